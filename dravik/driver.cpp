@@ -1,0 +1,4 @@
+// The ASIO driver arrives with its own work item.
+namespace dravik {
+int Placeholder() { return 0; }
+}

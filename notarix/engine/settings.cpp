@@ -1,0 +1,21 @@
+#include "engine/settings.h"
+
+namespace notarix {
+
+EngineSettings& Settings() {
+    static EngineSettings settings;
+    return settings;
+}
+
+void ResetSettings() { Settings() = EngineSettings(); }
+
+void StoreFaceName(std::string& slot, const std::string& face) {
+    size_t end = face.size() < kMaxFaceBytes ? face.size() : kMaxFaceBytes;
+    if (end < face.size()) {
+        // Step back over continuation bytes so no character is split.
+        while (end > 0 && (static_cast<unsigned char>(face[end]) & 0xC0) == 0x80) --end;
+    }
+    slot.assign(face, 0, end);
+}
+
+}  // namespace notarix

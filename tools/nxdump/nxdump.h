@@ -1,0 +1,52 @@
+// nxdump: prints what the engine made of a MIDI file as one JSON object.
+// Each file of this folder registers its options and dump steps; main runs them.
+#ifndef TOOLS_NXDUMP_NXDUMP_H
+#define TOOLS_NXDUMP_NXDUMP_H
+
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nxdump {
+
+struct DumpContext {
+    bool hasFile = false;
+    std::string file;
+    std::vector<unsigned char> bytes;  // the whole file, when one was given
+    Json::Value root{Json::objectValue};
+    Json::Value calls{Json::arrayValue};
+    std::string error;  // set by a step that fails: exit status 1
+};
+
+// An option with a fixed number of arguments; options run in command-line order.
+struct OptionSpec {
+    std::string name;
+    int argCount = 0;
+    std::string help;  // e.g. "DIR"
+    std::function<bool(DumpContext&, const std::vector<std::string>&, std::string* error)> run;
+};
+
+// A step of the dump; steps run by ascending order after every option.
+struct DumpStep {
+    int order = 0;
+    std::function<bool(DumpContext&)> run;  // false stops the dump with ctx.error
+};
+
+bool RegisterOption(OptionSpec spec);
+bool RegisterStep(DumpStep step);
+
+// Records an NX_ call and its result under "calls".
+void RecordCall(DumpContext& ctx, const std::string& function, const Json::Value& args,
+                const Json::Value& result);
+
+// Upper-case hex of a byte range.
+std::string HexBytes(const unsigned char* data, size_t size);
+
+// Parses an int option argument; false when it is not a whole number.
+bool ParseInt(const std::string& text, int* value);
+
+}  // namespace nxdump
+
+#endif
