@@ -3,6 +3,7 @@
 #define NOTARIX_LAYOUT_MIDI_STAFF_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "layout/staff_layout.h"
@@ -12,14 +13,16 @@ class ScoreData;
 
 class CKMidiStaff {
 public:
-    CKMidiStaff() = default;
-    virtual ~CKMidiStaff() = default;
+    CKMidiStaff();
+    virtual ~CKMidiStaff();
+    CKMidiStaff(const CKMidiStaff&) = delete;
+    CKMidiStaff& operator=(const CKMidiStaff&) = delete;
 
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
 
     ScoreData* scoreData = nullptr;
-    std::vector<CKScoreTrack*> tracks;
-    std::vector<int> auxList;
+    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
+    std::vector<int> auxList;                           // indices of the shown tracks
 
     int32_t octaveRangeMode = 1;
     int32_t octaveRangeTop = 20;

@@ -29,7 +29,7 @@ int CKBaseTrack::GetTracksHeight(int n) const {
     for (int k = 0; k < n && k < static_cast<int>(staff->auxList.size()); ++k) {
         const int index = staff->auxList[k];
         if (index < 0 || index >= static_cast<int>(staff->tracks.size())) continue;
-        if (const CKScoreTrack* track = staff->tracks[index]) sum += track->GetSystemHeight(curSystem);
+        if (const CKScoreTrack* track = staff->tracks[index].get()) sum += track->GetSystemHeight(curSystem);
     }
     return sum;
 }

@@ -93,6 +93,20 @@ TEST_F(ScoreTrackTest, PrintHeightComesFromTheSystem) {
     EXPECT_EQ(track.GetSystemHeight(2), 180);
 }
 
+TEST_F(ScoreTrackTest, TracksHeightSumsTheShownTracks) {
+    CKMidiStaff shown;
+    for (int height : {100, 200}) {
+        shown.tracks.emplace_back(new CKScoreTrack(&shown));
+        shown.tracks.back()->height = height;
+    }
+    shown.auxList = {1, 7, 0};
+    const CKScoreTrack& first = *shown.tracks[0];
+    EXPECT_EQ(first.GetTracksHeight(1), 200);
+    EXPECT_EQ(first.GetTracksHeight(3), 300);
+    EXPECT_EQ(first.GetTracksHeight(0), 0);
+    EXPECT_EQ(CKScoreTrack(nullptr).GetTracksHeight(2), -1);
+}
+
 TEST_F(ScoreTrackTest, PartsClampWhileNotesAndLinesReturnNull) {
     EXPECT_EQ(track.GetPart(0), nullptr);
     EXPECT_EQ(track.GetVisiblePart(0), nullptr);
