@@ -85,7 +85,7 @@ public:
 
     bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts the input; every piece iconv cannot take becomes `bad`
+    // Converts the input; whatever iconv cannot take becomes `bad`
     // (a skip of `step` bytes, or the end for a cut-off tail).
     std::string Convert(const char* data, size_t size, const std::string& bad, size_t step) {
         std::string out;
@@ -295,13 +295,13 @@ void RomanizeHangul(const char16_t* src, char* dest) {
             continue;
         }
         int index = *p - kFirstSyllable;
-        char* piece = out;
+        char* syllable = out;
         for (const char* part : {kInitials[index / (21 * 28)], kMedials[index / 28 % 21], kFinals[index % 28]}) {
             size_t length = std::strlen(part);
             std::memcpy(out, part, length);
             out += length;
         }
-        if (out > piece && *piece >= 'a' && *piece <= 'z') *piece = static_cast<char>(*piece - 'a' + 'A');
+        if (out > syllable && *syllable >= 'a' && *syllable <= 'z') *syllable = static_cast<char>(*syllable - 'a' + 'A');
     }
     *out = 0;
 }

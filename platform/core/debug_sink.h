@@ -9,7 +9,7 @@ namespace platform {
 
 bool DebugSinkEnabled();
 
-// Writes the bytes as they are, in one piece.
+// Writes the bytes as they are, in one write.
 void WriteDebugText(const char* text, size_t length);
 
 }  // namespace platform
