@@ -16,6 +16,7 @@ namespace {
 constexpr TextExtentSize kNoMeasurerExtent{20, 20};
 constexpr int32_t kBoldWeight = 700;
 constexpr int kUnknownFaceId = 4;
+constexpr size_t kMaxMemoFaces = 64;
 
 enum class FaceSource { Fixed, ChordFace, LyricFace };
 
@@ -54,12 +55,9 @@ GlyphCache& Cache() {
     return cache;
 }
 
-}  // namespace
-
-int FontIdForFace(const char* face) {
+int LookUpFontId(const std::string& face, const notarix::EngineSettings& settings) {
     std::string wanted;
-    if (!ToCodePage(face ? face : "", &wanted)) return kUnknownFaceId;
-    const notarix::EngineSettings& settings = notarix::Settings();
+    if (!ToCodePage(face, &wanted)) return kUnknownFaceId;
     for (const FaceRow& row : kFaceRows) {
         std::string name;
         switch (row.source) {
@@ -72,6 +70,34 @@ int FontIdForFace(const char* face) {
         if (converted == wanted) return row.id;
     }
     return kUnknownFaceId;
+}
+
+// Ids already worked out, valid while the chord and lyric faces stay the same.
+struct FontIdMemo {
+    std::mutex mutex;
+    std::string chordFace;
+    std::string lyricFace;
+    std::map<std::string, int> ids;
+};
+
+}  // namespace
+
+int FontIdForFace(const char* face) {
+    static FontIdMemo memo;
+    const notarix::EngineSettings& settings = notarix::Settings();
+    const std::string key = face ? face : "";
+    std::lock_guard<std::mutex> guard(memo.mutex);
+    if (memo.chordFace != settings.chordFontFace || memo.lyricFace != settings.lyricFontFace) {
+        memo.ids.clear();
+        memo.chordFace = settings.chordFontFace;
+        memo.lyricFace = settings.lyricFontFace;
+    }
+    auto found = memo.ids.find(key);
+    if (found != memo.ids.end()) return found->second;
+    const int id = LookUpFontId(key, settings);
+    if (memo.ids.size() >= kMaxMemoFaces) memo.ids.clear();
+    memo.ids.emplace(key, id);
+    return id;
 }
 
 void ClearGlyphSizeCache() {
