@@ -13,7 +13,7 @@ from collections import namedtuple
 NOTATION_SCALE = 0.7
 STAFF_SPACE = 250
 
-Part = namedtuple("Part", "font name dx dy scale")
+Shape = namedtuple("Shape", "font name dx dy scale")
 Rect = namedtuple("Rect", "x0 y0 x1 y1")
 Glyph = namedtuple("Glyph", "parts scale align dy side_by_side", defaults=(False,))
 
@@ -22,12 +22,12 @@ Glyph = namedtuple("Glyph", "parts scale align dy side_by_side", defaults=(False
 
 
 def g(name, font="E", scale=1.0, align="origin", dy=0.0):
-    return Glyph((Part(font, name, 0, 0, 1.0),), scale, align, dy)
+    return Glyph((Shape(font, name, 0, 0, 1.0),), scale, align, dy)
 
 
 def word(names, font="E", scale=1.0, align="centre", gap=0, part_scale=1.0):
     """Glyphs set side by side by their advances (dynamics, numbers, octave labels)."""
-    return Glyph(tuple(Part(font, n, gap, 0, part_scale) for n in names), scale, align, 0.0, True)
+    return Glyph(tuple(Shape(font, n, gap, 0, part_scale) for n in names), scale, align, 0.0, True)
 
 
 def parts(*items, scale=1.0, align="origin", dy=0.0):
@@ -44,20 +44,20 @@ HEAD_WHOLE = g("noteheads.s0")
 
 # Clefs with a small 8 above or below, flattened into one outline.
 def clef_with_eight(clef, below):
-    return parts(Part("E", clef, 0, 0, 1.0),
-                 Part("E", "eight", 200, -900 if below else 1250, 0.55))
+    return parts(Shape("E", clef, 0, 0, 1.0),
+                 Shape("E", "eight", 200, -900 if below else 1250, 0.55))
 
 
 def bass_with_eight():
-    return parts(Part("E", "clefs.F", 0, 0, 1.0), Part("E", "eight", 230, -800, 0.55))
+    return parts(Shape("E", "clefs.F", 0, 0, 1.0), Shape("E", "eight", 230, -800, 0.55))
 
 
 def quarter_with_stem(scale):
-    return parts(Part("E", "noteheads.s2", 0, 0, 1.0), Rect(294, 20, 326, 875), scale=scale)
+    return parts(Shape("E", "noteheads.s2", 0, 0, 1.0), Rect(294, 20, 326, 875), scale=scale)
 
 
 def circled(digit):
-    return parts(Part("E", "scripts.open", 0, 0, 3.2), Part("E", digit, -95, -125, 0.5),
+    return parts(Shape("E", "scripts.open", 0, 0, 3.2), Shape("E", digit, -95, -125, 0.5),
                  align="centre")
 
 
@@ -66,7 +66,7 @@ def fret(number):
 
 
 def letter(ch):
-    return Glyph((Part("S", ch, 0, 0, 0.75),), 1.0, "centre", 0.0)
+    return Glyph((Shape("S", ch, 0, 0, 0.75),), 1.0, "centre", 0.0)
 
 
 # (table, row, column) -> drawing. Tables: "A" symbols, "B" notes, "C" texts.
@@ -84,9 +84,9 @@ put("A", 0, 2, word(["v", "b"], font="I", part_scale=0.55))
 put("A", 0, 3, g("clefs.G"))
 put("A", 0, 4, g("clefs.C"))
 put("A", 0, 5, g("clefs.F"))
-put("A", 0, 6, parts(Part("E", "eight", 0, 0, 0.5), Part("I", "v", 190, 0, 0.4), Part("I", "a", 370, 0, 0.4),
+put("A", 0, 6, parts(Shape("E", "eight", 0, 0, 0.5), Shape("I", "v", 190, 0, 0.4), Shape("I", "a", 370, 0, 0.4),
                      align="centre"))
-put("A", 0, 7, parts(Part("E", "eight", 0, 0, 0.5), Part("I", "v", 190, 0, 0.4), Part("I", "b", 370, 0, 0.4),
+put("A", 0, 7, parts(Shape("E", "eight", 0, 0, 0.5), Shape("I", "v", 190, 0, 0.4), Shape("I", "b", 370, 0, 0.4),
                      align="centre"))
 put("A", 0, 8, g("clefs.tab", align="hang"))
 put("A", 0, 9, g("clefs.tab", align="hang"))
@@ -144,7 +144,7 @@ put("A", 6, 0, g("noteheads.s2slash"))
 put("A", 10, 0, g("clefs.G_change"))
 put("A", 10, 1, g("clefs.F_change"))
 put("A", 10, 2, g("scripts.arpeggio", align="centre"))
-put("A", 10, 3, Glyph((Part("B", "brace153", 0, 0, 1.0),), 1.0 / NOTATION_SCALE, "centre", 0.0))
+put("A", 10, 3, Glyph((Shape("B", "brace153", 0, 0, 1.0),), 1.0 / NOTATION_SCALE, "centre", 0.0))
 put("A", 10, 4, word(["s", "f"]))
 put("A", 10, 5, word(["f", "p"]))
 put("A", 10, 6, g("scripts.rcomma", align="centre"))
@@ -184,8 +184,8 @@ put("B", 7, 7, g("noteheads.s2diamond"))
 put("B", 9, 7, g("noteheads.s1cross"))
 put("B", 10, 7, g("scripts.open", align="centre"))
 put("B", 11, 7, g("scripts.stopped", align="centre"))
-put("B", 12, 7, parts(Part("E", "accidentals.leftparen", 0, 0, 1.0), Part("E", "noteheads.s2", 0, 0, 1.0),
-                      Part("E", "accidentals.rightparen", 326, 0, 1.0)))
+put("B", 12, 7, parts(Shape("E", "accidentals.leftparen", 0, 0, 1.0), Shape("E", "noteheads.s2", 0, 0, 1.0),
+                      Shape("E", "accidentals.rightparen", 326, 0, 1.0)))
 # Grace flags.
 put("B", 6, 9, g("flags.u3", scale=GRACE))
 put("B", 13, 9, g("flags.d3", scale=GRACE))

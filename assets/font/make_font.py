@@ -90,25 +90,25 @@ def draw_rect(pen, rect):
     pen.closePath()
 
 
-def outline(sources, spec):
+def outline(sources, drawing):
     """The glyph's outline in output units, on its baseline, starting at x 0."""
-    scale = gm.NOTATION_SCALE * spec.scale
+    scale = gm.NOTATION_SCALE * drawing.scale
     recording = RecordingPen()
     cursor = 0.0
-    for part in spec.parts:
+    for part in drawing.parts:
         if isinstance(part, gm.Rect):
             draw_rect(TransformPen(recording, (scale, 0, 0, scale, 0, 0)), part)
             continue
-        dx = cursor if spec.side_by_side else part.dx
+        dx = cursor if drawing.side_by_side else part.dx
         k = scale * part.scale
         sources.draw(part.font, part.name, TransformPen(recording, (k, 0, 0, k, scale * dx, scale * part.dy)))
-        if spec.side_by_side:
+        if drawing.side_by_side:
             cursor += part.scale * sources.advance(part.font, part.name) + part.dx
     bounds = BoundsPen(None)
     recording.replay(bounds)
     x_min, y_min, x_max, y_max = bounds.bounds
-    shift_y = {"origin": 0, "centre": -(y_min + y_max) / 2, "hang": -y_max, "sit": -y_min}[spec.align]
-    shift_y += spec.dy * gm.STAFF_SPACE * gm.NOTATION_SCALE
+    shift_y = {"origin": 0, "centre": -(y_min + y_max) / 2, "hang": -y_max, "sit": -y_min}[drawing.align]
+    shift_y += drawing.dy * gm.STAFF_SPACE * gm.NOTATION_SCALE
     tt_pen = TTGlyphPen(None)
     recording.replay(TransformPen(Cu2QuPen(tt_pen, max_err=0.5), (1, 0, 0, 1, -x_min, shift_y)))
     glyph = tt_pen.glyph()
@@ -123,14 +123,14 @@ def assign_codes():
     """Slot -> code and code -> drawing, equal drawings sharing one code."""
     slot_codes = {}
     drawings = {}
-    by_spec = {}
+    by_drawing = {}
     next_code = gm.FIRST_CODE
     for key in sorted(gm.SLOTS, key=lambda k: (TABLES.index(k[0]), k[1], k[2])):
-        spec = gm.SLOTS[key]
+        drawing = gm.SLOTS[key]
         if key == gm.BRACE_SLOT:
             code = gm.BRACE_CODE
-        elif spec in by_spec:
-            code = by_spec[spec]
+        elif drawing in by_drawing:
+            code = by_drawing[drawing]
         else:
             while next_code in gm.RESERVED_CODES:
                 next_code += 1
@@ -138,11 +138,11 @@ def assign_codes():
             next_code += 1
             if code >= 1024:
                 sys.exit("make_font: codes run past 1023")
-        by_spec.setdefault(spec, code)
+        by_drawing.setdefault(drawing, code)
         slot_codes[key] = code
-        drawings[code] = spec
-    for code, spec in gm.ICONS.items():
-        drawings[code] = spec
+        drawings[code] = drawing
+    for code, drawing in gm.ICONS.items():
+        drawings[code] = drawing
     return slot_codes, drawings
 
 
