@@ -73,7 +73,7 @@ void NoteItemList::AddText(int32_t x, int32_t y, const char16_t* text, double sc
     NoteItem& item = NewItem(fontId == 0 ? kNoteItemGlyph : kNoteItemText);
     if (fontId == 0 && text != nullptr) {
         if (text[0] == kBraceCode) size = TruncToInt(size * scale);
-        if (text[0] == kRaisedCode) y -= static_cast<int32_t>(size / 100.0 + 0.5);
+        if (text[0] == kRaisedCode) y = TruncToInt(static_cast<double>(y) - static_cast<int32_t>(size / 100.0 + 0.5));
     }
     item.fontId = fontId;
     item.size = size;
