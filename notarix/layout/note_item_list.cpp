@@ -302,7 +302,7 @@ bool NoteItemList::HasRecentItem(int32_t id1, int32_t id2) const {
 
 void NoteItemList::CopyItems(int32_t index, NoteItem* dest) {
     if (dest == nullptr) return;
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    ScopedLock guard(&lock);
     if (index >= 0) {
         if (static_cast<size_t>(index) < items.size()) std::memcpy(dest, &items[index], sizeof(NoteItem));
         return;
@@ -312,7 +312,7 @@ void NoteItemList::CopyItems(int32_t index, NoteItem* dest) {
 }
 
 const int32_t* NoteItemList::ItemsInAreas(const ItemAreas& areas, int areaCount, int* count) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    ScopedLock guard(&lock);
     int found = 0;
     if (items.empty()) {
         if (count) *count = 0;
@@ -353,7 +353,7 @@ const int32_t* NoteItemList::ItemsInAreas(const ItemAreas& areas, int areaCount,
 }
 
 const int32_t* NoteItemList::ItemsInXRange(int32_t x, int32_t width, int* count) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    ScopedLock guard(&lock);
     if (count) *count = 0;
     if (items.empty()) return nullptr;
     rangeResult.reset();

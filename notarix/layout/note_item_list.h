@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "layout/font_holder.h"
 #include "layout/text_measure.h"
+#include "midi/sync.h"
 #include "note_item.h"
 
 struct NoteItemPen {
@@ -92,7 +92,7 @@ public:
 
     size_t Count() const { return items.size(); }
     const NoteItem& Item(size_t index) const { return items[index]; }
-    std::recursive_mutex& Lock() { return lock; }
+    Sync::CriticalSection& Lock() { return lock; }
 
     uint32_t curColour = 0;
     int32_t curValue = 0;
@@ -111,7 +111,7 @@ private:
     std::vector<NoteItem> items;
     std::unique_ptr<int32_t[]> areaResult;
     std::unique_ptr<int32_t[]> rangeResult;
-    std::recursive_mutex lock;
+    Sync::CriticalSection lock;
 };
 
 #endif
