@@ -92,7 +92,7 @@ uint8_t ByteOr0(const std::vector<uint8_t>& data, size_t i) { return i < data.si
 
 }  // namespace
 
-int ChannelMessageRow(uint8_t status) { return (status >> 4) & 7; }
+int ChannelMessageRow(uint8_t status) { return status < 0x80 ? 0 : (status >> 4) & 7; }
 int ChannelMessageDataCount(uint8_t status) { return kChannelMessages[ChannelMessageRow(status)].dataCount; }
 const char* ChannelMessageName(uint8_t status) { return kChannelMessages[ChannelMessageRow(status)].name; }
 
