@@ -140,6 +140,11 @@ void CMidiEvent::Unlink() {
 CMidiMessageEvent::CMidiMessageEvent(uint32_t delta, uint8_t status)
     : CMidiEvent(delta, status), dataCount(ChannelMessageDataCount(status)) {}
 
+bool CMidiMessageEvent::UsesRunningStatus() const {
+    if (prev == nullptr || prev->status != status) return false;
+    return status < 0x80 || dataCount == 0 || data1 < 0x80;
+}
+
 bool CMidiMessageEvent::Read(MidiArchive* archive, uint32_t* consumed) {
     uint32_t count = 0;
     bool ok = archive != nullptr && archive->IsReading();

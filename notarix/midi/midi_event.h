@@ -79,9 +79,6 @@ public:
     int32_t trackNumber = 0;
     uint8_t port = 0;
 
-protected:
-    // True when Write leaves out the status byte: the previous event has the same one.
-    bool UsesRunningStatus() const { return prev != nullptr && prev->status == status; }
 };
 
 class CMidiMessageEvent : public CMidiEvent {
@@ -97,6 +94,10 @@ public:
 
     // Channel 0-15 of the status byte.
     int Channel() const { return status & 0x0F; }
+
+    // True when Write leaves out the status byte: the previous event has the same one
+    // (running status) and the first data byte cannot be taken for a status byte.
+    bool UsesRunningStatus() const;
 
     uint8_t data1 = 0;
     uint8_t data2 = 0;

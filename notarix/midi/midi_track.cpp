@@ -75,7 +75,6 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         bool complete = false;
         uint32_t deltaBytes = static_cast<uint32_t>(ReadVarLen(archive, &delta, &complete));
         consumed += deltaBytes;
-        lengthToWrite += deltaBytes;
         if (!complete) return false;
 
         uint8_t byte = 0;
@@ -84,7 +83,6 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         if (byte & 0x80) {
             status = byte;
             consumed += 1;
-            if (byte >= 0xF0 || byte != previousStatus) lengthToWrite += 1;
         } else {
             archive->Unread();
         }
@@ -103,6 +101,9 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         }
         event->LinkAfter(last);
         last = event;
+        // What the event takes when written again: running status applied, quantities
+        // in their shortest form, meta and sysex events with their status byte.
+        lengthToWrite += event->Size();
 
         if (status == 0xFF) {
             CMidiMetaEvent* meta = static_cast<CMidiMetaEvent*>(event);
@@ -135,7 +136,6 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
             }
         }
         consumed += bodyBytes;
-        lengthToWrite += bodyBytes;
     }
     return result;
 }

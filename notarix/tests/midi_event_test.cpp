@@ -5,9 +5,12 @@
 #include "midi/midi_archive.h"
 #include "midi/midi_event.h"
 #include "midi/midi_track.h"
+#include "midi/midi_stream.h"
+#include "tests/support/midi_load.h"
 #include "tests/support/smf_builder.h"
 
 using testsupport::HexToBytes;
+using testsupport::SmfBuilder;
 
 namespace {
 
@@ -169,6 +172,18 @@ TEST(EventWrite, RunningStatusLeavesOutTheRepeatedStatus) {
     MidiArchive archive(&stream, 0);
     for (CMidiEvent* e = track.FirstEvent(); e; e = e->next) EXPECT_TRUE(e->Write(&archive));
     EXPECT_EQ(stream.Buffer(), HexToBytes("00 90 3C 64  0A 3C 64  0A 80 3C 64"));
+}
+
+TEST(EventWrite, RunningStatusNeverHidesAStatusLikeDataByte) {
+    SmfBuilder b;
+    // The second note-off's first data byte has bit 7 set: without its status it would read as a meta event.
+    b.Track().RawHex("00 80 3C 00  00 80 FF 05").NoEndOfTrack();
+    CMidiStream s;
+    ASSERT_EQ(testsupport::LoadStream(b.Build(), &s), 0);
+    std::vector<CMidiEvent*> events = testsupport::TrackEvents(s.Tracks().FirstTrack());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]->Size(), 4u);
+    EXPECT_EQ(testsupport::WriteStream(&s), b.Build());
 }
 
 TEST(EventWrite, MetaAndSysexAlwaysCarryTheirStatus) {
