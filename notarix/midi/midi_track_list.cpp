@@ -1,7 +1,9 @@
 #include "midi/midi_track_list.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "midi/midi_archive.h"
 
@@ -98,30 +100,68 @@ void CMidiTrackList::AddSorted(MidiEventPtrList& list, MidiEventPtrList::iterato
     hint = list.insert(point, event);
 }
 
-bool CMidiTrackList::Advance(uint32_t ticks) {
-    double samples = std::trunc(ticks * samplesPerTick_ + 0.5);
-    if (samples > static_cast<double>(INT32_MAX) - static_cast<double>(currentTime_)) {
-        currentTime_ = static_cast<int64_t>(INT32_MAX) + 1;
-        return false;
-    }
-    currentTime_ += static_cast<int64_t>(samples);
-    return true;
+namespace {
+
+// trunc(ticks x samplesPerTick + 0.5), capped just past INT32_MAX: any larger segment
+// overflows the sample time of every event it reaches.
+int64_t RoundedSamples(uint32_t ticks, double samplesPerTick) {
+    constexpr double kCap = 2147483648.0;
+    double samples = std::trunc(ticks * samplesPerTick + 0.5);
+    return static_cast<int64_t>(samples < kCap ? samples : kCap);
 }
+
+// The tempo list as arrays, with the samples between consecutive entries summed up front,
+// so that every track reaches its place in the list by a binary search instead of a walk.
+struct TempoTable {
+    std::vector<uint32_t> ticks;
+    std::vector<double> samplesPerTick;
+    std::vector<int64_t> samplesBefore;  // from entry 0 to entry i, segment by segment
+};
+
+TempoTable MakeTempoTable(const TempoList& tempos, int32_t sampleRate, uint16_t division) {
+    TempoTable table;
+    table.ticks.reserve(tempos.Size());
+    table.samplesPerTick.reserve(tempos.Size());
+    table.samplesBefore.reserve(tempos.Size());
+    for (const auto& [tick, us] : tempos) {
+        int64_t before = 0;
+        if (!table.ticks.empty()) {
+            uint32_t segment = tick - table.ticks.back();
+            before = table.samplesBefore.back() + (segment != 0 ? RoundedSamples(segment, table.samplesPerTick.back()) : 0);
+        }
+        table.ticks.push_back(tick);
+        table.samplesPerTick.push_back(SamplesPerTick(sampleRate, us, division));
+        table.samplesBefore.push_back(before);
+    }
+    return table;
+}
+
+void FillSorted(std::vector<CMidiEvent*>& filed, MidiEventPtrList* list) {
+    std::stable_sort(filed.begin(), filed.end(), [](const CMidiEvent* a, const CMidiEvent* b) { return a->time < b->time; });
+    list->assign(filed.begin(), filed.end());
+}
+
+}  // namespace
 
 uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
     if (tempos_.Empty() || division_ == 0) return 0;
     timeSorted_.clear();
     programList_.clear();
     uint32_t greatest = 0;
+    const TempoTable table = MakeTempoTable(tempos_, sampleRate_, division_);
+    const size_t tempoCount = table.ticks.size();
+    // Filed in track order, then sorted stably by time: the order AddSorted gives when
+    // every track is inserted in turn, without walking the list once per track.
+    std::vector<CMidiEvent*> sorted;
+    std::vector<CMidiEvent*> programs;
+    bool overflow = false;
 
-    for (cursor_ = head_.nextTrack; cursor_ != nullptr; cursor_ = cursor_->nextTrack) {
-        auto tempo = tempos_.begin();
+    for (cursor_ = head_.nextTrack; cursor_ != nullptr && !overflow; cursor_ = cursor_->nextTrack) {
+        size_t tempo = 0;
         samplesPerTick_ = SamplesPerTick(sampleRate_, kStartTempo, division_);
         currentTime_ = 0;
         uint32_t tick = 0;
         ports_.insert(cursor_->port);
-        auto sortedHint = timeSorted_.begin();
-        auto programHint = programList_.begin();
         bool filed = !cursor_->etude && (!cursor_->rap || includeRap);
 
         for (CMidiEvent* event = cursor_->FirstEvent(); event != nullptr; event = event->next) {
@@ -129,30 +169,36 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
             tick += event->deltaTicks;
             event->absTick = tick;
             uint32_t remaining = tick - previousTick;
-            bool overflow = false;
-            while (tempo != tempos_.end() && tempo->first <= tick) {
-                uint32_t segment = tempo->first - previousTick;
-                if (segment != 0) overflow |= !Advance(segment);
-                remaining = tick - tempo->first;
-                previousTick = tempo->first;
-                samplesPerTick_ = SamplesPerTick(sampleRate_, tempo->second, division_);
-                ++tempo;
+            if (tempo < tempoCount && table.ticks[tempo] <= tick) {
+                size_t last = static_cast<size_t>(
+                    std::upper_bound(table.ticks.begin() + static_cast<std::ptrdiff_t>(tempo), table.ticks.end(), tick) -
+                    table.ticks.begin() - 1);
+                uint32_t segment = table.ticks[tempo] - previousTick;
+                if (segment != 0) currentTime_ += RoundedSamples(segment, samplesPerTick_);
+                currentTime_ += table.samplesBefore[last] - table.samplesBefore[tempo];
+                remaining = tick - table.ticks[last];
+                samplesPerTick_ = table.samplesPerTick[last];
+                tempo = last + 1;
             }
-            if (remaining != 0) overflow |= !Advance(remaining);
-            if (overflow) {
-                cursor_ = nullptr;
-                return 0;
+            if (remaining != 0) currentTime_ += RoundedSamples(remaining, samplesPerTick_);
+            if (currentTime_ > INT32_MAX) {
+                overflow = true;
+                break;
             }
             event->time = static_cast<uint32_t>(currentTime_);
             if (event->time > greatest) greatest = event->time;
 
             if (!filed) continue;
-            AddSorted(timeSorted_, sortedHint, event, event->time, cursor_->number, cursor_->port);
-            if (IsProgramListEvent(event))
-                AddSorted(programList_, programHint, event, event->time, cursor_->number, cursor_->port);
+            event->trackNumber = cursor_->number;
+            event->port = cursor_->port;
+            sorted.push_back(event);
+            if (IsProgramListEvent(event)) programs.push_back(event);
         }
     }
-    return greatest;
+    cursor_ = nullptr;
+    FillSorted(sorted, &timeSorted_);
+    FillSorted(programs, &programList_);
+    return overflow ? 0 : greatest;
 }
 
 void CMidiTrackList::Clear() {

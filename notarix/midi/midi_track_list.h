@@ -27,7 +27,9 @@ public:
     uint32_t ReadWriteTracks(MidiArchive* archive, bool includeRap);
     // The time pass; returns the song length in samples (0 when the time overflows).
     uint32_t ComputeTimes(bool includeRap);
-    // Inserts the event after every element whose time is not greater, starting at hint.
+    // Inserts the event after every element whose time is not greater, starting at hint,
+    // and sets the hint to it: events arriving in time order are inserted without a search
+    // from the front.
     static void AddSorted(MidiEventPtrList& list, MidiEventPtrList::iterator& hint, CMidiEvent* event,
                           uint32_t time, int32_t trackNumber, uint8_t port);
     void Clear();
@@ -50,8 +52,6 @@ public:
 
 private:
     CMidiTrack* LastTrack() const;
-    // Adds trunc(ticks x samples per tick + 0.5) to the time; false when it passes INT32_MAX.
-    bool Advance(uint32_t ticks);
 
     CMidiTrack head_{0, nullptr};
     CMidiTrack* cursor_ = nullptr;

@@ -59,6 +59,20 @@ TEST(TimePass, EachTrackWalksTheSharedTempoList) {
     EXPECT_EQ(s.SongLength(), 24485u);
 }
 
+TEST(TimePass, EverySegmentBetweenTempoChangesIsRoundedOnItsOwn) {
+    SmfBuilder b;
+    b.Division(96);
+    auto& conductor = b.Track().Tempo(0, 500000);
+    for (int i = 0; i < 8; ++i) conductor.Tempo(1, 250000);
+    b.Track().NoteOn(9, 0, 60, 100).NoteOn(1, 0, 60, 0).NoEndOfTrack();
+    CMidiStream s;
+    ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+    std::vector<CMidiEvent*> notes = TrackEvents(s.Tracks().TrackAt(2));
+    // 229.6875 -> 230, then eight times 114.84375 -> 115: 1150, where one sum would give 1148.
+    EXPECT_EQ(notes[0]->time, 1150u);
+    EXPECT_EQ(notes[1]->time, 1265u);
+}
+
 TEST(TimePass, NothingWithoutDivision) {
     SmfBuilder b;
     b.Division(0).Track().NoteOn(10, 0, 60, 1);
