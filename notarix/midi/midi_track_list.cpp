@@ -136,9 +136,13 @@ TempoTable MakeTempoTable(const TempoList& tempos, int32_t sampleRate, uint16_t 
     return table;
 }
 
-void FillSorted(std::vector<CMidiEvent*>& filed, MidiEventPtrList* list) {
-    std::stable_sort(filed.begin(), filed.end(), [](const CMidiEvent* a, const CMidiEvent* b) { return a->time < b->time; });
-    list->assign(filed.begin(), filed.end());
+// Events with their times, in filing order.
+using FiledEvents = std::vector<std::pair<uint32_t, CMidiEvent*>>;
+
+void FillSorted(FiledEvents& filed, MidiEventPtrList* list) {
+    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list->clear();
+    for (const auto& entry : filed) list->push_back(entry.second);
 }
 
 }  // namespace
@@ -152,8 +156,8 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
     const size_t tempoCount = table.ticks.size();
     // Filed in track order, then sorted stably by time: the order AddSorted gives when
     // every track is inserted in turn, without walking the list once per track.
-    std::vector<CMidiEvent*> sorted;
-    std::vector<CMidiEvent*> programs;
+    FiledEvents sorted;
+    FiledEvents programs;
     bool overflow = false;
 
     for (cursor_ = head_.nextTrack; cursor_ != nullptr && !overflow; cursor_ = cursor_->nextTrack) {
@@ -191,8 +195,8 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
             if (!filed) continue;
             event->trackNumber = cursor_->number;
             event->port = cursor_->port;
-            sorted.push_back(event);
-            if (IsProgramListEvent(event)) programs.push_back(event);
+            sorted.emplace_back(event->time, event);
+            if (IsProgramListEvent(event)) programs.emplace_back(event->time, event);
         }
     }
     cursor_ = nullptr;
