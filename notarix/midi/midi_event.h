@@ -42,6 +42,10 @@ struct CMidiData {
     void Clear() { *this = CMidiData(); }
 };
 
+class CMidiMessageEvent;
+class CMidiMetaEvent;
+class CMidiSysexEvent;
+
 class CMidiEvent : public CMidiObject {
 public:
     CMidiEvent(uint32_t delta, uint8_t status) : deltaTicks(delta), status(status) {}
@@ -63,6 +67,14 @@ public:
     virtual uint32_t Size() const = 0;
     virtual uint8_t Status() const { return status; }
     virtual void FillData(CMidiData* data) const = 0;
+
+    // The event as its class; null for the other classes.
+    CMidiMessageEvent* AsMessage();
+    const CMidiMessageEvent* AsMessage() const;
+    CMidiMetaEvent* AsMeta();
+    const CMidiMetaEvent* AsMeta() const;
+    CMidiSysexEvent* AsSysex();
+    const CMidiSysexEvent* AsSysex() const;
 
     // Links after position (unlinking first when linked elsewhere).
     void LinkAfter(CMidiEvent* position);
@@ -153,6 +165,13 @@ public:
     uint32_t Size() const override { return 0; }
     void FillData(CMidiData* data) const override { data->kind = CMidiData::kListHead; }
 };
+
+inline CMidiMessageEvent* CMidiEvent::AsMessage() { return dynamic_cast<CMidiMessageEvent*>(this); }
+inline const CMidiMessageEvent* CMidiEvent::AsMessage() const { return dynamic_cast<const CMidiMessageEvent*>(this); }
+inline CMidiMetaEvent* CMidiEvent::AsMeta() { return dynamic_cast<CMidiMetaEvent*>(this); }
+inline const CMidiMetaEvent* CMidiEvent::AsMeta() const { return dynamic_cast<const CMidiMetaEvent*>(this); }
+inline CMidiSysexEvent* CMidiEvent::AsSysex() { return dynamic_cast<CMidiSysexEvent*>(this); }
+inline const CMidiSysexEvent* CMidiEvent::AsSysex() const { return dynamic_cast<const CMidiSysexEvent*>(this); }
 
 // Row of the channel-message table for a status byte (below 0x80 gives row 0).
 int ChannelMessageRow(uint8_t status);

@@ -31,10 +31,10 @@ bool IsProgramListEvent(const CMidiEvent* event) {
     uint8_t high = event->status & 0xF0;
     if (high == 0xC0) return true;
     if (high == 0xB0) {
-        const auto* message = dynamic_cast<const CMidiMessageEvent*>(event);
+        const auto* message = event->AsMessage();
         return message != nullptr && (message->data1 == 0 || message->data1 == 0x20);
     }
-    const auto* sysex = dynamic_cast<const CMidiSysexEvent*>(event);
+    const auto* sysex = event->AsSysex();
     return sysex != nullptr && IsRhythmPartSysex(sysex);
 }
 

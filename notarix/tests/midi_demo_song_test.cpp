@@ -28,7 +28,7 @@ TEST(DemoSong, LoadsAndWritesBackUnchanged) {
     EXPECT_EQ(conductor->keySignature, 0);
     int lyrics = 0;
     for (const CMidiEvent* e : testsupport::TrackEvents(s.Tracks().TrackAt(2)))
-        if (e->status == 0xFF && static_cast<const CMidiMetaEvent*>(e)->metaType == 0x05) ++lyrics;
+        if (e->AsMeta() && e->AsMeta()->metaType == 0x05) ++lyrics;
     EXPECT_EQ(lyrics, 16);  // 14 syllables and 2 line ends
     EXPECT_EQ(SamplesToMs(s.SongLength()), 8000);  // 16 beats at 120 per minute
     EXPECT_EQ(testsupport::WriteStream(&s), bytes);

@@ -118,14 +118,15 @@ TEST(MidiRead, RunningStatus) {
     ASSERT_EQ(e.size(), 8u);
     EXPECT_EQ(e[0]->status, 0);
     EXPECT_EQ(e[0]->TypeName(), "Note off       ");
-    EXPECT_EQ(static_cast<CMidiMessageEvent*>(e[0])->data2, 0x40);
+    EXPECT_EQ(e[0]->AsMessage()->data2, 0x40);
     EXPECT_EQ(e[2]->status, 0x90);
-    EXPECT_EQ(static_cast<CMidiMessageEvent*>(e[2])->data1, 0x3E);
-    ASSERT_EQ(e[4]->status, 0xFF);  // meta running status is kept
-    EXPECT_EQ(static_cast<CMidiMetaEvent*>(e[4])->metaType, 0x05);
+    EXPECT_EQ(e[2]->AsMessage()->data1, 0x3E);
+    ASSERT_NE(e[4]->AsMeta(), nullptr);  // meta running status is kept
+    EXPECT_EQ(e[4]->AsMessage(), nullptr);
+    EXPECT_EQ(e[4]->AsMeta()->metaType, 0x05);
     EXPECT_EQ(e[4]->Text(), "B");
     EXPECT_EQ(e[6]->status, 0xF0);
-    EXPECT_EQ(static_cast<CMidiSysexEvent*>(e[6])->data, HexToBytes("F7"));
+    EXPECT_EQ(e[6]->AsSysex()->data, HexToBytes("F7"));
 }
 
 TEST(MidiRead, MetaEventsFillTheTrack) {

@@ -42,11 +42,11 @@ Json::Value EventJson(const CMidiEvent* event) {
     out["ms"] = SamplesToMs(event->time);
     out["status"] = event->status;
     out["typeName"] = event->TypeName();
-    if (const auto* message = dynamic_cast<const CMidiMessageEvent*>(event)) {
+    if (const auto* message = event->AsMessage()) {
         out["kind"] = "message";
         out["data1"] = message->data1;
         out["data2"] = message->data2;
-    } else if (const auto* meta = dynamic_cast<const CMidiMetaEvent*>(event)) {
+    } else if (const auto* meta = event->AsMeta()) {
         out["kind"] = "meta";
         out["metaType"] = meta->metaType;
         out["metaKind"] = meta->Kind();
@@ -54,7 +54,7 @@ Json::Value EventJson(const CMidiEvent* event) {
         out["text"] = ValidUtf8(ToUtf8ByCharset(meta->Text(), "euc-kr"));
         out["length"] = meta->Length();
         out["data"] = HexOf(meta->data);
-    } else if (const auto* sysex = dynamic_cast<const CMidiSysexEvent*>(event)) {
+    } else if (const auto* sysex = event->AsSysex()) {
         out["kind"] = "sysex";
         out["length"] = sysex->Length();
         out["data"] = HexOf(sysex->data);
