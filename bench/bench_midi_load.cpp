@@ -59,4 +59,27 @@ void BM_MidiTimePass(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiTimePass)->RangeMultiplier(4)->Range(1000, 256000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// Many short tracks over a long tempo list: the time pass must not walk either once per track.
+std::vector<uint8_t> GenerateManyTracks(int tracks) {
+    testsupport::SmfBuilder song;
+    song.Format(1).Division(96);
+    testsupport::TrackBuilder& conductor = song.Track();
+    for (int i = 0; i < tracks; ++i) conductor.Tempo(7, 500000 + static_cast<uint32_t>(i % 5) * 1000);
+    for (int t = 1; t < tracks; ++t) song.Track().NoteOn(static_cast<uint32_t>(7 * tracks), 0, 60, 1).NoteOn(1, 0, 60, 0);
+    return song.Build();
+}
+
+void BM_MidiLoadManyTracks(benchmark::State& state) {
+    std::vector<uint8_t> bytes = GenerateManyTracks(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MidiFileStream file;
+        file.OpenMemory(bytes.data(), bytes.size());
+        MidiArchive archive(&file, 1);
+        CMidiStream stream;
+        benchmark::DoNotOptimize(stream.Serialize(&archive, false));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MidiLoadManyTracks)->RangeMultiplier(4)->Range(256, 65536)->Complexity()->Unit(benchmark::kMillisecond);
+
 }  // namespace
