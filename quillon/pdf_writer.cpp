@@ -173,17 +173,27 @@ void PdfWriter::DrawItem(const NoteItem& item) {
         default: break;
     }
     ClearError();
+    // A refused operator can leave a path or text object open; close it for the next record.
+    HPDF_UINT16 mode = HPDF_Page_GetGMode(page_);
+    if (mode == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page_);
+    if (mode == HPDF_GMODE_PATH_OBJECT) HPDF_Page_EndPath(page_);
+    ClearError();
+}
+
+bool PdfWriter::Ok(HPDF_STATUS status) {
+    if (status == HPDF_OK) return true;
+    // libHaru refuses every later call while the error is kept.
+    ClearError();
+    return false;
 }
 
 bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y) {
-    if (HPDF_Page_BeginText(page_) != HPDF_OK) return false;
+    if (!Ok(HPDF_Page_BeginText(page_))) return false;
     // A refused font or size must not fall back to the font of an earlier record.
-    bool shown = HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(fontSize)) == HPDF_OK;
-    if (shown) {
-        HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16));
-        shown = HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes) == HPDF_OK;
-    }
-    HPDF_Page_EndText(page_);
+    bool shown = Ok(HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(fontSize))) &&
+                 Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
+                 Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
+    Ok(HPDF_Page_EndText(page_));
     return shown;
 }
 
@@ -200,22 +210,20 @@ void PdfWriter::DrawText(const NoteItem& item) {
     ShowTextAt(TextFontFor(item.fontId), item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
 }
 
-void PdfWriter::SetBandColours(uint32_t colour) {
-    HPDF_Page_SetLineWidth(page_, 0);
-    HPDF_Page_SetRGBStroke(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16));
+bool PdfWriter::SetBandColours(uint32_t colour) {
     // The fill's blue is taken from colour + 60, so a white band fills yellow.
-    HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16));
+    return Ok(HPDF_Page_SetLineWidth(page_, 0)) &&
+           Ok(HPDF_Page_SetRGBStroke(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
+           Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)));
 }
 
 void PdfWriter::DrawBeam(const NoteItem& item) {
     const double t = Top();
     const int w = item.lineWidth;
-    SetBandColours(item.colour);
-    HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]);
-    HPDF_Page_LineTo(page_, item.x[0], t - (item.y[0] + w));
-    HPDF_Page_LineTo(page_, item.x[1], t - (item.y[1] + w));
-    HPDF_Page_LineTo(page_, item.x[1], t - item.y[1]);
-    HPDF_Page_ClosePathFillStroke(page_);
+    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[0], t - (item.y[0] + w))) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - (item.y[1] + w))) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
 }
 
 void PdfWriter::DrawBar(const NoteItem& item) {
@@ -223,21 +231,20 @@ void PdfWriter::DrawBar(const NoteItem& item) {
     const int w = item.lineWidth;
     const int dx = item.x[0] == item.x[1] ? w : 0;
     const int dy = item.y[0] == item.y[1] ? w : 0;
-    SetBandColours(item.colour);
-    HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]);
-    HPDF_Page_LineTo(page_, item.x[0] + dx, t - item.y[0] + dy);
-    HPDF_Page_LineTo(page_, item.x[1] + dx, t - item.y[1] + dy);
-    HPDF_Page_LineTo(page_, item.x[1], t - item.y[1]);
-    HPDF_Page_ClosePathFillStroke(page_);
+    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[0] + dx, t - item.y[0] + dy)) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1] + dx, t - item.y[1] + dy)) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
 }
 
 void PdfWriter::DrawCurve(const NoteItem& item) {
     const double t = Top();
-    HPDF_Page_SetLineWidth(page_, item.lineWidth);
-    HPDF_Page_SetRGBStroke(page_, Channel(item.colour, 0), Channel(item.colour, 8), Channel(item.colour, 16));
-    HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]);
-    HPDF_Page_CurveTo(page_, item.x[1], t - item.y[1], item.x[2], t - item.y[2], item.x[3], t - item.y[3]);
-    HPDF_Page_Stroke(page_);
+    const uint32_t c = item.colour;
+    Ok(HPDF_Page_SetLineWidth(page_, item.lineWidth)) &&
+        Ok(HPDF_Page_SetRGBStroke(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+        Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_CurveTo(page_, item.x[1], t - item.y[1], item.x[2], t - item.y[2], item.x[3], t - item.y[3])) &&
+        Ok(HPDF_Page_Stroke(page_));
 }
 
 void PdfWriter::DrawEllipse(const NoteItem& item) {
@@ -245,26 +252,22 @@ void PdfWriter::DrawEllipse(const NoteItem& item) {
     const int cy = (item.y[0] + item.y[1] + 1) / 2;
     const int rx = (item.x[1] - item.x[0] + 1) / 2;
     const int ry = (item.y[1] - item.y[0] + 1) / 2;
-    HPDF_Page_SetRGBFill(page_, Channel(item.colour, 0), Channel(item.colour, 8), Channel(item.colour, 16));
-    HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry);
-    HPDF_Page_Fill(page_);
+    const uint32_t c = item.colour;
+    Ok(HPDF_Page_SetRGBFill(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+        Ok(HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry)) && Ok(HPDF_Page_Fill(page_));
 }
 
 void PdfWriter::DrawPolygon(const NoteItem& item) {
     const double t = Top();
     const bool filled = item.fill == 1;
     const double r = Channel(item.colour, 0), g = Channel(item.colour, 8), b = Channel(item.colour, 16);
-    HPDF_Page_SetLineWidth(page_, filled ? 0 : item.lineWidth);
-    HPDF_Page_SetRGBStroke(page_, r, g, b);
-    if (filled) HPDF_Page_SetRGBFill(page_, r, g, b);
-    HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]);
-    for (int k = 1; k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
-        HPDF_Page_LineTo(page_, item.x[k], t - item.y[k]);
-    HPDF_Page_LineTo(page_, item.x[0], t - item.y[0]);
-    if (filled)
-        HPDF_Page_ClosePathFillStroke(page_);
-    else
-        HPDF_Page_ClosePathStroke(page_);
+    bool ok = Ok(HPDF_Page_SetLineWidth(page_, filled ? 0 : item.lineWidth)) &&
+              Ok(HPDF_Page_SetRGBStroke(page_, r, g, b)) && (!filled || Ok(HPDF_Page_SetRGBFill(page_, r, g, b))) &&
+              Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]));
+    for (int k = 1; ok && k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
+        ok = Ok(HPDF_Page_LineTo(page_, item.x[k], t - item.y[k]));
+    ok = ok && Ok(HPDF_Page_LineTo(page_, item.x[0], t - item.y[0]));
+    if (ok) Ok(filled ? HPDF_Page_ClosePathFillStroke(page_) : HPDF_Page_ClosePathStroke(page_));
 }
 
 void PdfWriter::DrawInstrumentIcon(const NoteItem& item) {
@@ -308,7 +311,7 @@ void PdfWriter::PlacePngImage(int resourceId, double x, double y) {
     if (image == nullptr) return;
     const HPDF_UINT w = HPDF_Image_GetWidth(image);
     const HPDF_UINT h = HPDF_Image_GetHeight(image);
-    HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y - h), w, h);
+    Ok(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y - h), w, h));
 }
 
 void PdfWriter::PlacePngImageCentered(int resourceId, const HPDF_Rect& rect) {
@@ -318,8 +321,8 @@ void PdfWriter::PlacePngImageCentered(int resourceId, const HPDF_Rect& rect) {
     const double h = HPDF_Image_GetHeight(image);
     const double cx = (rect.left + rect.right) / 2.0;
     const double cy = (rect.bottom + rect.top) / 2.0;
-    HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(cx - w / 2), static_cast<HPDF_REAL>(cy - h / 2),
-                        static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h));
+    Ok(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(cx - w / 2), static_cast<HPDF_REAL>(cy - h / 2),
+                           static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)));
 }
 
 int MeasureTextPdf(const char16_t* text, int size, int fontId, int, int* width, int* height) {
@@ -342,6 +345,7 @@ int MeasureTextPdf(const char16_t* text, int size, int fontId, int, int* width, 
     if (HPDF_Page_BeginText(page) == HPDF_OK) {
         if (HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(fontSize)) == HPDF_OK)
             measured = HPDF_Page_TextWidth(page, bytes) * HPDF_Page_GetTextMatrix(page).a;
+        writer->ClearError();
         HPDF_Page_EndText(page);
     }
     writer->ClearError();

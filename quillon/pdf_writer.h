@@ -73,10 +73,12 @@ private:
 
     // Shows bytes in a font at (x, y) inside one text object; false when libHaru refuses.
     bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
-    void SetBandColours(uint32_t colour);
+    bool SetBandColours(uint32_t colour);
     void PlacePngImage(int resourceId, double x, double y);
     void PlacePngImageCentered(int resourceId, const HPDF_Rect& rect);
     HPDF_Image Image(int resourceId);
+    // True for HPDF_OK; otherwise clears the document's error.
+    bool Ok(HPDF_STATUS status);
 
     double Top() const { return pageHeight_; }
 

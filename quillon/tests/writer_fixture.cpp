@@ -35,16 +35,22 @@ void CollectLine(const char* line, void* user) { static_cast<std::vector<std::st
 void WriterTest::SetUp() {
     notarix::ResetSettings();
     quillon::SetPianoMode(false);
-#ifdef STAND_IN_NOTATION_FONT
     fontFolder_ = testsupport::TempPath("quillon_font");
     std::filesystem::create_directories(fontFolder_);
     std::filesystem::path font = std::filesystem::path(fontFolder_) / "GLYVANTA.ttf";
-    std::filesystem::create_symlink(STAND_IN_NOTATION_FONT, font);
+    std::filesystem::create_symlink(NOTATION_FONT_FILE, font);
+    UseFolderTextFont(true);
     notarix::Settings().fontPath = fontFolder_;
     notarix::Settings().fontPathSet = true;
-#endif
     pdfPath_ = testsupport::TempPath("quillon") + ".pdf";
     SetDebugTraceHook(CollectLine, &trace_);
+}
+
+void WriterTest::UseFolderTextFont(bool on) {
+    std::filesystem::path font = std::filesystem::path(fontFolder_) / "malgun.ttf";
+    std::error_code ec;
+    std::filesystem::remove(font, ec);
+    if (on) std::filesystem::create_symlink("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", font);
 }
 
 void WriterTest::TearDown() {
@@ -57,7 +63,7 @@ void WriterTest::TearDown() {
 }
 
 std::string WriterTest::DrawOnePage(const std::vector<NoteItem>& records) {
-    std::u16string path(pdfPath_.begin(), pdfPath_.end());
+    std::u16string path = PdfPath16();
     {
         quillon::PdfWriter writer(path.c_str());
         for (const NoteItem& item : records) writer.DrawItem(item);

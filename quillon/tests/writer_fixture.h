@@ -20,9 +20,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    std::u16string PdfPath16() const { return std::u16string(pdfPath_.begin(), pdfPath_.end()); }
+
     // Draws the records on one page, saves, and returns the page's content stream.
     std::string DrawOnePage(const std::vector<NoteItem>& records);
     bool TraceContains(const std::string& text) const;
+
+    // Without the folder text font the writer falls back to the Debian fonts (slower).
+    void UseFolderTextFont(bool on);
 
     std::string fontFolder_;
     std::string pdfPath_;
