@@ -6,8 +6,8 @@
 
 namespace quillon {
 
-// Path of the notation font (UTF-8, '/' separators): the set font folder, else "ttf" beside
-// the engine library. False when the font file cannot be opened.
+// Path of the notation font (UTF-8, '/' separators) as the engine's glyph-index loader finds
+// it: the set font folder, else "ttf" beside the engine library. False when it fails.
 bool FindNotationFontPath(std::string* path);
 
 }  // namespace quillon

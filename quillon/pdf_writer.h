@@ -7,7 +7,7 @@
 #include <string>
 
 #include "notarix.h"
-#include "quillon/note_item_view.h"
+#include "note_item.h"
 #include "quillon/png_resources.h"
 
 namespace quillon {

@@ -20,7 +20,7 @@ struct RecordCase {
 
 NoteItem Glyph(int size) {
     NoteItem item = NewRecord(kNoteItemGlyph);
-    SetText(&item, u"\x0041\x005E");
+    SetText(&item, u"\x0034\x0100");  // two glyphs the notation font has
     item.x[0] = 100;
     item.y[0] = 200;
     item.size = size;
@@ -77,7 +77,7 @@ NoteItem Region(int subKind, int x0, int y0, int x1, int y1) {
 const std::vector<RecordCase>& Cases() {
     static const std::vector<RecordCase> cases = {
         {"glyph", [] { return Glyph(100); },
-         {"/F1 34.99146 Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n<B0E2B141> Tj\nET"}, {}},
+         {"/F1 34.99146 Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n<B0D5B1EF> Tj\nET"}, {}},
         {"glyphOddSizeHalvesDown", [] { return Glyph(101); }, {"Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n"}, {}},
         {"text", [] { return Text(1); }, {" 40 Tf\n0 0 0 rg\n100 3171 Td\n<00480069> Tj\nET"}, {}},
         {"redBeam", [] { return Beam(0x000000FF); },
@@ -199,7 +199,7 @@ TEST_F(WriterTest, PagesTakeTheirOwnRecords) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find("b\n"), std::string::npos);
     EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
-    EXPECT_NE(pages[1].find("<B0E2B141> Tj"), std::string::npos);
+    EXPECT_NE(pages[1].find("<B0D5B1EF> Tj"), std::string::npos);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ void WriterTest::SetUp() {
     quillon::SetPianoMode(false);
     fontFolder_ = testsupport::TempPath("quillon_font");
     std::filesystem::create_directories(fontFolder_);
-    std::filesystem::path font = std::filesystem::path(fontFolder_) / "GLYVANTA.ttf";
-    std::filesystem::create_symlink(NOTATION_FONT_FILE, font);
+    for (const char* file : {"GLYVANTA.ttf", "GLYVANTA.idx"})
+        std::filesystem::create_symlink(std::filesystem::path(NOTATION_FONT_DIR) / file,
+                                        std::filesystem::path(fontFolder_) / file);
     UseFolderTextFont(true);
     notarix::Settings().fontPath = fontFolder_;
     notarix::Settings().fontPathSet = true;

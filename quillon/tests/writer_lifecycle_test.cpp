@@ -111,7 +111,7 @@ class RefusedRecordTest : public WriterTest, public ::testing::WithParamInterfac
 TEST_P(RefusedRecordTest, DrawsNothingIsTracedAndLaterRecordsAndTheFileSurvive) {
     const RefusedCase& c = GetParam();
     NoteItem refused = NewRecord(c.kind);
-    SetText(&refused, u"big");
+    SetText(&refused, u"\x0034\x0100");
     refused.size = c.size;
     refused.lineWidth = c.lineWidth;
     refused.x[1] = refused.x[2] = refused.x[3] = 77;
@@ -144,8 +144,8 @@ TEST_P(RefusedRecordTest, DrawsNothingIsTracedAndLaterRecordsAndTheFileSurvive) 
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RefusedRecordTest,
-    ::testing::Values(RefusedCase{"textOver600", kNoteItemText, 700, 0, "<006200690067>", 0x1050},
-                      RefusedCase{"glyphOver600", kNoteItemGlyph, 2000, 0, "<B145B14CB14A>", 0x1050},
+    ::testing::Values(RefusedCase{"textOver600", kNoteItemText, 700, 0, "<00340100>", 0x1050},
+                      RefusedCase{"glyphOver600", kNoteItemGlyph, 2000, 0, "<B0D5B1EF>", 0x1050},
                       RefusedCase{"negativeCurveWidth", kNoteItemCurve, 0, -1, "77 3508 c", 0x1056}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
@@ -193,7 +193,7 @@ double FontWidth(HPDF_Font font, const char* bytes, double size) {
 TEST_F(WriterTest, MeasuresGlyphsAtTheirFontSizeAndLeavesEmptyTextObjects) {
     std::u16string path = PdfPath16();
     quillon::PdfWriter writer(path.c_str());
-    const char16_t glyphs[] = {65, 94, 0};
+    const char16_t glyphs[] = {52, 256, 0};
     int width = 0, height = 0;
     ASSERT_EQ(notarix::Settings().textMeasureCallback(glyphs, 100, 0, 0, &width, &height), 1);
     char codes[8];
@@ -217,7 +217,7 @@ TEST_F(WriterTest, MeasuresGlyphsAtTheirFontSizeAndLeavesEmptyTextObjects) {
 TEST_F(WriterTest, EmbedsTheNotationFontAsCidTrueTypeBesideTheDebianTextFont) {
     UseFolderTextFont(false);
     NoteItem glyph = NewRecord(kNoteItemGlyph);
-    SetText(&glyph, u"A");
+    SetText(&glyph, u"\x0034");
     glyph.x[0] = glyph.y[0] = 300;
     glyph.size = 200;
     NoteItem text = NewRecord(kNoteItemText);
