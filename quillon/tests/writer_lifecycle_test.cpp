@@ -220,12 +220,12 @@ TEST_F(WriterTest, EmbedsTheNotationFontAsCidTrueTypeBesideTheDebianTextFont) {
     SetText(&glyph, u"\x0034");
     glyph.x[0] = glyph.y[0] = 300;
     glyph.size = 200;
-    NoteItem text = NewRecord(kNoteItemText);
-    SetText(&text, u"\xD55C\xAE00 Song");
-    text.x[0] = 300;
-    text.y[0] = 600;
-    text.size = 60;
-    DrawOnePage({glyph, text});
+    NoteItem song = NewRecord(kNoteItemText);
+    SetText(&song, u"\xD55C\xAE00 Song");
+    song.x[0] = 300;
+    song.y[0] = 600;
+    song.size = 60;
+    DrawOnePage({glyph, song});
 
     int status = -1;
     std::string fonts = RunCommand("pdffonts " + pdfPath_ + " 2>/dev/null", &status);
@@ -234,9 +234,16 @@ TEST_F(WriterTest, EmbedsTheNotationFontAsCidTrueTypeBesideTheDebianTextFont) {
     for (size_t at = 0, end; (end = fonts.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(fonts.substr(at, end - at));
     ASSERT_EQ(lines.size(), 4u) << fonts;
-    EXPECT_NE(lines[2].find("CID TrueType"), std::string::npos) << fonts;
-    EXPECT_NE(lines[3].find("NanumGothic"), std::string::npos) << fonts;
-    for (size_t i = 2; i < 4; ++i) EXPECT_NE(lines[i].find(" yes "), std::string::npos) << lines[i];
+    auto lineWith = [&](const std::string& name) {
+        for (size_t i = 2; i < lines.size(); ++i)
+            if (lines[i].find(name) != std::string::npos) return lines[i];
+        return std::string();
+    };
+    const std::string notation = lineWith("GLYVANT");
+    const std::string text = lineWith("NanumGothic");
+    EXPECT_NE(notation.find("CID TrueType"), std::string::npos) << fonts;
+    EXPECT_NE(notation.find(" yes "), std::string::npos) << fonts;
+    EXPECT_NE(text.find(" yes "), std::string::npos) << fonts;
 
     RunCommand("pdftoppm -r 20 -png " + pdfPath_ + " " + pdfPath_ + "_page 2>/dev/null", &status);
     EXPECT_EQ(status, 0);
