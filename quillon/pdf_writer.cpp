@@ -102,14 +102,14 @@ void PdfWriter::ClearError() {
 
 HPDF_Font PdfWriter::LoadFont(const std::string& path, const char* encoding) {
     const char* name = HPDF_LoadTTFontFromFile(document_, path.c_str(), HPDF_TRUE);
-    HPDF_Font font = name != nullptr ? HPDF_GetFont(document_, name, encoding) : nullptr;
-    return font;
+    return name != nullptr ? HPDF_GetFont(document_, name, encoding) : nullptr;
 }
 
 void PdfWriter::SetupFontsAndImages() {
     std::string fontPath;
     if (!FindNotationFontPath(&fontPath)) DebugTrace("notation font not found");
-    std::string folder = fontPath.substr(0, fontPath.rfind('/') == std::string::npos ? 0 : fontPath.rfind('/'));
+    const size_t slash = fontPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash);
     DebugTrace("font file: %s", fontPath.c_str());
 
     if (document_ != nullptr) {
@@ -120,7 +120,8 @@ void PdfWriter::SetupFontsAndImages() {
         ClearError();
 
         std::vector<std::string> candidates;
-        for (const char* name : kFolderTextFonts) candidates.push_back(folder + "/" + name);
+        for (const char* name : kFolderTextFonts)
+            if (!folder.empty()) candidates.push_back(folder + "/" + name);
         candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
         HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
         HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
