@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr uint8_t kMetaTempo = 0x51;
-constexpr uint8_t kMetaTimeSignature = 0x58;
-constexpr uint8_t kMetaKeySignature = 0x59;
-constexpr uint8_t kMetaMarker = 0x06;
+constexpr uint8_t kMetaTypeTempo = 0x51;
+constexpr uint8_t kMetaTypeTimeSignature = 0x58;
+constexpr uint8_t kMetaTypeKeySignature = 0x59;
+constexpr uint8_t kMetaTypeMarker = 0x06;
 
 }  // namespace
 
@@ -29,16 +29,16 @@ void CKMidiData::DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* da
     static_cast<void>(trackIndex);
     if (data == nullptr || song == nullptr || length <= 0) return;
     switch (type) {
-    case kMetaTempo:
+    case kMetaTypeTempo:
         song->AddTempoEvent(tick, data, length);
         break;
-    case kMetaTimeSignature:
+    case kMetaTypeTimeSignature:
         song->AddTimeSignature(tick, data, length);
         break;
-    case kMetaKeySignature:
+    case kMetaTypeKeySignature:
         song->AddKeySignature(tick, data, length);
         break;
-    case kMetaMarker:
+    case kMetaTypeMarker:
         song->AddChordMarker(tick, data, length);
         break;
     default:

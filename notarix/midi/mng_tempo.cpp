@@ -18,7 +18,7 @@ int32_t ClampToInt32(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-std::unique_ptr<TempoEntry> CKMngTempo::MakeEntry(int32_t tick, int32_t usPerQuarter) const {
+std::unique_ptr<CKMngTempo::TempoEntry> CKMngTempo::MakeEntry(int32_t tick, int32_t usPerQuarter) const {
     auto entry = std::make_unique<TempoEntry>();
     entry->startTick = tick;
     entry->usPerQuarter = usPerQuarter;
@@ -71,7 +71,7 @@ void CKMngTempo::ComputeStartTimes() {
     }
 }
 
-const TempoEntry* CKMngTempo::FindEntry(int32_t tick) const {
+const CKMngTempo::TempoEntry* CKMngTempo::FindEntry(int32_t tick) const {
     if (entries.empty()) return nullptr;
     int32_t t = std::max(tick, 0);
     for (size_t i = 0; i + 1 < entries.size(); ++i)

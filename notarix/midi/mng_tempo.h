@@ -8,18 +8,19 @@
 
 class ScoreData;
 
-struct TempoEntry {
-    int32_t startTick = 0;
-    int32_t lengthTicks = 0;
-    int32_t startTime = 0;
-    int32_t usPerQuarter = 0;
-    double msPerTick = 0.0;
-    int32_t bpm = 0;
-    int32_t inserted = 0;
-};
-
 class CKMngTempo {
 public:
+    // Nested: the MIDI file model has a tempo-list record of the same name.
+    struct TempoEntry {
+        int32_t startTick = 0;
+        int32_t lengthTicks = 0;
+        int32_t startTime = 0;
+        int32_t usPerQuarter = 0;
+        double msPerTick = 0.0;
+        int32_t bpm = 0;
+        int32_t inserted = 0;
+    };
+
     explicit CKMngTempo(ScoreData* owner) : owner(owner) {}
 
     // Tempo from the big-endian data bytes; inserted after the last entry at or before the tick.

@@ -125,7 +125,7 @@ int32_t ScoreData::GetBalanceModeAt(int32_t tick) const {
 
 int32_t ScoreData::TickToTime(int32_t tick) const {
     if (!tempoMap) return -1;
-    const TempoEntry* e = tempoMap->FindEntry(tick);
+    const CKMngTempo::TempoEntry* e = tempoMap->FindEntry(tick);
     if (e == nullptr) return -1;
     double ticks = static_cast<double>(int64_t{std::max(tick, 0)} - e->startTick);
     return TruncToInt32(ticks * e->msPerTick + e->startTime);

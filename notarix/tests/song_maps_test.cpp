@@ -48,7 +48,7 @@ TEST(TempoMap, DefaultTempoWithoutEvents) {
         ScoreData& song = *holder;
     song.EnsureTempoMap();
     ASSERT_EQ(song.tempoMap->entries.size(), 1u);
-    const TempoEntry& e = *song.tempoMap->entries[0];
+    const CKMngTempo::TempoEntry& e = *song.tempoMap->entries[0];
     EXPECT_EQ(e.startTick, 0);
     EXPECT_EQ(e.usPerQuarter, 666666);
     EXPECT_EQ(e.bpm, 90);
