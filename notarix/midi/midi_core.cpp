@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 
-CKMidiCore::~CKMidiCore() { moduleDir.clear(); }
-
 void CKMidiCore::Initialize() { Initialize(static_cast<unsigned int>(std::time(nullptr))); }
 
 void CKMidiCore::Initialize(unsigned int seed) {

@@ -11,7 +11,7 @@ inline constexpr int32_t kDefaultMaskSeeds[3] = {10, 0, 2};
 
 class CKMidiCore : public CKMidiData {
 public:
-    ~CKMidiCore() override;
+    ~CKMidiCore() override = default;
 
     // Stores the seeds, marks their channels in tables 1 and 5, seeds rand() with the time and
     // draws one number. Runs once per engine object.
