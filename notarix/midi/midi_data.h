@@ -11,6 +11,7 @@
 #include "midi/score_data.h"
 
 class CMidiEvent;
+class CMidiStream;
 
 // Values of kmidiState.
 constexpr int32_t kKmidiOff = -1;
@@ -27,6 +28,12 @@ public:
 
     // A fresh record with the creation values and this loader's mask tables.
     std::unique_ptr<ScoreData> NewScoreData() const;
+
+    // Song data of a loaded stream, or null for a division that is not ticks per quarter
+    // (0, or SMPTE with bit 15 set).
+    std::unique_ptr<ScoreData> BuildScoreDataFromStream(const CMidiStream* stream, int32_t mode);
+    // Hands every meta event of the scanned tracks, in order, to DispatchMetaEvent.
+    bool ScanMetaEvents(const CMidiStream* stream, ScoreData* song);
 
     // Number of tracks the stream passes walk, given the header's count and the tracks held;
     // sets kmidiState for the pass. Files of fewer than 3 tracks are scanned whole, unrecognised.
@@ -50,6 +57,10 @@ public:
     const CMidiEvent* extensionStart[2] = {nullptr, nullptr};
     bool randomSeedPending = true;
 };
+
+// Greatest tick of a channel message in a track that has a note-on: the song end until the
+// track builds give it.
+int32_t GreatestNoteTrackTick(const CMidiStream* stream);
 
 // Division of a Standard MIDI File header usable as ticks per quarter: 1..0x7FFF.
 bool IsTicksPerQuarterDivision(uint32_t division);
