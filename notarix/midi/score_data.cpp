@@ -11,8 +11,7 @@ constexpr const char* kGuardText = "OB MODIFY :";
 
 bool HasGuardText(const std::string& text) {
     std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    ToUpperString(upper);
     return upper.find(kGuardText) != std::string::npos;
 }
 
