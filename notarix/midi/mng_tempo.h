@@ -1,4 +1,4 @@
-// Tempo map: piecewise-linear conversion between ticks and milliseconds.
+// Tempo map: ticks to milliseconds and back, one linear segment per tempo.
 #ifndef NOTARIX_MIDI_MNG_TEMPO_H
 #define NOTARIX_MIDI_MNG_TEMPO_H
 
