@@ -7,20 +7,19 @@
 #include <vector>
 
 #include "layout/staff_layout.h"
+#include "midi/midi_core.h"
 
 class CKScoreTrack;
-class ScoreData;
 
-class CKMidiStaff {
+class CKMidiStaff : public CKMidiCore {
 public:
     CKMidiStaff();
-    virtual ~CKMidiStaff();
+    ~CKMidiStaff() override;
     CKMidiStaff(const CKMidiStaff&) = delete;
     CKMidiStaff& operator=(const CKMidiStaff&) = delete;
 
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
 
-    ScoreData* scoreData = nullptr;
     std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
     std::vector<int> auxList;                           // indices of the shown tracks
 

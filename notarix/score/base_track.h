@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/text_measure.h"
 #include "score/score_event.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
@@ -18,19 +19,8 @@ class CKMidiStaff;
 class CKScoreTrack;
 class NoteItemList;
 class ScoreData;
+struct ItemBox;
 struct StaffLayout;
-
-struct TrackSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-struct TrackRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
@@ -151,8 +141,8 @@ public:
     void SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey,
                            bool forceTime);
     int GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const;
-    TrackSize GetTextSize(NoteItemList* font, const char* text) const;
-    TrackSize GetGlyphSize(NoteItemList* list, int symbol) const;
+    TextExtentSize GetTextSize(NoteItemList* font, const char* text) const;
+    TextExtentSize GetGlyphSize(NoteItemList* list, int symbol) const;
     int GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine* line, int* outWide) const;
     int GetNoteLineLyricText(const CKScoreNoteLine* line, char* buffer) const;
     int GetNoteLyricText(const CKScoreNote* note, char* buffer) const;
@@ -161,8 +151,8 @@ public:
     // Play cursor.
     int MapPlayTick(int voice, int playTick) const;
     int GetWipeArea(const StaffLayout* layout, int system, int voice, int playTick,
-                    TrackRect* rect) const;
-    bool GetCursorArea(const StaffLayout* layout, int tick, TrackRect* rect) const;
+                    ItemBox* rect) const;
+    bool GetCursorArea(const StaffLayout* layout, int tick, ItemBox* rect) const;
     int GetChordSymbolX(int position) const;
 
     // Notation markup carried in key-pressure and pedal messages.

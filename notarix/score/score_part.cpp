@@ -1,5 +1,9 @@
 #include "score/score_part.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "midi/score_data.h"
 #include "score/base_track.h"
 
 void CKScorePart::Reset() {
@@ -73,3 +77,20 @@ bool CKScorePart::HasMarkGroupC() const { return (barFlags & (0x100 | 0x800 | 0x
 bool CKScorePart::HasMarkGroupD() const { return (barFlags & (0x10000 | 0x80000 | 0x400000)) != 0; }
 bool CKScorePart::HasMarkGroupE() const { return (barFlags & (0x20000 | 0x100000 | 0x800000)) != 0; }
 bool CKScorePart::HasOptionBit3() const { return (staffLayout & 0x8) != 0; }
+
+void CKScorePart::SetMeasure(CKBaseTrack* owner, int k, const MeterEntry* meterEntry) {
+    track = owner;
+    index = k;
+    if (meterEntry == nullptr) return;
+    const int64_t start = meterEntry->startTick + static_cast<int64_t>(k) * meterEntry->ticksPerMeasure;
+    startTick = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+    length = meterEntry->ticksPerMeasure;
+    beatTicks = meterEntry->ticksPerBeat;
+    const ScoreData* song = owner != nullptr ? owner->GetScoreData() : nullptr;
+    startTime = song != nullptr ? song->TickToTime(startTick) : -1;
+    const int endTime = song != nullptr ? song->TickToTime(startTick + length) : -1;
+    durationTime = endTime - startTime;
+    meterStart = k == 0 ? 1 : 0;
+    timeSig[0] = meterEntry->denominator;
+    timeSig[1] = meterEntry->numerator;
+}

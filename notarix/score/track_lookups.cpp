@@ -191,19 +191,19 @@ void CKBaseTrack::SetPartTextWidths(CKScorePart*, const StaffLayout*, bool, bool
 
 int CKBaseTrack::GetKeySigWidth(const StaffLayout*, int, bool) const { return 0; }
 
-TrackSize CKBaseTrack::GetTextSize(NoteItemList*, const char*) const { return {}; }
+TextExtentSize CKBaseTrack::GetTextSize(NoteItemList*, const char*) const { return {}; }
 
-TrackSize CKBaseTrack::GetGlyphSize(NoteItemList*, int) const { return {}; }
+TextExtentSize CKBaseTrack::GetGlyphSize(NoteItemList*, int) const { return {}; }
 
 int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList*, const CKScoreNoteLine*, int*) const { return 0; }
 
 int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine*) const { return 0; }
 
-int CKBaseTrack::GetWipeArea(const StaffLayout*, int, int voiceIndex, int playTick, TrackRect*) const {
+int CKBaseTrack::GetWipeArea(const StaffLayout*, int, int voiceIndex, int playTick, ItemBox*) const {
     return MapPlayTick(voiceIndex, playTick);
 }
 
-bool CKBaseTrack::GetCursorArea(const StaffLayout*, int, TrackRect*) const { return false; }
+bool CKBaseTrack::GetCursorArea(const StaffLayout*, int, ItemBox*) const { return false; }
 
 int CKBaseTrack::GetChordSymbolX(int) const { return 0; }
 
