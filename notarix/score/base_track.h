@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "layout/text_measure.h"
@@ -163,7 +161,6 @@ public:
     void AddRangeMark(int code, int tick, int arg);
     void ExtendRangeMark(int tick, int rangeCode);
 
-    int32_t reserved0 = 0;
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;
@@ -178,11 +175,9 @@ public:
     std::vector<int32_t> visibleParts;
     std::vector<std::unique_ptr<MarkerRange>> markerRanges;
     int16_t lyricVerse = 0;
-    uint8_t lyricEnabled = 1;
     int32_t printLyrics = 0;
     uint16_t firstKeyMode = 0;
     int16_t firstKeySig = 0;
-    uint16_t reserved1 = 0;
     uint32_t flags = kInitialFlags;
     uint32_t voice = 0x10220;
     int32_t clef = 1;
@@ -205,7 +200,6 @@ public:
     uint16_t lineSpace = 10;
     int32_t height = 180;
     int32_t topMargin = 0;
-    int32_t reserved2 = 0;
     int32_t textSize = 0;
     int32_t staffHeight = 0;
     int32_t lyricFactor = 0;
@@ -221,7 +215,6 @@ public:
     std::vector<int32_t> systemStarts;
     std::vector<int32_t> systemTops;
     std::vector<float> systemHeights;
-    int32_t reserved3 = 0;
     std::vector<int32_t> gradeNotes;
     std::vector<int32_t> gradeParts;
     std::vector<int32_t> gradeValues;

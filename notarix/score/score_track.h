@@ -24,14 +24,9 @@ public:
                                       CKScorePart** outPart = nullptr,
                                       int* outInsertIndex = nullptr) const;
 
-    int32_t words[3] = {0, 0, 0};
-    int32_t word4 = 1;
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;
     int32_t eventRange[4] = {0, 0, 0, 0};  // 0, end tick, first event tick, last event tick
-    int32_t word5 = -1;
-    int32_t words6[2] = {0, 0};
-    int32_t word7 = 0;
     std::optional<std::string> name;
 };
 
