@@ -2,23 +2,45 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <string>
 
+#include "platform/core/debug_sink.h"
+
 namespace {
-DebugTraceHook g_hook = nullptr;
-void* g_hookUser = nullptr;
+
+struct HookSlot {
+    std::mutex mutex;
+    DebugTraceHook hook = nullptr;
+    void* user = nullptr;
+};
+
+HookSlot& Hook() {
+    static HookSlot slot;
+    return slot;
+}
+
 }  // namespace
 
 void SetDebugTraceHook(DebugTraceHook hook, void* user) {
-    g_hook = hook;
-    g_hookUser = user;
+    HookSlot& slot = Hook();
+    std::lock_guard<std::mutex> hold(slot.mutex);
+    slot.hook = hook;
+    slot.user = user;
 }
 
 void DebugTrace(const char* format, ...) {
-    const char* target = std::getenv("NOTARIX_DEBUG");
-    if (g_hook == nullptr && (target == nullptr || *target == 0)) return;
+    if (format == nullptr) return;
+    HookSlot& slot = Hook();
+    DebugTraceHook hook;
+    void* user;
+    {
+        std::lock_guard<std::mutex> hold(slot.mutex);
+        hook = slot.hook;
+        user = slot.user;
+    }
+    if (hook == nullptr && !platform::DebugSinkEnabled()) return;
+
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -34,12 +56,9 @@ void DebugTrace(const char* format, ...) {
     va_end(args);
     text.resize(static_cast<size_t>(length));
     text += "\r\n";
-    if (g_hook != nullptr) {
-        g_hook(text.c_str(), g_hookUser);
+    if (hook != nullptr) {
+        hook(text.c_str(), user);
         return;
     }
-    FILE* out = std::strcmp(target, "1") == 0 ? stderr : std::fopen(target, "a");
-    if (out == nullptr) return;
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (out != stderr) std::fclose(out);
+    platform::WriteDebugText(text.data(), text.size());
 }

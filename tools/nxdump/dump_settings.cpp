@@ -58,6 +58,22 @@ bool ParseHex(const std::string& hex, std::string* bytes) {
     return true;
 }
 
+// Romanised text copies low bytes of other units; each byte becomes the character of that
+// value so that the JSON stays UTF-8.
+std::string BytesAsLatin1(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
 Json::Value TextJson(const std::string& songText) {
     Json::Value out;
     std::string utf8 = ToUtf8ByCharset(songText, "euc-kr");
@@ -68,7 +84,7 @@ Json::Value TextJson(const std::string& songText) {
     std::string romanized(utf16.size() * 8 + 1, '\0');
     RomanizeHangul(utf16.c_str(), &romanized[0]);
     romanized.resize(romanized.find('\0'));
-    out["romanized"] = romanized;
+    out["romanized"] = BytesAsLatin1(romanized);
     std::string euckr = FromUtf8ByCharset(utf8, "euc-kr");
     out["euckr"] = HexBytes(reinterpret_cast<const unsigned char*>(euckr.data()), euckr.size());
     return out;

@@ -1,0 +1,8 @@
+#include "midi/ck_string.h"
+
+bool CKString::Set(const char* text) {
+    if (text == nullptr) return false;
+    text_ = text;
+    set_ = true;
+    return true;
+}
