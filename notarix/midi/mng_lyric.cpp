@@ -35,8 +35,7 @@ size_t CharBoundary(std::string_view text, size_t limit) {
 
 bool HasModifyGuard(std::string_view text) {
     std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    ToUpperString(upper);
     return upper.find(kModifyGuard) != std::string::npos;
 }
 
