@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr double kSampleRate = 44100.0;
-}  // namespace
-
-int32_t SamplesToMs(uint32_t samples) { return static_cast<int32_t>(samples * 1000.0 / kSampleRate + 0.5); }
-
 int LyricLineLength(const LyricLineInfo& line) {
     int n = 0;
     while (n < NX_LYRIC_LINE_CHARS && line.text[n] != 0) ++n;

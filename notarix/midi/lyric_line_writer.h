@@ -21,9 +21,6 @@ struct LyricLineSet {
     }
 };
 
-// Milliseconds of an event time in samples at the track list's 44100 per second.
-int32_t SamplesToMs(uint32_t samples);
-
 // Number of characters of a record's text.
 int LyricLineLength(const LyricLineInfo& line);
 
