@@ -1,0 +1,172 @@
+#include "layout/text_measure.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "engine/settings.h"
+#include "layout/note_item_list.h"
+#include "midi/text_encoding.h"
+
+namespace {
+
+constexpr TextExtentSize kNoMeasurerExtent{20, 20};
+constexpr int32_t kBoldWeight = 700;
+constexpr int kUnknownFaceId = 4;
+constexpr size_t kMaxMemoFaces = 64;
+
+enum class FaceSource { Fixed, ChordFace, LyricFace };
+
+struct FaceRow {
+    FaceSource source;
+    const char* face;  // UTF-8, for fixed rows
+    int id;
+};
+
+// Compared in this order; the first match decides.
+constexpr FaceRow kFaceRows[] = {
+    {FaceSource::Fixed, kMusicFontFace, 0},
+    {FaceSource::Fixed, "Batang", 1},
+    {FaceSource::Fixed, "MS Gothic", 2},
+    {FaceSource::ChordFace, nullptr, 3},
+    {FaceSource::LyricFace, nullptr, 4},
+    {FaceSource::Fixed, "\xEB\x82\x98\xEB\x88\x94\xEA\xB3\xA0\xEB\x94\x95", 6},  // "나눔고딕"
+    {FaceSource::Fixed, "MS Gothic,BoldItalic", 7},
+    {FaceSource::Fixed, "Times New Roman", 8},
+};
+
+// Code page 949 form of a UTF-8 face; false when it does not convert.
+bool ToCodePage(const std::string& face, std::string* out) {
+    *out = FromUtf8ByCharset(face, "euc-kr");
+    return face.empty() || !out->empty();
+}
+
+// Screen hosts answer ink boxes, the printer advances: sizes are kept per measurer.
+struct GlyphCache {
+    std::mutex mutex;
+    std::map<std::pair<TextMeasureCallback, uint32_t>, TextExtentSize> sizes;
+};
+
+GlyphCache& Cache() {
+    static GlyphCache cache;
+    return cache;
+}
+
+int LookUpFontId(const std::string& face, const notarix::EngineSettings& settings) {
+    std::string wanted;
+    if (!ToCodePage(face, &wanted)) return kUnknownFaceId;
+    for (const FaceRow& row : kFaceRows) {
+        std::string name;
+        switch (row.source) {
+            case FaceSource::Fixed: name = row.face; break;
+            case FaceSource::ChordFace: name = settings.chordFontFace; break;
+            case FaceSource::LyricFace: name = settings.lyricFontFace; break;
+        }
+        std::string converted;
+        if (!ToCodePage(name, &converted) || converted.empty()) continue;
+        if (converted == wanted) return row.id;
+    }
+    return kUnknownFaceId;
+}
+
+// Ids already worked out, valid while the chord and lyric faces stay the same.
+struct FontIdMemo {
+    std::mutex mutex;
+    std::string chordFace;
+    std::string lyricFace;
+    std::map<std::string, int> ids;
+};
+
+}  // namespace
+
+int FontIdForFace(const char* face) {
+    static FontIdMemo memo;
+    const notarix::EngineSettings& settings = notarix::Settings();
+    const std::string key = face ? face : "";
+    std::lock_guard<std::mutex> guard(memo.mutex);
+    if (memo.chordFace != settings.chordFontFace || memo.lyricFace != settings.lyricFontFace) {
+        memo.ids.clear();
+        memo.chordFace = settings.chordFontFace;
+        memo.lyricFace = settings.lyricFontFace;
+    }
+    auto found = memo.ids.find(key);
+    if (found != memo.ids.end()) return found->second;
+    const int id = LookUpFontId(key, settings);
+    if (memo.ids.size() >= kMaxMemoFaces) memo.ids.clear();
+    memo.ids.emplace(key, id);
+    return id;
+}
+
+void ClearGlyphSizeCache() {
+    GlyphCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.sizes.clear();
+}
+
+void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
+    int id = 0, points = 0, bits = 0;
+    const LOGFONTA* logFont = font ? font->Font() : nullptr;
+    if (logFont != nullptr) {
+        const int64_t height = logFont->height;
+        points = static_cast<int>(std::min<int64_t>(std::llabs(height), INT32_MAX));
+        bits = (logFont->weight == kBoldWeight ? 1 : 0) + (logFont->italic != 0 ? 2 : 0);
+        char face[sizeof logFont->faceName + 1] = {};
+        std::memcpy(face, logFont->faceName, sizeof logFont->faceName);
+        id = FontIdForFace(face);
+    }
+    if (fontId) *fontId = id;
+    if (size) *size = points;
+    if (style) *style = bits;
+}
+
+TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
+    const TextMeasureCallback measure = notarix::Settings().textMeasureCallback;
+    if (measure == nullptr) return kNoMeasurerExtent;
+    static const char16_t kEmpty[1] = {0};
+    if (text == nullptr) text = kEmpty;
+    int fontId = 0, size = 0, style = 0;
+    CurrentFontId(&fontId, &size, &style);
+    TextExtentSize extent;
+    if (fontId != 0) {
+        measure(text, size, fontId, style, &extent.width, &extent.height);
+        return extent;
+    }
+    const uint32_t key = (static_cast<uint32_t>(text[0]) << 16) + static_cast<uint32_t>(size);
+    GlyphCache& cache = Cache();
+    {
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        auto found = cache.sizes.find({measure, key});
+        if (found != cache.sizes.end()) return found->second;
+    }
+    measure(text, size, 0, style, &extent.width, &extent.height);
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.sizes[{measure, key}] = extent;
+    return extent;
+}
+
+TextExtentSize NoteItemList::TextExtentUtf8(const char* text) const {
+    if (text == nullptr || text[0] == '\0') return {};
+    std::u16string wide = Utf8ToUtf16String(text);
+    return TextExtent(wide.c_str());
+}
+
+TextExtentSize NoteItemList::MeasureTextUtf8(const NoteItemList* list, const char* text) {
+    return list ? list->TextExtentUtf8(text) : TextExtentSize{};
+}
+
+TextExtentSize NoteItemList::MeasureTextWide(const NoteItemList* list, const char16_t* text) {
+    return list ? list->TextExtent(text) : TextExtentSize{};
+}
+
+void NoteItemList::GetTextMetrics(const NoteItemList* list, TEXTMETRICA* out) {
+    if (out == nullptr) return;
+    std::memset(out, 0, sizeof *out);
+    const LOGFONTA* logFont = list && list->font ? list->font->Font() : nullptr;
+    const int32_t height = logFont ? logFont->height : 0;
+    out->height = height;
+    out->ascent = height > 0 ? static_cast<int32_t>(height * 0.5 + 0.5) : static_cast<int32_t>(height * 0.9);
+    out->descent = height - out->ascent;
+}
