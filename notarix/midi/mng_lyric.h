@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-struct ScoreData;
+class ScoreData;
 
 // Flag bits of a syllable text.
 enum LyricFlag : uint16_t {
