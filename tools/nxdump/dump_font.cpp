@@ -68,8 +68,6 @@ bool StoreFace(std::string& slot, const std::vector<std::string>& args) {
 }
 
 const bool registered = [] {
-    // Every layout and drawing dump measures with this fixed measurer.
-    notarix::Settings().textMeasureCallback = &NxdumpMeasure;
     RegisterOption({"--font", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
                         Chosen().dumpFont = true;
                         return true;

@@ -18,6 +18,10 @@ struct DumpContext {
     Json::Value root{Json::objectValue};
     Json::Value calls{Json::arrayValue};
     std::string error;  // set by a step that fails: exit status 1
+    // MIDI dump choices.
+    bool includeRap = false;  // run the time pass again with RAP tracks filed
+    bool noEvents = false;    // leave out the event arrays and the event lists
+    std::string writePath;    // write the loaded stream here
 };
 
 // An option with a fixed number of arguments; options run in command-line order.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/settings.h"
+
 namespace nxdump {
 
 // Glyphs (font id 0): max(1, size / 12) x max(1, size / 4). Texts: max(1, size * 6 / 10) per
@@ -23,6 +25,9 @@ inline int NxdumpMeasure(const char16_t* text, int size, int fontId, int, int* w
     }
     return 1;
 }
+
+// Options that lay out or draw call this first, so their dumps measure with NxdumpMeasure.
+inline void UseFixedMeasurer() { notarix::Settings().textMeasureCallback = &NxdumpMeasure; }
 
 }  // namespace nxdump
 

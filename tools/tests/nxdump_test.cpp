@@ -42,6 +42,7 @@ TEST(Nxdump, SettingsAndModuleFolder) {
     EXPECT_EQ(s["maxMeasuresPerLine"].asInt(), 5);
     EXPECT_EQ(s["lyricFontFace"].asString(), "\xED\x83\x9C \xEB\x82\x98\xEB\xAC\xB4");
     EXPECT_FALSE(s["fontPathSet"].asBool());
+    EXPECT_FALSE(s["textMeasureCallback"].asBool());
     EXPECT_TRUE(r.json["text"].isNull());
 }
 

@@ -1,0 +1,141 @@
+#include "midi/midi_track.h"
+
+#include <cctype>
+
+#include "midi/midi_archive.h"
+#include "midi/var_len.h"
+
+namespace {
+
+constexpr uint32_t kDefaultTempo = 600000;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i] != 0; ++i) {
+        if (i >= text.size()) return false;
+        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CMidiTrack::CMidiTrack(int32_t trackNumber, TempoList* tempos) : number(trackNumber), tempoList(tempos) {
+    if (tempoList != nullptr && tempoList->Empty()) AddTempo(0, kDefaultTempo);
+}
+
+CMidiTrack::~CMidiTrack() {
+    while (CMidiEvent* event = events.next) {
+        event->Unlink();
+        delete event;
+    }
+}
+
+void CMidiTrack::AddTempo(uint32_t tick, uint32_t usPerQuarter) {
+    if (tempoList != nullptr) tempoList->Add(tick, usPerQuarter);
+}
+
+CMidiEvent* CMidiTrack::LastEvent() {
+    CMidiEvent* last = &events;
+    while (last->next != nullptr) last = last->next;
+    return last;
+}
+
+void CMidiTrack::AppendEvent(CMidiEvent* event) {
+    if (event != nullptr) event->LinkAfter(LastEvent());
+}
+
+uint32_t CMidiTrack::EventBytes() const {
+    uint32_t total = 0;
+    for (const CMidiEvent* event = events.next; event != nullptr; event = event->next) total += event->Size();
+    return total;
+}
+
+void CMidiTrack::ApplyTrackName(const std::string& name) {
+    if (StartsWithNoCase(name, "RAP")) {
+        rap = true;
+        if (StartsWithNoCase(name, "RAP1")) rap1 = true;
+    } else if (StartsWithNoCase(name, "EX TRACK")) {
+        exTrack = true;
+    }
+    if (!rap && !exTrack && StartsWithNoCase(name, "ETUDE")) etude = true;
+}
+
+bool CMidiTrack::ReadEvents(MidiArchive* archive) {
+    if (archive == nullptr || !archive->IsReading()) return false;
+    rap = rap1 = exTrack = etude = false;
+    bool result = ReadHeader(archive) && kind == kTrack;
+
+    CMidiEvent* last = LastEvent();
+    uint8_t previousStatus = 0;
+    uint32_t tick = 0;
+    while (consumed < length) {
+        uint32_t delta = 0;
+        bool complete = false;
+        uint32_t deltaBytes = static_cast<uint32_t>(ReadVarLen(archive, &delta, &complete));
+        consumed += deltaBytes;
+        if (!complete) return false;
+
+        uint8_t byte = 0;
+        if (!archive->ReadByte(&byte)) return false;
+        uint8_t status = previousStatus;
+        if (byte & 0x80) {
+            status = byte;
+            consumed += 1;
+        } else {
+            archive->Unread();
+        }
+        previousStatus = status;
+        tick += delta;
+
+        CMidiEvent* event;
+        if (status == 0xFF) event = new CMidiMetaEvent(delta, status);
+        else if (status >= 0xF0) event = new CMidiSysexEvent(delta, status);
+        else event = new CMidiMessageEvent(delta, status);
+
+        uint32_t bodyBytes = 0;
+        if (!event->Read(archive, &bodyBytes)) {
+            delete event;
+            break;
+        }
+        event->LinkAfter(last);
+        last = event;
+        // What the event takes when written again: running status applied, quantities
+        // in their shortest form, meta and sysex events with their status byte.
+        lengthToWrite += event->Size();
+
+        if (status == 0xFF) {
+            CMidiMetaEvent* meta = static_cast<CMidiMetaEvent*>(event);
+            switch (meta->Kind()) {
+                case kMetaTrackName:
+                    ApplyTrackName(meta->Text());
+                    break;
+                case kMetaPort: {
+                    uint32_t value = static_cast<uint32_t>(meta->Value());
+                    meta->port = value > 255 ? 0 : static_cast<uint8_t>(value);
+                    port = meta->port;
+                    break;
+                }
+                case kMetaTempo:
+                    // A tempo event without data has no tempo to add.
+                    if (!meta->data.empty()) AddTempo(tick, static_cast<uint32_t>(meta->Value()));
+                    break;
+                case kMetaTimeSignature:
+                    if (!meta->data.empty()) {
+                        timeSigNumerator = meta->data[0];
+                        uint8_t power = meta->data.size() > 1 ? meta->data[1] : 0;
+                        timeSigDenominator = power < 8 ? static_cast<uint8_t>(1u << power) : 0;
+                    }
+                    break;
+                case kMetaKeySignature:
+                    if (!meta->data.empty()) keySignature = static_cast<int8_t>(meta->data[0]);
+                    break;
+                default:
+                    break;
+            }
+        }
+        consumed += bodyBytes;
+    }
+    return result;
+}

@@ -1,0 +1,49 @@
+// One "MTrk" chunk: its events in a doubly linked list and the song-file name flags.
+#ifndef NOTARIX_MIDI_MIDI_TRACK_H
+#define NOTARIX_MIDI_MIDI_TRACK_H
+
+#include <cstdint>
+
+#include "midi/midi_chunk.h"
+#include "midi/midi_event.h"
+#include "midi/tempo_list.h"
+
+class CMidiTrack : public CMidiChunk {
+public:
+    // The first track over an empty tempo list puts the default {0, 600000} into it.
+    CMidiTrack(int32_t number, TempoList* tempoList);
+    ~CMidiTrack() override;
+    CMidiTrack(const CMidiTrack&) = delete;
+    CMidiTrack& operator=(const CMidiTrack&) = delete;
+
+    // Reads the chunk header and its events; false for a chunk that is not a whole "MTrk".
+    bool ReadEvents(MidiArchive* archive);
+    void AddTempo(uint32_t tick, uint32_t usPerQuarter);
+
+    CMidiEvent* FirstEvent() const { return events.next; }
+    // Walks to the end of the list.
+    CMidiEvent* LastEvent();
+    // Links the event (owned by the track from now on) after the last event.
+    void AppendEvent(CMidiEvent* event);
+    // Sets the name flags from one track name.
+    void ApplyTrackName(const std::string& name);
+    // Sum of the events' write sizes.
+    uint32_t EventBytes() const;
+
+    int32_t number = 0;
+    uint8_t port = 0;
+    bool rap = false;
+    bool rap1 = false;
+    bool exTrack = false;
+    bool etude = false;
+    bool linked = false;
+    CMidiEventList events;
+    CMidiTrack* prevTrack = nullptr;
+    CMidiTrack* nextTrack = nullptr;
+    TempoList* tempoList = nullptr;
+    uint8_t timeSigNumerator = 0;
+    uint8_t timeSigDenominator = 0;  // as a note value: 4 for quarters
+    int32_t keySignature = -100;     // sharps positive, flats negative; -100 when none
+};
+
+#endif

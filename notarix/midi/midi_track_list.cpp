@@ -1,0 +1,219 @@
+#include "midi/midi_track_list.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "midi/midi_archive.h"
+
+namespace {
+
+constexpr uint32_t kStartTempo = 500000;
+
+// F0 41 10 42 12 40 1x 15 vv vv F7 (the status byte is not part of the data).
+bool IsRhythmPartSysex(const CMidiSysexEvent* sysex) {
+    constexpr uint8_t kPrefix[] = {0x41, 0x10, 0x42, 0x12, 0x40};
+    const std::vector<uint8_t>& d = sysex->data;
+    if (sysex->status != 0xF0 || d.size() < 10) return false;
+    for (size_t i = 0; i < sizeof kPrefix; ++i)
+        if (d[i] != kPrefix[i]) return false;
+    return (d[5] & 0xF0) == 0x10 && d[6] == 0x15 && d[9] == 0xF7;
+}
+
+double SamplesPerTick(int32_t sampleRate, uint32_t usPerQuarter, uint16_t division) {
+    return static_cast<double>(sampleRate) * usPerQuarter / (static_cast<double>(division) * 1000000.0);
+}
+
+}  // namespace
+
+bool IsProgramListEvent(const CMidiEvent* event) {
+    uint8_t high = event->status & 0xF0;
+    if (high == 0xC0) return true;
+    if (high == 0xB0) {
+        const auto* message = event->AsMessage();
+        return message != nullptr && (message->data1 == 0 || message->data1 == 0x20);
+    }
+    const auto* sysex = event->AsSysex();
+    return sysex != nullptr && IsRhythmPartSysex(sysex);
+}
+
+CMidiTrackList::~CMidiTrackList() { Clear(); }
+
+CMidiTrack* CMidiTrackList::LastTrack() const {
+    CMidiTrack* last = const_cast<CMidiTrack*>(&head_);
+    while (last->nextTrack != nullptr) last = last->nextTrack;
+    return last;
+}
+
+void CMidiTrackList::AppendTrack(CMidiTrack* track) {
+    if (track == nullptr || track->linked) return;
+    CMidiTrack* last = LastTrack();
+    track->prevTrack = last;
+    track->nextTrack = nullptr;
+    last->nextTrack = track;
+    track->linked = true;
+    ++trackCount_;
+}
+
+CMidiTrack* CMidiTrackList::TrackAt(int32_t number) const {
+    CMidiTrack* track = head_.nextTrack;
+    for (int32_t i = 1; track != nullptr && i < number; ++i) track = track->nextTrack;
+    return number >= 1 ? track : nullptr;
+}
+
+uint32_t CMidiTrackList::ReadWriteTracks(MidiArchive* archive, bool includeRap) {
+    if (archive == nullptr) return 0;
+    if (archive->IsReading()) {
+        // Tracks of an earlier read would otherwise be lost.
+        Clear();
+        CMidiTrack* last = &head_;
+        for (;;) {
+            auto* track = new CMidiTrack(trackCount_ + 1, &tempos_);
+            if (!track->ReadEvents(archive)) {
+                delete track;
+                break;
+            }
+            ++trackCount_;
+            track->prevTrack = last;
+            last->nextTrack = track;
+            track->linked = true;
+            last = track;
+        }
+        return ComputeTimes(includeRap);
+    }
+    for (CMidiTrack* track = head_.nextTrack; track != nullptr; track = track->nextTrack) {
+        track->lengthToWrite = track->EventBytes();
+        track->WriteHeader(archive);
+        for (CMidiEvent* event = track->FirstEvent(); event != nullptr; event = event->next)
+            if (!event->Write(archive)) break;
+    }
+    return 0;
+}
+
+void CMidiTrackList::AddSorted(MidiEventPtrList& list, MidiEventPtrList::iterator& hint, CMidiEvent* event,
+                               uint32_t time, int32_t trackNumber, uint8_t port) {
+    event->trackNumber = trackNumber;
+    event->port = port;
+    auto point = hint;
+    while (point != list.end() && (*point == nullptr || (*point)->time <= time)) ++point;
+    hint = list.insert(point, event);
+}
+
+namespace {
+
+// trunc(ticks x samplesPerTick + 0.5), capped just past INT32_MAX: any larger segment
+// overflows the sample time of every event it reaches.
+int64_t RoundedSamples(uint32_t ticks, double samplesPerTick) {
+    constexpr double kCap = 2147483648.0;
+    double samples = std::trunc(ticks * samplesPerTick + 0.5);
+    return static_cast<int64_t>(samples < kCap ? samples : kCap);
+}
+
+// The tempo list as arrays, with the samples between consecutive entries summed up front,
+// so that every track reaches its place in the list by a binary search instead of a walk.
+struct TempoTable {
+    std::vector<uint32_t> ticks;
+    std::vector<double> samplesPerTick;
+    std::vector<int64_t> samplesBefore;  // from entry 0 to entry i, segment by segment
+};
+
+TempoTable MakeTempoTable(const TempoList& tempos, int32_t sampleRate, uint16_t division) {
+    TempoTable table;
+    table.ticks.reserve(tempos.Size());
+    table.samplesPerTick.reserve(tempos.Size());
+    table.samplesBefore.reserve(tempos.Size());
+    for (const auto& [tick, us] : tempos) {
+        int64_t before = 0;
+        if (!table.ticks.empty()) {
+            uint32_t segment = tick - table.ticks.back();
+            before = table.samplesBefore.back() + (segment != 0 ? RoundedSamples(segment, table.samplesPerTick.back()) : 0);
+        }
+        table.ticks.push_back(tick);
+        table.samplesPerTick.push_back(SamplesPerTick(sampleRate, us, division));
+        table.samplesBefore.push_back(before);
+    }
+    return table;
+}
+
+// Events with their times, in filing order.
+using FiledEvents = std::vector<std::pair<uint32_t, CMidiEvent*>>;
+
+void FillSorted(FiledEvents& filed, MidiEventPtrList* list) {
+    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list->clear();
+    for (const auto& entry : filed) list->push_back(entry.second);
+}
+
+}  // namespace
+
+uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
+    if (tempos_.Empty() || division_ == 0) return 0;
+    timeSorted_.clear();
+    programList_.clear();
+    uint32_t greatest = 0;
+    const TempoTable table = MakeTempoTable(tempos_, sampleRate_, division_);
+    const size_t tempoCount = table.ticks.size();
+    // Filed in track order, then sorted stably by time: the order AddSorted gives when
+    // every track is inserted in turn, without walking the list once per track.
+    FiledEvents sorted;
+    FiledEvents programs;
+    bool overflow = false;
+
+    for (cursor_ = head_.nextTrack; cursor_ != nullptr && !overflow; cursor_ = cursor_->nextTrack) {
+        size_t tempo = 0;
+        samplesPerTick_ = SamplesPerTick(sampleRate_, kStartTempo, division_);
+        currentTime_ = 0;
+        uint32_t tick = 0;
+        ports_.insert(cursor_->port);
+        bool filed = !cursor_->etude && (!cursor_->rap || includeRap);
+
+        for (CMidiEvent* event = cursor_->FirstEvent(); event != nullptr; event = event->next) {
+            uint32_t previousTick = tick;
+            tick += event->deltaTicks;
+            event->absTick = tick;
+            uint32_t remaining = tick - previousTick;
+            if (tempo < tempoCount && table.ticks[tempo] <= tick) {
+                size_t last = static_cast<size_t>(
+                    std::upper_bound(table.ticks.begin() + static_cast<std::ptrdiff_t>(tempo), table.ticks.end(), tick) -
+                    table.ticks.begin() - 1);
+                uint32_t segment = table.ticks[tempo] - previousTick;
+                if (segment != 0) currentTime_ += RoundedSamples(segment, samplesPerTick_);
+                currentTime_ += table.samplesBefore[last] - table.samplesBefore[tempo];
+                remaining = tick - table.ticks[last];
+                samplesPerTick_ = table.samplesPerTick[last];
+                tempo = last + 1;
+            }
+            if (remaining != 0) currentTime_ += RoundedSamples(remaining, samplesPerTick_);
+            if (currentTime_ > INT32_MAX) {
+                overflow = true;
+                break;
+            }
+            event->time = static_cast<uint32_t>(currentTime_);
+            if (event->time > greatest) greatest = event->time;
+
+            if (!filed) continue;
+            event->trackNumber = cursor_->number;
+            event->port = cursor_->port;
+            sorted.emplace_back(event->time, event);
+            if (IsProgramListEvent(event)) programs.emplace_back(event->time, event);
+        }
+    }
+    cursor_ = nullptr;
+    FillSorted(sorted, &timeSorted_);
+    FillSorted(programs, &programList_);
+    return overflow ? 0 : greatest;
+}
+
+void CMidiTrackList::Clear() {
+    tempos_.Clear();
+    while (CMidiTrack* track = head_.nextTrack) {
+        head_.nextTrack = track->nextTrack;
+        delete track;
+    }
+    cursor_ = nullptr;
+    trackCount_ = 0;
+    timeSorted_.clear();
+    programList_.clear();
+    ports_.clear();
+}

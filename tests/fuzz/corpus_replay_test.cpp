@@ -1,0 +1,25 @@
+// Replays the fuzz corpus through the loader entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/fuzz/midi_load_entry.h"
+
+namespace {
+
+TEST(MidiFuzzCorpus, EveryInputLoadsWithoutFault) {
+    size_t replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(FuzzMidiLoad(bytes.data(), bytes.size()), 0);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0u);
+}
+
+}  // namespace

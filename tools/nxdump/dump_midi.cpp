@@ -1,0 +1,185 @@
+// The MIDI model of FILE: header, tempo list, tracks with their events, and the time lists.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "midi/midi_stream.h"
+#include "midi/text_encoding.h"
+#include "tools/nxdump/nxdump.h"
+
+namespace nxdump {
+namespace {
+
+constexpr int kMidiStepOrder = 10;
+
+// Keeps valid UTF-8 sequences and turns every other byte into U+FFFD.
+std::string ValidUtf8(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = n > 0 && i + n <= text.size();
+        for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string HexOf(const std::vector<uint8_t>& data) { return HexBytes(data.data(), data.size()); }
+
+Json::Value EventJson(const CMidiEvent* event) {
+    Json::Value out;
+    out["delta"] = event->deltaTicks;
+    out["tick"] = event->absTick;
+    out["time"] = event->time;
+    out["ms"] = SamplesToMs(event->time);
+    out["status"] = event->status;
+    out["typeName"] = event->TypeName();
+    if (const auto* message = event->AsMessage()) {
+        out["kind"] = "message";
+        out["data1"] = message->data1;
+        out["data2"] = message->data2;
+    } else if (const auto* meta = event->AsMeta()) {
+        out["kind"] = "meta";
+        out["metaType"] = meta->metaType;
+        out["metaKind"] = meta->Kind();
+        out["value"] = meta->Value();
+        out["text"] = ValidUtf8(ToUtf8ByCharset(meta->Text(), "euc-kr"));
+        out["length"] = meta->Length();
+        out["data"] = HexOf(meta->data);
+    } else if (const auto* sysex = event->AsSysex()) {
+        out["kind"] = "sysex";
+        out["length"] = sysex->Length();
+        out["data"] = HexOf(sysex->data);
+    }
+    return out;
+}
+
+Json::Value ListJson(const MidiEventPtrList& list, const std::unordered_map<const CMidiEvent*, int>& indices) {
+    Json::Value out(Json::arrayValue);
+    for (const CMidiEvent* event : list) {
+        auto found = indices.find(event);
+        Json::Value pair(Json::arrayValue);
+        pair.append(event ? event->trackNumber : 0);
+        pair.append(found != indices.end() ? found->second : -1);
+        out.append(pair);
+    }
+    return out;
+}
+
+void DumpStream(DumpContext& ctx, int serialized, const CMidiStream& stream) {
+    ctx.root["serialize"] = serialized;
+    const CMidiHeader& header = stream.Header();
+    Json::Value headerJson;
+    headerJson["format"] = header.format;
+    headerJson["trackCount"] = header.trackCount;
+    headerJson["division"] = header.division;
+    headerJson["length"] = header.length;
+    ctx.root["header"] = headerJson;
+    ctx.root["songLength"] = stream.SongLength();
+
+    Json::Value tempos(Json::arrayValue);
+    for (const TempoEntry& entry : stream.Tracks().Tempos().Entries()) {
+        Json::Value item;
+        item["tick"] = entry.tick;
+        item["usPerQuarter"] = entry.usPerQuarter;
+        tempos.append(item);
+    }
+    ctx.root["tempoList"] = tempos;
+
+    Json::Value ports(Json::arrayValue);
+    for (uint8_t port : stream.Tracks().Ports()) ports.append(port);
+    ctx.root["ports"] = ports;
+
+    std::unordered_map<const CMidiEvent*, int> indices;
+    Json::Value tracks(Json::arrayValue);
+    for (const CMidiTrack* track = stream.Tracks().FirstTrack(); track != nullptr; track = track->nextTrack) {
+        Json::Value t;
+        t["number"] = track->number;
+        t["port"] = track->port;
+        t["rap"] = track->rap;
+        t["rap1"] = track->rap1;
+        t["exTrack"] = track->exTrack;
+        t["etude"] = track->etude;
+        t["timeSignature"].append(track->timeSigNumerator);
+        t["timeSignature"].append(track->timeSigDenominator);
+        t["keySignature"] = track->keySignature;
+        t["lengthToWrite"] = track->lengthToWrite;
+        Json::Value events(Json::arrayValue);
+        int count = 0;
+        for (const CMidiEvent* event = track->FirstEvent(); event != nullptr; event = event->next, ++count) {
+            if (ctx.noEvents) continue;
+            indices[event] = count;
+            events.append(EventJson(event));
+        }
+        t["eventCount"] = count;
+        if (!ctx.noEvents) t["events"] = events;
+        tracks.append(t);
+    }
+    ctx.root["tracks"] = tracks;
+    if (!ctx.noEvents) {
+        ctx.root["timeSorted"] = ListJson(stream.Tracks().TimeSorted(), indices);
+        ctx.root["programList"] = ListJson(stream.Tracks().ProgramList(), indices);
+    }
+}
+
+bool WriteStream(CMidiStream& stream, const std::string& path, std::string* error) {
+    std::u16string path16 = Utf8ToUtf16String(path.c_str());
+    auto* file = new MidiFileStream;
+    if (!file->Open(path16.c_str(), MidiFileStream::kBinaryWrite)) {
+        delete file;
+        *error = "cannot write " + path;
+        return false;
+    }
+    MidiArchive archive(file, 0, true);
+    stream.Serialize(&archive, false);
+    return true;
+}
+
+bool DumpMidi(DumpContext& ctx) {
+    if (!ctx.hasFile) return true;
+    std::u16string path = Utf8ToUtf16String(ctx.file.c_str());
+    auto* file = new MidiFileStream;
+    if (!file->Open(path.c_str(), MidiFileStream::kBinaryRead)) {
+        delete file;
+        ctx.error = "cannot open " + ctx.file + " as a MIDI file";
+        return false;
+    }
+    CMidiStream stream;
+    int serialized;
+    {
+        MidiArchive archive(file, 1, true);
+        serialized = stream.Serialize(&archive, false);
+    }
+    if (ctx.includeRap) stream.Retime(true);
+    DumpStream(ctx, serialized, stream);
+    if (!ctx.writePath.empty()) return WriteStream(stream, ctx.writePath, &ctx.error);
+    return true;
+}
+
+const bool registered = [] {
+    RegisterOption({"--include-rap", 0, "", [](DumpContext& ctx, const std::vector<std::string>&, std::string*) {
+                        ctx.includeRap = true;
+                        return true;
+                    }});
+    RegisterOption({"--no-events", 0, "", [](DumpContext& ctx, const std::vector<std::string>&, std::string*) {
+                        ctx.noEvents = true;
+                        return true;
+                    }});
+    RegisterOption({"--write", 1, "OUT", [](DumpContext& ctx, const std::vector<std::string>& args, std::string*) {
+                        ctx.writePath = args[0];
+                        return true;
+                    }});
+    RegisterStep({kMidiStepOrder, DumpMidi});
+    return true;
+}();
+
+}  // namespace
+}  // namespace nxdump
