@@ -46,7 +46,7 @@ const int32_t kUnsetMelodyChannel = 0;
 bool IsProgramOrBank(const CMidiEvent* event) {
     const uint8_t high = event->status & 0xF0;
     if (high == 0xC0) return true;
-    const auto* message = dynamic_cast<const CMidiMessageEvent*>(event);
+    const auto* message = event->AsMessage();
     return high == 0xB0 && message && (message->data1 == 0 || message->data1 == 0x20);
 }
 
@@ -54,11 +54,11 @@ LyricSourceEvent SourceEvent(const CMidiEvent* event) {
     LyricSourceEvent out;
     out.status = event->status;
     out.ms = SamplesToMs(event->time);
-    if (const auto* message = dynamic_cast<const CMidiMessageEvent*>(event)) {
+    if (const auto* message = event->AsMessage()) {
         out.message = true;
         out.data1 = message->data1;
         out.data2 = message->data2;
-    } else if (const auto* meta = dynamic_cast<const CMidiMetaEvent*>(event)) {
+    } else if (const auto* meta = event->AsMeta()) {
         out.metaType = meta->metaType;
         out.data = meta->data.data();
         out.length = meta->Length();
@@ -156,7 +156,7 @@ void CMidiStreamEx::BuildNamedLists() {
             e->trackNumber = track->number;
             all.push_back(e);
             if (!(row && row->leaveOutPrograms && IsProgramOrBank(e))) withoutPrograms.push_back(e);
-            if (!channelFound && (e->status & 0xF0) == 0x90 && dynamic_cast<const CMidiMessageEvent*>(e)) {
+            if (!channelFound && (e->status & 0xF0) == 0x90 && e->AsMessage()) {
                 trackChannels_[track->number] = e->status & 0x0F;
                 channelFound = true;
             }
@@ -220,7 +220,7 @@ void CMidiStreamEx::ComputeTimeOffset() {
     if (const MidiEventPtrList* meta = PrimaryList("META")) {
         for (const CMidiEvent* e : *meta) {
             if (SamplesToMs(e->time) > t0) break;
-            const auto* event = dynamic_cast<const CMidiMetaEvent*>(e);
+            const auto* event = e->AsMeta();
             if (event == nullptr || event->metaType != 0x51 || event->Value() <= 0) continue;
             tempo = static_cast<uint32_t>(event->Value());
         }
