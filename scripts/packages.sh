@@ -2,7 +2,8 @@
 PACKAGES=(
   cmake ninja-build g++ clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
-  python3 python3-fonttools lilypond-fonts fonts-noto-core
+  python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
+  libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils
 )
 
 ensure_packages() {

@@ -1,0 +1,13 @@
+#include "engine/measure_callback.h"
+
+#include <utility>
+
+#include "engine/settings.h"
+
+namespace notarix {
+
+TextMeasureCallback SwapTextMeasureCallback(TextMeasureCallback fn) {
+    return std::exchange(Settings().textMeasureCallback, fn);
+}
+
+}  // namespace notarix

@@ -1,0 +1,358 @@
+#include "quillon/pdf_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/measure_callback.h"
+#include "midi/debug_trace.h"
+#include "midi/text_encoding.h"
+#include "quillon/notation_font.h"
+#include "quillon/print_files.h"
+#include "quillon/print_mode.h"
+#include "quillon/staff_encoding.h"
+
+namespace quillon {
+namespace {
+
+PdfWriter* measuringWriter = nullptr;
+
+// Folder fonts come first; libHaru embeds only TrueType outlines, so the Debian fonts follow.
+constexpr const char* kFolderTextFonts[] = {"malgun.ttf", "NotoSansCJKkr-Regular.ttf"};
+constexpr const char* kSystemTextFonts[] = {
+    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+};
+
+// Buffer sizes of the drawing and measuring conversions.
+constexpr size_t kDrawTextBytes = 128;
+constexpr size_t kMeasureTextBytes = 520;
+
+double Channel(uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 256.0; }
+
+// The record's text with a guaranteed terminator, whatever the record holds.
+struct RecordText {
+    explicit RecordText(const NoteItem& item) {
+        std::memcpy(units, item.text, sizeof item.text);
+        units[kNoteItemTextUnits] = 0;
+    }
+    char16_t units[kNoteItemTextUnits + 1];
+};
+
+}  // namespace
+
+void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*) {
+    DebugTrace("ERROR: error_no=%04X, detail_no=%u", static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
+}
+
+PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
+    pianoMode_ = PianoMode();
+    document_ = HPDF_New(HaruErrorHandler, this);
+    if (document_ != nullptr) {
+        // Content streams stay plain so that they can be read back.
+        HPDF_SetCompressionMode(document_, HPDF_COMP_IMAGE);
+        AddPage();
+    }
+    SetupFontsAndImages();
+    ClearError();
+    previousCallback_ = notarix::SwapTextMeasureCallback(MeasureTextPdf);
+    measuringWriter = this;
+}
+
+PdfWriter::~PdfWriter() { Close(); }
+
+PdfWriter* PdfWriter::Measuring() { return measuringWriter; }
+
+bool PdfWriter::AddPage() {
+    if (document_ == nullptr) return false;
+    HPDF_Page page = HPDF_AddPage(document_);
+    if (page != nullptr) {
+        HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(pageWidth_));
+        HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(pageHeight_));
+        page_ = page;
+    }
+    ClearError();
+    return page != nullptr;
+}
+
+bool PdfWriter::Close() {
+    if (closed_) return saved_;
+    closed_ = true;
+    notarix::SwapTextMeasureCallback(previousCallback_);
+    if (measuringWriter == this) measuringWriter = nullptr;
+    if (document_ == nullptr) return false;
+    std::string path = Utf16ToUtf8String(path_.c_str());
+    DebugTrace("PDF File: %s", path.c_str());
+    saved_ = HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
+    ClearError();
+    HPDF_Free(document_);
+    document_ = nullptr;
+    page_ = nullptr;
+    staffFont_ = textFont_ = textFont8_ = textFont9_ = nullptr;
+    std::fill(std::begin(images_), std::end(images_), nullptr);
+    return saved_;
+}
+
+void PdfWriter::ClearError() {
+    if (document_ == nullptr) return;
+    if (HPDF_GetError(document_) != HPDF_OK) HPDF_ResetError(document_);
+}
+
+HPDF_Font PdfWriter::LoadFont(const std::string& path, const char* encoding) {
+    const char* name = HPDF_LoadTTFontFromFile(document_, path.c_str(), HPDF_TRUE);
+    return name != nullptr ? HPDF_GetFont(document_, name, encoding) : nullptr;
+}
+
+void PdfWriter::SetupFontsAndImages() {
+    std::string fontPath;
+    if (!FindNotationFontPath(&fontPath)) DebugTrace("notation font not found");
+    const size_t slash = fontPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash);
+    DebugTrace("font file: %s", fontPath.c_str());
+
+    if (document_ != nullptr) {
+        HPDF_UseUTFEncodings(document_);
+        HPDF_UseStaffEncodings(document_);
+        ClearError();
+        if (!fontPath.empty()) staffFont_ = LoadFont(fontPath, "STAFF-H");
+        ClearError();
+
+        std::vector<std::string> candidates;
+        for (const char* name : kFolderTextFonts)
+            if (!folder.empty()) candidates.push_back(folder + "/" + name);
+        candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
+        HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
+        HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
+        for (const std::string& candidate : candidates) {
+            textFont_ = LoadFont(candidate, "UTF-8");
+            error = HPDF_GetError(document_);
+            detail = HPDF_GetErrorDetail(document_);
+            ClearError();
+            if (textFont_ != nullptr) break;
+        }
+        if (textFont_ == nullptr)
+            DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),
+                       static_cast<unsigned>(detail));
+    } else {
+        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_INVALID_DOCUMENT),
+                   static_cast<unsigned>(HPDF_INVALID_DOCUMENT));
+    }
+    textFont8_ = textFont9_ = textFont_;
+    WriteImageFiles();
+}
+
+void PdfWriter::WriteImageFiles() {
+    std::string folder = GetEngineModuleDir() + "/Images";
+    if (!MakeDirectoryPath(folder)) DebugTrace("cannot create the images folder %s", folder.c_str());
+    for (const PngResource& resource : kPngResources) {
+        if (pianoMode_ && resource.id != kPngLogo) continue;
+        std::string file = folder + "/" + resource.fileName;
+        if (!WritePngResource(resource.id, file.c_str())) DebugTrace("cannot write %s", file.c_str());
+    }
+}
+
+HPDF_Font PdfWriter::TextFontFor(int fontId) const {
+    if (fontId == 8) return textFont8_;
+    if (fontId == 9) return textFont9_;
+    return textFont_;
+}
+
+void PdfWriter::DrawItem(const NoteItem& item) {
+    if (document_ == nullptr || page_ == nullptr) return;
+    switch (item.kind) {
+        case kNoteItemGlyph: DrawGlyph(item); break;
+        case kNoteItemText: DrawText(item); break;
+        case kNoteItemBeam: DrawBeam(item); break;
+        case kNoteItemLine: DrawBar(item); break;
+        case kNoteItemCurve: DrawCurve(item); break;
+        case kNoteItemEllipse: DrawEllipse(item); break;
+        case kNoteItemPolygon: DrawPolygon(item); break;
+        case kNoteItemIcon: DrawInstrumentIcon(item); break;
+        case kNoteItemRegion: DrawImageItem(item); break;
+        default: break;
+    }
+    ClearError();
+    // A refused operator can leave a path or text object open; close it for the next record.
+    HPDF_UINT16 mode = HPDF_Page_GetGMode(page_);
+    if (mode == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page_);
+    if (mode == HPDF_GMODE_PATH_OBJECT) HPDF_Page_EndPath(page_);
+    ClearError();
+}
+
+bool PdfWriter::Ok(HPDF_STATUS status) {
+    if (status == HPDF_OK) return true;
+    // libHaru refuses every later call while the error is kept.
+    ClearError();
+    return false;
+}
+
+bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y) {
+    if (!Ok(HPDF_Page_BeginText(page_))) return false;
+    // A refused font or size must not fall back to the font of an earlier record.
+    bool shown = Ok(HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(fontSize))) &&
+                 Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
+                 Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
+    Ok(HPDF_Page_EndText(page_));
+    return shown;
+}
+
+void PdfWriter::DrawGlyph(const NoteItem& item) {
+    char codes[kDrawTextBytes];
+    GlyphTextToStaffCodes(RecordText(item).units, sizeof codes, codes);
+    ShowTextAt(staffFont_, item.size / kGlyphSizeDivisor, item.colour, codes, item.x[0],
+               Top() - item.y[0] - item.size / 2);
+}
+
+void PdfWriter::DrawText(const NoteItem& item) {
+    char bytes[kDrawTextBytes];
+    WideToUtf8(RecordText(item).units, bytes, sizeof bytes);
+    ShowTextAt(TextFontFor(item.fontId), item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
+}
+
+bool PdfWriter::SetBandColours(uint32_t colour) {
+    // The fill's blue is taken from colour + 60, so a white band fills yellow.
+    return Ok(HPDF_Page_SetLineWidth(page_, 0)) &&
+           Ok(HPDF_Page_SetRGBStroke(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
+           Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)));
+}
+
+void PdfWriter::DrawBeam(const NoteItem& item) {
+    const double t = Top();
+    const int w = item.lineWidth;
+    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[0], t - (item.y[0] + w))) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - (item.y[1] + w))) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+}
+
+void PdfWriter::DrawBar(const NoteItem& item) {
+    const double t = Top();
+    const int w = item.lineWidth;
+    const int dx = item.x[0] == item.x[1] ? w : 0;
+    const int dy = item.y[0] == item.y[1] ? w : 0;
+    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[0] + dx, t - item.y[0] + dy)) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1] + dx, t - item.y[1] + dy)) &&
+        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+}
+
+void PdfWriter::DrawCurve(const NoteItem& item) {
+    const double t = Top();
+    const uint32_t c = item.colour;
+    Ok(HPDF_Page_SetLineWidth(page_, item.lineWidth)) &&
+        Ok(HPDF_Page_SetRGBStroke(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+        Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
+        Ok(HPDF_Page_CurveTo(page_, item.x[1], t - item.y[1], item.x[2], t - item.y[2], item.x[3], t - item.y[3])) &&
+        Ok(HPDF_Page_Stroke(page_));
+}
+
+void PdfWriter::DrawEllipse(const NoteItem& item) {
+    const int cx = (item.x[0] + item.x[1] + 1) / 2;
+    const int cy = (item.y[0] + item.y[1] + 1) / 2;
+    const int rx = (item.x[1] - item.x[0] + 1) / 2;
+    const int ry = (item.y[1] - item.y[0] + 1) / 2;
+    const uint32_t c = item.colour;
+    Ok(HPDF_Page_SetRGBFill(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+        Ok(HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry)) && Ok(HPDF_Page_Fill(page_));
+}
+
+void PdfWriter::DrawPolygon(const NoteItem& item) {
+    const double t = Top();
+    const bool filled = item.fill == 1;
+    const double r = Channel(item.colour, 0), g = Channel(item.colour, 8), b = Channel(item.colour, 16);
+    bool ok = Ok(HPDF_Page_SetLineWidth(page_, filled ? 0 : item.lineWidth)) &&
+              Ok(HPDF_Page_SetRGBStroke(page_, r, g, b)) && (!filled || Ok(HPDF_Page_SetRGBFill(page_, r, g, b))) &&
+              Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]));
+    for (int k = 1; ok && k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
+        ok = Ok(HPDF_Page_LineTo(page_, item.x[k], t - item.y[k]));
+    ok = ok && Ok(HPDF_Page_LineTo(page_, item.x[0], t - item.y[0]));
+    if (ok) Ok(filled ? HPDF_Page_ClosePathFillStroke(page_) : HPDF_Page_ClosePathStroke(page_));
+}
+
+void PdfWriter::DrawInstrumentIcon(const NoteItem& item) {
+    // Icon types are not in resource order.
+    static constexpr int kIconByType[] = {kPngSaxOriginal, kPngSaxTenor, kPngSaxAlto};
+    if (item.fill < 0 || item.fill > 2) return;
+    PlacePngImage(kIconByType[item.fill], item.x[0], Top() - item.y[0]);
+}
+
+void PdfWriter::DrawImageItem(const NoteItem& item) {
+    const double t = Top();
+    if (item.fontId == 0) {
+        PlacePngImage(kPngLogo, item.x[0], t - item.y[0]);
+    } else if (item.fontId == 4) {
+        HPDF_Rect rect{static_cast<HPDF_REAL>(item.x[0]), static_cast<HPDF_REAL>(t - item.y[1]),
+                       static_cast<HPDF_REAL>(item.x[1]), static_cast<HPDF_REAL>(t - item.y[0])};
+        PlacePngImageCentered(kPngWatermark, rect);
+    }
+}
+
+HPDF_Image PdfWriter::Image(int resourceId) {
+    for (int i = 0; i < kPngResourceCount; ++i) {
+        const PngResource& resource = kPngResources[i];
+        if (resource.id != resourceId) continue;
+        // Only the images written to the images folder are drawable.
+        if (pianoMode_ && resourceId != kPngLogo) {
+            DebugTrace("%s is not printed in piano mode", resource.fileName);
+            return nullptr;
+        }
+        if (images_[i] == nullptr) {
+            images_[i] = HPDF_LoadPngImageFromMem(document_, resource.bytes, static_cast<HPDF_UINT>(*resource.size));
+            ClearError();
+        }
+        return images_[i];
+    }
+    return nullptr;
+}
+
+void PdfWriter::PlacePngImage(int resourceId, double x, double y) {
+    HPDF_Image image = Image(resourceId);
+    if (image == nullptr) return;
+    const HPDF_UINT w = HPDF_Image_GetWidth(image);
+    const HPDF_UINT h = HPDF_Image_GetHeight(image);
+    Ok(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y - h), w, h));
+}
+
+void PdfWriter::PlacePngImageCentered(int resourceId, const HPDF_Rect& rect) {
+    HPDF_Image image = Image(resourceId);
+    if (image == nullptr) return;
+    const double w = HPDF_Image_GetWidth(image);
+    const double h = HPDF_Image_GetHeight(image);
+    const double cx = (rect.left + rect.right) / 2.0;
+    const double cy = (rect.bottom + rect.top) / 2.0;
+    Ok(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(cx - w / 2), static_cast<HPDF_REAL>(cy - h / 2),
+                           static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)));
+}
+
+int MeasureTextPdf(const char16_t* text, int size, int fontId, int, int* width, int* height) {
+    PdfWriter* writer = PdfWriter::Measuring();
+    if (writer == nullptr || writer->document() == nullptr || writer->page() == nullptr) return 0;
+    HPDF_Page page = writer->page();
+    char bytes[kMeasureTextBytes] = {};
+    HPDF_Font font;
+    double fontSize;
+    if (fontId == 0) {
+        font = writer->staffFont();
+        fontSize = size / kGlyphSizeDivisor;
+        GlyphTextToStaffCodes(text, sizeof bytes, bytes);
+    } else {
+        font = writer->TextFontFor(fontId);
+        fontSize = size;
+        WideToUtf8(text, bytes, sizeof bytes);
+    }
+    double measured = 0;
+    if (HPDF_Page_BeginText(page) == HPDF_OK) {
+        if (HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(fontSize)) == HPDF_OK)
+            measured = HPDF_Page_TextWidth(page, bytes) * HPDF_Page_GetTextMatrix(page).a;
+        writer->ClearError();
+        HPDF_Page_EndText(page);
+    }
+    writer->ClearError();
+    if (width != nullptr) *width = static_cast<int>(measured + 0.5);
+    if (height != nullptr) *height = size;
+    return 1;
+}
+
+}  // namespace quillon

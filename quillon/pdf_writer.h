@@ -1,0 +1,103 @@
+// Turns the engine's drawing records into a PDF file.
+#ifndef QUILLON_PDF_WRITER_H
+#define QUILLON_PDF_WRITER_H
+
+#include <hpdf.h>
+
+#include <string>
+
+#include "notarix.h"
+#include "note_item.h"
+#include "quillon/png_resources.h"
+
+namespace quillon {
+
+constexpr int kPdfPageWidth = 2480;
+constexpr int kPdfPageHeight = 3508;
+// Notation glyph sizes are layout pixels; the font size is that divided by this.
+constexpr double kGlyphSizeDivisor = 2.85784;
+
+// libHaru's error handler: writes the failure to the debug sink. The writer clears the
+// document's error after every failure so that drawing and saving go on.
+void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data);
+
+// The engine's text measurer while a writer lives: measures with the writer's fonts.
+int MeasureTextPdf(const char16_t* text, int size, int fontId, int style, int* width, int* height);
+
+// One PDF document of 2480 x 3508 pages. While it lives it lends the engine MeasureTextPdf;
+// Close (or the destructor) gives the previous measurer back and saves the file.
+// Only one writer exists at a time.
+class PdfWriter {
+public:
+    explicit PdfWriter(const char16_t* path);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    // Adds a page and makes it current; false when libHaru refuses.
+    bool AddPage();
+
+    // Draws one record by its kind; kinds 8 and above 9 draw nothing.
+    void DrawItem(const NoteItem& item);
+
+    // Restores the previous measurer, saves and frees the document; true when the file was
+    // written. Later calls return the first result.
+    bool Close();
+
+    HPDF_Doc document() const { return document_; }
+    HPDF_Page page() const { return page_; }
+    HPDF_Font staffFont() const { return staffFont_; }
+    // The text font of a font id (ids 8 and 9 have their own slots).
+    HPDF_Font TextFontFor(int fontId) const;
+
+    // Clears a failure that libHaru keeps in the document, so later calls and the save work.
+    void ClearError();
+
+    // The writer whose measurer is installed; null when none lives.
+    static PdfWriter* Measuring();
+
+private:
+    void SetupFontsAndImages();
+    HPDF_Font LoadFont(const std::string& path, const char* encoding);
+    void WriteImageFiles();
+
+    void DrawGlyph(const NoteItem& item);
+    void DrawText(const NoteItem& item);
+    void DrawBeam(const NoteItem& item);
+    void DrawBar(const NoteItem& item);
+    void DrawCurve(const NoteItem& item);
+    void DrawEllipse(const NoteItem& item);
+    void DrawPolygon(const NoteItem& item);
+    void DrawInstrumentIcon(const NoteItem& item);
+    void DrawImageItem(const NoteItem& item);
+
+    // Shows bytes in a font at (x, y) inside one text object; false when libHaru refuses.
+    bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
+    bool SetBandColours(uint32_t colour);
+    void PlacePngImage(int resourceId, double x, double y);
+    void PlacePngImageCentered(int resourceId, const HPDF_Rect& rect);
+    HPDF_Image Image(int resourceId);
+    // True for HPDF_OK; otherwise clears the document's error.
+    bool Ok(HPDF_STATUS status);
+
+    double Top() const { return pageHeight_; }
+
+    HPDF_Doc document_ = nullptr;
+    HPDF_Page page_ = nullptr;
+    HPDF_Font staffFont_ = nullptr;
+    HPDF_Font textFont_ = nullptr;
+    HPDF_Font textFont8_ = nullptr;
+    HPDF_Font textFont9_ = nullptr;
+    TextMeasureCallback previousCallback_ = nullptr;
+    int pageWidth_ = kPdfPageWidth;
+    int pageHeight_ = kPdfPageHeight;
+    std::u16string path_;
+    bool pianoMode_ = false;
+    HPDF_Image images_[kPngResourceCount] = {};
+    bool closed_ = false;
+    bool saved_ = false;
+};
+
+}  // namespace quillon
+
+#endif

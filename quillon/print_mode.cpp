@@ -1,0 +1,14 @@
+#include "quillon/print_mode.h"
+
+namespace quillon {
+namespace {
+
+bool pianoMode = false;
+
+}  // namespace
+
+bool PianoMode() { return pianoMode; }
+
+void SetPianoMode(bool on) { pianoMode = on; }
+
+}  // namespace quillon

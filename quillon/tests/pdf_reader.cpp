@@ -1,0 +1,54 @@
+#include "quillon/tests/pdf_reader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sys/wait.h>
+
+namespace quillontest {
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+std::string ObjectStream(const std::string& pdf, const std::string& number) {
+    size_t at = pdf.find("\n" + number + " 0 obj");
+    if (at == std::string::npos) return {};
+    size_t start = pdf.find("stream", at);
+    if (start == std::string::npos) return {};
+    start += 6;
+    while (start < pdf.size() && (pdf[start] == '\r' || pdf[start] == '\n')) ++start;
+    size_t end = pdf.find("endstream", start);
+    return end == std::string::npos ? std::string() : pdf.substr(start, end - start);
+}
+
+}  // namespace
+
+std::vector<std::string> PageContents(const std::string& pdf) {
+    std::vector<std::string> pages;
+    static const std::regex contents("/Contents (\\d+) 0 R");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), contents); it != std::sregex_iterator(); ++it)
+        pages.push_back(ObjectStream(pdf, (*it)[1].str()));
+    return pages;
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+}  // namespace quillontest

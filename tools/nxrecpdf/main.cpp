@@ -1,0 +1,83 @@
+// nxrecpdf IN.json OUT.pdf [--piano]: draws pages of drawing records into a PDF file.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "midi/text_encoding.h"
+#include "quillon/pdf_writer.h"
+#include "quillon/print_mode.h"
+#include "tools/nxrecpdf/record_json.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: nxrecpdf IN.json|- OUT.pdf [--piano]\n";
+    return 2;
+}
+
+bool ReadInput(const std::string& name, std::string* text) {
+    if (name == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool piano = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--piano")
+            piano = true;
+        else if (arg.size() > 1 && arg[0] == '-' && arg != "-")
+            return Usage();
+        else
+            files.push_back(arg);
+    }
+    if (files.size() != 2) return Usage();
+
+    std::string text;
+    if (!ReadInput(files[0], &text)) {
+        std::cerr << "nxrecpdf: cannot read " << files[0] << "\n";
+        return 2;
+    }
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string error;
+    std::istringstream stream(text);
+    if (!Json::parseFromStream(builder, stream, &root, &error)) {
+        std::cerr << "nxrecpdf: " << files[0] << ": " << error << "\n";
+        return 2;
+    }
+    std::vector<std::vector<NoteItem>> pages;
+    if (!nxrecpdf::PagesFromJson(root, &pages, &error)) {
+        std::cerr << "nxrecpdf: " << files[0] << ": " << error << "\n";
+        return 2;
+    }
+
+    quillon::SetPianoMode(piano);
+    std::u16string path = Utf8ToUtf16String(files[1].c_str());
+    quillon::PdfWriter writer(path.c_str());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) writer.AddPage();
+        for (const NoteItem& item : pages[i]) writer.DrawItem(item);
+    }
+    bool saved = writer.Close();
+
+    Json::Value out;
+    out["pages"] = static_cast<Json::UInt>(pages.size());
+    out["saved"] = saved;
+    Json::StreamWriterBuilder writerBuilder;
+    writerBuilder["indentation"] = "";
+    std::cout << Json::writeString(writerBuilder, out) << "\n";
+    return saved ? 0 : 1;
+}
