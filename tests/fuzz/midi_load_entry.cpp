@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "midi/midi_stream.h"
+#include "tests/fuzz/song_data_entry.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int FuzzMidiLoad(const uint8_t* data, size_t size) {
     CMidiStream stream;
     if (Load(data, size, &stream, false) != 0) return 0;
     Walk(stream);
+    FuzzSongData(stream);
     stream.Retime(true);
     std::vector<uint8_t> first = Write(&stream);
 

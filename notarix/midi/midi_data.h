@@ -1,0 +1,68 @@
+// Owner of one song's data record; runs the import passes that fill it.
+#ifndef NOTARIX_MIDI_MIDI_DATA_H
+#define NOTARIX_MIDI_MIDI_DATA_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/score_data.h"
+
+class CMidiEvent;
+class CMidiStream;
+
+// Values of kmidiState.
+constexpr int32_t kKmidiOff = -1;
+constexpr int32_t kKmidiWatching = 0;
+constexpr int32_t kKmidiNamed = 1;
+constexpr int32_t kKmidiSubtitles = 2;
+
+class CKMidiData {
+public:
+    CKMidiData();
+    virtual ~CKMidiData();
+    CKMidiData(const CKMidiData&) = delete;
+    CKMidiData& operator=(const CKMidiData&) = delete;
+
+    // A fresh record with the creation values and this loader's mask tables.
+    std::unique_ptr<ScoreData> NewScoreData() const;
+
+    // Song data of a loaded stream, or null for a division that is not ticks per quarter
+    // (0, or SMPTE with bit 15 set).
+    std::unique_ptr<ScoreData> BuildScoreDataFromStream(const CMidiStream* stream, int32_t mode);
+    // Hands every meta event of the scanned tracks, in order, to DispatchMetaEvent.
+    bool ScanMetaEvents(const CMidiStream* stream, ScoreData* song);
+
+    // Number of tracks the stream passes walk, given the header's count and the tracks held;
+    // sets kmidiState for the pass. Files of fewer than 3 tracks are scanned whole, unrecognised.
+    int32_t BeginTrackScan(int32_t headerTrackCount, int32_t tracksHeld);
+
+    // The meta-event rules of the import for one event.
+    void DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* data, int32_t length, int32_t trackIndex,
+                           ScoreData* song);
+
+    std::unique_ptr<ScoreData> scoreData;
+    int32_t loadFlags = 1;
+    int32_t languageId = 1042;
+    // Mask-table seeds: bit numbers plus one for the first table (zero-terminated), then the fifth.
+    std::array<int32_t, 3> maskSeeds{};
+    int32_t kmidiState = kKmidiOff;
+    int32_t hasSubtitle = 0;
+    // Eight tables of channel masks (tables 1 to 8).
+    std::array<ChannelMaskTable, 8> channelMasks{};
+    bool keepGoing = true;
+    int32_t extensionFound = 0;
+    const CMidiEvent* extensionStart[2] = {nullptr, nullptr};
+    bool randomSeedPending = true;
+};
+
+// Greatest tick of a channel message in a track that has a note-on: the song end until the
+// track builds give it.
+int32_t GreatestNoteTrackTick(const CMidiStream* stream);
+
+// Division of a Standard MIDI File header usable as ticks per quarter: 1..0x7FFF.
+bool IsTicksPerQuarterDivision(uint32_t division);
+
+#endif
