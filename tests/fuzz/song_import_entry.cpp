@@ -1,8 +1,11 @@
 #include "tests/fuzz/song_import_entry.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "midi/midi_data.h"
 #include "midi/midi_stream_ex.h"
 
 namespace {
@@ -37,6 +40,32 @@ void CheckLines(CMidiStreamEx& stream) {
     }
 }
 
+void ExerciseLyrics(ScoreData& song) {
+    CKMngLyric* lyrics = song.lyrics.get();
+    if (lyrics == nullptr) return;
+    char buffer[CKMngLyric::kTextBuffer];
+    for (int groupId : lyrics->groupIds) {
+        const LyricGroup* group = lyrics->FindGroup(groupId);
+        Check(group != nullptr, "group of an id");
+        int32_t previous = INT32_MIN;
+        for (const auto& syllable : group->syllables) {
+            Check(syllable->endTick >= previous, "syllable order");
+            previous = syllable->endTick;
+            syllable->lengthTicks = 480;
+        }
+        for (size_t i = 0; i < group->syllables.size(); ++i) {
+            LyricSyllable* syllable = group->syllables[i].get();
+            lyrics->GetChainText(syllable, groupId, 1, buffer);
+            if (!lyrics->FitsLineLength(syllable, groupId)) {
+                const int pieces = lyrics->SplitSyllable(groupId, static_cast<int>(i));
+                Check(pieces > 1, "split of a long syllable");
+                i += static_cast<size_t>(pieces - 1);
+            }
+        }
+    }
+    lyrics->BuildRomanization();
+}
+
 }  // namespace
 
 int FuzzSongImport(const uint8_t* data, size_t size) {
@@ -50,6 +79,10 @@ int FuzzSongImport(const uint8_t* data, size_t size) {
             Check(Load(data, size, &stream, 3) == 0, "second load");
             CheckLines(stream);
         }
+        if (mode != 2) continue;
+        CKMidiData loader;
+        std::unique_ptr<ScoreData> song = loader.BuildScoreDataFromStream(&stream, 0);
+        if (song) ExerciseLyrics(*song);
     }
     return 0;
 }
