@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,24 @@ struct FontCase {
     const char* lines;  // texts joined by '|'
     int verse;          // counter after the walk, from -1
 };
+
+// Printable form of a test text: control and non-ASCII bytes as \\xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << '"' << Printable(c.lyric) << '"'; }
 
 class FontControl : public ::testing::TestWithParam<FontCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,5 +214,59 @@ TEST(MidiStreamEx, TimeOffsetFallsBackToTheDefaultTempo) {
     // 480 ticks at 600000 us per quarter are 3000 ms; four beats at 100 per minute 2400 ms.
     EXPECT_EQ(stream.TimeOffset(), 600);
 }
+
+
+// Lyric events on the cutter's track, one beat (500 ms) apart, and the lines they give.
+struct CutterCase {
+    int mode;
+    std::vector<std::string> lyrics;
+    std::vector<std::string> lines;
+};
+
+// Printable form of a test text: control and non-ASCII bytes as \\xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void PrintTo(const CutterCase& c, std::ostream* os) {
+    *os << "mode " << c.mode;
+    for (const std::string& lyric : c.lyrics) *os << " \"" << Printable(lyric) << '"';
+}
+
+class LyricCutters : public ::testing::TestWithParam<CutterCase> {};
+
+TEST_P(LyricCutters, LinesOfTheLoadMode) {
+    const CutterCase& c = GetParam();
+    SmfBuilder b;
+    b.Track().Tempo(0, 500000);
+    auto& lyrics = b.Track().Name(c.mode == 3 ? "RAP1" : "Voice");
+    for (size_t i = 0; i < c.lyrics.size(); ++i) lyrics.Lyric(i == 0 ? 0 : kBeat, c.lyrics[i]);
+    CMidiStreamEx stream;
+    ASSERT_EQ(Load(b.Build(), stream, c.mode), 0);
+    EXPECT_EQ(LineTexts(stream, 0), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LyricCutters,
+    ::testing::Values(
+        CutterCase{1, {"#1sun", "shine\\n", "go"}, {"sunshine", "go"}},
+        CutterCase{2, {"la\\s", "lo", "\\n", "li"}, {"la lo", "li"}},
+        CutterCase{1, {"a&&b", "#9c"}, {"ab9c"}},
+        CutterCase{3, {"la", "lo\r\n", "li"}, {"lalo", "li"}},
+        CutterCase{3, {"#1la ", "&&lo", "\\nli"}, {"la loli"}},
+        CutterCase{3, {"abcdefghijklmnopqr", " st"}, {"abcdefghijklmnopqr", " st"}},
+        CutterCase{4, {"ab cd", "\r\n", "efghijk", "l"}, {"abcdefghijk", "l"}},
+        CutterCase{4, {"\xC7\xD1\xB1\xDB"}, {"\xED\x95\x9C\xEA\xB8\x80"}}));
 
 }  // namespace

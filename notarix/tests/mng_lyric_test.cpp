@@ -119,11 +119,23 @@ struct CleaningCase {
     int loadFlags;
 };
 
-void PrintTo(const CleaningCase& c, std::ostream* os) {
-    *os << '"';
-    for (const char* p = c.raw; *p; ++p) *os << (*p == '\r' ? "\\r" : *p == '\n' ? "\\n" : std::string(1, *p));
-    *os << '"';
+// Printable form of a test text: control and non-ASCII bytes as \\xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
 }
+
+void PrintTo(const CleaningCase& c, std::ostream* os) { *os << '"' << Printable(c.raw) << '"'; }
 
 class LyricCleaning : public ::testing::TestWithParam<CleaningCase> {};
 

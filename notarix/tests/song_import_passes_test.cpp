@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,26 @@ struct CreditCase {
     const char* singer;
     const char* tempoText;
 };
+
+// Printable form of a test text: control and non-ASCII bytes as \\xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void PrintTo(const CreditCase& c, std::ostream* os) {
+    for (size_t i = 0; i < c.texts.size(); ++i) *os << (i ? " \"" : "\"") << Printable(c.texts[i]) << '"';
+}
 
 class Credits : public ::testing::TestWithParam<CreditCase> {};
 
@@ -212,6 +233,8 @@ struct ExtensionCase {
     uint32_t markerDelta;
     bool found;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << "marker delta " << c.markerDelta; }
 
 class ExtensionMarker : public ::testing::TestWithParam<ExtensionCase> {};
 
