@@ -110,6 +110,7 @@ const MidiEventPtrList* CMidiStreamEx::SecondaryList(const char* name) const {
 }
 
 int CMidiStreamEx::Load(MidiArchive* archive, int mode) {
+    serializeResult_.reset();
     if (mode < 0 || mode > kMaxMode) return -1;
     mode_ = mode;
     // The read replaces the tracks, so lists pointing into the old ones go first.

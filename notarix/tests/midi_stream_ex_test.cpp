@@ -45,6 +45,10 @@ TEST(MidiStreamEx, ModeAboveFourReadsNothing) {
     EXPECT_FALSE(stream.SerializeResult().has_value());
     EXPECT_EQ(stream.Tracks().TrackCount(), 0);
     EXPECT_EQ(Load(b.Build(), stream, -1), -1);
+    ASSERT_EQ(Load(b.Build(), stream, 0), 0);
+    EXPECT_EQ(Load(b.Build(), stream, 5), -1);
+    EXPECT_FALSE(stream.SerializeResult().has_value());
+    EXPECT_EQ(stream.Tracks().TrackCount(), 1);
 }
 
 TEST(MidiStreamEx, ModeZeroOnlyReads) {
