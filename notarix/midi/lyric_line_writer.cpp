@@ -72,6 +72,10 @@ void LyricLineWriter::SetSyllable(int i, const char16_t* text, int units) {
 }
 
 LyricLineInfo* LyricLineWriter::Store(int32_t type, int32_t verse, bool fill) {
+    if (set_.records.size() >= kMaxLines) {
+        Discard();
+        return nullptr;
+    }
     LyricLineInfo& line = Open();
     if (fill) {
         for (int i = length_ - 1; i >= 0; --i) {

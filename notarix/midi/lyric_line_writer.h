@@ -31,6 +31,9 @@ class LyricLineWriter {
 public:
     // Characters of a line; the last slot of the text keeps the NUL.
     static constexpr int kMaxChars = NX_LYRIC_LINE_CHARS - 1;
+    // Lines kept per set: far above any song, low enough that a hostile file cannot
+    // make gigabytes of 7700-byte records.
+    static constexpr size_t kMaxLines = 4096;
 
     explicit LyricLineWriter(LyricLineSet& set) : set_(set) {}
 

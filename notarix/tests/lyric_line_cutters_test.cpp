@@ -307,3 +307,14 @@ TEST(RapLyricLines, LinesStopAt255Characters) {
 }
 
 }  // namespace
+
+TEST(LyricLineWriterBounds, StopsKeepingLinesAtTheCap) {
+    LyricLineSet set;
+    LyricLineWriter writer(set);
+    for (size_t i = 0; i < LyricLineWriter::kMaxLines + 10; ++i) {
+        writer.Append(u'a');
+        writer.Store(0, 0, false);
+    }
+    EXPECT_EQ(set.records.size(), LyricLineWriter::kMaxLines);
+    EXPECT_EQ(writer.Length(), 0);
+}
