@@ -11,6 +11,9 @@ constexpr uint8_t kMetaTypeTempo = 0x51;
 constexpr uint8_t kMetaTypeTimeSignature = 0x58;
 constexpr uint8_t kMetaTypeKeySignature = 0x59;
 constexpr uint8_t kMetaTypeMarker = 0x06;
+constexpr uint8_t kMetaTypeText = 0x01;
+constexpr uint8_t kMetaTypeCopyright = 0x02;
+constexpr uint8_t kMetaTypeTrackName = 0x03;
 
 // Absolute ticks beyond the int32 range are held at its end.
 int32_t ClampTick(uint64_t tick) {
@@ -25,7 +28,10 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStrea
     song->buildMode = mode;
     song->trackCount = stream->Header().trackCount;
     song->ticksPerQuarter = stream->Header().division;
-    if (!ScanMetaEvents(stream, song.get())) return nullptr;
+    if (!ScanMetaEvents(stream, song.get()) || !ScanTracks(stream, song.get()) ||
+        !ScanLyricEvents(stream, song.get()))
+        return nullptr;
+    if (song->lyrics) song->lyrics->BuildRomanization();
     return song;
 }
 
@@ -76,7 +82,6 @@ int32_t CKMidiData::BeginTrackScan(int32_t headerTrackCount, int32_t tracksHeld)
 
 void CKMidiData::DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* data, int32_t length,
                                    int32_t trackIndex, ScoreData* song) {
-    static_cast<void>(trackIndex);
     if (data == nullptr || song == nullptr || length <= 0) return;
     switch (type) {
     case kMetaTypeTempo:
@@ -90,6 +95,15 @@ void CKMidiData::DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* da
         break;
     case kMetaTypeMarker:
         song->AddChordMarker(tick, data, length);
+        break;
+    case kMetaTypeText:
+        DispatchText(data, length, trackIndex, song);
+        break;
+    case kMetaTypeCopyright:
+        song->SetComposerFromText(data, length);
+        break;
+    case kMetaTypeTrackName:
+        DispatchTrackName(data, length, trackIndex, song);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class CMidiEvent;
 class CMidiStream;
+using MidiEventPtrList = std::list<CMidiEvent*>;
 
 // Values of kmidiState.
 constexpr int32_t kKmidiOff = -1;
@@ -29,8 +31,9 @@ public:
     // A fresh record with the creation values and this loader's mask tables.
     std::unique_ptr<ScoreData> NewScoreData() const;
 
-    // Song data of a loaded stream, or null for a division that is not ticks per quarter
-    // (0, or SMPTE with bit 15 set).
+    // Song data of a loaded stream: meta events, track records, then lyrics, whose
+    // romanization runs last. Null for a division that is not ticks per quarter (0, or SMPTE
+    // with bit 15 set) and when a pass fails.
     std::unique_ptr<ScoreData> BuildScoreDataFromStream(const CMidiStream* stream, int32_t mode);
     // Hands every meta event of the scanned tracks, in order, to DispatchMetaEvent.
     bool ScanMetaEvents(const CMidiStream* stream, ScoreData* song);
@@ -42,6 +45,21 @@ public:
     // The meta-event rules of the import for one event.
     void DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* data, int32_t length, int32_t trackIndex,
                            ScoreData* song);
+
+    // The same from two host event lists (lists[0], lists[1]); null without lists.
+    std::unique_ptr<ScoreData> BuildScoreDataFromEventList(const int32_t* division, int32_t mode,
+                                                           const MidiEventPtrList* lists);
+    // One TrackInfo per scanned track and the song kind; fails on a track name of 1000 bytes or more.
+    bool ScanTracks(const CMidiStream* stream, ScoreData* song);
+    bool ScanLyricEvents(const CMidiStream* stream, ScoreData* song);
+    bool ScanListMetaEvents(const MidiEventPtrList* lists, ScoreData* song);
+    bool ScanListEvents(const MidiEventPtrList* lists, ScoreData* song);
+    // True when the event (after an extension track's name) is the "PMKF_EXTM" text at a delta
+    // that is a multiple of 100; then records the event after it as that extension's start.
+    bool CheckExtensionMarker(int which, const CMidiEvent* event);
+    // Lyric group of a RAP track (2 to 6) or of a port-2 channel 14/15 track (2, 3); found by
+    // the file track index of its TrackInfo.
+    static bool GetRapLyricGroup(const ScoreData* song, int32_t trackIndex, int32_t* group);
 
     std::unique_ptr<ScoreData> scoreData;
     int32_t loadFlags = 1;
@@ -56,6 +74,10 @@ public:
     int32_t extensionFound = 0;
     const CMidiEvent* extensionStart[2] = {nullptr, nullptr};
     bool randomSeedPending = true;
+
+private:
+    void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
+    void DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
 };
 
 // Greatest tick of a channel message in a track that has a note-on: the song end until the

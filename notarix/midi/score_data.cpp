@@ -241,4 +241,5 @@ void ScoreData::ClearContents() {
     keyMap.reset();
     chords.reset();
     ludes.reset();
+    lyrics.reset();
 }

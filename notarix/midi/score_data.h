@@ -13,6 +13,7 @@
 #include "midi/mng_balance.h"
 #include "midi/mng_code.h"
 #include "midi/mng_lude.h"
+#include "midi/mng_lyric.h"
 #include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
 
@@ -68,6 +69,8 @@ public:
     bool AddKeySignature(int32_t tick, const uint8_t* data, int32_t length);
     // EUC-KR marker text; a negative tick or length is ignored.
     void AddChordMarker(int32_t tick, const uint8_t* data, int32_t length);
+    // EUC-KR lyric text of a track's lyric group; creates the lyric manager when missing.
+    void AddLyricEvent(int32_t tick, const uint8_t* data, int32_t length, int32_t groupId, uint32_t flags);
     bool AddLude(int32_t start, int32_t end, uint8_t type, const char* text);
 
     const BalanceEntry* GetBalanceAt(int32_t tick) const;
@@ -95,6 +98,16 @@ public:
     void SetComposerName(const char* text);
     void SetMakerName(const char* text);
     void SetSingerName(const char* text);
+
+    // The import's setters, from EUC-KR event data; an empty result leaves the field null.
+    void SetTitle(const uint8_t* data, int32_t length);
+    void SetSubTitle(const uint8_t* data, int32_t length);
+    void SetFirstTrackName(const uint8_t* data, int32_t length);
+    void SetComposerFromText(const uint8_t* data, int32_t length);
+    void SetMakerFromText(const uint8_t* data, int32_t length);
+    // "maker/composer/singer", split at the first and the last slash; else all to singer.
+    void SetCreditsFromText(const uint8_t* data, int32_t length);
+    void SetTempoText(const uint8_t* data, int32_t length);
 
     int ClearTrackInfos();
     void ClearContents();
@@ -132,6 +145,7 @@ public:
     std::unique_ptr<CKMngBalance> keyMap;
     std::unique_ptr<CKMngCode> chords;
     std::unique_ptr<CKMngLude> ludes;
+    std::unique_ptr<CKMngLyric> lyrics;
     std::vector<std::unique_ptr<TrackInfo>> trackInfos;
     int32_t songKind = 0;
     int32_t baseDenominator = 32;

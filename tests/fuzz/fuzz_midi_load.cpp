@@ -1,4 +1,8 @@
 // libFuzzer target for the MIDI loader.
 #include "tests/fuzz/midi_load_entry.h"
+#include "tests/fuzz/song_import_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzMidiLoad(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzMidiLoad(data, size);
+    return FuzzSongImport(data, size);
+}

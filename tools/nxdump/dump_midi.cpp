@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "midi/midi_stream.h"
+#include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 #include "tools/nxdump/nxdump.h"
 
@@ -11,26 +11,6 @@ namespace nxdump {
 namespace {
 
 constexpr int kMidiStepOrder = 10;
-
-// Keeps valid UTF-8 sequences and turns every other byte into U+FFFD.
-std::string ValidUtf8(const std::string& text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = n > 0 && i + n <= text.size();
-        for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            out.append(text, i, n);
-            i += n;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 std::string HexOf(const std::vector<uint8_t>& data) { return HexBytes(data.data(), data.size()); }
 
@@ -152,14 +132,19 @@ bool DumpMidi(DumpContext& ctx) {
         ctx.error = "cannot open " + ctx.file + " as a MIDI file";
         return false;
     }
-    CMidiStream stream;
-    int serialized;
+    ctx.stream = std::make_shared<CMidiStreamEx>();
+    CMidiStreamEx& stream = *ctx.stream;
+    int loaded;
     {
         MidiArchive archive(file, 1, true);
-        serialized = stream.Serialize(&archive, false);
+        loaded = stream.Load(&archive, ctx.loadMode);
     }
+    ctx.root["load"]["mode"] = ctx.loadMode;
+    ctx.root["load"]["result"] = loaded;
     if (ctx.includeRap) stream.Retime(true);
-    DumpStream(ctx, serialized, stream);
+    DumpStream(ctx, stream.SerializeResult().value_or(0), stream);
+    // The load of an unknown mode reads nothing.
+    if (!stream.SerializeResult()) ctx.root.removeMember("serialize");
     if (!ctx.writePath.empty()) return WriteStream(stream, ctx.writePath, &ctx.error);
     return true;
 }
@@ -168,6 +153,11 @@ const bool registered = [] {
     RegisterOption({"--include-rap", 0, "", [](DumpContext& ctx, const std::vector<std::string>&, std::string*) {
                         ctx.includeRap = true;
                         return true;
+                    }});
+    RegisterOption({"--mode", 1, "N", [](DumpContext& ctx, const std::vector<std::string>& args, std::string* error) {
+                        if (ParseInt(args[0], &ctx.loadMode)) return true;
+                        *error = "not a number: " + args[0];
+                        return false;
                     }});
     RegisterOption({"--no-events", 0, "", [](DumpContext& ctx, const std::vector<std::string>&, std::string*) {
                         ctx.noEvents = true;

@@ -6,8 +6,11 @@
 #include <json/json.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CMidiStreamEx;
 
 namespace nxdump {
 
@@ -22,6 +25,8 @@ struct DumpContext {
     bool includeRap = false;  // run the time pass again with RAP tracks filed
     bool noEvents = false;    // leave out the event arrays and the event lists
     std::string writePath;    // write the loaded stream here
+    int loadMode = 3;         // CMidiStreamEx::Load mode; 3 is the main program's
+    std::shared_ptr<CMidiStreamEx> stream;  // the loaded file, for later steps
 };
 
 // An option with a fixed number of arguments; options run in command-line order.
@@ -44,6 +49,9 @@ bool RegisterStep(DumpStep step);
 // Records an NX_ call and its result under "calls".
 void RecordCall(DumpContext& ctx, const std::string& function, const Json::Value& args,
                 const Json::Value& result);
+
+// Keeps valid UTF-8 sequences and turns every other byte into U+FFFD.
+std::string ValidUtf8(const std::string& text);
 
 // Upper-case hex of a byte range.
 std::string HexBytes(const unsigned char* data, size_t size);

@@ -1,0 +1,348 @@
+// The import passes over a loaded stream or two host event lists: texts and track names,
+// one TrackInfo per track, and the lyric syllables with their groups.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "midi/midi_data.h"
+#include "midi/midi_stream.h"
+#include "midi/text_encoding.h"
+
+namespace {
+
+constexpr std::string_view kSubTitlePrefix = "@T";
+constexpr std::string_view kTempoTextPrefix = "[tempo signature]";
+constexpr std::string_view kKmidiName = "@KMIDI";
+constexpr std::string_view kExtensionNames[] = {"EX TRACK1", "EX TRACK2"};
+constexpr std::string_view kExtensionMarker = "PMKF_EXTM";
+constexpr std::string_view kRapNames[] = {"RAP1", "RAP2", "RAP3", "RAP4", "RAP5"};
+constexpr int32_t kFirstRapGroup = 2;
+// Port-2 channels of the special voices and their lyric groups.
+constexpr int32_t kSpecialPort = 2;
+constexpr int32_t kSpecialChannels[] = {14, 15};
+constexpr int32_t kFirstLyricGroup = 1;
+constexpr int32_t kFirstExtraGroup = 10;
+constexpr uint32_t kExtensionDeltaStep = 100;
+// Track names of this many bytes or more cannot be converted.
+constexpr int32_t kMaxNameBytes = 1000;
+
+constexpr uint8_t kMetaTypeText = 0x01;
+constexpr uint8_t kMetaTypeTrackName = 0x03;
+constexpr uint8_t kMetaTypeLyric = 0x05;
+constexpr uint8_t kMarkController = 50;
+constexpr uint32_t kImportedLyric = 0x02;
+constexpr uint32_t kMarkColonFlags = 0x48;
+constexpr uint32_t kMarkDotFlags = 0x08;
+constexpr int32_t kMarkCounterStart = 7;
+
+bool StartsWith(const uint8_t* data, int32_t length, std::string_view prefix) {
+    return data != nullptr && length >= static_cast<int32_t>(prefix.size()) &&
+           std::memcmp(data, prefix.data(), prefix.size()) == 0;
+}
+
+bool IsEmpty(const std::optional<std::string>& field) { return !field || field->empty(); }
+
+// The UTF-8, upper-cased text of a meta event; false for an empty one or 1000 bytes and more.
+bool UpperText(const CMidiMetaEvent* meta, std::string* out) {
+    out->clear();
+    if (meta->data.empty() || meta->data.size() >= static_cast<size_t>(kMaxNameBytes)) return false;
+    const char* raw = reinterpret_cast<const char*>(meta->data.data());
+    *out = ToUtf8ByCharset(std::string(raw, strnlen(raw, meta->data.size())), "euc-kr");
+    ToUpperString(*out);
+    return true;
+}
+
+int ExtensionIndex(const std::string& upperName) {
+    for (int i = 0; i < 2; ++i)
+        if (upperName == kExtensionNames[i]) return i;
+    return -1;
+}
+
+int32_t RapGroupOfName(const std::string& upperName) {
+    for (int i = 0; i < 5; ++i)
+        if (upperName == kRapNames[i]) return kFirstRapGroup + i;
+    return 0;
+}
+
+int32_t AddTicks(int32_t tick, uint32_t delta) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{tick} + delta, INT32_MAX));
+}
+
+// The tracks a stream pass walks, in file order.
+template <typename Visit>
+void ForScannedTracks(CKMidiData& loader, const CMidiStream* stream, const ScoreData* song, Visit visit) {
+    const int32_t count = loader.BeginTrackScan(song->trackCount, stream->Tracks().TrackCount());
+    int32_t index = 0;
+    for (const CMidiTrack* track = stream->Tracks().FirstTrack(); track != nullptr && index < count;
+         track = track->nextTrack, ++index)
+        visit(track, index);
+}
+
+// Lyric groups handed out by the lyric passes.
+struct LyricGroupCounter {
+    bool firstGiven = false;
+    int32_t extraCount = 0;
+    int32_t nextExtra = kFirstExtraGroup;
+
+    void StartTrack() { nextExtra = kFirstExtraGroup + extraCount; }
+    int32_t Next() {
+        if (!firstGiven) {
+            firstGiven = true;
+            return kFirstLyricGroup;
+        }
+        ++extraCount;
+        return nextExtra++;
+    }
+};
+
+// Controller-50 lyric marks: ":" after a value 8 and up to six 7s, else ".".
+struct LyricMarks {
+    bool enabled = true;
+    int32_t group = 0;
+    int32_t counter = kMarkCounterStart;
+
+    const char* TextFor(uint32_t* flags) {
+        if (counter < kMarkCounterStart) {
+            counter = kMarkCounterStart;
+            *flags = kMarkColonFlags;
+            return ":";
+        }
+        *flags = kMarkDotFlags;
+        return ".";
+    }
+    void Count(int value) {
+        if (value == 8) counter = 1;
+        else if (value == 7) ++counter;
+        else if (value == 9) counter = 0;
+    }
+};
+
+}  // namespace
+
+void CKMidiData::DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song) {
+    if (kmidiState == kKmidiSubtitles && StartsWith(data, length, kSubTitlePrefix)) song->SetSubTitle(data, length);
+    if (StartsWith(data, length, kTempoTextPrefix)) {
+        song->SetTempoText(data, length);
+        return;
+    }
+    if (trackIndex != 0) return;
+    if (IsEmpty(song->singer)) song->SetCreditsFromText(data, length);
+    else if (IsEmpty(song->composer)) song->SetComposerFromText(data, length);
+    else if (IsEmpty(song->maker)) song->SetMakerFromText(data, length);
+}
+
+void CKMidiData::DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song) {
+    if (trackIndex == 0 && IsEmpty(song->title)) song->SetTitle(data, length);
+    if (kmidiState == kKmidiOff) return;
+    if (IsEmpty(song->firstTrackName)) song->SetFirstTrackName(data, length);
+    if (trackIndex == 1 && StartsWith(data, length, kKmidiName)) kmidiState = kKmidiNamed;
+    else if (kmidiState == kKmidiNamed && trackIndex == 2) kmidiState = kKmidiSubtitles;
+}
+
+bool CKMidiData::CheckExtensionMarker(int which, const CMidiEvent* event) {
+    const CMidiMetaEvent* meta = event ? event->AsMeta() : nullptr;
+    if (meta == nullptr || meta->metaType != kMetaTypeText || event->deltaTicks % kExtensionDeltaStep != 0) return false;
+    std::string text;
+    if (!UpperText(meta, &text) || text != kExtensionMarker) return false;
+    extensionFound = 1;
+    if (which >= 0 && which < 2) extensionStart[which] = event->next;
+    return true;
+}
+
+bool CKMidiData::ScanTracks(const CMidiStream* stream, ScoreData* song) {
+    bool failed = false;
+    bool extension = false;
+    ForScannedTracks(*this, stream, song, [&](const CMidiTrack* track, int32_t) {
+        if (failed) return;
+        auto info = std::make_unique<TrackInfo>();
+        int32_t channel = -1;
+        info->flags = 0;
+        for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next) {
+            const CMidiMetaEvent* meta = e->AsMeta();
+            if (meta && meta->metaType == kMetaTypeTrackName) {
+                std::string name;
+                if (!UpperText(meta, &name) && !meta->data.empty()) {
+                    failed = true;
+                    return;
+                }
+                // An empty name means no name.
+                if (name.empty()) continue;
+                const int which = ExtensionIndex(name);
+                if (which >= 0) extension = CheckExtensionMarker(which, e->next);
+                info->name = name;
+                if (extension) info->flags = kTrackInfoExtension;
+            } else if (e->AsMessage() && channel < 0) {
+                const uint8_t high = e->status & 0xF0;
+                if (high == 0x90 || high == 0x80 || high == 0xB0) channel = e->status & 0x0F;
+            }
+        }
+        info->index = static_cast<uint16_t>(track->number - 1);
+        info->port = track->port;
+        const bool isExtension = info->flags == kTrackInfoExtension;
+        if (channel < 0) {
+            info->channel = 0;
+            if (!isExtension) info->flags = kTrackInfoNoChannel;
+        } else {
+            info->channel = static_cast<uint16_t>(channel);
+            if (!isExtension) info->flags = kTrackInfoHasChannel;
+        }
+        song->trackInfos.push_back(std::move(info));
+    });
+    if (failed) {
+        song->ClearTrackInfos();
+        return false;
+    }
+    song->songKind = 0;
+    for (const auto& info : song->trackInfos) {
+        if (info->port == kSpecialPort &&
+            std::find(std::begin(kSpecialChannels), std::end(kSpecialChannels), info->channel) !=
+                std::end(kSpecialChannels))
+            song->songKind = 2;
+    }
+    if (song->songKind == 0) {
+        for (const auto& info : song->trackInfos)
+            if (info->name && RapGroupOfName(*info->name) != 0) song->songKind = 1;
+    }
+    return true;
+}
+
+bool CKMidiData::GetRapLyricGroup(const ScoreData* song, int32_t trackIndex, int32_t* group) {
+    if (song == nullptr || song->songKind == 0 || song->trackInfos.empty()) return false;
+    const auto found = std::find_if(song->trackInfos.begin(), song->trackInfos.end(),
+                                    [trackIndex](const auto& info) { return info->index == trackIndex; });
+    if (trackIndex < 0 || found == song->trackInfos.end()) return false;
+    const TrackInfo& info = **found;
+    int32_t answer = 0;
+    if (song->songKind == 2) {
+        if (info.port == kSpecialPort && info.channel == kSpecialChannels[0]) answer = kFirstRapGroup;
+        else if (info.port == kSpecialPort && info.channel == kSpecialChannels[1]) answer = kFirstRapGroup + 1;
+    } else if (song->songKind == 1 && info.name) {
+        answer = RapGroupOfName(*info.name);
+    }
+    if (answer == 0) return false;
+    if (group) *group = answer;
+    return true;
+}
+
+bool CKMidiData::ScanLyricEvents(const CMidiStream* stream, ScoreData* song) {
+    bool skipLyrics = false;
+    LyricGroupCounter groups;
+    LyricMarks marks;
+    ForScannedTracks(*this, stream, song, [&](const CMidiTrack* track, int32_t index) {
+        int32_t trackGroup = 0;
+        groups.StartTrack();
+        marks.counter = kMarkCounterStart;
+        if (marks.group != 0) marks.enabled = false;
+        auto assignGroup = [&] {
+            if (trackGroup == 0 && !GetRapLyricGroup(song, index, &trackGroup)) trackGroup = groups.Next();
+        };
+        int32_t tick = 0;
+        for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next) {
+            tick = AddTicks(tick, e->deltaTicks);
+            if (const CMidiMetaEvent* meta = e->AsMeta()) {
+                if (meta->metaType == kMetaTypeTrackName) {
+                    std::string name;
+                    UpperText(meta, &name);
+                    const int which = ExtensionIndex(name);
+                    if (which >= 0) skipLyrics = CheckExtensionMarker(which, e->next);
+                } else if (meta->metaType == kMetaTypeLyric) {
+                    assignGroup();
+                    if (!skipLyrics)
+                        song->AddLyricEvent(tick, meta->data.data(), static_cast<int32_t>(meta->data.size()),
+                                            trackGroup, kImportedLyric);
+                }
+                continue;
+            }
+            const CMidiMessageEvent* message = e->AsMessage();
+            if (message == nullptr || !marks.enabled || (e->status & 0xF0) != 0xB0 ||
+                message->data1 != kMarkController)
+                continue;
+            if (message->data2 == 2) {
+                uint32_t flags = 0;
+                const char* text = marks.TextFor(&flags);
+                if (trackGroup == 0) {
+                    assignGroup();
+                    marks.group = trackGroup;
+                }
+                if (!skipLyrics)
+                    song->AddLyricEvent(tick, reinterpret_cast<const uint8_t*>(text), 1, marks.group, flags);
+            }
+            marks.Count(message->data2);
+        }
+    });
+    return true;
+}
+
+bool CKMidiData::ScanListMetaEvents(const MidiEventPtrList* lists, ScoreData* song) {
+    if (lists == nullptr) return false;
+    kmidiState = kKmidiOff;
+    for (int32_t i = 0; i < 2; ++i)
+        for (const CMidiEvent* e : lists[i])
+            if (const CMidiMetaEvent* meta = e ? e->AsMeta() : nullptr)
+                DispatchMetaEvent(static_cast<int32_t>(e->absTick), meta->metaType, meta->data.data(),
+                                  static_cast<int32_t>(meta->data.size()), i, song);
+    return true;
+}
+
+bool CKMidiData::ScanListEvents(const MidiEventPtrList* lists, ScoreData* song) {
+    if (lists == nullptr) return false;
+    kmidiState = kKmidiOff;
+    LyricGroupCounter groups;
+    LyricMarks marks;
+    std::string currentName;
+    for (int32_t i = 0; i < 2; ++i) {
+        int32_t listGroup = 0;
+        groups.StartTrack();
+        marks.counter = kMarkCounterStart;
+        if (marks.group != 0) marks.enabled = false;
+        auto assignGroup = [&] {
+            if (listGroup != 0) return;
+            listGroup = RapGroupOfName(currentName);
+            if (listGroup == 0) listGroup = groups.Next();
+        };
+        for (const CMidiEvent* e : lists[i]) {
+            if (e == nullptr) continue;
+            const int32_t tick = static_cast<int32_t>(std::min<uint32_t>(e->absTick, INT32_MAX));
+            if (const CMidiMetaEvent* meta = e->AsMeta()) {
+                if (meta->metaType == kMetaTypeTrackName) {
+                    UpperText(meta, &currentName);
+                } else if (meta->metaType == kMetaTypeLyric || (meta->metaType == kMetaTypeText && tick > 0)) {
+                    assignGroup();
+                    song->AddLyricEvent(tick, meta->data.data(), static_cast<int32_t>(meta->data.size()), listGroup,
+                                        kImportedLyric);
+                }
+                continue;
+            }
+            const CMidiMessageEvent* message = e->AsMessage();
+            if (message == nullptr || !marks.enabled || (e->status & 0xF0) != 0xB0 ||
+                message->data1 != kMarkController)
+                continue;
+            if (message->data2 == 2) {
+                uint32_t flags = 0;
+                const char* text = marks.TextFor(&flags);
+                if (listGroup == 0) {
+                    assignGroup();
+                    marks.group = listGroup;
+                }
+                song->AddLyricEvent(tick, reinterpret_cast<const uint8_t*>(text), 1, marks.group, flags);
+            }
+            marks.Count(message->data2);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t* division, int32_t mode,
+                                                                   const MidiEventPtrList* lists) {
+    if (lists == nullptr || division == nullptr || !IsTicksPerQuarterDivision(static_cast<uint32_t>(*division)))
+        return nullptr;
+    std::unique_ptr<ScoreData> song = NewScoreData();
+    song->buildMode = mode;
+    song->trackCount = 2;
+    song->ticksPerQuarter = *division;
+    if (!ScanListMetaEvents(lists, song.get()) || !ScanListEvents(lists, song.get())) return nullptr;
+    if (song->lyrics) song->lyrics->BuildRomanization();
+    return song;
+}
