@@ -1,9 +1,10 @@
 #include <algorithm>
+#include <cstring>
 
 #include "layout/midi_staff.h"
+#include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
-#include "score/short_text.h"
 
 ScoreData* CKBaseTrack::GetScoreData() const {
     return staff != nullptr ? staff->scoreData.get() : nullptr;
@@ -45,12 +46,44 @@ int CKBaseTrack::FindChordAtTime(int tick) const {
     return 0;
 }
 
-int CKBaseTrack::GetNoteLineLyricText(const CKScoreNoteLine*, char* buffer) const {
-    if (buffer != nullptr) buffer[0] = '\0';
-    return 0;
+namespace {
+
+// Layer of the lyric as the song file gives it.
+constexpr int kLyricLayer = 1;
+
+int SyllableText(const ScoreData* song, int groupId, int index, char* buffer) {
+    buffer[0] = '\0';
+    if (song == nullptr || !song->lyrics) return 0;
+    const LyricSyllable* syllable = song->lyrics->GetSyllable(groupId, index);
+    if (syllable == nullptr) return 0;
+    song->lyrics->GetChainText(syllable, groupId, kLyricLayer, buffer);
+    return static_cast<int>(std::strlen(buffer));
 }
 
-int CKBaseTrack::GetNoteLyricText(const CKScoreNote*, char* buffer) const {
-    if (buffer != nullptr) buffer[0] = '\0';
-    return 0;
+}  // namespace
+
+int CKBaseTrack::GetNoteLineLyricText(const CKScoreNoteLine* line, char* buffer) const {
+    if (buffer == nullptr) return 0;
+    buffer[0] = '\0';
+    if (line == nullptr || line->hasLyric == 0) return 0;
+    const ScoreData* song = GetScoreData();
+    if (IsHymnVoice()) return SyllableText(song, lyricVerse, line->lyric, buffer);
+    int length = 0;
+    char found[kLyricTextBytes];
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+        if (note == nullptr || note->lyricLink == 0) continue;
+        const int n = SyllableText(song, lyricVerse, note->lyricIndex, found);
+        if (n == 0) continue;
+        std::memcpy(buffer, found, static_cast<size_t>(n) + 1);
+        length = n;
+    }
+    return length;
+}
+
+int CKBaseTrack::GetNoteLyricText(const CKScoreNote* note, char* buffer) const {
+    if (buffer == nullptr) return 0;
+    buffer[0] = '\0';
+    if (note == nullptr || note->lyricLink == 0) return 0;
+    return SyllableText(GetScoreData(), lyricVerse, note->lyricIndex, buffer);
 }

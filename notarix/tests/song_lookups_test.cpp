@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/settings.h"
+#include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "tests/support/song_fixture.h"
 
@@ -105,6 +108,100 @@ TEST_F(SongLookupsTest, ChordAtTime) {
     EXPECT_EQ(track->FindChordAtTime(800), 2);
     EXPECT_EQ(track->FindChordAtTime(500), 1);
     EXPECT_EQ(track->FindChordAtTime(1000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LyricTextTest : public SongLookupsTest {
+protected:
+    void SetUp() override {
+        SongLookupsTest::SetUp();
+        staff = MakeSmallSong();
+        track = FirstTrack(*staff);
+        track->lyricVerse = 1;
+        lyrics = staff->scoreData->lyrics.get();
+        if (lyrics == nullptr) {
+            staff->scoreData->lyrics = std::make_unique<CKMngLyric>(staff->scoreData.get());
+            lyrics = staff->scoreData->lyrics.get();
+        }
+    }
+
+    void AddSyllable(int tick, const std::string& text, int group = 1) {
+        const LyricSyllable* syllable = lyrics->NewSyllable(tick, group);
+        lyrics->SetText(syllable, text.c_str(), group, 1, 0x1, 0);
+    }
+
+    int AddLinkedNote(int tick, int key, int lyricIndex) {
+        auto* note = new CKScoreNote;
+        note->tick = tick;
+        note->key = static_cast<uint8_t>(key);
+        note->duration = 120;
+        note->lyricLink = lyricIndex >= 0 ? 1 : 0;
+        note->lyricIndex = lyricIndex >= 0 ? lyricIndex : 0;
+        track->InsertNote(note);
+        return note->insertIndex;
+    }
+
+    std::unique_ptr<CKMidiStaff> staff;
+    CKScoreTrack* track = nullptr;
+    CKMngLyric* lyrics = nullptr;
+    char buffer[kLyricTextBytes];
+};
+
+TEST_F(LyricTextTest, LastSyllableOfTheLineIsKept) {
+    AddSyllable(0, "la");
+    AddSyllable(120, "lu");
+    AddSyllable(0, "other", 2);
+    const int first = AddLinkedNote(0, 60, 0);
+    const int second = AddLinkedNote(0, 64, 1);
+    const int silent = AddLinkedNote(0, 67, -1);
+    CKScoreNoteLine* line = track->CreateNoteLine(0, first, 0, -1);
+    track->AddNoteToLine(line, second);
+    track->AddNoteToLine(line, silent);
+    EXPECT_EQ(track->GetNoteLineLyricText(line, buffer), 2);
+    EXPECT_STREQ(buffer, "lu");
+    EXPECT_EQ(track->GetNoteLyricText(track->GetNote(first), buffer), 2);
+    EXPECT_STREQ(buffer, "la");
+    EXPECT_EQ(track->GetNoteLyricText(track->GetNote(silent), buffer), 0);
+    EXPECT_STREQ(buffer, "");
+
+    line->hasLyric = 0;
+    EXPECT_EQ(track->GetNoteLineLyricText(line, buffer), 0);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(LyricTextTest, HymnVoicesReadTheLineOwnSyllable) {
+    AddSyllable(0, "one");
+    AddSyllable(120, "two");
+    staff->hymnOn = 1;
+    staff->hymnVoice = 1;
+    track->voice = 0x08;
+    const int note = AddLinkedNote(0, 60, 0);
+    CKScoreNoteLine* line = track->CreateNoteLine(0, note, 0, -1);
+    EXPECT_EQ(line->lyric, 0);
+    line->lyric = 1;
+    EXPECT_EQ(track->GetNoteLineLyricText(line, buffer), 3);
+    EXPECT_STREQ(buffer, "two");
+}
+
+TEST_F(LyricTextTest, SplitChainIsJoinedAndCutAtACharacter) {
+    AddSyllable(0, "abcdefghijklmnopqrstuvwxyz0123456789");
+    ASSERT_GT(lyrics->SplitSyllable(1, 0), 1);
+    const int note = AddLinkedNote(0, 60, 0);
+    EXPECT_EQ(track->GetNoteLyricText(track->GetNote(note), buffer), 36);
+    EXPECT_STREQ(buffer, "abcdefghijklmnopqrstuvwxyz0123456789");
+
+    std::string longText;
+    for (int i = 0; i < 400; ++i) longText += "\xEA\xB0\x80";  // 1200 bytes of U+AC00
+    AddSyllable(1920, longText);
+    const int last = static_cast<int>(lyrics->FindGroup(1)->syllables.size()) - 1;
+    const int longNote = AddLinkedNote(1920, 62, last);
+    const int n = track->GetNoteLyricText(track->GetNote(longNote), buffer);
+    EXPECT_LT(n, static_cast<int>(kLyricTextBytes));
+    EXPECT_EQ(n % 3, 0);
+    EXPECT_EQ(std::string(buffer), longText.substr(0, n));
 }
 
 }  // namespace
