@@ -41,7 +41,7 @@ void CKScoreNote::Init() {
     matchGroup = 0;
 }
 
-void CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValue) {
+const char* CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValue) {
     const auto v = static_cast<uint8_t>(key + 12 * octaveShift);
     keyMode = static_cast<uint8_t>(keyModeValue);
     keySig = static_cast<int8_t>(keySigValue);
@@ -52,13 +52,13 @@ void CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValue) {
     keyAltered = pitch.keyAltered ? 1 : 0;
     position = static_cast<int16_t>(7 * octave + step);
     stemDir = position > 5 ? 2 : 1;
+    return pitch.name;
 }
 
 void CKScoreNote::SetPitch(int keySigValue, int octaveShift, int keyModeValue) {
-    Spell(keySigValue, octaveShift, keyModeValue);
-    const auto v = static_cast<uint8_t>(key + 12 * octaveShift);
+    const char* spelled = Spell(keySigValue, octaveShift, keyModeValue);
     char buffer[kShortTextSize];
-    FormatShortText(buffer, "%s%d", SpellPitch(v, keySigValue).name, octave + 5);
+    FormatShortText(buffer, "%s%d", spelled, octave + 5);
     name = buffer;
 }
 

@@ -58,7 +58,8 @@ public:
     int32_t matchGroup = 0;
 
 private:
-    void Spell(int keySigValue, int octaveShift, int keyModeValue);
+    // Returns the spelled letter and sign.
+    const char* Spell(int keySigValue, int octaveShift, int keyModeValue);
 };
 
 class CKGraceNote {
