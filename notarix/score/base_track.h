@@ -56,6 +56,7 @@ public:
     void ClearParts();
     void ClearNoteLines();
     void ClearSystems();
+    // Both take ownership and keep tick order, equal ticks in arrival order.
     void InsertNote(CKScoreNote* note);
     void InsertGraceNote(CKGraceNote* grace);
     void RemoveNote(int i);
@@ -80,7 +81,8 @@ public:
     void UpdateNoteLineStem(CKScoreNoteLine* line, int voice);
     void ResetPartMerge(CKScorePart* part);
 
-    // Vertical geometry.
+    // Vertical geometry. The forms that read the layout record answer their missing value
+    // (0 or -1) until the layout work fills them in.
     int GetLineSpace() const;
     int GetHeight() const;
     int GetSystemHeight(int i) const;
@@ -131,7 +133,7 @@ public:
     void GetSystemPartRange(int s, int* first, int* next) const;
     int GetPartsWidth(int v, int n) const;
 
-    // Horizontal positions and widths (finished by the layout).
+    // Horizontal positions and widths: missing values until the layout work fills them in.
     int GetTickX(const CKScorePart* part, int tick) const;
     float GetTickXFloat(const CKScorePart* part, int tick, int system) const;
     float GetTickOffsetX(int tick, const CKScorePart* part) const;
@@ -146,7 +148,7 @@ public:
     int GetNoteLyricText(const CKScoreNote* note, char* buffer) const;
     int GetLyricTextWidth(const CKScoreNoteLine* line) const;
 
-    // Play cursor.
+    // Play cursor. GetWipeArea maps the tick only; the rectangles come with the layout.
     int MapPlayTick(int voice, int playTick) const;
     int GetWipeArea(const StaffLayout* layout, int system, int voice, int playTick,
                     ItemBox* rect) const;
