@@ -1,0 +1,236 @@
+// One shown track of the song: its measures, events, notes, note lines and marks.
+#ifndef NOTARIX_SCORE_BASE_TRACK_H
+#define NOTARIX_SCORE_BASE_TRACK_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout/text_measure.h"
+#include "score/score_event.h"
+#include "score/score_marks.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
+#include "score/score_part.h"
+
+class CKMidiStaff;
+class CKScoreTrack;
+class NoteItemList;
+class ScoreData;
+struct ItemBox;
+struct StaffLayout;
+
+// Size of a lyric text buffer, terminator included.
+constexpr size_t kLyricTextBytes = 1024;
+
+class CKBaseTrack {
+public:
+    // Track flag word.
+    static constexpr uint32_t kDrumKit = 0x100;
+    static constexpr uint32_t kLowBass = 0x400;
+    static constexpr uint32_t kGuitarTab = 0x800;
+    static constexpr uint32_t kUkuleleTab = 0x1000;
+    static constexpr uint32_t kFixedBass = 0x2000;
+    static constexpr uint32_t kFixedTreble = 0x4000;
+    static constexpr uint32_t kInitialFlags = 0x10000;
+
+    CKBaseTrack();
+    virtual ~CKBaseTrack();
+    CKBaseTrack(const CKBaseTrack&) = delete;
+    CKBaseTrack& operator=(const CKBaseTrack&) = delete;
+
+    // Song data of the owning staff; null without a staff or song.
+    ScoreData* GetScoreData() const;
+    // Ticks per quarter of the song, 120 without one.
+    int TicksPerQuarter() const;
+
+    // Lists.
+    void ClearEvents();
+    void ClearNotes();
+    void ClearGraceNotes();
+    void ClearStaffMarks();
+    void ClearRangeMarks();
+    void ClearMarkerRanges();
+    void ClearTextMarks();
+    void ClearMarks();
+    void ClearParts();
+    void ClearNoteLines();
+    void ClearSystems();
+    // Both take ownership and keep tick order, equal ticks in arrival order.
+    void InsertNote(CKScoreNote* note);
+    void InsertGraceNote(CKGraceNote* grace);
+    void RemoveNote(int i);
+    CKScoreNote* GetNote(int i) const;
+    CKScoreNoteLine* GetNoteLine(int i, int voice) const;
+    CKScorePart* GetPart(int i) const;
+    CKScorePart* GetVisiblePart(int v) const;
+    CKScoreNoteLine* CreateNoteLine(int tick, int noteIndex, int voice, int insertAt);
+    // voiceIndex: the voice list that holds the line.
+    void AddNoteToLine(CKScoreNoteLine* line, int noteIndex, int voiceIndex = 0);
+    CKScoreNoteLine* InsertEmptyNoteLine(int voice, int position);
+    bool CanJoinDrumLine(CKScoreNoteLine* line, const CKScoreNote* note);
+    void RemoveNoteLine(int voice, int i);
+    bool IsTabTrack() const;
+    bool IsRhythmTrack() const;
+    bool IsDrumKit() const { return (flags & kDrumKit) != 0; }
+    void BuildVisiblePartList(bool onlySounding);
+    int GetTextWidthWithFont(NoteItemList* list, const char* text);
+    bool IsHymnUpperVoice() const;
+    bool IsHymnLowerVoice() const;
+    bool IsHymnVoice() const { return IsHymnUpperVoice() || IsHymnLowerVoice(); }
+    void UpdateNoteLineStem(CKScoreNoteLine* line, int voice);
+    void ResetPartMerge(CKScorePart* part);
+
+    // Vertical geometry. The forms that read the layout record answer their missing value
+    // (0 or -1) until the layout work fills them in.
+    int GetLineSpace() const;
+    int GetHeight() const;
+    int GetSystemHeight(int i) const;
+    int GetTracksHeight(int n) const;
+    int GetTopMargin(const StaffLayout* layout) const;
+    void AddSystemHeight(int i);
+    int GetScaledLineSpace() const;
+    int GetMinItemY(const StaffLayout* layout) const;
+    int GetNoteNameTextY(const StaffLayout* layout) const;
+    int GetLyricBandHeight(const CKScorePart* part) const;
+    int GetStaffAreaHeight(const CKScorePart* part) const;
+    int GetStaffTopY(const StaffLayout* layout) const;
+    int GetStemLength() const;
+    int GetPositionY(const StaffLayout* layout, const CKScorePart* part, int position,
+                     bool usePartTrack) const;
+    int GetNoteY(const CKScoreNote* note, const StaffLayout* layout, const CKScorePart* part,
+                 bool usePartTrack) const;
+    int GetGraceNoteY(const CKGraceNote* grace, const StaffLayout* layout,
+                      const CKScorePart* part) const;
+    int GetPositionYInPart(const int32_t* ref, const StaffLayout* layout, int position,
+                           int visibleIndex) const;
+    int GetNoteYInPart(const int32_t* ref, const StaffLayout* layout, const CKScoreNote* note,
+                       int visibleIndex) const;
+    int GetLedgerLineWidth() const;
+    int GetSystemLyricRows(const CKScorePart* part) const;
+    int AddSystemStart(int v);
+    void SetSystemTop(int i);
+    int GetSystemTop(int i) const;
+    int GetTotalHeight() const;
+
+    // Parts, lines and ticks.
+    int FindPartByTick(int tick, int* lo, bool allParts) const;
+    CKScorePart* GetPartAtTick(int tick, int* outIndex, bool allParts) const;
+    int FindPartOfNoteLine(int voice, int lineIndex, bool allParts) const;
+    int FindNoteLineAtTime(int tick, int voice, bool mapPlayTick) const;
+    int FindChordAtTime(int tick) const;
+    int GetMarkerKeyAtTick(int tick) const;
+    static bool IsDotted(const CKScoreNoteLine* line);
+    static bool IsDoubleDotted(const CKScoreNoteLine* line);
+    void ComputePartPositionRanges();
+
+    // Systems.
+    int GetSystemStart(int s) const;
+    int GetSystemStartPart(int v) const;
+    int GetSystemEndPart(int v) const;
+    int GetSystemOfPart(int v) const;
+    int GetSystemAtY(int y) const;
+    void GetSystemPartRange(int s, int* first, int* next) const;
+    int GetPartsWidth(int v, int n) const;
+
+    // Horizontal positions and widths: missing values until the layout work fills them in.
+    int GetTickX(const CKScorePart* part, int tick) const;
+    float GetTickXFloat(const CKScorePart* part, int tick, int system) const;
+    float GetTickOffsetX(int tick, const CKScorePart* part) const;
+    int GetPartXAtTime(int x, int y, const StaffLayout* page) const;
+    void SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey,
+                           bool forceTime);
+    int GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const;
+    TextExtentSize GetTextSize(NoteItemList* font, const char* text) const;
+    TextExtentSize GetGlyphSize(NoteItemList* list, int symbol) const;
+    int GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine* line, int* outWide) const;
+    int GetNoteLineLyricText(const CKScoreNoteLine* line, char* buffer) const;
+    int GetNoteLyricText(const CKScoreNote* note, char* buffer) const;
+    int GetLyricTextWidth(const CKScoreNoteLine* line) const;
+
+    // Play cursor. GetWipeArea maps the tick only; the rectangles come with the layout.
+    int MapPlayTick(int voice, int playTick) const;
+    int GetWipeArea(const StaffLayout* layout, int system, int voice, int playTick,
+                    ItemBox* rect) const;
+    bool GetCursorArea(const StaffLayout* layout, int tick, ItemBox* rect) const;
+    int GetChordSymbolX(int position) const;
+
+    // Notation markup carried in key-pressure and pedal messages.
+    void AddMarkupEvent(int tick, int data1, int type, int data2);
+    void AddMark(int tick, int value, uint32_t flagsA, uint32_t flagsB, uint32_t flagsC,
+                 uint32_t flagsD);
+    void AddStaffMark(int tick, int value, int arg);
+    void AddRangeMark(int code, int tick, int arg);
+    void ExtendRangeMark(int tick, int rangeCode);
+
+    CKMidiStaff* staff = nullptr;
+    std::vector<std::unique_ptr<CKScorePart>> parts;
+    std::vector<std::unique_ptr<CKScoreEvent>> events;
+    std::vector<std::unique_ptr<CKScoreNote>> notes;
+    std::vector<std::unique_ptr<CKScoreNoteLine>> noteLines[2];
+    std::vector<std::unique_ptr<ScoreMark>> marks;
+    std::vector<std::unique_ptr<ScoreMark>> markCopies;  // keep the song file's ticks
+    std::vector<std::unique_ptr<TextMark>> textMarks;
+    std::vector<std::unique_ptr<StaffMark>> staffMarks;
+    std::vector<std::unique_ptr<RangeMark>> rangeMarks;
+    std::vector<std::unique_ptr<CKGraceNote>> graceNotes;
+    std::vector<int32_t> visibleParts;
+    std::vector<std::unique_ptr<MarkerRange>> markerRanges;
+    int16_t lyricVerse = 0;
+    int32_t printLyrics = 0;
+    uint16_t firstKeyMode = 0;
+    int16_t firstKeySig = 0;
+    uint32_t flags = kInitialFlags;
+    uint32_t voice = 0x10220;
+    int32_t clef = 1;
+    int32_t lowerClef = 4;
+    int32_t clefExtra = 0;
+    int32_t hasTuplets = 0;
+    int32_t saveBasePositions = 1;
+    uint8_t spellShift = 0;
+    int32_t minKey = 0;
+    int32_t maxKey = 0;
+    int32_t rangeTop = 14;
+    int32_t rangeBottom = -4;
+    int32_t rangeCountTop = 0;
+    int32_t rangeCountBottom = 0;
+    int32_t rangeMode = 0;
+    int32_t heightPreset = 0;
+    int32_t startTempoIndex = 0;
+    int32_t trackSlot = 0;
+    int32_t curSystem = -1;
+    uint16_t lineSpace = 10;
+    int32_t height = 180;
+    int32_t topMargin = 0;
+    int32_t textSize = 0;
+    int32_t staffHeight = 0;
+    int32_t lyricFactor = 0;
+    int32_t topFactor = 0;
+    float minYFactor = 0;
+    int32_t spaceFactor = 0;
+    int32_t visibleStart = 0;
+    int32_t visibleEnd = -1;
+    int32_t firstVisibleLine[2] = {0, 0};
+    int32_t visibleLineCount[2] = {-1, -1};
+    int32_t openMarkerKey = -1;
+    int32_t transpose = 0;
+    std::vector<int32_t> systemStarts;
+    std::vector<int32_t> systemTops;
+    std::vector<float> systemHeights;
+    std::vector<int32_t> gradeNotes;
+    std::vector<int32_t> gradeParts;
+    std::vector<int32_t> gradeValues;
+    CKScoreTrack* sourceTrack = nullptr;
+
+private:
+    bool IsPrintLayout() const;
+    // Markup code 0x55: the song stops extending notes over following rests.
+    void KeepNotesOffRests();
+    // Index into parts of the measure that holds a played tick, by the meter map.
+    int PartIndexOfPlayTick(int tick) const;
+    int PitchKeyOf(const CKScoreNote* note) const;
+    void UpdateLineLyric(CKScoreNoteLine* line, const CKScoreNote* note) const;
+    int VisiblePartCount() const { return static_cast<int>(visibleParts.size()); }
+};
+
+#endif

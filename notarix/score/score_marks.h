@@ -1,0 +1,46 @@
+// Plain records of the notation marks decoded from the song file's markup messages.
+#ifndef NOTARIX_SCORE_SCORE_MARKS_H
+#define NOTARIX_SCORE_SCORE_MARKS_H
+
+#include <cstdint>
+
+struct ScoreMark {
+    int32_t startTick = 0;
+    int32_t endTick = 0;
+    int32_t noteDuration = 0;
+    int32_t reserved1 = 0;
+    uint32_t flagsA = 0;
+    uint32_t flagsB = 0;
+    uint32_t flagsC = 0;
+    uint32_t flagsD = 0;
+    int32_t value = 0;
+    int32_t reserved2 = 0;
+};
+
+// Staff layout from a tick: value 1 normal, 8 drum, 0 plain marker.
+struct StaffMark {
+    int32_t tick = 0;
+    int32_t reserved = 0;
+    int32_t value = 0;
+    int32_t arg = 0;
+};
+
+// Range code 1 to 8 (hand position), 100 range start, 200 range end.
+struct RangeMark {
+    int32_t tick = 0;
+    int32_t code = 0;
+    int32_t arg = 0;
+};
+
+struct MarkerRange {
+    int32_t startTick = 0;
+    int32_t endTick = 0;
+    int32_t key = 0;
+};
+
+struct TextMark {
+    int32_t tick = 0;
+    char text[256] = {};  // UTF-8, NUL-terminated
+};
+
+#endif

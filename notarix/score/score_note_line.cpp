@@ -1,0 +1,84 @@
+#include "score/score_note_line.h"
+
+#include <algorithm>
+
+int CKScoreNoteLine::GetNoteCount() const {
+    return entries ? static_cast<int>(entries->size()) : 0;
+}
+
+void CKScoreNoteLine::AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
+    if (!entries) entries = std::make_unique<std::vector<NoteEntry>>();
+    NoteEntry entry;
+    entry.noteIndex = noteIndex;
+    entry.pitchKey = pitchKey;
+    entry.duration = duration;
+    auto at = std::upper_bound(entries->begin(), entries->end(), entry,
+                               [](const NoteEntry& a, const NoteEntry& b) {
+                                   if (a.pitchKey != b.pitchKey) return a.pitchKey < b.pitchKey;
+                                   return a.duration < b.duration;
+                               });
+    entries->insert(at, entry);
+}
+
+int32_t CKScoreNoteLine::GetNoteIndex(int i) const {
+    if (!entries || i < 0 || i >= static_cast<int>(entries->size())) return -1;
+    return (*entries)[i].noteIndex;
+}
+
+void CKScoreNoteLine::RemoveEntry(int i) {
+    if (!entries || entries->empty()) return;
+    i = std::clamp(i, 0, static_cast<int>(entries->size()) - 1);
+    entries->erase(entries->begin() + i);
+}
+
+void CKScoreNoteLine::ClearEntries() { entries.reset(); }
+
+void CKScoreNoteLine::CopyFrom(const CKScoreNoteLine* other) {
+    if (other == nullptr || other == this) return;
+    ClearEntries();
+    if (other->entries)
+        for (const NoteEntry& e : *other->entries) AddEntry(e.noteIndex, e.pitchKey, e.duration);
+    tick = other->tick;
+    duration = other->duration;
+    kind = other->kind;
+    flags = other->flags;
+    tieIndex = other->tieIndex;
+    tieCount = other->tieCount;
+    valueCode = other->valueCode;
+    beamGroup = other->beamGroup;
+    tupletCount = other->tupletCount;
+    stemTop = other->stemTop;
+    stemBottom = other->stemBottom;
+    stemDir = other->stemDir;
+    stemDir2 = other->stemDir2;
+    hasLyric = other->hasLyric;
+    inMelisma = other->inMelisma;
+    melismaFirst = other->melismaFirst;
+    melismaLast = other->melismaLast;
+    references[0] = other->references[0];
+    references[1] = other->references[1];
+    crossIndex = other->crossIndex;
+    lyric = other->lyric;
+    markText = other->markText;
+    links[1] = other->links[1];
+    visible = other->visible;
+}
+
+bool CKScoreNoteLine::SameShape(const CKScoreNoteLine* other) const {
+    return other != nullptr && valueCode == other->valueCode && octaveShift == other->octaveShift &&
+           duration == other->duration && GetNoteCount() == other->GetNoteCount();
+}
+
+int CKScoreNoteLine::GetStemEnd(int direction) const { return direction == 1 ? stemTop : stemBottom; }
+
+bool CKScoreNoteLine::HasTupletFlag() const { return (flags & (kTupletA | kTupletB)) != 0; }
+
+int CKScoreNoteLine::GetTupletSide() const {
+    if (!HasTupletFlag()) return 0;
+    switch (tupletBracket) {
+        case 2: return 1;
+        case 1: return 2;
+        case 0: return (flags & kTupletA) ? 2 : 1;
+        default: return 0;
+    }
+}

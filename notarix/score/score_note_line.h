@@ -1,0 +1,91 @@
+// One chord or rest of one voice at one time position.
+#ifndef NOTARIX_SCORE_SCORE_NOTE_LINE_H
+#define NOTARIX_SCORE_SCORE_NOTE_LINE_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct NoteEntry {
+    int32_t noteIndex = 0;
+    int32_t pitchKey = 0;  // position on a drum-kit track, key elsewhere
+    int32_t duration = 0;
+    uint8_t matched = 0;
+};
+
+class CKScoreNoteLine {
+public:
+    static constexpr uint32_t kNotes = 0x2;
+    static constexpr uint32_t kRest = 0x200;
+    static constexpr uint32_t kMeasureRest = 0x400;
+
+    static constexpr uint32_t kTied = 0x1000;
+    static constexpr uint32_t kTieStart = 0x2000;
+    static constexpr uint32_t kTieMiddle = 0x4000;
+    static constexpr uint32_t kTieEnd = 0x8000;
+    static constexpr uint32_t kTupletA = 0x2000000;
+    static constexpr uint32_t kTupletB = 0x4000000;
+
+    virtual ~CKScoreNoteLine() = default;
+
+    int GetNoteCount() const;
+    // Keeps entries ordered by (pitchKey, duration); equal pairs keep arrival order.
+    void AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
+    int32_t GetNoteIndex(int i) const;
+    void RemoveEntry(int i);
+    void ClearEntries();
+    void CopyFrom(const CKScoreNoteLine* other);
+    bool SameShape(const CKScoreNoteLine* other) const;
+    int GetStemEnd(int direction) const;
+    bool HasTupletFlag() const;
+    int GetTupletSide() const;
+    bool IsRest() const { return (kind & (kRest | kMeasureRest)) != 0; }
+
+    int32_t index = 0;
+    int32_t tick = 0;
+    int32_t duration = 0;
+    uint32_t kind = 0;
+    uint32_t flags = 0;
+    uint16_t tieIndex = 0;
+    uint16_t tieCount = 0;
+    uint16_t valueCode = 0;
+    uint16_t beamGroup = 0;
+    uint16_t tupletCount = 0;
+    uint16_t stemTop = 0;
+    uint16_t stemBottom = 0;
+    uint16_t stemDir = 0;
+    uint16_t stemDir2 = 0;
+    uint16_t textAlign = 1;
+    int32_t linkIndex = -1;
+    int8_t octaveShift = 0;
+    int32_t hasLyric = 0;
+    int32_t inMelisma = 0;
+    int32_t chordSeconds = 0;
+    int32_t beamLevels[4] = {1, 1, 1, 1};  // leftStub, rightStub, secondaryJoin, flatBeam
+    int32_t reserved1 = 0;
+    int32_t tupletBracket = -1;
+    int32_t melismaFirst = -1;
+    int32_t melismaLast = -1;
+    int32_t references[2] = {-1, -1};
+    float span = 0;
+    float savedSpan = 0;
+    int32_t visible = 1;
+    int32_t links[4] = {0, 0, 0, 0};  // voiceShift, own head, mirror, accidentalDrawn
+    int32_t tupletPattern = 0;
+    int32_t stemFixed = 0;
+    int32_t markFlag = 0;
+    int32_t forcedBeam = 0;
+    int32_t firstGrace = 0;
+    int32_t graceCount = 0;
+    int32_t hasGrace = 0;
+    int32_t tremolo = 0;
+    int32_t tremoloStrokes = 0;
+    int32_t trill = 0;
+    uint8_t trillAccidental = 0;
+    int32_t crossIndex = -1;
+    int32_t lyric = 0;
+    const char* markText = nullptr;  // not owned: points into the track's text marks
+    std::unique_ptr<std::vector<NoteEntry>> entries;
+};
+
+#endif
