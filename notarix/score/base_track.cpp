@@ -261,4 +261,3 @@ void CKBaseTrack::UpdateNoteLineStem(CKScoreNoteLine* line, int) {
     line->stemBottom = static_cast<uint16_t>(bottom);
 }
 
-void CKBaseTrack::ResetPartMerge(CKScorePart*) {}
