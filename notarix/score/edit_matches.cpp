@@ -15,7 +15,6 @@ int CKBaseTrack::MarkEditMatches() {
     const int lastPart = static_cast<int>(parts.size()) - 1;
     const int first = std::max(visibleStart, 0);
     const int last = visibleEnd < 0 ? lastPart : std::min(visibleEnd, lastPart);
-    int matched = 0;
     for (int p = first; p <= last; ++p) {
         const CKScorePart* part = parts[p].get();
         for (int v = 0; v < 2; ++v) {
@@ -27,11 +26,11 @@ int CKBaseTrack::MarkEditMatches() {
                 if (!line->entries) continue;
                 for (NoteEntry& entry : *line->entries) entry.matched = 0;
                 MatchEditLine(sourceTrack, this, line, p);
-                for (const NoteEntry& entry : *line->entries) matched += entry.matched;
             }
         }
     }
-    return matched > 0 ? 1 : 0;
+    // Only match flags change, never the lines themselves.
+    return 0;
 }
 
 void CKBaseTrack::MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* edit, CKScoreNoteLine* line,

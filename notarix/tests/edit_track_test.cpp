@@ -109,7 +109,7 @@ TEST_F(EditTrackTest, MarkingCoversTheWorkingRangeToTheLastPart) {
     (*played[2]->entries)[0].matched = 1;
     edit->visibleStart = 1;
     edit->visibleEnd = -1;
-    EXPECT_EQ(edit->MarkEditMatches(), 1);
+    edit->MarkEditMatches();
     EXPECT_EQ(Matched(played[0]), std::vector<int>{1}) << "before the range";
     EXPECT_EQ(Matched(played[1]), std::vector<int>{1});
     EXPECT_EQ(Matched(played[2]), std::vector<int>{0}) << "cleared first";
@@ -122,8 +122,8 @@ TEST_F(EditTrackTest, MarkingCoversTheWorkingRangeToTheLastPart) {
 
     edit->sourceTrack = nullptr;
     (*played[1]->entries)[0].matched = 0;
-    EXPECT_EQ(edit->MarkEditMatches(), 0);
-    EXPECT_EQ(Matched(played[1]), std::vector<int>{0});
+    edit->MarkEditMatches();
+    EXPECT_EQ(Matched(played[1]), std::vector<int>{0}) << "no source track";
 }
 
 // The edit track after a first pass up to the range start at part 1 and a regrouped range:
