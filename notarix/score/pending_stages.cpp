@@ -1,8 +1,6 @@
 // Pipeline stages whose notation is not built yet: each leaves the note lines alone.
 #include "score/base_track.h"
 
-void CKBaseTrack::ArrangeNotation() {}
-void CKBaseTrack::ArrangeEditNotation() {}
 int CKBaseTrack::GroupNoteLines() { return 0; }
 int CKBaseTrack::GroupEditNoteLines() { return 0; }
 int CKBaseTrack::SeparateVoices() { return 0; }
