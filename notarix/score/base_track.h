@@ -247,6 +247,19 @@ public:
                        bool rest, int pass);
     int CountMergeableTiePieces(const CKScorePart* part, int voice, int line);
     int GetMajorityStemDirection(int voice, int firstLine, int count) const;
+    // Working range: lines [LineRangeBegin, LineRangeEnd) of a voice and the last part.
+    int LineRangeBegin(int voice) const;
+    int LineRangeEnd(int voice) const;
+    void AdjustLineRange(int voice, int delta);
+    int LastWorkingPart() const;
+    // Measure number of a tick by the meter map, not clamped to the part list; -1 without one.
+    int MeasureOfTick(int tick) const;
+    void LendUnitToLyricLine(int voice, int line, int first, int end);
+    CKScoreNoteLine* CloneNoteLine(int voice, int index);
+    // Steps of the drum grouping after the lines are made.
+    void DropCrowdedDrumLines();
+    void PullDrumLinesToTriplets();
+    void MergeEqualTickLines();
 
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
