@@ -5,6 +5,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 int CKBaseTrack::SplitNoteLinesAtBarlines(int pass) {
     const ScoreData* song = GetScoreData();
@@ -13,7 +14,13 @@ int CKBaseTrack::SplitNoteLinesAtBarlines(int pass) {
     const int partCount = static_cast<int>(parts.size());
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
-        for (int i = LineRangeBegin(v); i < LineRangeEnd(v); ++i) {
+        const int begin = LineRangeBegin(v);
+        int toFeed = LineRangeEnd(v) - begin;
+        LineTail tail(lines);
+        tail.HoldFrom(begin);
+        for (int i = begin;; ++i) {
+            // A split piece follows its line at once; otherwise the next line comes back.
+            if (i >= static_cast<int>(lines.size()) && (toFeed-- <= 0 || !tail.Next())) break;
             CKScoreNoteLine* line = lines[i].get();
             // Lines past the last measure are left alone: their splits would never end.
             if (MeasureOfTick(line->tick) >= partCount) continue;

@@ -5,6 +5,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 namespace {
 
@@ -107,11 +108,13 @@ int CKBaseTrack::SplitIntoNoteValues() {
     const ScoreData* song = GetScoreData();
     if (song == nullptr || parts.empty()) return 0;
     const int unit = GridUnit();
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         const int beat = GetBeatLength(part);
         for (int v = 0; v < 2; ++v) {
             auto& lines = noteLines[v];
+            if (part->lineCount[v] > 0) tails[v].HoldFrom(part->firstLine[v] + part->lineCount[v]);
             for (int i = part->firstLine[v]; i < part->firstLine[v] + part->lineCount[v]; ++i) {
                 if (i < 0 || i >= static_cast<int>(lines.size())) break;
                 CKScoreNoteLine* line = lines[i].get();
@@ -140,8 +143,14 @@ int CKBaseTrack::AssignNoteValues() {
     ScoreData* song = GetScoreData();
     if (song == nullptr) return 0;
     for (int v = 0; v < 2; ++v) {
-        for (int i = LineRangeBegin(v); i < LineRangeEnd(v); ++i) {
-            CKScoreNoteLine* line = noteLines[v][i].get();
+        auto& lines = noteLines[v];
+        const int begin = LineRangeBegin(v);
+        int toFeed = LineRangeEnd(v) - begin;
+        LineTail tail(lines);
+        tail.HoldFrom(begin);
+        for (int i = begin;; ++i) {
+            if (i >= static_cast<int>(lines.size()) && (toFeed-- <= 0 || !tail.Next())) break;
+            CKScoreNoteLine* line = lines[i].get();
             if (line->flags & kTupletMember) continue;
             int32_t value = 0;
             song->AssignNoteValue(line, &value);

@@ -5,6 +5,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int CKBaseTrack::AllowBeatSplit(const CKScorePart* part, int voiceIndex, int lin
 int CKBaseTrack::SplitNoteLinesAtBeats(int pass) {
     if (parts.empty()) return 0;
     int changed = 0;
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (IsDrumKit() && part->HasOptionBit3()) continue;
@@ -66,6 +68,7 @@ int CKBaseTrack::SplitNoteLinesAtBeats(int pass) {
         const int subBeat = GetSubBeatLength(part);
         for (int v = 0; v < 2; ++v) {
             auto& lines = noteLines[v];
+            if (part->lineCount[v] > 0) tails[v].HoldFrom(part->firstLine[v] + part->lineCount[v]);
             int64_t acc = 0;
             for (int i = part->firstLine[v]; i < part->firstLine[v] + part->lineCount[v]; ++i) {
                 if (i < 0 || i >= static_cast<int>(lines.size())) break;
@@ -193,10 +196,12 @@ int CKBaseTrack::MergeTiedNoteLines() {
     ScoreData* song = GetScoreData();
     if (song == nullptr || parts.empty()) return 0;
     int changed = 0;
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         for (int v = 0; v < 2; ++v) {
             auto& lines = noteLines[v];
+            if (part->lineCount[v] > 0) tails[v].HoldFrom(part->firstLine[v] + part->lineCount[v]);
             for (int i = part->firstLine[v]; i < part->firstLine[v] + part->lineCount[v]; ++i) {
                 if (i < 0 || i >= static_cast<int>(lines.size())) break;
                 CKScoreNoteLine* line = lines[i].get();
