@@ -39,6 +39,29 @@ void FillTrack(CKBaseTrack* track, int measures, int ticksPerQuarter) {
     }
 }
 
+// A melody of eighths over whole-note pedal tones that start on their own lines.
+void FillPedalTrack(CKBaseTrack* track, int measures, int ticksPerQuarter) {
+    const int q = ticksPerQuarter;
+    for (int m = 0; m < measures; ++m) {
+        const int start = m * 4 * q;
+        auto* pedal = new CKScoreNote;
+        pedal->tick = start;
+        pedal->duration = 4 * q;
+        pedal->key = 36;
+        pedal->velocity = 90;
+        track->InsertNote(pedal);
+        for (int k = 1; k < 8; ++k) {
+            auto* note = new CKScoreNote;
+            note->tick = start + k * q / 2;
+            note->duration = q / 2;
+            note->key = static_cast<uint8_t>(60 + k);
+            note->velocity = 90;
+            track->InsertNote(note);
+        }
+    }
+}
+
+template <void (*Fill)(CKBaseTrack*, int, int)>
 void BM_ArrangeNotation(benchmark::State& state) {
     const int measures = static_cast<int>(state.range(0));
     testsupport::SmallSongOptions options;
@@ -48,7 +71,7 @@ void BM_ArrangeNotation(benchmark::State& state) {
         state.PauseTiming();
         auto staff = testsupport::MakeSmallSong(options);
         CKScoreTrack* track = testsupport::FirstTrack(*staff);
-        FillTrack(track, measures, options.ticksPerQuarter);
+        Fill(track, measures, options.ticksPerQuarter);
         state.ResumeTiming();
         track->ArrangeNotation();
         benchmark::DoNotOptimize(track->noteLines[0].size());
@@ -58,4 +81,13 @@ void BM_ArrangeNotation(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ArrangeNotation)->RangeMultiplier(4)->Range(16, 4096)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrangeNotation, FillTrack)
+    ->RangeMultiplier(4)
+    ->Range(16, 4096)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrangeNotation, FillPedalTrack)
+    ->RangeMultiplier(4)
+    ->Range(16, 4096)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);

@@ -46,12 +46,19 @@ int CKBaseTrack::SeparateVoices() {
     const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
     const bool hymnVoice = IsHymnVoice();
     auto& lines = noteLines[0];
-    int end = LineRangeEnd(0);
+    const int end = LineRangeEnd(0);
+    // Lines that move out of the first voice leave a gap until the scan is over.
+    int removed = 0;
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
+        if (a == nullptr) continue;
         int j = i + 1;
         while (j < end) {
             CKScoreNoteLine* b = lines[j].get();
+            if (b == nullptr) {
+                ++j;
+                continue;
+            }
             if (int64_t{a->tick} + a->duration - b->tick < 0) break;
             const int notesInA = a->GetNoteCount();
             int sustaining = 0;
@@ -86,13 +93,18 @@ int CKBaseTrack::SeparateVoices() {
             }
             VoiceMover mover(*this, b->tick);
             for (int e = b->GetNoteCount() - 1; e >= 0; --e) mover.Move(b, e, hymnVoice);
-            RemoveNoteLine(0, j);
-            AdjustLineRange(0, -1);
-            --end;
+            lines[j].reset();
+            ++removed;
+            ++j;
         }
     }
-    if (end > LineRangeBegin(0) && !hymnVoice) {
-        CKScoreNoteLine* last = lines[end - 1].get();
+    if (removed > 0) {
+        lines.erase(std::remove(lines.begin() + LineRangeBegin(0), lines.begin() + end, nullptr), lines.begin() + end);
+        AdjustLineRange(0, -removed);
+    }
+    const int rangeEnd = LineRangeEnd(0);
+    if (rangeEnd > LineRangeBegin(0) && !hymnVoice) {
+        CKScoreNoteLine* last = lines[rangeEnd - 1].get();
         VoiceMover mover(*this, last->tick);
         for (int e = last->GetNoteCount() - 1; e >= 0; --e) {
             const CKScoreNote* note = GetNote(last->GetNoteIndex(e));
@@ -100,7 +112,7 @@ int CKBaseTrack::SeparateVoices() {
         }
         // A line whose every note moved is gone from the first voice.
         if (last->GetNoteCount() == 0) {
-            RemoveNoteLine(0, end - 1);
+            RemoveNoteLine(0, rangeEnd - 1);
             AdjustLineRange(0, -1);
         } else {
             UpdateNoteLineStem(last, 0);
