@@ -688,6 +688,28 @@ TEST_F(NotationPipelineTest, FirstSoundingPartTakesItsTempo) {
     EXPECT_EQ(track->startTempoIndex, 4);
 }
 
+TEST_F(NotationPipelineTest, BeatLengthsPerMeter) {
+    struct Case {
+        int numerator, denominator;
+        int beat, subBeat;
+        int endBeatOfFirstQuarter;
+    };
+    const Case cases[] = {
+        {4, 4, 120, 60, 1}, {3, 4, 120, 60, 1}, {6, 8, 180, 60, 1},
+        {2, 2, 240, 120, 1}, {6, 4, 120, 60, 1}, {9, 8, 60, 30, 2},
+    };
+    for (const Case& c : cases) {
+        CKScoreTrack* track = Song(c.numerator, c.denominator);
+        const CKScorePart* part = track->parts[1].get();
+        CKScoreNoteLine* line = AddLine(track, 0, part->startTick, 120);
+        EXPECT_EQ(CKBaseTrack::GetBeatLength(part), c.beat) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(CKBaseTrack::GetSubBeatLength(part), c.subBeat) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(CKBaseTrack::GetNoteLineEndBeat(line, part), c.endBeatOfFirstQuarter)
+            << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(CKBaseTrack::GetNoteLineEndBeat(line, nullptr), -1);
+    }
+}
+
 struct MeterCase {
     int numerator, denominator;
     std::vector<int> wholeBar;  // pieces of a note filling the first measure (a measure-long line stays whole)
