@@ -579,6 +579,41 @@ TEST_F(NotationPipelineTest, TiedQuartersMergeIntoAHalf) {
     EXPECT_EQ(track->MergeTiedNoteLines(), 0);
 }
 
+TEST_F(NotationPipelineTest, TieMergesInFourFour) {
+    constexpr uint32_t first = L::kTied | L::kTieStart;
+    constexpr uint32_t last = L::kTied | L::kTieEnd;
+    struct Piece {
+        int tick, duration;
+        uint32_t flags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> lines;
+        std::vector<int> durations;
+    };
+    const Case cases[] = {
+        {"half and quarter make a dotted half", {{0, 240, first}, {240, 120, last}, {360, 120, 0}}, {360, 120}},
+        {"quarter and eighth on beat 1", {{0, 120, first}, {120, 60, last}, {180, 60, 0}, {240, 240, 0}}, {180, 60, 240}},
+        {"quarter and eighth on beat 2 stay", {{0, 120, 0}, {120, 120, first}, {240, 60, last}, {300, 180, 0}},
+         {120, 120, 60, 180}},
+        {"syncopated eighths join", {{0, 60, 0}, {60, 60, first}, {120, 60, last}, {180, 60, 0}, {240, 240, 0}},
+         {60, 120, 60, 240}},
+        {"a longer syncopated chain stays", {{0, 60, 0}, {60, 120, first}, {180, 60, last}, {240, 240, 0}},
+         {60, 120, 60, 240}},
+    };
+    for (const Case& c : cases) {
+        CKScoreTrack* track = Song();
+        for (const Piece& p : c.lines) AddLine(track, 0, p.tick, p.duration, L::kNotes, p.flags);
+        track->IndexNoteLinesByPart();
+        track->AssignNoteValues();
+        track->MergeTiedNoteLines();
+        EXPECT_EQ(Durations(track, 0), c.durations) << c.name;
+        const ScoreData& song = *staff_->scoreData;
+        for (const auto& line : track->noteLines[0])
+            EXPECT_EQ(song.noteValueTicks[line->valueCode], line->duration) << c.name;
+    }
+}
+
 TEST_F(NotationPipelineTest, IndexingCountsOnlyTheContiguousRun) {
     CKScoreTrack* track = Song();
     AddLine(track, 0, 0, 240);
