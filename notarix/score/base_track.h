@@ -256,6 +256,9 @@ public:
     int MeasureOfTick(int tick) const;
     void LendUnitToLyricLine(int voice, int line, int first, int end);
     CKScoreNoteLine* CloneNoteLine(int voice, int index);
+    // Where a new line at tick goes among lines [from, to) of a voice to keep tick order:
+    // after the last one not later; -1 (append) when that is the end of the list.
+    int TickOrderPosition(int voice, int tick, int from, int to) const;
     // Steps of the drum grouping after the lines are made.
     void DropCrowdedDrumLines();
     void PullDrumLinesToTriplets();

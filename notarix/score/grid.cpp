@@ -2,6 +2,7 @@
 // that put note lines on the grid and drop those too short for it.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
@@ -85,40 +86,53 @@ int CKBaseTrack::SnapNoteLinesToGrid() {
     if (parts.empty()) return 0;
     const int unit = GridUnit();
     const int lastPart = LastWorkingPart();
-    for (int p = std::max(visibleStart, 0); p <= lastPart; ++p) {
-        const CKScorePart* part = parts[p].get();
-        if (IsDrumKit() && part->HasOptionBit3()) continue;
-        const int scale = PartScale(part);
-        const int tripletPlayed = BeatUnitsToTicks(kPlayedTripletUnits, scale);
-        const int tripletWritten = BeatUnitsToTicks(kQuarterTripletUnits, scale);
-        for (int v = 0; v < 2; ++v) {
-            auto& lines = noteLines[v];
-            const int first = part->firstLine[v];
-            const int end = std::min<int>(first + part->lineCount[v], static_cast<int>(lines.size()));
-            for (int i = std::max(first, 0); i < end; ++i) {
-                CKScoreNoteLine* line = lines[i].get();
+    for (int v = 0; v < 2; ++v) {
+        auto& lines = noteLines[v];
+        const int size = static_cast<int>(lines.size());
+        std::vector<int> partOfLine(size, -1);
+        for (int p = std::max(visibleStart, 0); p <= lastPart; ++p) {
+            const CKScorePart* part = parts[p].get();
+            if (IsDrumKit() && part->HasOptionBit3()) continue;
+            const int end = std::min(part->firstLine[v] + part->lineCount[v], size);
+            for (int i = std::max(part->firstLine[v], 0); i < end; ++i) partOfLine[i] = p;
+        }
+        for (int i = LineRangeBegin(v); i < size; ++i) {
+            CKScoreNoteLine* line = lines[i].get();
+            const int p = partOfLine[i];
+            if (p >= 0) {
+                const CKScorePart* part = parts[p].get();
                 const int64_t fromStart = int64_t{line->tick} - part->startTick;
                 const int snapped = ClampToInt((fromStart + unit / 2) / unit * unit + part->startTick);
                 line->duration = ClampToInt(int64_t{line->duration} + line->tick - snapped);
                 line->tick = snapped;
-                if (i > 0) {
-                    const CKScoreNoteLine* prev = lines[i - 1].get();
-                    const int64_t prevEnd = int64_t{prev->tick} + prev->duration;
-                    if (prevEnd > line->tick) {
-                        line->duration = ClampToInt(line->duration - (prevEnd - line->tick));
-                        line->tick = ClampToInt(prevEnd);
-                    }
-                }
-                if (i + 2 < end && line->duration == tripletPlayed &&
-                    lines[i + 1]->duration == tripletPlayed && lines[i + 2]->duration == tripletPlayed) {
-                    for (int k = 0; k < 3; ++k) lines[i + k]->duration = tripletWritten;
-                }
-                const int q = line->duration / unit + (line->duration % unit >= unit / 2 ? 1 : 0);
-                line->duration = std::max(q, 0) * unit;
-                if ((line->flags & CKScoreNoteLine::kTied) == 0 && line->duration <= unit)
-                    line->duration = unit;
-                if (line->duration < unit && line->hasLyric != 0) LendUnitToLyricLine(v, i, first, end);
             }
+            if (i > 0) {
+                const CKScoreNoteLine* prev = lines[i - 1].get();
+                const int64_t prevEnd = int64_t{prev->tick} + prev->duration;
+                if (prevEnd > line->tick) {
+                    line->duration = ClampToInt(line->duration - (prevEnd - line->tick));
+                    line->tick = ClampToInt(prevEnd);
+                }
+            }
+            // Lines outside the measures worked on only stop overlapping.
+            if (p < 0) {
+                line->duration = std::max(line->duration, 0);
+                continue;
+            }
+            const CKScorePart* part = parts[p].get();
+            const int first = part->firstLine[v];
+            const int end = std::min(first + part->lineCount[v], size);
+            const int scale = PartScale(part);
+            const int tripletPlayed = BeatUnitsToTicks(kPlayedTripletUnits, scale);
+            if (i + 2 < end && line->duration == tripletPlayed && lines[i + 1]->duration == tripletPlayed &&
+                lines[i + 2]->duration == tripletPlayed) {
+                const int tripletWritten = BeatUnitsToTicks(kQuarterTripletUnits, scale);
+                for (int k = 0; k < 3; ++k) lines[i + k]->duration = tripletWritten;
+            }
+            const int q = line->duration / unit + (line->duration % unit >= unit / 2 ? 1 : 0);
+            line->duration = std::max(q, 0) * unit;
+            if ((line->flags & CKScoreNoteLine::kTied) == 0 && line->duration <= unit) line->duration = unit;
+            if (line->duration < unit && line->hasLyric != 0) LendUnitToLyricLine(v, i, first, end);
         }
     }
     return 0;

@@ -43,6 +43,7 @@ public:
             track_.AddNoteToLine(current_, noteIndex, currentVoice_);
             return;
         }
+        if (insertAt < 0) insertAt = InOrder(0, tick);
         current_ = track_.CreateNoteLine(tick, noteIndex, 0, insertAt);
         currentVoice_ = 0;
         second_ = nullptr;
@@ -54,14 +55,14 @@ public:
         const CKScoreNote* note = track_.GetNote(noteIndex);
         const int noteVoice = note->stemDir == 1 ? 0 : 1;
         if (current_ == nullptr || std::abs(int64_t{tick} - last_) > threshold_) {
-            current_ = track_.CreateNoteLine(tick, noteIndex, noteVoice, -1);
+            current_ = track_.CreateNoteLine(tick, noteIndex, noteVoice, InOrder(noteVoice, tick));
             currentVoice_ = noteVoice;
             last_ = tick;
             second_ = nullptr;
             return;
         }
         if (current_->stemDir != note->stemDir && second_ == nullptr) {
-            second_ = track_.CreateNoteLine(tick, noteIndex, noteVoice, -1);
+            second_ = track_.CreateNoteLine(tick, noteIndex, noteVoice, InOrder(noteVoice, tick));
             secondVoice_ = noteVoice;
             return;
         }
@@ -72,6 +73,11 @@ public:
     }
 
 private:
+    // A snapped drum tick can lie before a line already made: keep the list in tick order.
+    int InOrder(int voice, int tick) const {
+        return track_.TickOrderPosition(voice, tick, 0, static_cast<int>(track_.noteLines[voice].size()));
+    }
+
     CKBaseTrack& track_;
     const int threshold_;
     CKScoreNoteLine* current_ = nullptr;

@@ -19,6 +19,17 @@ void CKBaseTrack::AdjustLineRange(int voiceIndex, int delta) {
     if (visibleLineCount[voiceIndex] >= 0) visibleLineCount[voiceIndex] = std::max(visibleLineCount[voiceIndex] + delta, 0);
 }
 
+int CKBaseTrack::TickOrderPosition(int voiceIndex, int tick, int from, int to) const {
+    const auto& lines = noteLines[voiceIndex];
+    const int size = static_cast<int>(lines.size());
+    to = std::clamp(to, 0, size);
+    from = std::clamp(from, 0, to);
+    const auto at = std::upper_bound(lines.begin() + from, lines.begin() + to, tick,
+                                     [](int t, const std::unique_ptr<CKScoreNoteLine>& line) { return t < line->tick; });
+    const int position = static_cast<int>(at - lines.begin());
+    return position == size ? -1 : position;
+}
+
 int CKBaseTrack::LastWorkingPart() const {
     const int last = static_cast<int>(parts.size()) - 1;
     return visibleEnd >= 0 ? std::min(visibleEnd, last) : last;

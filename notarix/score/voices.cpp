@@ -22,8 +22,8 @@ public:
         from->RemoveEntry(entry);
         if (keepNote) return;
         if (line_ == nullptr) {
-            const int count = track_.visibleLineCount[1];
-            const int insertAt = count >= 0 ? track_.firstVisibleLine[1] + count : -1;
+            const int from = track_.LineRangeBegin(1);
+            const int insertAt = track_.TickOrderPosition(1, tick_, from, track_.LineRangeEnd(1));
             line_ = track_.CreateNoteLine(tick_, noteIndex, 1, insertAt);
             if (line_ != nullptr) track_.AdjustLineRange(1, 1);
         } else {

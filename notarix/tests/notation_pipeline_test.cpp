@@ -826,4 +826,48 @@ TEST_F(NotationPipelineTest, CraftedMetersDoNotCrash) {
     }
 }
 
+TEST_F(NotationPipelineTest, RandomTracksKeepVoicesOrdered) {
+    unsigned seed = 12345;
+    auto next = [&](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    const int divisions[] = {1, 24, 96, 120, 480, 960};
+    for (int round = 0; round < 60; ++round) {
+        const int q = divisions[next(6)];
+        const int numerator = 1 + next(12);
+        const int denominator = 1 << next(5);
+        CKScoreTrack* track = Song(numerator, denominator, q, 1 + next(5));
+        const int songEnd = staff_->scoreData->songEndTick;
+        const int count = next(80);
+        for (int i = 0; i < count; ++i) {
+            auto* note = new CKScoreNote;
+            note->tick = next(static_cast<unsigned>(songEnd + q)) - q / 4;
+            note->duration = next(static_cast<unsigned>(4 * q + 2));
+            note->key = static_cast<uint8_t>(30 + next(60));
+            note->position = static_cast<int16_t>(next(30));
+            note->velocity = static_cast<uint8_t>(next(4) == 0 ? 126 : 80);
+            note->stemDir = static_cast<uint16_t>(1 + next(2));
+            note->drumGroup = 28 + next(4);
+            note->drumHead = next(21);
+            track->InsertNote(note);
+        }
+        if (next(3) == 0) {
+            track->flags |= CKBaseTrack::kDrumKit;
+            for (auto& part : track->parts)
+                if (next(2) == 0) part->staffLayout |= 8;
+        }
+        for (int i = 0; i < 4; ++i) track->AddMark(next(static_cast<unsigned>(songEnd + 1)), 0, 0, 0x20, 0, 0x300);
+        const std::string name = "round " + std::to_string(round);
+        track->ArrangeNotation();
+        for (int v = 0; v < 2; ++v) {
+            const std::vector<int> ticks = Ticks(track, v);
+            EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << name << " voice " << v;
+        }
+        track->visibleStart = next(static_cast<unsigned>(track->parts.size()));
+        track->visibleEnd = next(2) == 0 ? -1 : track->visibleStart;
+        track->ArrangeEditNotation();
+    }
+}
+
 }  // namespace
