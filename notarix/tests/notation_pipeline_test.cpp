@@ -826,7 +826,7 @@ TEST_F(NotationPipelineTest, CraftedMetersDoNotCrash) {
     }
 }
 
-TEST_F(NotationPipelineTest, RandomTracksKeepVoicesOrdered) {
+TEST_F(NotationPipelineTest, RandomTracksKeepVoicesOrderedWithoutOverlap) {
     unsigned seed = 12345;
     auto next = [&](unsigned range) {
         seed = seed * 1103515245u + 12345u;
@@ -863,6 +863,11 @@ TEST_F(NotationPipelineTest, RandomTracksKeepVoicesOrdered) {
         for (int v = 0; v < 2; ++v) {
             const std::vector<int> ticks = Ticks(track, v);
             EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << name << " voice " << v;
+            for (size_t i = 1; i < track->noteLines[v].size(); ++i) {
+                const CKScoreNoteLine* prev = track->noteLines[v][i - 1].get();
+                EXPECT_LE(int64_t{prev->tick} + prev->duration, track->noteLines[v][i]->tick)
+                    << name << " voice " << v << " line " << i;
+            }
         }
         track->visibleStart = next(static_cast<unsigned>(track->parts.size()));
         track->visibleEnd = next(2) == 0 ? -1 : track->visibleStart;
