@@ -175,17 +175,15 @@ int CKBaseTrack::CountMergeableTiePieces(const CKScorePart* part, int voiceIndex
         } else if (line->duration == beat && evenStart && beat / 2 > 0 && piece->duration % (beat / 2) == 0 &&
                    (f & L::kTieEnd) != 0) {
             ++count;
+            merged += piece->duration;
             break;
         } else if (piece->duration != beat) {
             break;
         }
-        if (f & L::kTieEnd) {
-            ++count;
-            break;
-        }
-        if ((f & L::kTieMiddle) == 0) break;
+        if ((f & (L::kTieEnd | L::kTieMiddle)) == 0) break;
         ++count;
         merged += piece->duration;
+        if (f & L::kTieEnd) break;
         if (nineEight && merged >= 3 * int64_t{beat}) break;
     }
     if (lineIndex == first && count < 2 && !evenStart && merged % beat != 0) return 0;
