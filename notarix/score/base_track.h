@@ -229,15 +229,14 @@ public:
     // Scale of a measure in 120-per-quarter terms (1 in every common meter).
     static int PartScale(const CKScorePart* part, int ticksPerQuarter);
     int PartScale(const CKScorePart* part) const { return PartScale(part, TicksPerQuarter()); }
-    // units beat units of a measure with that scale, in ticks (rounded down).
+    // Beat units (1/120 beat) of a measure with that scale, in ticks (rounded down).
     int BeatUnitsToTicks(int units, int scale) const;
     // Beat-unit position of an offset into a beat (rounded down).
     int TicksToBeatUnits(int ticks, int scale) const;
-    // Grid snapping of a tick inside its beat: pipeline table and editor table.
+    // Grid snapping of a tick inside its beat, scale being PartScale of the measure: the
+    // pipeline table and the editor table.
     int SnapTickToBeatGrid(int tick, int partStart, int beatTicks, int scale) const;
     int SnapTickToGrid(int tick, int partStart, int beatTicks, int scale) const;
-    // Index of the part that holds a tick by the meter map, clamped to the part list.
-    int PartIndexOfTick(int tick) const { return PartIndexOfPlayTick(tick); }
     static int GetBeatLength(const CKScorePart* part);
     static int GetSubBeatLength(const CKScorePart* part);
     static int GetNoteLineEndBeat(const CKScoreNoteLine* line, const CKScorePart* part);
@@ -252,7 +251,7 @@ public:
     int LineRangeEnd(int voice) const;
     void AdjustLineRange(int voice, int delta);
     int LastWorkingPart() const;
-    // Measure number of a tick by the meter map, not clamped to the part list; -1 without one.
+    // Measure number of a tick by the meter map, not clamped to the part list; -1 without parts.
     int MeasureOfTick(int tick) const;
     void LendUnitToLyricLine(int voice, int line, int first, int end);
     CKScoreNoteLine* CloneNoteLine(int voice, int index);
