@@ -2,7 +2,6 @@
 // stage that changed the note lines.
 #include <type_traits>
 
-#include "layout/midi_staff.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
 
@@ -12,16 +11,16 @@ enum class When {
     Always,
     DrumKit,
     NotDrumKit,
-    HymnLowerVoice,  // only the lower voice of a hymn staff keeps one voice
-    HymnUpperVoice,
-    ExtendOverRests,  // the song extends notes over following rests
+    HymnLowerVoice,  // a track of a hymn staff that shows the lower voice
+    HymnUpperVoice,  // a track of a hymn staff that shows the upper voice
+    ExtendOverRests, // the song extends notes over following rests
 };
 
 enum class After {
     Nothing,
-    Rerun,          // a change is followed by AssignNoteValues and IndexNoteLinesByPart
-    Reindex,        // a change is followed by IndexNoteLinesByPart
-    RerunUpToTwice, // rerun, and the stage runs once more after a change
+    Rerun,           // a change is followed by AssignNoteValues and IndexNoteLinesByPart
+    Reindex,         // a change is followed by IndexNoteLinesByPart
+    RerunUpToTwice,  // rerun, and the stage runs once more after a change
 };
 
 using StageFunction = int (*)(CKBaseTrack&, int);
