@@ -13,7 +13,7 @@ enum class When {
     NotDrumKit,
     HymnLowerVoice,  // a track of a hymn staff that shows the lower voice
     HymnUpperVoice,  // a track of a hymn staff that shows the upper voice
-    ExtendOverRests, // the song extends notes over following rests
+    ExtendOverRests,  // the song extends notes over following rests
 };
 
 enum class After {
