@@ -18,15 +18,10 @@ int CKBaseTrack::SplitEditNoteLinesAtParts() {
         const int after = count - end;
         const int searchFloor = std::clamp(before->firstLine[v], 0, count);
         for (int k = first; k < end; ++k) {
+            // The earlier piece goes first; its removal mends the tie bits it shared.
+            if (lines[k]->tick >= rangeStart || !SplitNoteLine(v, k, rangeStart - lines[k]->tick)) continue;
+            RemoveNoteLine(v, k);
             CKScoreNoteLine* piece = lines[k].get();
-            const int offset = rangeStart - piece->tick;
-            // A line that ends by the range start has no piece inside the range.
-            if (offset <= 0 || piece->duration <= offset) continue;
-            // Splitting at the range start and removing the earlier piece leaves the later
-            // piece with the line's own tie bits and without its lyric.
-            piece->tick = rangeStart;
-            piece->duration -= offset;
-            piece->hasLyric = 0;
             changed = 1;
             const int noteIndex = piece->GetNoteIndex(0);
             if (noteIndex < 0) continue;
