@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/settings.h"
@@ -213,6 +214,60 @@ TEST_F(EditSplitTest, LineEndingAtTheRangeStartIsKept) {
     const auto before = Lines(0);
     EXPECT_EQ(edit->SplitEditNoteLinesAtParts(), 0);
     EXPECT_EQ(Lines(0), before);
+}
+
+
+// The recorder's two runs of the edit pipeline: the whole track with the notes that cross the
+// range start cut there, then the range from part `from` with the full notes.
+void ArrangeFromPart(CKScoreTrack& edit, int from) {
+    const int rangeStart = edit.parts[from]->startTick;
+    std::vector<int> durations;
+    for (auto& note : edit.notes) {
+        durations.push_back(note->duration);
+        if (note->tick < rangeStart && note->tick + note->duration > rangeStart) note->duration = rangeStart - note->tick;
+    }
+    edit.visibleStart = 0;
+    edit.visibleEnd = -1;
+    for (int v = 0; v < 2; ++v) {
+        edit.firstVisibleLine[v] = 0;
+        edit.visibleLineCount[v] = -1;
+    }
+    edit.ArrangeEditNotation();
+    for (size_t i = 0; i < durations.size(); ++i) edit.notes[i]->duration = durations[i];
+    edit.visibleStart = from;
+    for (int v = 0; v < 2; ++v) edit.visibleLineCount[v] = 0;
+    edit.ArrangeEditNotation();
+}
+
+TEST_F(EditTrackTest, RecordedNoteHeldIntoTheRangeIsTiedAcrossItsStart) {
+    for (CKBaseTrack* track : {static_cast<CKBaseTrack*>(source), static_cast<CKBaseTrack*>(edit)}) {
+        for (auto [tick, duration, key] : {std::tuple{0, 120, 60}, {360, 240, 64}, {480 + 120, 120, 67}}) {
+            auto* note = new CKScoreNote;
+            note->tick = tick;
+            note->duration = duration;
+            note->key = static_cast<uint8_t>(key);
+            note->flags = CKScoreNote::kSounding | CKScoreNote::kFromEventPair;
+            note->SetPitch(0, 0, 0);
+            track->InsertNote(note);
+        }
+    }
+    source->ArrangeNotation();
+    ArrangeFromPart(*edit, 1);
+
+    std::vector<const CKScoreNoteLine*> held;
+    for (const auto& line : edit->noteLines[0])
+        if (line->GetNoteIndex(0) == 1) held.push_back(line.get());
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0]->tick, 360);
+    EXPECT_EQ(held[0]->duration, 120);
+    EXPECT_EQ(held[0]->flags & 0xF000u, 0x3000u);
+    EXPECT_EQ(held[1]->tick, 480);
+    EXPECT_EQ(held[1]->duration, 120);
+    EXPECT_EQ(held[1]->flags & 0xF000u, 0x9000u);
+    EXPECT_EQ(Matched(held[1]), std::vector<int>{1}) << "the written note is tied over the bar line too";
+    for (const auto& line : edit->noteLines[0]) {
+        if (line->GetNoteIndex(0) == 2) EXPECT_EQ(Matched(line.get()), std::vector<int>{1});
+    }
 }
 
 }  // namespace
