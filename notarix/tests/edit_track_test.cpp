@@ -266,7 +266,8 @@ TEST_F(EditTrackTest, RecordedNoteHeldIntoTheRangeIsTiedAcrossItsStart) {
     EXPECT_EQ(held[1]->flags & 0xF000u, 0x9000u);
     EXPECT_EQ(Matched(held[1]), std::vector<int>{1}) << "the written note is tied over the bar line too";
     for (const auto& line : edit->noteLines[0]) {
-        if (line->GetNoteIndex(0) == 2) EXPECT_EQ(Matched(line.get()), std::vector<int>{1});
+        if (line->GetNoteIndex(0) != 2) continue;
+        EXPECT_EQ(Matched(line.get()), std::vector<int>{1});
     }
 }
 
