@@ -41,6 +41,7 @@ constexpr uint32_t kVoiceSecondTable = 0x10420;
 int32_t ClampTick(uint64_t tick) { return static_cast<int32_t>(std::min<uint64_t>(tick, INT32_MAX)); }
 
 std::string Utf8Of(const std::vector<uint8_t>& data) {
+    if (data.empty()) return {};
     const char* raw = reinterpret_cast<const char*>(data.data());
     return ToUtf8ByCharset(std::string(raw, strnlen(raw, data.size())), "euc-kr");
 }
