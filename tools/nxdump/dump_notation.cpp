@@ -26,16 +26,17 @@ Json::Value Ints(const int32_t* values, int count) {
     return out;
 }
 
+// The same fields as the markup dump's marks.
 Json::Value MarkJson(const ScoreMark* mark) {
     if (mark == nullptr) return Json::Value();
     Json::Value out;
     out["startTick"] = mark->startTick;
     out["endTick"] = mark->endTick;
     out["noteDuration"] = mark->noteDuration;
-    out["flagsA"] = mark->flagsA;
-    out["flagsB"] = mark->flagsB;
-    out["flagsC"] = mark->flagsC;
-    out["flagsD"] = mark->flagsD;
+    out["A"] = Json::UInt(mark->flagsA);
+    out["B"] = Json::UInt(mark->flagsB);
+    out["C"] = Json::UInt(mark->flagsC);
+    out["D"] = Json::UInt(mark->flagsD);
     out["value"] = mark->value;
     return out;
 }
