@@ -6,6 +6,7 @@
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
+#include "midi/midi_event.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -234,6 +235,32 @@ TEST_F(ImportPipeTest, DamagedOrOversizedFilesFailCleanly) {
     cut.TruncateBy(6);
     Loaded truncated = Load(cut.Build());
     EXPECT_EQ(truncated.staff->scoreData == nullptr, truncated.result == 0);
+}
+
+TEST_F(ImportPipeTest, EventListFormReadsTracksThatHaveTrackInfos) {
+    CKMidiStaff staff;
+    staff.Initialize(1u);
+    MidiEventPtrList lists[2];
+    CMidiMessageEvent on(0, 0x90), off(0, 0x80);
+    on.data1 = off.data1 = 60;
+    on.data2 = 100;
+    off.absTick = 240;
+    lists[0] = {&on, &off};
+    const int32_t division = 120;
+    staff.scoreData = staff.BuildScoreDataFromEventList(&division, 0, lists);
+    ASSERT_NE(staff.scoreData, nullptr);
+    EXPECT_TRUE(staff.ReadEventList(lists));
+    EXPECT_TRUE(staff.tracks.empty());  // the list import makes no track records
+
+    auto info = std::make_unique<TrackInfo>();
+    info->index = 0;
+    staff.scoreData->trackInfos.push_back(std::move(info));
+    EXPECT_TRUE(staff.ReadEventList(lists));
+    ASSERT_EQ(staff.tracks.size(), 1u);
+    EXPECT_EQ(staff.tracks[0]->events.size(), 2u);
+    EXPECT_EQ(staff.tracks[0]->eventRange[1], 240);
+    EXPECT_EQ(staff.UpdateSongLength(), 1);
+    EXPECT_EQ(staff.scoreData->songEndTick, 240);
 }
 
 }  // namespace
