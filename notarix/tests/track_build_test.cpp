@@ -297,4 +297,34 @@ TEST_F(TrackBuildTest, RebuildPartsFollowsANewMeterMap) {
     EXPECT_EQ(track->parts[5]->index, 5);
 }
 
+TEST_F(TrackBuildTest, DerivedTracksCopyFromTheirSource) {
+    CKScoreTrack* source = Song();
+    source->eventTag1 = 9;
+    Note(source, 0, 60, 120, 127);
+    source->AddMark(0, 0, 0x1, 0, 0, 0);
+    source->AddTextMark(10, "tag");
+    source->AddStaffMark(0, 8, 0);
+    source->ExtendRangeMark(5, 3);
+    CKScoreTrack copy(staff.get());
+    copy.CopyEventsFrom(source);
+    EXPECT_EQ(copy.events.size(), 2u);
+    EXPECT_EQ(copy.events[0]->tag1, 9);
+    EXPECT_EQ(copy.marks.size(), 1u);
+    EXPECT_EQ(copy.markCopies.size(), 1u);
+    EXPECT_EQ(copy.textMarks.size(), 1u);
+    EXPECT_EQ(copy.staffMarks.size(), 1u);
+    EXPECT_EQ(copy.rangeMarks.size(), 1u);
+    EXPECT_EQ(copy.markerRanges.size(), 1u);
+
+    copy.CopyMarksFromSource();  // no source: nothing changes
+    EXPECT_EQ(copy.marks.size(), 1u);
+    copy.sourceTrack = source;
+    source->marks[0]->startTick = 40;
+    copy.CopyMarksFromSource();
+    ASSERT_EQ(copy.marks.size(), 1u);
+    EXPECT_EQ(copy.marks[0]->startTick, 40);
+    EXPECT_EQ(copy.markCopies[0]->startTick, 0);
+    EXPECT_EQ(copy.markerRanges.size(), 1u);
+}
+
 }  // namespace
