@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "score/score_track.h"
 #include "tests/support/midi_load.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -235,6 +238,25 @@ TEST_F(ImportPipeTest, DamagedOrOversizedFilesFailCleanly) {
     cut.TruncateBy(6);
     Loaded truncated = Load(cut.Build());
     EXPECT_EQ(truncated.staff->scoreData == nullptr, truncated.result == 0);
+}
+
+TEST_F(ImportPipeTest, DemoSongBuildsEveryTrack) {
+    std::ifstream in(testsupport::TestDataDir() + "/demo.mid", std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Loaded loaded = Load(bytes);
+    ASSERT_EQ(loaded.result, 1);
+    const ScoreData& song = *loaded.staff->scoreData;
+    int measures = 0;
+    for (const auto& entry : song.meterMap->entries) measures += entry->measureCount;
+    for (const auto& track : loaded.staff->tracks) {
+        EXPECT_EQ(static_cast<int>(track->parts.size()), measures);
+        EXPECT_FALSE(track->notes.empty());
+    }
+    const CKScoreTrack& melody = *loaded.staff->tracks[song.melodyTrack];
+    EXPECT_EQ(melody.lyricVerse, 1);
+    int linked = 0;
+    for (const auto& note : melody.notes) linked += note->lyricLink == 5;
+    EXPECT_GT(linked, 0);
 }
 
 TEST_F(ImportPipeTest, EventListFormReadsTracksThatHaveTrackInfos) {
