@@ -28,8 +28,6 @@ int CKBaseTrack::ComputeBeamLevels() { return 0; }
 int CKBaseTrack::LinkTies() { return 0; }
 int CKBaseTrack::ResolveAccidentals() { return 0; }
 
-int CKBaseTrack::AttachChordSymbols() { return 0; }
-int CKBaseTrack::FlagMarkedPartRanges() { return 0; }
 
 int CKBaseTrack::SplitEditNoteLinesAtParts() { return 0; }
 int CKBaseTrack::MarkEditMatches() { return 0; }
