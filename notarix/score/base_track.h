@@ -22,6 +22,8 @@ struct StaffLayout;
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
+// Bytes a text mark keeps of its text, terminator excluded.
+constexpr size_t kTextMarkBytes = 255;
 
 class CKBaseTrack {
 public:
@@ -263,6 +265,39 @@ public:
     void PullDrumLinesToTriplets();
     void MergeEqualTickLines();
 
+    // Track build: events, notes, measures and the marks attached to them.
+    void AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2);
+    // Keeps at most kTextMarkBytes of the text, cut at a UTF-8 character boundary.
+    void AddTextMark(int tick, const char* text);
+    void BuildNotes(int transposeBy, int keySigArg, int keyModeArg);
+    int ChooseClefByRange();
+    void BuildParts(bool create, int transposeBy);
+    void RebuildParts();
+    int AttachLyrics();
+    void ApplyStaffLayoutMarks();
+    void AttachMarksToNotes();
+    void ApplyTabRanges();
+    void ApplyFixedPositionRanges();
+    void BuildGraceNotes(int mode, int transposeBy);
+    int AttachTempoMarks();
+    void ApplyClefChangeMarks();
+    void CopyEventsFrom(const CKScoreTrack* source);
+    void CopyMarksFromSource();
+    // Ticks scaled from 120 per quarter to this song's division.
+    int ScaleTicks(int ticksAt120) const;
+    // Key signature count and mode at the tick, transposed; -100/0 without a key map.
+    void KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyModeOut) const;
+    // Staff position offset of a clef: 12 for bass, 19 for low bass.
+    static int ClefPositionOffset(int clefValue);
+
+    // Drum kit.
+    void MapDrumNote(int noteIndex);
+    int IsDrumLayoutAt(int tick) const;
+    int IsDrumKitEvent(const CKScoreEvent* event, int key) const;
+
+    // Chord symbols and marked measure ranges.
+    int AlignChordSymbols();
+
     // Merged repeats and measure comparison.
     int CanJoinParts(const CKScorePart* a, const CKScorePart* b, bool exact) const;
     int CompareLyricRows(const CKScorePart* a, const CKScorePart* b) const;
@@ -343,6 +378,12 @@ public:
     int32_t visibleLineCount[2] = {-1, -1};
     int32_t openMarkerKey = -1;
     int32_t transpose = 0;
+    int32_t languageCode = 1;
+    int32_t channel = 0;
+    int32_t sourceChannel = 0;
+    int32_t port = 0;
+    int32_t lyricIndex = -1;
+    int32_t pairMark = 0;
     std::vector<int32_t> systemStarts;
     std::vector<int32_t> systemTops;
     std::vector<float> systemHeights;

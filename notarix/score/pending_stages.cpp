@@ -27,6 +27,3 @@ int CKBaseTrack::PlaceLyricLines() { return 0; }
 int CKBaseTrack::ComputeBeamLevels() { return 0; }
 int CKBaseTrack::LinkTies() { return 0; }
 int CKBaseTrack::ResolveAccidentals() { return 0; }
-
-int CKBaseTrack::AttachChordSymbols() { return 0; }
-int CKBaseTrack::FlagMarkedPartRanges() { return 0; }
