@@ -191,16 +191,12 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
 
 bool DumpNotation(DumpContext& ctx) {
     if (!Wanted()) return true;
-    if (!ctx.stream) {
+    const CKMidiStaff* loaded = LoadedStaff(ctx);
+    if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
         return true;
     }
-    CKMidiStaff staff;
-    staff.Initialize(1u);
-    if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
-        ctx.root["notation"] = Json::Value();
-        return true;
-    }
+    const CKMidiStaff& staff = *loaded;
     const ScoreData& song = *staff.scoreData;
     Json::Value out;
     Json::Value roles;
