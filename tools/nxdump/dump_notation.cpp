@@ -20,6 +20,11 @@ bool& Wanted() {
     return wanted;
 }
 
+bool& StagesWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
 Json::Value Ints(const int32_t* values, int count) {
     Json::Value out(Json::arrayValue);
     for (int i = 0; i < count; ++i) out.append(values[i]);
@@ -69,6 +74,10 @@ Json::Value PartJson(const CKScorePart& part) {
     out["firstChord"] = part.firstChord;
     out["chordCount"] = part.chordCount;
     out["noAccidentals"] = part.noAccidentals;
+    out["firstLine"] = Ints(part.firstLine, 2);
+    out["lineCount"] = Ints(part.lineCount, 2);
+    out["voiceCount"] = part.voiceCount;
+    out["hasLyric"] = part.hasLyric;
     return out;
 }
 
@@ -109,6 +118,44 @@ Json::Value GraceJson(const CKGraceNote& grace) {
     out["octave"] = grace.octave;
     out["position"] = grace.position;
     out["valueIndex"] = grace.valueIndex;
+    return out;
+}
+
+Json::Value NoteLineJson(const CKScoreTrack& track, const CKScoreNoteLine& line) {
+    Json::Value out;
+    out["index"] = line.index;
+    out["tick"] = line.tick;
+    out["duration"] = line.duration;
+    out["kind"] = line.kind;
+    out["flags"] = line.flags;
+    out["valueCode"] = line.valueCode;
+    out["tieIndex"] = line.tieIndex;
+    out["tieCount"] = line.tieCount;
+    out["stemDir"] = line.stemDir;
+    out["stemDir2"] = line.stemDir2;
+    out["visible"] = line.visible;
+    out["hasLyric"] = line.hasLyric;
+    out["markFlag"] = line.markFlag;
+    out["markText"] = line.markText ? Json::Value(ValidUtf8(line.markText)) : Json::Value();
+    out["firstGrace"] = line.firstGrace;
+    out["graceCount"] = line.graceCount;
+    out["hasGrace"] = line.hasGrace;
+    Json::Value entries(Json::arrayValue);
+    if (line.entries)
+        for (const NoteEntry& entry : *line.entries) {
+            Json::Value e;
+            e["note"] = entry.noteIndex;
+            e["pitchKey"] = entry.pitchKey;
+            e["duration"] = entry.duration;
+            const CKScoreNote* note = track.GetNote(entry.noteIndex);
+            e["key"] = note ? Json::Value(note->key) : Json::Value();
+            e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
+            e["position"] = note ? Json::Value(note->position) : Json::Value();
+            e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
+            e["matched"] = entry.matched;
+            entries.append(e);
+        }
+    out["entries"] = entries;
     return out;
 }
 
@@ -186,12 +233,35 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
         ranges.append(m);
     }
     out["markerRanges"] = ranges;
+    out["startTempoIndex"] = track.startTempoIndex;
+    Json::Value voices(Json::arrayValue);
+    for (const auto& lines : track.noteLines) {
+        Json::Value voice(Json::arrayValue);
+        for (const auto& line : lines) voice.append(NoteLineJson(track, *line));
+        voices.append(voice);
+    }
+    out["voices"] = voices;
+    return out;
+}
+
+Json::Value StagesJson(const std::vector<CKBaseTrack::StageCall>& calls) {
+    Json::Value out(Json::arrayValue);
+    for (const CKBaseTrack::StageCall& call : calls) {
+        Json::Value c;
+        c["step"] = call.step;
+        c["stage"] = call.stage;
+        c["result"] = call.result;
+        out.append(c);
+    }
     return out;
 }
 
 bool DumpNotation(DumpContext& ctx) {
-    if (!Wanted()) return true;
-    const CKMidiStaff* loaded = LoadedStaff(ctx);
+    if (!Wanted() && !StagesWanted()) return true;
+    std::vector<std::vector<CKBaseTrack::StageCall>> stageLogs;
+    CKMidiStaff* loaded = LoadedStaff(ctx, [&](CKMidiStaff& fresh) {
+        if (StagesWanted()) fresh.stageLogs = &stageLogs;
+    });
     if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
         return true;
@@ -216,16 +286,29 @@ bool DumpNotation(DumpContext& ctx) {
         }
     out["chords"] = chords;
     Json::Value tracks(Json::arrayValue);
-    for (size_t i = 0; i < staff.tracks.size(); ++i)
-        tracks.append(TrackJson(staff, *staff.tracks[i], static_cast<int>(i)));
+    for (size_t i = 0; i < staff.tracks.size(); ++i) {
+        Json::Value track = Wanted() ? TrackJson(staff, *staff.tracks[i], static_cast<int>(i)) : Json::Value();
+        if (StagesWanted()) {
+            if (!Wanted()) track["index"] = static_cast<int>(i);
+            track["stages"] = StagesJson(i < stageLogs.size() ? stageLogs[i] : std::vector<CKBaseTrack::StageCall>());
+        }
+        tracks.append(track);
+    }
     out["tracks"] = tracks;
     ctx.root["notation"] = out;
+    // Later steps share the score; the logs end with this step.
+    loaded->stageLogs = nullptr;
+    for (auto& track : loaded->tracks) track->stageLog = nullptr;
     return true;
 }
 
 const bool registered = [] {
     RegisterOption({"--notation", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
                         Wanted() = true;
+                        return true;
+                    }});
+    RegisterOption({"--stages", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
+                        StagesWanted() = true;
                         return true;
                     }});
     RegisterStep({kNotationStepOrder, DumpNotation});

@@ -49,8 +49,9 @@ struct DumpStep {
 bool RegisterOption(OptionSpec spec);
 
 // The score of the loaded file, built (with its notation) on the first call and shared by
-// every later step; null without a file or when the load fails.
-CKMidiStaff* LoadedStaff(DumpContext& ctx);
+// every later step; null without a file or when the load fails. prepare, when given, sees the
+// new staff before the load on that first call.
+CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare = nullptr);
 bool RegisterStep(DumpStep step);
 
 // Records an NX_ call and its result under "calls".
