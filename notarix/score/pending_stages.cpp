@@ -23,23 +23,6 @@ int CKBaseTrack::ApplyStemDirectionMarks() { return 0; }
 int CKBaseTrack::HideMarkedWholeRests() { return 0; }
 int CKBaseTrack::HideMarkedNoteLines() { return 0; }
 
-int CKBaseTrack::ReduceHymnChords() { return 0; }
-int CKBaseTrack::KeepOneHymnVoice() { return 0; }
-int CKBaseTrack::InsertRests() { return 0; }
-int CKBaseTrack::DetectDrumTuplets() { return 0; }
-int CKBaseTrack::DetectTuplets(int) { return 0; }
-int CKBaseTrack::CollapseTremolos() { return 0; }
-int CKBaseTrack::CollapseTrills() { return 0; }
-int CKBaseTrack::ExtendNotesOverRests() { return 0; }
-int CKBaseTrack::BeamNoteLines() { return 0; }
-int CKBaseTrack::BeamShortNoteLines() { return 0; }
-int CKBaseTrack::MarkWholeMeasureRests() { return 0; }
-int CKBaseTrack::MergeRests() { return 0; }
-int CKBaseTrack::RemoveSecondVoiceMeasureRests() { return 0; }
-int CKBaseTrack::LinkVoiceNoteLines() { return 0; }
-int CKBaseTrack::MarkChordSeconds() { return 0; }
-int CKBaseTrack::ApplyBeamGroupMarks() { return 0; }
-
 int CKBaseTrack::BuildTupletGroups() { return 0; }
 int CKBaseTrack::ComputePositionRange() { return 0; }
 int CKBaseTrack::PlaceNotes() { return 0; }

@@ -1,0 +1,318 @@
+#include <algorithm>
+
+#include "midi/score_data.h"
+#include "score/notation_units.h"
+
+using notation::BeatLength;
+using notation::GridUnit;
+using notation::PartLines;
+
+namespace {
+
+constexpr uint32_t kTupletMember = 0x100000;
+
+CKScoreNoteLine* InsertRestLine(CKBaseTrack& track, int v, int at, int tick, int duration) {
+    CKScoreNoteLine* rest = track.InsertEmptyNoteLine(v, at);
+    rest->kind = CKScoreNoteLine::kRest;
+    rest->tick = tick;
+    rest->duration = duration;
+    return rest;
+}
+
+bool IsMeasureRest(const CKScoreNoteLine& line) {
+    return ((line.kind | line.flags) & CKScoreNoteLine::kMeasureRest) != 0;
+}
+
+void MarkMeasureRest(CKScoreNoteLine* line) {
+    line->flags |= CKScoreNoteLine::kMeasureRest;
+    line->kind |= CKScoreNoteLine::kMeasureRest;
+}
+
+// Duration of the note of the line's first entry; -1 for a rest or a line without notes.
+int FirstNoteDuration(const CKBaseTrack& track, const CKScoreNoteLine& line) {
+    if (line.IsRest()) return -1;
+    const CKScoreNote* note = track.GetNote(line.GetNoteIndex(0));
+    return note != nullptr ? note->duration : -1;
+}
+
+int PartEnd(const CKScorePart& part) { return part.startTick + part.length; }
+
+}  // namespace
+
+int CKBaseTrack::InsertRests() {
+    const int unit = GridUnit(*this);
+    const ScoreData* song = GetScoreData();
+    const CKScorePart* startPart = GetPart(visibleStart);
+    const int r0 = startPart != nullptr ? startPart->startTick : 0;
+    const CKScorePart* endPart = visibleEnd >= 0 ? GetPart(visibleEnd) : nullptr;
+    const int r1 = endPart != nullptr ? PartEnd(*endPart) : 0;
+    const int absorbShort = notation::TickConstant(*this, 60);
+    const int absorbNext = notation::TickConstant(*this, 80);
+    const int splitGap = notation::TickConstant(*this, 106);
+
+    for (int v = 0; v < 2; ++v) {
+        auto& lines = noteLines[v];
+        const int first = std::clamp(firstVisibleLine[v], 0, static_cast<int>(lines.size()));
+        int end = visibleLineCount[v] >= 0
+                      ? std::min<int>(first + visibleLineCount[v], static_cast<int>(lines.size()))
+                      : static_cast<int>(lines.size());
+        const bool toListEnd = end == static_cast<int>(lines.size());
+        int added = 0;
+
+        const int t = first < end ? lines[first]->tick : r1;
+        const bool restBefore = first > 0 && lines[first - 1]->IsRest();
+        if (first == 0 || (r0 < t && (t == r1 || restBefore))) {
+            InsertRestLine(*this, v, first, r0, t - r0);
+            ++end;
+            ++added;
+        }
+
+        for (int i = std::max(first - 1, 0); i + 1 < end; ++i) {
+            CKScoreNoteLine* a = lines[i].get();
+            CKScoreNoteLine* b = lines[i + 1].get();
+            if (a->IsRest()) continue;
+            const int aEnd = a->tick + a->duration;
+            const int gap = b->tick - aEnd;
+            if (gap <= 0) continue;
+            const CKScorePart* pa = notation::PartAt(*this, a->tick);
+            const CKScorePart* pb = notation::PartAt(*this, b->tick);
+            if (pa == nullptr || pb == nullptr) continue;
+            int inserted = 0;
+            if (pa == pb) {
+                if ((gap <= a->duration && gap < unit) ||
+                    (a->duration == absorbShort && FirstNoteDuration(*this, *b) == absorbNext)) {
+                    a->duration += gap;
+                } else if (notation::IsDrumLayoutPart(*this, *pa)) {
+                    const int beat = std::max(1, pa->beatTicks);
+                    int at = aEnd;
+                    while (b->tick - at > beat) {
+                        InsertRestLine(*this, v, i + 1 + inserted++, at, beat);
+                        at += beat;
+                    }
+                    InsertRestLine(*this, v, i + 1 + inserted++, at, b->tick - at);
+                } else {
+                    InsertRestLine(*this, v, i + 1 + inserted++, aEnd, gap);
+                }
+            } else {
+                const int tail = PartEnd(*pa) - aEnd;
+                if (tail <= a->duration && tail <= 3 * unit) {
+                    if (tail < unit) a->duration += tail;
+                    else InsertRestLine(*this, v, i + 1 + inserted++, aEnd, tail);
+                    const int rest = gap - tail;
+                    if (rest < unit) {
+                        b->tick -= rest;
+                    } else {
+                        InsertRestLine(*this, v, i + 1 + inserted++, PartEnd(*pa), rest);
+                        if (gap > splitGap && FirstNoteDuration(*this, *b) == absorbNext && song != nullptr) {
+                            int valueTicks = 0;
+                            song->FindNoteValue(b->duration, &valueTicks, nullptr);
+                            const int beat = BeatLength(*pb);
+                            if (valueTicks > beat) valueTicks = b->duration / beat * beat;
+                            if (notation::SplitLine(*this, v, i + 1 + inserted, valueTicks)) {
+                                ++end;
+                                ++added;
+                            }
+                        }
+                    }
+                } else {
+                    InsertRestLine(*this, v, i + 1 + inserted++, aEnd, gap);
+                }
+            }
+            end += inserted;
+            added += inserted;
+            i += inserted;
+        }
+
+        if (v == 0 && toListEnd && song != nullptr && !lines.empty()) {
+            const CKScoreNoteLine* last = lines.back().get();
+            const int lastEnd = last->tick + last->duration;
+            if (lastEnd < song->songEndTick) {
+                InsertRestLine(*this, v, -1, lastEnd, song->songEndTick - lastEnd);
+                ++added;
+            }
+        }
+        if (visibleLineCount[v] >= 0) visibleLineCount[v] += added;
+    }
+    return 0;
+}
+
+int CKBaseTrack::CountAbsorbableRests(const CKScorePart* part, int v, int lineIndex) const {
+    if (part == nullptr || v < 0 || v > 1) return 0;
+    int first = 0;
+    int end = 0;
+    PartLines(*this, *part, v, &first, &end);
+    if (lineIndex < first || lineIndex >= end) return 0;
+    const int beat = BeatLength(*part);
+    int64_t sum = 0;
+    for (int i = first; i <= lineIndex; ++i) sum += noteLines[v][i]->duration;
+    if (sum % beat == 0) return 0;
+    const CKScoreNoteLine& note = *noteLines[v][lineIndex];
+    const int noteBeat = notation::NoteLineEndBeat(note, *part);
+    const bool pairWithNext = notation::IsMeter(*part, 4, 4) && noteBeat % 2 == 1;
+    int count = 0;
+    for (int i = lineIndex + 1; i < end; ++i) {
+        const CKScoreNoteLine& rest = *noteLines[v][i];
+        if (!rest.IsRest() || (rest.flags & kTupletMember) || rest.duration >= beat) break;
+        const int restBeat = notation::NoteLineEndBeat(rest, *part);
+        if (restBeat != noteBeat && !(pairWithNext && restBeat == noteBeat + 1)) break;
+        sum += rest.duration;
+        ++count;
+        if (sum % beat == 0) return count;
+    }
+    return count;
+}
+
+bool CKBaseTrack::IsRestOnlyPart(const CKScorePart* part, int v) const {
+    if (part == nullptr || v < 0 || v > 1) return false;
+    int first = 0;
+    int end = 0;
+    PartLines(*this, *part, v, &first, &end);
+    for (int i = first; i < end; ++i)
+        if (!noteLines[v][i]->IsRest()) return false;
+    return true;
+}
+
+int CKBaseTrack::ExtendNotesOverRests() {
+    const int unit = GridUnit(*this);
+    int changed = 0;
+    for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+        CKScorePart* part = parts[p].get();
+        if (notation::IsDrumLayoutPart(*this, *part)) continue;
+        for (int v = 0; v < 2; ++v) {
+            int first = 0;
+            int end = 0;
+            PartLines(*this, *part, v, &first, &end);
+            for (int i = first; i + 1 < end; ++i) {
+                CKScoreNoteLine* a = noteLines[v][i].get();
+                if (a->IsRest() || (a->flags & kTupletMember) || !noteLines[v][i + 1]->IsRest()) continue;
+                const int n = CountAbsorbableRests(part, v, i);
+                if (n <= 0) continue;
+                int absorbed = 0;
+                for (int k = n; k >= 1; --k) {
+                    absorbed += noteLines[v][i + k]->duration;
+                    RemoveNoteLine(v, i + k);
+                }
+                a->duration += absorbed;
+                end -= n;
+                part->lineCount[v] -= n;
+                changed = 1;
+                int value = 0;
+                const int code = notation::AssignValue(*this, a, &value);
+                if (code >= 11 || value == a->duration) continue;
+                if (a->duration > part->beatTicks && part->beatTicks > 0)
+                    value = a->duration / part->beatTicks * part->beatTicks;
+                const int remainder = a->duration - value;
+                if (unit < remainder && remainder < absorbed) {
+                    CKScoreNoteLine* rest = InsertEmptyNoteLine(v, i + 1);
+                    rest->CopyFrom(a);
+                    rest->ClearEntries();
+                    rest->kind = CKScoreNoteLine::kRest;
+                    rest->flags &= ~(CKScoreNoteLine::kTied | CKScoreNoteLine::kTieStart |
+                                     CKScoreNoteLine::kTieMiddle | CKScoreNoteLine::kTieEnd);
+                    rest->tick = a->tick + value;
+                    rest->duration = remainder;
+                    a->duration = value;
+                    ++end;
+                    ++part->lineCount[v];
+                } else if (notation::SplitLine(*this, v, i, value)) {
+                    ++end;
+                    ++part->lineCount[v];
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+int CKBaseTrack::MarkWholeMeasureRests() {
+    for (int p = std::max(visibleStart, 0); p < static_cast<int>(parts.size()); ++p) {
+        const CKScorePart* part = parts[p].get();
+        for (int v = 0; v < 2; ++v) {
+            int first = 0;
+            int end = 0;
+            PartLines(*this, *part, v, &first, &end);
+            if (end - first != 1) continue;
+            CKScoreNoteLine* line = noteLines[v][first].get();
+            if (line->IsRest() && line->duration == part->length) MarkMeasureRest(line);
+        }
+    }
+    return 0;
+}
+
+int CKBaseTrack::MergeRests() {
+    int changed = 0;
+    for (int v = 0; v < 2; ++v) {
+        // Each merge removes a line, so a voice needs at most one pass per line.
+        const size_t maxPasses = noteLines[v].size() + 1;
+        for (size_t pass = 0; pass < maxPasses; ++pass) {
+            bool passChanged = false;
+            for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+                CKScorePart* part = parts[p].get();
+                const int beat = BeatLength(*part);
+                int first = 0;
+                int end = 0;
+                PartLines(*this, *part, v, &first, &end);
+                for (int i = first; i + 1 < end;) {
+                    CKScoreNoteLine* a = noteLines[v][i].get();
+                    CKScoreNoteLine* b = noteLines[v][i + 1].get();
+                    const bool candidates = a->IsRest() && b->IsRest() && !IsMeasureRest(*a) &&
+                                            !IsMeasureRest(*b) && !(a->flags & kTupletMember) &&
+                                            !(b->flags & kTupletMember);
+                    if (!candidates) {
+                        ++i;
+                        continue;
+                    }
+                    const int ea = notation::NoteLineEndBeat(*a, *part);
+                    const int eb = notation::NoteLineEndBeat(*b, *part);
+                    bool merge;
+                    if (ea == eb) {
+                        merge = true;
+                    } else if (a->duration % beat == 0 && b->duration % beat == 0 && eb == ea + 1) {
+                        if (notation::IsMeter(*part, 4, 4) || notation::IsMeter(*part, 5, 4))
+                            merge = ea % 2 == 1 || IsRestOnlyPart(part, v);
+                        else if (notation::IsMeter(*part, 3, 4) || notation::IsMeter(*part, 3, 8))
+                            merge = IsRestOnlyPart(part, v);
+                        else
+                            merge = true;
+                    } else {
+                        merge = IsRestOnlyPart(part, v);
+                    }
+                    if (!merge) {
+                        ++i;
+                        continue;
+                    }
+                    a->duration += b->duration;
+                    RemoveNoteLine(v, i + 1);
+                    --end;
+                    --part->lineCount[v];
+                    if (a->duration == part->length) MarkMeasureRest(a);
+                    passChanged = true;
+                }
+            }
+            if (!passChanged) break;
+            changed = 1;
+            notation::ReindexParts(*this);
+        }
+    }
+    return changed;
+}
+
+int CKBaseTrack::RemoveSecondVoiceMeasureRests() {
+    int changed = 0;
+    for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+        CKScorePart* part = parts[p].get();
+        int first = 0;
+        int end = 0;
+        PartLines(*this, *part, 1, &first, &end);
+        for (int i = end - 1; i >= first; --i) {
+            const CKScoreNoteLine* line = noteLines[1][i].get();
+            if ((line->kind & CKScoreNoteLine::kMeasureRest) ||
+                (line->IsRest() && line->duration == part->length)) {
+                RemoveNoteLine(1, i);
+                --part->lineCount[1];
+                changed = 1;
+            }
+        }
+    }
+    return changed;
+}
