@@ -28,6 +28,8 @@ constexpr DrumHeadRow kDrumHeadRows[] = {
     {23, 9},
 };
 constexpr int kQuietSnareRow = 12;
+// A line's head takes row 0's alternative for this drum head.
+constexpr int kCrossHeadOfLine = 3;
 constexpr bool IsSnareHead(int head) { return head == 4 || head == 6; }
 
 constexpr uint32_t kRapVoices = 0x08 | 0x10 | 0x40 | 0x80;
@@ -93,9 +95,11 @@ int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList*
 bool CKBaseTrack::HasSpecialHeadNote(const CKScoreNoteLine* line) const {
     if (line == nullptr) return false;
     for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+        if (note != nullptr && note->drumHead == kCrossHeadOfLine) return true;
         int row = 0;
         int column = 0;
-        GetNoteHeadSlot(line, GetNote(line->GetNoteIndex(e)), &row, &column);
+        GetNoteHeadSlot(line, note, &row, &column);
         if (column != kAlternativeColumn) continue;
         if (row == 0 || (row == 4 && line->stemDir2 == 2)) return true;
     }
@@ -189,8 +193,12 @@ int CKBaseTrack::KeepOneHymnVoice() {
 
 void CKBaseTrack::UpdateNoteLineStem(CKScoreNoteLine* line, int voiceIndex) {
     if (staff == nullptr || line == nullptr || line->GetNoteCount() == 0) return;
-    for (int e = 0; e < line->GetNoteCount(); ++e)
-        if (CKScoreNote* note = GetNote(line->GetNoteIndex(e))) note->stemDir = note->position > 5 ? 2 : 1;
+    // Drum-layout notes keep the stems their drum keys gave them.
+    const CKScorePart* part = IsDrumKit() ? notation::PartAt(*this, line->tick) : nullptr;
+    if (part == nullptr || !notation::IsDrumLayoutPart(*this, *part)) {
+        for (int e = 0; e < line->GetNoteCount(); ++e)
+            if (CKScoreNote* note = GetNote(line->GetNoteIndex(e))) note->stemDir = note->position > 5 ? 2 : 1;
+    }
     int direction = MajorityOfNotes(*this, line);
     if (line->crossIndex >= 0) {
         if (staff->IsHymnLayout()) direction = voiceIndex == 0 ? 1 : 2;

@@ -175,10 +175,11 @@ int CKBaseTrack::DetectTuplets(int reindex) {
                     i += fit->lines;
                     continue;
                 }
+                const int sizeBefore = static_cast<int>(noteLines[v].size());
                 const int made = DetectMeasureStartTriplet(part, v, i, end);
                 if (made > 0) {
                     i += made;
-                    ++end;
+                    end += static_cast<int>(noteLines[v].size()) - sizeBefore;
                     continue;
                 }
                 ++i;

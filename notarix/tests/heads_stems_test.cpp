@@ -76,8 +76,23 @@ TEST_F(HeadsStemsTest, SpecialHeads) {
     EXPECT_FALSE(track->HasSpecialHeadNote(line));
     line->stemDir2 = 2;
     EXPECT_TRUE(track->HasSpecialHeadNote(line));
+    note->drumHead = 3;
+    EXPECT_TRUE(track->HasSpecialHeadNote(line));
     note->drumHead = 0;
     EXPECT_FALSE(track->HasSpecialHeadNote(line));
+}
+
+TEST_F(HeadsStemsTest, DrumLayoutNotesKeepTheirStems) {
+    track->flags |= CKBaseTrack::kDrumKit;
+    track->parts[1]->staffLayout = 8;
+    for (int tick : {0, 480}) {
+        CKScoreNoteLine* line = AddChordLine(*track, 0, tick, 120, {77});
+        CKScoreNote* note = track->notes[line->GetNoteIndex(0)].get();
+        note->stemDir = 1;
+        track->UpdateNoteLineStem(line, 0);
+        EXPECT_EQ(note->stemDir, tick == 0 ? 2 : 1) << tick;
+        EXPECT_EQ(line->stemDir2, tick == 0 ? 2 : 1) << tick;
+    }
 }
 
 TEST_F(HeadsStemsTest, StemsFollowTheNotes) {
