@@ -15,8 +15,9 @@ using testsupport::AddRestLine;
 using testsupport::DescribeVoice;
 
 struct Song {
-    explicit Song(int numerator = 4, int denominator = 4, int measures = 4) {
+    explicit Song(int numerator = 4, int denominator = 4, int measures = 4, int ticksPerQuarter = 120) {
         testsupport::SmallSongOptions options;
+        options.ticksPerQuarter = ticksPerQuarter;
         options.numerator = numerator;
         options.denominator = denominator;
         options.measures = measures;
@@ -40,9 +41,13 @@ TEST(InsertRestsTest, GapsBetweenNotes) {
         const char* name;
         std::vector<std::pair<int, int>> notes;  // tick, duration
         std::string voice;
+        int ticksPerQuarter = 120;
     };
     const Case cases[] = {
         {"10-tick gap absorbed", {{0, 120}, {130, 60}}, "r0+0 0+130 130+60 r190+1730"},
+        {"an eighth before an 80-tick note takes any gap", {{0, 60}, {100, 80}}, "r0+0 0+100 100+80 r180+1740"},
+        {"the same at 480", {{0, 240}, {400, 320}}, "r0+0 0+400 400+320 r720+6960", 480},
+        {"40-tick gap absorbed at 480 (U 60)", {{0, 480}, {520, 240}}, "r0+0 0+520 520+240 r760+6920", 480},
         {"20-tick gap rested", {{0, 120}, {140, 60}}, "r0+0 0+120 r120+20 140+60 r200+1720"},
         {"short tail kept, next note pulled to the bar", {{0, 450}, {490, 120}},
          "r0+0 0+450 r450+30 480+120 r600+1320"},
@@ -51,7 +56,7 @@ TEST(InsertRestsTest, GapsBetweenNotes) {
          "r0+0 0+450 r450+30 r480+120 600+60 660+20 r680+1240"},
     };
     for (const Case& c : cases) {
-        Song song;
+        Song song(4, 4, 4, c.ticksPerQuarter);
         for (const auto& [tick, duration] : c.notes) AddChordLine(*song.track, 0, tick, duration, {60});
         song.track->InsertRests();
         EXPECT_EQ(DescribeVoice(*song.track, 0), c.voice) << c.name;

@@ -111,18 +111,30 @@ TEST(DetectTupletsTest, MembersShareTheFirstStemDirection) {
 }
 
 TEST(DetectTupletsTest, MeasureStartTripletKeepsATiedRemainder) {
-    Song song(120, 4, 4);
-    FillVoice(*song.track, {75, 90, 150, 165});
-    song.track->DetectTuplets(1);
-    EXPECT_EQ(DescribeVoice(*song.track, 0), "0+80 80+80 160+80 240+75 315+165");
-    EXPECT_EQ(TupletFlags(*song.track, 0, 4), (std::vector<uint32_t>{0x300000, 0x500000, 0x900000, 0}));
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(song.track->noteLines[0][i]->tupletPattern, 6);
-        EXPECT_EQ(song.track->noteLines[0][i]->valueCode, 6);
+    struct Case {
+        int ticksPerQuarter;
+        std::vector<int> lengths;
+        std::string voice;
+    };
+    const Case cases[] = {
+        {120, {75, 90, 150, 165}, "0+80 80+80 160+80 240+75 315+165"},
+        {480, {300, 360, 600, 660}, "0+320 320+320 640+320 960+300 1260+660"},
+    };
+    for (const Case& c : cases) {
+        Song song(c.ticksPerQuarter, 4, 4);
+        FillVoice(*song.track, c.lengths);
+        song.track->DetectTuplets(1);
+        EXPECT_EQ(DescribeVoice(*song.track, 0), c.voice);
+        EXPECT_EQ(TupletFlags(*song.track, 0, 5), (std::vector<uint32_t>{0x300000, 0x500000, 0x900000, 0, 0}));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(song.track->noteLines[0][i]->tupletPattern, 6);
+            EXPECT_EQ(song.track->noteLines[0][i]->valueCode, 6);
+        }
+        EXPECT_EQ(song.track->noteLines[0][2]->flags & 0xF000, 0x3000u);
+        EXPECT_EQ(song.track->noteLines[0][3]->flags & 0xF000, 0x9000u);
+        EXPECT_EQ(song.track->noteLines[0][3]->tupletCount, 0);
+        EXPECT_EQ(song.track->hasTuplets, 1);
     }
-    EXPECT_EQ(song.track->noteLines[0][2]->flags & 0xF000, 0x3000u);
-    EXPECT_EQ(song.track->noteLines[0][3]->flags & 0xF000, 0x9000u);
-    EXPECT_EQ(song.track->hasTuplets, 1);
 }
 
 TEST(DetectTupletsTest, MeasureStartTripletNeedsFourFour) {
