@@ -159,12 +159,7 @@ int CKBaseTrack::InSameBeat(const CKScoreNoteLine* a, const CKScoreNoteLine* b) 
     const CKScorePart* pa = notation::PartAt(*this, a->tick);
     const CKScorePart* pb = notation::PartAt(*this, b->tick);
     if (pa == nullptr || pa != pb) return 0;
-    const int beat = notation::BeatLength(*pa);
-    const int offsetA = a->tick - pa->startTick;
-    const int offsetB = b->tick - pa->startTick;
-    if (offsetA / beat == offsetB / beat) return 1;
-    const bool pairs = pa->timeSig[0] == 4 && (pa->timeSig[1] == 2 || pa->timeSig[1] == 4);
-    return pairs && offsetA / (2 * beat) == offsetB / (2 * beat) ? 1 : 0;
+    return notation::SameBeatInPart(*pa, *a, *b) ? 1 : 0;
 }
 
 int CKBaseTrack::ReduceHymnChords() {

@@ -35,6 +35,15 @@ bool IsMeter(const CKScorePart& part, int numerator, int denominator) {
     return part.timeSig[1] == numerator && part.timeSig[0] == denominator;
 }
 
+bool SameBeatInPart(const CKScorePart& part, const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
+    const int beat = BeatLength(part);
+    const int offsetA = a.tick - part.startTick;
+    const int offsetB = b.tick - part.startTick;
+    if (offsetA / beat == offsetB / beat) return true;
+    const bool pairs = part.timeSig[0] == 4 && (part.timeSig[1] == 2 || part.timeSig[1] == 4);
+    return pairs && offsetA / (2 * beat) == offsetB / (2 * beat);
+}
+
 int BeatLength(const CKScorePart& part) {
     int b = part.beatTicks;
     if (part.timeSig[0] == 8 && (part.timeSig[1] == 6 || part.timeSig[1] == 12)) b *= 3;
@@ -100,19 +109,53 @@ void LinkTiePieces(CKScoreNoteLine* first, CKScoreNoteLine* second) {
     }
 }
 
-bool SplitLine(CKBaseTrack& track, int v, int i, int offset) {
-    CKScoreNoteLine* line = track.GetNoteLine(i, v);
-    if (line == nullptr || offset <= 0 || line->duration <= offset) return false;
-    CKScoreNoteLine* copy = track.InsertEmptyNoteLine(v, i + 1);
-    copy->CopyFrom(line);
-    copy->valueCode = line->valueCode;
-    copy->tupletPattern = line->tupletPattern;
-    copy->tick = line->tick + offset;
-    copy->duration = line->duration - offset;
+std::unique_ptr<CKScoreNoteLine> CutLine(CKScoreNoteLine* line, int offset) {
+    if (line == nullptr || offset <= 0 || line->duration <= offset) return nullptr;
+    auto piece = std::make_unique<CKScoreNoteLine>();
+    piece->CopyFrom(line);
+    piece->valueCode = line->valueCode;
+    piece->tupletPattern = line->tupletPattern;
+    piece->tick = line->tick + offset;
+    piece->duration = line->duration - offset;
     line->duration = offset;
-    if (line->hasLyric) copy->hasLyric = 0;
-    if (!line->IsRest()) LinkTiePieces(line, copy);
+    if (line->hasLyric) piece->hasLyric = 0;
+    if (!line->IsRest()) LinkTiePieces(line, piece.get());
+    return piece;
+}
+
+bool SplitLine(CKBaseTrack& track, int v, int i, int offset) {
+    std::unique_ptr<CKScoreNoteLine> piece = CutLine(track.GetNoteLine(i, v), offset);
+    if (!piece) return false;
+    auto& lines = track.noteLines[v];
+    lines.insert(lines.begin() + i + 1, std::move(piece));
     return true;
+}
+
+CKScoreNoteLine* PendingLines::Add(int before, std::unique_ptr<CKScoreNoteLine> line) {
+    CKScoreNoteLine* added = line.get();
+    pending_.emplace_back(before, std::move(line));
+    return added;
+}
+
+void PendingLines::ApplyTo(std::vector<std::unique_ptr<CKScoreNoteLine>>& lines) {
+    if (pending_.empty()) return;
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<CKScoreNoteLine>> merged;
+    merged.reserve(lines.size() + pending_.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        while (next < pending_.size() && pending_[next].first <= static_cast<int>(i))
+            merged.push_back(std::move(pending_[next++].second));
+        if (i < lines.size()) merged.push_back(std::move(lines[i]));
+    }
+    while (next < pending_.size()) merged.push_back(std::move(pending_[next++].second));
+    lines = std::move(merged);
+    pending_.clear();
+}
+
+void DropReleasedLines(std::vector<std::unique_ptr<CKScoreNoteLine>>& lines) {
+    lines.erase(std::remove(lines.begin(), lines.end(), nullptr), lines.end());
 }
 
 void ReindexParts(CKBaseTrack& track) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "midi/score_data.h"
 #include "score/notation_units.h"
@@ -10,14 +11,6 @@ using notation::PartLines;
 namespace {
 
 constexpr uint32_t kTupletMember = 0x100000;
-
-CKScoreNoteLine* InsertRestLine(CKBaseTrack& track, int v, int at, int tick, int duration) {
-    CKScoreNoteLine* rest = track.InsertEmptyNoteLine(v, at);
-    rest->kind = CKScoreNoteLine::kRest;
-    rest->tick = tick;
-    rest->duration = duration;
-    return rest;
-}
 
 bool IsMeasureRest(const CKScoreNoteLine& line) {
     return ((line.kind | line.flags) & CKScoreNoteLine::kMeasureRest) != 0;
@@ -39,95 +32,119 @@ int PartEnd(const CKScorePart& part) { return part.startTick + part.length; }
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<CKScoreNoteLine> NewRest(int tick, int duration) {
+    auto rest = std::make_unique<CKScoreNoteLine>();
+    rest->kind = CKScoreNoteLine::kRest;
+    rest->tick = tick;
+    rest->duration = duration;
+    return rest;
+}
+
+// Fills the gaps of one voice; new lines are collected and put in at the end in one pass.
+class RestFiller {
+public:
+    RestFiller(CKBaseTrack& track, notation::PendingLines& pending) : track_(track), pending_(pending) {
+        unit_ = GridUnit(track);
+        absorbShort_ = notation::TickConstant(track, 60);
+        absorbNext_ = notation::TickConstant(track, 80);
+        splitGap_ = notation::TickConstant(track, 106);
+    }
+
+    // Rests between a and b go before list index `before`; a split piece of b goes after
+    // b, at bIndex + 1. Answers the last piece of b.
+    CKScoreNoteLine* Fill(CKScoreNoteLine* a, CKScoreNoteLine* b, int before, int bIndex) {
+        if (a->IsRest()) return b;
+        const int aEnd = a->tick + a->duration;
+        const int gap = b->tick - aEnd;
+        if (gap <= 0) return b;
+        const CKScorePart* pa = notation::PartAt(track_, a->tick);
+        const CKScorePart* pb = notation::PartAt(track_, b->tick);
+        if (pa == nullptr || pb == nullptr) return b;
+        if (pa == pb) {
+            if ((gap <= a->duration && gap < unit_) ||
+                (a->duration == absorbShort_ && FirstNoteDuration(track_, *b) == absorbNext_)) {
+                a->duration += gap;
+            } else if (notation::IsDrumLayoutPart(track_, *pa)) {
+                const int beat = std::max(1, pa->beatTicks);
+                int at = aEnd;
+                for (; b->tick - at > beat; at += beat) pending_.Add(before, NewRest(at, beat));
+                pending_.Add(before, NewRest(at, b->tick - at));
+            } else {
+                pending_.Add(before, NewRest(aEnd, gap));
+            }
+            return b;
+        }
+        const int tail = PartEnd(*pa) - aEnd;
+        if (tail > a->duration || tail > 3 * unit_) {
+            pending_.Add(before, NewRest(aEnd, gap));
+            return b;
+        }
+        if (tail < unit_) a->duration += tail;
+        else pending_.Add(before, NewRest(aEnd, tail));
+        const int rest = gap - tail;
+        if (rest < unit_) {
+            b->tick -= rest;
+            return b;
+        }
+        pending_.Add(before, NewRest(PartEnd(*pa), rest));
+        const ScoreData* song = track_.GetScoreData();
+        if (gap <= splitGap_ || FirstNoteDuration(track_, *b) != absorbNext_ || song == nullptr) return b;
+        int valueTicks = 0;
+        song->FindNoteValue(b->duration, &valueTicks, nullptr);
+        const int beat = BeatLength(*pb);
+        if (valueTicks > beat) valueTicks = b->duration / beat * beat;
+        std::unique_ptr<CKScoreNoteLine> piece = notation::CutLine(b, valueTicks);
+        return piece ? pending_.Add(bIndex + 1, std::move(piece)) : b;
+    }
+
+private:
+    CKBaseTrack& track_;
+    notation::PendingLines& pending_;
+    int unit_ = 1;
+    int absorbShort_ = 60;
+    int absorbNext_ = 80;
+    int splitGap_ = 106;
+};
+
+}  // namespace
+
 int CKBaseTrack::InsertRests() {
-    const int unit = GridUnit(*this);
     const ScoreData* song = GetScoreData();
     const CKScorePart* startPart = GetPart(visibleStart);
     const int r0 = startPart != nullptr ? startPart->startTick : 0;
     const CKScorePart* endPart = visibleEnd >= 0 ? GetPart(visibleEnd) : nullptr;
     const int r1 = endPart != nullptr ? PartEnd(*endPart) : 0;
-    const int absorbShort = notation::TickConstant(*this, 60);
-    const int absorbNext = notation::TickConstant(*this, 80);
-    const int splitGap = notation::TickConstant(*this, 106);
 
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
-        const int first = std::clamp(firstVisibleLine[v], 0, static_cast<int>(lines.size()));
-        int end = visibleLineCount[v] >= 0
-                      ? std::min<int>(first + visibleLineCount[v], static_cast<int>(lines.size()))
-                      : static_cast<int>(lines.size());
-        const bool toListEnd = end == static_cast<int>(lines.size());
-        int added = 0;
+        const int size = static_cast<int>(lines.size());
+        const int first = std::clamp(firstVisibleLine[v], 0, size);
+        const int end = visibleLineCount[v] >= 0 ? std::min(first + visibleLineCount[v], size) : size;
+        notation::PendingLines pending;
+        RestFiller filler(*this, pending);
 
+        CKScoreNoteLine* a = first > 0 ? lines[first - 1].get() : nullptr;
         const int t = first < end ? lines[first]->tick : r1;
-        const bool restBefore = first > 0 && lines[first - 1]->IsRest();
+        const bool restBefore = a != nullptr && a->IsRest();
         if (first == 0 || (r0 < t && (t == r1 || restBefore))) {
-            InsertRestLine(*this, v, first, r0, t - r0);
-            ++end;
-            ++added;
+            std::unique_ptr<CKScoreNoteLine> leading = NewRest(r0, t - r0);
+            if (a != nullptr) filler.Fill(a, leading.get(), first, -1);
+            a = pending.Add(first, std::move(leading));
         }
-
-        for (int i = std::max(first - 1, 0); i + 1 < end; ++i) {
-            CKScoreNoteLine* a = lines[i].get();
-            CKScoreNoteLine* b = lines[i + 1].get();
-            if (a->IsRest()) continue;
-            const int aEnd = a->tick + a->duration;
-            const int gap = b->tick - aEnd;
-            if (gap <= 0) continue;
-            const CKScorePart* pa = notation::PartAt(*this, a->tick);
-            const CKScorePart* pb = notation::PartAt(*this, b->tick);
-            if (pa == nullptr || pb == nullptr) continue;
-            int inserted = 0;
-            if (pa == pb) {
-                if ((gap <= a->duration && gap < unit) ||
-                    (a->duration == absorbShort && FirstNoteDuration(*this, *b) == absorbNext)) {
-                    a->duration += gap;
-                } else if (notation::IsDrumLayoutPart(*this, *pa)) {
-                    const int beat = std::max(1, pa->beatTicks);
-                    int at = aEnd;
-                    while (b->tick - at > beat) {
-                        InsertRestLine(*this, v, i + 1 + inserted++, at, beat);
-                        at += beat;
-                    }
-                    InsertRestLine(*this, v, i + 1 + inserted++, at, b->tick - at);
-                } else {
-                    InsertRestLine(*this, v, i + 1 + inserted++, aEnd, gap);
-                }
-            } else {
-                const int tail = PartEnd(*pa) - aEnd;
-                if (tail <= a->duration && tail <= 3 * unit) {
-                    if (tail < unit) a->duration += tail;
-                    else InsertRestLine(*this, v, i + 1 + inserted++, aEnd, tail);
-                    const int rest = gap - tail;
-                    if (rest < unit) {
-                        b->tick -= rest;
-                    } else {
-                        InsertRestLine(*this, v, i + 1 + inserted++, PartEnd(*pa), rest);
-                        if (gap > splitGap && FirstNoteDuration(*this, *b) == absorbNext && song != nullptr) {
-                            int valueTicks = 0;
-                            song->FindNoteValue(b->duration, &valueTicks, nullptr);
-                            const int beat = BeatLength(*pb);
-                            if (valueTicks > beat) valueTicks = b->duration / beat * beat;
-                            if (notation::SplitLine(*this, v, i + 1 + inserted, valueTicks)) {
-                                ++end;
-                                ++added;
-                            }
-                        }
-                    }
-                } else {
-                    InsertRestLine(*this, v, i + 1 + inserted++, aEnd, gap);
-                }
-            }
-            end += inserted;
-            added += inserted;
-            i += inserted;
+        for (int k = first; k < end; ++k) {
+            CKScoreNoteLine* b = lines[k].get();
+            a = a != nullptr ? filler.Fill(a, b, k, k) : b;
         }
+        int added = pending.Count();
+        pending.ApplyTo(lines);
 
-        if (v == 0 && toListEnd && song != nullptr && !lines.empty()) {
+        if (v == 0 && end == size && song != nullptr && !lines.empty()) {
             const CKScoreNoteLine* last = lines.back().get();
             const int lastEnd = last->tick + last->duration;
             if (lastEnd < song->songEndTick) {
-                InsertRestLine(*this, v, -1, lastEnd, song->songEndTick - lastEnd);
+                lines.push_back(NewRest(lastEnd, song->songEndTick - lastEnd));
                 ++added;
             }
         }
@@ -168,7 +185,7 @@ bool CKBaseTrack::IsRestOnlyPart(const CKScorePart* part, int v) const {
     int end = 0;
     PartLines(*this, *part, v, &first, &end);
     for (int i = first; i < end; ++i)
-        if (!noteLines[v][i]->IsRest()) return false;
+        if (noteLines[v][i] && !noteLines[v][i]->IsRest()) return false;
     return true;
 }
 
@@ -242,8 +259,9 @@ int CKBaseTrack::MarkWholeMeasureRests() {
 int CKBaseTrack::MergeRests() {
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
+        auto& lines = noteLines[v];
         // Each merge removes a line, so a voice needs at most one pass per line.
-        const size_t maxPasses = noteLines[v].size() + 1;
+        const size_t maxPasses = lines.size() + 1;
         for (size_t pass = 0; pass < maxPasses; ++pass) {
             bool passChanged = false;
             for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
@@ -252,45 +270,44 @@ int CKBaseTrack::MergeRests() {
                 int first = 0;
                 int end = 0;
                 PartLines(*this, *part, v, &first, &end);
-                for (int i = first; i + 1 < end;) {
-                    CKScoreNoteLine* a = noteLines[v][i].get();
-                    CKScoreNoteLine* b = noteLines[v][i + 1].get();
+                // Merged lines are released here and dropped together after the pass.
+                for (int i = first, k = first + 1; k < end; ++k) {
+                    if (!lines[k]) continue;
+                    CKScoreNoteLine* a = lines[i].get();
+                    CKScoreNoteLine* b = lines[k].get();
                     const bool candidates = a->IsRest() && b->IsRest() && !IsMeasureRest(*a) &&
                                             !IsMeasureRest(*b) && !(a->flags & kTupletMember) &&
                                             !(b->flags & kTupletMember);
-                    if (!candidates) {
-                        ++i;
-                        continue;
-                    }
-                    const int ea = notation::NoteLineEndBeat(*a, *part);
-                    const int eb = notation::NoteLineEndBeat(*b, *part);
-                    bool merge;
-                    if (ea == eb) {
-                        merge = true;
-                    } else if (a->duration % beat == 0 && b->duration % beat == 0 && eb == ea + 1) {
-                        if (notation::IsMeter(*part, 4, 4) || notation::IsMeter(*part, 5, 4))
-                            merge = ea % 2 == 1 || IsRestOnlyPart(part, v);
-                        else if (notation::IsMeter(*part, 3, 4) || notation::IsMeter(*part, 3, 8))
-                            merge = IsRestOnlyPart(part, v);
-                        else
+                    bool merge = false;
+                    if (candidates) {
+                        const int ea = notation::NoteLineEndBeat(*a, *part);
+                        const int eb = notation::NoteLineEndBeat(*b, *part);
+                        if (ea == eb) {
                             merge = true;
-                    } else {
-                        merge = IsRestOnlyPart(part, v);
+                        } else if (a->duration % beat == 0 && b->duration % beat == 0 && eb == ea + 1) {
+                            if (notation::IsMeter(*part, 4, 4) || notation::IsMeter(*part, 5, 4))
+                                merge = ea % 2 == 1 || IsRestOnlyPart(part, v);
+                            else if (notation::IsMeter(*part, 3, 4) || notation::IsMeter(*part, 3, 8))
+                                merge = IsRestOnlyPart(part, v);
+                            else
+                                merge = true;
+                        } else {
+                            merge = IsRestOnlyPart(part, v);
+                        }
                     }
                     if (!merge) {
-                        ++i;
+                        i = k;
                         continue;
                     }
                     a->duration += b->duration;
-                    RemoveNoteLine(v, i + 1);
-                    --end;
-                    --part->lineCount[v];
+                    lines[k].reset();
                     if (a->duration == part->length) MarkMeasureRest(a);
                     passChanged = true;
                 }
             }
             if (!passChanged) break;
             changed = 1;
+            notation::DropReleasedLines(lines);
             notation::ReindexParts(*this);
         }
     }
@@ -298,6 +315,7 @@ int CKBaseTrack::MergeRests() {
 }
 
 int CKBaseTrack::RemoveSecondVoiceMeasureRests() {
+    auto& lines = noteLines[1];
     int changed = 0;
     for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
@@ -305,14 +323,16 @@ int CKBaseTrack::RemoveSecondVoiceMeasureRests() {
         int end = 0;
         PartLines(*this, *part, 1, &first, &end);
         for (int i = end - 1; i >= first; --i) {
-            const CKScoreNoteLine* line = noteLines[1][i].get();
+            const CKScoreNoteLine* line = lines[i].get();
             if ((line->kind & CKScoreNoteLine::kMeasureRest) ||
                 (line->IsRest() && line->duration == part->length)) {
-                RemoveNoteLine(1, i);
+                lines[i].reset();
                 --part->lineCount[1];
                 changed = 1;
             }
         }
     }
+    // Rests carry no tie flags, so no neighbour needs mending.
+    if (changed) notation::DropReleasedLines(lines);
     return changed;
 }

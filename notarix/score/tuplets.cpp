@@ -127,7 +127,8 @@ int CKBaseTrack::DetectTuplets(int reindex) {
                         if (k == 0) reference = ideal;
                         const int tooLong = ideal + ideal / 3;
                         int pos = 0;
-                        if (InSameBeat(noteLines[v][i].get(), line) == 0) fits = false;
+                        // The members already lie in this part.
+                        if (!notation::SameBeatInPart(*part, *noteLines[v][i], *line)) fits = false;
                         if (!fits) break;
                         if (line->IsRest()) {
                             if (line->duration > tooLong || ++rests > 1) fits = false;
