@@ -61,6 +61,11 @@ TEST(BeamNoteLinesTest, GroupsShowTheBeat) {
         {"dotted eighth and sixteenth", 4, 4, {90, 30, 120, 240}, {2, 2, 0, 0}},
         {"four sixteenths", 4, 4, {30, 30, 30, 30, 360}, {4, 4, 4, 4, 0}},
         {"a rest is never grouped", 4, 4, {60, -60, 60, 60, 240}, {0, 0, 2, 2, 0}},
+        {"2/2 eighths pair up", 2, 2, {60, 60, 60, 60, 240, 480}, {2, 2, 2, 2, 0, 0}},
+        {"9/8 nine eighths", 9, 8, {60, 60, 60, 60, 60, 60, 60, 60, 60}, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"3/8 three eighths", 3, 8, {60, 60, 60}, {3, 3, 3}},
+        {"4/8 four eighths", 4, 8, {60, 60, 60, 60}, {4, 4, 4, 4}},
+        {"2/4 four eighths", 2, 4, {60, 60, 60, 60}, {2, 2, 2, 2}},
     };
     for (const Case& c : cases) {
         Song song(c.numerator, c.denominator);
@@ -152,6 +157,29 @@ TEST_F(BeamMarksTest, AlternatingStartsFromTickZeroWithoutAStartMark) {
     EXPECT_EQ(lines[0]->forcedBeam, 1);
     EXPECT_EQ(lines[2]->forcedBeam, 1);
     EXPECT_EQ(lines[3]->forcedBeam, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsOnBeatBoundaryTest, ACutTupletIsNoBoundary) {
+    Song song(4, 4);
+    song.Fill({40, 40, 40, 60, 60});
+    const uint32_t roles[] = {0x300000, 0x500000, 0x900000};
+    for (int i = 0; i < 3; ++i) song.track->noteLines[0][i]->flags |= roles[i];
+    struct Case {
+        int end;
+        int span;
+        bool boundary;
+        int sum;
+    };
+    for (const Case& c : {Case{3, 120, true, 120}, Case{2, 40, false, 80}, Case{4, 60, true, 180},
+                          Case{4, 120, false, 180}, Case{0, 120, true, 0}}) {
+        int sum = -1;
+        EXPECT_EQ(song.track->IsOnBeatBoundary(0, 0, c.end, c.span, &sum), c.boundary) << c.end << "/" << c.span;
+        EXPECT_EQ(sum, c.sum);
+    }
 }
 
 }  // namespace
