@@ -32,13 +32,13 @@ void BM_NotationStages(benchmark::State& state) {
         FillMeasures(*track, measures);
         state.ResumeTiming();
         track->InsertRests();
-        notation::ReindexParts(*track);
+        track->IndexNoteLinesByPart();
         track->DetectTuplets(1);
         track->BeamNoteLines();
         track->BeamShortNoteLines();
         track->MarkWholeMeasureRests();
         track->MergeRests();
-        if (track->RemoveSecondVoiceMeasureRests()) notation::ReindexParts(*track);
+        if (track->RemoveSecondVoiceMeasureRests()) track->IndexNoteLinesByPart();
         track->LinkVoiceNoteLines();
         track->MarkChordSeconds();
         benchmark::DoNotOptimize(track->noteLines[0].size());

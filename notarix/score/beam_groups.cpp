@@ -74,13 +74,13 @@ int CKBaseTrack::CountBeamGroup(const CKScorePart* part, int mode, int v, int st
     end = std::min<int>(end, static_cast<int>(noteLines[v].size()));
     if (start < 0 || start >= end) return -1;
     if (mode == 1) {
-        const int startBeat = notation::NoteLineEndBeat(*noteLines[v][start], *part);
+        const int startBeat = GetNoteLineEndBeat(noteLines[v][start].get(), part);
         for (const BeamPatternRow& row : kBeamPatterns) {
             if (start + row.lines > end) continue;
             bool fits = true;
             for (int k = 0; k < row.lines && fits; ++k) {
                 const CKScoreNoteLine& line = *noteLines[v][start + k];
-                fits = notation::NoteLineEndBeat(line, *part) == startBeat && line.valueCode == row.codes[k] &&
+                fits = GetNoteLineEndBeat(&line, part) == startBeat && line.valueCode == row.codes[k] &&
                        !(line.flags & kTupletMember) && !line.IsRest();
             }
             if (fits) return row.lines;
@@ -116,7 +116,7 @@ int CKBaseTrack::CountBeamGroup(const CKScorePart* part, int mode, int v, int st
                 }
             } else if (denominator == 2) {
                 candidate = count;
-                if (acc == notation::TickConstant(*this, 120)) return count;
+                if (acc == ScaleTicks(120)) return count;
             }
             continue;
         }
@@ -132,10 +132,10 @@ int CKBaseTrack::CountBeamGroup(const CKScorePart* part, int mode, int v, int st
 }
 
 int CKBaseTrack::BeamNoteLines() {
-    for (int p = std::max(visibleStart, 0); p <= notation::LastWorkingPart(*this); ++p) {
+    for (int p = std::max(visibleStart, 0); p <= LastWorkingPart(); ++p) {
         const CKScorePart* part = parts[p].get();
-        const int beat = notation::BeatLength(*part);
-        const int subBeat = notation::SubBeatLength(*part);
+        const int beat = CKBaseTrack::GetBeatLength(part);
+        const int subBeat = GetSubBeatLength(part);
         for (int v = 0; v < 2; ++v) {
             int first = 0;
             int end = 0;
@@ -172,7 +172,7 @@ int CKBaseTrack::BeamNoteLines() {
 int CKBaseTrack::BeamShortNoteLines() {
     const ScoreData* song = GetScoreData();
     if (song == nullptr) return 0;
-    for (int p = std::max(visibleStart, 0); p <= notation::LastWorkingPart(*this); ++p) {
+    for (int p = std::max(visibleStart, 0); p <= LastWorkingPart(); ++p) {
         const CKScorePart* part = parts[p].get();
         for (int v = 0; v < 2; ++v) {
             int first = 0;
@@ -181,12 +181,12 @@ int CKBaseTrack::BeamShortNoteLines() {
             for (int i = first; i + 1 < end; ++i) {
                 const CKScoreNoteLine& line = *noteLines[v][i];
                 if (line.IsRest() || (line.flags & 0x110400) || line.valueCode >= 5) continue;
-                const int beat = notation::NoteLineEndBeat(line, *part);
+                const int beat = GetNoteLineEndBeat(&line, part);
                 int k = i + 1;
                 while (k < end) {
                     const CKScoreNoteLine& next = *noteLines[v][k];
                     if (next.IsRest() || (next.flags & 0x110000) || next.valueCode > 4 ||
-                        notation::NoteLineEndBeat(next, *part) != beat || !song->IsNoteValue(next.duration))
+                        GetNoteLineEndBeat(&next, part) != beat || !song->IsNoteValue(next.duration))
                         break;
                     ++k;
                 }

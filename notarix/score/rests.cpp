@@ -4,8 +4,6 @@
 #include "midi/score_data.h"
 #include "score/notation_units.h"
 
-using notation::BeatLength;
-using notation::GridUnit;
 using notation::PartLines;
 
 namespace {
@@ -45,11 +43,11 @@ std::unique_ptr<CKScoreNoteLine> NewRest(int tick, int duration) {
 // Fills the gaps of one voice; new lines are collected and put in at the end in one pass.
 class RestFiller {
 public:
-    RestFiller(CKBaseTrack& track, notation::PendingLines& pending) : track_(track), pending_(pending) {
-        unit_ = GridUnit(track);
-        absorbShort_ = notation::TickConstant(track, 60);
-        absorbNext_ = notation::TickConstant(track, 80);
-        splitGap_ = notation::TickConstant(track, 106);
+    RestFiller(CKBaseTrack& track, int v, notation::PendingLines& pending) : track_(track), v_(v), pending_(pending) {
+        unit_ = track.GridUnit();
+        absorbShort_ = track.ScaleTicks(60);
+        absorbNext_ = track.ScaleTicks(80);
+        splitGap_ = track.ScaleTicks(106);
     }
 
     // Rests between a and b go before list index `before`; a split piece of b goes after
@@ -93,14 +91,15 @@ public:
         if (gap <= splitGap_ || FirstNoteDuration(track_, *b) != absorbNext_ || song == nullptr) return b;
         int valueTicks = 0;
         song->FindNoteValue(b->duration, &valueTicks, nullptr);
-        const int beat = BeatLength(*pb);
+        const int beat = CKBaseTrack::GetBeatLength(pb);
         if (valueTicks > beat) valueTicks = b->duration / beat * beat;
-        std::unique_ptr<CKScoreNoteLine> piece = notation::CutLine(b, valueTicks);
+        std::unique_ptr<CKScoreNoteLine> piece = notation::CutLine(track_, v_, bIndex, valueTicks);
         return piece ? pending_.Add(bIndex + 1, std::move(piece)) : b;
     }
 
 private:
     CKBaseTrack& track_;
+    int v_;
     notation::PendingLines& pending_;
     int unit_ = 1;
     int absorbShort_ = 60;
@@ -120,10 +119,10 @@ int CKBaseTrack::InsertRests() {
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
         const int size = static_cast<int>(lines.size());
-        const int first = std::clamp(firstVisibleLine[v], 0, size);
-        const int end = visibleLineCount[v] >= 0 ? std::min(first + visibleLineCount[v], size) : size;
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         notation::PendingLines pending;
-        RestFiller filler(*this, pending);
+        RestFiller filler(*this, v, pending);
 
         CKScoreNoteLine* a = first > 0 ? lines[first - 1].get() : nullptr;
         const int t = first < end ? lines[first]->tick : r1;
@@ -148,7 +147,7 @@ int CKBaseTrack::InsertRests() {
                 ++added;
             }
         }
-        if (visibleLineCount[v] >= 0) visibleLineCount[v] += added;
+        AdjustLineRange(v, added);
     }
     return 0;
 }
@@ -159,18 +158,18 @@ int CKBaseTrack::CountAbsorbableRests(const CKScorePart* part, int v, int lineIn
     int end = 0;
     PartLines(*this, *part, v, &first, &end);
     if (lineIndex < first || lineIndex >= end) return 0;
-    const int beat = BeatLength(*part);
+    const int beat = CKBaseTrack::GetBeatLength(part);
     int64_t sum = 0;
     for (int i = first; i <= lineIndex; ++i) sum += noteLines[v][i]->duration;
     if (sum % beat == 0) return 0;
     const CKScoreNoteLine& note = *noteLines[v][lineIndex];
-    const int noteBeat = notation::NoteLineEndBeat(note, *part);
+    const int noteBeat = GetNoteLineEndBeat(&note, part);
     const bool pairWithNext = notation::IsMeter(*part, 4, 4) && noteBeat % 2 == 1;
     int count = 0;
     for (int i = lineIndex + 1; i < end; ++i) {
         const CKScoreNoteLine& rest = *noteLines[v][i];
         if (!rest.IsRest() || (rest.flags & kTupletMember) || rest.duration >= beat) break;
-        const int restBeat = notation::NoteLineEndBeat(rest, *part);
+        const int restBeat = GetNoteLineEndBeat(&rest, part);
         if (restBeat != noteBeat && !(pairWithNext && restBeat == noteBeat + 1)) break;
         sum += rest.duration;
         ++count;
@@ -190,9 +189,9 @@ bool CKBaseTrack::IsRestOnlyPart(const CKScorePart* part, int v) const {
 }
 
 int CKBaseTrack::ExtendNotesOverRests() {
-    const int unit = GridUnit(*this);
+    const int unit = GridUnit();
     int changed = 0;
-    for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+    for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
         for (int v = 0; v < 2; ++v) {
@@ -210,6 +209,7 @@ int CKBaseTrack::ExtendNotesOverRests() {
                     RemoveNoteLine(v, i + k);
                 }
                 a->duration += absorbed;
+                AdjustLineRange(v, -n);
                 end -= n;
                 part->lineCount[v] -= n;
                 changed = 1;
@@ -229,9 +229,10 @@ int CKBaseTrack::ExtendNotesOverRests() {
                     rest->tick = a->tick + value;
                     rest->duration = remainder;
                     a->duration = value;
+                    AdjustLineRange(v, 1);
                     ++end;
                     ++part->lineCount[v];
-                } else if (notation::SplitLine(*this, v, i, value)) {
+                } else if (SplitNoteLine(v, i, value)) {
                     ++end;
                     ++part->lineCount[v];
                 }
@@ -257,16 +258,17 @@ int CKBaseTrack::MarkWholeMeasureRests() {
 }
 
 int CKBaseTrack::MergeRests() {
+    const ScoreData* song = GetScoreData();
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
         // Each merge removes a line, so a voice needs at most one pass per line.
         const size_t maxPasses = lines.size() + 1;
         for (size_t pass = 0; pass < maxPasses; ++pass) {
-            bool passChanged = false;
-            for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+            int removed = 0;
+            for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
                 CKScorePart* part = parts[p].get();
-                const int beat = BeatLength(*part);
+                const int beat = CKBaseTrack::GetBeatLength(part);
                 int first = 0;
                 int end = 0;
                 PartLines(*this, *part, v, &first, &end);
@@ -280,8 +282,8 @@ int CKBaseTrack::MergeRests() {
                                             !(b->flags & kTupletMember);
                     bool merge = false;
                     if (candidates) {
-                        const int ea = notation::NoteLineEndBeat(*a, *part);
-                        const int eb = notation::NoteLineEndBeat(*b, *part);
+                        const int ea = GetNoteLineEndBeat(a, part);
+                        const int eb = GetNoteLineEndBeat(b, part);
                         if (ea == eb) {
                             merge = true;
                         } else if (a->duration % beat == 0 && b->duration % beat == 0 && eb == ea + 1) {
@@ -295,6 +297,10 @@ int CKBaseTrack::MergeRests() {
                             merge = IsRestOnlyPart(part, v);
                         }
                     }
+                    // A merged rest must still be drawable as one rest.
+                    const int merged = a->duration + b->duration;
+                    if (merge && merged != part->length && (song == nullptr || !song->IsNoteValue(merged)))
+                        merge = false;
                     if (!merge) {
                         i = k;
                         continue;
@@ -302,13 +308,14 @@ int CKBaseTrack::MergeRests() {
                     a->duration += b->duration;
                     lines[k].reset();
                     if (a->duration == part->length) MarkMeasureRest(a);
-                    passChanged = true;
+                    ++removed;
                 }
             }
-            if (!passChanged) break;
+            if (removed == 0) break;
             changed = 1;
             notation::DropReleasedLines(lines);
-            notation::ReindexParts(*this);
+            AdjustLineRange(v, -removed);
+            IndexNoteLinesByPart();
         }
     }
     return changed;
@@ -316,8 +323,8 @@ int CKBaseTrack::MergeRests() {
 
 int CKBaseTrack::RemoveSecondVoiceMeasureRests() {
     auto& lines = noteLines[1];
-    int changed = 0;
-    for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+    int removed = 0;
+    for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         int first = 0;
         int end = 0;
@@ -328,11 +335,13 @@ int CKBaseTrack::RemoveSecondVoiceMeasureRests() {
                 (line->IsRest() && line->duration == part->length)) {
                 lines[i].reset();
                 --part->lineCount[1];
-                changed = 1;
+                ++removed;
             }
         }
     }
     // Rests carry no tie flags, so no neighbour needs mending.
-    if (changed) notation::DropReleasedLines(lines);
-    return changed;
+    if (removed == 0) return 0;
+    notation::DropReleasedLines(lines);
+    AdjustLineRange(1, -removed);
+    return 1;
 }

@@ -46,18 +46,12 @@ bool IsAuxiliary(const CKBaseTrack& track, const CKScoreNoteLine& main, const CK
     return true;
 }
 
-void RangeOf(const CKBaseTrack& track, int v, int* first, int* end) {
-    const int size = static_cast<int>(track.noteLines[v].size());
-    *first = std::clamp(track.firstVisibleLine[v], 0, size);
-    *end = track.visibleLineCount[v] >= 0 ? std::min(*first + track.visibleLineCount[v], size) : size;
-}
-
 // Removes the lines after start up to and including last; the start line takes their time.
 void Collapse(CKBaseTrack& track, int v, int start, int last) {
     CKScoreNoteLine* head = track.noteLines[v][start].get();
     head->duration *= last - start + 1;
     for (int i = last; i > start; --i) track.RemoveNoteLine(v, i);
-    if (track.visibleLineCount[v] >= 0) track.visibleLineCount[v] -= last - start;
+    track.AdjustLineRange(v, -(last - start));
 }
 
 }  // namespace
@@ -65,9 +59,8 @@ void Collapse(CKBaseTrack& track, int v, int start, int last) {
 int CKBaseTrack::CollapseTremolos() {
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
-        int first = 0;
-        int end = 0;
-        RangeOf(*this, v, &first, &end);
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         for (int e = end - 1; e >= first; --e) {
             const CKScoreNoteLine& last = *noteLines[v][e];
             if (last.IsRest() || !HasNoteMark(*this, last, kTremoloEnd)) continue;
@@ -102,9 +95,8 @@ int CKBaseTrack::CollapseTremolos() {
 int CKBaseTrack::CollapseTrills() {
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
-        int first = 0;
-        int end = 0;
-        RangeOf(*this, v, &first, &end);
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         for (int e = end - 1; e >= first; --e) {
             const CKScoreNoteLine& last = *noteLines[v][e];
             if (last.IsRest() || !HasNoteMark(*this, last, kTrillEnd)) continue;

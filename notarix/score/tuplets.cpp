@@ -100,8 +100,8 @@ constexpr uint32_t kDrumTupletClear[3] = {0x30000, 0x50000, 0x90000};
 
 int CKBaseTrack::DetectTuplets(int reindex) {
     using L = CKScoreNoteLine;
-    if (reindex == 1) notation::ReindexParts(*this);
-    for (int p = notation::LastWorkingPart(*this); p >= std::max(visibleStart, 0); --p) {
+    if (reindex == 1) IndexNoteLinesByPart();
+    for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
         const double f = static_cast<double>(part->beatTicks) / part->GetBeamUnit();
@@ -197,9 +197,9 @@ int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, 
     CKScoreNoteLine* m[3] = {noteLines[v][first].get(), noteLines[v][first + 1].get(),
                              noteLines[v][first + 2].get()};
     if (m[0]->tick != part->startTick) return -1;
-    const int expected[2] = {notation::BeatUnits(*this, *part, 75), notation::BeatUnits(*this, *part, 90)};
-    const int lastAtLeast = notation::BeatUnits(*this, *part, 120);
-    const int third = notation::BeatUnits(*this, *part, 80);
+    const int expected[2] = {BeatUnitsToTicks(75, PartScale(part)), BeatUnitsToTicks(90, PartScale(part))};
+    const int lastAtLeast = BeatUnitsToTicks(120, PartScale(part));
+    const int third = BeatUnitsToTicks(80, PartScale(part));
     for (int k = 0; k < 3; ++k) {
         if (k > 0 && m[k]->tick != m[k - 1]->tick + m[k - 1]->duration) return -1;
         if (m[k]->flags & kTupletMember) continue;
@@ -210,7 +210,7 @@ int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, 
         if (k == 2) m[k]->duration += m[k]->tick - moved;
         m[k]->tick = moved;
     }
-    notation::SplitLine(*this, v, first + 2, third);
+    SplitNoteLine(v, first + 2, third);
     for (int k = 0; k < 3; ++k) {
         CKScoreNoteLine* line = noteLines[v][first + k].get();
         line->duration = third;
@@ -222,11 +222,11 @@ int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, 
 
 int CKBaseTrack::DetectDrumTuplets() {
     if (!IsDrumKit()) return 0;
-    for (int p = std::max(visibleStart, 0); p <= notation::LastWorkingPart(*this); ++p) {
+    for (int p = std::max(visibleStart, 0); p <= LastWorkingPart(); ++p) {
         CKScorePart* part = parts[p].get();
         if (!notation::IsDrumLayoutPart(*this, *part)) continue;
-        const int measureUnit = std::max(1, notation::BeatUnits(*this, *part, part->GetBeamUnit()));
-        const int valueUnit = std::max(1, notation::BeatUnits(*this, *part, 20));
+        const int measureUnit = std::max(1, BeatUnitsToTicks(part->GetBeamUnit(), PartScale(part)));
+        const int valueUnit = std::max(1, BeatUnitsToTicks(20, PartScale(part)));
         for (int v = 0; v < 2; ++v) {
             int first = 0;
             int end = 0;
@@ -235,13 +235,13 @@ int CKBaseTrack::DetectDrumTuplets() {
                 const DrumTupletRow* fit = nullptr;
                 const int pos = (noteLines[v][i]->tick - part->startTick) % measureUnit;
                 for (const DrumTupletRow& row : kDrumTupletRows) {
-                    if (i + row.lines > end || pos != notation::TickConstant(*this, row.position)) continue;
+                    if (i + row.lines > end || pos != ScaleTicks(row.position)) continue;
                     bool fits = true;
                     for (int k = 0; k < row.lines && fits; ++k) {
                         const CKScoreNoteLine* line = noteLines[v][i + k].get();
                         const bool isRest = line->IsRest();
                         fits = isRest == (row.kinds[k] == Member::Rest) &&
-                               line->duration == notation::TickConstant(*this, row.lengths[k]);
+                               line->duration == ScaleTicks(row.lengths[k]);
                     }
                     if (fits) {
                         fit = &row;

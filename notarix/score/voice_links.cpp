@@ -10,12 +10,6 @@ bool Overlap(const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
     return bInsideA || aInsideB;
 }
 
-void WorkingRange(const CKBaseTrack& track, int v, int* first, int* end) {
-    const int size = static_cast<int>(track.noteLines[v].size());
-    *first = std::clamp(track.firstVisibleLine[v], 0, size);
-    *end = track.visibleLineCount[v] >= 0 ? std::min(*first + track.visibleLineCount[v], size) : size;
-}
-
 }  // namespace
 
 int CKBaseTrack::LinkVoiceNoteLines() {
@@ -51,9 +45,8 @@ int CKBaseTrack::LinkVoiceNoteLines() {
 
 void CKBaseTrack::MirrorLinkedNoteLines() {
     for (int v = 0; v < 2; ++v) {
-        int first = 0;
-        int end = 0;
-        WorkingRange(*this, v, &first, &end);
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         for (int i = first; i < end; ++i) {
             CKScoreNoteLine& line = *noteLines[v][i];
             if (line.links[2] == 0) continue;
@@ -66,9 +59,8 @@ void CKBaseTrack::MirrorLinkedNoteLines() {
 
 int CKBaseTrack::MarkChordSeconds() {
     for (int v = 0; v < 2; ++v) {
-        int first = 0;
-        int end = 0;
-        WorkingRange(*this, v, &first, &end);
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         for (int i = first; i < end; ++i) {
             CKScoreNoteLine& line = *noteLines[v][i];
             line.chordSeconds = line.GetNoteCount() >= 2 ? HasSecondInChord(&line) : 0;

@@ -31,7 +31,7 @@ struct Song {
             notation::AssignValue(*track, line, nullptr);
             tick += ticks;
         }
-        notation::ReindexParts(*track);
+        track->IndexNoteLinesByPart();
     }
 
     std::vector<int> Groups() const {

@@ -91,7 +91,7 @@ void FillMeasure(CKBaseTrack& track, const std::string& kinds, const std::vector
         else AddChordLine(track, 0, tick, lengths[k], {60});
         tick += lengths[k];
     }
-    notation::ReindexParts(track);
+    track.IndexNoteLinesByPart();
 }
 
 TEST(MergeRestsTest, BeatRulesPerMeter) {
@@ -120,6 +120,15 @@ TEST(MergeRestsTest, BeatRulesPerMeter) {
     }
 }
 
+TEST(MergeRestsTest, MergedRestsStayDrawable) {
+    Song song(9, 8, 1);
+    FillMeasure(*song.track, "nrrrrrrrr", {60, 60, 60, 60, 60, 60, 60, 60, 60});
+    EXPECT_EQ(song.track->MergeRests(), 1);
+    EXPECT_EQ(DescribeVoice(*song.track, 0), "0+60 r60+240 r300+240");
+    const ScoreData* data = song.track->GetScoreData();
+    for (const auto& line : song.track->noteLines[0]) EXPECT_TRUE(data->IsNoteValue(line->duration)) << line->tick;
+}
+
 TEST(MergeRestsTest, AMeasureLongMergeBecomesAWholeMeasureRest) {
     Song song(3, 4, 1);
     FillMeasure(*song.track, "rrr", {120, 120, 120});
@@ -135,7 +144,7 @@ TEST(MeasureRestsTest, FirstVoiceKeepsAWholeMeasureRestSecondVoiceLosesIt) {
     AddChordLine(*song.track, 0, 480, 480, {60});
     AddRestLine(*song.track, 1, 0, 480);
     AddChordLine(*song.track, 1, 480, 480, {48});
-    notation::ReindexParts(*song.track);
+    song.track->IndexNoteLinesByPart();
     song.track->MarkWholeMeasureRests();
     CKScoreNoteLine* rest = song.track->noteLines[0][0].get();
     EXPECT_EQ(rest->flags & 0x400, 0x400u);

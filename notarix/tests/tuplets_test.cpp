@@ -140,7 +140,7 @@ TEST(DetectTupletsTest, MeasureStartTripletKeepsATiedRemainder) {
 TEST(DetectTupletsTest, MeasureStartTripletNeedsFourFour) {
     Song song(120, 3, 4);
     FillVoice(*song.track, {75, 90, 195});
-    notation::ReindexParts(*song.track);
+    song.track->IndexNoteLinesByPart();
     EXPECT_EQ(song.track->DetectMeasureStartTriplet(song.track->parts[0].get(), 0, 0, 3), -1);
 }
 
@@ -168,7 +168,7 @@ TEST(DetectDrumTupletsTest, OneRowPerCode) {
                 else AddChordLine(*song.track, 0, tick, ticks, {38});
                 tick += ticks;
             }
-            notation::ReindexParts(*song.track);
+            song.track->IndexNoteLinesByPart();
             song.track->DetectDrumTuplets();
             const int count = static_cast<int>(c.lengths.size());
             for (int k = 0; k < count; ++k) {
@@ -190,7 +190,7 @@ TEST(DetectDrumTupletsTest, OnlyDrumLayoutMeasures) {
     AddChordLine(*song.track, 0, 0, 40, {38});
     AddChordLine(*song.track, 0, 40, 40, {38});
     AddChordLine(*song.track, 0, 80, 40, {38});
-    notation::ReindexParts(*song.track);
+    song.track->IndexNoteLinesByPart();
     song.track->DetectDrumTuplets();
     EXPECT_EQ(song.track->hasTuplets, 0);
     EXPECT_EQ(song.track->noteLines[0][0]->tupletCount, 0);

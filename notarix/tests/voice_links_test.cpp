@@ -31,7 +31,7 @@ TEST_F(VoiceLinksTest, TheHigherVoiceStemsUpAfterMirroring) {
         track->ClearNoteLines();
         CKScoreNoteLine* a = AddChordLine(*track, 0, 0, 120, {c.firstVoiceKey}, 6);
         CKScoreNoteLine* b = AddChordLine(*track, 1, 0, 120, {c.secondVoiceKey}, 6);
-        notation::ReindexParts(*track);
+        track->IndexNoteLinesByPart();
         track->LinkVoiceNoteLines();
         EXPECT_EQ(a->crossIndex, 0);
         EXPECT_EQ(b->crossIndex, 0);
@@ -56,7 +56,7 @@ TEST_F(VoiceLinksTest, CollidingHeadsAreFlagged) {
         track->ClearNoteLines();
         CKScoreNoteLine* a = AddChordLine(*track, 0, 0, 480, {72}, c.code);
         CKScoreNoteLine* b = AddChordLine(*track, 1, 0, 480, {c.keyB}, c.code);
-        notation::ReindexParts(*track);
+        track->IndexNoteLinesByPart();
         track->LinkVoiceNoteLines();
         EXPECT_EQ(a->links[1], c.collide) << c.code << " " << c.keyB;
         EXPECT_EQ(b->links[0], c.collide) << c.code << " " << c.keyB;
@@ -69,7 +69,7 @@ TEST_F(VoiceLinksTest, OverlapsLinkButOnlySameTicksMirror) {
     CKScoreNoteLine* a1 = AddChordLine(*track, 0, 240, 240, {74});
     CKScoreNoteLine* b0 = AddChordLine(*track, 1, 120, 240, {55});
     CKScoreNoteLine* b1 = AddRestLine(*track, 1, 360, 120);
-    notation::ReindexParts(*track);
+    track->IndexNoteLinesByPart();
     track->LinkVoiceNoteLines();
     EXPECT_EQ(a0->crossIndex, 0);
     EXPECT_EQ(a1->crossIndex, 0);
@@ -84,7 +84,7 @@ TEST_F(VoiceLinksTest, SingleVoiceMeasuresAndWholeRestsDoNotLink) {
     CKScoreNoteLine* b = AddChordLine(*track, 0, 480, 480, {72});
     CKScoreNoteLine* rest = AddRestLine(*track, 1, 480, 480);
     rest->kind |= CKScoreNoteLine::kMeasureRest;
-    notation::ReindexParts(*track);
+    track->IndexNoteLinesByPart();
     track->LinkVoiceNoteLines();
     EXPECT_EQ(a->crossIndex, -1);
     EXPECT_EQ(b->crossIndex, -1);
