@@ -28,10 +28,6 @@ int FirstNoteDuration(const CKBaseTrack& track, const CKScoreNoteLine& line) {
 
 int PartEnd(const CKScorePart& part) { return part.startTick + part.length; }
 
-}  // namespace
-
-namespace {
-
 std::unique_ptr<CKScoreNoteLine> NewRest(int tick, int duration) {
     auto rest = std::make_unique<CKScoreNoteLine>();
     rest->kind = CKScoreNoteLine::kRest;
@@ -224,6 +220,7 @@ int CKBaseTrack::ExtendNotesOverRests() {
                     rest->CopyFrom(a);
                     rest->ClearEntries();
                     rest->kind = CKScoreNoteLine::kRest;
+                    rest->hasLyric = 0;
                     rest->flags &= ~(CKScoreNoteLine::kTied | CKScoreNoteLine::kTieStart |
                                      CKScoreNoteLine::kTieMiddle | CKScoreNoteLine::kTieEnd);
                     rest->tick = a->tick + value;
