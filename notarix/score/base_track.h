@@ -216,6 +216,33 @@ public:
     int SplitEditNoteLinesAtParts();
     int MarkEditMatches();
 
+    // Placement, octave signs, tablature, accidentals, tuplet groups, lyric lines, ties and
+    // staff range.
+    bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
+    // Drum-kit table: placed with the drum helpers of the staff load.
+    void MapDrumNote(CKScoreNote* note);
+    void AssignGuitarTabFrets();
+    void AssignUkuleleTabFrets();
+    void ApplyEnharmonicMarks();
+    void MarkTupletLines(int from, int to, uint32_t groupBit);
+    void BeamTupletGroup(int from, int to, int bracket);
+    // Need widths and x ranges: finished with the measure spacing.
+    void ComputeBeamGeometry(const StaffLayout* settings);
+    int HasMarkOverlap(int start, int width) const;
+    void ApplyHeightPreset(int preset, bool found);
+    int IsVoiceAllRests(const CKScorePart* part, int voice) const;
+    // Position offset of a clef: 12 for bass, 19 for low bass, else 0.
+    static int ClefPositionOffset(int clefCode);
+    // Respells a note written octaves away from its pitch and places it on the staff.
+    void PlaceNote(CKScoreNote* note, int octaves);
+    void PlaceAutomaticOctaveSigns(int voice);
+    void PlaceMarkedOctaveSigns(int voice);
+    void RespellShiftedLines(int voice);
+    // [first, end) of the lines of a voice that the stages work on.
+    void VisibleLineRange(int voice, int* first, int* end) const;
+    // Index into parts of the measure holding a tick, by the meter map.
+    int PartIndexOfTick(int tick) const { return PartIndexOfPlayTick(tick); }
+
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;

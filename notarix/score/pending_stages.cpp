@@ -40,15 +40,9 @@ int CKBaseTrack::LinkVoiceNoteLines() { return 0; }
 int CKBaseTrack::MarkChordSeconds() { return 0; }
 int CKBaseTrack::ApplyBeamGroupMarks() { return 0; }
 
-int CKBaseTrack::BuildTupletGroups() { return 0; }
-int CKBaseTrack::ComputePositionRange() { return 0; }
-int CKBaseTrack::PlaceNotes() { return 0; }
-int CKBaseTrack::ApplyClefChanges() { return 0; }
-int CKBaseTrack::PlaceLyrics() { return 0; }
-int CKBaseTrack::PlaceLyricLines() { return 0; }
-int CKBaseTrack::ComputeBeamLevels() { return 0; }
-int CKBaseTrack::LinkTies() { return 0; }
-int CKBaseTrack::ResolveAccidentals() { return 0; }
+void CKBaseTrack::MapDrumNote(CKScoreNote*) {}
+void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
+int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }
 
 int CKBaseTrack::AttachChordSymbols() { return 0; }
 int CKBaseTrack::FlagMarkedPartRanges() { return 0; }

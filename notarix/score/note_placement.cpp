@@ -1,0 +1,67 @@
+#include <algorithm>
+
+#include "layout/midi_staff.h"
+#include "score/base_track.h"
+
+namespace {
+
+constexpr int kFixedPosition = 3;
+constexpr int kLowestShiftedPosition = 0;
+constexpr int kHighestShiftedPosition = 10;
+
+}  // namespace
+
+int CKBaseTrack::ClefPositionOffset(int clefCode) {
+    switch (clefCode) {
+        case 4: return 12;
+        case 5: return 19;
+        default: return 0;
+    }
+}
+
+void CKBaseTrack::VisibleLineRange(int voiceIndex, int* first, int* end) const {
+    const int count = static_cast<int>(noteLines[voiceIndex].size());
+    const int from = std::clamp(firstVisibleLine[voiceIndex], 0, count);
+    *first = from;
+    *end = visibleLineCount[voiceIndex] < 0 ? count
+                                            : std::min(count, from + visibleLineCount[voiceIndex]);
+}
+
+void CKBaseTrack::PlaceNote(CKScoreNote* note, int octaves) {
+    note->Respell(note->keySig, spellShift + octaves, note->keyMode);
+    note->position = static_cast<int16_t>(note->position + ClefPositionOffset(clef));
+    note->stemDir = note->position > 5 ? 2 : 1;
+    if (IsDrumKit()) MapDrumNote(note);
+    if (note->fixedPosition != 0) {
+        note->position = kFixedPosition;
+        note->stemDir = 1;
+    }
+}
+
+bool CKBaseTrack::CanShiftLine(const CKScoreNoteLine* line, int octaves) const {
+    if (line == nullptr || line->IsRest() || octaves == 0) return false;
+    const int offset = ClefPositionOffset(clef);
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+        if (note == nullptr) continue;
+        if (note->fixedPosition != 0) return false;
+        const int shifted = note->position + 7 * octaves + offset;
+        if (octaves < 0 && shifted < kLowestShiftedPosition) return false;
+        if (octaves > 0 && shifted > kHighestShiftedPosition) return false;
+    }
+    return true;
+}
+
+int CKBaseTrack::PlaceNotes() {
+    for (auto& note : notes) PlaceNote(note.get(), 0);
+    const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
+    const bool signsShown = staff != nullptr && staff->show8va != 0;
+    for (int v = 0; v < 2; ++v) {
+        if (!explicitClef && !(flags & kLowBass) && signsShown) PlaceAutomaticOctaveSigns(v);
+        if (explicitClef) PlaceMarkedOctaveSigns(v);
+        if (!explicitClef && (signsShown || (flags & kLowBass))) RespellShiftedLines(v);
+    }
+    if (flags & kGuitarTab) AssignGuitarTabFrets();
+    else if (flags & kUkuleleTab) AssignUkuleleTabFrets();
+    return 0;
+}
