@@ -58,7 +58,7 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
             if (belowBottom && aboveTop) shift = 0;
             else if (belowBottom) shift = std::abs((lo - rangeBottom) / 7) + 1;
             else if (aboveTop) shift = -(1 + std::abs((hi - rangeTop) / 7));
-            else if (prevShift != 0 && CanShiftLine(prev, prevShift)) shift = prevShift;
+            else if (prevShift != 0 && CanShiftLine(line, prevShift)) shift = prevShift;
         }
         line->octaveShift = static_cast<int8_t>(shift);
         const int direction = Direction(shift);
