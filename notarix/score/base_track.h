@@ -235,6 +235,8 @@ public:
     static int ClefPositionOffset(int clefCode);
     // Respells a note written octaves away from its pitch and places it on the staff.
     void PlaceNote(CKScoreNote* note, int octaves);
+    // Placing again starts from lines without octave signs.
+    void ClearOctaveSigns(int voice);
     void PlaceAutomaticOctaveSigns(int voice);
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);

@@ -13,10 +13,10 @@ constexpr int kOctavePositions = 12;
 int CKBaseTrack::ApplyClefChanges() {
     auto applyRange = [this](uint32_t kind, int start, int end) {
         const int shift = (kind & kToTreble) ? -kOctavePositions : kOctavePositions;
-        auto inRange = [&](int tick) { return tick >= start && (end < 0 || tick < end); };
-        for (auto& notePtr : notes) {
-            CKScoreNote* note = notePtr.get();
-            if (!inRange(note->tick)) continue;
+        auto before = [](const auto& item, int tick) { return item->tick < tick; };
+        auto noteAt = std::lower_bound(notes.begin(), notes.end(), start, before);
+        for (; noteAt != notes.end() && (end < 0 || (*noteAt)->tick < end); ++noteAt) {
+            CKScoreNote* note = noteAt->get();
             note->position = static_cast<int16_t>(note->position + shift);
             note->stemDir = note->position > 5 ? 2 : 1;
             if (IsDrumKit()) MapDrumNote(note);
@@ -28,9 +28,12 @@ int CKBaseTrack::ApplyClefChanges() {
                 graceNotes[g]->clefShifted = 1;
             }
         }
-        for (int v = 0; v < 2; ++v)
-            for (auto& line : noteLines[v])
-                if (!line->IsRest() && inRange(line->tick)) UpdateNoteLineStem(line.get(), v);
+        for (int v = 0; v < 2; ++v) {
+            auto& lines = noteLines[v];
+            auto lineAt = std::lower_bound(lines.begin(), lines.end(), start, before);
+            for (; lineAt != lines.end() && (end < 0 || (*lineAt)->tick < end); ++lineAt)
+                if (!(*lineAt)->IsRest()) UpdateNoteLineStem(lineAt->get(), v);
+        }
     };
     bool pending = false;
     uint32_t pendingKind = 0;

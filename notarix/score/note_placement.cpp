@@ -8,6 +8,7 @@ namespace {
 constexpr int kFixedPosition = 3;
 constexpr int kLowestShiftedPosition = 0;
 constexpr int kHighestShiftedPosition = 10;
+constexpr uint32_t kOctaveSignBits = 0x10 | 0x20 | 0x40;
 
 }  // namespace
 
@@ -52,11 +53,23 @@ bool CKBaseTrack::CanShiftLine(const CKScoreNoteLine* line, int octaves) const {
     return true;
 }
 
+void CKBaseTrack::ClearOctaveSigns(int v) {
+    int first = 0;
+    int end = 0;
+    VisibleLineRange(v, &first, &end);
+    for (int i = first; i < end; ++i) {
+        CKScoreNoteLine* line = noteLines[v][i].get();
+        line->octaveShift = 0;
+        line->flags &= ~kOctaveSignBits;
+    }
+}
+
 int CKBaseTrack::PlaceNotes() {
     for (auto& note : notes) PlaceNote(note.get(), 0);
     const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
     const bool signsShown = staff != nullptr && staff->show8va != 0;
     for (int v = 0; v < 2; ++v) {
+        ClearOctaveSigns(v);
         if (!explicitClef && !(flags & kLowBass) && signsShown) PlaceAutomaticOctaveSigns(v);
         if (explicitClef) PlaceMarkedOctaveSigns(v);
         if (!explicitClef && (signsShown || (flags & kLowBass))) RespellShiftedLines(v);

@@ -73,6 +73,20 @@ TEST_F(NotePlacementTest, RunsExtendBackWithinTheirMeasure) {
     EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x20, 0x20, 0x40, 0}));
 }
 
+TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
+    build.NoteLine(0, 0, 72, 240);
+    build.NoteLine(0, 240, 86, 240);
+    build.NoteLine(0, 480, 60, 480);
+    build.IndexByPart();
+    track.PlaceNotes();
+    const std::vector<int> shifts = Shifts();
+    const std::vector<uint32_t> runs = RunFlags();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), shifts);
+    EXPECT_EQ(RunFlags(), runs);
+    EXPECT_EQ(track.GetNote(1)->position, 8);
+}
+
 TEST_F(NotePlacementTest, RunsStopAtTheBarLineAndAtRests) {
     build.NoteLine(0, 240, 74, 240);  // measure 0
     build.NoteLine(0, 480, 86, 240);  // measure 1: the run does not reach back
