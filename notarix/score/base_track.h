@@ -220,7 +220,7 @@ public:
     // staff range.
     bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
     // Drum-kit table: placed with the drum helpers of the staff load.
-    void MapDrumNote(CKScoreNote* note);
+    void MapDrumNote(int noteIndex);
     void AssignGuitarTabFrets();
     void AssignUkuleleTabFrets();
     void ApplyEnharmonicMarks();
@@ -234,7 +234,7 @@ public:
     // Position offset of a clef: 12 for bass, 19 for low bass, else 0.
     static int ClefPositionOffset(int clefCode);
     // Respells a note written octaves away from its pitch and places it on the staff.
-    void PlaceNote(CKScoreNote* note, int octaves);
+    void PlaceNote(int noteIndex, int octaves);
     // Placing again starts from lines without octave signs.
     void ClearOctaveSigns(int voice);
     void PlaceAutomaticOctaveSigns(int voice);

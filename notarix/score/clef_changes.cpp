@@ -19,7 +19,7 @@ int CKBaseTrack::ApplyClefChanges() {
             CKScoreNote* note = noteAt->get();
             note->position = static_cast<int16_t>(note->position + shift);
             note->stemDir = note->position > 5 ? 2 : 1;
-            if (IsDrumKit()) MapDrumNote(note);
+            if (IsDrumKit()) MapDrumNote(static_cast<int>(noteAt - notes.begin()));
             if (note->firstGrace < 0) continue;
             const int graceEnd = std::min<int>(note->firstGrace + note->graceCount,
                                                static_cast<int>(graceNotes.size()));

@@ -28,11 +28,13 @@ void CKBaseTrack::VisibleLineRange(int voiceIndex, int* first, int* end) const {
                                             : std::min(count, from + visibleLineCount[voiceIndex]);
 }
 
-void CKBaseTrack::PlaceNote(CKScoreNote* note, int octaves) {
+void CKBaseTrack::PlaceNote(int noteIndex, int octaves) {
+    CKScoreNote* note = GetNote(noteIndex);
+    if (note == nullptr) return;
     note->Respell(note->keySig, spellShift + octaves, note->keyMode);
     note->position = static_cast<int16_t>(note->position + ClefPositionOffset(clef));
     note->stemDir = note->position > 5 ? 2 : 1;
-    if (IsDrumKit()) MapDrumNote(note);
+    if (IsDrumKit()) MapDrumNote(noteIndex);
     if (note->fixedPosition != 0) {
         note->position = kFixedPosition;
         note->stemDir = 1;
@@ -65,7 +67,7 @@ void CKBaseTrack::ClearOctaveSigns(int v) {
 }
 
 int CKBaseTrack::PlaceNotes() {
-    for (auto& note : notes) PlaceNote(note.get(), 0);
+    for (int i = 0; i < static_cast<int>(notes.size()); ++i) PlaceNote(i, 0);
     const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
     const bool signsShown = staff != nullptr && staff->show8va != 0;
     for (int v = 0; v < 2; ++v) {

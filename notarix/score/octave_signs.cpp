@@ -143,7 +143,7 @@ void CKBaseTrack::RespellShiftedLines(int v) {
             CKScoreNote* note = GetNote(noteIndex);
             if (note == nullptr || noteIndex < lastHandled) continue;
             lastHandled = noteIndex;
-            PlaceNote(note, line->octaveShift);
+            PlaceNote(noteIndex, line->octaveShift);
             if (note->firstGrace < 0) continue;
             const int graceEnd = std::min<int>(note->firstGrace + note->graceCount,
                                                static_cast<int>(graceNotes.size()));

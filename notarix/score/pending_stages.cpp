@@ -40,7 +40,7 @@ int CKBaseTrack::LinkVoiceNoteLines() { return 0; }
 int CKBaseTrack::MarkChordSeconds() { return 0; }
 int CKBaseTrack::ApplyBeamGroupMarks() { return 0; }
 
-void CKBaseTrack::MapDrumNote(CKScoreNote*) {}
+void CKBaseTrack::MapDrumNote(int) {}
 void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
 int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }
 
