@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "score/base_track.h"
 #include "score/note_spelling.h"
@@ -104,8 +105,15 @@ void MoveStep(CKScoreNote* note, int delta) {
 }  // namespace
 
 void CKBaseTrack::ApplyEnharmonicMarks() {
+    // Marks attached to one note share its tick, and the first of them carries the others'
+    // flags too: each tick swaps once, or a second swap would undo the first.
+    std::vector<int> swappedTicks;
     for (const auto& mark : marks) {
-        const bool swap = (mark->flagsD & kEnharmonicSwap) != 0;
+        bool swap = (mark->flagsD & kEnharmonicSwap) != 0;
+        if (swap) {
+            swap = std::find(swappedTicks.begin(), swappedTicks.end(), mark->startTick) == swappedTicks.end();
+            if (swap) swappedTicks.push_back(mark->startTick);
+        }
         const bool flagLines = (mark->flagsD & kMarkLineFlag) != 0;
         if (!swap && !flagLines) continue;
         const int tick = mark->startTick;

@@ -111,7 +111,10 @@ void CKBaseTrack::PlaceMarkedOctaveSigns(int v) {
             lines[last]->flags = (lines[last]->flags & ~kRunInner) | kRunLast;
         open = false;
     };
-    for (const auto& mark : marks) {
+    // The copies keep one mark per markup message; the attached list also carries flags merged
+    // into the first mark of a note, which would open or close a run at that mark's tick.
+    const auto& walked = markCopies.empty() ? marks : markCopies;
+    for (const auto& mark : walked) {
         const int tick = mark->endTick;
         bool closedHere = false;
         if (open && closes(*mark, kind)) {

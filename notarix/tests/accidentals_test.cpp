@@ -169,6 +169,15 @@ TEST_F(AccidentalsTest, EnharmonicMarkSwapsASharpForTheFlatAbove) {
     EXPECT_EQ(track.GetNote(1)->accidental, n) << "the D now follows a D flat";
 }
 
+TEST_F(AccidentalsTest, MarksSharingANoteSwapOnce) {
+    Melody(0, {61}, 0);
+    track.AddMark(0, 0, 0, 0, 0, 0x80);
+    track.AddMark(0, 0, 0, 0, 0, 0x80);  // as when a second mark's flags are merged into the first
+    Resolve();
+    EXPECT_EQ(track.GetNote(0)->position, 1);
+    EXPECT_EQ(track.GetNote(0)->accidental, b);
+}
+
 TEST_F(AccidentalsTest, LineFlagMarkSetsMarkFlag) {
     Melody(0, {60, 62}, 0);
     track.AddMarkupEvent(120, 0, 2, 0x54);

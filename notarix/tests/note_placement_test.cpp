@@ -145,6 +145,20 @@ TEST_F(NotePlacementTest, MarkRunOpenedAtTickZeroKeepsItsFirstTick) {
     EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x20, 0x40, 0}));
 }
 
+TEST_F(NotePlacementTest, MarkRunsIgnoreFlagsMergedIntoAnotherMark) {
+    track.flags = CKBaseTrack::kFixedTreble;
+    for (int tick = 0; tick < 960; tick += 240) build.NoteLine(0, tick, 67, 240);
+    AddCode(240, 0x4E);
+    track.AddMark(700, 0, 0x1, 0, 0, 0);
+    AddCode(720, 0x4F);
+    // Both marks attach to the note at 720; the first one then carries the closing bit too.
+    for (auto& mark : track.marks)
+        if (mark->endTick == 700) mark->flagsC |= 0x10000000;
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, 1, 1, 1}));
+}
+
 TEST_F(NotePlacementTest, ClefOffsetAndFixedPosition) {
     track.clef = 4;
     const int low = build.Note(0, 48, 480);   // C one octave below key 60
