@@ -244,6 +244,52 @@ public:
     void VisibleLineRange(int voice, int* first, int* end) const;
     // Index into parts of the measure holding a tick, by the meter map.
     int PartIndexOfTick(int tick) const { return PartIndexOfPlayTick(tick); }
+    // Notation pipeline: run record, grid units and note-line helpers of the early stages.
+    struct StageCall {
+        int step;           // step of the normal table; 0 for the edit-only stages
+        const char* stage;  // function name
+        int result;
+    };
+    // When set, every stage call of a pipeline run is appended in run order.
+    std::vector<StageCall>* stageLog = nullptr;
+    // Grid unit U in ticks, at least 1.
+    int GridUnit() const;
+    // Scale of a measure in 120-per-quarter terms (1 in every common meter).
+    static int PartScale(const CKScorePart* part, int ticksPerQuarter);
+    int PartScale(const CKScorePart* part) const { return PartScale(part, TicksPerQuarter()); }
+    // Beat units (1/120 beat) of a measure with that scale, in ticks (rounded down).
+    int BeatUnitsToTicks(int units, int scale) const;
+    // Beat-unit position of an offset into a beat (rounded down).
+    int TicksToBeatUnits(int ticks, int scale) const;
+    // Grid snapping of a tick inside its beat, scale being PartScale of the measure: the
+    // pipeline table and the editor table.
+    int SnapTickToBeatGrid(int tick, int partStart, int beatTicks, int scale) const;
+    int SnapTickToGrid(int tick, int partStart, int beatTicks, int scale) const;
+    static int GetBeatLength(const CKScorePart* part);
+    static int GetSubBeatLength(const CKScorePart* part);
+    static int GetNoteLineEndBeat(const CKScoreNoteLine* line, const CKScorePart* part);
+    bool SplitNoteLine(int voice, int index, int offset);
+    static void LinkTiePieces(CKScoreNoteLine* first, CKScoreNoteLine* second);
+    int AllowBeatSplit(const CKScorePart* part, int voice, int line, int position, int offset,
+                       bool rest, int pass);
+    int CountMergeableTiePieces(const CKScorePart* part, int voice, int line);
+    int GetMajorityStemDirection(int voice, int firstLine, int count) const;
+    // Working range: lines [LineRangeBegin, LineRangeEnd) of a voice and the last part.
+    int LineRangeBegin(int voice) const;
+    int LineRangeEnd(int voice) const;
+    void AdjustLineRange(int voice, int delta);
+    int LastWorkingPart() const;
+    // Measure number of a tick by the meter map, not clamped to the part list; -1 without parts.
+    int MeasureOfTick(int tick) const;
+    void LendUnitToLyricLine(int voice, int line, int first, int end);
+    CKScoreNoteLine* CloneNoteLine(int voice, int index);
+    // Where a new line at tick goes among lines [from, to) of a voice to keep tick order:
+    // after the last one not later; -1 (append) when that is the end of the list.
+    int TickOrderPosition(int voice, int tick, int from, int to) const;
+    // Steps of the drum grouping after the lines are made.
+    void DropCrowdedDrumLines();
+    void PullDrumLinesToTriplets();
+    void MergeEqualTickLines();
 
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
