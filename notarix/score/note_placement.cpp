@@ -70,7 +70,9 @@ int CKBaseTrack::PlaceNotes() {
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) PlaceNote(i, 0);
     const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
     const bool signsShown = staff != nullptr && staff->show8va != 0;
-    for (int v = 0; v < 2; ++v) {
+    // Tablature shows the sounding pitch and draws no octave lines: a respelled octave would
+    // put its frets an octave off.
+    for (int v = 0; v < 2 && !IsTabTrack(); ++v) {
         ClearOctaveSigns(v);
         if (!explicitClef && !(flags & kLowBass) && signsShown) PlaceAutomaticOctaveSigns(v);
         if (explicitClef) PlaceMarkedOctaveSigns(v);
