@@ -72,7 +72,6 @@ int CKBaseTrack::PlaceLyrics() {
         const std::vector<LyricText*> syllables = LineSyllables(*this, *line);
         if (syllables.empty()) continue;
         const int measure = partOf(line);
-        if (CKScorePart* part = GetPart(measure)) part->hasLyric = 1;
         int e = i;
         for (int j = i + 1; j < end; ++j) {
             const CKScoreNoteLine* next = lines[j].get();
