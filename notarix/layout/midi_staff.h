@@ -9,7 +9,13 @@
 #include "layout/staff_layout.h"
 #include "midi/midi_core.h"
 
+class CMidiStream;
 class CKScoreTrack;
+
+// A song whose meter map holds more measures than this fails to load, and so does one whose
+// tracks would hold more measures together than kMaxSongParts.
+constexpr int32_t kMaxSongMeasures = 10000;
+constexpr int64_t kMaxSongParts = 200000;
 
 class CKMidiStaff : public CKMidiCore {
 public:
@@ -20,9 +26,21 @@ public:
 
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
 
-    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
-    std::vector<int> auxList;                           // indices of the shown tracks
+    // Loading: 1 on success; a failed load leaves no song data and no tracks.
+    int LoadMidiStream(const CMidiStream* stream);
+    int Unload();
+    int DeleteTracks();
+    // Build passes over every track after a read; 0 when the song is too large to notate.
+    int BuildScore();
+    bool MarkDrumTracks(bool mark);
+    bool MarkLowBassTracks(bool mark);
+    bool PairDrumTracks();
+    void DeriveTrackCopies(uint32_t voiceMask);
+    bool HasRap2Source() const;
+    CKScoreTrack* TrackAt(int i) const;
+    CKScoreTrack* FirstRapTrack() const;
 
+    int32_t buildMode = 0;
     int32_t octaveRangeMode = 1;
     int32_t octaveRangeTop = 20;
     int32_t octaveRangeBottom = -10;

@@ -12,6 +12,7 @@ struct StaffLayout {
     static constexpr uint32_t kFewCourses = 0x20;
 
     uint32_t layoutFlags = kScreen;
+    int32_t rap1StartTempoIndex = 0;
 };
 
 #endif

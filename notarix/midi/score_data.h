@@ -135,7 +135,14 @@ public:
     int32_t songEndTick = 0;
     int32_t minLastEventTick = 0;
     int32_t maxLastEventTick = 0;
+    // Track indexes of the roles the import pipe assigns; -1 for none.
+    int16_t melodyTrack = -1;
+    int16_t upperVoiceTrack = -1;
+    int16_t lowerVoiceTrack = -1;
+    int16_t fourthVoiceTrack = -1;
     int32_t maxPartCount = 0;
+    int32_t maxPartEndTime = 0;
+    int32_t maxPartEndTick = 0;
     int32_t thirtySecondTicks = 0;
     int32_t sixteenthTicks = 0;
     int32_t dottedSixteenthTicks = 0;

@@ -22,6 +22,8 @@ struct StaffLayout;
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
+// Bytes a text mark keeps of its text, terminator excluded.
+constexpr size_t kTextMarkBytes = 255;
 
 class CKBaseTrack {
 public:
@@ -219,8 +221,6 @@ public:
     // Placement, octave signs, tablature, accidentals, tuplet groups, lyric lines, ties and
     // staff range.
     bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
-    // Drum-kit table: placed with the drum helpers of the staff load.
-    void MapDrumNote(int noteIndex);
     void AssignGuitarTabFrets();
     void AssignUkuleleTabFrets();
     void ApplyEnharmonicMarks();
@@ -231,8 +231,6 @@ public:
     int HasMarkOverlap(int start, int width) const;
     void ApplyHeightPreset(int preset, bool found);
     int IsVoiceAllRests(const CKScorePart* part, int voice) const;
-    // Position offset of a clef: 12 for bass, 19 for low bass, else 0.
-    static int ClefPositionOffset(int clefCode);
     // Respells a note written octaves away from its pitch and places it on the staff.
     void PlaceNote(int noteIndex, int octaves);
     // Placing again starts from lines without octave signs.
@@ -291,6 +289,39 @@ public:
     void PullDrumLinesToTriplets();
     void MergeEqualTickLines();
 
+    // Track build: events, notes, measures and the marks attached to them.
+    void AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2);
+    // Keeps at most kTextMarkBytes of the text, cut at a UTF-8 character boundary.
+    void AddTextMark(int tick, const char* text);
+    void BuildNotes(int transposeBy, int keySigArg, int keyModeArg);
+    int ChooseClefByRange();
+    void BuildParts(bool create, int transposeBy);
+    void RebuildParts();
+    int AttachLyrics();
+    void ApplyStaffLayoutMarks();
+    void AttachMarksToNotes();
+    void ApplyTabRanges();
+    void ApplyFixedPositionRanges();
+    void BuildGraceNotes(int mode, int transposeBy);
+    int AttachTempoMarks();
+    void ApplyClefChangeMarks();
+    void CopyEventsFrom(const CKScoreTrack* source);
+    void CopyMarksFromSource();
+    // Ticks scaled from 120 per quarter to this song's division.
+    int ScaleTicks(int ticksAt120) const;
+    // Key signature count and mode at the tick, transposed; -100/0 without a key map.
+    void KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyModeOut) const;
+    // Staff position offset of a clef: 12 for bass, 19 for low bass.
+    static int ClefPositionOffset(int clefValue);
+
+    // Drum kit.
+    void MapDrumNote(int noteIndex);
+    int IsDrumLayoutAt(int tick) const;
+    int IsDrumKitEvent(const CKScoreEvent* event, int key) const;
+
+    // Chord symbols and marked measure ranges.
+    int AlignChordSymbols();
+
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;
@@ -342,6 +373,12 @@ public:
     int32_t visibleLineCount[2] = {-1, -1};
     int32_t openMarkerKey = -1;
     int32_t transpose = 0;
+    int32_t languageCode = 1;
+    int32_t channel = 0;
+    int32_t sourceChannel = 0;
+    int32_t port = 0;
+    int32_t lyricIndex = -1;
+    int32_t pairMark = 0;
     std::vector<int32_t> systemStarts;
     std::vector<int32_t> systemTops;
     std::vector<float> systemHeights;

@@ -12,14 +12,6 @@ constexpr uint32_t kOctaveSignBits = 0x10 | 0x20 | 0x40;
 
 }  // namespace
 
-int CKBaseTrack::ClefPositionOffset(int clefCode) {
-    switch (clefCode) {
-        case 4: return 12;
-        case 5: return 19;
-        default: return 0;
-    }
-}
-
 void CKBaseTrack::VisibleLineRange(int voiceIndex, int* first, int* end) const {
     const int count = static_cast<int>(noteLines[voiceIndex].size());
     const int from = std::clamp(firstVisibleLine[voiceIndex], 0, count);

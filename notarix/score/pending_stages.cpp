@@ -18,12 +18,8 @@ int CKBaseTrack::LinkVoiceNoteLines() { return 0; }
 int CKBaseTrack::MarkChordSeconds() { return 0; }
 int CKBaseTrack::ApplyBeamGroupMarks() { return 0; }
 
-void CKBaseTrack::MapDrumNote(int) {}
 void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
 int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }
-
-int CKBaseTrack::AttachChordSymbols() { return 0; }
-int CKBaseTrack::FlagMarkedPartRanges() { return 0; }
 
 int CKBaseTrack::SplitEditNoteLinesAtParts() { return 0; }
 int CKBaseTrack::MarkEditMatches() { return 0; }
