@@ -8,6 +8,7 @@
 #include "midi/score_data.h"
 #include "score/score_track.h"
 #include "tools/nxdump/nxdump.h"
+#include "tools/nxdump/placement_fields.h"
 
 namespace nxdump {
 namespace {
@@ -69,10 +70,11 @@ Json::Value PartJson(const CKScorePart& part) {
     out["firstChord"] = part.firstChord;
     out["chordCount"] = part.chordCount;
     out["noAccidentals"] = part.noAccidentals;
+    AddPartPlacementFields(part, &out);
     return out;
 }
 
-Json::Value NoteJson(const CKScoreNote& note) {
+Json::Value NoteJson(const CKBaseTrack& track, const CKScoreNote& note) {
     Json::Value out;
     out["tick"] = note.tick;
     out["duration"] = note.duration;
@@ -96,6 +98,7 @@ Json::Value NoteJson(const CKScoreNote& note) {
     out["drumHead"] = note.drumHead;
     out["drumGroup"] = note.drumGroup;
     out["mark"] = MarkJson(note.mark);
+    AddNotePlacementFields(track, note, &out);
     return out;
 }
 
@@ -109,6 +112,25 @@ Json::Value GraceJson(const CKGraceNote& grace) {
     out["octave"] = grace.octave;
     out["position"] = grace.position;
     out["valueIndex"] = grace.valueIndex;
+    AddGracePlacementFields(grace, &out);
+    return out;
+}
+
+Json::Value NoteLineJson(const CKScoreNoteLine& line) {
+    Json::Value out;
+    out["index"] = line.index;
+    out["tick"] = line.tick;
+    out["duration"] = line.duration;
+    out["kind"] = line.kind;
+    out["flags"] = line.flags;
+    out["valueCode"] = line.valueCode;
+    out["stemDir"] = line.stemDir;
+    out["stemDir2"] = line.stemDir2;
+    out["visible"] = line.visible;
+    Json::Value notes(Json::arrayValue);
+    for (int e = 0; e < line.GetNoteCount(); ++e) notes.append(line.GetNoteIndex(e));
+    out["notes"] = notes;
+    AddNoteLinePlacementFields(line, &out);
     return out;
 }
 
@@ -143,11 +165,19 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
     for (const auto& part : track.parts) parts.append(PartJson(*part));
     out["parts"] = parts;
     Json::Value notes(Json::arrayValue);
-    for (const auto& note : track.notes) notes.append(NoteJson(*note));
+    for (const auto& note : track.notes) notes.append(NoteJson(track, *note));
     out["notes"] = notes;
     Json::Value graces(Json::arrayValue);
     for (const auto& grace : track.graceNotes) graces.append(GraceJson(*grace));
     out["graceNotes"] = graces;
+    Json::Value noteLines(Json::arrayValue);
+    for (const auto& voiceLines : track.noteLines) {
+        Json::Value lines(Json::arrayValue);
+        for (const auto& line : voiceLines) lines.append(NoteLineJson(*line));
+        noteLines.append(lines);
+    }
+    out["noteLines"] = noteLines;
+    AddTrackPlacementFields(track, &out);
     Json::Value marks(Json::arrayValue);
     for (const auto& mark : track.marks) marks.append(MarkJson(mark.get()));
     out["marks"] = marks;
@@ -197,10 +227,12 @@ bool DumpNotation(DumpContext& ctx) {
     }
     CKMidiStaff staff;
     staff.Initialize(1u);
+    ApplyShow8vaOption(staff);
     if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
         ctx.root["notation"] = Json::Value();
         return true;
     }
+    ApplyTabFretOption(staff);
     const ScoreData& song = *staff.scoreData;
     Json::Value out;
     Json::Value roles;
