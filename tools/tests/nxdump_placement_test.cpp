@@ -71,8 +71,8 @@ struct FretCase {
 
 TEST(NxdumpPlacement, TabFretChoosesTheInstrumentByTheHighNibble) {
     const FretCase cases[] = {
-        {"5", "GuitarTab", 3, 5},     // C above middle C from fret 5
-        {"0x10", "UkuleleTab", 1, 3}, // the same C on the ukulele's A string
+        {"5", "GuitarTab", 3, 5},      // C above middle C from fret 5
+        {"0x10", "UkuleleTab", 1, 3},  // the same C on the ukulele's A string
         {"0x12", "UkuleleTab", 1, 3},
         {"0x15", "UkuleleTab", 4, 5},  // past fret 7 on the E string: the re-entrant G string
     };
