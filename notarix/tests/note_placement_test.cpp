@@ -175,6 +175,23 @@ TEST_F(NotePlacementTest, ClefOffsetAndFixedPosition) {
     EXPECT_EQ(track.GetNote(low)->stemDir, 2);
 }
 
+TEST_F(NotePlacementTest, PedalHiHatAfterOpenHiHatTakesItsPlace) {
+    track.flags = CKBaseTrack::kDrumKit;
+    for (auto& part : track.parts) part->staffLayout = 8;
+    build.NoteLine(0, 0, 46, 240);    // open hi-hat
+    build.NoteLine(0, 240, 44, 240);  // pedal hi-hat
+    build.NoteLine(0, 480, 44, 240);
+    build.NoteLine(0, 720, 90, 240);  // not in the kit: keeps its pitch, above the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(track.GetNote(1)->position, 11);
+    EXPECT_EQ(track.GetNote(1)->stemDir, 1);
+    EXPECT_EQ(track.GetNote(2)->position, 1);
+    EXPECT_EQ(track.GetNote(2)->stemDir, 2);
+    EXPECT_EQ(track.GetNote(3)->position, 17);
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, 0, 0, 0})) << "drum-layout measures take no octave signs";
+}
+
 TEST_F(NotePlacementTest, CanShiftLine) {
     CKScoreNoteLine* high = build.NoteLine(0, 0, 74, 240);  // position 8
     CKScoreNoteLine* rest = build.Rest(0, 240, 240);
