@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layout/staff_layout.h"
+#include "score/base_track.h"
 #include "midi/midi_core.h"
 
 class CMidiStream;
@@ -41,6 +42,8 @@ public:
     CKScoreTrack* FirstRapTrack() const;
 
     int32_t buildMode = 0;
+    // When set, the load records every track's pipeline stage calls here, by track index.
+    std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;
     int32_t octaveRangeMode = 1;
     int32_t octaveRangeTop = 20;
     int32_t octaveRangeBottom = -10;

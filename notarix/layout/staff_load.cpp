@@ -112,7 +112,12 @@ int CKMidiStaff::BuildScore() {
             }
         }
         track->ApplyClefChangeMarks();
+        if (stageLogs != nullptr) {
+            stageLogs->resize(tracks.size());
+            track->stageLog = &(*stageLogs)[static_cast<size_t>(&owned - tracks.data())];
+        }
         track->ArrangeNotation();
+        track->stageLog = nullptr;
     }
     for (auto& track : tracks) {
         if (song->keyMap && !song->keyMap->entries.empty()) {

@@ -21,6 +21,11 @@ bool& Wanted() {
     return wanted;
 }
 
+bool& StagesWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
 Json::Value Ints(const int32_t* values, int count) {
     Json::Value out(Json::arrayValue);
     for (int i = 0; i < count; ++i) out.append(values[i]);
@@ -70,6 +75,10 @@ Json::Value PartJson(const CKScorePart& part) {
     out["firstChord"] = part.firstChord;
     out["chordCount"] = part.chordCount;
     out["noAccidentals"] = part.noAccidentals;
+    out["firstLine"] = Ints(part.firstLine, 2);
+    out["lineCount"] = Ints(part.lineCount, 2);
+    out["voiceCount"] = part.voiceCount;
+    out["hasLyric"] = part.hasLyric;
     AddPartPlacementFields(part, &out);
     return out;
 }
@@ -116,7 +125,7 @@ Json::Value GraceJson(const CKGraceNote& grace) {
     return out;
 }
 
-Json::Value NoteLineJson(const CKScoreNoteLine& line) {
+Json::Value NoteLineJson(const CKScoreTrack& track, const CKScoreNoteLine& line) {
     Json::Value out;
     out["index"] = line.index;
     out["tick"] = line.tick;
@@ -124,12 +133,33 @@ Json::Value NoteLineJson(const CKScoreNoteLine& line) {
     out["kind"] = line.kind;
     out["flags"] = line.flags;
     out["valueCode"] = line.valueCode;
+    out["tieIndex"] = line.tieIndex;
+    out["tieCount"] = line.tieCount;
     out["stemDir"] = line.stemDir;
     out["stemDir2"] = line.stemDir2;
     out["visible"] = line.visible;
-    Json::Value notes(Json::arrayValue);
-    for (int e = 0; e < line.GetNoteCount(); ++e) notes.append(line.GetNoteIndex(e));
-    out["notes"] = notes;
+    out["hasLyric"] = line.hasLyric;
+    out["markFlag"] = line.markFlag;
+    out["markText"] = line.markText ? Json::Value(ValidUtf8(line.markText)) : Json::Value();
+    out["firstGrace"] = line.firstGrace;
+    out["graceCount"] = line.graceCount;
+    out["hasGrace"] = line.hasGrace;
+    Json::Value entries(Json::arrayValue);
+    if (line.entries)
+        for (const NoteEntry& entry : *line.entries) {
+            Json::Value e;
+            e["note"] = entry.noteIndex;
+            e["pitchKey"] = entry.pitchKey;
+            e["duration"] = entry.duration;
+            const CKScoreNote* note = track.GetNote(entry.noteIndex);
+            e["key"] = note ? Json::Value(note->key) : Json::Value();
+            e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
+            e["position"] = note ? Json::Value(note->position) : Json::Value();
+            e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
+            e["matched"] = entry.matched;
+            entries.append(e);
+        }
+    out["entries"] = entries;
     AddNoteLinePlacementFields(line, &out);
     return out;
 }
@@ -170,14 +200,6 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
     Json::Value graces(Json::arrayValue);
     for (const auto& grace : track.graceNotes) graces.append(GraceJson(*grace));
     out["graceNotes"] = graces;
-    Json::Value noteLines(Json::arrayValue);
-    for (const auto& voiceLines : track.noteLines) {
-        Json::Value lines(Json::arrayValue);
-        for (const auto& line : voiceLines) lines.append(NoteLineJson(*line));
-        noteLines.append(lines);
-    }
-    out["noteLines"] = noteLines;
-    AddTrackPlacementFields(track, &out);
     Json::Value marks(Json::arrayValue);
     for (const auto& mark : track.marks) marks.append(MarkJson(mark.get()));
     out["marks"] = marks;
@@ -216,17 +238,40 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
         ranges.append(m);
     }
     out["markerRanges"] = ranges;
+    out["startTempoIndex"] = track.startTempoIndex;
+    Json::Value voices(Json::arrayValue);
+    for (const auto& lines : track.noteLines) {
+        Json::Value voice(Json::arrayValue);
+        for (const auto& line : lines) voice.append(NoteLineJson(track, *line));
+        voices.append(voice);
+    }
+    out["voices"] = voices;
+    AddTrackPlacementFields(track, &out);
+    return out;
+}
+
+Json::Value StagesJson(const std::vector<CKBaseTrack::StageCall>& calls) {
+    Json::Value out(Json::arrayValue);
+    for (const CKBaseTrack::StageCall& call : calls) {
+        Json::Value c;
+        c["step"] = call.step;
+        c["stage"] = call.stage;
+        c["result"] = call.result;
+        out.append(c);
+    }
     return out;
 }
 
 bool DumpNotation(DumpContext& ctx) {
-    if (!Wanted()) return true;
+    if (!Wanted() && !StagesWanted()) return true;
     if (!ctx.stream) {
         ctx.root["notation"] = Json::Value();
         return true;
     }
     CKMidiStaff staff;
     staff.Initialize(1u);
+    std::vector<std::vector<CKBaseTrack::StageCall>> stageLogs;
+    if (StagesWanted()) staff.stageLogs = &stageLogs;
     ApplyShow8vaOption(staff);
     if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
         ctx.root["notation"] = Json::Value();
@@ -252,8 +297,14 @@ bool DumpNotation(DumpContext& ctx) {
         }
     out["chords"] = chords;
     Json::Value tracks(Json::arrayValue);
-    for (size_t i = 0; i < staff.tracks.size(); ++i)
-        tracks.append(TrackJson(staff, *staff.tracks[i], static_cast<int>(i)));
+    for (size_t i = 0; i < staff.tracks.size(); ++i) {
+        Json::Value track = Wanted() ? TrackJson(staff, *staff.tracks[i], static_cast<int>(i)) : Json::Value();
+        if (StagesWanted()) {
+            if (!Wanted()) track["index"] = static_cast<int>(i);
+            track["stages"] = StagesJson(i < stageLogs.size() ? stageLogs[i] : std::vector<CKBaseTrack::StageCall>());
+        }
+        tracks.append(track);
+    }
     out["tracks"] = tracks;
     ctx.root["notation"] = out;
     return true;
@@ -262,6 +313,10 @@ bool DumpNotation(DumpContext& ctx) {
 const bool registered = [] {
     RegisterOption({"--notation", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
                         Wanted() = true;
+                        return true;
+                    }});
+    RegisterOption({"--stages", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
+                        StagesWanted() = true;
                         return true;
                     }});
     RegisterStep({kNotationStepOrder, DumpNotation});

@@ -34,8 +34,8 @@ TEST(NxdumpPlacement, NotationCarriesThePlacementFields) {
                               "heightPreset", "textSize", "staffHeight", "topFactor", "lyricFactor", "spaceFactor"})
         EXPECT_TRUE(melody[field].isInt()) << field;
     EXPECT_DOUBLE_EQ(melody["minYFactor"].asDouble(), 2.0);
-    ASSERT_EQ(melody["noteLines"].size(), 2u);
-    const Json::Value& lines = melody["noteLines"][0];
+    ASSERT_EQ(melody["voices"].size(), 2u);
+    const Json::Value& lines = melody["voices"][0];
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1]["octaveShift"].asInt(), -1);
     for (const char* field : {"tupletBracket", "melismaFirst", "melismaLast", "inMelisma", "tieIndex", "tieCount"})
@@ -52,13 +52,13 @@ TEST(NxdumpPlacement, NotationCarriesThePlacementFields) {
     EXPECT_EQ((*guitar)["notes"][0]["basePosition"].asInt(), 7);
     EXPECT_EQ((*guitar)["notes"][0]["tabString"].asInt(), 2);
     EXPECT_EQ((*guitar)["notes"][0]["tabFret"].asInt(), 1);
-    EXPECT_EQ((*guitar)["noteLines"][0][1]["octaveShift"].asInt(), 0);
+    EXPECT_EQ((*guitar)["voices"][0][1]["octaveShift"].asInt(), 0);
 }
 
 TEST(NxdumpPlacement, Show8vaZeroLeavesNoOctaveSigns) {
     DumpRun r = RunNxdump("--show8va 0 --notation --no-events " + PlacementFile());
     ASSERT_EQ(r.status, 0);
-    for (const Json::Value& line : r.json["notation"]["tracks"][0]["noteLines"][0])
+    for (const Json::Value& line : r.json["notation"]["tracks"][0]["voices"][0])
         EXPECT_EQ(line["octaveShift"].asInt(), 0);
 }
 
