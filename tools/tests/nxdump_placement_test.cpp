@@ -87,6 +87,31 @@ TEST(NxdumpPlacement, TabFretChoosesTheInstrumentByTheHighNibble) {
     }
 }
 
+TEST(NxdumpPlacement, LyricsFormMelismasAndDisplayLines) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    b.Track().Name("Melody").Lyric(0, "la").NoteOn(0, 0, 72, 90).NoteOff(480, 0, 72).NoteOn(0, 0, 74, 90)
+        .NoteOff(240, 0, 74).NoteOn(0, 0, 76, 90).NoteOff(240, 0, 76).Lyric(0, "lo").NoteOn(0, 0, 77, 90)
+        .NoteOff(960, 0, 77);
+    DumpRun r = RunNxdump("--notation --no-events " + b.WriteTempFile("lyrics"));
+    ASSERT_EQ(r.status, 0);
+    const Json::Value& melody = r.json["notation"]["tracks"][0];
+    const Json::Value& lines = melody["voices"][0];
+    ASSERT_EQ(lines.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i]["melismaFirst"].asInt(), 0);
+        EXPECT_EQ(lines[i]["melismaLast"].asInt(), 2);
+        EXPECT_EQ(lines[i]["inMelisma"].asInt(), 1);
+    }
+    EXPECT_EQ(lines[3]["inMelisma"].asInt(), 0);
+    EXPECT_EQ(melody["parts"][0]["melismaEnd"].asInt(), 2);
+    const Json::Value& notes = melody["notes"];
+    EXPECT_EQ(notes[0]["lyricFlags"].asInt() & 0x1F1, 0x151) << "melisma start and display line start";
+    EXPECT_TRUE(notes[1]["lyricFlags"].isNull());
+    EXPECT_EQ(notes[3]["lyricFlags"].asInt() & 0xa4, 0xa4) << "the last syllable ends the display line";
+}
+
 TEST(NxdumpPlacement, OptionsNeedNumbers) {
     EXPECT_NE(RunNxdump("--show8va x --notation").status, 0);
     EXPECT_NE(RunNxdump("--tabfret y --notation").status, 0);
