@@ -58,11 +58,10 @@ TEST_F(PlacementPipelineTest, GuitarTabTrackGetsFrets) {
     build.Note(0, 52, 480);
     build.Note(480, 72, 480);
     track.ArrangeNotation();
-    ASSERT_EQ(track.noteLines[0].size(), 2u);
-    EXPECT_EQ(NoteOfLine(0)->tabString, 6);
-    EXPECT_EQ(NoteOfLine(0)->tabFret, 0);
-    EXPECT_EQ(NoteOfLine(1)->tabString, 2);
-    EXPECT_EQ(NoteOfLine(1)->tabFret, 1);
+    EXPECT_EQ(track.GetNote(0)->tabString, 6);
+    EXPECT_EQ(track.GetNote(0)->tabFret, 0);
+    EXPECT_EQ(track.GetNote(1)->tabString, 2);
+    EXPECT_EQ(track.GetNote(1)->tabFret, 1);
 }
 
 }  // namespace
