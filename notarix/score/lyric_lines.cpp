@@ -1,4 +1,3 @@
-#include <cstring>
 #include <vector>
 
 #include "layout/midi_staff.h"
@@ -23,11 +22,8 @@ constexpr uint16_t kMelismaStart = 0x100;
 constexpr uint16_t kContinuesWord = 0x200;
 constexpr int kMeasuresBetweenLines = 2;
 
+// The host's locale must not decide what counts as a letter.
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
-namespace {
 
 struct SyllableRef {
     int line;
