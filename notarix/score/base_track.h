@@ -322,6 +322,37 @@ public:
     // Chord symbols and marked measure ranges.
     int AlignChordSymbols();
 
+    // Rests, tuplets, beam groups, heads, stems and voice links.
+    int CountAbsorbableRests(const CKScorePart* part, int voiceIndex, int lineIndex) const;
+    bool IsRestOnlyPart(const CKScorePart* part, int voiceIndex) const;
+    int DetectMeasureStartTriplet(CKScorePart* part, int voiceIndex, int first, int end);
+    bool IsOnBeatBoundary(int voiceIndex, int first, int end, int span, int* outSum) const;
+    int CountBeamGroup(const CKScorePart* part, int mode, int voiceIndex, int start, int end, int span,
+                       int offset) const;
+    // Slot [row, column] of NoteGlyphTable that the note's head uses.
+    void GetNoteHeadSlot(const CKScoreNoteLine* line, const CKScoreNote* note, int* row, int* column) const;
+    int GetNoteHeadGlyph(const CKScoreNoteLine* line, const CKScoreNote* note) const;
+    // Until glyph measuring is available: the default head of the line's value row.
+    int GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList* font) const;
+    bool HasSpecialHeadNote(const CKScoreNoteLine* line) const;
+    int GetNoteLineStemDirection(const CKScoreNoteLine* line) const;
+    int GetNoteLineStemEnd(const CKScoreNoteLine* line, int direction) const;
+    int LinesCollide(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int HasSecondInChord(const CKScoreNoteLine* line) const;
+    int InSameBeat(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int CompareVoiceHeight(const CKScoreNoteLine* line, int voiceIndex) const;
+    void GetNoteLinePitchRange(const CKScoreNoteLine* line, int* lowest, int* highest, int* lowestEntry,
+                               int* highestEntry) const;
+    void GetNoteLinesPitchRange(int voiceIndex, int first, int end, int* lowest, int* highest) const;
+    void GetGraceNoteRange(int first, int end, int* lowest, int* highest, bool diatonic) const;
+    // Flat (1) until the measure spacing gives x positions.
+    int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                         int count, float* slope, float* offset, bool skipNoteTest) const;
+    // Left to the beam geometry pass of the layout.
+    void SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                           int count);
+    void MirrorLinkedNoteLines();
+
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;

@@ -1,23 +1,6 @@
 // Pipeline stages whose notation is not built yet: each leaves the note lines alone.
 #include "score/base_track.h"
 
-int CKBaseTrack::ReduceHymnChords() { return 0; }
-int CKBaseTrack::KeepOneHymnVoice() { return 0; }
-int CKBaseTrack::InsertRests() { return 0; }
-int CKBaseTrack::DetectDrumTuplets() { return 0; }
-int CKBaseTrack::DetectTuplets(int) { return 0; }
-int CKBaseTrack::CollapseTremolos() { return 0; }
-int CKBaseTrack::CollapseTrills() { return 0; }
-int CKBaseTrack::ExtendNotesOverRests() { return 0; }
-int CKBaseTrack::BeamNoteLines() { return 0; }
-int CKBaseTrack::BeamShortNoteLines() { return 0; }
-int CKBaseTrack::MarkWholeMeasureRests() { return 0; }
-int CKBaseTrack::MergeRests() { return 0; }
-int CKBaseTrack::RemoveSecondVoiceMeasureRests() { return 0; }
-int CKBaseTrack::LinkVoiceNoteLines() { return 0; }
-int CKBaseTrack::MarkChordSeconds() { return 0; }
-int CKBaseTrack::ApplyBeamGroupMarks() { return 0; }
-
 void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
 int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }
 
