@@ -218,6 +218,30 @@ public:
     int SplitEditNoteLinesAtParts();
     int MarkEditMatches();
 
+    // Placement, octave signs, tablature, accidentals, tuplet groups, lyric lines, ties and
+    // staff range.
+    bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
+    void AssignGuitarTabFrets();
+    void AssignUkuleleTabFrets();
+    void ApplyEnharmonicMarks();
+    void MarkTupletLines(int from, int to, uint32_t groupBit);
+    void BeamTupletGroup(int from, int to, int bracket);
+    // Need widths and x ranges: finished with the measure spacing.
+    void ComputeBeamGeometry(const StaffLayout* settings);
+    int HasMarkOverlap(int start, int width) const;
+    void ApplyHeightPreset(int preset, bool found);
+    int IsVoiceAllRests(const CKScorePart* part, int voice) const;
+    // Respells a note written octaves away from its pitch and places it on the staff.
+    void PlaceNote(int noteIndex, int octaves);
+    // Placing again starts from lines without octave signs.
+    void ClearOctaveSigns(int voice);
+    void PlaceAutomaticOctaveSigns(int voice);
+    void PlaceMarkedOctaveSigns(int voice);
+    void RespellShiftedLines(int voice);
+    // [first, end) of the lines of a voice that the stages work on.
+    void VisibleLineRange(int voice, int* first, int* end) const;
+    // Index into parts of the measure holding a tick, by the meter map.
+    int PartIndexOfTick(int tick) const { return PartIndexOfPlayTick(tick); }
     // Notation pipeline: run record, grid units and note-line helpers of the early stages.
     struct StageCall {
         int step;           // step of the normal table; 0 for the edit-only stages
