@@ -353,6 +353,35 @@ public:
                            int count);
     void MirrorLinkedNoteLines();
 
+    // Merged repeats and measure comparison.
+    int CanJoinParts(const CKScorePart* a, const CKScorePart* b, bool exact) const;
+    int CompareLyricRows(const CKScorePart* a, const CKScorePart* b) const;
+    int SameChords(const CKScorePart* a, const CKScorePart* b) const;
+    int SameNoteKeys(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int HasLyricRowInPart(const CKScorePart* a, const CKScorePart* b,
+                          const CKScoreNoteLine* line) const;
+    void AdjustNoteLinesForPrint(const CKScorePart* a, const CKScorePart* b);
+    // Played passes of the visible parts before visible index i.
+    int CountFirstEndingParts(int i) const;
+
+    // Grade-view lists. The section tests answer 1 only in the grade view.
+    void ClearSectionLists();
+    void BuildGradeLists(const int32_t* grades, int count);
+    int GetSectionPart(int i) const;   // -1 without sections
+    int GetSectionValue(int i) const;  // -1 without sections
+    int IsSectionNoteLine(int noteIndex) const;
+    int IsSectionPart(const CKScorePart* part) const;
+
+    // Practice counters.
+    int GetNoteTickRange(int* from, int* to) const;
+    int CountNotesInRange(int from, int to) const;
+    int CountNotesByMatch(int result) const;
+    int CountHitNotes() const;
+    bool IsPartWholeRest(int p) const;
+    // Marks the entries of an edit line that match notes of the source track's part p.
+    static void MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* edit,
+                              CKScoreNoteLine* line, int p);
+
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;

@@ -3,6 +3,3 @@
 
 void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
 int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }
-
-int CKBaseTrack::SplitEditNoteLinesAtParts() { return 0; }
-int CKBaseTrack::MarkEditMatches() { return 0; }

@@ -268,21 +268,18 @@ Json::Value StagesJson(const std::vector<CKBaseTrack::StageCall>& calls) {
 
 bool DumpNotation(DumpContext& ctx) {
     if (!Wanted() && !StagesWanted()) return true;
-    if (!ctx.stream) {
-        ctx.root["notation"] = Json::Value();
-        return true;
-    }
-    CKMidiStaff staff;
-    staff.Initialize(1u);
     std::vector<std::vector<CKBaseTrack::StageCall>> stageLogs;
-    if (StagesWanted()) staff.stageLogs = &stageLogs;
-    ApplyHymnOption(staff);
-    ApplyShow8vaOption(staff);
-    if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
+    CKMidiStaff* loaded = LoadedStaff(ctx, [&](CKMidiStaff& fresh) {
+        if (StagesWanted()) fresh.stageLogs = &stageLogs;
+        ApplyHymnOption(fresh);
+        ApplyShow8vaOption(fresh);
+    });
+    if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
         return true;
     }
-    ApplyTabFretOption(staff);
+    ApplyTabFretOption(*loaded);
+    const CKMidiStaff& staff = *loaded;
     const ScoreData& song = *staff.scoreData;
     Json::Value out;
     Json::Value roles;
@@ -312,6 +309,9 @@ bool DumpNotation(DumpContext& ctx) {
     }
     out["tracks"] = tracks;
     ctx.root["notation"] = out;
+    // Later steps share the score; the logs end with this step.
+    loaded->stageLogs = nullptr;
+    for (auto& track : loaded->tracks) track->stageLog = nullptr;
     return true;
 }
 
