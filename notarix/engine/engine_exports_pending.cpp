@@ -3,21 +3,12 @@
 
 extern "C" {
 
-NX_API int NX_Init(void) { return -1; }
-NX_API void NX_Terminate(void) {}
-NX_API TextMeasureCallback NX_SetCallback(TextMeasureCallback) { return nullptr; }
 NX_API void NX_SetRegion(int) {}
 NX_API void NX_SetColor(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 NX_API void NX_SetLastSleepPartDelete(bool) {}
 NX_API void NX_SetPianoMode(int) {}
 NX_API void NX_UseEditLyirc(int) {}
 NX_API void NX_SetSleepPartDelInPrint(bool) {}
-NX_API int NX_SetMidiFile(const char16_t*, int, bool, int) { return 0; }
-NX_API bool NX_HasRapTrack(const char16_t*, int) { return false; }
-NX_API int NX_SetMidiStream(struct CMidiStreamEx*, bool) { return -1; }
-NX_API int NX_SetMidiEventList(const void*, int) { return -1; }
-NX_API int NX_HasRap1Track(void) { return 0; }
-NX_API bool NX_IsEtudeMIDI(void) { return false; }
 NX_API int NX_ResizeStaff(int, int) { return 0; }
 NX_API bool NX_SetStaffViewMode(int, bool) { return false; }
 NX_API void NX_Set8vaShow(bool) {}
@@ -41,8 +32,6 @@ NX_API void NX_ShowAllPartNo(int) {}
 NX_API int NX_IsAllPartNoVisible(void) { return 0; }
 NX_API int NX_SetLyricFont(const char16_t*) { return 0; }
 NX_API int NX_SetCodeFont(const char16_t*) { return 0; }
-NX_API void NX_SetMelodyChannelManual(int) {}
-NX_API void NX_SetBalanceKeyManual(int, int, int, int) {}
 NX_API void NX_SetIncreaseFinger(int) {}
 NX_API void NX_SetIncreaseDynMark(int) {}
 NX_API void NX_SetIncreaseInfo(int) {}
@@ -56,7 +45,6 @@ NX_API int NX_GetFontInfoStrs(int, char*, int, char*, int) { return 0; }
 NX_API int NX_GetSliderHeight(void) { return 0; }
 NX_API WipeAreaTable* NX_GetCurWipeArea(int, int*, int*, PlayNoteInfo*) { return nullptr; }
 NX_API const int* NX_GetPlayNoteList(int, int*, int*, PlayNoteInfo*) { return nullptr; }
-NX_API void NX_GetChannelInfos(int*, int*, int*, int*, int*, int*) {}
 NX_API void NX_GetGradePartInfos(int*, int*, int) {}
 NX_API int* NX_GetGradeDrawingObjects(int, int, int*) { return nullptr; }
 NX_API int NX_GetRap1TrackPosY(int*) { return -1; }
@@ -64,8 +52,6 @@ NX_API int NX_GetFirstTrackPosY(int*) { return -1; }
 NX_API int NX_GetCourseCnt(void) { return 0; }
 NX_API int NX_GetStavesSpace(void) { return 0; }
 NX_API int NX_GetVisibleTrackCnt(void) { return -1; }
-NX_API bool NX_GetGenderDeltaKey(int*, int*) { return false; }
-NX_API bool NX_GetBallanceInfo(int*, int*, int*, int*) { return false; }
 NX_API bool NX_SetSaxTranspose(int, int) { return false; }
 NX_API bool NX_SetOctaveTranspose(int, int) { return false; }
 NX_API bool NX_SetCapoTranspose(int) { return false; }
@@ -88,9 +74,6 @@ NX_API int NX_GetTotalTime(void) { return 0; }
 NX_API int NX_ConvertTimeToClock(int) { return -1; }
 NX_API int NX_ConvertClockToTime(int) { return -1; }
 NX_API ScorePartInfo* NX_GetScorePartInfos(int*) { return nullptr; }
-NX_API LyricLineInfo** NX_GetLyricInfos(int*, int) { return nullptr; }
-NX_API int NX_GetLyricCount(int) { return -1; }
-NX_API int NX_GetLyricLine(int, LyricLineInfo*, int) { return -1; }
 NX_API const char* NX_GetMidiTitle(int*) { return nullptr; }
 NX_API const char* NX_GetSingerName(int*) { return nullptr; }
 NX_API const char* NX_GetMakerName(int*) { return nullptr; }
@@ -111,8 +94,6 @@ NX_API void NX_SetPrintStaffSize(int) {}
 NX_API int NX_StartRecording(bool, int) { return 0; }
 NX_API void NX_StopRecording(void) {}
 NX_API void NX_NotifyNoteEvent(int, int, bool, int) {}
-NX_API MidiMsgCallback NX_GetMidiMsgCbFunc(void) { return nullptr; }
-NX_API void NX_NotifyMetaEvent(int, ...) {}
 NX_API void NX_SetRtEditMode(int) {}
 NX_API void NX_SetRtPlayerMode(int) {}
 NX_API void NX_SetUseQuantizing(bool) {}

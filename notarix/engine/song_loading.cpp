@@ -1,0 +1,105 @@
+// Loading a song file or a read stream into the engine: stream, staff, keys, channels, chord lines.
+#include "engine/notarix_engine.h"
+#include "midi/midi_archive.h"
+#include "midi/midi_file_stream.h"
+#include "midi/midi_stream_ex.h"
+#include "midi/midi_track.h"
+
+namespace {
+
+template <typename Pred>
+int CountTracks(const CMidiStream* stream, Pred pred) {
+    int n = 0;
+    for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) {
+        if (pred(*t)) ++n;
+    }
+    return n;
+}
+
+// Releases one level of the lock unless already released.
+class ManagerGuard {
+public:
+    explicit ManagerGuard(ISync& sync) : lock_(&sync) {}
+    void Release() { lock_.ScopedLockRelease(); }
+
+private:
+    ScopedLock lock_;
+};
+
+}  // namespace
+
+int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
+    if (path == nullptr) return 0;
+    ScopedLock lock(&managerLock_);
+    auto* file = new MidiFileStream();
+    if (!file->Open(path, MidiFileStream::kBinaryRead)) {
+        MidiFileStream::Delete(file);
+        FreeStream();
+        return 0;
+    }
+    FreeStream();
+    stream_ = std::make_unique<CMidiStreamEx>();
+    {
+        MidiArchive archive(file, 1, false);
+        stream_->Load(&archive, loadMode);
+    }
+    MidiFileStream::Delete(file);
+    return BuildScore(stream_.get(), withRecordTracks, rapTrack);
+}
+
+bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
+    if (path == nullptr) return false;
+    ScopedLock lock(&managerLock_);
+    auto* file = new MidiFileStream();
+    if (!file->Open(path, MidiFileStream::kBinaryRead)) {
+        MidiFileStream::Delete(file);
+        FreeStream();
+        return false;
+    }
+    FreeStream();
+    stream_ = std::make_unique<CMidiStreamEx>();
+    {
+        MidiArchive archive(file, 1, false);
+        stream_->Load(&archive, loadMode);
+    }
+    MidiFileStream::Delete(file);
+    return CountTracks(stream_.get(), [](const CMidiTrack& t) { return t.rap1; }) > 0;
+}
+
+int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+    ScopedLock lock(&managerLock_);
+    return BuildScore(stream, withRecordTracks, rapTrack);
+}
+
+int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+    if (!staff_ || stream == nullptr) return 0;
+    ManagerGuard guard(managerLock_);
+    currentTime_ = 0;
+    staff_->baseDenominator = staffBaseDenom;
+    if (staff_->LoadMidiStream(stream) == 0) return 0;
+    if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
+    songLoaded_ = 1;
+    ComputeKeyInfo();
+    if (AnalyzeChannels() != 1) return 0;
+
+    etudeCount_ = CountTracks(stream, [](const CMidiTrack& t) { return t.etude; });
+    if (etudeCount_ == 1) {
+        realTimeEditMode = 1;
+    } else if (etudeCount_ == 2) {
+        realTimeEditMode = 3;
+    } else if (etudeCount_ == 0 && !withRecordTracks) {
+        realTimeEditMode = 0;
+        ApplyStaffViewMode();
+    }
+    BuildChordLines(stream);
+    guard.Release();
+
+    RelayoutAfterLoad();
+    const bool rap1Named = CountTracks(stream, [](const CMidiTrack& t) { return t.rap1; }) > 0;
+    hasRap1_ = (rap1Named || rapTrack != -1) ? 1 : 0;
+    if (rap1Named) rapTrack = -1;
+    rapTrack_ = hasRap1_ ? rapTrack : -1;
+    return 1;
+}
+
+void CNotarix::RelayoutAfterLoad() {}
