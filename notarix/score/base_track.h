@@ -216,6 +216,11 @@ public:
     int SplitEditNoteLinesAtParts();
     int MarkEditMatches();
 
+    // Layout
+    int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voice, int first,
+                         int count, float* outSlope, float* outOffset, bool skipNoteTest) const;
+    int HasMarkOverlap(int start, int width) const;
+
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;
@@ -274,6 +279,8 @@ public:
     std::vector<int32_t> gradeParts;
     std::vector<int32_t> gradeValues;
     CKScoreTrack* sourceTrack = nullptr;
+    int32_t shown = 0;
+    int32_t languageCode = 1;
 
 private:
     bool IsPrintLayout() const;
