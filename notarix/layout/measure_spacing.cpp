@@ -355,7 +355,7 @@ struct VoiceCursor {
     int line;
     int end;
     int consumed = 0;
-    int owed = 0;
+    double owed = 0;  // kept whole: truncating per step lets the voices drift apart
 };
 
 }  // namespace
@@ -417,12 +417,7 @@ int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
             if (rates[c] < 0) continue;
             VoiceCursor& cursor = cursors[c];
             CKScoreNoteLine* line = cursor.track->noteLines[cursor.voice][cursor.line].get();
-            const double owedPerStep = top - rates[c];
-            if (owedPerStep >= 0) {
-                cursor.owed += stepsToEvent * static_cast<int>(owedPerStep);
-            } else {
-                for (int k = 0; k < stepsToEvent; ++k) cursor.owed = static_cast<int>(cursor.owed + owedPerStep);
-            }
+            cursor.owed += stepsToEvent * (top - rates[c]);
             cursor.consumed += stepsToEvent * step;
             if (cursor.consumed >= line->duration) {
                 line->span += static_cast<float>(cursor.owed);
