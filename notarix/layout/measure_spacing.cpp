@@ -361,13 +361,13 @@ struct VoiceCursor {
 }  // namespace
 
 int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
-    if (spacingMode == SpacingLinear) return 1;
     const int n = VisibleTracks();
     CKScoreTrack* first = owner->VisibleTrack(0);
     CKScorePart* firstPart = PartOf(first, v, false);
     if (firstPart == nullptr) return 0;
     const bool single = n == 1 && std::clamp(firstPart->voiceCount, 1, 2) == 1 && merged < 0;
-    if (spacingMode == SpacingEqual || single) {
+    // Linear spacing needs no synchronising but its measures still span their length.
+    if (spacingMode != SpacingCompressed || single) {
         for (int k = 0; k < n; ++k) {
             CKScoreTrack* track = owner->VisibleTrack(k);
             CKScorePart* part = PartOf(track, v, false);

@@ -202,6 +202,19 @@ int CKMngPartLen::Arrange(void*) {
         }
     }
 
+    for (int k = 0; k < trackCount; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        int x = layout.leftMargin + layout.systemIndent;
+        for (int v = 0; v < n; ++v) {
+            if (std::binary_search(track->systemStarts.begin(), track->systemStarts.end(), v))
+                x = layout.leftMargin + layout.systemIndent;
+            CKScorePart* part = track->GetVisiblePart(v);
+            part->x = x;
+            x += part->width;
+        }
+    }
+    first = owner->VisibleTrack(0);
+
     ClearSegments();
     for (int v = 0; v < n; ++v) {
         auto segments = std::make_unique<SegmentList>();
