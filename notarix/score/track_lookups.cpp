@@ -227,7 +227,10 @@ int CKBaseTrack::GetTickX(const CKScorePart* part, int tick) const {
 int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
     if (visibleParts.empty() || page == nullptr || !(page->layoutFlags & StaffLayout::kScreen)) return 0;
     const int systems = std::max<int>(1, static_cast<int>(systemStarts.size()));
-    const int system = std::min(GetSystemAtY(y), systems - 1);
+    int system = GetSystemAtY(y);
+    if (systemTops.empty())
+        system = page->systemHeight > 0 ? (y - page->topMargin) / page->systemHeight : 0;
+    system = std::clamp(system, 0, systems - 1);
     int first = 0, next = 0;
     GetSystemPartRange(system, &first, &next);
     const CKScorePart* part = GetVisiblePart(first);
@@ -240,7 +243,9 @@ int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
     if (d >= part->width) return part->startTick + part->length - 1;
     if (d > 0) {
         const CKMngPartLen* spacing = SpacingOf(staff);
-        return part->startTick + (spacing ? spacing->XToTick(x, part, this) : 0);
+        // The spacing measures from the lead-in; GetTickX also counts the signatures.
+        const int content = x - part->timeSigWidth - part->keySigWidth;
+        return part->startTick + (spacing ? spacing->XToTick(content, part, this) : 0);
     }
     return part->startTick + 1;
 }

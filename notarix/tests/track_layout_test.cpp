@@ -89,6 +89,18 @@ TEST_F(TrackLayoutTest, CursorInTheFirstTwelfthStaysAtTheTwelfth) {
     EXPECT_LE(later.left, part->x + part->width);
 }
 
+TEST_F(TrackLayoutTest, PartXAtTimeInvertsTickX) {
+    for (int v : {0, 3, 6}) {
+        const CKScorePart* part = track->GetVisiblePart(v);
+        const int system = track->GetSystemOfPart(v);
+        const int y = Layout()->topMargin + Layout()->systemHeight * system + 1;
+        for (int offset : {120, 240, 400}) {
+            const int x = track->GetTickX(part, part->startTick + offset);
+            EXPECT_NEAR(track->GetPartXAtTime(x, y, Layout()), part->startTick + offset, 3) << v << "/" << offset;
+        }
+    }
+}
+
 TEST_F(TrackLayoutTest, KeySignatureWidthCountsItsSigns) {
     const int one = track->GetKeySigWidth(Layout(), 1, false);
     const int three = track->GetKeySigWidth(Layout(), -3, false);
