@@ -14,6 +14,34 @@ constexpr int kStemUp = 1;
 constexpr int kStemDown = 2;
 // Value codes with more than two beams (thirty-seconds and shorter).
 constexpr int kMaxTwoBeamValueCode = 2;
+constexpr uint32_t kBeamedLine = 0x10000;
+constexpr uint32_t kTupletRun = 0x100000;
+
+// Direction most lines of a run ask for: 0 none, 1 up (also on a tie), 2 down.
+int MajorityDirection(const CKBaseTrack& track, int voice, int first, int count) {
+    int up = 0, down = 0;
+    for (int i = first; i < first + count; ++i) {
+        const CKScoreNoteLine* line = track.GetNoteLine(i, voice);
+        if (line == nullptr) continue;
+        if (line->stemDir2 == kStemUp) ++up;
+        else if (line->stemDir2 == kStemDown) ++down;
+    }
+    if (up == 0 && down == 0) return 0;
+    return up >= down ? kStemUp : kStemDown;
+}
+
+// Highest and lowest staff position of a line's notes; false without notes.
+bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
+    bool any = false;
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+        if (note == nullptr) continue;
+        *lowest = any ? std::min<int>(*lowest, note->position) : note->position;
+        *highest = any ? std::max<int>(*highest, note->position) : note->position;
+        any = true;
+    }
+    return any;
+}
 
 }  // namespace
 
@@ -31,8 +59,8 @@ int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* pa
     for (int k = 0; k < 2; ++k) {
         const CKScoreNoteLine* line = lines[k];
         if (line == nullptr || line->HasTupletFlag()) return 1;
-        if (line->stemDir == kStemUp) tip[k] = static_cast<float>(GetPositionY(page, part, line->stemTop, false) - stem);
-        else if (line->stemDir == kStemDown) tip[k] = static_cast<float>(GetPositionY(page, part, line->stemBottom, false) + stem);
+        if (line->stemDir == kStemUp) tip[k] = static_cast<float>(GetPositionY(page, part, static_cast<int16_t>(line->stemTop), false) - stem);
+        else if (line->stemDir == kStemDown) tip[k] = static_cast<float>(GetPositionY(page, part, static_cast<int16_t>(line->stemBottom), false) + stem);
         else return 1;
         x[k] = GetTickXFloat(part, line->tick, curSystem);
     }
@@ -80,4 +108,96 @@ int CKBaseTrack::HasMarkOverlap(int start, int width) const {
         }
     }
     return 0;
+}
+
+void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                                   int count) {
+    if (page == nullptr || part == nullptr || voiceIndex < 0 || voiceIndex > 1 || count <= 0) return;
+    int flat = ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    int forced = 0;
+    int linkedUp = 0, linkedDown = 0;
+    int lowest = 100, highest = -100;
+    for (int i = first; i < first + count; ++i) {
+        const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+        if (line == nullptr) return;
+        if (line->HasTupletFlag()) flat = 1;
+        if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
+        if (line->links[0] != 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
+        int low = 0, high = 0;
+        if (LinePositions(*this, line, &low, &high)) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+    }
+    const bool linked = linkedUp + linkedDown > 0;
+    int direction = linked ? (linkedDown > linkedUp ? kStemDown : kStemUp)
+                           : MajorityDirection(*this, voiceIndex, first, count);
+    if (direction == 0) return;
+    bool changed = false;
+    const bool drumLayout = IsDrumKit() && (part->staffLayout & kDrumLayoutBit);
+    if (!drumLayout && lowest <= highest && !linked) {
+        const int stem = GetStemLength();
+        const bool leaves = direction == kStemUp
+                                ? GetPositionY(page, part, highest, false) - stem < GetMinItemY(page)
+                                : GetPositionY(page, part, lowest, false) + stem > GetStaffTopY(page) + GetHeight();
+        if (leaves) {
+            const int other = std::abs(rangeTop - highest) < std::abs(rangeBottom - lowest) ? kStemDown : kStemUp;
+            changed = other != direction;
+            direction = other;
+        }
+    }
+    for (int i = first; i < first + count; ++i) {
+        CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+        if (line->stemDir == line->stemDir2) line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
+        if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
+        line->beamLevels[3] = flat;
+        int low = 0, high = 0;
+        if (flat == 0 && LinePositions(*this, line, &low, &high)) {
+            line->stemTop = static_cast<uint16_t>(high);
+            line->stemBottom = static_cast<uint16_t>(low);
+        } else if (flat != 0 && lowest <= highest) {
+            line->stemTop = static_cast<uint16_t>(lowest);
+            line->stemBottom = static_cast<uint16_t>(highest);
+        }
+    }
+    if (changed && flat == 0 && ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) == 1) {
+        for (int i = first; i < first + count; ++i) {
+            CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+            if (lowest <= highest) {
+                line->stemTop = static_cast<uint16_t>(lowest);
+                line->stemBottom = static_cast<uint16_t>(highest);
+            }
+            line->beamLevels[3] = 1;
+        }
+    }
+}
+
+void CKBaseTrack::ComputeBeamGeometry(const StaffLayout* page) {
+    if (page == nullptr) return;
+    for (int v = 0; v < static_cast<int>(visibleParts.size()); ++v) {
+        const CKScorePart* part = GetVisiblePart(v);
+        const CKScorePart* passes[2] = {part, nullptr};
+        if (part->HasMarkGroupA() && part->sameNotes == 0 && part->repeatCount >= 0 &&
+            part->repeatCount != part->index && part->repeatCount < static_cast<int>(parts.size()))
+            passes[1] = GetPart(part->repeatCount);
+        for (const CKScorePart* pass : passes) {
+            if (pass == nullptr) continue;
+            for (int voiceIndex = 0; voiceIndex < 2; ++voiceIndex) {
+                const int end = pass->firstLine[voiceIndex] + pass->lineCount[voiceIndex];
+                for (int i = pass->firstLine[voiceIndex]; i < end;) {
+                    const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+                    if (line == nullptr) break;
+                    int run = 0;
+                    if (line->flags & kBeamedLine) run = line->beamGroup;
+                    else if (line->flags & kTupletRun) run = line->tupletCount;
+                    if (run > 0) {
+                        SetBeamGroupStems(page, pass, voiceIndex, i, run);
+                        i += run;
+                    } else {
+                        ++i;
+                    }
+                }
+            }
+        }
+    }
 }

@@ -235,6 +235,7 @@ int CKMngPartLen::Arrange(void*) {
             layout.replaceRequest = 0;
         }
         track->SetSystemScales();
+        track->ComputeBeamGeometry(&layout);
         track->ApplyClefChanges();
     }
     owner->VisibleTrack(0);
@@ -291,6 +292,7 @@ int CKMngPartLen::ArrangeRecordTracks() {
             to->extraLeadIn = from->extraLeadIn + from->clefChangeWidth;
         }
         track->SetSystemScales();
+        track->ComputeBeamGeometry(&layout);
     }
     return 1;
 }

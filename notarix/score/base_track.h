@@ -220,6 +220,8 @@ public:
     int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voice, int first,
                          int count, float* outSlope, float* outOffset, bool skipNoteTest) const;
     int HasMarkOverlap(int start, int width) const;
+    void SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voice, int first, int count);
+    void ComputeBeamGeometry(const StaffLayout* page);
 
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;

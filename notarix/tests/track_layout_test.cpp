@@ -147,6 +147,31 @@ TEST_F(TrackLayoutTest, BeamSlopeOfTwoLines) {
     EXPECT_EQ(track->ComputeBeamSlope(Layout(), part, 0, first, 2, &slope, &offset, true), 1);
 }
 
+TEST_F(TrackLayoutTest, DifferingRepeatGetsBeamGeometryForBothPasses) {
+    auto beam = [&](int p) {
+        const CKScorePart* part = track->parts[p].get();
+        CKScoreNoteLine* head = track->GetNoteLine(part->firstLine[0], 0);
+        head->flags |= 0x10000;
+        head->beamGroup = 2;
+        for (int k = 0; k < 2; ++k) {
+            CKScoreNoteLine* line = track->GetNoteLine(part->firstLine[0] + k, 0);
+            line->stemDir2 = 1;
+            line->beamLevels[3] = 5;
+        }
+        return head;
+    };
+    CKScoreNoteLine* first = beam(0);
+    CKScoreNoteLine* second = beam(4);
+    CKScorePart* part = track->parts[0].get();
+    part->barFlags |= 0x40;
+    part->sameNotes = 0;
+    part->repeatCount = 4;
+    track->visibleParts.erase(track->visibleParts.begin() + 4);
+    track->ComputeBeamGeometry(Layout());
+    EXPECT_EQ(first->beamLevels[3], 1);
+    EXPECT_EQ(second->beamLevels[3], 1);
+}
+
 TEST_F(TrackLayoutTest, MarkOverlapUsesTheMiddleHalf) {
     CKScoreTrack* second = testsupport::AddTrackLike(*staff, *track);
     testsupport::ShowAll(*staff);
