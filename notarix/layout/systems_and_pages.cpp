@@ -309,6 +309,7 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         perLine = kPrintLinesPerSystem;
     }
     layout.courseLayoutDirty = 1;
+    layout.recordTrackCount = recordTrackCount;
     if (keepFonts == 0)
         for (int k = 0; k < kFontSlotCount; ++k)
             if (k != 5) layout.fontIds[k] = 0;

@@ -122,6 +122,61 @@ TEST_F(SystemsAndPagesTest, RelayoutArrangesTheMeasures) {
     }
 }
 
+TEST_F(SystemsAndPagesTest, TrailingSleepPartsAreDropped) {
+    for (int p = 9; p < 12; ++p) {
+        CKScorePart* part = track->parts[p].get();
+        for (int k = 0; k < part->lineCount[0]; ++k) {
+            CKScoreNoteLine* line = track->GetNoteLine(part->firstLine[0] + k, 0);
+            line->kind = CKScoreNoteLine::kRest | CKScoreNoteLine::kMeasureRest;
+        }
+    }
+    notarix::Settings().lastSleepPartDelete = true;
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    EXPECT_EQ(track->visibleParts.size(), 9u);
+    EXPECT_EQ(staff->layout.visiblePartCount, 9);
+    EXPECT_EQ(track->parts[11]->barFlags, 0x2000000u);
+}
+
+TEST_F(SystemsAndPagesTest, ManyCoursesOnScreen) {
+    staff->layout.viewWidth = 1262;
+    staff->layout.viewHeight = 695;
+    staff->LayoutPages(6, 0, 0, 0);
+    EXPECT_TRUE(staff->IsLargeCourseLayout());
+    staff->LayoutPages(3, 0, 0, 0);
+    EXPECT_FALSE(staff->IsLargeCourseLayout());
+}
+
+TEST_F(SystemsAndPagesTest, PrintReflowMeasuresDifferingRepeatsTogether) {
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    CKScorePart* part = track->parts[2].get();
+    part->repeatCount = 6;
+    part->sameNotes = 0;
+    part->barFlags |= 0x40 | 0x100;
+    staff->layout.layoutFlags = StaffLayout::kPrint;
+    staff->SetPrintLayout(0, 0, 0, 1, 3, 1);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 2480, 3508), 1);
+    EXPECT_EQ(staff->layout.keepPrintWidths, 1);
+    EXPECT_EQ(part->printWidened, 1);
+    EXPECT_GE(part->extraLeadIn, 4 + 2 * track->GetLineSpace());
+    staff->layout.layoutFlags = StaffLayout::kScreen;
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    EXPECT_EQ(staff->layout.keepPrintWidths, 0);
+}
+
+TEST_F(SystemsAndPagesTest, RecordTracksTakeTheScoreWidths) {
+    CKScoreTrack* record = testsupport::AddTrackLike(*staff, *track);
+    testsupport::FillAllParts(*record, {{0, 480, 11}});
+    testsupport::ShowAll(*staff);
+    staff->recordTrackCount = 1;
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    ASSERT_EQ(staff->partLen->ArrangeRecordTracks(), 1);
+    for (int v = 0; v < 12; ++v) {
+        EXPECT_EQ(record->GetVisiblePart(v)->width, track->GetVisiblePart(v)->width);
+        EXPECT_EQ(record->GetVisiblePart(v)->extraLeadIn,
+                  track->GetVisiblePart(v)->extraLeadIn + track->GetVisiblePart(v)->clefChangeWidth);
+    }
+}
+
 TEST_F(SystemsAndPagesTest, ArrangeNeedsTheFonts) {
     staff->layout.viewWidth = 1262;
     staff->layout.viewHeight = 695;
