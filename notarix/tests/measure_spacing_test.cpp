@@ -10,7 +10,7 @@ namespace {
 
 using testsupport::AddLines;
 using testsupport::FirstTrack;
-using testsupport::LineSpec;
+using testsupport::LineShape;
 using testsupport::MakeSmallSong;
 
 constexpr uint32_t kNotes = CKScoreNoteLine::kNotes;

@@ -9,7 +9,7 @@
 namespace {
 
 using testsupport::FirstTrack;
-using testsupport::LineSpec;
+using testsupport::LineShape;
 
 class SystemFittingTest : public ::testing::Test {
 protected:

@@ -14,16 +14,16 @@ void LoadFixtureGlyphs() {
     ReadGlyphIndexBytes(bytes.data(), bytes.size(), &face, nullptr);
 }
 
-void AddLines(CKBaseTrack& track, int p, int voice, const std::vector<LineSpec>& lines) {
+void AddLines(CKBaseTrack& track, int p, int voice, const std::vector<LineShape>& lines) {
     CKScorePart* part = track.parts[p].get();
     auto& list = track.noteLines[voice];
     if (part->lineCount[voice] == 0) part->firstLine[voice] = static_cast<int>(list.size());
-    for (const LineSpec& spec : lines) {
+    for (const LineShape& shape : lines) {
         auto line = std::make_unique<CKScoreNoteLine>();
-        line->tick = part->startTick + spec.offset;
-        line->duration = spec.duration;
-        line->valueCode = static_cast<uint16_t>(spec.valueCode);
-        line->kind = spec.kind;
+        line->tick = part->startTick + shape.offset;
+        line->duration = shape.duration;
+        line->valueCode = static_cast<uint16_t>(shape.valueCode);
+        line->kind = shape.kind;
         line->index = static_cast<int>(list.size());
         list.push_back(std::move(line));
         ++part->lineCount[voice];
@@ -35,7 +35,7 @@ void AddLines(CKBaseTrack& track, int p, int voice, const std::vector<LineSpec>&
     part->voiceCount = std::max(part->voiceCount, voice + 1);
 }
 
-void FillAllParts(CKBaseTrack& track, const std::vector<LineSpec>& lines) {
+void FillAllParts(CKBaseTrack& track, const std::vector<LineShape>& lines) {
     for (int p = 0; p < static_cast<int>(track.parts.size()); ++p) AddLines(track, p, 0, lines);
 }
 

@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-struct LineSpec {
+struct LineShape {
     int offset;         // ticks from the measure start
     int duration;
     int valueCode = 6;
@@ -24,10 +24,10 @@ void LoadFixtureGlyphs();
 
 // Appends lines to one voice of part index p (all parts) and updates the part's line range,
 // shortest line and voice count.
-void AddLines(CKBaseTrack& track, int p, int voice, const std::vector<LineSpec>& lines);
+void AddLines(CKBaseTrack& track, int p, int voice, const std::vector<LineShape>& lines);
 
 // Every part of the track gets the same lines in voice 0.
-void FillAllParts(CKBaseTrack& track, const std::vector<LineSpec>& lines);
+void FillAllParts(CKBaseTrack& track, const std::vector<LineShape>& lines);
 
 // Adds a score track with the measures of the song's first track.
 CKScoreTrack* AddTrackLike(CKMidiStaff& staff, const CKScoreTrack& model);
