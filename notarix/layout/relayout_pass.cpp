@@ -70,6 +70,7 @@ void CKRelayoutPass::Relayout() {
     const StaffLayout& layout = owner->layout;
     if (layout.IsPrint()) {
         if (owner->printStyle[4]) FindVerseRepeats();
+        if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
     } else if (notarix::Settings().lastSleepPartDelete) {
         DeleteTrailingSleepParts();
     }
@@ -97,6 +98,44 @@ void CKRelayoutPass::DeleteTrailingSleepParts() {
     }
     for (int k = 0; k < shown; ++k)
         if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
+}
+
+void CKRelayoutPass::DeletePrintSleepParts() {
+    const int shown = owner->VisibleTrackCount(false);
+    CKScoreTrack* first = owner->VisibleTrack(0);
+    if (first == nullptr) return;
+    const int count = static_cast<int>(first->visibleParts.size());
+    auto allSleep = [&](int v) {
+        for (int k = 0; k < shown; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr || v >= static_cast<int>(track->visibleParts.size()) ||
+                !IsSleepPart(track->GetVisiblePart(v)))
+                return false;
+        }
+        return true;
+    };
+    auto drop = [&](int v) {
+        for (int k = 0; k < shown; ++k) {
+            CKScorePart* part = owner->VisibleTrack(k)->GetVisiblePart(v);
+            part->barFlags = kDeletedPartFlags;
+            part->staffLayout = 0;
+        }
+    };
+    int front = 0;
+    while (front < count && allSleep(front)) drop(front++);
+    for (int v = count - 1; v > front && allSleep(v); --v) drop(v);
+    // Filtered rather than rebuilt, so that parts joined by the reflow stay hidden.
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> kept;
+        for (int32_t index : track->visibleParts) {
+            CKScorePart* part = track->parts[index].get();
+            part->visibleIndex = part->IsSilent() ? -1 : static_cast<int32_t>(kept.size());
+            if (!part->IsSilent()) kept.push_back(index);
+        }
+        track->visibleParts = std::move(kept);
+    }
 }
 
 void CKRelayoutPass::ClearRepeatRuns() { repeatRuns.reset(); }

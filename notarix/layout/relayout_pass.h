@@ -36,6 +36,8 @@ public:
     // Each recorded run prints once with a repeat count where every shown track joins.
     void JoinRepeatRuns();
     void DeleteTrailingSleepParts();
+    // Print: leading and trailing sleep parts of every shown track are dropped.
+    void DeletePrintSleepParts();
 
     CKMidiStaff* owner;
     int32_t reserved = 0;

@@ -137,6 +137,18 @@ TEST_F(SystemsAndPagesTest, TrailingSleepPartsAreDropped) {
     EXPECT_EQ(track->parts[11]->barFlags, 0x2000000u);
 }
 
+TEST_F(SystemsAndPagesTest, PrintDropsLeadingAndTrailingSleepParts) {
+    for (int p : {0, 1, 11}) {
+        CKScorePart* part = track->parts[p].get();
+        for (int k = 0; k < part->lineCount[0]; ++k)
+            track->GetNoteLine(part->firstLine[0] + k, 0)->kind = CKScoreNoteLine::kRest | CKScoreNoteLine::kMeasureRest;
+    }
+    staff->layout.layoutFlags = StaffLayout::kPrint;
+    staff->SetPrintLayout(0, 0, 1, 0, 3, 1);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 2480, 3508), 1);
+    EXPECT_EQ(track->visibleParts, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(SystemsAndPagesTest, ManyCoursesOnScreen) {
     staff->layout.viewWidth = 1262;
     staff->layout.viewHeight = 695;
