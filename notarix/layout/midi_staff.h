@@ -158,6 +158,8 @@ public:
 
 private:
     void MarkAllNotShown();
+    // Sizes everything for one line space; false when the page asks for a smaller one.
+    bool FitLineSpace(int lineSpace, bool many);
 };
 
 #endif

@@ -23,6 +23,7 @@ constexpr SizeRow kSizeTable[25] = {
     {382, 35}, {422, 37}, {424, 38}, {454, 40}, {455, 40}, {500, 44}, {501, 44}};
 constexpr int kSmallestSize = 7;
 constexpr int kLargestSize = 31;
+constexpr int kLargestLineSpace = 1000;
 
 const SizeRow& SizeRowOf(int lineSpace) {
     return kSizeTable[std::clamp(lineSpace - kSmallestSize, 0, 24)];
@@ -97,7 +98,17 @@ void CKMidiStaff::ApplyColours() {
 }
 
 void CKMidiStaff::SizeMetrics(int lineSpace, bool many) {
-    if (lineSpace < 0) return;
+    // Host sizes can ask for any line space; beyond the table the metrics would overflow.
+    lineSpace = std::min(lineSpace, kLargestLineSpace);
+    while (lineSpace >= 0 && !FitLineSpace(lineSpace, many)) {
+        const int s = layout.staffFontSize;
+        if (layout.maxHeight <= 0 || s <= 0) return;
+        layout.coursesPerPage = std::max(layout.coursesPerPage, 2);
+        lineSpace = s - 1 - layout.lineThickness;
+    }
+}
+
+bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     const bool print = layout.IsPrint();
     const int reference = displayMetrics[30] > 0 ? displayMetrics[30] : 10;
     const float scale = static_cast<float>(lineSpace) / static_cast<float>(reference) + 0.01f;
@@ -178,15 +189,13 @@ void CKMidiStaff::SizeMetrics(int lineSpace, bool many) {
 
     const bool gradeView = layout.IsGradeView();
     if (!print && !automatic && layout.coursesPerPage < 2 && !gradeView) {
-        ShrinkLineSpace(s, many);
-        return;
+        return false;
     }
     if (!gradeView) {
         const int courseCount = layout.coursesPerPage;
         const int numerator = layout.viewHeight - courseCount * layout.systemHeight - layout.bottomMargin - layout.topMargin;
         if (numerator < 0) {
-            ShrinkLineSpace(s, many);
-            return;
+            return false;
         }
         float spare = static_cast<float>(numerator) / static_cast<float>(courseCount * layout.tracksPerSystem);
         if (print) spare = 0;
@@ -203,6 +212,7 @@ void CKMidiStaff::SizeMetrics(int lineSpace, bool many) {
     }
     layout.staffSpan = layout.systemHeight;
     layout.staffTopSpan = layout.tracksPerSystem == 1 ? 4 * s + 1 : layout.systemHeight - 4 * s + 1;
+    return true;
 }
 
 void CKMidiStaff::ShrinkLineSpace(int s, bool many) {

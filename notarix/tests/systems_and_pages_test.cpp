@@ -86,13 +86,22 @@ TEST_F(SystemsAndPagesTest, ViewHeightZeroGivesLineSpaceZero) {
 TEST_F(SystemsAndPagesTest, TinyViewsTerminate) {
     const struct {
         int width, height;
-    } sizes[] = {{1, 1}, {1262, 1}, {1, 695}, {0, 0}};
+    } sizes[] = {{1, 1}, {1262, 1}, {1, 695}, {0, 0}, {1262, 2000000000}};
     for (const auto& size : sizes) {
         staff->layout.viewWidth = size.width;
         staff->layout.viewHeight = size.height;
         staff->LayoutPages(6, 0, 0, 0);
         EXPECT_GE(staff->layout.coursesPerPage, 1);
     }
+}
+
+TEST_F(SystemsAndPagesTest, HugeHostSizesStayBounded) {
+    staff->layout.maxHeight = 2000000000;
+    staff->layout.viewWidth = 1262;
+    staff->layout.viewHeight = 2000000000;
+    staff->LayoutPages(6, 0, 0, 0);
+    EXPECT_LE(staff->layout.currentSize, 1000);
+    EXPECT_GE(staff->layout.currentSize, 0);
 }
 
 TEST_F(SystemsAndPagesTest, ZeroSystemHeightGivesOneCourse) {
