@@ -22,6 +22,13 @@ constexpr float kSpanExponent = 0.3f;
 constexpr char kWidestNoteName[] = "\xEC\x8F\xA0#";  // "쏠#"
 constexpr char kWidestNumberName[] = "9#";
 
+// Truncates toward zero, saturating: odd meters and lengths from files must not overflow.
+int SaturatedInt(double value) {
+    if (!(value > -1e9)) return value != value ? 0 : -1000000000;
+    if (value > 1e9) return 1000000000;
+    return static_cast<int>(value);
+}
+
 double ValueFactor(const CKScoreNoteLine* line, const CKScorePart* part) {
     if ((line->kind & CKScoreNoteLine::kMeasureRest) && line->valueCode >= kWholeValueCode) {
         const int denominator = part->timeSig[0];
@@ -265,7 +272,7 @@ int CKMngPartLen::PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int v
         CKScoreNoteLine* line = lines[i].get();
         const int h = HeadWidth(track, line);
         float span = NoteLineSpan(line, info->shortest, baseDuration);
-        int a = std::max(0, static_cast<int>(span * density)) + h / 2;
+        int a = std::max(0, SaturatedInt(span * density)) + h / 2;
         const int lyricWidth = line->hasLyric ? track->GetLyricTextWidth(line) : 0;
         a = std::max(a, noteNameRoom);
         a = std::max(a, ChordRoomAt(part, line->tick));
@@ -333,7 +340,7 @@ int CKMngPartLen::PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int v
         x += a;
     }
     if (!compressed) {
-        info->width = static_cast<int>(NaturalWidth(track, part, voice) * needed);
+        info->width = SaturatedInt(NaturalWidth(track, part, voice) * needed);
         info->density = needed;
         info->leadIn = leadIn;
     } else {
@@ -433,7 +440,7 @@ int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
         CKScorePart* part = PartOf(owner->VisibleTrack(k), v, false);
         if (part == nullptr) return 0;
         part->naturalWidth = natural;
-        part->width = static_cast<int>(natural);
+        part->width = SaturatedInt(natural);
     }
     owner->VisibleTrack(0);
     return 1;
