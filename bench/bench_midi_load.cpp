@@ -1,7 +1,10 @@
-// Reading a song plus the time pass, over generated songs of growing length.
+// Reading a song plus the time pass, and the staff load with the import pipe and the build
+// passes, over generated songs of growing length.
 #include <benchmark/benchmark.h>
 
+#include "layout/midi_staff.h"
 #include "midi/midi_stream.h"
+#include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -58,6 +61,27 @@ void BM_MidiTimePass(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(stream.Tracks().TimeSorted().size()));
 }
 BENCHMARK(BM_MidiTimePass)->RangeMultiplier(4)->Range(1000, 256000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// Import pipe, track roles, copies and build passes of every track.
+void BM_ScoreLoad(benchmark::State& state) {
+    std::vector<uint8_t> bytes = GenerateSong(static_cast<int>(state.range(0)));
+    MidiFileStream file;
+    file.OpenMemory(bytes.data(), bytes.size());
+    MidiArchive archive(&file, 1);
+    CMidiStream stream;
+    stream.Serialize(&archive, false);
+    size_t notes = 0;
+    for (auto _ : state) {
+        CKMidiStaff staff;
+        staff.Initialize(1u);
+        benchmark::DoNotOptimize(staff.LoadMidiStream(&stream));
+        notes = 0;
+        for (const auto& track : staff.tracks) notes += track->notes.size();
+    }
+    state.counters["notes"] = static_cast<double>(notes);
+    state.SetComplexityN(static_cast<int64_t>(stream.Tracks().TimeSorted().size()));
+}
+BENCHMARK(BM_ScoreLoad)->RangeMultiplier(4)->Range(1000, 256000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // Many short tracks over a long tempo list: the time pass must not walk either once per track.
 std::vector<uint8_t> GenerateManyTracks(int tracks) {

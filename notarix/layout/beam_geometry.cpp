@@ -17,19 +17,6 @@ constexpr int kMaxTwoBeamValueCode = 2;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr uint32_t kTupletRun = 0x100000;
 
-// Direction most lines of a run ask for: 0 none, 1 up (also on a tie), 2 down.
-int MajorityDirection(const CKBaseTrack& track, int voice, int first, int count) {
-    int up = 0, down = 0;
-    for (int i = first; i < first + count; ++i) {
-        const CKScoreNoteLine* line = track.GetNoteLine(i, voice);
-        if (line == nullptr) continue;
-        if (line->stemDir2 == kStemUp) ++up;
-        else if (line->stemDir2 == kStemDown) ++down;
-    }
-    if (up == 0 && down == 0) return 0;
-    return up >= down ? kStemUp : kStemDown;
-}
-
 // Highest and lowest staff position of a line's notes; false without notes.
 bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
     bool any = false;
@@ -131,7 +118,7 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
     }
     const bool linked = linkedUp + linkedDown > 0;
     int direction = linked ? (linkedDown > linkedUp ? kStemDown : kStemUp)
-                           : MajorityDirection(*this, voiceIndex, first, count);
+                           : GetMajorityStemDirection(voiceIndex, first, count);
     if (direction == 0) return;
     bool changed = false;
     const bool drumLayout = IsDrumKit() && (part->staffLayout & kDrumLayoutBit);

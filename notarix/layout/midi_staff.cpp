@@ -36,6 +36,12 @@ CKScoreTrack* CurrentTrack(int slot) {
 
 void ResetCurrentTracks() { g_currentTracks[0] = g_currentTracks[1] = nullptr; }
 
+void CKMidiStaff::ForgetCurrentTracks() {
+    for (CKScoreTrack*& slot : g_currentTracks)
+        for (const auto& track : tracks)
+            if (slot == track.get()) slot = nullptr;
+}
+
 CKMidiStaff::CKMidiStaff() {
     std::copy(std::begin(kDefaultDisplayMetrics), std::end(kDefaultDisplayMetrics), displayMetrics);
     ResetPrintStyle();
@@ -45,10 +51,7 @@ CKMidiStaff::CKMidiStaff() {
 }
 
 CKMidiStaff::~CKMidiStaff() {
-    // Tracks reach the staff while they are deleted; the slots must not outlive them.
-    for (CKScoreTrack*& slot : g_currentTracks)
-        for (const auto& track : tracks)
-            if (slot == track.get()) slot = nullptr;
+    ForgetCurrentTracks();
     FreeMusicFontNames();
 }
 
@@ -84,28 +87,6 @@ void CKMidiStaff::SetStyleOptions(int viewStyle, int noteScale, int balanceNote,
     std::copy(std::begin(values), std::end(values), layout.rememberedStyle);
 }
 
-int CKMidiStaff::Unload() {
-    scoreData.reset();
-    DeleteTracks();
-    ResetLayout();
-    return 1;
-}
-
-int CKMidiStaff::DeleteTracks() {
-    for (CKScoreTrack*& slot : g_currentTracks)
-        for (const auto& track : tracks)
-            if (slot == track.get()) slot = nullptr;
-    tracks.clear();
-    auxList.clear();
-    courses.clear();
-    if (partLen) {
-        partLen->ClearSegments();
-        partLen->spacingMode = 0;
-    }
-    centreOffset = 0;
-    return 1;
-}
-
 int CKMidiStaff::LanguageTrackCode(int languageId) {
     switch (languageId) {
         case 1042: return 1;
@@ -120,17 +101,6 @@ void CKMidiStaff::ApplyLanguageToTracks() {
     const int code = LanguageTrackCode(languageId);
     for (const auto& track : tracks)
         if (track) track->languageCode = code;
-}
-
-CKScoreTrack* CKMidiStaff::TrackAt(int i) const {
-    if (i < 0 || i >= static_cast<int>(tracks.size())) return nullptr;
-    return tracks[i].get();
-}
-
-CKScoreTrack* CKMidiStaff::FirstRapTrack() const {
-    for (const auto& track : tracks)
-        if (track && (track->voice & kRap1)) return track.get();
-    return nullptr;
 }
 
 void CKMidiStaff::MarkAllNotShown() {
@@ -197,11 +167,6 @@ CKScoreTrack* CKMidiStaff::VisibleTrack(int i) const {
     CKScoreTrack* track = TrackAt(auxList[i]);
     if (i < 2) g_currentTracks[i] = track;
     return track;
-}
-
-bool CKMidiStaff::HasRap2Source() const {
-    return std::any_of(tracks.begin(), tracks.end(),
-                       [](const auto& track) { return track && (track->voice & kRap2Source); });
 }
 
 bool CKMidiStaff::IsLargeCourseLayout() const {

@@ -9,11 +9,18 @@
 
 #include "layout/glyph_index.h"
 #include "layout/staff_layout.h"
+#include "score/base_track.h"
 #include "midi/midi_core.h"
 
+class CMidiStream;
+class CKScoreTrack;
+
+// A song whose meter map holds more measures than this fails to load, and so does one whose
+// tracks would hold more measures together than kMaxSongParts.
+constexpr int32_t kMaxSongMeasures = 10000;
+constexpr int64_t kMaxSongParts = 200000;
 class CKMngLude;
 class CKMngPartLen;
-class CKScoreTrack;
 
 // Inserts before index; an index at or past the size appends.
 template <typename T>
@@ -100,10 +107,18 @@ public:
     void ApplyColours();
     float SizeRatio(int size) const;
 
-    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
-    std::vector<int> auxList;                           // indices of the shown tracks
+    // Loading: 1 on success; a failed load leaves no song data and no tracks.
+    int LoadMidiStream(const CMidiStream* stream);
+    // Build passes over every track after a read; 0 when the song is too large to notate.
+    int BuildScore();
+    bool MarkDrumTracks(bool mark);
+    bool MarkLowBassTracks(bool mark);
+    bool PairDrumTracks();
+    void DeriveTrackCopies(uint32_t voiceMask);
 
     int32_t buildMode = 0;
+    // When set, the load records every track's pipeline stage calls here, by track index.
+    std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;
     uint32_t displayColour1 = 0x000000;
     uint32_t displayColour2 = 0x0000FF;
     uint32_t fixedColour1 = 0xA0A0A0;
@@ -158,6 +173,8 @@ public:
 
 private:
     void MarkAllNotShown();
+    // Empties the current-track slots that hold one of this staff's tracks.
+    void ForgetCurrentTracks();
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
 };

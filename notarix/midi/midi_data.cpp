@@ -1,5 +1,7 @@
 #include "midi/midi_data.h"
 
+#include "score/score_track.h"
+
 CKMidiData::CKMidiData() = default;
 
 CKMidiData::~CKMidiData() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "midi/score_data.h"
@@ -74,8 +75,11 @@ void CKMngTempo::ComputeStartTimes() {
 const CKMngTempo::TempoEntry* CKMngTempo::FindEntry(int32_t tick) const {
     if (entries.empty()) return nullptr;
     int32_t t = std::max(tick, 0);
-    for (size_t i = 0; i + 1 < entries.size(); ++i)
-        if (entries[i]->startTick <= t && t < entries[i + 1]->startTick) return entries[i].get();
+    // Entries are kept in tick order: the last one starting at or before t holds it.
+    auto after = std::upper_bound(entries.begin(), entries.end(), t,
+                                  [](int32_t v, const std::unique_ptr<TempoEntry>& e) { return v < e->startTick; });
+    if (after == entries.begin()) return nullptr;
+    if (after != entries.end()) return std::prev(after)->get();
     const TempoEntry* last = entries.back().get();
     int32_t songEnd = owner != nullptr ? owner->songEndTick : 0;
     if (last->startTick <= t && t <= songEnd) return last;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "midi/text_encoding.h"
+#include "score/score_note_line.h"
 
 namespace {
 
@@ -198,13 +199,18 @@ bool ScoreData::IsNoteValue(int32_t length) const {
     return length == noteValueTicks[0];
 }
 
-int32_t ScoreData::AssignNoteValue(int32_t tick, int32_t duration, uint32_t kind, uint32_t flags,
-                                   int32_t* outTicks) const {
-    const MeterEntry* meter = meterMap ? meterMap->EntryAtTick(tick) : nullptr;
+int32_t ScoreData::AssignNoteValue(CKScoreNoteLine* line, int32_t* outTicks) const {
+    if (line == nullptr) {
+        if (outTicks != nullptr) *outTicks = 0;
+        return 0;
+    }
+    const int32_t duration = line->duration;
+    const MeterEntry* meter = meterMap ? meterMap->EntryAtTick(line->tick) : nullptr;
+    const bool measureRest = (line->flags & kNoteLineFlagWhole) != 0 || (line->kind & kNoteLineKindWholeRest) != 0;
     int32_t code = 0;
-    // Before the first meter entry only the whole-note flag can make a whole note.
-    if ((flags & kNoteLineFlagWhole) != 0 ||
-        (meter != nullptr && (kind & kNoteLineKindRest) != 0 && duration == meter->ticksPerMeasure)) {
+    // Before the first meter entry only a whole-measure rest makes a whole note.
+    if (measureRest ||
+        (meter != nullptr && (line->kind & kNoteLineKindRest) != 0 && duration == meter->ticksPerMeasure)) {
         code = kWholeNoteCode;
     } else {
         for (int c = kNoteValueCount - 1; c >= 0; --c)
@@ -213,6 +219,7 @@ int32_t ScoreData::AssignNoteValue(int32_t tick, int32_t duration, uint32_t kind
                 break;
             }
     }
+    line->valueCode = static_cast<uint16_t>(code);
     if (outTicks != nullptr) *outTicks = noteValueTicks[code];
     return code;
 }

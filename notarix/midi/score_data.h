@@ -18,6 +18,7 @@
 #include "midi/mng_tempo.h"
 
 class CKMidiData;
+class CKScoreNoteLine;
 
 // One table of channel masks: one bit per channel, indexed by port.
 using ChannelMaskTable = std::array<uint16_t, 128>;
@@ -48,6 +49,7 @@ inline constexpr double kPlainValueQuarters[6] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.
 // Note-line bits read by AssignNoteValue.
 constexpr uint32_t kNoteLineKindRest = 0x200;
 constexpr uint32_t kNoteLineFlagWhole = 0x400;
+constexpr uint32_t kNoteLineKindWholeRest = 0x400;
 
 class ScoreData {
 public:
@@ -90,9 +92,9 @@ public:
     // Largest note value not longer than length; code 0 with ticks and rest 0 when none fits.
     int32_t FindNoteValue(int32_t length, int32_t* outTicks, int32_t* outRest) const;
     bool IsNoteValue(int32_t length) const;
-    // Note-value code of a note line; 11 for a whole-note flag or a rest filling its measure.
-    int32_t AssignNoteValue(int32_t tick, int32_t duration, uint32_t kind, uint32_t flags,
-                            int32_t* outTicks) const;
+    // Sets the line's valueCode and answers it, with the value's length in outTicks: 11 for a
+    // whole-measure rest or a rest filling its measure, else the largest value not longer.
+    int32_t AssignNoteValue(CKScoreNoteLine* line, int32_t* outTicks) const;
 
     // Host credit setters: a text holding "OB MODIFY :" (in any case) changes nothing.
     void SetComposerName(const char* text);
@@ -133,7 +135,14 @@ public:
     int32_t songEndTick = 0;
     int32_t minLastEventTick = 0;
     int32_t maxLastEventTick = 0;
+    // Track indexes of the roles the import pipe assigns; -1 for none.
+    int16_t melodyTrack = -1;
+    int16_t upperVoiceTrack = -1;
+    int16_t lowerVoiceTrack = -1;
+    int16_t fourthVoiceTrack = -1;
     int32_t maxPartCount = 0;
+    int32_t maxPartEndTime = 0;
+    int32_t maxPartEndTick = 0;
     int32_t thirtySecondTicks = 0;
     int32_t sixteenthTicks = 0;
     int32_t dottedSixteenthTicks = 0;

@@ -22,6 +22,8 @@ struct StaffLayout;
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
+// Bytes a text mark keeps of its text, terminator excluded.
+constexpr size_t kTextMarkBytes = 255;
 
 class CKBaseTrack {
 public:
@@ -216,6 +218,86 @@ public:
     int SplitEditNoteLinesAtParts();
     int MarkEditMatches();
 
+    // Notation pipeline: run record, grid units and note-line helpers of the early stages.
+    struct StageCall {
+        int step;           // step of the normal table; 0 for the edit-only stages
+        const char* stage;  // function name
+        int result;
+    };
+    // When set, every stage call of a pipeline run is appended in run order.
+    std::vector<StageCall>* stageLog = nullptr;
+    // Grid unit U in ticks, at least 1.
+    int GridUnit() const;
+    // Scale of a measure in 120-per-quarter terms (1 in every common meter).
+    static int PartScale(const CKScorePart* part, int ticksPerQuarter);
+    int PartScale(const CKScorePart* part) const { return PartScale(part, TicksPerQuarter()); }
+    // Beat units (1/120 beat) of a measure with that scale, in ticks (rounded down).
+    int BeatUnitsToTicks(int units, int scale) const;
+    // Beat-unit position of an offset into a beat (rounded down).
+    int TicksToBeatUnits(int ticks, int scale) const;
+    // Grid snapping of a tick inside its beat, scale being PartScale of the measure: the
+    // pipeline table and the editor table.
+    int SnapTickToBeatGrid(int tick, int partStart, int beatTicks, int scale) const;
+    int SnapTickToGrid(int tick, int partStart, int beatTicks, int scale) const;
+    static int GetBeatLength(const CKScorePart* part);
+    static int GetSubBeatLength(const CKScorePart* part);
+    static int GetNoteLineEndBeat(const CKScoreNoteLine* line, const CKScorePart* part);
+    bool SplitNoteLine(int voice, int index, int offset);
+    static void LinkTiePieces(CKScoreNoteLine* first, CKScoreNoteLine* second);
+    int AllowBeatSplit(const CKScorePart* part, int voice, int line, int position, int offset,
+                       bool rest, int pass);
+    int CountMergeableTiePieces(const CKScorePart* part, int voice, int line);
+    int GetMajorityStemDirection(int voice, int firstLine, int count) const;
+    // Working range: lines [LineRangeBegin, LineRangeEnd) of a voice and the last part.
+    int LineRangeBegin(int voice) const;
+    int LineRangeEnd(int voice) const;
+    void AdjustLineRange(int voice, int delta);
+    int LastWorkingPart() const;
+    // Measure number of a tick by the meter map, not clamped to the part list; -1 without parts.
+    int MeasureOfTick(int tick) const;
+    void LendUnitToLyricLine(int voice, int line, int first, int end);
+    CKScoreNoteLine* CloneNoteLine(int voice, int index);
+    // Where a new line at tick goes among lines [from, to) of a voice to keep tick order:
+    // after the last one not later; -1 (append) when that is the end of the list.
+    int TickOrderPosition(int voice, int tick, int from, int to) const;
+    // Steps of the drum grouping after the lines are made.
+    void DropCrowdedDrumLines();
+    void PullDrumLinesToTriplets();
+    void MergeEqualTickLines();
+
+    // Track build: events, notes, measures and the marks attached to them.
+    void AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2);
+    // Keeps at most kTextMarkBytes of the text, cut at a UTF-8 character boundary.
+    void AddTextMark(int tick, const char* text);
+    void BuildNotes(int transposeBy, int keySigArg, int keyModeArg);
+    int ChooseClefByRange();
+    void BuildParts(bool create, int transposeBy);
+    void RebuildParts();
+    int AttachLyrics();
+    void ApplyStaffLayoutMarks();
+    void AttachMarksToNotes();
+    void ApplyTabRanges();
+    void ApplyFixedPositionRanges();
+    void BuildGraceNotes(int mode, int transposeBy);
+    int AttachTempoMarks();
+    void ApplyClefChangeMarks();
+    void CopyEventsFrom(const CKScoreTrack* source);
+    void CopyMarksFromSource();
+    // Ticks scaled from 120 per quarter to this song's division.
+    int ScaleTicks(int ticksAt120) const;
+    // Key signature count and mode at the tick, transposed; -100/0 without a key map.
+    void KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyModeOut) const;
+    // Staff position offset of a clef: 12 for bass, 19 for low bass.
+    static int ClefPositionOffset(int clefValue);
+
+    // Drum kit.
+    void MapDrumNote(int noteIndex);
+    int IsDrumLayoutAt(int tick) const;
+    int IsDrumKitEvent(const CKScoreEvent* event, int key) const;
+
+    // Chord symbols and marked measure ranges.
+    int AlignChordSymbols();
+
     // Layout
     int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voice, int first,
                          int count, float* outSlope, float* outOffset, bool skipNoteTest) const;
@@ -274,6 +356,12 @@ public:
     int32_t visibleLineCount[2] = {-1, -1};
     int32_t openMarkerKey = -1;
     int32_t transpose = 0;
+    int32_t languageCode = 1;
+    int32_t channel = 0;
+    int32_t sourceChannel = 0;
+    int32_t port = 0;
+    int32_t lyricIndex = -1;
+    int32_t pairMark = 0;
     std::vector<int32_t> systemStarts;
     std::vector<int32_t> systemTops;
     std::vector<float> systemHeights;
@@ -282,7 +370,6 @@ public:
     std::vector<int32_t> gradeValues;
     CKScoreTrack* sourceTrack = nullptr;
     int32_t shown = 0;
-    int32_t languageCode = 1;
 
 private:
     bool IsPrintLayout() const;

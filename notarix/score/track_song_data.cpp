@@ -41,7 +41,8 @@ int CKBaseTrack::FindChordAtTime(int tick) const {
     if (part == nullptr) return 0;
     for (int i = part->firstChord; i < part->firstChord + part->chordCount; ++i) {
         const CodeEntry* chord = song->chords->GetAt(i);
-        if (chord != nullptr && chord->startTick <= tick && tick < chord->endTick) return i;
+        if (chord != nullptr && chord->endTick <= tick && int64_t{tick} < int64_t{chord->endTick} + chord->length)
+            return i;
     }
     return 0;
 }

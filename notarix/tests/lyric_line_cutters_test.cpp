@@ -10,6 +10,7 @@
 #include "lyric_line_info.h"
 #include "midi/lyric_line_cutters.h"
 #include "midi/text_encoding.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -184,21 +185,7 @@ struct FontCase {
     int verse;          // counter after the walk, from -1
 };
 
-// Printable form of a test text: control and non-ASCII bytes as \\xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
+using testsupport::Printable;
 
 void PrintTo(const FontCase& c, std::ostream* os) { *os << '"' << Printable(c.lyric) << '"'; }
 

@@ -7,6 +7,7 @@
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -227,21 +228,7 @@ struct CutterCase {
     std::vector<std::string> lines;
 };
 
-// Printable form of a test text: control and non-ASCII bytes as \\xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
+using testsupport::Printable;
 
 void PrintTo(const CutterCase& c, std::ostream* os) {
     *os << "mode " << c.mode;

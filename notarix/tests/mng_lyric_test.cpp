@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "midi/mng_lyric.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -119,21 +120,7 @@ struct CleaningCase {
     int loadFlags;
 };
 
-// Printable form of a test text: control and non-ASCII bytes as \\xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
+using testsupport::Printable;
 
 void PrintTo(const CleaningCase& c, std::ostream* os) { *os << '"' << Printable(c.raw) << '"'; }
 

@@ -5,6 +5,7 @@
 
 #include "midi/midi_core.h"
 #include "midi/score_data.h"
+#include "score/score_note_line.h"
 
 namespace {
 
@@ -89,6 +90,13 @@ TEST(ScoreData, FindNoteValue) {
     EXPECT_FALSE(song.IsNoteValue(10));
 }
 
+void SetLine(CKScoreNoteLine& line, int32_t tick, int32_t duration, uint32_t kind, uint32_t flags) {
+    line.tick = tick;
+    line.duration = duration;
+    line.kind = kind;
+    line.flags = flags;
+}
+
 TEST(ScoreData, AssignNoteValue) {
     ScoreData song;
     song.ticksPerQuarter = 120;
@@ -103,7 +111,10 @@ TEST(ScoreData, AssignNoteValue) {
     const Case before[] = {{0, 360, kNoteLineKindRest, 0, 10, 360}, {0, 50, 0, kNoteLineFlagWhole, 11, 480}};
     for (const Case& c : before) {
         int32_t ticks = -1;
-        EXPECT_EQ(song.AssignNoteValue(c.tick, c.duration, c.kind, c.flags, &ticks), c.code);
+        CKScoreNoteLine line;
+        SetLine(line, c.tick, c.duration, c.kind, c.flags);
+        EXPECT_EQ(song.AssignNoteValue(&line, &ticks), c.code);
+        EXPECT_EQ(line.valueCode, c.code);
         EXPECT_EQ(ticks, c.ticks);
     }
     const uint8_t threeFour[4] = {3, 2, 24, 8};
@@ -117,7 +128,10 @@ TEST(ScoreData, AssignNoteValue) {
     };
     for (const Case& c : cases) {
         int32_t ticks = -1;
-        EXPECT_EQ(song.AssignNoteValue(c.tick, c.duration, c.kind, c.flags, &ticks), c.code) << c.duration;
+        CKScoreNoteLine line;
+        SetLine(line, c.tick, c.duration, c.kind, c.flags);
+        EXPECT_EQ(song.AssignNoteValue(&line, &ticks), c.code) << c.duration;
+        EXPECT_EQ(line.valueCode, c.code) << c.duration;
         EXPECT_EQ(ticks, c.ticks) << c.duration;
     }
 }

@@ -9,6 +9,7 @@
 #include "midi/midi_stream.h"
 #include "tests/support/midi_load.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -60,21 +61,7 @@ struct CreditCase {
     const char* tempoText;
 };
 
-// Printable form of a test text: control and non-ASCII bytes as \\xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
+using testsupport::Printable;
 
 void PrintTo(const CreditCase& c, std::ostream* os) {
     for (size_t i = 0; i < c.texts.size(); ++i) *os << (i ? " \"" : "\"") << Printable(c.texts[i]) << '"';

@@ -98,14 +98,16 @@ TEST_F(SongLookupsTest, ChordAtTime) {
     staff->scoreData->chords->AddMarker(480, "G7");
     staff->scoreData->chords->AddMarker(720, "Am");
     ASSERT_EQ(staff->scoreData->chords->entries.size(), 3u);
-    staff->scoreData->chords->entries[0]->endTick = 480;
-    staff->scoreData->chords->entries[1]->endTick = 720;
-    staff->scoreData->chords->entries[2]->endTick = 960;
+    staff->scoreData->chords->entries[0]->length = 480;
+    staff->scoreData->chords->entries[1]->length = 240;
+    staff->scoreData->chords->entries[2]->endTick = 760;  // aligned display tick
+    staff->scoreData->chords->entries[2]->length = 200;
     track->parts[0]->firstChord = 0;
     track->parts[0]->chordCount = 1;
     track->parts[1]->firstChord = 1;
     track->parts[1]->chordCount = 2;
     EXPECT_EQ(track->FindChordAtTime(800), 2);
+    EXPECT_EQ(track->FindChordAtTime(740), 0);
     EXPECT_EQ(track->FindChordAtTime(500), 1);
     EXPECT_EQ(track->FindChordAtTime(1000), 0);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tests/fuzz/midi_load_entry.h"
+#include "tests/fuzz/score_build_entry.h"
 #include "tests/fuzz/song_import_entry.h"
 
 namespace {
@@ -19,6 +20,7 @@ TEST(MidiFuzzCorpus, EveryInputLoadsWithoutFault) {
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(FuzzMidiLoad(bytes.data(), bytes.size()), 0);
         EXPECT_EQ(FuzzSongImport(bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(FuzzScoreBuild(bytes.data(), bytes.size()), 0);
         ++replayed;
     }
     EXPECT_GT(replayed, 0u);

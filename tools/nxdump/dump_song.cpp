@@ -9,6 +9,7 @@
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
+#include "score/score_track.h"
 #include "tools/nxdump/nxdump.h"
 
 namespace nxdump {
@@ -69,7 +70,7 @@ bool ParseInts(const std::string& text, size_t count, int* values, std::string* 
 // After the MIDI file steps.
 constexpr int kSongStepOrder = 30;
 
-// The song data as the staff object would prepare it, with the song end taken from the notes.
+// The song data as the staff object would prepare it, with the song end from the read tracks.
 std::unique_ptr<ScoreData> LoadSong(const std::vector<unsigned char>& bytes) {
     MidiFileStream file;
     if (!file.OpenMemory(bytes.data(), bytes.size())) return nullptr;
@@ -78,9 +79,11 @@ std::unique_ptr<ScoreData> LoadSong(const std::vector<unsigned char>& bytes) {
     if (stream.Serialize(&archive, false) != 0) return nullptr;
     CKMidiCore core;
     core.Initialize();
-    std::unique_ptr<ScoreData> song = core.BuildScoreDataFromStream(&stream, 0);
-    if (!song) return nullptr;
-    song->songEndTick = GreatestNoteTrackTick(&stream);
+    core.scoreData = core.BuildScoreDataFromStream(&stream, 0);
+    if (!core.scoreData) return nullptr;
+    if (core.ReadStream(&stream)) core.UpdateSongLength();
+    core.tracks.clear();
+    std::unique_ptr<ScoreData> song = std::move(core.scoreData);
     song->PrepareAfterLoad();
     return song;
 }

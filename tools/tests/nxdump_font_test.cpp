@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -11,36 +10,15 @@
 #include "tools/nxdump/note_item_json.h"
 #include "tools/nxdump/nxdump_measurer.h"
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
-
-struct FontRun {
-    int status = -1;
-    std::string out;
-    Json::Value json;
-};
-
-FontRun Nxdump(const std::string& args) {
-    FontRun result;
-    std::string command = std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(result.out);
-    Json::parseFromStream(reader, in, &result.json, &errors);
-    return result;
-}
 
 TEST(NxdumpFont, DumpsTheIndexOfTheChosenFolder) {
     testsupport::FixtureIndex index;
     index.version = 3;
     std::string dir = testsupport::MakeFixtureFontDir(index);
-    FontRun r = Nxdump("--font-dir '" + dir + "' --font");
+    DumpRun r = RunNxdump("--font-dir '" + dir + "' --font");
     ASSERT_EQ(r.status, 0) << r.out;
     const Json::Value& font = r.json["font"];
     EXPECT_TRUE(font["loaded"].asBool());
@@ -60,7 +38,7 @@ TEST(NxdumpFont, DumpsTheIndexOfTheChosenFolder) {
 }
 
 TEST(NxdumpFont, DefaultsToTheFontBesideTheLibrary) {
-    FontRun r = Nxdump("--font");
+    DumpRun r = RunNxdump("--font");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.json["font"]["loaded"].asBool());
     EXPECT_EQ(r.json["font"]["path"].asString(), std::string(NOTARIX_LIBRARY_DIR) + "/ttf/GLYVANTA.ttf");
@@ -77,7 +55,7 @@ TEST(NxdumpFont, FailuresReportOnlyTheError) {
         testsupport::MakeFixtureFontDir(good, false, true),
     };
     for (const std::string& dir : dirs) {
-        FontRun r = Nxdump("--font-dir '" + dir + "' --font");
+        DumpRun r = RunNxdump("--font-dir '" + dir + "' --font");
         EXPECT_EQ(r.status, 1) << r.out;
         const Json::Value& font = r.json["font"];
         EXPECT_FALSE(font["loaded"].asBool());
@@ -99,14 +77,14 @@ TEST(NxdumpFont, FontIdsFollowTheFaceSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        FontRun r = Nxdump(c.args);
+        DumpRun r = RunNxdump(c.args);
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_FALSE(r.json.isMember("font"));
         const Json::Value& ids = r.json["fontIds"];
         EXPECT_EQ(ids.size(), c.ids.size());
         for (const auto& [face, id] : c.ids) EXPECT_EQ(ids[face].asInt(), id) << face;
     }
-    EXPECT_FALSE(Nxdump("").json.isMember("fontIds"));
+    EXPECT_FALSE(RunNxdump("").json.isMember("fontIds"));
 }
 
 TEST(NxdumpFont, FixedMeasurer) {

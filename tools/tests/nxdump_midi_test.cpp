@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,29 +10,9 @@
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
-
-struct DumpRun {
-    int status = -1;
-    Json::Value json;
-};
-
-DumpRun Nxdump(const std::string& args) {
-    DumpRun run;
-    std::string out;
-    FILE* pipe = popen((std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(out);
-    Json::parseFromStream(reader, in, &run.json, &errors);
-    return run;
-}
 
 class NxdumpMidi : public ::testing::Test {
 protected:
@@ -50,7 +28,7 @@ protected:
 };
 
 TEST_F(NxdumpMidi, ModelKeys) {
-    DumpRun r = Nxdump(path_);
+    DumpRun r = RunNxdump(path_);
     ASSERT_EQ(r.status, 0);
     const Json::Value& j = r.json;
     EXPECT_EQ(j["serialize"].asInt(), 0);
@@ -93,7 +71,7 @@ TEST_F(NxdumpMidi, ModelKeys) {
     // The RAP track is filed only with --include-rap.
     EXPECT_EQ(j["timeSorted"].size(), 6u);
     EXPECT_EQ(j["programList"].size(), 0u);
-    DumpRun withRap = Nxdump("--include-rap " + path_);
+    DumpRun withRap = RunNxdump("--include-rap " + path_);
     ASSERT_EQ(withRap.status, 0);
     EXPECT_EQ(withRap.json["timeSorted"].size(), 12u);
     ASSERT_EQ(withRap.json["programList"].size(), 1u);
@@ -103,7 +81,7 @@ TEST_F(NxdumpMidi, ModelKeys) {
 
 TEST_F(NxdumpMidi, NoEventsAndWrite) {
     std::string out = testsupport::TempPath("nxdump_out") + ".mid";
-    DumpRun r = Nxdump("--no-events --write " + out + " " + path_);
+    DumpRun r = RunNxdump("--no-events --write " + out + " " + path_);
     ASSERT_EQ(r.status, 0);
     EXPECT_FALSE(r.json["tracks"][0].isMember("events"));
     EXPECT_EQ(r.json["tracks"][0]["eventCount"].asInt(), 6);
@@ -114,7 +92,7 @@ TEST_F(NxdumpMidi, NoEventsAndWrite) {
     ASSERT_GT(written.size(), 14u);
     EXPECT_EQ(written[7], 6);  // header length
     EXPECT_EQ(written.size() + 2, static_cast<size_t>(r.json["size"].asInt()));
-    DumpRun again = Nxdump("--no-events " + out);
+    DumpRun again = RunNxdump("--no-events " + out);
     std::remove(out.c_str());
     EXPECT_EQ(again.json["tracks"], r.json["tracks"]);
 }
@@ -122,14 +100,14 @@ TEST_F(NxdumpMidi, NoEventsAndWrite) {
 TEST(NxdumpMidiErrors, EmptyOrBrokenFiles) {
     std::string empty = testsupport::TempPath("empty") + ".mid";
     testsupport::WriteFile(empty, {});
-    DumpRun r = Nxdump(empty);
+    DumpRun r = RunNxdump(empty);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.json.isMember("error"));
     std::remove(empty.c_str());
 
     std::string junk = testsupport::TempPath("junk") + ".mid";
     testsupport::WriteFile(junk, {'R', 'I', 'F', 'F', 0, 0});
-    DumpRun broken = Nxdump(junk);
+    DumpRun broken = RunNxdump(junk);
     EXPECT_EQ(broken.status, 0);
     EXPECT_EQ(broken.json["serialize"].asInt(), -1);
     EXPECT_EQ(broken.json["tracks"].size(), 0u);

@@ -1,38 +1,16 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
 
-struct ScoreDump {
-    int status = -1;
-    Json::Value json;
-};
-
-ScoreDump RunScoreDump(const std::string& args) {
-    ScoreDump result;
-    std::string command = std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(out);
-    Json::parseFromStream(reader, in, &result.json, &errors);
-    return result;
-}
-
 TEST(NxdumpScore, SpellRepeats) {
-    ScoreDump r = RunScoreDump("--spell 72:7 --spell 62:-5 --spell 60:0:17 --spell 0x47:0");
+    DumpRun r = RunNxdump("--spell 72:7 --spell 62:-5 --spell 60:0:17 --spell 0x47:0");
     ASSERT_EQ(r.status, 0);
     const Json::Value& spell = r.json["spell"];
     ASSERT_EQ(spell.size(), 4u);
@@ -53,7 +31,7 @@ TEST(NxdumpScore, SpellRepeats) {
 }
 
 TEST(NxdumpScore, Expression) {
-    ScoreDump r = RunScoreDump("--expression 0x802:0 --expression 4:0 --expression 0:0xFFFFFFFF");
+    DumpRun r = RunNxdump("--expression 0x802:0 --expression 4:0 --expression 0:0xFFFFFFFF");
     ASSERT_EQ(r.status, 0);
     const Json::Value& e = r.json["expression"];
     ASSERT_EQ(e.size(), 3u);
@@ -65,7 +43,7 @@ TEST(NxdumpScore, Expression) {
 }
 
 TEST(NxdumpScore, MarkupFedInOrderToOneTrack) {
-    ScoreDump r = RunScoreDump(
+    DumpRun r = RunNxdump(
         "--markup 2:0:0x1A@960 --markup 2:0:1 --markup 2:0:4 --markup 2:0:0@10 --markup 2:0:0@20 "
         "--markup 2:0:0x65@30 --markup 3:64:127@5 --markup 2:0:0x52");
     ASSERT_EQ(r.status, 0);
@@ -91,7 +69,7 @@ TEST(NxdumpScore, MarkupFedInOrderToOneTrack) {
 TEST(NxdumpScore, BadArgumentsAreRefused) {
     for (const char* args : {"--spell 60", "--spell 300:0", "--spell 60:x", "--expression 1",
                              "--markup 2:0", "--markup 2:0:1@-4", "--markup 2:0:1@5@6", "--spell 010:0:"}) {
-        EXPECT_EQ(RunScoreDump(args).status, 2) << args;
+        EXPECT_EQ(RunNxdump(args).status, 2) << args;
     }
 }
 

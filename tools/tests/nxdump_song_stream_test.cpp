@@ -1,37 +1,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "tests/support/smf_builder.h"
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
-
-struct DumpRun {
-    int status = -1;
-    Json::Value json;
-};
-
-DumpRun Nxdump(const std::string& args) {
-    DumpRun run;
-    std::string out;
-    FILE* pipe = popen((std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(out);
-    Json::parseFromStream(reader, in, &run.json, &errors);
-    return run;
-}
 
 class NxdumpSongStream : public ::testing::Test {
 protected:
@@ -49,7 +27,7 @@ protected:
 };
 
 TEST_F(NxdumpSongStream, DefaultModeCutsRapLines) {
-    DumpRun r = Nxdump(path_);
+    DumpRun r = RunNxdump(path_);
     ASSERT_EQ(r.status, 0);
     const Json::Value& j = r.json;
     EXPECT_EQ(j["load"]["mode"].asInt(), 3);
@@ -70,7 +48,7 @@ TEST_F(NxdumpSongStream, DefaultModeCutsRapLines) {
 }
 
 TEST_F(NxdumpSongStream, ModeTwoLists) {
-    DumpRun r = Nxdump("--mode 2 " + path_);
+    DumpRun r = RunNxdump("--mode 2 " + path_);
     ASSERT_EQ(r.status, 0);
     const Json::Value& stream = r.json["stream"];
     EXPECT_EQ(stream["listNames"].size(), 4u);
@@ -83,7 +61,7 @@ TEST_F(NxdumpSongStream, ModeTwoLists) {
 }
 
 TEST_F(NxdumpSongStream, UnknownModeReadsNothing) {
-    DumpRun r = Nxdump("--mode 5 " + path_);
+    DumpRun r = RunNxdump("--mode 5 " + path_);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.json["load"]["result"].asInt(), -1);
     EXPECT_FALSE(r.json.isMember("serialize"));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <sstream>
@@ -9,32 +8,11 @@
 
 #include "tests/support/smf_builder.h"
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
 
 using testsupport::SmfBuilder;
-
-struct DumpRun {
-    int status = -1;
-    Json::Value json;
-};
-
-DumpRun RunNxdump(const std::string& args) {
-    DumpRun run;
-    std::string command = std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(out);
-    Json::parseFromStream(reader, in, &run.json, &errors);
-    return run;
-}
 
 Json::Value Ints(std::initializer_list<int> values) {
     Json::Value out(Json::arrayValue);

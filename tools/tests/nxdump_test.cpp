@@ -1,38 +1,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
+#include "tools/tests/nxdump_runner.h"
+
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    Json::Value json;
-};
-
-// Runs nxdump with the given arguments (already shell-quoted) and parses its output.
-RunResult RunNxdump(const std::string& args) {
-    RunResult result;
-    std::string command = std::string(NXDUMP_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    std::istringstream in(result.out);
-    Json::parseFromStream(reader, in, &result.json, &errors);
-    return result;
-}
-
 TEST(Nxdump, SettingsAndModuleFolder) {
-    RunResult r = RunNxdump("");
+    DumpRun r = RunNxdump("");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.json["nxdump"].asInt(), 1);
     EXPECT_TRUE(r.json["file"].isNull());
@@ -47,7 +24,7 @@ TEST(Nxdump, SettingsAndModuleFolder) {
 }
 
 TEST(Nxdump, SetterOptionsRunInOrder) {
-    RunResult r = RunNxdump("--font-dir /tmp/fonts --max-part-cnt 0 --max-part-cnt 7 --lyric-lang 4 "
+    DumpRun r = RunNxdump("--font-dir /tmp/fonts --max-part-cnt 0 --max-part-cnt 7 --lyric-lang 4 "
                             "--lyric-lang 5 --zoom 0");
     ASSERT_EQ(r.status, 0) << r.out;
     const Json::Value& s = r.json["settings"];
@@ -63,7 +40,7 @@ TEST(Nxdump, SetterOptionsRunInOrder) {
 TEST(Nxdump, ExitStatuses) {
     EXPECT_EQ(RunNxdump("--no-such-option").status, 2);
     EXPECT_EQ(RunNxdump("--zoom").status, 2);
-    RunResult missing = RunNxdump("/nonexistent/file.mid");
+    DumpRun missing = RunNxdump("/nonexistent/file.mid");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.json.isMember("error"));
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/tests/nxdump_runner.h"
 
 namespace {
 
@@ -16,22 +16,8 @@ struct TextDump {
 };
 
 TextDump RunTextHex(const std::string& hex) {
-    TextDump result;
-    std::string command = std::string(NXDUMP_PATH) + " --text-hex '" + hex + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Json::CharReaderBuilder reader;
-    Json::Value root;
-    std::string errors;
-    std::istringstream in(out);
-    if (Json::parseFromStream(reader, in, &root, &errors)) result.text = root["text"];
-    return result;
+    DumpRun run = RunNxdump("--text-hex '" + hex + "'");
+    return {run.status, run.json["text"]};
 }
 
 std::vector<int> Units(const Json::Value& array) {

@@ -1,0 +1,230 @@
+// Loading a song into the staff: song data, score tracks, track roles, copies and build passes.
+#include <algorithm>
+
+#include "layout/midi_staff.h"
+#include "layout/mng_part_len.h"
+#include "midi/midi_stream.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+
+namespace {
+
+constexpr uint32_t kRapVoice1 = 0x08;
+constexpr uint32_t kRapVoice2 = 0x10;
+constexpr uint32_t kRap1Copy = 0x40;
+constexpr uint32_t kRap2Copy = 0x80;
+constexpr uint32_t kRap2Source = 0x100000;
+constexpr uint32_t kDrumVoice = 0x100;
+
+// Loader tables of drum channels and low-bass channels.
+constexpr int kDrumTable = 0;
+constexpr int kLowBassTable = 4;
+
+bool ChannelMarked(const ChannelMaskTable& table, int port, int channel) {
+    if (port < 0 || port >= static_cast<int>(table.size()) || channel < 0 || channel > 15) return false;
+    return (table[port] >> channel) & 1;
+}
+
+bool IsRapTrack(const CKScoreTrack& t) { return (t.voice & (kRapVoice1 | kRapVoice2)) != 0; }
+
+}  // namespace
+
+int CKMidiStaff::Unload() {
+    scoreData.reset();
+    DeleteTracks();
+    ResetLayout();
+    return 1;
+}
+
+int CKMidiStaff::DeleteTracks() {
+    ForgetCurrentTracks();
+    tracks.clear();
+    auxList.clear();
+    courses.clear();
+    if (partLen) {
+        partLen->ClearSegments();
+        partLen->spacingMode = 0;
+    }
+    centreOffset = 0;
+    return 1;
+}
+
+int CKMidiStaff::LoadMidiStream(const CMidiStream* stream) {
+    Unload();
+    scoreData = BuildScoreDataFromStream(stream, buildMode);
+    if (!scoreData) return 0;
+    scoreData->baseDenominator = baseDenominator < 1 ? 32 : baseDenominator;
+    scoreData->buildMode = buildMode;
+    if ((loadFlags & 0x20) == 0) {
+        bool ok = ReadStream(stream);
+        if (ok) {
+            scoreData->owner = this;
+            ok = UpdateSongLength() != 0;
+        }
+        if (ok && buildMode == 0) ok = BuildScore() != 0;
+        if (!ok) {
+            Unload();
+            return 0;
+        }
+    }
+    layout.layoutFlags = StaffLayout::kScreen;
+    if (scoreData->lyrics) scoreData->lyrics->BuildRomanization();
+    ApplyLanguageToTracks();
+    return 1;
+}
+
+int CKMidiStaff::BuildScore() {
+    ScoreData* song = scoreData.get();
+    if (song == nullptr) return 0;
+    song->PrepareAfterLoad();
+    int64_t measures = 0;
+    for (const auto& entry : song->meterMap->entries) measures += entry->measureCount;
+    if (measures > kMaxSongMeasures) return 0;
+
+    if (MarkDrumTracks(true)) PairDrumTracks();
+    MarkLowBassTracks(true);
+    DeriveTrackCopies(kRapVoice1);
+    if (HasRap2Source()) DeriveTrackCopies(kRapVoice2);
+    if (measures * static_cast<int64_t>(tracks.size()) > kMaxSongParts) return 0;
+    guitarTabFret = ukuleleTabFret = 0;
+
+    for (auto& owned : tracks) {
+        CKScoreTrack* track = owned.get();
+        track->BuildNotes(0, 0, 0);
+        track->BuildParts(true, 0);
+        if (track->printLyrics != 0 || (track->lyricVerse >= 1 && track->lyricVerse <= 9)) track->AttachLyrics();
+        if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+        track->AttachMarksToNotes();
+        track->BuildGraceNotes(1, 0);
+        track->AttachChordSymbols();
+        track->AttachTempoMarks();
+        if (!track->notes.empty()) {
+            if (octaveRangeMode == 0) {
+                track->rangeCountTop = octaveRangeTop;
+                track->rangeCountBottom = octaveRangeBottom;
+                track->rangeMode = 0;
+            } else if (octaveRangeMode == 1) {
+                track->rangeMode = 1;
+                if (track->sourceTrack == nullptr) {
+                    track->rangeTop = octaveRangeTop;
+                    track->rangeBottom = octaveRangeBottom;
+                }
+            }
+        }
+        track->ApplyClefChangeMarks();
+        if (stageLogs != nullptr) {
+            stageLogs->resize(tracks.size());
+            track->stageLog = &(*stageLogs)[static_cast<size_t>(&owned - tracks.data())];
+        }
+        track->ArrangeNotation();
+        track->stageLog = nullptr;
+    }
+    for (auto& track : tracks) {
+        if (song->keyMap && !song->keyMap->entries.empty()) {
+            track->firstKeySig = song->keyMap->entries.front()->keyCount;
+            track->firstKeyMode = song->keyMap->entries.front()->minorFlag;
+        }
+        if (track->voice & kRapVoice1) layout.rap1StartTempoIndex = track->startTempoIndex;
+    }
+    if (buildMode == 0) AddLudeMarks();
+    return 1;
+}
+
+bool CKMidiStaff::MarkDrumTracks(bool mark) {
+    bool any = false;
+    for (auto& track : tracks) {
+        if (!track) continue;
+        if (mark && !IsRapTrack(*track) && ChannelMarked(channelMasks[kDrumTable], track->port, track->channel))
+            track->flags = CKBaseTrack::kDrumKit;
+        any = any || (track->flags & CKBaseTrack::kDrumKit) != 0;
+    }
+    return any;
+}
+
+bool CKMidiStaff::MarkLowBassTracks(bool mark) {
+    bool any = false;
+    for (auto& track : tracks) {
+        if (!track) continue;
+        if (mark && !IsRapTrack(*track) && (track->voice & kDrumVoice) == 0 &&
+            ChannelMarked(channelMasks[kLowBassTable], track->port, track->channel))
+            track->flags = CKBaseTrack::kLowBass;
+        any = any || (track->flags & CKBaseTrack::kLowBass) != 0;
+    }
+    return any;
+}
+
+bool CKMidiStaff::PairDrumTracks() {
+    const int n = static_cast<int>(tracks.size());
+    for (int i = 0; i < n; ++i) {
+        CKScoreTrack* first = tracks[i].get();
+        if ((first->flags & CKBaseTrack::kDrumKit) == 0) continue;
+        bool found = false;
+        for (int j = n - 1; j > i; --j) {
+            CKScoreTrack* other = tracks[j].get();
+            if (IsRapTrack(*other) || !ChannelMarked(channelMasks[kDrumTable], other->port, other->channel)) continue;
+            first->CopyEventsFrom(other);
+            first->pairMark = 0;
+            other->pairMark = 1;
+            found = true;
+        }
+        if (found) return true;
+    }
+    return false;
+}
+
+void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
+    CKScoreTrack* source = nullptr;
+    for (auto& track : tracks)
+        if (track->voice & voiceMask) {
+            source = track.get();
+            break;
+        }
+    if (source == nullptr) return;
+    auto makeCopy = [&](const char* name, uint32_t flagWord) {
+        auto copy = std::make_unique<CKScoreTrack>(this);
+        copy->channel = source->channel;
+        copy->sourceChannel = source->sourceChannel;
+        copy->port = source->port;
+        copy->eventTag1 = source->eventTag1;
+        copy->eventTag2 = source->eventTag2;
+        copy->printLyrics = source->printLyrics;
+        copy->lyricVerse = source->lyricVerse;
+        copy->lyricIndex = source->lyricIndex;
+        copy->languageCode = source->languageCode;
+        copy->flags = flagWord;
+        copy->sourceTrack = source;
+        copy->SetName(name);
+        copy->CopyEventsFrom(source);
+        copy->UpdateEventRange(-1);
+        return copy;
+    };
+    std::vector<std::unique_ptr<CKScoreTrack>> copies;
+    if (voiceMask == kRapVoice1) {
+        copies.push_back(makeCopy("Rap1Copy", source->flags));
+        copies.back()->voice = (source->voice & ~kRapVoice1) | kRap1Copy;
+        copies.push_back(makeCopy("GuitarTab", source->flags | CKBaseTrack::kGuitarTab));
+        copies.push_back(makeCopy("UkuleleTab", source->flags | CKBaseTrack::kUkuleleTab));
+    } else if (voiceMask == kRapVoice2) {
+        copies.push_back(makeCopy("Rap2Copy", source->flags));
+        copies.back()->voice = (source->voice & ~kRapVoice2) | kRap2Copy;
+    } else {
+        copies.push_back(makeCopy("Copy", source->flags));
+        copies.back()->voice = voiceMask;
+    }
+    for (auto& copy : copies) tracks.push_back(std::move(copy));
+}
+
+bool CKMidiStaff::HasRap2Source() const {
+    return std::any_of(tracks.begin(), tracks.end(), [](const auto& t) { return (t->voice & kRap2Source) != 0; });
+}
+
+CKScoreTrack* CKMidiStaff::TrackAt(int i) const {
+    if (i < 0 || i >= static_cast<int>(tracks.size())) return nullptr;
+    return tracks[i].get();
+}
+
+CKScoreTrack* CKMidiStaff::FirstRapTrack() const {
+    for (const auto& t : tracks)
+        if (t->voice & kRapVoice1) return t.get();
+    return nullptr;
+}

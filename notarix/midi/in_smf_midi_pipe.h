@@ -1,0 +1,57 @@
+// The import pipe: reads the tracks of a loaded song into score tracks and assigns their roles.
+#ifndef NOTARIX_MIDI_IN_SMF_MIDI_PIPE_H
+#define NOTARIX_MIDI_IN_SMF_MIDI_PIPE_H
+
+#include <cstdint>
+
+#include "midi/midi_data.h"
+
+class CMidiTrack;
+class CKScoreTrack;
+
+class CKInMidiPipe {
+public:
+    virtual ~CKInMidiPipe() = default;
+};
+
+class CKInSmfMidiPipe : public CKInMidiPipe {
+public:
+    // Results of BuildTrack.
+    static constexpr int kKept = 0;
+    static constexpr int kFailed = -1;
+    static constexpr int kExtensionDropped = -2;
+    static constexpr int kEmptyDropped = -3;
+
+    // Role classes and voice role bits.
+    static constexpr uint32_t kOtherClass = 0x10000;
+    static constexpr uint32_t kMelodyClass = 0x20000;
+    static constexpr uint32_t kUpperVoiceClass = 0x80000;
+    static constexpr uint32_t kLowerVoiceClass = 0x100000;
+    static constexpr uint32_t kRoleMelodyShown = 0x04;
+    static constexpr uint32_t kRoleUpper = 0x08;
+    static constexpr uint32_t kRoleLower = 0x10;
+    static constexpr uint32_t kRoleOther = 0x20;
+
+    explicit CKInSmfMidiPipe(CKMidiData* data) : data(data) {}
+    ~CKInSmfMidiPipe() override = default;
+
+    // Every track of the stream, then the roles.
+    bool Run(const CMidiStream* stream);
+    // The two host lists, list index as track number.
+    bool Run(const MidiEventPtrList* lists);
+
+    // Track number: the file track index, which finds its TrackInfo.
+    int BuildTrack(const CMidiTrack* track, int index);
+    int BuildTrackFromList(const MidiEventPtrList& list, int index);
+    uint32_t ClassifyTrack(const CKScoreTrack* track) const;
+    void AssignRoles();
+
+    int32_t flag = 1;
+    CKMidiData* data;
+
+private:
+    struct TrackReader;
+    int FinishTrack(TrackReader& reader, int index);
+};
+
+#endif

@@ -1,0 +1,224 @@
+// The order of the notation stages, the conditions under which they run and what follows a
+// stage that changed the note lines.
+#include <type_traits>
+
+#include "midi/score_data.h"
+#include "score/base_track.h"
+
+namespace {
+
+enum class When {
+    Always,
+    DrumKit,
+    NotDrumKit,
+    HymnLowerVoice,  // a track of a hymn staff that shows the lower voice
+    HymnUpperVoice,  // a track of a hymn staff that shows the upper voice
+    ExtendOverRests,  // the song extends notes over following rests
+};
+
+enum class After {
+    Nothing,
+    Rerun,           // a change is followed by AssignNoteValues and IndexNoteLinesByPart
+    Reindex,         // a change is followed by IndexNoteLinesByPart
+    RerunUpToTwice,  // rerun, and the stage runs once more after a change
+};
+
+using StageFunction = int (*)(CKBaseTrack&, int);
+
+// Calls a stage with or without its pass argument.
+template <auto Stage>
+int Call(CKBaseTrack& track, int arg) {
+    if constexpr (std::is_invocable_v<decltype(Stage), CKBaseTrack&, int>) return (track.*Stage)(arg);
+    else return (track.*Stage)();
+}
+
+struct PipelineStep {
+    int step;
+    const char* stage;
+    StageFunction run;
+    int arg;
+    When when;
+    After after;
+};
+
+#define STAGE(name) #name, &Call<&CKBaseTrack::name>
+
+constexpr PipelineStep kNotationSteps[] = {
+    {1, STAGE(GroupNoteLines), 0, When::Always, After::Nothing},
+    {2, STAGE(ReduceHymnChords), 0, When::Always, After::Nothing},
+    {3, STAGE(SeparateVoices), 0, When::Always, After::Nothing},
+    {4, STAGE(KeepOneHymnVoice), 0, When::HymnLowerVoice, After::Nothing},
+    {5, STAGE(KeepOneHymnVoice), 0, When::HymnUpperVoice, After::Nothing},
+    {6, STAGE(NormalizeDrumDurations), 0, When::DrumKit, After::Nothing},
+    {6, STAGE(ClipNoteLineDurations), 0, When::NotDrumKit, After::Nothing},
+    {7, STAGE(SplitNoteLinesAtBarlines), 0, When::Always, After::Nothing},
+    {8, STAGE(SnapNoteLinesToGrid), 0, When::Always, After::Nothing},
+    {9, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {10, STAGE(InsertRests), 0, When::Always, After::Nothing},
+    {11, STAGE(SplitNoteLinesAtBarlines), 1, When::Always, After::Nothing},
+    {12, STAGE(IndexNoteLinesByPart), 0, When::DrumKit, After::Nothing},
+    {12, STAGE(DetectDrumTuplets), 0, When::DrumKit, After::Nothing},
+    {13, STAGE(DetectTuplets), 1, When::Always, After::Nothing},
+    {14, STAGE(SplitIntoNoteValues), 0, When::Always, After::Nothing},
+    {15, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {16, STAGE(AssignNoteValues), 0, When::Always, After::Nothing},
+    {17, STAGE(IndexNoteLinesByPart), 0, When::Always, After::Nothing},
+    {18, STAGE(CollapseTremolos), 0, When::Always, After::Rerun},
+    {19, STAGE(CollapseTrills), 0, When::Always, After::Rerun},
+    {20, STAGE(SplitNoteLinesAtBeats), 1, When::Always, After::Rerun},
+    {21, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {22, STAGE(ExtendNotesOverRests), 0, When::ExtendOverRests, After::Rerun},
+    {22, STAGE(SplitNoteLinesAtBeats), 0, When::ExtendOverRests, After::Rerun},
+    {23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
+    {24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
+    {26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},
+    {27, STAGE(MarkWholeMeasureRests), 0, When::Always, After::Nothing},
+    {28, STAGE(MergeRests), 0, When::Always, After::Rerun},
+    {29, STAGE(RemoveSecondVoiceMeasureRests), 0, When::Always, After::Reindex},
+    {30, STAGE(BuildTupletGroups), 0, When::Always, After::Nothing},
+    {31, STAGE(LinkVoiceNoteLines), 0, When::Always, After::Nothing},
+    {32, STAGE(AttachChordSymbols), 0, When::Always, After::Nothing},
+    {33, STAGE(ComputePositionRange), 0, When::Always, After::Nothing},
+    {34, STAGE(PlaceNotes), 0, When::Always, After::Nothing},
+    {35, STAGE(ApplyClefChanges), 0, When::Always, After::Nothing},
+    {36, STAGE(PlaceLyrics), 0, When::Always, After::Nothing},
+    {37, STAGE(PlaceLyricLines), 0, When::Always, After::Nothing},
+    {38, STAGE(ComputeBeamLevels), 0, When::Always, After::Nothing},
+    {39, STAGE(LinkTies), 0, When::Always, After::Nothing},
+    {40, STAGE(AttachGraceNotes), 0, When::Always, After::Nothing},
+    {41, STAGE(MarkChordSeconds), 0, When::Always, After::Nothing},
+    {42, STAGE(FindFirstSoundingPart), 0, When::Always, After::Nothing},
+    {43, STAGE(FlagMarkedPartRanges), 0, When::Always, After::Nothing},
+    {44, STAGE(ResolveAccidentals), 0, When::Always, After::Nothing},
+    {45, STAGE(AttachTextMarks), 0, When::Always, After::Nothing},
+    {46, STAGE(ApplyBeamGroupMarks), 0, When::Always, After::Nothing},
+    {47, STAGE(ApplyStemDirectionMarks), 0, When::Always, After::Nothing},
+    {48, STAGE(HideMarkedWholeRests), 0, When::Always, After::Nothing},
+    {49, STAGE(HideMarkedNoteLines), 0, When::Always, After::Nothing},
+};
+
+// The recording track's pipeline: the normal steps by their numbers, limited to the edited
+// range; no chord symbols, clef changes or final marks, and matching before accidentals.
+constexpr PipelineStep kEditSteps[] = {
+    {1, STAGE(GroupEditNoteLines), 0, When::Always, After::Nothing},
+    {2, STAGE(ReduceHymnChords), 0, When::Always, After::Nothing},
+    {3, STAGE(SeparateVoices), 0, When::Always, After::Nothing},
+    {4, STAGE(KeepOneHymnVoice), 0, When::HymnLowerVoice, After::Nothing},
+    {5, STAGE(KeepOneHymnVoice), 0, When::HymnUpperVoice, After::Nothing},
+    {0, STAGE(SplitEditNoteLinesAtParts), 0, When::Always, After::Nothing},
+    {6, STAGE(NormalizeDrumDurations), 0, When::DrumKit, After::Nothing},
+    {6, STAGE(ClipNoteLineDurations), 0, When::NotDrumKit, After::Nothing},
+    {7, STAGE(SplitNoteLinesAtBarlines), 0, When::Always, After::Nothing},
+    {8, STAGE(SnapNoteLinesToGrid), 0, When::Always, After::Nothing},
+    {9, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {10, STAGE(InsertRests), 0, When::Always, After::Nothing},
+    {11, STAGE(SplitNoteLinesAtBarlines), 1, When::Always, After::Nothing},
+    {12, STAGE(IndexNoteLinesByPart), 0, When::DrumKit, After::Nothing},
+    {12, STAGE(DetectDrumTuplets), 0, When::DrumKit, After::Nothing},
+    {13, STAGE(DetectTuplets), 1, When::Always, After::Nothing},
+    {14, STAGE(SplitIntoNoteValues), 0, When::Always, After::Nothing},
+    {15, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {16, STAGE(AssignNoteValues), 0, When::Always, After::Nothing},
+    {17, STAGE(IndexNoteLinesByPart), 0, When::Always, After::Nothing},
+    {18, STAGE(CollapseTremolos), 0, When::Always, After::Rerun},
+    {19, STAGE(CollapseTrills), 0, When::Always, After::Rerun},
+    {20, STAGE(SplitNoteLinesAtBeats), 1, When::Always, After::Rerun},
+    {21, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {22, STAGE(ExtendNotesOverRests), 0, When::Always, After::Rerun},
+    {22, STAGE(SplitNoteLinesAtBeats), 0, When::Always, After::Rerun},
+    {23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
+    {24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
+    {26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},
+    {27, STAGE(MarkWholeMeasureRests), 0, When::Always, After::Nothing},
+    {28, STAGE(MergeRests), 0, When::Always, After::Rerun},
+    {29, STAGE(RemoveSecondVoiceMeasureRests), 0, When::Always, After::Reindex},
+    {30, STAGE(BuildTupletGroups), 0, When::Always, After::Nothing},
+    {31, STAGE(LinkVoiceNoteLines), 0, When::Always, After::Nothing},
+    {33, STAGE(ComputePositionRange), 0, When::Always, After::Nothing},
+    {34, STAGE(PlaceNotes), 0, When::Always, After::Nothing},
+    {36, STAGE(PlaceLyrics), 0, When::Always, After::Nothing},
+    {37, STAGE(PlaceLyricLines), 0, When::Always, After::Nothing},
+    {38, STAGE(ComputeBeamLevels), 0, When::Always, After::Nothing},
+    {39, STAGE(LinkTies), 0, When::Always, After::Nothing},
+    {40, STAGE(AttachGraceNotes), 0, When::Always, After::Nothing},
+    {41, STAGE(MarkChordSeconds), 0, When::Always, After::Nothing},
+    {42, STAGE(FindFirstSoundingPart), 0, When::Always, After::Nothing},
+    {0, STAGE(MarkEditMatches), 0, When::Always, After::Nothing},
+    {44, STAGE(ResolveAccidentals), 0, When::Always, After::Nothing},
+};
+
+#undef STAGE
+
+class PipelineRun {
+public:
+    explicit PipelineRun(CKBaseTrack& track) : track_(track) {}
+
+    template <size_t N>
+    void Run(const PipelineStep (&steps)[N]) {
+        for (const PipelineStep& step : steps)
+            if (Applies(step.when)) RunStep(step);
+    }
+
+private:
+    bool Applies(When when) const {
+        switch (when) {
+            case When::Always: return true;
+            case When::DrumKit: return track_.IsDrumKit();
+            case When::NotDrumKit: return !track_.IsDrumKit();
+            case When::HymnLowerVoice: return track_.IsHymnLowerVoice();
+            case When::HymnUpperVoice: return track_.IsHymnUpperVoice();
+            case When::ExtendOverRests: {
+                const ScoreData* song = track_.GetScoreData();
+                return song == nullptr || song->extendOverRests != 0;
+            }
+        }
+        return false;
+    }
+
+    int Call(int step, const char* stage, StageFunction run, int arg) {
+        const int result = run(track_, arg);
+        if (track_.stageLog != nullptr) track_.stageLog->push_back({step, stage, result});
+        return result;
+    }
+
+    void Reindex(int step) {
+        Call(step, "IndexNoteLinesByPart", [](CKBaseTrack& t, int) { return t.IndexNoteLinesByPart(); }, 0);
+    }
+
+    void Rerun(int step) {
+        Call(step, "AssignNoteValues", [](CKBaseTrack& t, int) { return t.AssignNoteValues(); }, 0);
+        Reindex(step);
+    }
+
+    void RunStep(const PipelineStep& step) {
+        const int result = Call(step.step, step.stage, step.run, step.arg);
+        if (result == 0) return;
+        switch (step.after) {
+            case After::Nothing: break;
+            case After::Reindex: Reindex(step.step); break;
+            case After::Rerun: Rerun(step.step); break;
+            case After::RerunUpToTwice:
+                Rerun(step.step);
+                if (Call(step.step, step.stage, step.run, step.arg) != 0) Rerun(step.step);
+                break;
+        }
+    }
+
+    CKBaseTrack& track_;
+};
+
+}  // namespace
+
+void CKBaseTrack::ArrangeNotation() {
+    visibleEnd = -1;
+    visibleStart = 0;
+    for (int v = 0; v < 2; ++v) {
+        firstVisibleLine[v] = 0;
+        visibleLineCount[v] = -1;
+    }
+    PipelineRun(*this).Run(kNotationSteps);
+}
+
+void CKBaseTrack::ArrangeEditNotation() { PipelineRun(*this).Run(kEditSteps); }

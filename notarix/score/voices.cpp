@@ -1,0 +1,122 @@
+// Separating voices: notes that keep sounding past a later line's start go to the second voice.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "layout/midi_staff.h"
+#include "score/base_track.h"
+
+namespace {
+
+// A played note with this velocity is meant for the second voice.
+constexpr int kSecondVoiceVelocity = 126;
+
+// Moves entries of a first-voice line (from the given entry down to the lowest, or only the
+// listed ones) into one new second-voice line at a tick.
+class VoiceMover {
+public:
+    VoiceMover(CKBaseTrack& track, int tick) : track_(track), tick_(tick) {}
+
+    void Move(CKScoreNoteLine* from, int entry, bool keepNote) {
+        const int noteIndex = from->GetNoteIndex(entry);
+        from->RemoveEntry(entry);
+        if (keepNote) return;
+        if (line_ == nullptr) {
+            const int from = track_.LineRangeBegin(1);
+            const int insertAt = track_.TickOrderPosition(1, tick_, from, track_.LineRangeEnd(1));
+            line_ = track_.CreateNoteLine(tick_, noteIndex, 1, insertAt);
+            if (line_ != nullptr) track_.AdjustLineRange(1, 1);
+        } else {
+            track_.AddNoteToLine(line_, noteIndex, 1);
+        }
+    }
+
+private:
+    CKBaseTrack& track_;
+    const int tick_;
+    CKScoreNoteLine* line_ = nullptr;
+};
+
+}  // namespace
+
+int CKBaseTrack::SeparateVoices() {
+    if (IsDrumKit()) return 0;
+    const int unit = GridUnit();
+    const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
+    const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
+    const bool hymnVoice = IsHymnVoice();
+    auto& lines = noteLines[0];
+    const int end = LineRangeEnd(0);
+    // Lines that move out of the first voice leave a gap until the scan is over.
+    int removed = 0;
+    for (int i = LineRangeBegin(0); i < end; ++i) {
+        CKScoreNoteLine* a = lines[i].get();
+        if (a == nullptr) continue;
+        int j = i + 1;
+        while (j < end) {
+            CKScoreNoteLine* b = lines[j].get();
+            if (b == nullptr) {
+                ++j;
+                continue;
+            }
+            if (int64_t{a->tick} + a->duration - b->tick < 0) break;
+            const int notesInA = a->GetNoteCount();
+            int sustaining = 0;
+            bool topSustains = false;
+            int64_t lastSustain = 0;
+            std::vector<bool> sustains(notesInA, false);
+            for (int e = 0; e < notesInA; ++e) {
+                const CKScoreNote* note = GetNote(a->GetNoteIndex(e));
+                if (note == nullptr) continue;
+                lastSustain = int64_t{note->duration} - (int64_t{b->tick} - a->tick);
+                sustains[e] = lastSustain >= window || note->velocity == kSecondVoiceVelocity;
+                if (sustains[e]) ++sustaining;
+                if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
+            }
+            if (notesInA > 1 && !topSustains) {
+                if (sustaining > 0 && sustaining < notesInA) {
+                    VoiceMover mover(*this, a->tick);
+                    for (int e = notesInA - 1; e >= 0; --e)
+                        if (sustains[e]) mover.Move(a, e, hymnVoice);
+                    UpdateNoteLineStem(a, 0);
+                }
+                break;
+            }
+            if (lastSustain < window) {
+                ++j;
+                continue;
+            }
+            if (topSustains) {
+                VoiceMover mover(*this, a->tick);
+                for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
+                UpdateNoteLineStem(a, 0);
+            }
+            VoiceMover mover(*this, b->tick);
+            for (int e = b->GetNoteCount() - 1; e >= 0; --e) mover.Move(b, e, hymnVoice);
+            lines[j].reset();
+            ++removed;
+            ++j;
+        }
+    }
+    if (removed > 0) {
+        lines.erase(std::remove(lines.begin() + LineRangeBegin(0), lines.begin() + end, nullptr), lines.begin() + end);
+        AdjustLineRange(0, -removed);
+    }
+    const int rangeEnd = LineRangeEnd(0);
+    if (rangeEnd > LineRangeBegin(0) && !hymnVoice) {
+        CKScoreNoteLine* last = lines[rangeEnd - 1].get();
+        VoiceMover mover(*this, last->tick);
+        for (int e = last->GetNoteCount() - 1; e >= 0; --e) {
+            const CKScoreNote* note = GetNote(last->GetNoteIndex(e));
+            if (note != nullptr && note->velocity == kSecondVoiceVelocity) mover.Move(last, e, false);
+        }
+        // A line whose every note moved is gone from the first voice.
+        if (last->GetNoteCount() == 0) {
+            RemoveNoteLine(0, rangeEnd - 1);
+            AdjustLineRange(0, -1);
+        } else {
+            UpdateNoteLineStem(last, 0);
+        }
+    }
+    return 0;
+}
