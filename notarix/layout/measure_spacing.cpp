@@ -38,6 +38,23 @@ double ValueFactor(const CKScoreNoteLine* line, const CKScorePart* part) {
     return line->valueCode < kValueFactorCount ? kValueFactor[line->valueCode] : 0.0;
 }
 
+// Index of each voice's shortest line (the first of equal ones) in every part; -1 without lines.
+void IndexShortestLines(CKBaseTrack& track) {
+    for (auto& part : track.parts) {
+        for (int voice = 0; voice < 2; ++voice) {
+            const auto& lines = track.noteLines[voice];
+            const int count = static_cast<int>(lines.size());
+            const int first = std::clamp(part->firstLine[voice], 0, count);
+            const int end = std::clamp(part->firstLine[voice] + std::max(part->lineCount[voice], 0), first, count);
+            int shortest = -1;
+            for (int i = first; i < end; ++i)
+                if (lines[i]->duration > 0 && (shortest < 0 || lines[i]->duration < lines[shortest]->duration))
+                    shortest = i;
+            part->shortestLine[voice] = static_cast<int16_t>(std::min(shortest, 0x7FFF));
+        }
+    }
+}
+
 }  // namespace
 
 const StaffLayout& CKMngPartLen::Layout() const { return owner->layout; }
@@ -92,6 +109,7 @@ int CKMngPartLen::ComputeNaturalWidths() {
         if (track == nullptr) return 0;
         track->ClearSystems();
         track->ComputePartPositionRanges();
+        IndexShortestLines(*track);
     }
     if (UsableWidth() <= 0) return 0;
     CKScoreTrack* first = owner->VisibleTrack(0);
@@ -119,6 +137,7 @@ int CKMngPartLen::ComputeRecordTrackWidths() {
     for (int k = firstRecord; k < n; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);
         if (track == nullptr) return 0;
+        IndexShortestLines(*track);
         const int last = track->visibleEnd >= 0 ? track->visibleEnd : static_cast<int>(track->visibleParts.size()) - 1;
         for (int v = std::max(track->visibleStart, 0); v <= last; ++v) {
             MeasureWidthInfo info;

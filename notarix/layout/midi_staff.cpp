@@ -204,9 +204,3 @@ int CKMidiStaff::UpdateTabTrack() {
     VisibleTrack(1);
     return 0;
 }
-
-int CKMidiStaff::RebuildTracks(int, int, int, int, int, int, int, int) {
-    // The notation rebuild needs the track build; until then only the measures are arranged.
-    if (partLen) partLen->Arrange(nullptr);
-    return 1;
-}

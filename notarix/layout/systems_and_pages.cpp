@@ -41,6 +41,11 @@ constexpr bool kOptionalFontSlot[kFontSlotCount] = {false, false, false, false, 
 
 bool CourseFit() { return notarix::Settings().courseFit[0]; }
 
+// Rows of a track in line spaces; a track whose height preset is not set yet counts as a
+// plain staff with room for notes above and below.
+constexpr int kUnsetTrackRows = 12;
+int TrackRows(const CKBaseTrack& track) { return track.textSize > 0 ? track.textSize : kUnsetTrackRows; }
+
 int TextEnlarged(int size, int increase) { return size + size * increase / 10; }
 
 }  // namespace
@@ -233,17 +238,17 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
         const int ls = track->lineSpace != 0 ? track->lineSpace : track->height;
         int h;
         if (!print && zoomLarge) {
-            h = ls * track->textSize;
+            h = ls * TrackRows(*track);
         } else if (!CourseFit()) {
             if (!print) {
-                h = ls * track->textSize;
+                h = ls * TrackRows(*track);
                 if (layout.noteNameMode == 3 || layout.noteNameMode == 4) h += 2 * ls;
                 if (layout.noteNameMode == 2 && !track->printLyrics) h += 2 * ls;
             } else {
-                h = (layout.currentSize + thickness) * track->textSize;
+                h = (layout.currentSize + thickness) * TrackRows(*track);
             }
         } else if (!print) {
-            h = ls * track->textSize;
+            h = ls * TrackRows(*track);
         } else {
             h = k == 0 ? kFirstPrintTrackHeader : 0;
             if (track->IsDrumKit()) h += 14 * ls;
@@ -383,7 +388,7 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         for (int k = 0; k < VisibleTrackCount(false); ++k) {
             const CKScoreTrack* track = VisibleTrack(k);
             if (track == nullptr) continue;
-            int size = track->textSize;
+            int size = TrackRows(*track);
             if (track->flags & CKBaseTrack::kUkuleleTab) size = static_cast<int>(size * 1.8);
             rows += size;
             if (layout.noteNameMode == 4) rows += 2;
