@@ -105,7 +105,7 @@ TEST_F(SystemsAndPagesTest, HugeHostSizesStayBounded) {
 }
 
 TEST_F(SystemsAndPagesTest, ZeroSystemHeightGivesOneCourse) {
-    track->textSize = 0;
+    staff->SetVisibleTracks(nullptr, 0);
     notarix::Settings().autoCourses = true;
     staff->layout.viewWidth = 1262;
     staff->layout.viewHeight = 695;
