@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
 #include "score/score_track.h"
 
 namespace {
@@ -15,6 +16,9 @@ constexpr int kStemDown = 2;
 // Value codes with more than two beams (thirty-seconds and shorter).
 constexpr int kMaxTwoBeamValueCode = 2;
 constexpr uint32_t kBeamedLine = 0x10000;
+constexpr int kCrossDrumHead = 3;
+constexpr int kCrossHeadColumn = 7;
+constexpr int kLastValueRow = 12;
 constexpr uint32_t kTupletRun = 0x100000;
 
 // Highest and lowest staff position of a line's notes; false without notes.
@@ -138,10 +142,8 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (line->stemDir == line->stemDir2) line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
         if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
         line->beamLevels[3] = flat;
-        int low = 0, high = 0;
-        if (flat == 0 && LinePositions(*this, line, &low, &high)) {
-            line->stemTop = static_cast<uint16_t>(high);
-            line->stemBottom = static_cast<uint16_t>(low);
+        if (flat == 0) {
+            line->UpdateStemEnds(notes);
         } else if (flat != 0 && lowest <= highest) {
             line->stemTop = static_cast<uint16_t>(lowest);
             line->stemBottom = static_cast<uint16_t>(highest);
@@ -187,4 +189,28 @@ void CKBaseTrack::ComputeBeamGeometry(const StaffLayout* page) {
             }
         }
     }
+}
+
+int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList* font) const {
+    if (line == nullptr) return 0;
+    auto width = [&](int code) {
+        if (font != nullptr) {
+            const char16_t text[2] = {static_cast<char16_t>(code), 0};
+            return font->TextExtent(text).width;
+        }
+        return staff ? MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, static_cast<uint16_t>(code)) : 0;
+    };
+    int glyph = NoteGlyphTable[std::min<int>(line->valueCode, kLastValueRow)][0];
+    int widest = width(glyph);
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+        if (note == nullptr) continue;
+        const int code = note->drumHead == kCrossDrumHead ? NoteGlyphTable[0][kCrossHeadColumn] : GetNoteHeadGlyph(line, note);
+        const int w = width(code);
+        if (w > widest) {
+            widest = w;
+            glyph = code;
+        }
+    }
+    return glyph;
 }

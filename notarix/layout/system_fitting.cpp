@@ -237,6 +237,7 @@ int CKMngPartLen::Arrange(void*) {
         track->SetSystemScales();
         track->ComputeBeamGeometry(&layout);
         track->ApplyClefChanges();
+        track->MirrorLinkedNoteLines();
     }
     owner->VisibleTrack(0);
     return 1;

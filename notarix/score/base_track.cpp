@@ -254,19 +254,4 @@ bool CKBaseTrack::IsHymnLowerVoice() const {
     return (voice & (0x08 | 0x40)) != 0;
 }
 
-void CKBaseTrack::UpdateNoteLineStem(CKScoreNoteLine* line, int) {
-    if (line == nullptr || line->GetNoteCount() == 0) return;
-    int top = -1000;
-    int bottom = 1000;
-    for (int i = 0; i < line->GetNoteCount(); ++i) {
-        if (const CKScoreNote* note = GetNote(line->GetNoteIndex(i))) {
-            top = std::max<int>(top, note->position);
-            bottom = std::min<int>(bottom, note->position);
-        }
-    }
-    if (top < bottom) return;
-    line->stemTop = static_cast<uint16_t>(top);
-    line->stemBottom = static_cast<uint16_t>(bottom);
-}
-
 void CKBaseTrack::ResetPartMerge(CKScorePart*) {}

@@ -298,11 +298,39 @@ public:
     // Chord symbols and marked measure ranges.
     int AlignChordSymbols();
 
+    // Rests, tuplets, beam groups, heads, stems and voice links.
+    int CountAbsorbableRests(const CKScorePart* part, int voiceIndex, int lineIndex) const;
+    bool IsRestOnlyPart(const CKScorePart* part, int voiceIndex) const;
+    int DetectMeasureStartTriplet(CKScorePart* part, int voiceIndex, int first, int end);
+    bool IsOnBeatBoundary(int voiceIndex, int first, int end, int span, int* outSum) const;
+    int CountBeamGroup(const CKScorePart* part, int mode, int voiceIndex, int start, int end, int span,
+                       int offset) const;
+    // Slot [row, column] of NoteGlyphTable that the note's head uses.
+    void GetNoteHeadSlot(const CKScoreNoteLine* line, const CKScoreNote* note, int* row, int* column) const;
+    int GetNoteHeadGlyph(const CKScoreNoteLine* line, const CKScoreNote* note) const;
+    // The widest head glyph of the line's notes (the first of equal widths).
+    int GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList* font) const;
+    bool HasSpecialHeadNote(const CKScoreNoteLine* line) const;
+    int GetNoteLineStemDirection(const CKScoreNoteLine* line) const;
+    int GetNoteLineStemEnd(const CKScoreNoteLine* line, int direction) const;
+    int LinesCollide(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int HasSecondInChord(const CKScoreNoteLine* line) const;
+    int InSameBeat(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int CompareVoiceHeight(const CKScoreNoteLine* line, int voiceIndex) const;
+    void GetNoteLinePitchRange(const CKScoreNoteLine* line, int* lowest, int* highest, int* lowestEntry,
+                               int* highestEntry) const;
+    void GetNoteLinesPitchRange(int voiceIndex, int first, int end, int* lowest, int* highest) const;
+    void GetGraceNoteRange(int first, int end, int* lowest, int* highest, bool diatonic) const;
+    // 0 when a slanted beam fits (slope and offset given), 1 for a flat beam.
+    int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                         int count, float* slope, float* offset, bool skipNoteTest) const;
+    // Common stem direction and stem ends of a beam group.
+    void SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                           int count);
+    void MirrorLinkedNoteLines();
+
     // Layout
-    int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voice, int first,
-                         int count, float* outSlope, float* outOffset, bool skipNoteTest) const;
     int HasMarkOverlap(int start, int width) const;
-    void SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voice, int first, int count);
     void ComputeBeamGeometry(const StaffLayout* page);
 
     CKMidiStaff* staff = nullptr;

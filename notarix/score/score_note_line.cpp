@@ -1,6 +1,9 @@
 #include "score/score_note_line.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "score/score_note.h"
 
 int CKScoreNoteLine::GetNoteCount() const {
     return entries ? static_cast<int>(entries->size()) : 0;
@@ -81,4 +84,18 @@ int CKScoreNoteLine::GetTupletSide() const {
         case 0: return (flags & kTupletA) ? 2 : 1;
         default: return 0;
     }
+}
+
+void CKScoreNoteLine::UpdateStemEnds(const std::vector<std::unique_ptr<CKScoreNote>>& notes) {
+    int top = INT_MIN;
+    int bottom = INT_MAX;
+    for (int e = 0; e < GetNoteCount(); ++e) {
+        const int n = GetNoteIndex(e);
+        if (n < 0 || n >= static_cast<int>(notes.size())) continue;
+        top = std::max<int>(top, notes[n]->position);
+        bottom = std::min<int>(bottom, notes[n]->position);
+    }
+    if (top < bottom) return;
+    stemTop = static_cast<uint16_t>(top);
+    stemBottom = static_cast<uint16_t>(bottom);
 }

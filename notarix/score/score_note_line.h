@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class CKScoreNote;
+
 struct NoteEntry {
     int32_t noteIndex = 0;
     int32_t pitchKey = 0;  // position on a drum-kit track, key elsewhere
@@ -37,6 +39,8 @@ public:
     void CopyFrom(const CKScoreNoteLine* other);
     bool SameShape(const CKScoreNoteLine* other) const;
     int GetStemEnd(int direction) const;
+    // stemTop and stemBottom: the highest and lowest position of the line's notes.
+    void UpdateStemEnds(const std::vector<std::unique_ptr<CKScoreNote>>& notes);
     bool HasTupletFlag() const;
     int GetTupletSide() const;
     bool IsRest() const { return (kind & (kRest | kMeasureRest)) != 0; }

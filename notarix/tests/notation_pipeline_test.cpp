@@ -218,9 +218,11 @@ TEST_F(NotationPipelineTest, EditPipelineKeepsTheCallersRange) {
     EXPECT_EQ(track->visibleStart, 1);
     EXPECT_EQ(track->visibleEnd, 1);
     EXPECT_EQ(track->firstVisibleLine[0], 2);
-    // The new note sounds under the half note of measure 1: it joins the second voice there.
+    // The new note sounds under the half note of measure 1: it joins the second voice there,
+    // after a rest from the start of the edited range.
     EXPECT_EQ(track->noteLines[0].size(), before);
-    EXPECT_EQ(Ticks(track, 1), (std::vector<int>{540}));
+    EXPECT_EQ(Ticks(track, 1), (std::vector<int>{480, 540}));
+    EXPECT_TRUE(track->noteLines[1][0]->IsRest());
     const std::vector<int> ticks = Ticks(track, 0);
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
 }

@@ -7,6 +7,7 @@
 #include "midi/midi_stream_ex.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
+#include "tools/nxdump/notation_stage_fields.h"
 #include "tools/nxdump/nxdump.h"
 
 namespace nxdump {
@@ -153,9 +154,11 @@ Json::Value NoteLineJson(const CKScoreTrack& track, const CKScoreNoteLine& line)
             e["position"] = note ? Json::Value(note->position) : Json::Value();
             e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
             e["matched"] = entry.matched;
+            if (note != nullptr) AddNoteHeadField(track, line, *note, &e);
             entries.append(e);
         }
     out["entries"] = entries;
+    AddNoteLineStageFields(line, &out);
     return out;
 }
 
@@ -173,6 +176,7 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
     out["clef"] = track.clef;
     out["lowerClef"] = track.lowerClef;
     out["transpose"] = track.transpose;
+    AddTrackStageFields(track, &out);
     out["spellShift"] = track.spellShift;
     out["minKey"] = track.minKey;
     out["maxKey"] = track.maxKey;
@@ -266,6 +270,7 @@ bool DumpNotation(DumpContext& ctx) {
     staff.Initialize(1u);
     std::vector<std::vector<CKBaseTrack::StageCall>> stageLogs;
     if (StagesWanted()) staff.stageLogs = &stageLogs;
+    ApplyHymnOption(staff);
     if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
         ctx.root["notation"] = Json::Value();
         return true;

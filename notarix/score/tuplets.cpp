@@ -1,0 +1,270 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "score/notation_units.h"
+
+namespace {
+
+constexpr uint32_t kTupletMember = 0x100000;
+
+struct TupletMemberRow {
+    int low;
+    int high;
+    int length;  // beat units of 1/120 beat
+};
+
+struct TupletPatternRow {
+    int code;
+    int lines;
+    int spanUnits;
+    TupletMemberRow members[6];
+    int valueCodes[6];
+};
+
+// Tried in this order.
+constexpr TupletPatternRow kTupletPatterns[] = {
+    {14, 5, 120, {{5, 2, 40}, {5, 4, 20}, {5, 2, 20}, {7, 7, 20}, {5, 2, 20}}, {3, 1, 1, 1, 1}},
+    {13, 5, 120, {{5, 4, 20}, {5, 2, 20}, {7, 7, 20}, {5, 2, 20}, {5, 2, 40}}, {1, 1, 1, 1, 3}},
+    {12, 4, 120, {{5, 4, 20}, {5, 2, 20}, {7, 7, 40}, {5, 2, 40}}, {1, 1, 3, 3}},
+    {16, 6, 120, {{7, 7, 20}, {5, 2, 20}, {2, 4, 20}, {5, 4, 20}, {5, 2, 20}, {2, 4, 20}}, {1, 1, 1, 1, 1, 1}},
+    {15, 5, 120, {{7, 7, 24}, {5, 2, 24}, {2, 4, 24}, {5, 4, 24}, {5, 2, 24}}, {1, 1, 1, 1, 1}},
+    {8, 4, 120, {{7, 7, 40}, {5, 4, 20}, {5, 2, 20}, {5, 2, 40}}, {3, 1, 1, 3}},
+    {7, 4, 120, {{7, 7, 40}, {2, 4, 40}, {5, 4, 20}, {5, 2, 20}}, {3, 3, 1, 1}},
+    {6, 3, 240, {{7, 7, 80}, {5, 2, 80}, {2, 4, 80}}, {6, 6, 6}},
+    {9, 3, 120, {{7, 7, 60}, {5, 4, 20}, {5, 2, 40}}, {4, 1, 3}},
+    {5, 3, 120, {{7, 7, 40}, {2, 4, 40}, {5, 2, 40}}, {3, 3, 3}},
+    {1, 3, 60, {{7, 7, 20}, {5, 2, 20}, {2, 4, 20}}, {1, 1, 1}},
+    {11, 2, 120, {{7, 7, 40}, {5, 2, 80}}, {3, 6}},
+    {10, 2, 120, {{7, 7, 80}, {5, 2, 40}}, {6, 3}},
+};
+
+enum class Member { Rest, Note };
+
+struct DrumTupletRow {
+    int position;  // ticks at 120 per quarter
+    int code;
+    int lines;
+    Member kinds[3];
+    int lengths[3];
+};
+
+constexpr DrumTupletRow kDrumTupletRows[] = {
+    {0, 2, 2, {Member::Rest, Member::Note}, {20, 40}},
+    {60, 2, 2, {Member::Rest, Member::Note}, {20, 40}},
+    {0, 2, 2, {Member::Rest, Member::Note}, {40, 20}},
+    {60, 2, 2, {Member::Rest, Member::Note}, {40, 20}},
+    {0, 3, 2, {Member::Note, Member::Note}, {20, 40}},
+    {60, 3, 2, {Member::Note, Member::Note}, {20, 40}},
+    {0, 3, 2, {Member::Note, Member::Note}, {40, 20}},
+    {60, 3, 2, {Member::Note, Member::Note}, {40, 20}},
+    {0, 4, 3, {Member::Rest, Member::Note, Member::Note}, {20, 20, 20}},
+    {60, 4, 3, {Member::Rest, Member::Note, Member::Note}, {20, 20, 20}},
+    {0, 1, 3, {Member::Note, Member::Note, Member::Note}, {20, 20, 20}},
+    {60, 1, 3, {Member::Note, Member::Note, Member::Note}, {20, 20, 20}},
+    {0, 10, 2, {Member::Rest, Member::Note}, {40, 80}},
+    {0, 10, 2, {Member::Rest, Member::Note}, {80, 40}},
+    {0, 10, 2, {Member::Note, Member::Note}, {40, 80}},
+    {0, 10, 2, {Member::Note, Member::Note}, {80, 40}},
+    {0, 5, 3, {Member::Rest, Member::Note, Member::Note}, {40, 40, 40}},
+    {0, 5, 3, {Member::Note, Member::Note, Member::Note}, {40, 40, 40}},
+    {0, 6, 3, {Member::Note, Member::Note, Member::Note}, {80, 80, 80}},
+};
+
+bool NearGrid(int pos, int grid, int low, int high) {
+    if (grid <= 0) return false;
+    const int r = pos % grid;
+    return r <= low || r >= grid - high;
+}
+
+// Flags, count and pattern of the members [first, first + count); the stems follow the
+// first member that has a direction.
+void MarkTupletMembers(CKBaseTrack& track, int v, int first, int count, int code, const uint32_t clear[3]) {
+    uint16_t stem = 0;
+    for (int k = 0; k < count && stem == 0; ++k) stem = track.noteLines[v][first + k]->stemDir2;
+    for (int k = 0; k < count; ++k) {
+        CKScoreNoteLine* line = track.noteLines[v][first + k].get();
+        const int role = k == 0 ? 0 : (k == count - 1 ? 2 : 1);
+        static constexpr uint32_t kSet[3] = {0x300000, 0x500000, 0x900000};
+        line->flags = (line->flags & ~clear[role]) | kSet[role];
+        line->tupletCount = static_cast<uint16_t>(count);
+        line->tupletPattern = code;
+        line->stemDir = line->stemDir2 = stem;
+    }
+    track.hasTuplets = 1;
+}
+
+constexpr uint32_t kTupletClear[3] = {0x00C30000, 0x00A50000, 0x00690000};
+constexpr uint32_t kDrumTupletClear[3] = {0x30000, 0x50000, 0x90000};
+
+}  // namespace
+
+int CKBaseTrack::DetectTuplets(int reindex) {
+    using L = CKScoreNoteLine;
+    if (reindex == 1) IndexNoteLinesByPart();
+    for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
+        CKScorePart* part = parts[p].get();
+        if (notation::IsDrumLayoutPart(*this, *part)) continue;
+        const double f = static_cast<double>(part->beatTicks) / part->GetBeamUnit();
+        for (int v = 0; v < 2; ++v) {
+            int first = 0;
+            int end = 0;
+            notation::PartLines(*this, *part, v, &first, &end);
+            for (int i = first; i < end;) {
+                const TupletPatternRow* fit = nullptr;
+                int ideals[6] = {};
+                for (const TupletPatternRow& row : kTupletPatterns) {
+                    if (i + row.lines > end) continue;
+                    const int span = static_cast<int>(row.spanUnits * f);
+                    int sum = 0;
+                    int rests = 0;
+                    int reference = 0;
+                    bool fits = true;
+                    for (int k = 0; k < row.lines && fits; ++k) {
+                        const L* line = noteLines[v][i + k].get();
+                        const int ideal = static_cast<int>(row.members[k].length * f);
+                        const int low = static_cast<int>(row.members[k].low * f);
+                        const int high = static_cast<int>(row.members[k].high * f);
+                        if (k == 0) reference = ideal;
+                        const int tooLong = ideal + ideal / 3;
+                        int pos = 0;
+                        // The members already lie in this part.
+                        if (!notation::SameBeatInPart(*part, *noteLines[v][i], *line)) fits = false;
+                        if (!fits) break;
+                        if (line->IsRest()) {
+                            if (line->duration > tooLong || ++rests > 1) fits = false;
+                            pos = line->tick - part->startTick;
+                        } else {
+                            const CKScoreNote* note = GetNote(line->GetNoteIndex(0));
+                            if (note == nullptr) {
+                                fits = false;
+                                break;
+                            }
+                            pos = std::abs(note->tick - part->startTick);
+                            if (note->duration > tooLong) {
+                                if (k == 0 && (line->flags & (L::kTieEnd | L::kTieMiddle)))
+                                    pos = line->tick - part->startTick;
+                                else if (!(k == row.lines - 1 && (line->flags & L::kTieStart)))
+                                    fits = false;
+                            }
+                        }
+                        if (!fits) break;
+                        if ((row.code == 10 || row.code == 11) && part->beatTicks > 0) pos %= part->beatTicks;
+                        if (k == 0 && !NearGrid(pos, span, low, high)) fits = false;
+                        if (!NearGrid(pos, reference, low, high)) fits = false;
+                        reference = ideal;
+                        ideals[k] = ideal;
+                        sum += line->duration;
+                    }
+                    if (fits && sum == span) {
+                        fit = &row;
+                        break;
+                    }
+                }
+                if (fit != nullptr) {
+                    const bool eighthBeat = part->timeSig[0] == 8;
+                    int tick = noteLines[v][i]->tick;
+                    for (int k = 0; k < fit->lines; ++k) {
+                        L* line = noteLines[v][i + k].get();
+                        line->tick = tick;
+                        line->duration = ideals[k];
+                        tick += ideals[k];
+                        int code = fit->valueCodes[k];
+                        if (fit->code == 5 && eighthBeat) code = 1;
+                        line->valueCode = static_cast<uint16_t>(code);
+                    }
+                    MarkTupletMembers(*this, v, i, fit->lines, fit->code, kTupletClear);
+                    i += fit->lines;
+                    continue;
+                }
+                const int sizeBefore = static_cast<int>(noteLines[v].size());
+                const int made = DetectMeasureStartTriplet(part, v, i, end);
+                if (made > 0) {
+                    i += made;
+                    end += static_cast<int>(noteLines[v].size()) - sizeBefore;
+                    continue;
+                }
+                ++i;
+            }
+        }
+    }
+    return 0;
+}
+
+int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, int end) {
+    if (part == nullptr || v < 0 || v > 1 || !notation::IsMeter(*part, 4, 4)) return -1;
+    end = std::min<int>(end, static_cast<int>(noteLines[v].size()));
+    if (first < 0 || first + 3 > end) return -1;
+    CKScoreNoteLine* m[3] = {noteLines[v][first].get(), noteLines[v][first + 1].get(),
+                             noteLines[v][first + 2].get()};
+    if (m[0]->tick != part->startTick) return -1;
+    const int expected[2] = {BeatUnitsToTicks(75, PartScale(part)), BeatUnitsToTicks(90, PartScale(part))};
+    const int lastAtLeast = BeatUnitsToTicks(120, PartScale(part));
+    const int third = BeatUnitsToTicks(80, PartScale(part));
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0 && m[k]->tick != m[k - 1]->tick + m[k - 1]->duration) return -1;
+        if (m[k]->flags & kTupletMember) continue;
+        if (k < 2 ? m[k]->duration != expected[k] : m[k]->duration < lastAtLeast) return -1;
+    }
+    for (int k = 1; k < 3; ++k) {
+        const int moved = m[k - 1]->tick + third;
+        if (k == 2) m[k]->duration += m[k]->tick - moved;
+        m[k]->tick = moved;
+    }
+    SplitNoteLine(v, first + 2, third);
+    for (int k = 0; k < 3; ++k) {
+        CKScoreNoteLine* line = noteLines[v][first + k].get();
+        line->duration = third;
+        line->valueCode = 6;
+    }
+    MarkTupletMembers(*this, v, first, 3, 6, kTupletClear);
+    return 3;
+}
+
+int CKBaseTrack::DetectDrumTuplets() {
+    if (!IsDrumKit()) return 0;
+    for (int p = std::max(visibleStart, 0); p <= LastWorkingPart(); ++p) {
+        CKScorePart* part = parts[p].get();
+        if (!notation::IsDrumLayoutPart(*this, *part)) continue;
+        const int measureUnit = std::max(1, BeatUnitsToTicks(part->GetBeamUnit(), PartScale(part)));
+        const int valueUnit = std::max(1, BeatUnitsToTicks(20, PartScale(part)));
+        for (int v = 0; v < 2; ++v) {
+            int first = 0;
+            int end = 0;
+            notation::PartLines(*this, *part, v, &first, &end);
+            for (int i = first; i < end;) {
+                const DrumTupletRow* fit = nullptr;
+                const int pos = (noteLines[v][i]->tick - part->startTick) % measureUnit;
+                for (const DrumTupletRow& row : kDrumTupletRows) {
+                    if (i + row.lines > end || pos != ScaleTicks(row.position)) continue;
+                    bool fits = true;
+                    for (int k = 0; k < row.lines && fits; ++k) {
+                        const CKScoreNoteLine* line = noteLines[v][i + k].get();
+                        const bool isRest = line->IsRest();
+                        fits = isRest == (row.kinds[k] == Member::Rest) &&
+                               line->duration == ScaleTicks(row.lengths[k]);
+                    }
+                    if (fits) {
+                        fit = &row;
+                        break;
+                    }
+                }
+                if (fit == nullptr) {
+                    ++i;
+                    continue;
+                }
+                for (int k = 0; k < fit->lines; ++k) {
+                    CKScoreNoteLine* line = noteLines[v][i + k].get();
+                    switch (line->duration / valueUnit) {
+                        case 1: line->valueCode = 1; break;
+                        case 2: line->valueCode = 3; break;
+                        case 4: line->valueCode = 6; break;
+                        default: break;
+                    }
+                }
+                MarkTupletMembers(*this, v, i, fit->lines, fit->code, kDrumTupletClear);
+                i += fit->lines;
+            }
+        }
+    }
+    return 0;
+}
