@@ -10,6 +10,7 @@
 #include "midi/mng_meter.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
+#include "tests/support/song_fixture.h"
 
 namespace {
 
@@ -113,6 +114,55 @@ void BM_RelayoutLinear(benchmark::State& state) { BM_Relayout(state, 0); }
 void BM_RelayoutCompressed(benchmark::State& state) { BM_Relayout(state, 1); }
 void BM_RelayoutEqual(benchmark::State& state) { BM_Relayout(state, 2); }
 
+// Notes of mixed lengths and chords through the notation pipeline, then laid out; odd meters
+// and divisions from 96 to 960 ticks per quarter.
+void BM_RelayoutNotated(benchmark::State& state) {
+    notarix::ResetSettings();
+    notarix::Settings().textMeasureCallback = &FixedMeasure;
+    FillGlyphTables();
+    testsupport::SmallSongOptions options;
+    options.measures = static_cast<int>(state.range(0));
+    options.ticksPerQuarter = static_cast<int>(state.range(1));
+    options.numerator = 7;
+    options.denominator = 8;
+    auto staff = testsupport::MakeSmallSong(options);
+    CKScoreTrack* track = testsupport::FirstTrack(*staff);
+    const int q = options.ticksPerQuarter;
+    const int lengths[] = {q / 2, q / 2, q, q * 3 / 2, q / 4, q / 4, q / 2, q};
+    const int end = options.measures * q * 7 / 2;
+    unsigned seed = 7;
+    for (int t = 0; t < end;) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = lengths[(seed >> 16) % 8];
+        for (int k = 0; k < 1 + static_cast<int>((seed >> 12) % 3); ++k) {
+            auto* note = new CKScoreNote;
+            note->tick = t;
+            note->duration = length;
+            note->key = static_cast<uint8_t>(60 + 4 * k);
+            note->velocity = 90;
+            track->InsertNote(note);
+        }
+        t += length;
+    }
+    track->ArrangeNotation();
+    track->textSize = 18;
+    track->topFactor = 4;
+    staff->SelectDefaultTracks();
+    staff->SetStyleOptions(0, 1, 0, 1, 0);
+    staff->layout.maxWidth = 1262;
+    staff->layout.maxHeight = 695;
+    int arranged = 0;
+    for (auto _ : state) {
+        arranged = notarix::RelayoutStaff(*staff, 1262, 695);
+        benchmark::DoNotOptimize(arranged);
+    }
+    state.counters["systems"] = staff->layout.systemCount;
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_RelayoutNotated)
+    ->ArgsProduct({{64, 128, 256, 512}, {96, 480, 960}})
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_RelayoutLinear)->RangeMultiplier(2)->Range(64, 1024)->Complexity(benchmark::oN);
 BENCHMARK(BM_RelayoutCompressed)->RangeMultiplier(2)->Range(64, 1024)->Complexity(benchmark::oN);
 BENCHMARK(BM_RelayoutEqual)->RangeMultiplier(2)->Range(64, 1024)->Complexity(benchmark::oN);
