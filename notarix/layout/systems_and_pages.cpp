@@ -193,7 +193,11 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     }
 
     const bool gradeView = layout.IsGradeView();
-    if (!print && !automatic && layout.coursesPerPage < 2 && !gradeView) {
+    // Shrinking helps only while the course limit lets two systems share a page; with more
+    // shown tracks than that the line space would otherwise fall to nothing.
+    const bool twoCoursesAllowed =
+        !CourseFit() || (10 / layout.tracksPerSystem >= 2 && (many ? 8 : 4) / layout.tracksPerSystem >= 2);
+    if (!print && !automatic && layout.coursesPerPage < 2 && !gradeView && twoCoursesAllowed) {
         return false;
     }
     if (!gradeView) {

@@ -158,6 +158,14 @@ TEST_F(SystemsAndPagesTest, PrintDropsLeadingAndTrailingSleepParts) {
     EXPECT_EQ(track->visibleParts, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+TEST_F(SystemsAndPagesTest, ManyShownTracksKeepALineSpace) {
+    for (int k = 0; k < 4; ++k) testsupport::AddTrackLike(*staff, *track);
+    testsupport::ShowAll(*staff);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 800, 600), 1);
+    EXPECT_GT(staff->layout.currentSize, 0);
+    EXPECT_EQ(staff->layout.coursesPerPage, 1);
+}
+
 TEST_F(SystemsAndPagesTest, ManyCoursesOnScreen) {
     staff->layout.viewWidth = 1262;
     staff->layout.viewHeight = 695;
