@@ -253,5 +253,3 @@ bool CKBaseTrack::IsHymnLowerVoice() const {
     if (flags & (kGuitarTab | kUkuleleTab | kDrumKit)) return false;
     return (voice & (0x08 | 0x40)) != 0;
 }
-
-void CKBaseTrack::ResetPartMerge(CKScorePart*) {}

@@ -218,6 +218,30 @@ public:
     int SplitEditNoteLinesAtParts();
     int MarkEditMatches();
 
+    // Placement, octave signs, tablature, accidentals, tuplet groups, lyric lines, ties and
+    // staff range.
+    bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
+    void AssignGuitarTabFrets();
+    void AssignUkuleleTabFrets();
+    void ApplyEnharmonicMarks();
+    void MarkTupletLines(int from, int to, uint32_t groupBit);
+    void BeamTupletGroup(int from, int to, int bracket);
+    // Need widths and x ranges: finished with the measure spacing.
+    void ComputeBeamGeometry(const StaffLayout* settings);
+    int HasMarkOverlap(int start, int width) const;
+    void ApplyHeightPreset(int preset, bool found);
+    int IsVoiceAllRests(const CKScorePart* part, int voice) const;
+    // Respells a note written octaves away from its pitch and places it on the staff.
+    void PlaceNote(int noteIndex, int octaves);
+    // Placing again starts from lines without octave signs.
+    void ClearOctaveSigns(int voice);
+    void PlaceAutomaticOctaveSigns(int voice);
+    void PlaceMarkedOctaveSigns(int voice);
+    void RespellShiftedLines(int voice);
+    // [first, end) of the lines of a voice that the stages work on.
+    void VisibleLineRange(int voice, int* first, int* end) const;
+    // Index into parts of the measure holding a tick, by the meter map.
+    int PartIndexOfTick(int tick) const { return PartIndexOfPlayTick(tick); }
     // Notation pipeline: run record, grid units and note-line helpers of the early stages.
     struct StageCall {
         int step;           // step of the normal table; 0 for the edit-only stages
@@ -329,9 +353,35 @@ public:
                            int count);
     void MirrorLinkedNoteLines();
 
-    // Layout
-    int HasMarkOverlap(int start, int width) const;
-    void ComputeBeamGeometry(const StaffLayout* page);
+    // Merged repeats and measure comparison.
+    int CanJoinParts(const CKScorePart* a, const CKScorePart* b, bool exact) const;
+    int CompareLyricRows(const CKScorePart* a, const CKScorePart* b) const;
+    int SameChords(const CKScorePart* a, const CKScorePart* b) const;
+    int SameNoteKeys(const CKScoreNoteLine* a, const CKScoreNoteLine* b) const;
+    int HasLyricRowInPart(const CKScorePart* a, const CKScorePart* b,
+                          const CKScoreNoteLine* line) const;
+    void AdjustNoteLinesForPrint(const CKScorePart* a, const CKScorePart* b);
+    // Played passes of the visible parts before visible index i.
+    int CountFirstEndingParts(int i) const;
+
+    // Grade-view lists. The section tests answer 1 only in the grade view.
+    void ClearSectionLists();
+    void BuildGradeLists(const int32_t* grades, int count);
+    int GetSectionPart(int i) const;   // -1 without sections
+    int GetSectionValue(int i) const;  // -1 without sections
+    int IsSectionNoteLine(int noteIndex) const;
+    int IsSectionPart(const CKScorePart* part) const;
+
+    // Practice counters.
+    int GetNoteTickRange(int* from, int* to) const;
+    int CountNotesInRange(int from, int to) const;
+    int CountNotesByMatch(int result) const;
+    int CountHitNotes() const;
+    bool IsPartWholeRest(int p) const;
+    // Marks the entries of an edit line that match notes of the source track's part p.
+    static void MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* edit,
+                              CKScoreNoteLine* line, int p);
+
 
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;

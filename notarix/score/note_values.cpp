@@ -68,7 +68,7 @@ CKScoreNoteLine* CKBaseTrack::CloneNoteLine(int voiceIndex, int index) {
     copy->linkIndex = from->linkIndex;
     copy->chordSeconds = from->chordSeconds;
     std::copy(std::begin(from->beamLevels), std::end(from->beamLevels), copy->beamLevels);
-    copy->reserved1 = from->reserved1;
+    copy->mergeMark = from->mergeMark;
     copy->tupletBracket = from->tupletBracket;
     copy->span = from->span;
     copy->savedSpan = from->savedSpan;

@@ -78,7 +78,7 @@ public:
     uint8_t step = 0;
     uint8_t accidental = 0;
     int8_t octave = 0;
-    uint8_t reserved1 = 0;
+    uint8_t clefShifted = 0;  // moved by a clef-change range
     uint16_t reserved2 = 0;
     int16_t position = 0;
     uint16_t reserved3 = 0;

@@ -66,7 +66,7 @@ public:
     int32_t inMelisma = 0;
     int32_t chordSeconds = 0;
     int32_t beamLevels[4] = {1, 1, 1, 1};  // leftStub, rightStub, secondaryJoin, flatBeam
-    int32_t reserved1 = 0;
+    int32_t mergeMark = 0;  // merged-repeat state of the line, cleared with its part's merge
     int32_t tupletBracket = -1;
     int32_t melismaFirst = -1;
     int32_t melismaLast = -1;

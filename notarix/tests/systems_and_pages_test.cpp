@@ -176,19 +176,27 @@ TEST_F(SystemsAndPagesTest, ManyCoursesOnScreen) {
 }
 
 TEST_F(SystemsAndPagesTest, PrintReflowMeasuresDifferingRepeatsTogether) {
-    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    // The relayout resets merged measures, so the merge is set up between the two halves.
+    auto layOut = [&](uint32_t flags, int width, int height) {
+        staff->layout.layoutFlags = flags;
+        staff->layout.viewWidth = width;
+        staff->layout.viewHeight = height;
+        staff->layout.arrangedSize = 0;
+        staff->LayoutPages(6, 0, 0, 0);
+        notarix::CreateLayoutFonts(staff->layout);
+    };
+    staff->SetPrintLayout(0, 0, 0, 1, 3, 1);
+    layOut(StaffLayout::kPrint, 2480, 3508);
     CKScorePart* part = track->parts[2].get();
     part->repeatCount = 6;
     part->sameNotes = 0;
     part->barFlags |= 0x40 | 0x100;
-    staff->layout.layoutFlags = StaffLayout::kPrint;
-    staff->SetPrintLayout(0, 0, 0, 1, 3, 1);
-    ASSERT_EQ(notarix::RelayoutStaff(*staff, 2480, 3508), 1);
+    ASSERT_EQ(staff->ArrangeMeasures(nullptr), 1);
     EXPECT_EQ(staff->layout.keepPrintWidths, 1);
     EXPECT_EQ(part->printWidened, 1);
     EXPECT_GE(part->extraLeadIn, 4 + 2 * track->GetLineSpace());
-    staff->layout.layoutFlags = StaffLayout::kScreen;
-    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    layOut(StaffLayout::kScreen, 1262, 695);
+    ASSERT_EQ(staff->ArrangeMeasures(nullptr), 1);
     EXPECT_EQ(staff->layout.keepPrintWidths, 0);
 }
 

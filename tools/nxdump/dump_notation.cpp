@@ -9,6 +9,7 @@
 #include "score/score_track.h"
 #include "tools/nxdump/notation_stage_fields.h"
 #include "tools/nxdump/nxdump.h"
+#include "tools/nxdump/placement_fields.h"
 
 namespace nxdump {
 namespace {
@@ -79,10 +80,11 @@ Json::Value PartJson(const CKScorePart& part) {
     out["lineCount"] = Ints(part.lineCount, 2);
     out["voiceCount"] = part.voiceCount;
     out["hasLyric"] = part.hasLyric;
+    AddPartPlacementFields(part, &out);
     return out;
 }
 
-Json::Value NoteJson(const CKScoreNote& note) {
+Json::Value NoteJson(const CKBaseTrack& track, const CKScoreNote& note) {
     Json::Value out;
     out["tick"] = note.tick;
     out["duration"] = note.duration;
@@ -106,6 +108,7 @@ Json::Value NoteJson(const CKScoreNote& note) {
     out["drumHead"] = note.drumHead;
     out["drumGroup"] = note.drumGroup;
     out["mark"] = MarkJson(note.mark);
+    AddNotePlacementFields(track, note, &out);
     return out;
 }
 
@@ -119,6 +122,7 @@ Json::Value GraceJson(const CKGraceNote& grace) {
     out["octave"] = grace.octave;
     out["position"] = grace.position;
     out["valueIndex"] = grace.valueIndex;
+    AddGracePlacementFields(grace, &out);
     return out;
 }
 
@@ -159,6 +163,7 @@ Json::Value NoteLineJson(const CKScoreTrack& track, const CKScoreNoteLine& line)
         }
     out["entries"] = entries;
     AddNoteLineStageFields(line, &out);
+    AddNoteLinePlacementFields(line, &out);
     return out;
 }
 
@@ -194,7 +199,7 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
     for (const auto& part : track.parts) parts.append(PartJson(*part));
     out["parts"] = parts;
     Json::Value notes(Json::arrayValue);
-    for (const auto& note : track.notes) notes.append(NoteJson(*note));
+    for (const auto& note : track.notes) notes.append(NoteJson(track, *note));
     out["notes"] = notes;
     Json::Value graces(Json::arrayValue);
     for (const auto& grace : track.graceNotes) graces.append(GraceJson(*grace));
@@ -245,6 +250,7 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
         voices.append(voice);
     }
     out["voices"] = voices;
+    AddTrackPlacementFields(track, &out);
     return out;
 }
 
@@ -262,19 +268,18 @@ Json::Value StagesJson(const std::vector<CKBaseTrack::StageCall>& calls) {
 
 bool DumpNotation(DumpContext& ctx) {
     if (!Wanted() && !StagesWanted()) return true;
-    if (!ctx.stream) {
-        ctx.root["notation"] = Json::Value();
-        return true;
-    }
-    CKMidiStaff staff;
-    staff.Initialize(1u);
     std::vector<std::vector<CKBaseTrack::StageCall>> stageLogs;
-    if (StagesWanted()) staff.stageLogs = &stageLogs;
-    ApplyHymnOption(staff);
-    if (staff.LoadMidiStream(ctx.stream.get()) == 0) {
+    CKMidiStaff* loaded = LoadedStaff(ctx, [&](CKMidiStaff& fresh) {
+        if (StagesWanted()) fresh.stageLogs = &stageLogs;
+        ApplyHymnOption(fresh);
+        ApplyShow8vaOption(fresh);
+    });
+    if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
         return true;
     }
+    ApplyTabFretOption(*loaded);
+    const CKMidiStaff& staff = *loaded;
     const ScoreData& song = *staff.scoreData;
     Json::Value out;
     Json::Value roles;
@@ -304,6 +309,9 @@ bool DumpNotation(DumpContext& ctx) {
     }
     out["tracks"] = tracks;
     ctx.root["notation"] = out;
+    // Later steps share the score; the logs end with this step.
+    loaded->stageLogs = nullptr;
+    for (auto& track : loaded->tracks) track->stageLog = nullptr;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CKMidiStaff;
 class CMidiStreamEx;
 
 namespace nxdump {
@@ -27,6 +28,8 @@ struct DumpContext {
     std::string writePath;    // write the loaded stream here
     int loadMode = 3;         // CMidiStreamEx::Load mode; 3 is the main program's
     std::shared_ptr<CMidiStreamEx> stream;  // the loaded file, for later steps
+    std::shared_ptr<CKMidiStaff> staff;      // the score built from it; see LoadedStaff
+    bool staffTried = false;
 };
 
 // An option with a fixed number of arguments; options run in command-line order.
@@ -44,6 +47,11 @@ struct DumpStep {
 };
 
 bool RegisterOption(OptionSpec spec);
+
+// The score of the loaded file, built (with its notation) on the first call and shared by
+// every later step; null without a file or when the load fails. prepare, when given, sees the
+// new staff before the load on that first call.
+CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare = nullptr);
 bool RegisterStep(DumpStep step);
 
 // Records an NX_ call and its result under "calls".

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "layout/midi_staff.h"
+#include "score/score_track.h"
+#include "tests/support/note_line_builder.h"
+#include "tests/support/song_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRunBits = 0x10 | 0x20 | 0x40;
+
+class NotePlacementTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CKMidiStaff> staff = testsupport::MakeSmallSong();
+    CKScoreTrack& track = *testsupport::FirstTrack(*staff);
+    testsupport::NoteLineBuilder build{track};
+
+    std::vector<int> Shifts(int voice = 0) const {
+        std::vector<int> out;
+        for (const auto& line : track.noteLines[voice]) out.push_back(line->octaveShift);
+        return out;
+    }
+    std::vector<uint32_t> RunFlags(int voice = 0) const {
+        std::vector<uint32_t> out;
+        for (const auto& line : track.noteLines[voice]) out.push_back(line->flags & kRunBits);
+        return out;
+    }
+    void AddCode(int tick, int code) { track.AddMarkupEvent(tick, 0, 2, code); }
+};
+
+struct LimitCase {
+    const char* name;
+    std::vector<int> keys;  // one chord
+    int shift;
+    int firstPosition;      // of the lowest note after placement
+};
+
+TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
+    const LimitCase cases[] = {
+        {"inside", {72}, 0, 7},
+        {"one above the top", {86}, -1, 8},          // position 15, written an octave lower
+        {"one below the bottom", {52}, +1, 2},       // position -5, written an octave higher
+        {"two octaves below", {36}, +2, 0},          // position -14: |(-14 + 4) / 7| + 1
+        {"beyond both limits", {52, 86}, 0, -5},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        std::vector<int> indices;
+        for (int key : c.keys) indices.push_back(build.Note(0, key, 480));
+        CKScoreNoteLine* line = build.Line(0, 0, 480, {});
+        for (int index : indices) line->AddEntry(index, track.GetNote(index)->key, 480);
+        build.IndexByPart();
+        track.PlaceNotes();
+        EXPECT_EQ(line->octaveShift, c.shift);
+        EXPECT_EQ(track.GetNote(line->GetNoteIndex(0))->position, c.firstPosition);
+    }
+}
+
+TEST_F(NotePlacementTest, RunsExtendBackWithinTheirMeasure) {
+    build.NoteLine(0, 0, 72, 120);    // position 7
+    build.NoteLine(0, 120, 74, 120);  // 8
+    build.NoteLine(0, 240, 86, 120);  // 15: opens the run
+    build.NoteLine(0, 360, 84, 120);  // 14: an octave lower still fits, so the run goes on
+    build.NoteLine(0, 480, 60, 480);  // 0: would fall below the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{-1, -1, -1, -1, 0}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x20, 0x20, 0x40, 0}));
+}
+
+TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
+    build.NoteLine(0, 0, 72, 240);
+    build.NoteLine(0, 240, 86, 240);
+    build.NoteLine(0, 480, 60, 480);
+    build.IndexByPart();
+    track.PlaceNotes();
+    const std::vector<int> shifts = Shifts();
+    const std::vector<uint32_t> runs = RunFlags();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), shifts);
+    EXPECT_EQ(RunFlags(), runs);
+    EXPECT_EQ(track.GetNote(1)->position, 8);
+}
+
+TEST_F(NotePlacementTest, RunsStopAtTheBarLineAndAtRests) {
+    build.NoteLine(0, 240, 74, 240);  // measure 0
+    build.NoteLine(0, 480, 86, 240);  // measure 1: the run does not reach back
+    build.NoteLine(0, 720, 86, 240);
+    build.Rest(0, 960, 240);
+    build.NoteLine(0, 1200, 74, 240);  // would fit the shift, but the rest ended the run
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, -1, -1, 0, 0}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0, 0x10, 0x40, 0, 0}));
+}
+
+TEST_F(NotePlacementTest, NoAutomaticSignsWhenTheOptionIsOff) {
+    staff->show8va = 0;
+    build.NoteLine(0, 0, 86, 480);
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0}));
+    EXPECT_EQ(track.GetNote(0)->position, 15);
+}
+
+struct MarkRunCase {
+    int open;
+    int close;
+    int shift;
+};
+
+TEST_F(NotePlacementTest, MarkRunsShiftFromOpeningThroughClosingTick) {
+    const MarkRunCase cases[] = {{0x4C, 0x4D, -1}, {0x4E, 0x4F, 1}, {0x50, 0x51, -2}, {0x52, 0x53, 2}};
+    for (const MarkRunCase& c : cases) {
+        SCOPED_TRACE(c.open);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.ClearMarks();
+        track.flags = CKBaseTrack::kFixedTreble;
+        for (int tick = 0; tick < 1200; tick += 240) build.NoteLine(0, tick, 67, 240);
+        AddCode(240, c.open);
+        AddCode(720, c.close);
+        build.IndexByPart();
+        track.PlaceNotes();
+        EXPECT_EQ(Shifts(), (std::vector<int>{0, c.shift, c.shift, c.shift, 0}));
+        EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0, 0x10, 0x20, 0x40, 0}));
+        EXPECT_EQ(track.GetNote(1)->position, 4) << "marked runs keep the spelling";
+    }
+}
+
+TEST_F(NotePlacementTest, MarkRunOpenedAtTickZeroKeepsItsFirstTick) {
+    track.flags = CKBaseTrack::kFixedTreble;
+    for (int tick = 0; tick < 960; tick += 240) build.NoteLine(0, tick, 67, 240);
+    AddCode(0, 0x4C);    // opens -1 at tick 0
+    AddCode(240, 0x4E);  // replaces the kind, not the tick
+    AddCode(480, 0x4F);
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x20, 0x40, 0}));
+}
+
+TEST_F(NotePlacementTest, MarkRunsIgnoreFlagsMergedIntoAnotherMark) {
+    track.flags = CKBaseTrack::kFixedTreble;
+    for (int tick = 0; tick < 960; tick += 240) build.NoteLine(0, tick, 67, 240);
+    AddCode(240, 0x4E);
+    track.AddMark(700, 0, 0x1, 0, 0, 0);
+    AddCode(720, 0x4F);
+    // Both marks attach to the note at 720; the first one then carries the closing bit too.
+    for (auto& mark : track.marks)
+        if (mark->endTick == 700) mark->flagsC |= 0x10000000;
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, 1, 1, 1}));
+}
+
+TEST_F(NotePlacementTest, ClefOffsetAndFixedPosition) {
+    track.clef = 4;
+    const int low = build.Note(0, 48, 480);   // C one octave below key 60
+    const int fixed = build.Note(0, 76, 480);
+    track.GetNote(fixed)->fixedPosition = 1;
+    track.PlaceNotes();
+    EXPECT_EQ(track.GetNote(low)->position, 5);
+    EXPECT_EQ(track.GetNote(low)->stemDir, 1);
+    EXPECT_EQ(track.GetNote(fixed)->position, 3);
+    EXPECT_EQ(track.GetNote(fixed)->stemDir, 1);
+    track.clef = 5;
+    track.PlaceNotes();
+    EXPECT_EQ(track.GetNote(low)->position, 12);
+    EXPECT_EQ(track.GetNote(low)->stemDir, 2);
+}
+
+TEST_F(NotePlacementTest, PedalHiHatAfterOpenHiHatTakesItsPlace) {
+    track.flags = CKBaseTrack::kDrumKit;
+    for (auto& part : track.parts) part->staffLayout = 8;
+    build.NoteLine(0, 0, 46, 240);    // open hi-hat
+    build.NoteLine(0, 240, 44, 240);  // pedal hi-hat
+    build.NoteLine(0, 480, 44, 240);
+    build.NoteLine(0, 720, 90, 240);  // not in the kit: keeps its pitch, above the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(track.GetNote(1)->position, 11);
+    EXPECT_EQ(track.GetNote(1)->stemDir, 1);
+    EXPECT_EQ(track.GetNote(2)->position, 1);
+    EXPECT_EQ(track.GetNote(2)->stemDir, 2);
+    EXPECT_EQ(track.GetNote(3)->position, 17);
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, 0, 0, 0})) << "drum-layout measures take no octave signs";
+}
+
+TEST_F(NotePlacementTest, CanShiftLine) {
+    CKScoreNoteLine* high = build.NoteLine(0, 0, 74, 240);  // position 8
+    CKScoreNoteLine* rest = build.Rest(0, 240, 240);
+    CKScoreNoteLine* fixed = build.NoteLine(0, 480, 62, 240);
+    track.GetNote(1)->fixedPosition = 1;
+    EXPECT_TRUE(track.CanShiftLine(high, -1));   // 8 - 7 stays on the staff
+    EXPECT_FALSE(track.CanShiftLine(high, -2));  // 8 - 14 does not
+    EXPECT_FALSE(track.CanShiftLine(high, 1));   // 15 is above 10
+    EXPECT_FALSE(track.CanShiftLine(high, 0));
+    EXPECT_FALSE(track.CanShiftLine(rest, -1));
+    EXPECT_FALSE(track.CanShiftLine(fixed, 1));
+    track.clef = 4;
+    EXPECT_TRUE(track.CanShiftLine(high, -2));   // the bass offset lifts it back
+}
+
+TEST_F(NotePlacementTest, ShiftedLinesRespellTheirGraceNotes) {
+    const int index = build.Note(0, 86, 480);
+    auto* grace = new CKGraceNote;
+    grace->key = 88;
+    track.InsertGraceNote(grace);
+    track.GetNote(index)->firstGrace = 0;
+    track.GetNote(index)->graceCount = 1;
+    build.Line(0, 0, 480, {index});
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(track.noteLines[0][0]->octaveShift, -1);
+    EXPECT_EQ(grace->position, 9);  // E of key 76
+}
+
+TEST_F(NotePlacementTest, ClefChangeRangesMoveNotesAndGraceNotes) {
+    for (int tick = 0; tick < 1440; tick += 480) build.NoteLine(0, tick, 60, 480);
+    auto* grace = new CKGraceNote;
+    grace->tick = 470;
+    grace->position = 2;
+    track.InsertGraceNote(grace);
+    track.GetNote(1)->firstGrace = 0;
+    track.GetNote(1)->graceCount = 1;
+    AddCode(480, 0x3E);  // to bass
+    AddCode(960, 0x3D);  // back
+    build.IndexByPart();
+    track.PlaceNotes();
+    track.ApplyClefChanges();
+    EXPECT_EQ(track.GetNote(0)->position, 0);
+    EXPECT_EQ(track.GetNote(1)->position, 12);
+    EXPECT_EQ(track.GetNote(1)->stemDir, 2);
+    EXPECT_EQ(track.GetNote(2)->position, 0);
+    EXPECT_EQ(grace->position, 14);
+    EXPECT_EQ(grace->clefShifted, 1);
+}
+
+TEST_F(NotePlacementTest, UnpairedClefChangeRunsToTheEnd) {
+    for (int tick = 0; tick < 1440; tick += 480) build.NoteLine(0, tick, 72, 480);
+    AddCode(480, 0x3D);  // to treble
+    track.ApplyClefChanges();
+    EXPECT_EQ(track.GetNote(0)->position, 7);
+    EXPECT_EQ(track.GetNote(1)->position, -5);
+    EXPECT_EQ(track.GetNote(2)->position, -5);
+}
+
+}  // namespace

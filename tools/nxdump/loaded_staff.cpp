@@ -1,0 +1,21 @@
+#include <memory>
+
+#include "layout/midi_staff.h"
+#include "midi/midi_stream_ex.h"
+#include "tools/nxdump/nxdump.h"
+
+namespace nxdump {
+
+CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare) {
+    if (ctx.staffTried) return ctx.staff.get();
+    ctx.staffTried = true;
+    if (!ctx.stream) return nullptr;
+    auto staff = std::make_shared<CKMidiStaff>();
+    staff->Initialize(1u);
+    if (prepare) prepare(*staff);
+    if (staff->LoadMidiStream(ctx.stream.get()) == 0) return nullptr;
+    ctx.staff = staff;
+    return ctx.staff.get();
+}
+
+}  // namespace nxdump
