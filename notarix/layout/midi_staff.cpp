@@ -201,6 +201,10 @@ int CKMidiStaff::FreeMusicFontNames() { return musicFont.FreeMusicFontNames(); }
 
 int CKMidiStaff::UpdateTabTrack() {
     if (VisibleTrackCount(false) < 2) return 0;
-    VisibleTrack(1);
-    return 0;
+    CKScoreTrack* second = VisibleTrack(1);
+    if (second == nullptr) return 0;
+    if (second->flags & CKBaseTrack::kGuitarTab) second->AssignGuitarTabFrets();
+    else if (second->flags & CKBaseTrack::kUkuleleTab) second->AssignUkuleleTabFrets();
+    else return 0;
+    return 1;
 }

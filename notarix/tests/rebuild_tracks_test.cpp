@@ -61,4 +61,16 @@ TEST_F(RebuildTracksTest, CapoOnlyRearranges) {
     EXPECT_FALSE(rap->systemStarts.empty());
 }
 
+TEST_F(RebuildTracksTest, TabTrackShownSecondGetsItsFrets) {
+    EXPECT_EQ(staff->UpdateTabTrack(), 0);
+    int guitar = -1;
+    for (int i = 0; i < static_cast<int>(staff->tracks.size()); ++i)
+        if (staff->tracks[i]->flags & CKBaseTrack::kGuitarTab) guitar = i;
+    ASSERT_GE(guitar, 0);
+    const int shown[] = {0, guitar};
+    staff->SetVisibleTracks(shown, 2);
+    EXPECT_EQ(staff->UpdateTabTrack(), 1);
+    EXPECT_EQ(CurrentTrack(1), staff->tracks[guitar].get());
+}
+
 }  // namespace
