@@ -55,6 +55,11 @@ int SameMeasureContent(const CKScorePart* a, const CKScorePart* b, int exact) {
     return 1;
 }
 
+int JoinByTrack(const CKScorePart* a, const CKScorePart* b, int exact) {
+    if (a == nullptr || b == nullptr || a->track == nullptr) return 0;
+    return a->track->CanJoinParts(a, b, exact != 0);
+}
+
 bool IsSleepPart(const CKScorePart* part) {
     if (part == nullptr) return false;
     if ((part->barFlags & kSleepBreakingBars) || part->HasMarkGroupD() || part->HasMarkGroupE()) return false;

@@ -21,6 +21,8 @@ using PartJoinTest = std::function<int(const CKScorePart* a, const CKScorePart* 
 
 // Two measures join when their first voices hold the same lines at the same offsets.
 int SameMeasureContent(const CKScorePart* a, const CKScorePart* b, int exact);
+// The measure comparison of the measures' track.
+int JoinByTrack(const CKScorePart* a, const CKScorePart* b, int exact);
 
 class CKRelayoutPass {
 public:
@@ -43,7 +45,7 @@ public:
     int32_t reserved = 0;
     int32_t lastRunLength = 3;
     std::unique_ptr<std::vector<std::unique_ptr<RepeatRun>>> repeatRuns;
-    PartJoinTest canJoin = SameMeasureContent;
+    PartJoinTest canJoin = JoinByTrack;
 
 private:
     // Every shown track joins parts a and b (indices among all parts).

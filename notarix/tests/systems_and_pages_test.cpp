@@ -274,8 +274,10 @@ TEST_F(RepeatRunTest, LongerRunReplacesTheTrailingOne) {
 }
 
 TEST_F(RepeatRunTest, FindRepeatInVerseNeedsSixPairs) {
+    // The spoilt measures differ only in a line length, which the line-shape test sees.
     {
         CKRelayoutPass pass(staff.get());
+        pass.canJoin = SameMeasureContent;
         Spoil(8 + 5);
         EXPECT_EQ(pass.FindRepeatInVerse(0, 8), 1);
         ASSERT_TRUE(pass.repeatRuns);
@@ -284,6 +286,7 @@ TEST_F(RepeatRunTest, FindRepeatInVerseNeedsSixPairs) {
     }
     {
         CKRelayoutPass pass(staff.get());
+        pass.canJoin = SameMeasureContent;
         Spoil(20 + 8 + 4);
         EXPECT_EQ(pass.FindRepeatInVerse(20, 8), 0);
         EXPECT_FALSE(pass.repeatRuns);
