@@ -190,9 +190,9 @@ int CKMidiStaff::ArrangeGradeView(void* lists, int* result) {
     return -1;
 }
 
-void CKMidiStaff::CollectGradeParts(int, const int32_t*) {
-    // Grade lists come with the grade-view work; refresh the current-track slots meanwhile.
-    for (int i = 0; i < VisibleTrackCount(false); ++i) VisibleTrack(i);
+void CKMidiStaff::CollectGradeParts(int count, const int32_t* grades) {
+    for (int i = 0; i < VisibleTrackCount(false); ++i)
+        if (CKScoreTrack* track = VisibleTrack(i)) track->BuildGradeLists(grades, count);
 }
 
 int CKMidiStaff::LoadMusicFont() { return LoadGlyphIndex(&musicFont) ? 1 : 0; }

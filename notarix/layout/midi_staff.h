@@ -84,7 +84,8 @@ public:
     bool IsLargeCourseLayout() const;
     CKMngLude* GetLudeManager();
     int ArrangeGradeView(void* lists, int* result);
-    void CollectGradeParts(int a, const int32_t* grades);
+    // Hands count per-note grades to every shown track's grade lists.
+    void CollectGradeParts(int count, const int32_t* grades);
 
     // Notation font.
     int LoadMusicFont();
