@@ -1,11 +1,13 @@
-// The score: song data, the notated tracks and the display settings they read.
+// The score: song data, the notated tracks, the shown tracks and every display setting.
 #ifndef NOTARIX_LAYOUT_MIDI_STAFF_H
 #define NOTARIX_LAYOUT_MIDI_STAFF_H
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "layout/glyph_index.h"
 #include "layout/staff_layout.h"
 #include "score/base_track.h"
 #include "midi/midi_core.h"
@@ -17,44 +19,165 @@ class CKScoreTrack;
 // tracks would hold more measures together than kMaxSongParts.
 constexpr int32_t kMaxSongMeasures = 10000;
 constexpr int64_t kMaxSongParts = 200000;
+class CKMngLude;
+class CKMngPartLen;
+
+// Inserts before index; an index at or past the size appends.
+template <typename T>
+void InsertPtrAt(std::vector<T*>& list, int index, T* pointer) {
+    if (index < 0) index = 0;
+    if (index >= static_cast<int>(list.size())) list.push_back(pointer);
+    else list.insert(list.begin() + index, pointer);
+}
+
+// The process-wide current-track slots: the first and second shown track of the last lookup.
+CKScoreTrack* CurrentTrack(int slot);
+void ResetCurrentTracks();
+
+struct KeyMarker {
+    bool minor = false;
+    int32_t original = 0;
+    int32_t male = 0;
+    int32_t female = 0;
+};
 
 class CKMidiStaff : public CKMidiCore {
 public:
+    // Voice flags.
+    static constexpr uint32_t kRap1 = 0x8;
+    static constexpr uint32_t kRap2 = 0x10;
+    static constexpr uint32_t kRap1Copy = 0x40;
+    static constexpr uint32_t kRap2Copy = 0x80;
+    static constexpr uint32_t kRap2Source = 0x100000;
+
     CKMidiStaff();
     ~CKMidiStaff() override;
     CKMidiStaff(const CKMidiStaff&) = delete;
     CKMidiStaff& operator=(const CKMidiStaff&) = delete;
 
+    // Settings.
+    void ResetPrintStyle();
+    void SetPrintFontSize(int flag, int increase2, int increase1);
+    void SetPrintLayout(int a, int b, int c, int d, int e, int f);
+    void SetStyleOptions(int viewStyle, int noteScale, int balanceNote, int staffStyle1, int staffStyle2);
+    int Unload();
+    int DeleteTracks();
+    // Track language code of a language id.
+    static int LanguageTrackCode(int languageId);
+    void ApplyLanguageToTracks();
+
+    // Loading from a stream needs the import pipe.
+    int RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,
+                      int partSelector, int lyricGroup, int chordFlag);
+    int UpdateTabTrack();
+
+    // Tracks and visibility.
+    CKScoreTrack* TrackAt(int i) const;
+    CKScoreTrack* FirstRapTrack() const;
+    int SetVisibleTracks(const int* indices, int count);
+    int ShowTrack(int i);
+    int SelectDefaultTracks();
+    int VisibleTrackCount(bool pairedHalf) const;
+    CKScoreTrack* VisibleTrack(int i) const;
+    bool HasRap2Source() const;
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
+    bool IsLargeCourseLayout() const;
+    CKMngLude* GetLudeManager();
+    int ArrangeGradeView(void* lists, int* result);
+    // Hands count per-note grades to every shown track's grade lists.
+    void CollectGradeParts(int count, const int32_t* grades);
+
+    // Notation font.
+    int LoadMusicFont();
+    int FreeMusicFontNames();
+
+    // KEY marker, title lines and lude marks.
+    bool FindKeyMarker(std::string* out) const;
+    bool ParseKeyMarker(bool* outMinor, int32_t* outOriginal, int32_t* outMale, int32_t* outFemale) const;
+    static void SplitTitleLines(const char* title, std::vector<std::string>* outLines);
+    int AddLudeMarks();
+
+    // Systems and pages.
+    int LayoutPages(int courses, int lineSpaceHint, int keepFonts, int fixedCourses);
+    void SizeMetrics(int lineSpace, bool many);
+    void ComputeTrackHeights(int s);
+    void SumSystemHeight();
+    void ShrinkLineSpace(int s, bool many);
+    int ArrangeMeasures(void* lists);
+    void ResetLayout();
+    void ApplyColours();
+    float SizeRatio(int size) const;
 
     // Loading: 1 on success; a failed load leaves no song data and no tracks.
     int LoadMidiStream(const CMidiStream* stream);
-    int Unload();
-    int DeleteTracks();
     // Build passes over every track after a read; 0 when the song is too large to notate.
     int BuildScore();
     bool MarkDrumTracks(bool mark);
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
-    bool HasRap2Source() const;
-    CKScoreTrack* TrackAt(int i) const;
-    CKScoreTrack* FirstRapTrack() const;
 
     int32_t buildMode = 0;
     // When set, the load records every track's pipeline stage calls here, by track index.
     std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;
+    uint32_t displayColour1 = 0x000000;
+    uint32_t displayColour2 = 0x0000FF;
+    uint32_t fixedColour1 = 0xA0A0A0;
+    uint32_t fixedColour2 = 0x3C3C3C;
+    uint32_t fixedColour3 = 0;
+    uint32_t fixedColour4 = 0;
+    uint32_t displayColour4 = 0x0000FF;
+    int32_t displayMetrics[kDisplayMetricCount] = {};
+    int32_t printStyle[kPrintStyleCount] = {};
+    PrintFontSetting printFont1;
+    PrintFontSetting printFont2;
+    int32_t printFontFlag = 1;
+    int32_t printFontReserved = 1;
+    int32_t styleOptions[5] = {0, 0, 0, 0, 0};
+    MusicFontNames musicFont;
+    int32_t centreOffset = 0;
     int32_t octaveRangeMode = 1;
     int32_t octaveRangeTop = 20;
     int32_t octaveRangeBottom = -10;
+    std::unique_ptr<CKMngPartLen> partLen;
+    int32_t staffViewMode = -1;
+    int32_t rtPlayerMode = 0;
     StaffLayout layout;
+    int32_t layoutRestore[4] = {0, 0, 0, 0};
+    uint32_t displayColour3 = 0x464691;
+    int32_t scaledBase1 = 0;
+    int32_t scaledBase2 = 0;
+    uint32_t displayColour5 = 0x007D3F;
+    uint32_t displayColour6 = 0x0000FF;
+    uint32_t fixedColour5 = 0xFF0000;
+    int32_t fontIncrease[3] = {0, 0, 0};
     int32_t show8va = 1;
+    int32_t scaledFlag = 0;
+    int32_t scaledBase3 = 10;
+    std::vector<int> courses;
+    int32_t headerValue1 = 0;
+    int32_t headerValue2 = 0;
     int32_t hymnOn = 0;
     int32_t hymnVoice = 0;
     int32_t hymnKind = 0;
+    int32_t recordTrackCount = 0;
+    float lyricSizeRate = 1.0f;
+    float chordSizeRate = 1.0f;
     int32_t baseDenominator = 0;
     int32_t guitarTabFret = 0;
     int32_t ukuleleTabFret = 0;
+    int32_t showSustainPedal = 1;
+    int32_t capo = 0;
+    int32_t overwritePlay = 0;
+    uint32_t recordColours[3] = {0xFF0000, 0x64C864, 0xFA64FF};
+    int32_t autoCourses = 0;
+
+private:
+    void MarkAllNotShown();
+    // Empties the current-track slots that hold one of this staff's tracks.
+    void ForgetCurrentTracks();
+    // Sizes everything for one line space; false when the page asks for a smaller one.
+    bool FitLineSpace(int lineSpace, bool many);
 };
 
 #endif

@@ -1,8 +1,26 @@
-// Layout state of the current page (only what the score model reads so far).
+// Layout state of the current page: sizes, margins, scaled metrics and text fonts.
 #ifndef NOTARIX_LAYOUT_STAFF_LAYOUT_H
 #define NOTARIX_LAYOUT_STAFF_LAYOUT_H
 
 #include <cstdint>
+
+#include "layout/font_holder.h"
+
+constexpr int kPrintStyleCount = 30;
+constexpr int kDisplayMetricCount = 44;
+constexpr int kFontSlotCount = 16;
+
+// Font slots (0-based) the layout measures with.
+constexpr int kFontSlotNotation = 0;
+constexpr int kFontSlotLyric = 2;
+constexpr int kFontSlotNoteName = 3;
+constexpr int kFontSlotChord = 11;
+
+struct PrintFontSetting {
+    char face[256] = {};
+    int32_t increase = 0;
+    int32_t attributes[3] = {0, 0, 0};
+};
 
 struct StaffLayout {
     static constexpr uint32_t kScreen = 0x1;
@@ -11,8 +29,125 @@ struct StaffLayout {
     static constexpr uint32_t kManyCourses = 0x10;
     static constexpr uint32_t kFewCourses = 0x20;
 
+    bool IsPrint() const { return (layoutFlags & kPrint) != 0; }
+    bool IsGradeView() const { return (layoutFlags & kGradeView) != 0; }
+
+    int16_t gradeViewMode = 0;
     uint32_t layoutFlags = kScreen;
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
+    int32_t maxWidth = 0;
+    int32_t maxHeight = 0;
+    int16_t staffFontSize = 0;
+    int16_t systemIndent = 0;
+    int16_t noteFontSize = 0;
+    int16_t noteFontSize2 = 0;
+    int32_t lyricRowHeight = 0;
+    int32_t chordRowGap = 0;
+    int32_t topClearance = 0;
+    int32_t chordTextSize = 0;
+    int32_t lyricTextSize = 0;
+    int32_t noteTextSize2 = 0;
+    int32_t systemHeight = 0;
+    int32_t systemWidth = 0;
+    int32_t tracksPerSystem = 0;
+    int32_t visibleTrackTotal = 0;
+    int32_t equalMeasuresPerLine = 0;
+    int32_t coursesPerPage = 0;
+    int32_t totalWidth = 0;
+    int32_t totalHeight = 0;
+    int32_t visiblePartCount = 0;
+    int32_t systemCount = 0;
+    int32_t leftMargin = 0;
+    int32_t topMargin = 0;
+    int32_t rightMargin = 0;
+    int32_t bottomMargin = 0;
+    int32_t printTopOffset = 0;
+    int32_t viewOrigin[2] = {0, 0};
+    int32_t drawFirstPart = 0;
+    int32_t drawLastPart = 0;
+    int32_t pagePartRange[4] = {0, 0, 0, 0};
+    int32_t fontIds[kFontSlotCount] = {};
+    int32_t staffSpan = 0;
+    uint32_t nameColour = 0;
+    uint32_t displayColour4Copy = 0;
+    uint32_t greyColour1 = 0;
+    uint32_t greyColour2 = 0;
+    uint32_t fixedColour3Copy = 0;
+    uint32_t fixedColour4Copy = 0;
+    uint32_t stemColour = 0;
+    uint32_t altColour = 0;
+    uint32_t noteColour = 0;
+    int32_t lineHeight28 = 0;
+    int32_t minLeadIn = 0;
+    int32_t drawPart = 0;
+    int32_t showAllPartNumbers = 0;
+    float referenceScale = 0;
+    int32_t arrangedSize = 0;
+    int32_t spacingMode = 0;
     int32_t rap1StartTempoIndex = 0;
+
+    // Scaled metrics, named where the drawing reads them; metric[k] holds the slot of
+    // display metric k for the plain numbered slots.
+    int32_t metric[kDisplayMetricCount] = {};
+    int32_t pageLeft[3] = {0, 0, 0};
+    int32_t stemGap = 0;
+    int32_t staffTopSpan = 0;
+    int32_t staffSizeCopy1 = 0;
+    int32_t staffSize3x = 0;
+    int32_t staffSizeCopy2 = 0;
+    int32_t staffSizeCopy3 = 0;
+    int32_t staffSizeCopy4 = 0;
+    int32_t staffSize2x = 0;
+    int32_t staffSizeCopy5 = 0;
+    int32_t lineThickness = 0;
+    int32_t currentSize = 0;
+    int32_t ledgerColour = 0;
+    int32_t scaledBase1 = 0;
+    int32_t scaledBase2 = 0;
+    uint32_t scaledColours[3] = {0, 0, 0};
+    int32_t staffSizeHalf = 0;
+    int32_t stemWidth = 0;
+    int32_t show8vaCopy = 0;
+    int32_t scaledFlag = 0;
+    int32_t scaledBase3 = 0;
+    uint32_t printNameColour = 0;
+
+    // Print copies.
+    int32_t printStyle[kPrintStyleCount] = {};
+    PrintFontSetting printFont1;
+    PrintFontSetting printFont2;
+    int32_t printFontFlag = 0;
+    int32_t printFontReserved = 0;
+
+    int32_t noteNameMode = 0;
+    int32_t doMode = 0;
+    int32_t alteredRed = 0;
+    int32_t staffStyle1 = 0;
+    int32_t staffStyle2 = 0;
+    int32_t courseLayoutDirty = 0;
+    int32_t keepPrintWidths = 0;
+    int32_t saxChordFollow = 0;
+    int32_t lastViewMode = 0;
+
+    // Remembered style options (view style, note scale, balance note, staff styles).
+    int32_t rememberedStyle[5] = {0, 0, 0, 0, 0};
+    // Reference line space; cleared when the staff style changes.
+    int32_t referenceLineSpace = 0;
+    // Notes are placed again at the next screen arrangement.
+    int32_t replaceRequest = 0;
+    int32_t recordTrackCount = 0;
+
+    // The text fonts of the slots; a slot with a zero id has none.
+    FontHolder fonts[kFontSlotCount];
+
+    int32_t PrintReflow() const { return printStyle[4]; }
 };
+
+// Width of a UTF-8 text in a font slot of the layout; 0 without a measurer or font.
+int MeasureInFontSlot(const StaffLayout& layout, int slot, const char* text);
+
+// Width of one notation glyph in a font slot; 0 for code 0.
+int MeasureGlyphInFontSlot(const StaffLayout& layout, int slot, uint16_t code);
 
 #endif

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "layout/midi_staff.h"
+#include "layout/mng_part_len.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -24,15 +25,6 @@ bool ChannelMarked(const ChannelMaskTable& table, int port, int channel) {
     return (table[port] >> channel) & 1;
 }
 
-int LanguageCode(int languageId) {
-    switch (languageId) {
-        case 1041: return 2;
-        case 1033: return 3;
-        case 2052: return 4;
-        default: return 1;
-    }
-}
-
 bool IsRapTrack(const CKScoreTrack& t) { return (t.voice & (kRapVoice1 | kRapVoice2)) != 0; }
 
 }  // namespace
@@ -40,12 +32,20 @@ bool IsRapTrack(const CKScoreTrack& t) { return (t.voice & (kRapVoice1 | kRapVoi
 int CKMidiStaff::Unload() {
     scoreData.reset();
     DeleteTracks();
+    ResetLayout();
     return 1;
 }
 
 int CKMidiStaff::DeleteTracks() {
+    ForgetCurrentTracks();
     tracks.clear();
     auxList.clear();
+    courses.clear();
+    if (partLen) {
+        partLen->ClearSegments();
+        partLen->spacingMode = 0;
+    }
+    centreOffset = 0;
     return 1;
 }
 
@@ -69,7 +69,7 @@ int CKMidiStaff::LoadMidiStream(const CMidiStream* stream) {
     }
     layout.layoutFlags = StaffLayout::kScreen;
     if (scoreData->lyrics) scoreData->lyrics->BuildRomanization();
-    for (auto& track : tracks) track->languageCode = LanguageCode(languageId);
+    ApplyLanguageToTracks();
     return 1;
 }
 
@@ -126,6 +126,7 @@ int CKMidiStaff::BuildScore() {
         }
         if (track->voice & kRapVoice1) layout.rap1StartTempoIndex = track->startTempoIndex;
     }
+    if (buildMode == 0) AddLudeMarks();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
 
 namespace {
 
@@ -232,7 +233,14 @@ void CKBaseTrack::BuildVisiblePartList(bool onlySounding) {
     }
 }
 
-int CKBaseTrack::GetTextWidthWithFont(NoteItemList*, const char*) { return 0; }
+int CKBaseTrack::GetTextWidthWithFont(NoteItemList* list, const char* text) {
+    if (staff == nullptr || list == nullptr || staff->layout.fontIds[kFontSlotNotation] == 0) return 0;
+    const FontHolder* previous = list->font;
+    list->font = &staff->layout.fonts[kFontSlotNotation];
+    const int width = list->TextExtentUtf8(text).width;
+    list->font = previous;
+    return width;
+}
 
 bool CKBaseTrack::IsHymnUpperVoice() const {
     if (staff == nullptr || staff->hymnOn == 0 || staff->hymnVoice == 0) return false;

@@ -332,7 +332,7 @@ public:
     // Slot [row, column] of NoteGlyphTable that the note's head uses.
     void GetNoteHeadSlot(const CKScoreNoteLine* line, const CKScoreNote* note, int* row, int* column) const;
     int GetNoteHeadGlyph(const CKScoreNoteLine* line, const CKScoreNote* note) const;
-    // Until glyph measuring is available: the default head of the line's value row.
+    // The widest head glyph of the line's notes (the first of equal widths).
     int GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList* font) const;
     bool HasSpecialHeadNote(const CKScoreNoteLine* line) const;
     int GetNoteLineStemDirection(const CKScoreNoteLine* line) const;
@@ -345,10 +345,10 @@ public:
                                int* highestEntry) const;
     void GetNoteLinesPitchRange(int voiceIndex, int first, int end, int* lowest, int* highest) const;
     void GetGraceNoteRange(int first, int end, int* lowest, int* highest, bool diatonic) const;
-    // Flat (1) until the measure spacing gives x positions.
+    // 0 when a slanted beam fits (slope and offset given), 1 for a flat beam.
     int ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
                          int count, float* slope, float* offset, bool skipNoteTest) const;
-    // Left to the beam geometry pass of the layout.
+    // Common stem direction and stem ends of a beam group.
     void SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
                            int count);
     void MirrorLinkedNoteLines();
@@ -381,6 +381,7 @@ public:
     // Marks the entries of an edit line that match notes of the source track's part p.
     static void MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* edit,
                               CKScoreNoteLine* line, int p);
+
 
     CKMidiStaff* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
@@ -446,6 +447,7 @@ public:
     std::vector<int32_t> gradeParts;
     std::vector<int32_t> gradeValues;
     CKScoreTrack* sourceTrack = nullptr;
+    int32_t shown = 0;
 
 private:
     bool IsPrintLayout() const;

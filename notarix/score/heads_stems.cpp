@@ -88,10 +88,6 @@ int CKBaseTrack::GetNoteHeadGlyph(const CKScoreNoteLine* line, const CKScoreNote
     return NoteGlyphTable[row][column];
 }
 
-int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList*) const {
-    return NoteGlyphTable[ValueRow(line)][kDefaultColumn];
-}
-
 bool CKBaseTrack::HasSpecialHeadNote(const CKScoreNoteLine* line) const {
     if (line == nullptr) return false;
     for (int e = 0; e < line->GetNoteCount(); ++e) {
@@ -286,10 +282,3 @@ void CKBaseTrack::GetGraceNoteRange(int first, int end, int* lowest, int* highes
     if (lowest != nullptr) *lowest = low;
     if (highest != nullptr) *highest = diatonic ? 7 * top->octave + top->step : high;
 }
-
-int CKBaseTrack::ComputeBeamSlope(const StaffLayout*, const CKScorePart*, int, int, int, float*, float*,
-                                  bool) const {
-    return 1;
-}
-
-void CKBaseTrack::SetBeamGroupStems(const StaffLayout*, const CKScorePart*, int, int, int) {}

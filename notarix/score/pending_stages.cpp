@@ -1,5 +1,3 @@
 // Pipeline stages whose notation is not built yet: each leaves the note lines alone.
 #include "score/base_track.h"
 
-void CKBaseTrack::ComputeBeamGeometry(const StaffLayout*) {}
-int CKBaseTrack::HasMarkOverlap(int, int) const { return 0; }

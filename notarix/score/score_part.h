@@ -81,6 +81,7 @@ public:
     int32_t voiceCount = 0;
     int32_t noAccidentals = 0;
     int32_t reserved = 0;
+    int32_t printWidened = 0;
 };
 
 #endif

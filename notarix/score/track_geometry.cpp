@@ -1,9 +1,19 @@
 #include <algorithm>
 
+#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/staff_layout.h"
 #include "score/base_track.h"
 #include "score/score_track.h"
+
+namespace {
+
+// Print style entries the vertical geometry reads.
+constexpr int kPrintLyricRowsEntry = 2;
+constexpr int kPrintLyricModeEntry = 1;
+constexpr int kPrintHeaderBandEntry = 13;
+
+}  // namespace
 
 bool CKBaseTrack::IsPrintLayout() const {
     return staff != nullptr && (staff->layout.layoutFlags & StaffLayout::kPrint) != 0;
@@ -34,46 +44,133 @@ int CKBaseTrack::GetTracksHeight(int n) const {
     return sum;
 }
 
-int CKBaseTrack::GetTopMargin(const StaffLayout*) const { return -1; }
+int CKBaseTrack::GetTopMargin(const StaffLayout* layout) const {
+    if (staff == nullptr) return -1;
+    const StaffLayout* page = layout ? layout : &staff->layout;
+    return topMargin + (IsPrintLayout() ? page->printTopOffset : 0);
+}
 
-void CKBaseTrack::AddSystemHeight(int) {}
+void CKBaseTrack::AddSystemHeight(int i) {
+    float h = static_cast<float>(height);
+    if (IsPrintLayout() && printLyrics) {
+        const StaffLayout& page = staff->layout;
+        const int mode = page.printStyle[kPrintLyricModeEntry];
+        if (page.printStyle[kPrintLyricRowsEntry] && mode != 2 && mode != 3 && !systemStarts.empty()) {
+            const int start = systemStarts[std::clamp<int>(i, 0, static_cast<int>(systemStarts.size()) - 1)];
+            const int rows = GetSystemLyricRows(GetVisiblePart(start));
+            const int count = std::max(rows, 1);
+            const int extra = (count - 1) * page.chordRowGap + page.lyricRowHeight * count;
+            if (rows == 0 && !notarix::Settings().editLyric) h -= extra;
+            else if (rows == 1) h += page.lyricRowHeight - extra;
+        }
+    }
+    systemHeights.push_back(h);
+}
 
 int CKBaseTrack::GetScaledLineSpace() const { return GetLineSpace() * spaceFactor; }
 
-int CKBaseTrack::GetMinItemY(const StaffLayout*) const { return -1; }
+int CKBaseTrack::GetMinItemY(const StaffLayout* layout) const {
+    if (layout == nullptr) return -1;
+    return std::max(layout->chordTextSize, layout->printTopOffset + static_cast<int>(GetLineSpace() * minYFactor));
+}
 
-int CKBaseTrack::GetNoteNameTextY(const StaffLayout*) const { return 0; }
+int CKBaseTrack::GetNoteNameTextY(const StaffLayout* layout) const {
+    if (layout == nullptr) return 0;
+    return layout->noteTextSize2 + 4 * std::max(1, static_cast<int>(GetLineSpace() / 5.0 + 0.5));
+}
 
-int CKBaseTrack::GetLyricBandHeight(const CKScorePart*) const { return -1; }
+int CKBaseTrack::GetLyricBandHeight(const CKScorePart* part) const {
+    if (part == nullptr || staff == nullptr) return -1;
+    if (!IsPrintLayout()) return GetLineSpace() * lyricFactor;
+    const StaffLayout& page = staff->layout;
+    const int mode = page.printStyle[kPrintLyricModeEntry];
+    if (mode == 2 || mode == 3) return 0;
+    const int rows = GetSystemLyricRows(part);
+    if (rows == 0) return 0;
+    return rows * page.lyricRowHeight + (rows - 1) * page.chordRowGap;
+}
 
-int CKBaseTrack::GetStaffAreaHeight(const CKScorePart*) const { return -1; }
+int CKBaseTrack::GetStaffAreaHeight(const CKScorePart* part) const {
+    if (part == nullptr || staff == nullptr) return -1;
+    if (!IsPrintLayout()) return GetHeight() - GetLyricBandHeight(part);
+    if (!notarix::Settings().courseFit[0]) {
+        const int lines = (flags & kGuitarTab) ? 6 : (flags & kUkuleleTab) ? 4 : 5;
+        return GetHeight() - GetLineSpace() * (lines - 1);
+    }
+    return GetHeight() - staff->layout.printStyle[kPrintHeaderBandEntry] - GetLyricBandHeight(part);
+}
 
-int CKBaseTrack::GetStaffTopY(const StaffLayout*) const { return 0; }
+int CKBaseTrack::GetStaffTopY(const StaffLayout* layout) const {
+    if (staff == nullptr || layout == nullptr) return 0;
+    const int l = GetLineSpace();
+    const int y = layout->printTopOffset;
+    if (layout->layoutFlags & StaffLayout::kPrint) {
+        const bool tab = IsTabTrack();
+        if (trackSlot == 0) return IsDrumKit() ? y + 5 * l + 42 : tab ? y + 4 * l + 42 : y + 107;
+        return IsDrumKit() ? y + 5 * l : tab ? y + 4 * l : y + 65;
+    }
+    int base = l * topFactor;
+    if ((layout->layoutFlags & StaffLayout::kScreen) && (layout->layoutFlags & StaffLayout::kManyCourses) &&
+        textSize > 14 && notarix::Settings().zoomMode && !IsDrumKit() && !IsTabTrack())
+        base -= l;
+    return y + base;
+}
 
 int CKBaseTrack::GetStemLength() const {
     const int l = GetLineSpace();
     return 3 * l + l / 2;
 }
 
-int CKBaseTrack::GetPositionY(const StaffLayout*, const CKScorePart*, int, bool) const { return 0; }
-
-int CKBaseTrack::GetNoteY(const CKScoreNote*, const StaffLayout*, const CKScorePart*, bool) const {
-    return 0;
+int CKBaseTrack::GetPositionY(const StaffLayout* layout, const CKScorePart* part, int position,
+                              bool usePartTrack) const {
+    if (layout == nullptr || part == nullptr) return 0;
+    const CKBaseTrack* track = usePartTrack && part->track != nullptr ? part->track : this;
+    const int l = track->GetLineSpace();
+    return track->GetStaffTopY(layout) + 5 * l - (l * position) / 2 + part->yShift;
 }
 
-int CKBaseTrack::GetGraceNoteY(const CKGraceNote*, const StaffLayout*, const CKScorePart*) const {
-    return 0;
+int CKBaseTrack::GetNoteY(const CKScoreNote* note, const StaffLayout* layout, const CKScorePart* part,
+                          bool usePartTrack) const {
+    return note ? GetPositionY(layout, part, note->position, usePartTrack) : 0;
 }
 
-int CKBaseTrack::GetPositionYInPart(const int32_t*, const StaffLayout*, int, int) const { return 0; }
+int CKBaseTrack::GetGraceNoteY(const CKGraceNote* grace, const StaffLayout* layout, const CKScorePart* part) const {
+    return grace ? GetPositionY(layout, part, grace->position, false) : 0;
+}
 
-int CKBaseTrack::GetNoteYInPart(const int32_t*, const StaffLayout*, const CKScoreNote*, int) const {
-    return 0;
+int CKBaseTrack::GetPositionYInPart(const int32_t* ref, const StaffLayout* layout, int position,
+                                    int visibleIndex) const {
+    const CKScoreTrack* first = CurrentTrack(0);
+    if (first == nullptr) return 0;
+    const int v = visibleIndex == -1 && ref != nullptr ? ref[1] : visibleIndex;
+    return first->GetPositionY(layout, first->GetVisiblePart(v), position, false);
+}
+
+int CKBaseTrack::GetNoteYInPart(const int32_t* ref, const StaffLayout* layout, const CKScoreNote* note,
+                                int visibleIndex) const {
+    return note ? GetPositionYInPart(ref, layout, note->position, visibleIndex) : 0;
 }
 
 int CKBaseTrack::GetLedgerLineWidth() const { return static_cast<int>(1.5 * GetLineSpace()); }
 
-int CKBaseTrack::GetSystemLyricRows(const CKScorePart*) const { return 0; }
+int CKBaseTrack::GetSystemLyricRows(const CKScorePart* part) const {
+    if (staff == nullptr) return 0;
+    if (!IsPrintLayout()) return 1;
+    if (!staff->layout.printStyle[kPrintLyricRowsEntry] || part == nullptr) return 0;
+    const int v = std::max(part->visibleIndex, 0);
+    int first = 0, next = 0;
+    GetSystemPartRange(GetSystemOfPart(v), &first, &next);
+    int rows = 0;
+    for (int k = first; k < next; ++k) {
+        const CKScorePart* p = GetVisiblePart(k);
+        if (p->hasLyric) rows = std::max(rows, 1);
+        const CKScorePart* after = k + 1 < VisiblePartCount() ? GetVisiblePart(k + 1) : nullptr;
+        if (p->HasMarkGroupA() && p->mergeEnd == 0 &&
+            ((after != nullptr && after->hasLyric) || notarix::Settings().editLyric))
+            return 2;
+    }
+    return rows;
+}
 
 int CKBaseTrack::AddSystemStart(int v) {
     auto at = std::lower_bound(systemStarts.begin(), systemStarts.end(), v);
@@ -81,11 +178,29 @@ int CKBaseTrack::AddSystemStart(int v) {
     return static_cast<int>(at - systemStarts.begin());
 }
 
-void CKBaseTrack::SetSystemTop(int) {}
+void CKBaseTrack::SetSystemTop(int i) {
+    if (staff == nullptr || i < 0) return;
+    if (static_cast<int>(systemTops.size()) <= i) systemTops.resize(i + 1, 0);
+    if (i == 0) {
+        systemTops[0] = 0;
+        return;
+    }
+    int sum = 0;
+    for (const auto& track : staff->tracks)
+        if (track) sum += track->GetSystemHeight(i - 1);
+    systemTops[i] = systemTops[i - 1] + sum;
+}
 
 int CKBaseTrack::GetSystemTop(int i) const {
     if (i < 0 || i >= static_cast<int>(systemTops.size())) return 0;
     return systemTops[i];
 }
 
-int CKBaseTrack::GetTotalHeight() const { return 0; }
+int CKBaseTrack::GetTotalHeight() const {
+    if (staff == nullptr) return 0;
+    if (!IsPrintLayout()) return staff->layout.systemHeight;
+    int sum = 0;
+    for (const auto& track : staff->tracks)
+        if (track) sum += track->GetSystemHeight(curSystem);
+    return sum;
+}

@@ -1,7 +1,14 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
+#include "layout/mng_part_len.h"
+#include "layout/note_item_list.h"
+#include "score/score_track.h"
 #include "score/base_track.h"
 
 namespace {
@@ -179,33 +186,218 @@ int CKBaseTrack::GetPartsWidth(int v, int n) const {
     return sum;
 }
 
-int CKBaseTrack::GetTickX(const CKScorePart*, int) const { return 0; }
+namespace {
 
-float CKBaseTrack::GetTickXFloat(const CKScorePart*, int, int) const { return 0; }
+constexpr int kSharpRow = 2;
+constexpr int kSharpColumn = 0;
+constexpr int kFlatColumn = 2;
+constexpr int kNaturalColumn = 4;
+constexpr int kRestColumn = 9;
+constexpr int kFretRow = 9;
+constexpr int kNoteValueRows = 13;
+constexpr int kTabWideFirstValue = 9;
+constexpr int kTabWideLastValue = 12;
+// The first twelfth of a measure shows the cursor at the twelfth.
+constexpr int kCursorLeadFraction = 12;
+constexpr int kWipeSearchLines = 20;
 
-float CKBaseTrack::GetTickOffsetX(int, const CKScorePart*) const { return 0; }
+const CKMngPartLen* SpacingOf(const CKMidiStaff* staff) { return staff ? staff->partLen.get() : nullptr; }
 
-int CKBaseTrack::GetPartXAtTime(int, int, const StaffLayout*) const { return 0; }
+}  // namespace
 
-void CKBaseTrack::SetPartTextWidths(CKScorePart*, const StaffLayout*, bool, bool) {}
-
-int CKBaseTrack::GetKeySigWidth(const StaffLayout*, int, bool) const { return 0; }
-
-TextExtentSize CKBaseTrack::GetTextSize(NoteItemList*, const char*) const { return {}; }
-
-TextExtentSize CKBaseTrack::GetGlyphSize(NoteItemList*, int) const { return {}; }
-
-int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList*, const CKScoreNoteLine*, int*) const { return 0; }
-
-int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine*) const { return 0; }
-
-int CKBaseTrack::GetWipeArea(const StaffLayout*, int, int voiceIndex, int playTick, ItemBox*) const {
-    return MapPlayTick(voiceIndex, playTick);
+float CKBaseTrack::GetTickOffsetX(int tick, const CKScorePart* part) const {
+    const CKMngPartLen* spacing = SpacingOf(staff);
+    return spacing ? spacing->TickToX(part, tick, this) : 0.0f;
 }
 
-bool CKBaseTrack::GetCursorArea(const StaffLayout*, int, ItemBox*) const { return false; }
+float CKBaseTrack::GetTickXFloat(const CKScorePart* part, int tick, int) const {
+    if (part == nullptr) return 0;
+    float offset = GetTickOffsetX(tick, part);
+    if (part->scale > 0) offset = static_cast<float>(offset * part->scale);
+    return offset + static_cast<float>(part->x + part->timeSigWidth + part->keySigWidth + part->leadIn);
+}
 
-int CKBaseTrack::GetChordSymbolX(int) const { return 0; }
+int CKBaseTrack::GetTickX(const CKScorePart* part, int tick) const {
+    if (part == nullptr) return 0;
+    double offset = GetTickOffsetX(tick, part);
+    if (part->scale > 0) offset *= part->scale;
+    return static_cast<int>(offset) + part->x + part->timeSigWidth + part->keySigWidth + part->leadIn;
+}
+
+int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
+    if (visibleParts.empty() || page == nullptr || !(page->layoutFlags & StaffLayout::kScreen)) return 0;
+    const int systems = std::max<int>(1, static_cast<int>(systemStarts.size()));
+    int system = GetSystemAtY(y);
+    if (systemTops.empty())
+        system = page->systemHeight > 0 ? (y - page->topMargin) / page->systemHeight : 0;
+    system = std::clamp(system, 0, systems - 1);
+    int first = 0, next = 0;
+    GetSystemPartRange(system, &first, &next);
+    const CKScorePart* part = GetVisiblePart(first);
+    for (int v = first; v < next; ++v) {
+        part = GetVisiblePart(v);
+        if (x < part->x + part->width) break;
+    }
+    if (part == nullptr) return 0;
+    const int d = x - part->x;
+    if (d >= part->width) return part->startTick + part->length - 1;
+    if (d > 0) {
+        const CKMngPartLen* spacing = SpacingOf(staff);
+        // The spacing measures from the lead-in; GetTickX also counts the signatures.
+        const int content = x - part->timeSigWidth - part->keySigWidth;
+        return part->startTick + (spacing ? spacing->XToTick(content, part, this) : 0);
+    }
+    return part->startTick + 1;
+}
+
+void CKBaseTrack::SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey, bool forceTime) {
+    if (part == nullptr || layout == nullptr) return;
+    part->keySigWidth = 0;
+    if (part->keyStart || forceKey) {
+        if (part->keySig != 0) {
+            part->keySigWidth = GetKeySigWidth(layout, part->keySig, false);
+        } else if (!forceTime && part->visibleIndex > 0) {
+            const CKScorePart* previous = GetVisiblePart(part->visibleIndex - 1);
+            if (previous != nullptr && previous->keySig != 0)
+                part->keySigWidth = GetKeySigWidth(layout, previous->keySig, true);
+        }
+    }
+    const int timeRoom = std::max(0, layout->staffSizeCopy4 + layout->staffSize2x + layout->staffSizeCopy5);
+    part->timeSigWidth = part->meterStart || forceTime ? timeRoom : 0;
+    part->clefChangeWidth = part->clefChange ? std::max(0, layout->staffSizeCopy1 + layout->staffSize3x) : 0;
+}
+
+int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const {
+    if (layout == nullptr) return 0;
+    const int n = std::abs(count);
+    const int column = naturals ? kNaturalColumn : count > 0 ? kSharpColumn : kFlatColumn;
+    const int glyph = MeasureGlyphInFontSlot(*layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
+    const int width = n * glyph + layout->metric[18] + layout->staffSizeCopy3;
+    return std::max(width, GetLineSpace() * n);
+}
+
+TextExtentSize CKBaseTrack::GetTextSize(NoteItemList* font, const char* text) const {
+    if (text == nullptr || text[0] == '\0') return {};
+    return NoteItemList::MeasureTextUtf8(font, text);
+}
+
+TextExtentSize CKBaseTrack::GetGlyphSize(NoteItemList* list, int symbol) const {
+    int column;
+    switch (symbol) {
+        case 0x1: column = kSharpColumn; break;
+        case 0x2: column = kFlatColumn; break;
+        case 0x4: column = kNaturalColumn; break;
+        case 0x8: column = 1; break;
+        case 0x10: column = 3; break;
+        default: return {};
+    }
+    const char16_t code = SymbolGlyphTable[kSharpRow][column];
+    if (code == 0 || list == nullptr) return {};
+    const char16_t text[2] = {code, 0};
+    return list->TextExtent(text);
+}
+
+int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine* line, int* outWide) const {
+    if (line == nullptr || staff == nullptr) return 0;
+    auto glyphWidth = [&](uint16_t code) {
+        if (list != nullptr) {
+            const char16_t text[2] = {code, 0};
+            return list->TextExtent(text).width;
+        }
+        return MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, code);
+    };
+    const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
+    if (line->IsRest()) return glyphWidth(NoteGlyphTable[row][kRestColumn]);
+    if (IsTabTrack()) {
+        int widest = 0;
+        for (int e = 0; e < line->GetNoteCount(); ++e) {
+            const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+            if (note == nullptr) continue;
+            const int fret = std::clamp<int>(note->position, 0, 24);
+            widest = std::max(widest, glyphWidth(TextGlyphTable[kFretRow + fret / 10][fret % 10]));
+        }
+        if (line->valueCode >= kTabWideFirstValue && line->valueCode <= kTabWideLastValue) {
+            if (outWide != nullptr) *outWide = 1;
+            return std::max(widest, GetLineSpace()) + 4;
+        }
+        return widest;
+    }
+    return glyphWidth(NoteGlyphTable[row][0]);
+}
+
+int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine* line) const {
+    if (line == nullptr || staff == nullptr) return 0;
+    char text[kLyricTextBytes];
+    if (GetNoteLineLyricText(line, text) == 0) return 0;
+    return MeasureInFontSlot(staff->layout, kFontSlotLyric, text);
+}
+
+int CKBaseTrack::GetWipeArea(const StaffLayout* layout, int system, int voiceIndex, int playTick,
+                             ItemBox* rect) const {
+    const int mapped = MapPlayTick(voiceIndex, playTick);
+    if (layout == nullptr || rect == nullptr || voiceIndex < 0 || voiceIndex > 1) return mapped;
+    int partIndex = -1;
+    const CKScorePart* part = GetPartAtTick(mapped, &partIndex, false);
+    if (part == nullptr) return mapped;
+    const auto& lines = noteLines[voiceIndex];
+    const int count = static_cast<int>(lines.size());
+    const int from = std::clamp(part->firstLine[voiceIndex] - kWipeSearchLines, 0, count);
+    const int to = std::clamp(part->firstLine[voiceIndex] + part->lineCount[voiceIndex] + kWipeSearchLines, 0, count);
+    int current = -1;
+    for (int i = from; i < to; ++i)
+        if (lines[i]->tick <= mapped) current = i;
+    const int top = GetStaffTopY(layout) + GetTopMargin(layout);
+    const int row = layout->coursesPerPage > 0 ? (system < 0 ? 0 : system) % layout->coursesPerPage : 0;
+    rect->top = top + layout->systemHeight * row;
+    rect->bottom = rect->top + GetHeight();
+    const int partEnd = part->x + part->width;
+    if (current < 0) {
+        rect->left = part->x;
+        rect->right = partEnd;
+        return mapped;
+    }
+    const CKScoreNoteLine* line = lines[current].get();
+    rect->left = std::min(GetTickX(part, line->tick), partEnd);
+    const bool nextInPart = current + 1 < count && lines[current + 1]->tick < part->startTick + part->length;
+    rect->right = nextInPart ? std::min(GetTickX(part, lines[current + 1]->tick), partEnd) : partEnd;
+    return mapped;
+}
+
+bool CKBaseTrack::GetCursorArea(const StaffLayout* layout, int tick, ItemBox* rect) const {
+    if (layout == nullptr || rect == nullptr || staff == nullptr || parts.empty()) return false;
+    const CKScorePart* part = GetPart(PartIndexOfPlayTick(tick));
+    if (part == nullptr) return false;
+    const int visible = std::max(part->visibleIndex, 0);
+    const int system = GetSystemOfPart(visible);
+    const int pageStart = layout->coursesPerPage > 0 ? system - system % layout->coursesPerPage : system;
+    const int row = system - pageStart;
+    int y = GetStaffTopY(layout) + layout->systemHeight * row + (layout->gradeViewMode == 1 ? layout->topMargin : 0);
+    if (staff->autoCourses)
+        y += GetTopMargin(layout) * (row + 1) * 2 / (static_cast<int>(staff->courses.size()) + 1);
+    else
+        y += GetTopMargin(layout);
+    int x;
+    if (notarix::Settings().pianoScore) {
+        x = GetTickX(part, tick);
+    } else {
+        int at = tick;
+        const int lead = part->length / kCursorLeadFraction;
+        if (tick - part->startTick < lead) at = part->startTick + lead;
+        double offset = GetTickOffsetX(at, part);
+        if (part->scale > 0) offset *= part->scale;
+        x = part->x + part->keySigWidth + part->timeSigWidth + std::min(static_cast<int>(offset), part->width);
+        x = std::clamp(x, part->x, part->x + part->width);
+    }
+    rect->left = rect->right = x;
+    rect->top = y;
+    rect->bottom = y + 4 * GetLineSpace();
+    return true;
+}
+
+int CKBaseTrack::GetChordSymbolX(int position) const {
+    const CKScorePart* part = GetPartAtTick(position, nullptr, false);
+    return part ? GetTickX(part, position) - part->x : 0;
+}
 
 int CKBaseTrack::MapPlayTick(int voiceIndex, int playTick) const {
     if (voiceIndex < 0 || voiceIndex > 1) return playTick;

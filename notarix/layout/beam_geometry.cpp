@@ -1,0 +1,216 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "score/score_track.h"
+
+namespace {
+
+constexpr uint32_t kDrumLayoutBit = 0x8;
+constexpr uint32_t kRegionStartMarks = 0x8 | 0x10;
+constexpr uint32_t kRegionEndMark = 0x40;
+constexpr int kStemUp = 1;
+constexpr int kStemDown = 2;
+// Value codes with more than two beams (thirty-seconds and shorter).
+constexpr int kMaxTwoBeamValueCode = 2;
+constexpr uint32_t kBeamedLine = 0x10000;
+constexpr int kCrossDrumHead = 3;
+constexpr int kCrossHeadColumn = 7;
+constexpr int kLastValueRow = 12;
+constexpr uint32_t kTupletRun = 0x100000;
+
+// Highest and lowest staff position of a line's notes; false without notes.
+bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
+    bool any = false;
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+        if (note == nullptr) continue;
+        *lowest = any ? std::min<int>(*lowest, note->position) : note->position;
+        *highest = any ? std::max<int>(*highest, note->position) : note->position;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                                  int count, float* outSlope, float* outOffset, bool skipNoteTest) const {
+    if (page == nullptr || part == nullptr || voiceIndex < 0 || voiceIndex > 1) return 1;
+    if (count != 2 && count != 3) return 1;
+    if (IsDrumKit() && (part->staffLayout & kDrumLayoutBit)) return 1;
+    if (part->HasMarkGroupA() && visibleLineCount[1] == 0) return 1;
+    const CKScoreNoteLine* lines[2] = {GetNoteLine(first, voiceIndex), GetNoteLine(first + count - 1, voiceIndex)};
+    const int l = GetLineSpace();
+    const int stem = GetStemLength();
+    float tip[2];
+    float x[2];
+    for (int k = 0; k < 2; ++k) {
+        const CKScoreNoteLine* line = lines[k];
+        if (line == nullptr || line->HasTupletFlag()) return 1;
+        if (line->stemDir == kStemUp) tip[k] = static_cast<float>(GetPositionY(page, part, static_cast<int16_t>(line->stemTop), false) - stem);
+        else if (line->stemDir == kStemDown) tip[k] = static_cast<float>(GetPositionY(page, part, static_cast<int16_t>(line->stemBottom), false) + stem);
+        else return 1;
+        x[k] = GetTickXFloat(part, line->tick, curSystem);
+    }
+    const float staffTop = static_cast<float>(GetStaffTopY(page));
+    const float staffBottom = staffTop + 4.0f * l;
+    auto insideStaff = [&](float y) { return y >= staffTop && y <= staffBottom; };
+    const float d = std::fabs(tip[0] - tip[1]);
+    if (x[0] == x[1] || !insideStaff(tip[0]) || !insideStaff(tip[1]) || d < l || d > 1.5f * l) return 1;
+    const float slope = (tip[0] - tip[1]) / (x[0] - x[1]);
+    const float offset = (tip[1] * x[0] - x[1] * tip[0]) / (x[0] - x[1]);
+    if (!skipNoteTest) {
+        for (int i = first; i < first + count; ++i) {
+            const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+            if (line == nullptr || line->HasTupletFlag() || line->valueCode <= kMaxTwoBeamValueCode - 1) return 1;
+            const float lineX = GetTickXFloat(part, line->tick, curSystem);
+            const float beamY = slope * lineX + offset;
+            for (int e = 0; e < line->GetNoteCount(); ++e) {
+                const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+                if (note == nullptr) continue;
+                const float headY = static_cast<float>(GetNoteY(note, page, part, false));
+                const float gap = std::fabs(headY - beamY);
+                if (gap < 2.0f * l || gap > 4.0f * l || !insideStaff(headY)) return 1;
+            }
+        }
+    }
+    if (outSlope) *outSlope = slope;
+    if (outOffset) *outOffset = offset;
+    return 0;
+}
+
+int CKBaseTrack::HasMarkOverlap(int start, int width) const {
+    const CKScoreTrack* second = CurrentTrack(1);
+    if (second == nullptr) return 0;
+    const int q = width / 4;
+    const int low = start + q;
+    const int high = start + width - q;
+    int regionStart = -1;
+    for (const auto& mark : second->markCopies) {
+        if (mark->flagsD & kRegionStartMarks) regionStart = mark->endTick;
+        if ((mark->flagsD & kRegionEndMark) && regionStart >= 0) {
+            const int regionEnd = mark->endTick;
+            const bool meets = (low >= regionStart && low <= regionEnd) || (high >= regionStart && high <= regionEnd) ||
+                               (regionStart >= low && regionStart <= high);
+            if (meets) return 1;
+        }
+    }
+    return 0;
+}
+
+void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
+                                   int count) {
+    if (page == nullptr || part == nullptr || voiceIndex < 0 || voiceIndex > 1 || count <= 0) return;
+    int flat = ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    int forced = 0;
+    int linkedUp = 0, linkedDown = 0;
+    int lowest = 100, highest = -100;
+    for (int i = first; i < first + count; ++i) {
+        const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+        if (line == nullptr) return;
+        if (line->HasTupletFlag()) flat = 1;
+        if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
+        if (line->links[0] != 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
+        int low = 0, high = 0;
+        if (LinePositions(*this, line, &low, &high)) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+    }
+    const bool linked = linkedUp + linkedDown > 0;
+    int direction = linked ? (linkedDown > linkedUp ? kStemDown : kStemUp)
+                           : GetMajorityStemDirection(voiceIndex, first, count);
+    if (direction == 0) return;
+    bool changed = false;
+    const bool drumLayout = IsDrumKit() && (part->staffLayout & kDrumLayoutBit);
+    if (!drumLayout && lowest <= highest && !linked) {
+        const int stem = GetStemLength();
+        const bool leaves = direction == kStemUp
+                                ? GetPositionY(page, part, highest, false) - stem < GetMinItemY(page)
+                                : GetPositionY(page, part, lowest, false) + stem > GetStaffTopY(page) + GetHeight();
+        if (leaves) {
+            const int other = std::abs(rangeTop - highest) < std::abs(rangeBottom - lowest) ? kStemDown : kStemUp;
+            changed = other != direction;
+            direction = other;
+        }
+    }
+    for (int i = first; i < first + count; ++i) {
+        CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+        if (line->stemDir == line->stemDir2) line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
+        if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
+        line->beamLevels[3] = flat;
+        if (flat == 0) {
+            line->UpdateStemEnds(notes);
+        } else if (flat != 0 && lowest <= highest) {
+            line->stemTop = static_cast<uint16_t>(lowest);
+            line->stemBottom = static_cast<uint16_t>(highest);
+        }
+    }
+    if (changed && flat == 0 && ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) == 1) {
+        for (int i = first; i < first + count; ++i) {
+            CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+            if (lowest <= highest) {
+                line->stemTop = static_cast<uint16_t>(lowest);
+                line->stemBottom = static_cast<uint16_t>(highest);
+            }
+            line->beamLevels[3] = 1;
+        }
+    }
+}
+
+void CKBaseTrack::ComputeBeamGeometry(const StaffLayout* page) {
+    if (page == nullptr) return;
+    for (int v = 0; v < static_cast<int>(visibleParts.size()); ++v) {
+        const CKScorePart* part = GetVisiblePart(v);
+        const CKScorePart* passes[2] = {part, nullptr};
+        if (part->HasMarkGroupA() && part->sameNotes == 0 && part->repeatCount >= 0 &&
+            part->repeatCount != part->index && part->repeatCount < static_cast<int>(parts.size()))
+            passes[1] = GetPart(part->repeatCount);
+        for (const CKScorePart* pass : passes) {
+            if (pass == nullptr) continue;
+            for (int voiceIndex = 0; voiceIndex < 2; ++voiceIndex) {
+                const int end = pass->firstLine[voiceIndex] + pass->lineCount[voiceIndex];
+                for (int i = pass->firstLine[voiceIndex]; i < end;) {
+                    const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
+                    if (line == nullptr) break;
+                    int run = 0;
+                    if (line->flags & kBeamedLine) run = line->beamGroup;
+                    else if (line->flags & kTupletRun) run = line->tupletCount;
+                    if (run > 0) {
+                        SetBeamGroupStems(page, pass, voiceIndex, i, run);
+                        i += run;
+                    } else {
+                        ++i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList* font) const {
+    if (line == nullptr) return 0;
+    auto width = [&](int code) {
+        if (font != nullptr) {
+            const char16_t text[2] = {static_cast<char16_t>(code), 0};
+            return font->TextExtent(text).width;
+        }
+        return staff ? MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, static_cast<uint16_t>(code)) : 0;
+    };
+    int glyph = NoteGlyphTable[std::min<int>(line->valueCode, kLastValueRow)][0];
+    int widest = width(glyph);
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+        if (note == nullptr) continue;
+        const int code = note->drumHead == kCrossDrumHead ? NoteGlyphTable[0][kCrossHeadColumn] : GetNoteHeadGlyph(line, note);
+        const int w = width(code);
+        if (w > widest) {
+            widest = w;
+            glyph = code;
+        }
+    }
+    return glyph;
+}

@@ -1,0 +1,89 @@
+// Horizontal layout: room of note positions, natural measure widths and fitting into systems.
+#ifndef NOTARIX_LAYOUT_MNG_PART_LEN_H
+#define NOTARIX_LAYOUT_MNG_PART_LEN_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CKBaseTrack;
+class CKMidiStaff;
+class CKScoreNoteLine;
+class CKScorePart;
+class CKScoreTrack;
+struct StaffLayout;
+
+enum SpacingMode : int32_t {
+    SpacingLinear = 0,
+    SpacingCompressed = 1,
+    SpacingEqual = 2,
+};
+
+struct PositionSegment {
+    int32_t startTick = 0;
+    int32_t length = 0;
+    int32_t width = 0;
+};
+
+struct MeasureWidthInfo {
+    int32_t width = 0;
+    int32_t leadIn = 0;
+    int32_t shortest = 0;
+    double density = 0;
+};
+
+using SegmentList = std::vector<std::unique_ptr<PositionSegment>>;
+
+class CKMngPartLen {
+public:
+    explicit CKMngPartLen(CKMidiStaff* owner) : owner(owner) {}
+    virtual ~CKMngPartLen() = default;
+    CKMngPartLen(const CKMngPartLen&) = delete;
+    CKMngPartLen& operator=(const CKMngPartLen&) = delete;
+
+    // Measure spacing.
+    int ComputeNaturalWidths();
+    int ComputeRecordTrackWidths();
+    int ComputeMeasureWidth(int v, int merged, MeasureWidthInfo* info);
+    int ComputeDensity(int v, int merged, MeasureWidthInfo* info);
+    int PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int voice, MeasureWidthInfo* info);
+    int SynchroniseVoices(int v, int merged, MeasureWidthInfo* info);
+    float NoteLineSpan(CKScoreNoteLine* line, int baseWidth, int baseDuration) const;
+    float WidthToSpan(int width, double density) const;
+    float NaturalWidth(const CKBaseTrack* track, const CKScorePart* part, int voice) const;
+    int CommonStep(int v, int merged) const;
+    int BuildSegments(int v, SegmentList* segments) const;
+    void ClearSegments();
+    const SegmentList* GetSegments(int v) const;
+    float TickToX(const CKScorePart* part, int tick, const CKBaseTrack* track) const;
+    float LastPositionX(const CKScorePart* part, const CKBaseTrack* track) const;
+    int XToTick(int x, const CKScorePart* part, const CKBaseTrack* track) const;
+    int TextXFromHeadX(int x, int align, int textWidth, int headWidth) const;
+    int HeadXFromTextX(int x, int align, int textWidth, int headWidth) const;
+
+    // Fitting into systems.
+    int Arrange(void* lists);
+    int ArrangeRecordTracks();
+    int GradeViewWidth();
+    void AddSystemStartAll(int v);
+
+    CKMidiStaff* owner;
+    std::vector<std::unique_ptr<SegmentList>> segmentLists;
+    int32_t spacingMode = 0;
+
+private:
+    const StaffLayout& Layout() const;
+    int UsableWidth() const;
+    int VisibleTracks() const;
+    int ScoreTrackCount() const;
+    // The part of a track at visible index v, or at index merged among all parts.
+    static CKScorePart* PartOf(const CKBaseTrack* track, int v, bool merged);
+    // The note lines of one voice of a part, clamped to the voice list.
+    static void LineRange(const CKBaseTrack* track, const CKScorePart* part, int voice, int* first, int* end);
+    int HeadWidth(const CKBaseTrack* track, const CKScoreNoteLine* line) const;
+    int ChordRoomAt(const CKScorePart* part, int tick) const;
+    bool UsesSegmentsForTick(const CKScorePart* part, const CKBaseTrack* track) const;
+    void RestoreSavedSpans();
+};
+
+#endif

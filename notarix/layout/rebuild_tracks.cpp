@@ -1,0 +1,72 @@
+#include "layout/midi_staff.h"
+#include "layout/mng_part_len.h"
+#include "midi/mng_code.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+
+namespace {
+
+constexpr int kCapoMode = 3;
+constexpr int kChordMode = 0;
+
+bool IsSelected(const CKScoreTrack& track, int partSelector) {
+    if (track.flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab)) return true;
+    if (partSelector == 0) return (track.voice & (CKMidiStaff::kRap1 | CKMidiStaff::kRap2)) != 0;
+    if (partSelector == 1)
+        return (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) != 0 ||
+               (track.flags & CKBaseTrack::kLowBass) != 0;
+    return false;
+}
+
+}  // namespace
+
+int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,
+                               int partSelector, int lyricGroup, int chordFlag) {
+    if (mode != kCapoMode) {
+        for (auto& owned : tracks) {
+            CKScoreTrack* track = owned.get();
+            if (track->flags & CKBaseTrack::kGuitarTab) guitarTabFret = 0;
+            if (!IsSelected(*track, partSelector)) continue;
+            track->ClearNotes();
+            track->ClearGraceNotes();
+            track->ClearNoteLines();
+            track->ClearParts();
+            track->BuildNotes(transpose, keySig, keyMode);
+            track->BuildParts(true, transpose);
+            track->lyricVerse = static_cast<int16_t>(lyricGroup);
+            if (track->printLyrics != 0) track->AttachLyrics();
+            if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+            track->AttachMarksToNotes();
+            if (track->IsTabTrack()) track->ApplyTabRanges();
+            track->ApplyFixedPositionRanges();
+            track->BuildGraceNotes(1, transpose);
+            track->AttachChordSymbols();
+            track->AttachTempoMarks();
+            if (!track->notes.empty()) {
+                if (octaveRangeMode == 0) {
+                    track->rangeCountTop = octaveRangeTop;
+                    track->rangeCountBottom = octaveRangeBottom;
+                    track->rangeMode = 0;
+                } else if (octaveRangeMode == 1) {
+                    track->rangeMode = 1;
+                    if (track->sourceTrack == nullptr) {
+                        track->rangeTop = octaveRangeTop;
+                        track->rangeBottom = octaveRangeBottom;
+                    }
+                }
+            }
+            track->ArrangeNotation();
+            track->BuildVisiblePartList(false);
+        }
+    }
+    if (CKScoreTrack* first = VisibleTrack(0)) first->AttachChordSymbols();
+    if (scoreData && scoreData->chords && partSelector == 0 && chordFlag) {
+        int shift = 0;
+        if (mode == kCapoMode || layout.saxChordFollow == 1) shift = transpose;
+        else if (mode == kChordMode) shift = chordTranspose;
+        if (shift != 0 || mode == kCapoMode || mode == kChordMode) scoreData->chords->Transpose(shift, keySig);
+    }
+    layout.arrangedSize = 0;
+    if (partLen) partLen->Arrange(nullptr);
+    return 1;
+}

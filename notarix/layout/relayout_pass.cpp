@@ -1,0 +1,339 @@
+#include "layout/relayout_pass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/settings.h"
+#include "layout/midi_staff.h"
+#include "midi/mng_lude.h"
+#include "midi/mng_tempo.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+
+namespace {
+
+constexpr uint64_t kSleepBreakingBars = 0x40 | 0x200 | 0x1000;
+constexpr uint32_t kDeletedPartFlags = 0x2000000;
+constexpr uint8_t kFirstVerseType = 100;
+constexpr uint8_t kLastVerseType = 109;
+constexpr int kLongVerse = 16;
+
+const CKScoreNoteLine* FirstLine(const CKScorePart* part) {
+    if (part == nullptr || part->track == nullptr || part->lineCount[0] <= 0) return nullptr;
+    return part->track->GetNoteLine(part->firstLine[0], 0);
+}
+
+const CKScoreNoteLine* FirstSoundingLine(const CKScorePart* part) {
+    if (part == nullptr || part->track == nullptr) return nullptr;
+    for (int k = 0; k < part->lineCount[0]; ++k) {
+        const CKScoreNoteLine* line = part->track->GetNoteLine(part->firstLine[0] + k, 0);
+        if (line != nullptr && (line->kind & CKScoreNoteLine::kNotes)) return line;
+    }
+    return nullptr;
+}
+
+bool HoldsNotesWithoutLyric(const CKScoreNoteLine* line) {
+    return line != nullptr && (line->kind & CKScoreNoteLine::kNotes) && line->hasLyric == 0;
+}
+
+}  // namespace
+
+int SameMeasureContent(const CKScorePart* a, const CKScorePart* b, int exact) {
+    if (a == nullptr || b == nullptr || a->track == nullptr || b->track == nullptr) return 0;
+    if (a->length != b->length || a->lineCount[0] != b->lineCount[0]) return 0;
+    for (int k = 0; k < a->lineCount[0]; ++k) {
+        const CKScoreNoteLine* x = a->track->GetNoteLine(a->firstLine[0] + k, 0);
+        const CKScoreNoteLine* y = b->track->GetNoteLine(b->firstLine[0] + k, 0);
+        if (x == nullptr || y == nullptr) return 0;
+        if (x->tick - a->startTick != y->tick - b->startTick || x->duration != y->duration ||
+            x->IsRest() != y->IsRest() || x->GetNoteCount() != y->GetNoteCount())
+            return 0;
+        if (exact && x->hasLyric != y->hasLyric) return 0;
+        for (int e = 0; e < x->GetNoteCount(); ++e)
+            if ((*x->entries)[e].pitchKey != (*y->entries)[e].pitchKey) return 0;
+    }
+    return 1;
+}
+
+int JoinByTrack(const CKScorePart* a, const CKScorePart* b, int exact) {
+    if (a == nullptr || b == nullptr || a->track == nullptr) return 0;
+    return a->track->CanJoinParts(a, b, exact != 0);
+}
+
+bool IsSleepPart(const CKScorePart* part) {
+    if (part == nullptr) return false;
+    if ((part->barFlags & kSleepBreakingBars) || part->HasMarkGroupD() || part->HasMarkGroupE()) return false;
+    const CKScoreNoteLine* first = FirstLine(part);
+    return first != nullptr && (first->kind & CKScoreNoteLine::kMeasureRest) && part->hasLyric == 0;
+}
+
+void CKRelayoutPass::Relayout() {
+    if (owner == nullptr) return;
+    const int shown = owner->VisibleTrackCount(false);
+    for (int k = 0; k < shown; ++k)
+        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
+    const StaffLayout& layout = owner->layout;
+    if (layout.IsPrint()) {
+        if (owner->printStyle[4]) FindVerseRepeats();
+        if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
+    } else if (notarix::Settings().lastSleepPartDelete) {
+        DeleteTrailingSleepParts();
+    }
+    for (int k = 0; k < shown; ++k)
+        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->ComputePartPositionRanges();
+}
+
+void CKRelayoutPass::DeleteTrailingSleepParts() {
+    const int shown = owner->VisibleTrackCount(false);
+    CKScoreTrack* first = owner->VisibleTrack(0);
+    if (first == nullptr) return;
+    for (int v = static_cast<int>(first->visibleParts.size()) - 1; v >= 0; --v) {
+        bool allSleep = true;
+        for (int k = 0; k < shown && allSleep; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            allSleep = track != nullptr && v < static_cast<int>(track->visibleParts.size()) &&
+                       IsSleepPart(track->GetVisiblePart(v));
+        }
+        if (!allSleep) break;
+        for (int k = 0; k < shown; ++k) {
+            CKScorePart* part = owner->VisibleTrack(k)->GetVisiblePart(v);
+            part->barFlags = kDeletedPartFlags;
+            part->staffLayout = 0;
+        }
+    }
+    for (int k = 0; k < shown; ++k)
+        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
+}
+
+void CKRelayoutPass::DeletePrintSleepParts() {
+    const int shown = owner->VisibleTrackCount(false);
+    CKScoreTrack* first = owner->VisibleTrack(0);
+    if (first == nullptr) return;
+    const int count = static_cast<int>(first->visibleParts.size());
+    auto allSleep = [&](int v) {
+        for (int k = 0; k < shown; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr || v >= static_cast<int>(track->visibleParts.size()) ||
+                !IsSleepPart(track->GetVisiblePart(v)))
+                return false;
+        }
+        return true;
+    };
+    auto drop = [&](int v) {
+        for (int k = 0; k < shown; ++k) {
+            CKScorePart* part = owner->VisibleTrack(k)->GetVisiblePart(v);
+            part->barFlags = kDeletedPartFlags;
+            part->staffLayout = 0;
+        }
+    };
+    int front = 0;
+    while (front < count && allSleep(front)) drop(front++);
+    for (int v = count - 1; v > front && allSleep(v); --v) drop(v);
+    // Filtered rather than rebuilt, so that parts joined by the reflow stay hidden.
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> kept;
+        for (int32_t index : track->visibleParts) {
+            CKScorePart* part = track->parts[index].get();
+            part->visibleIndex = part->IsSilent() ? -1 : static_cast<int32_t>(kept.size());
+            if (!part->IsSilent()) kept.push_back(index);
+        }
+        track->visibleParts = std::move(kept);
+    }
+}
+
+void CKRelayoutPass::ClearRepeatRuns() { repeatRuns.reset(); }
+
+bool CKRelayoutPass::AllTracksJoin(int a, int b, int exact) const {
+    const int shown = owner->VisibleTrackCount(false);
+    bool tested = false;
+    for (int k = 0; k < shown; ++k) {
+        const CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr || track->parts.empty()) continue;
+        tested = true;
+        if (!canJoin(track->GetPart(a), track->GetPart(b), exact)) return false;
+    }
+    return tested;
+}
+
+void CKRelayoutPass::ExtendRepeatRun(std::vector<int32_t>* first, int i, int iEnd, std::vector<int32_t>* second,
+                                     int j, int jEnd, int active, int firstStep) {
+    if (owner == nullptr) return;
+    const int shown = owner->VisibleTrackCount(false);
+    while (i < iEnd && j < jEnd && active != 0) {
+        if (shown == 0) break;
+        int answer = -1;
+        bool dropped = false;
+        for (int k = 0; k < shown; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr) continue;
+            const CKScorePart* p = track->GetPart(i);
+            const CKScorePart* q = track->GetPart(j);
+            if (firstStep && (HoldsNotesWithoutLyric(FirstLine(p)) || HoldsNotesWithoutLyric(FirstLine(q)))) {
+                ++i;
+                ++j;
+                firstStep = 0;
+                dropped = true;
+                break;
+            }
+            answer = canJoin(p, q, 1) ? 1 : canJoin(p, q, 0);
+            if (answer == 0) break;
+        }
+        if (dropped) continue;
+        if (answer != 1) break;
+        first->push_back(i++);
+        second->push_back(j++);
+        firstStep = 0;
+    }
+    RecordRepeatRun(*first, *second);
+}
+
+void CKRelayoutPass::RecordRepeatRun(const std::vector<int32_t>& first, const std::vector<int32_t>& second) {
+    const int n = static_cast<int>(first.size());
+    if (static_cast<int>(second.size()) != n || n <= lastRunLength) return;
+    if (!repeatRuns) repeatRuns = std::make_unique<std::vector<std::unique_ptr<RepeatRun>>>();
+    auto& runs = *repeatRuns;
+    for (const auto& run : runs)
+        if (run->firstStart == first[0] && run->partCount >= n) return;
+    if (lastRunLength != 3 && !runs.empty()) runs.pop_back();
+    auto run = std::make_unique<RepeatRun>();
+    run->firstStart = first[0];
+    run->partCount = n;
+    run->secondStart = second[0];
+    size_t at = 0;
+    for (size_t k = runs.size(); k > 0; --k) {
+        if (runs[k - 1]->firstStart < run->firstStart) {
+            at = k;
+            break;
+        }
+    }
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), std::move(run));
+    lastRunLength = n;
+}
+
+int CKRelayoutPass::FindRepeatInVerse(int s, int w) {
+    if (owner == nullptr) return 0;
+    const CKScoreTrack* track = owner->VisibleTrack(0);
+    if (track == nullptr || track->parts.empty() || w <= 0) return 0;
+    int p = s;
+    const CKScoreNoteLine* a = FirstSoundingLine(track->GetPart(s));
+    const CKScoreNoteLine* b = FirstSoundingLine(track->GetPart(s + w));
+    if ((a != nullptr && a->hasLyric == 0) || (b != nullptr && b->hasLyric == 0) || !AllTracksJoin(s, s + w, 0))
+        p = s + 1;
+    std::vector<int32_t> first, second;
+    bool failed = false;
+    while (p < s + w) {
+        first.push_back(p);
+        second.push_back(p + w);
+        if (!AllTracksJoin(p, p + w, 0)) {
+            failed = true;
+            break;
+        }
+        ++p;
+    }
+    if (static_cast<int>(first.size()) <= w - 3) return 0;
+    if (failed) {
+        first.pop_back();
+        second.pop_back();
+    }
+    lastRunLength = 3;
+    RecordRepeatRun(first, second);
+    return 1;
+}
+
+void CKRelayoutPass::FindVerseRepeats() {
+    if (owner == nullptr || !owner->scoreData) return;
+    ScoreData* song = owner->scoreData.get();
+    CKMngLude* ludes = owner->GetLudeManager();
+    const CKScoreTrack* rap = owner->FirstRapTrack();
+    if (ludes == nullptr || rap == nullptr) return;
+    struct Verse {
+        int first;
+        int last;
+    };
+    std::vector<Verse> verses;
+    for (const auto& entry : ludes->entries) {
+        if (entry->type < kFirstVerseType || entry->type > kLastVerseType) continue;
+        const int startTick = song->tempoMap ? song->tempoMap->TimeToTick(entry->start) : -1;
+        const int endTick = song->tempoMap ? song->tempoMap->TimeToTick(entry->end) : -1;
+        int first = -1, last = -1;
+        rap->GetPartAtTick(startTick + 1, &first, true);
+        rap->GetPartAtTick(endTick, &last, true);
+        if (first >= 0 && last >= 0) verses.push_back({first, last});
+    }
+    int adjacency = 1;
+    bool firstPair = true;
+    for (size_t k = 0; k + 1 < verses.size();) {
+        int a0 = verses[k].first, a1 = verses[k].last;
+        const int b0 = verses[k + 1].first, b1 = verses[k + 1].last;
+        const int lenA = a1 - a0, lenB = b1 - b0;
+        if (firstPair && lenB >= 2 * lenA && lenA >= kLongVerse && FindRepeatInVerse(a0, 8)) {
+            firstPair = false;
+            k += 1;
+            continue;
+        }
+        if (std::abs(b0 - a1) < 2) adjacency = 0;
+        if (a1 == b0) --a1;
+        lastRunLength = 3;
+        for (int i = a0; i < a1; ++i) {
+            for (int j = b0; j < b1; ++j) {
+                std::vector<int32_t> first, second;
+                ExtendRepeatRun(&first, i, a1, &second, j, b1, 1, 1);
+            }
+        }
+        if (firstPair && repeatRuns && !repeatRuns->empty()) {
+            const int gap = (*repeatRuns)[0]->firstStart - a0;
+            for (int w = 8; w <= 16 && gap >= 2 * w; ++w)
+                if (FindRepeatInVerse(a0, w)) break;
+        }
+        firstPair = false;
+        k += lastRunLength > 3 ? 2 : 1;
+    }
+    if ((!repeatRuns || repeatRuns->empty()) && !verses.empty()) {
+        const int s0 = verses[0].first, s1 = verses[0].last;
+        if (s1 - s0 >= kLongVerse) FindRepeatInVerse(s0, 8);
+        if ((!repeatRuns || repeatRuns->empty()) && s1 - s0 >= 2 * kLongVerse) FindRepeatInVerse(s0, 16);
+        adjacency = 0;
+    }
+    reserved = adjacency;
+    JoinRepeatRuns();
+}
+
+void CKRelayoutPass::JoinRepeatRuns() {
+    if (!repeatRuns || owner == nullptr) return;
+    const int shown = owner->VisibleTrackCount(false);
+    for (const auto& run : *repeatRuns) {
+        for (int p = 0; p < run->partCount; ++p) {
+            const int a = run->firstStart + p;
+            const int b = run->secondStart + p;
+            if (!AllTracksJoin(a, b, 1)) continue;
+            for (int k = 0; k < shown; ++k) {
+                CKScoreTrack* track = owner->VisibleTrack(k);
+                if (track == nullptr || a >= static_cast<int>(track->parts.size()) ||
+                    b >= static_cast<int>(track->parts.size()) || track->parts[b]->merged == 0)
+                    continue;
+                CKScorePart* kept = track->parts[a].get();
+                kept->repeatCount = b;
+                kept->sameNotes = 1;
+                kept->sameLyrics = 1;
+                track->parts[b]->merged = 0;
+            }
+        }
+    }
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> kept;
+        for (int32_t index : track->visibleParts) {
+            CKScorePart* part = track->parts[index].get();
+            if (part->merged == 0) {
+                part->visibleIndex = -1;
+                continue;
+            }
+            part->visibleIndex = static_cast<int32_t>(kept.size());
+            kept.push_back(index);
+        }
+        track->visibleParts = std::move(kept);
+    }
+}

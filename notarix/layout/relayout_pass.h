@@ -1,0 +1,58 @@
+// Which measures are shown: trailing silent measures and the print reflow of repeated verses.
+#ifndef NOTARIX_LAYOUT_RELAYOUT_PASS_H
+#define NOTARIX_LAYOUT_RELAYOUT_PASS_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CKMidiStaff;
+class CKScorePart;
+
+struct RepeatRun {
+    int32_t firstStart = 0;
+    int32_t partCount = 0;
+    int32_t secondStart = 0;
+};
+
+// Whether two measures can print as one pass; exact asks for the same notes and lyrics.
+using PartJoinTest = std::function<int(const CKScorePart* a, const CKScorePart* b, int exact)>;
+
+// Two measures join when their first voices hold the same lines at the same offsets.
+int SameMeasureContent(const CKScorePart* a, const CKScorePart* b, int exact);
+// The measure comparison of the measures' track.
+int JoinByTrack(const CKScorePart* a, const CKScorePart* b, int exact);
+
+class CKRelayoutPass {
+public:
+    explicit CKRelayoutPass(CKMidiStaff* owner) : owner(owner) {}
+
+    void Relayout();
+    void ClearRepeatRuns();
+    void FindVerseRepeats();
+    void ExtendRepeatRun(std::vector<int32_t>* first, int i, int iEnd, std::vector<int32_t>* second, int j,
+                         int jEnd, int active, int firstStep);
+    void RecordRepeatRun(const std::vector<int32_t>& first, const std::vector<int32_t>& second);
+    int FindRepeatInVerse(int s, int w);
+    // Each recorded run prints once with a repeat count where every shown track joins.
+    void JoinRepeatRuns();
+    void DeleteTrailingSleepParts();
+    // Print: leading and trailing sleep parts of every shown track are dropped.
+    void DeletePrintSleepParts();
+
+    CKMidiStaff* owner;
+    int32_t reserved = 0;
+    int32_t lastRunLength = 3;
+    std::unique_ptr<std::vector<std::unique_ptr<RepeatRun>>> repeatRuns;
+    PartJoinTest canJoin = JoinByTrack;
+
+private:
+    // Every shown track joins parts a and b (indices among all parts).
+    bool AllTracksJoin(int a, int b, int exact) const;
+};
+
+// A measure that only rests: no repeat or ending furniture, no marks, no lyric.
+bool IsSleepPart(const CKScorePart* part);
+
+#endif
