@@ -20,7 +20,7 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
     staff_->languageId = 0;
     staff_->loadFlags = 1;
     staff_->Initialize();
-    musicFontReady_ = LoadGlyphIndex(&musicFont_) ? 1 : 0;
+    musicFontReady_ = staff_->LoadMusicFont();
 }
 
 CNotarix::~CNotarix() {

@@ -88,7 +88,7 @@ public:
     bool IsMusicFontReady() const { return musicFontReady_ != 0; }
     CKMidiStaff* Staff() const { return staff_.get(); }
     ISync& ManagerLock() { return managerLock_; }
-    const MusicFontNames& MusicFont() const { return musicFont_; }
+    const MusicFontNames& MusicFont() const { return staff_->musicFont; }
 
     // Song loading.
     int SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
@@ -141,7 +141,6 @@ private:
     int32_t viewWidth_ = 1024;
     int32_t viewHeight_ = 720;
     int32_t currentTime_ = 0;
-    MusicFontNames musicFont_;
     int32_t musicFontReady_ = 0;
     std::unique_ptr<CMidiStreamEx> stream_;
     int32_t songLoaded_ = 0;

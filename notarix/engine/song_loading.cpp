@@ -1,5 +1,6 @@
 // Loading a song file or a read stream into the engine: stream, staff, keys, channels, chord lines.
 #include "engine/notarix_engine.h"
+#include "engine/relayout.h"
 #include "midi/midi_archive.h"
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream_ex.h"
@@ -102,4 +103,6 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     return 1;
 }
 
-void CNotarix::RelayoutAfterLoad() {}
+void CNotarix::RelayoutAfterLoad() {
+    if (staff_) notarix::RelayoutStaff(*staff_, viewWidth_, viewHeight_);
+}

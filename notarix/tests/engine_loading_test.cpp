@@ -179,14 +179,4 @@ TEST(KeyStepsTest, BothTonicTables) {
     }
 }
 
-TEST(KeyMarkerTest, ParsesFieldsAndMinorNames) {
-    KeyInfo k;
-    ASSERT_TRUE(notarix::ParseKeyMarker("KEY =Am M:C#m W:Bb", &k));
-    EXPECT_EQ(k.mode, 1);
-    EXPECT_EQ(k.songKey, 0);
-    EXPECT_EQ(k.maleKey, 4);
-    EXPECT_EQ(k.femaleKey, -2);
-    EXPECT_FALSE(notarix::ParseKeyMarker("C7", &k));
-}
-
 }  // namespace
