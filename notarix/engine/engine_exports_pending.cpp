@@ -30,8 +30,6 @@ NX_API int NX_SetFixedCourseCntMode(int, int) { return -1; }
 NX_API void NX_SetSustainPedalVisible(bool) {}
 NX_API void NX_ShowAllPartNo(int) {}
 NX_API int NX_IsAllPartNoVisible(void) { return 0; }
-NX_API int NX_SetLyricFont(const char16_t*) { return 0; }
-NX_API int NX_SetCodeFont(const char16_t*) { return 0; }
 NX_API void NX_SetIncreaseFinger(int) {}
 NX_API void NX_SetIncreaseDynMark(int) {}
 NX_API void NX_SetIncreaseInfo(int) {}
@@ -41,7 +39,6 @@ NX_API int NX_GetScoreWipe(void) { return 0; }
 NX_API int NX_GetNoteItem(int, NoteItem*, int) { return 0; }
 NX_API void NX_GetPageInfo(PageInfo*) {}
 NX_API void NX_GetFontInfo(FontInfo*) {}
-NX_API int NX_GetFontInfoStrs(int, char*, int, char*, int) { return 0; }
 NX_API int NX_GetSliderHeight(void) { return 0; }
 NX_API WipeAreaTable* NX_GetCurWipeArea(int, int*, int*, PlayNoteInfo*) { return nullptr; }
 NX_API const int* NX_GetPlayNoteList(int, int*, int*, PlayNoteInfo*) { return nullptr; }
@@ -74,15 +71,6 @@ NX_API int NX_GetTotalTime(void) { return 0; }
 NX_API int NX_ConvertTimeToClock(int) { return -1; }
 NX_API int NX_ConvertClockToTime(int) { return -1; }
 NX_API ScorePartInfo* NX_GetScorePartInfos(int*) { return nullptr; }
-NX_API const char* NX_GetMidiTitle(int*) { return nullptr; }
-NX_API const char* NX_GetSingerName(int*) { return nullptr; }
-NX_API const char* NX_GetMakerName(int*) { return nullptr; }
-NX_API const char* NX_GetComposerName(int*) { return nullptr; }
-NX_API const char* NX_GetTempoSig(int*) { return nullptr; }
-NX_API void NX_SetMidiTitle(const char*) {}
-NX_API void NX_SetSingerName(const char*) {}
-NX_API void NX_SetMakerName(const char*) {}
-NX_API void NX_SetComposerName(const char*) {}
 NX_API int NX_BeginPrinting(int, int, int, int, int, int, int) { return 0; }
 NX_API int NX_UpdatePrintPage(int) { return 0; }
 NX_API void NX_EndPrinting(void) {}
