@@ -136,7 +136,5 @@ int CNotarix::AnalyzeChannels() {
     }
     songInfo_ = info;
     songInfoRef_ = info;
-    return ApplyStaffViewMode() ? 1 : -1;
+    return ApplyStaffViewMode(staffViewMode, false) == 1 ? 1 : -1;
 }
-
-bool CNotarix::ApplyStaffViewMode() { return staff_ != nullptr; }

@@ -120,14 +120,16 @@ public:
     int GetLyricCount(int mode);
     int GetLyricLine(int index, LyricLineInfo* out, int mode);
 
+    // Shows the tracks of a staff view mode; 1, or -1 without a song or with nothing to show.
+    int ApplyStaffViewMode(int mode, bool reset);
+    int AppliedViewMode() const { return appliedViewMode_; }
+
     int32_t staffViewMode = 3;
     int32_t realTimeEditMode = 0;
     int32_t staffBaseDenom = 0;
 
 private:
     int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
-    // View mode of the staff; the visible-track choice comes with the staff's view settings.
-    bool ApplyStaffViewMode();
     // Layout of the loaded song for the current view size; comes with the relayout.
     void RelayoutAfterLoad();
     void FreeStream();
@@ -154,6 +156,7 @@ private:
     int32_t etudeCount_ = 0;
     int32_t hasRap1_ = 0;
     int32_t rapTrack_ = -1;
+    int32_t appliedViewMode_ = 3;
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
 };

@@ -90,7 +90,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         realTimeEditMode = 3;
     } else if (etudeCount_ == 0 && !withRecordTracks) {
         realTimeEditMode = 0;
-        ApplyStaffViewMode();
+        ApplyStaffViewMode(staffViewMode, false);
     }
     BuildChordLines(stream);
     guard.Release();

@@ -136,11 +136,11 @@ TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
 }
 
 TEST_F(EngineLoadingTest, ManualMelodyChannelReplacesOnlyTheChannelAtTheNextLoad) {
-    NX_SetMelodyChannelManual(5);
+    NX_SetMelodyChannelManual(1);
     ASSERT_EQ(Load({}), 1);
     int melody = 9, second = 9;
     NX_GetChannelInfos(&melody, &second, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(melody, 5);
+    EXPECT_EQ(melody, 1);
     EXPECT_EQ(notarix::Engine()->SongInfo().melody.slot, 0);
 }
 
