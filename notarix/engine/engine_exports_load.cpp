@@ -90,3 +90,12 @@ NX_API bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femal
 }
 
 }  // extern "C"
+
+extern "C" {
+
+NX_API int NX_GetVisibleTrackCnt(void) {
+    CNotarix* e = EngineWithStaff();
+    return e ? e->Staff()->VisibleTrackCount(false) : -1;
+}
+
+}  // extern "C"

@@ -48,7 +48,6 @@ NX_API int NX_GetRap1TrackPosY(int*) { return -1; }
 NX_API int NX_GetFirstTrackPosY(int*) { return -1; }
 NX_API int NX_GetCourseCnt(void) { return 0; }
 NX_API int NX_GetStavesSpace(void) { return 0; }
-NX_API int NX_GetVisibleTrackCnt(void) { return -1; }
 NX_API bool NX_SetSaxTranspose(int, int) { return false; }
 NX_API bool NX_SetOctaveTranspose(int, int) { return false; }
 NX_API bool NX_SetCapoTranspose(int) { return false; }

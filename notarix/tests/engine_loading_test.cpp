@@ -130,6 +130,7 @@ TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     EXPECT_EQ(melody, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(drum, -2);
+    EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);  // view mode 3: the melody track
     // The staff's tab copies of the melody take the tab roles.
     EXPECT_EQ(guitar, 0);
     EXPECT_EQ(ukulele, 0);
