@@ -163,6 +163,10 @@ private:
 
 namespace notarix {
 
+// Appends chord text to a chord line from unit `used` on, every unit timed at `time`; keeps at
+// most 255 units and never half a surrogate pair. Returns the units now used.
+int AppendChordText(LyricLineInfo* line, int used, const std::u16string& text, int32_t time);
+
 // The engine of this process, or null.
 CNotarix* Engine();
 void SetEngine(CNotarix* engine);
