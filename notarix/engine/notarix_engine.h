@@ -95,6 +95,10 @@ public:
     bool HasRapTrack(const char16_t* path, int loadMode);
     int SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
     int HasRap1Track() const { return hasRap1_; }
+    // The rap track: the first RAP1-role track for -1, else the first track on that channel
+    // when the channel is below the track count. 1 when found.
+    int FindRap1Track(int channel);
+    const CKScoreTrack* Rap1Track() const { return rap1Track_; }
     bool IsEtudeMIDI() const { return etudeCount_ > 0; }
     const CMidiStreamEx* Stream() const { return stream_.get(); }
     CMidiStreamEx* Stream() { return stream_.get(); }
@@ -155,7 +159,7 @@ private:
     std::vector<LyricLineInfo*> chordLinePtrs_;
     int32_t etudeCount_ = 0;
     int32_t hasRap1_ = 0;
-    int32_t rapTrack_ = -1;
+    CKScoreTrack* rap1Track_ = nullptr;
     int32_t appliedViewMode_ = 3;
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;

@@ -5,6 +5,7 @@
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
+#include "score/score_track.h"
 
 namespace {
 
@@ -99,8 +100,25 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     const bool rap1Named = CountTracks(stream, [](const CMidiTrack& t) { return t.rap1; }) > 0;
     hasRap1_ = (rap1Named || rapTrack != -1) ? 1 : 0;
     if (rap1Named) rapTrack = -1;
-    rapTrack_ = hasRap1_ ? rapTrack : -1;
+    rap1Track_ = nullptr;
+    if (hasRap1_) FindRap1Track(rapTrack);
     return 1;
+}
+
+int CNotarix::FindRap1Track(int channel) {
+    rap1Track_ = nullptr;
+    if (!staff_) return 0;
+    if (channel == -1) {
+        rap1Track_ = staff_->FirstRapTrack();
+    } else if (channel >= 0 && channel < static_cast<int>(staff_->tracks.size())) {
+        for (const auto& t : staff_->tracks) {
+            if (t->channel == channel) {
+                rap1Track_ = t.get();
+                break;
+            }
+        }
+    }
+    return rap1Track_ != nullptr ? 1 : 0;
 }
 
 void CNotarix::RelayoutAfterLoad() {

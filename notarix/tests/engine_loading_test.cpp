@@ -4,6 +4,7 @@
 #include "engine/key_info.h"
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -110,6 +111,18 @@ TEST_F(EngineLoadingTest, Rap1FlagFollowsTrackNamesAndTheRapTrackArgument) {
         ASSERT_EQ(Load(spec, c.rapTrack), 1);
         EXPECT_EQ(NX_HasRap1Track(), c.expected) << (c.trackName ? c.trackName : "none") << " " << c.rapTrack;
     }
+}
+
+TEST_F(EngineLoadingTest, Rap1TrackSearchByRoleOrChannel) {
+    ASSERT_EQ(Load({}, 1), 1);
+    CNotarix* e = notarix::Engine();
+    ASSERT_NE(e->Rap1Track(), nullptr);
+    EXPECT_EQ(e->Rap1Track()->channel, 1);
+    const struct {
+        int channel;
+        int found;
+    } cases[] = {{-1, 1}, {0, 1}, {1, 1}, {9, 0}, {1000, 0}};
+    for (const auto& c : cases) EXPECT_EQ(e->FindRap1Track(c.channel), c.found) << c.channel;
 }
 
 TEST_F(EngineLoadingTest, HasRapTrackProbesANewStreamWithoutRebuildingTheScore) {
