@@ -6,8 +6,6 @@
 #include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
 #include "midi/text_encoding.h"
-#include "score/score_part.h"
-#include "score/score_track.h"
 
 namespace {
 
@@ -18,30 +16,6 @@ int32_t TickTime(const CKMngTempo* tempo, int32_t tick) {
                                                                    : tempo->entries.back().get();
     return TruncToInt32(e->startTime + (static_cast<double>(tick) - e->startTick) * e->msPerTick);
 }
-
-class MeasureTimes {
-public:
-    explicit MeasureTimes(const CKScoreTrack* track) : track_(track) {}
-    int At(int32_t ms) const {
-        if (track_ == nullptr) return 0;
-        int found = 0;
-        for (size_t i = 0; i < track_->parts.size(); ++i) {
-            if (track_->parts[i]->startTime > ms) break;
-            found = static_cast<int>(i);
-        }
-        return found;
-    }
-    int32_t Start(int m) const { return Valid(m) ? track_->parts[m]->startTime : 0; }
-    int32_t End(int m) const {
-        return Valid(m) ? track_->parts[m]->startTime + track_->parts[m]->durationTime : 0;
-    }
-
-private:
-    bool Valid(int m) const {
-        return track_ != nullptr && m >= 0 && m < static_cast<int>(track_->parts.size());
-    }
-    const CKScoreTrack* track_;
-};
 
 }  // namespace
 
@@ -73,7 +47,7 @@ void CNotarix::BuildChordLines(const CMidiStreamEx* stream) {
     if (lines == nullptr || count <= 0) return;
     const CKMngCode& chords = *staff_->scoreData->chords;
     const CKMngTempo* tempo = staff_->scoreData->tempoMap.get();
-    MeasureTimes measures(staff_->tracks.empty() ? nullptr : staff_->tracks[0].get());
+    const CKMidiEditor& measures = *staff_;
 
     size_t next = 0;
     std::unique_ptr<LyricLineInfo> current;
@@ -94,18 +68,19 @@ void CNotarix::BuildChordLines(const CMidiStreamEx* stream) {
         if (line == nullptr) continue;
         int32_t spanStart = line->startTime;
         int32_t spanEnd = line->endTime;
-        const int m = measures.At(spanStart);
-        if (m > prevEndMeasure) {
-            spanStart = measures.Start(m);
-        } else if (m == prevEndMeasure) {
+        const int m = measures.MeasureAtTime(spanStart);
+        if (m >= 0 && m > prevEndMeasure) {
+            spanStart = measures.MeasureStartTime(m);
+        } else if (m >= 0 && m == prevEndMeasure) {
             spanStart = prevEnd;
         }
-        const int e = measures.At(line->endTime);
+        const int e = measures.MeasureAtTime(line->endTime);
         const LyricLineInfo* nextLine = nullptr;
         for (int j = i + 1; j < count && nextLine == nullptr; ++j) nextLine = lines[j];
         if (nextLine != nullptr) {
-            const int nextStart = measures.At(nextLine->startTime);
-            if (nextStart > e) spanEnd = measures.End(std::min(nextStart - 1, e + 3));
+            const int nextStart = measures.MeasureAtTime(nextLine->startTime);
+            const int32_t end = nextStart > e ? measures.MeasureEndTime(std::min(nextStart - 1, e + 3)) : -1;
+            if (end >= 0) spanEnd = end;
         }
         while (next < chords.entries.size()) {
             const CodeEntry* c = chords.entries[next].get();
@@ -123,7 +98,7 @@ void CNotarix::BuildChordLines(const CMidiStreamEx* stream) {
             used = notarix::AppendChordText(current.get(), used, Utf8ToUtf16String(text.c_str()), t);
             ++next;
         }
-        prevEndMeasure = measures.At(line->endTime - 1);
+        prevEndMeasure = measures.MeasureAtTime(line->endTime - 1);
         prevEnd = line->endTime;
     }
     if (current) finish();

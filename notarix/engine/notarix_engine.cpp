@@ -15,7 +15,7 @@ void SetEngine(CNotarix* engine) { g_engine = engine; }
 }  // namespace notarix
 
 CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelRecordCount) {
-    staff_ = std::make_unique<CKMidiStaff>();
+    staff_ = std::make_unique<CKMidiEditor>();
     GetModuleDirUtf8(&staff_->moduleDir);
     staff_->languageId = 0;
     staff_->loadFlags = 1;

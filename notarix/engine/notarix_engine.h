@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "layout/glyph_index.h"
-#include "layout/midi_staff.h"
+#include "engine/midi_editor.h"
 #include "layout/note_item_list.h"
 #include "midi/sync.h"
 #include "notarix.h"
@@ -86,7 +86,7 @@ public:
     bool HasStaff() const { return staff_ != nullptr; }
     bool IsSongLoaded() const { return staff_ != nullptr && songLoaded_ != 0; }
     bool IsMusicFontReady() const { return musicFontReady_ != 0; }
-    CKMidiStaff* Staff() const { return staff_.get(); }
+    CKMidiEditor* Staff() const { return staff_.get(); }
     ISync& ManagerLock() { return managerLock_; }
     const MusicFontNames& MusicFont() const { return staff_->musicFont; }
 
@@ -139,7 +139,7 @@ private:
     void FreeStream();
 
     WipeAreaTable wipeAreas_{};
-    std::unique_ptr<CKMidiStaff> staff_;
+    std::unique_ptr<CKMidiEditor> staff_;
     Sync::CriticalSection managerLock_;
     NoteItemList pageList_;
     NoteItemList wipeList_;

@@ -78,7 +78,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     ManagerGuard guard(managerLock_);
     currentTime_ = 0;
     staff_->baseDenominator = staffBaseDenom;
-    if (staff_->LoadMidiStream(stream) == 0) return 0;
+    if (staff_->LoadSong(stream) == 0) return 0;
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
     songLoaded_ = 1;
     ComputeKeyInfo();
@@ -89,7 +89,8 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         realTimeEditMode = 1;
     } else if (etudeCount_ == 2) {
         realTimeEditMode = 3;
-    } else if (etudeCount_ == 0 && !withRecordTracks) {
+    }
+    if (etudeCount_ > 0) staff_->etudeMark = true; else if (etudeCount_ == 0 && !withRecordTracks) {
         realTimeEditMode = 0;
         ApplyStaffViewMode(staffViewMode, false);
     }

@@ -72,6 +72,20 @@ TEST_F(EngineChordLinesTest, WithoutChordsThereAreNoChordLines) {
     EXPECT_EQ(NX_GetLyricCount(2), 0);
 }
 
+TEST_F(EngineChordLinesTest, MeasureTimeQueriesOfTheEditor) {
+    ASSERT_EQ(Load({{0, "C"}}, 8), 1);
+    const CKMidiEditor& editor = *notarix::Engine()->Staff();
+    const struct {
+        int32_t ms;
+        int measure;
+    } cases[] = {{0, 0}, {1999, 0}, {2000, 1}, {-5, -1}, {10000000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(editor.MeasureAtTime(c.ms), c.measure) << c.ms;
+    EXPECT_EQ(editor.MeasureStartTime(1), 2000);
+    EXPECT_EQ(editor.MeasureEndTime(1), 4000);
+    EXPECT_EQ(editor.MeasureStartTime(-1), -1);
+    EXPECT_EQ(editor.MeasureEndTime(100000), -1);
+}
+
 TEST(ChordTextTest, LongTextStopsBeforeASplitSurrogatePair) {
     static LyricLineInfo line;
     std::u16string text(254, u'x');
