@@ -88,6 +88,16 @@ TEST_F(EngineLoadingTest, MissingFileFailsDropsTheStreamAndReleasesTheLock) {
     EXPECT_TRUE(NX_GetGenderDeltaKey(&m, nullptr));  // the song stays loaded
 }
 
+TEST_F(EngineLoadingTest, FailedChannelAnalysisReleasesTheLockAndKeepsTheSongLoaded) {
+    NX_SetMelodyChannelManual(5);  // no track there: view mode 3 finds nothing to show
+    EXPECT_EQ(Load({}), 0);
+    EXPECT_TRUE(LockIsFree());
+    int male = 99;
+    EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    NX_SetMelodyChannelManual(-1);
+    EXPECT_EQ(Load({}), 1);
+}
+
 TEST_F(EngineLoadingTest, BrokenFileFailsWithoutHoldingTheLock) {
     SmfBuilder b;
     b.Division(96);
