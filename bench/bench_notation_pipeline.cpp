@@ -61,6 +61,34 @@ void FillPedalTrack(CKBaseTrack* track, int measures, int ticksPerQuarter) {
     }
 }
 
+void AddNote(CKBaseTrack* track, int tick, int duration, int key) {
+    auto* note = new CKScoreNote;
+    note->tick = tick;
+    note->duration = duration;
+    note->key = static_cast<uint8_t>(key);
+    note->velocity = 90;
+    track->InsertNote(note);
+}
+
+// Measures that open with a played triplet, and measures of dotted sixteenths plus eighths
+// whose short rests the notes before them take over.
+void FillTripletTrack(CKBaseTrack* track, int measures, int ticksPerQuarter) {
+    const int q = ticksPerQuarter;
+    for (int m = 0; m < measures; ++m) {
+        const int start = m * 4 * q;
+        if (m % 2 == 0) {
+            AddNote(track, start, q * 5 / 8, 60);
+            AddNote(track, start + q * 5 / 8, q * 3 / 4, 62);
+            AddNote(track, start + q * 11 / 8, 4 * q - q * 11 / 8, 64);
+            continue;
+        }
+        for (int beat = 0; beat < 4; ++beat) {
+            AddNote(track, start + beat * q, q * 3 / 8, 65 + beat);
+            AddNote(track, start + beat * q + q / 2, q / 2, 67 + beat);
+        }
+    }
+}
+
 template <void (*Fill)(CKBaseTrack*, int, int)>
 void BM_ArrangeNotation(benchmark::State& state) {
     const int measures = static_cast<int>(state.range(0));
@@ -87,6 +115,11 @@ BENCHMARK_TEMPLATE(BM_ArrangeNotation, FillTrack)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ArrangeNotation, FillPedalTrack)
+    ->RangeMultiplier(4)
+    ->Range(16, 4096)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrangeNotation, FillTripletTrack)
     ->RangeMultiplier(4)
     ->Range(16, 4096)
     ->Complexity(benchmark::oN)

@@ -6,6 +6,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 namespace {
 
@@ -164,9 +165,12 @@ void CKBaseTrack::LendUnitToLyricLine(int voiceIndex, int i, int first, int end)
 int CKBaseTrack::RemoveShortNoteLines() {
     const int unit = GridUnit();
     for (int v = 0; v < 2; ++v) {
+        // Scanned backwards: lines beyond the next one wait in the tail instead of shifting.
+        LineTail tail(noteLines[v]);
         const int first = LineRangeBegin(v);
         for (int i = LineRangeEnd(v) - 1; i >= first; --i) {
             if (noteLines[v][i]->duration >= unit) continue;
+            tail.HoldFrom(i + 2);
             RemoveNoteLine(v, i);
             AdjustLineRange(v, -1);
         }

@@ -24,6 +24,13 @@ public:
             lines_.pop_back();
         }
     }
+    // The list keeps exactly its first count lines, or all lines while there are fewer: lines
+    // go aside or come back as needed.
+    void KeepFirst(int count) {
+        HoldFrom(count);
+        while (static_cast<int>(lines_.size()) < count && Next()) {
+        }
+    }
     // The next held line comes back to the end of the list; false when none is held.
     bool Next() {
         if (held_.empty()) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 namespace {
 
@@ -49,7 +50,14 @@ DrumLinePlace PlaceOfDrumLine(const CKBaseTrack& track, const CKScoreNoteLine* l
 int CKBaseTrack::ClipNoteLineDurations() {
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
-        for (int k = LineRangeBegin(v); k < LineRangeEnd(v) && k + 1 < static_cast<int>(lines.size());) {
+        // Each line of the range but the list's last is seen once. A removal shrinks the range
+        // and the list alike, so the count of lines to see is known up front; the lines beyond
+        // the next one wait in the tail, so that a removal shifts one line, not the whole rest.
+        const int first = LineRangeBegin(v);
+        const int toSee = std::min(LineRangeEnd(v), static_cast<int>(lines.size()) - 1) - first;
+        LineTail tail(lines);
+        for (int seen = 0, k = first; seen < toSee; ++seen) {
+            tail.KeepFirst(k + 2);
             CKScoreNoteLine* line = lines[k].get();
             const int nextTick = lines[k + 1]->tick;
             if (int64_t{line->tick} + line->duration > nextTick) line->duration = ClampToInt(int64_t{nextTick} - line->tick);

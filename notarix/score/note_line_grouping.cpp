@@ -6,6 +6,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/line_tail.h"
 
 namespace {
 
@@ -122,12 +123,16 @@ int CKBaseTrack::GroupNoteLines() {
 
 void CKBaseTrack::DropCrowdedDrumLines() {
     const int grid = std::max(kDrumGridTicksAt120 * TicksPerQuarter() / 120, 1);
+    // Lines after the part's lines wait aside, so that a removal shifts only its own part;
+    // the one line after the part stays for the tie mending on removal.
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = static_cast<int>(parts.size()) - 1; p >= 0; --p) {
         CKScorePart* part = parts[p].get();
         if (!part->HasOptionBit3()) continue;
         const int beatTicks = std::max(part->beatTicks, 1);
         for (int v = 0; v < 2; ++v) {
             if (part->lineCount[v] <= kCrowdedBeatLines) continue;
+            tails[v].KeepFirst(part->firstLine[v] + part->lineCount[v] + 1);
             auto inBeat = [&](int i, int b) {
                 return (int64_t{noteLines[v][i]->tick} - part->startTick) / beatTicks + 1 == b;
             };
@@ -184,11 +189,14 @@ void CKBaseTrack::PullDrumLinesToTriplets() {
 void CKBaseTrack::MergeEqualTickLines() {
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
+        // Scanned backwards: lines beyond the next one wait in the tail instead of shifting.
+        LineTail tail(lines);
         for (int k = static_cast<int>(lines.size()) - 1; k >= 1; --k) {
             CKScoreNoteLine* prev = lines[k - 1].get();
             CKScoreNoteLine* line = lines[k].get();
             if (prev->tick != line->tick) continue;
             for (int e = 0; e < line->GetNoteCount(); ++e) AddNoteToLine(prev, line->GetNoteIndex(e), v);
+            tail.HoldFrom(k + 2);
             RemoveNoteLine(v, k);
         }
     }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "midi/score_data.h"
+#include "score/line_tail.h"
 #include "score/notation_units.h"
 
 using notation::PartLines;
@@ -187,10 +188,14 @@ bool CKBaseTrack::IsRestOnlyPart(const CKScorePart* part, int v) const {
 int CKBaseTrack::ExtendNotesOverRests() {
     const int unit = GridUnit();
     int changed = 0;
+    // Lines after the part's lines wait aside, so that removing or inserting a line shifts
+    // only its own part; the one line after the part stays for the tie mending on removal.
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
         for (int v = 0; v < 2; ++v) {
+            tails[v].KeepFirst(part->firstLine[v] + part->lineCount[v] + 1);
             int first = 0;
             int end = 0;
             PartLines(*this, *part, v, &first, &end);

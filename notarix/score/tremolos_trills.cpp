@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "score/line_tail.h"
 #include "score/notation_units.h"
 
 namespace {
@@ -47,7 +48,10 @@ bool IsAuxiliary(const CKBaseTrack& track, const CKScoreNoteLine& main, const CK
 }
 
 // Removes the lines after start up to and including last; the start line takes their time.
-void Collapse(CKBaseTrack& track, int v, int start, int last) {
+// The voice is scanned backwards, so the lines beyond the next one are done with: they wait
+// in the tail instead of shifting with every removal.
+void Collapse(CKBaseTrack& track, LineTail& tail, int v, int start, int last) {
+    tail.HoldFrom(last + 2);
     CKScoreNoteLine* head = track.noteLines[v][start].get();
     head->duration *= last - start + 1;
     for (int i = last; i > start; --i) track.RemoveNoteLine(v, i);
@@ -59,6 +63,7 @@ void Collapse(CKBaseTrack& track, int v, int start, int last) {
 int CKBaseTrack::CollapseTremolos() {
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
+        LineTail tail(noteLines[v]);
         const int first = LineRangeBegin(v);
         const int end = LineRangeEnd(v);
         for (int e = end - 1; e >= first; --e) {
@@ -82,7 +87,7 @@ int CKBaseTrack::CollapseTremolos() {
             }
             CKScoreNoteLine* head = noteLines[v][start].get();
             const int beams = notation::BeamCount(head->valueCode);
-            Collapse(*this, v, start, e);
+            Collapse(*this, tail, v, start, e);
             head->tremolo = 1;
             head->tremoloStrokes = beams != 0 ? beams : run;
             changed = 1;
@@ -95,6 +100,7 @@ int CKBaseTrack::CollapseTremolos() {
 int CKBaseTrack::CollapseTrills() {
     int changed = 0;
     for (int v = 0; v < 2; ++v) {
+        LineTail tail(noteLines[v]);
         const int first = LineRangeBegin(v);
         const int end = LineRangeEnd(v);
         for (int e = end - 1; e >= first; --e) {
@@ -128,7 +134,7 @@ int CKBaseTrack::CollapseTrills() {
             CKScoreNoteLine* head = noteLines[v][start].get();
             const CKScoreNote* aux = GetNote(noteLines[v][auxLine]->GetNoteIndex(0));
             head->trillAccidental = aux != nullptr ? aux->accidental : 0;
-            Collapse(*this, v, start, e);
+            Collapse(*this, tail, v, start, e);
             head->trill = 1;
             changed = 1;
             e = start;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "score/line_tail.h"
 #include "score/notation_units.h"
 
 namespace {
@@ -101,11 +102,14 @@ constexpr uint32_t kDrumTupletClear[3] = {0x30000, 0x50000, 0x90000};
 int CKBaseTrack::DetectTuplets(int reindex) {
     using L = CKScoreNoteLine;
     if (reindex == 1) IndexNoteLinesByPart();
+    // Lines after the part's lines wait aside, so that a split shifts only its own part.
+    LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
         const double f = static_cast<double>(part->beatTicks) / part->GetBeamUnit();
         for (int v = 0; v < 2; ++v) {
+            tails[v].KeepFirst(part->firstLine[v] + part->lineCount[v]);
             int first = 0;
             int end = 0;
             notation::PartLines(*this, *part, v, &first, &end);
