@@ -137,6 +137,9 @@ private:
     // Layout of the loaded song for the current view size; comes with the relayout.
     void RelayoutAfterLoad();
     void FreeStream();
+    // Drops the current stream and, when the file opens, reads it into a new one (the stream's
+    // own result is not checked). False when the file cannot be opened.
+    bool ReplaceStreamFromFile(const char16_t* path, int loadMode);
 
     WipeAreaTable wipeAreas_{};
     std::unique_ptr<CKMidiEditor> staff_;

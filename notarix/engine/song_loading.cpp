@@ -18,53 +18,32 @@ int CountTracks(const CMidiStream* stream, Pred pred) {
     return n;
 }
 
-// Releases one level of the lock unless already released.
-class ManagerGuard {
-public:
-    explicit ManagerGuard(ISync& sync) : lock_(&sync) {}
-    void Release() { lock_.ScopedLockRelease(); }
-
-private:
-    ScopedLock lock_;
-};
-
 }  // namespace
 
-int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
-    if (path == nullptr) return 0;
-    ScopedLock lock(&managerLock_);
+bool CNotarix::ReplaceStreamFromFile(const char16_t* path, int loadMode) {
     auto* file = new MidiFileStream();
-    if (!file->Open(path, MidiFileStream::kBinaryRead)) {
-        MidiFileStream::Delete(file);
-        FreeStream();
-        return 0;
-    }
+    const bool opened = file->Open(path, MidiFileStream::kBinaryRead);
     FreeStream();
-    stream_ = std::make_unique<CMidiStreamEx>();
-    {
+    if (opened) {
+        stream_ = std::make_unique<CMidiStreamEx>();
         MidiArchive archive(file, 1, false);
         stream_->Load(&archive, loadMode);
     }
     MidiFileStream::Delete(file);
+    return opened;
+}
+
+int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
+    if (path == nullptr) return 0;
+    ScopedLock lock(&managerLock_);
+    if (!ReplaceStreamFromFile(path, loadMode)) return 0;
     return BuildScore(stream_.get(), withRecordTracks, rapTrack);
 }
 
 bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
     if (path == nullptr) return false;
     ScopedLock lock(&managerLock_);
-    auto* file = new MidiFileStream();
-    if (!file->Open(path, MidiFileStream::kBinaryRead)) {
-        MidiFileStream::Delete(file);
-        FreeStream();
-        return false;
-    }
-    FreeStream();
-    stream_ = std::make_unique<CMidiStreamEx>();
-    {
-        MidiArchive archive(file, 1, false);
-        stream_->Load(&archive, loadMode);
-    }
-    MidiFileStream::Delete(file);
+    if (!ReplaceStreamFromFile(path, loadMode)) return false;
     return CountTracks(stream_.get(), [](const CMidiTrack& t) { return t.rap1; }) > 0;
 }
 
@@ -75,7 +54,7 @@ int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int ra
 
 int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     if (!staff_ || stream == nullptr) return 0;
-    ManagerGuard guard(managerLock_);
+    ScopedLock lock(&managerLock_);
     currentTime_ = 0;
     staff_->baseDenominator = staffBaseDenom;
     if (staff_->LoadSong(stream) == 0) return 0;
@@ -95,7 +74,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         ApplyStaffViewMode(staffViewMode, false);
     }
     BuildChordLines(stream);
-    guard.Release();
+    lock.ScopedLockRelease();
 
     RelayoutAfterLoad();
     const bool rap1Named = CountTracks(stream, [](const CMidiTrack& t) { return t.rap1; }) > 0;
