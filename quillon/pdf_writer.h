@@ -7,7 +7,7 @@
 #include <string>
 
 #include "notarix.h"
-#include "note_item.h"
+#include "notarix.h"
 #include "quillon/png_resources.h"
 
 namespace quillon {

@@ -28,6 +28,9 @@ struct EngineSettings {
     // Faces are kept as UTF-8 and cut to 259 bytes at a character boundary.
     std::string lyricFontFace = "\xED\x83\x9C \xEB\x82\x98\xEB\xAC\xB4";  // "태 나무"
     std::string chordFontFace = "Times New Roman";
+    // The same faces in code page 949, cut to 259 bytes at a character boundary.
+    std::string lyricFontFaceNarrow = "\xC5\xC2 \xB3\xAA\xB9\xAB";
+    std::string chordFontFaceNarrow = "Times New Roman";
     int textAnchorOffset = 0;
     int glyphAnchorOffset = 0;
     // The font folder is kept whole: a cut folder would name another folder.

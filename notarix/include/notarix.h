@@ -1,7 +1,8 @@
-// Public C interface of the score engine.
+// Public C interface of the score engine: every function and every record that crosses it.
 #ifndef NOTARIX_NOTARIX_H
 #define NOTARIX_NOTARIX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(__GNUC__)
@@ -13,20 +14,344 @@
 #ifdef __cplusplus
 extern "C" {
 #else
-typedef uint_least16_t char16_t;
+#include <stdbool.h>
+#include <uchar.h>
 #endif
 
-// Host text measurer: width and height of a UTF-16 text at a size in a font id.
+/* Host text measurer: width and height of a UTF-16 text at a size in a font id. */
 typedef int (*TextMeasureCallback)(const char16_t* text, int size, int fontId, int style, int* width,
                                    int* height);
 
+/* The engine's handler of live MIDI short messages. */
+typedef void (*MidiMsgCallback)(uint8_t status, uint8_t data1, uint8_t data2, uint32_t hand);
+
+enum {
+    kNoteItemGlyph = 0,
+    kNoteItemText = 1,
+    kNoteItemBeam = 2,
+    kNoteItemLine = 3,
+    kNoteItemCurve = 4,
+    kNoteItemEllipse = 5,
+    kNoteItemPolygon = 6,
+    kNoteItemIcon = 7,
+    kNoteItemRoundRect = 8,
+    kNoteItemRegion = 9
+};
+
+enum { kNoteItemTextUnits = 40, kNoteItemPoints = 7 };
+
+#define NX_LYRIC_LINE_CHARS 256
+#define NX_LYRIC_SYLLABLE_UNITS 10
+#define NX_WIPE_AREAS 20
+#define NX_PLAY_NOTES 20
+
+#pragma pack(push, 1)
+
+/* One drawing record, little-endian. */
+typedef struct NoteItem {
+    int32_t kind;
+    int32_t fontId;
+    char16_t text[kNoteItemTextUnits]; /* NUL-terminated, at most 39 units */
+    int32_t x[kNoteItemPoints];
+    int32_t y[kNoteItemPoints];
+    int32_t size;
+    int32_t style; /* 1 bold, 2 italic */
+    int32_t lineWidth;
+    uint32_t colour; /* 0x00BBGGRR */
+    int32_t listValue;
+    int32_t tag1;
+    int32_t tag2;
+    int32_t fill;
+    int32_t lineTag;
+    int32_t id1;
+    int32_t id2;
+    int32_t value;
+    uint8_t flag;
+    uint8_t spare;
+} NoteItem;
+
+/* One line of lyrics with the times of its characters; zero-filled when made, times in ms. */
+typedef struct LyricLineInfo {
+    /* Slot i: the syllable whose first character is character i of the line (mode 3). */
+    char16_t syllables[NX_LYRIC_LINE_CHARS][NX_LYRIC_SYLLABLE_UNITS];
+    char16_t text[NX_LYRIC_LINE_CHARS];
+    int32_t startTime;
+    int32_t endTime;
+    int32_t charStart[NX_LYRIC_LINE_CHARS];
+    int32_t charEnd[NX_LYRIC_LINE_CHARS];
+    int32_t verse;
+    int32_t lineType;
+    /* Mode 3: characters up to and including the first character of the last syllable. */
+    int32_t lastSyllableChars;
+} LyricLineInfo;
+
+typedef struct PageInfo {
+    int32_t totalTime;
+    int32_t systemCount;
+    int32_t linesPerPage;
+    int32_t sliderHeight;
+    int32_t layoutSliderHeight;
+    int32_t currentSystem;
+    int32_t currentPart;
+} PageInfo;
+
+typedef struct FontInfo {
+    int32_t notationSize;
+    int32_t boldSerifSize;
+    int32_t infoSize;
+    int32_t textSize;
+    int32_t chordSize;
+    int32_t lyricSize;
+} FontInfo;
+
+/* Highlight areas; kinds: 0 rap chord, 1 sounding note line, 2 lyric under it. */
+typedef struct WipeAreaTable {
+    int32_t left[NX_WIPE_AREAS];
+    int32_t top[NX_WIPE_AREAS];
+    int32_t right[NX_WIPE_AREAS];
+    int32_t bottom[NX_WIPE_AREAS];
+    int32_t kind[NX_WIPE_AREAS];
+} WipeAreaTable;
+
+/* Sounding tab notes, filled into a caller-owned block. */
+typedef struct PlayNoteInfo {
+    int32_t fret[NX_PLAY_NOTES];
+    int32_t string[NX_PLAY_NOTES];
+    char16_t noteName[NX_PLAY_NOTES][10];
+} PlayNoteInfo;
+
+typedef struct LudeInfo {
+    int32_t start;
+    int32_t end;
+    int32_t code; /* 0 prelude, 90 interlude, 200 postlude, else a numbered section */
+} LudeInfo;
+
+typedef struct LudeInfoList {
+    const LudeInfo* first;
+    const LudeInfo* last; /* one past the last element */
+    const LudeInfo* capacityEnd;
+} LudeInfoList;
+
+typedef struct ScorePartInfo {
+    int32_t startTime;
+    int32_t endTime;
+    int32_t lengthTicks;
+    int32_t beatsPerMeasure;
+    int32_t beatUnit;
+    int32_t startKey;
+    int32_t endKey;
+    uint8_t startMajor;
+    uint8_t endMajor;
+    uint8_t reserved[2];
+    int32_t kind;
+    int32_t tempoCount;
+    int32_t* tempoTickOffsets;
+    int32_t* tempoTimeOffsets;
+} ScorePartInfo;
+
+typedef struct NoteTimeInfo {
+    int32_t startTime;
+    int32_t endTime;
+    int32_t key;
+} NoteTimeInfo;
+
+typedef struct EtudeNoteInfo {
+    int32_t start;
+    int32_t length;
+    uint8_t channel;
+    uint8_t key;
+    uint8_t velocity;
+    uint8_t reserved;
+} EtudeNoteInfo;
+
+typedef struct PrintMarginInfo {
+    int32_t left;
+    int32_t right;
+    int32_t top;
+    int32_t bottom;
+} PrintMarginInfo;
+
+#pragma pack(pop)
+
+struct CMidiStreamEx;
+
+/* Set-up */
 NX_API int NX_SetFontPath(const char16_t* dir);
+NX_API int NX_Init(void);
+NX_API void NX_Terminate(void);
+NX_API TextMeasureCallback NX_SetCallback(TextMeasureCallback fn);
+NX_API void NX_SetRegion(int region);
+NX_API void NX_SetColor(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5);
 NX_API void NX_SetZoomMode(bool on);
 NX_API void NX_SetMaxPartCnt(int count);
+NX_API void NX_SetLastSleepPartDelete(bool on);
+NX_API void NX_SetPianoMode(int mode);
+NX_API void NX_UseEditLyirc(int on);
+NX_API void NX_SetSleepPartDelInPrint(bool on);
 NX_API void NX_SetLyricLang(int lang);
+
+/* Load */
+NX_API int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
+NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode);
+NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks);
+NX_API int NX_SetMidiEventList(const void* eventList, int count);
+NX_API int NX_HasRap1Track(void);
+NX_API bool NX_IsEtudeMIDI(void);
+
+/* View */
+NX_API int NX_ResizeStaff(int width, int height);
+NX_API bool NX_SetStaffViewMode(int mode, bool relayout);
+NX_API void NX_Set8vaShow(bool on);
+NX_API void NX_SetTabFret(int fret);
+NX_API void NX_SetBallanceNote(bool on);
+NX_API void NX_SetViewStyle(int style);
+NX_API void NX_SetStaffStyle(int first, int second);
+NX_API void NX_SetHymnInfo(int first, int second, int third);
+NX_API void NX_SetNoteScaleType(int type);
+NX_API int NX_SetGradeViewMode(int* width, int first, int last, int spacing);
+NX_API void NX_SetLyricSizeRate(float rate);
+NX_API void NX_SetCodeSizeRate(float rate);
+NX_API void NX_SetIncreaseFont(int a, int b, int c);
+NX_API void NX_SetStaffBaseDenom(int denom);
+NX_API void NX_SetMaxStaffSize(int width, int height);
+NX_API void NX_SetMaxHeight(int height);
+NX_API void NX_SetAutoCourseCnt(bool on);
+NX_API int NX_SetFixedCourseCntMode(int mode, int count);
+NX_API void NX_SetSustainPedalVisible(bool on);
+NX_API void NX_ShowAllPartNo(int on);
+NX_API int NX_IsAllPartNoVisible(void);
+NX_API int NX_SetLyricFont(const char16_t* face);
+NX_API int NX_SetCodeFont(const char16_t* face);
+NX_API void NX_SetMelodyChannelManual(int channel);
+NX_API void NX_SetBalanceKeyManual(int mode, int songKey, int maleKey, int femaleKey);
+NX_API void NX_SetIncreaseFinger(int steps);
+NX_API void NX_SetIncreaseDynMark(int steps);
+NX_API void NX_SetIncreaseInfo(int steps);
+
+/* Page */
+NX_API int NX_UpdateTime(int timeMs, int* x, int* y);
+NX_API int NX_GetScorePage(void);
+NX_API int NX_GetScoreWipe(void);
+NX_API int NX_GetNoteItem(int index, NoteItem* out, int list);
+NX_API void NX_GetPageInfo(PageInfo* out);
+NX_API void NX_GetFontInfo(FontInfo* out);
+NX_API int NX_GetFontInfoStrs(int which, char* name, int nameSize, char* path, int pathSize);
+NX_API int NX_GetSliderHeight(void);
+NX_API WipeAreaTable* NX_GetCurWipeArea(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+NX_API const int* NX_GetPlayNoteList(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+NX_API void NX_GetChannelInfos(int* melody, int* second, int* drum, int* altStaff, int* guitarTab,
+                               int* ukuleleTab);
+NX_API void NX_GetGradePartInfos(int* measures, int* values, int max);
+NX_API int* NX_GetGradeDrawingObjects(int x, int width, int* count);
+NX_API int NX_GetRap1TrackPosY(int* channel);
+NX_API int NX_GetFirstTrackPosY(int* channel);
+NX_API int NX_GetCourseCnt(void);
+NX_API int NX_GetStavesSpace(void);
+NX_API int NX_GetVisibleTrackCnt(void);
+
+/* Transposition */
+NX_API bool NX_GetGenderDeltaKey(int* maleDelta, int* femaleDelta);
+NX_API bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femaleKey);
+NX_API bool NX_SetSaxTranspose(int mode, int part);
+NX_API bool NX_SetOctaveTranspose(int direction, int part);
+NX_API bool NX_SetCapoTranspose(int capo);
+NX_API int NX_SetTransposeTone(int semitones);
+NX_API int NX_SetTransposeTrack(int semitones, int part);
+NX_API void NX_IsSaxCodeChanging(bool on);
+
+/* Time */
+NX_API void NX_TimeToPos(int timeMs, int* x, int* y);
+NX_API void NX_ClockToPos(int clock, int* x, int* y);
+NX_API int NX_TimeToPartNo(int timeMs);
+NX_API int NX_GetCurClock(void);
+NX_API bool NX_GetFirstMeasureTimePos(int* start, int* end);
+NX_API bool NX_GetPostLudeTimePos(int* start, int* end);
+NX_API int NX_GetSkipInterludeTimePos(int timeMs);
+NX_API int NX_SetLudeInfo(const LudeInfoList* ludes);
+NX_API int NX_GetMoveOnePart(int timeMs, bool next);
+NX_API int NX_GetTimePosOfPart(int measure);
+NX_API int NX_GetPartCount(void);
+NX_API int NX_GetVisiblePartCount(void);
+NX_API int NX_GetTotalTime(void);
+NX_API int NX_ConvertTimeToClock(int timeMs);
+NX_API int NX_ConvertClockToTime(int tick);
+NX_API ScorePartInfo* NX_GetScorePartInfos(int* count);
+
+/* Lyric and credit */
+NX_API LyricLineInfo** NX_GetLyricInfos(int* count, int mode);
+NX_API int NX_GetLyricCount(int mode);
+NX_API int NX_GetLyricLine(int index, LyricLineInfo* out, int mode);
+NX_API const char* NX_GetMidiTitle(int* length);
+NX_API const char* NX_GetSingerName(int* length);
+NX_API const char* NX_GetMakerName(int* length);
+NX_API const char* NX_GetComposerName(int* length);
+NX_API const char* NX_GetTempoSig(int* length);
+NX_API void NX_SetMidiTitle(const char* text);
+NX_API void NX_SetSingerName(const char* text);
+NX_API void NX_SetMakerName(const char* text);
+NX_API void NX_SetComposerName(const char* text);
+
+/* Print */
+NX_API int NX_BeginPrinting(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag,
+                            int value);
+NX_API int NX_UpdatePrintPage(int page);
+NX_API void NX_EndPrinting(void);
+NX_API int NX_GetPrintMarginInfo(PrintMarginInfo* out);
+NX_API void NX_SetPrintFontSize(int printChordSize, int printLyricSize);
+NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right);
+NX_API void NX_GetPrintMargin(int* top, int* bottom, int* left, int* right);
+NX_API void NX_SetPrintStaffSize(int size);
+
+/* Real time */
+NX_API int NX_StartRecording(bool keepTrack, int division);
+NX_API void NX_StopRecording(void);
+NX_API void NX_NotifyNoteEvent(int hand, int key, bool on, int timeMs);
+NX_API MidiMsgCallback NX_GetMidiMsgCbFunc(void);
+NX_API void NX_NotifyMetaEvent(int kind, ...);
+NX_API void NX_SetRtEditMode(int mode);
+NX_API void NX_SetRtPlayerMode(int mode);
+NX_API void NX_SetUseQuantizing(bool on);
+NX_API void NX_SetRtOverWritePlayState(int state);
+NX_API void NX_SetRtColors(uint32_t hit, uint32_t partial, uint32_t wrong);
+NX_API void NX_SetRtSeperateKey(int note);
+NX_API int NX_GetRtSeperateKey(void);
+NX_API void NX_SetRtEditMethod(bool method);
+NX_API void NX_SetQuantizingUnit(int unit);
+NX_API void NX_SetDurationUnit(int unit);
+NX_API void NX_SetTimeForMatch(int value);
+NX_API void NX_SetDelayForMatch(int value);
+NX_API float NX_EvaluateRtScore(int* total, int* correct);
+NX_API float NX_EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int* wrongRhythm);
+NX_API bool NX_SaveNewTrackToMIDI(const char16_t* path, bool variant);
+NX_API EtudeNoteInfo* NX_GetEtudeNotes(int rate, int* count);
+NX_API NoteTimeInfo* NX_GetRap1Notes(int* count);
+NX_API NoteTimeInfo* NX_GetNormalTrackNotes(int track, int* count);
+NX_API int NX_GetRapStartTime(void);
 
 #ifdef __cplusplus
 }
+
+static_assert(sizeof(NoteItem) == 194, "NoteItem is 194 bytes");
+static_assert(offsetof(NoteItem, text) == 8, "NoteItem layout");
+static_assert(offsetof(NoteItem, x) == 88, "NoteItem layout");
+static_assert(offsetof(NoteItem, y) == 116, "NoteItem layout");
+static_assert(offsetof(NoteItem, size) == 144, "NoteItem layout");
+static_assert(offsetof(NoteItem, colour) == 156, "NoteItem layout");
+static_assert(offsetof(NoteItem, lineTag) == 176, "NoteItem layout");
+static_assert(offsetof(NoteItem, value) == 188, "NoteItem layout");
+static_assert(offsetof(NoteItem, flag) == 192, "NoteItem layout");
+static_assert(sizeof(LyricLineInfo) == 7700, "LyricLineInfo is a fixed host record");
+static_assert(offsetof(LyricLineInfo, text) == 5120, "LyricLineInfo layout");
+static_assert(offsetof(LyricLineInfo, startTime) == 5632, "LyricLineInfo layout");
+static_assert(offsetof(LyricLineInfo, charStart) == 5640, "LyricLineInfo layout");
+static_assert(offsetof(LyricLineInfo, charEnd) == 6664, "LyricLineInfo layout");
+static_assert(offsetof(LyricLineInfo, verse) == 7688, "LyricLineInfo layout");
+static_assert(offsetof(LyricLineInfo, lastSyllableChars) == 7696, "LyricLineInfo layout");
+static_assert(sizeof(PlayNoteInfo) == 560, "PlayNoteInfo is 560 bytes");
+static_assert(sizeof(NoteTimeInfo) == 12 && sizeof(EtudeNoteInfo) == 12 && sizeof(LudeInfo) == 12,
+              "12-byte records");
+static_assert(sizeof(PageInfo) == 28 && sizeof(FontInfo) == 24 && sizeof(WipeAreaTable) == 400,
+              "page records");
 #endif
 
 #endif

@@ -9,7 +9,7 @@
 #include "layout/font_holder.h"
 #include "layout/text_measure.h"
 #include "midi/sync.h"
-#include "note_item.h"
+#include "notarix.h"
 
 struct NoteItemPen {
     int32_t style;

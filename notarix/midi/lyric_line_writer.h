@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "lyric_line_info.h"
+#include "notarix.h"
 
 // The records of one lyric set and the pointer array handed to hosts.
 struct LyricLineSet {

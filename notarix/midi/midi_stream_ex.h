@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lyric_line_info.h"
+#include "notarix.h"
 #include "midi/lyric_line_writer.h"
 #include "midi/midi_stream.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lyric_line_info.h"
+#include "notarix.h"
 #include "midi/lyric_line_cutters.h"
 #include "midi/text_encoding.h"
 #include "tests/support/printable.h"

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "notarix.h"
+#include "tests/fuzz/engine_interface_entry.h"
 #include "tests/fuzz/midi_load_entry.h"
 #include "tests/fuzz/score_build_entry.h"
 #include "tests/fuzz/song_import_entry.h"
@@ -23,6 +25,21 @@ TEST(MidiFuzzCorpus, EveryInputLoadsWithoutFault) {
         EXPECT_EQ(FuzzScoreBuild(bytes.data(), bytes.size()), 0);
         ++replayed;
     }
+    EXPECT_GT(replayed, 0u);
+}
+
+TEST(MidiFuzzCorpus, EveryInputLoadsThroughTheCInterface) {
+    ASSERT_EQ(NX_Init(), 0) << "the notation font beside the library";
+    size_t replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(FuzzEngineInterface(bytes.data(), bytes.size()), 0);
+        ++replayed;
+    }
+    NX_Terminate();
     EXPECT_GT(replayed, 0u);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "midi/text_encoding.h"
-#include "note_item.h"
+#include "notarix.h"
 
 namespace nxdump {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "note_item.h"
+#include "notarix.h"
 
 namespace nxrecpdf {
 

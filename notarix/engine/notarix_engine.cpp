@@ -1,0 +1,39 @@
+#include "engine/notarix_engine.h"
+
+#include "midi/midi_stream_ex.h"
+#include "midi/text_encoding.h"
+
+namespace notarix {
+
+namespace {
+CNotarix* g_engine = nullptr;
+}  // namespace
+
+CNotarix* Engine() { return g_engine; }
+void SetEngine(CNotarix* engine) { g_engine = engine; }
+
+}  // namespace notarix
+
+CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelRecordCount) {
+    staff_ = std::make_unique<CKMidiEditor>();
+    GetModuleDirUtf8(&staff_->moduleDir);
+    staff_->languageId = 0;
+    staff_->loadFlags = 1;
+    staff_->Initialize();
+    musicFontReady_ = staff_->LoadMusicFont();
+}
+
+CNotarix::~CNotarix() {
+    chordLinePtrs_.clear();
+    chordLines_.clear();
+    if (staff_) {
+        staff_->Unload();
+        staff_.reset();
+    }
+    FreeStream();
+}
+
+void CNotarix::FreeStream() {
+    if (stream_) stream_->Clear();
+    stream_.reset();
+}

@@ -1,0 +1,193 @@
+// The one engine object behind the C interface, and the process-wide pointer to it.
+#ifndef NOTARIX_ENGINE_NOTARIX_ENGINE_H
+#define NOTARIX_ENGINE_NOTARIX_ENGINE_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/glyph_index.h"
+#include "engine/midi_editor.h"
+#include "layout/note_item_list.h"
+#include "midi/sync.h"
+#include "notarix.h"
+
+class CMidiStreamEx;
+
+// One MIDI port and channel as the channel analysis sees it.
+struct ChannelRecord {
+    int32_t state = 0;  // 0 free, 1 melody, 2 second role, 3 used by a track
+    int32_t program = -2;
+    int32_t bank = -2;
+    std::string name;
+    int32_t reserved[2] = {0, 0};
+    int32_t slots[3] = {-2, -2, -2};
+    std::string slotNames[3];
+    int32_t slotShown[3] = {0, 0, 0};
+};
+
+constexpr int kChannelRecordCount = 128 * 16;
+
+// Where a role sits: port, channel and track slot; -2 each when absent.
+struct ChannelRole {
+    int32_t port = -2;
+    int32_t channel = -2;
+    int32_t slot = -2;
+};
+
+struct SongInfoRecord {
+    int16_t zero = 0;
+    int16_t maleDelta = 0;
+    int16_t femaleDelta = 0;
+    int16_t mode = 0;
+    int16_t songKey = 0;
+    int32_t reserved1[2] = {0, 0};
+    int16_t songKey2 = 0;
+    int32_t reserved2[3] = {0, 0, 0};
+    int32_t mainTempo = 100;
+    int32_t reserved3 = 0;
+    ChannelRole melody{0, 0, 0};
+    int32_t track0x40 = -2;
+    ChannelRole second{0, 2, 0};
+    int32_t track0x80 = -2;
+    ChannelRole drum{0, 9, 0};
+    ChannelRole altStaff{0, 1, 0};
+    ChannelRole guitarTab{0, 0, 0};
+    ChannelRole ukuleleTab{0, 0, 0};
+    int32_t track0x40000 = -2;
+};
+
+// Key words of the song: mode (0 major), key signatures, and semitone steps from the song's tonic.
+struct KeyInfo {
+    int32_t mode = 0;
+    int32_t songKey = 0;
+    int32_t maleKey = -5;
+    int32_t femaleKey = 5;
+    int32_t maleDelta = -5;
+    int32_t femaleDelta = 5;
+};
+
+struct ManualKeys {
+    int32_t mode = -1;
+    int32_t songKey = -10;
+    int32_t maleKey = -10;
+    int32_t femaleKey = -10;
+};
+
+class CNotarix {
+public:
+    CNotarix();
+    virtual ~CNotarix();
+    CNotarix(const CNotarix&) = delete;
+    CNotarix& operator=(const CNotarix&) = delete;
+
+    bool HasStaff() const { return staff_ != nullptr; }
+    bool IsSongLoaded() const { return staff_ != nullptr && songLoaded_ != 0; }
+    bool IsMusicFontReady() const { return musicFontReady_ != 0; }
+    CKMidiEditor* Staff() const { return staff_.get(); }
+    ISync& ManagerLock() { return managerLock_; }
+    const MusicFontNames& MusicFont() const { return staff_->musicFont; }
+
+    // Song loading.
+    int SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
+    bool HasRapTrack(const char16_t* path, int loadMode);
+    int SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
+    int HasRap1Track() const { return hasRap1_; }
+    // The rap track: the first RAP1-role track for -1, else the first track on that channel
+    // when the channel is below the track count. 1 when found.
+    int FindRap1Track(int channel);
+    const CKScoreTrack* Rap1Track() const { return rap1Track_; }
+    bool IsEtudeMIDI() const { return etudeCount_ > 0; }
+    const CMidiStreamEx* Stream() const { return stream_.get(); }
+    CMidiStreamEx* Stream() { return stream_.get(); }
+
+    // Key information.
+    void ComputeKeyInfo();
+    void SetBalanceKeyManual(int mode, int songKey, int maleKey, int femaleKey);
+    const KeyInfo& Keys() const { return keys_; }
+
+    // Channel analysis.
+    void ResetChannelTables();
+    int AnalyzeChannels();
+    const SongInfoRecord& SongInfo() const { return songInfoRef_; }
+    const ChannelRecord& ChannelRef(int index) const { return channelsRef_[index]; }
+    void SetMelodyChannelManual(int channel) { manualMelodyChannel_ = channel; }
+
+    // Chord lines: one per mode-0 lyric line, holding chord-symbol text.
+    void BuildChordLines(const CMidiStreamEx* stream);
+    LyricLineInfo** ChordLines(int* count);
+
+    // Lyric queries of the interface.
+    LyricLineInfo** GetLyricInfos(int* count, int mode);
+    int GetLyricCount(int mode);
+    int GetLyricLine(int index, LyricLineInfo* out, int mode);
+
+    // Shows the tracks of a staff view mode; 1, or -1 without a song or with nothing to show.
+    int ApplyStaffViewMode(int mode, bool reset);
+    int AppliedViewMode() const { return appliedViewMode_; }
+
+    int32_t staffViewMode = 3;
+    int32_t realTimeEditMode = 0;
+    int32_t staffBaseDenom = 0;
+
+private:
+    int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
+    // Layout of the loaded song for the current view size; comes with the relayout.
+    void RelayoutAfterLoad();
+    void FreeStream();
+    // Drops the current stream and, when the file opens, reads it into a new one (the stream's
+    // own result is not checked). False when the file cannot be opened.
+    bool ReplaceStreamFromFile(const char16_t* path, int loadMode);
+
+    WipeAreaTable wipeAreas_{};
+    std::unique_ptr<CKMidiEditor> staff_;
+    Sync::CriticalSection managerLock_;
+    NoteItemList pageList_;
+    NoteItemList wipeList_;
+    NoteItemList thirdList_;
+    int32_t viewWidth_ = 1024;
+    int32_t viewHeight_ = 720;
+    int32_t currentTime_ = 0;
+    int32_t musicFontReady_ = 0;
+    std::unique_ptr<CMidiStreamEx> stream_;
+    int32_t songLoaded_ = 0;
+    KeyInfo keys_;
+    SongInfoRecord songInfo_;
+    SongInfoRecord songInfoRef_;
+    std::vector<ChannelRecord> channels_;
+    std::vector<ChannelRecord> channelsRef_;
+    std::vector<std::unique_ptr<LyricLineInfo>> chordLines_;
+    std::vector<LyricLineInfo*> chordLinePtrs_;
+    int32_t etudeCount_ = 0;
+    int32_t hasRap1_ = 0;
+    CKScoreTrack* rap1Track_ = nullptr;
+    int32_t appliedViewMode_ = 3;
+    int32_t manualMelodyChannel_ = -1;
+    ManualKeys manualKeys_;
+};
+
+namespace notarix {
+
+// Appends chord text to a chord line from unit `used` on, every unit timed at `time`; keeps at
+// most 255 units and never half a surrogate pair. Returns the units now used.
+int AppendChordText(LyricLineInfo* line, int used, const std::u16string& text, int32_t time);
+
+// The engine of this process, or null.
+CNotarix* Engine();
+void SetEngine(CNotarix* engine);
+
+// Guards of the interface: the engine with its staff, and that with a song loaded.
+inline CNotarix* EngineWithStaff() {
+    CNotarix* e = Engine();
+    return e != nullptr && e->HasStaff() ? e : nullptr;
+}
+inline CNotarix* EngineWithSong() {
+    CNotarix* e = Engine();
+    return e != nullptr && e->IsSongLoaded() ? e : nullptr;
+}
+
+}  // namespace notarix
+
+#endif

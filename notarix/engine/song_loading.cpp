@@ -1,0 +1,106 @@
+// Loading a song file or a read stream into the engine: stream, staff, keys, channels, chord lines.
+#include "engine/notarix_engine.h"
+#include "engine/relayout.h"
+#include "midi/midi_archive.h"
+#include "midi/midi_file_stream.h"
+#include "midi/midi_stream_ex.h"
+#include "midi/midi_track.h"
+#include "score/score_track.h"
+
+namespace {
+
+template <typename Pred>
+int CountTracks(const CMidiStream* stream, Pred pred) {
+    int n = 0;
+    for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) {
+        if (pred(*t)) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool CNotarix::ReplaceStreamFromFile(const char16_t* path, int loadMode) {
+    auto* file = new MidiFileStream();
+    const bool opened = file->Open(path, MidiFileStream::kBinaryRead);
+    FreeStream();
+    if (opened) {
+        stream_ = std::make_unique<CMidiStreamEx>();
+        MidiArchive archive(file, 1, false);
+        stream_->Load(&archive, loadMode);
+    }
+    MidiFileStream::Delete(file);
+    return opened;
+}
+
+int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
+    if (path == nullptr) return 0;
+    ScopedLock lock(&managerLock_);
+    if (!ReplaceStreamFromFile(path, loadMode)) return 0;
+    return BuildScore(stream_.get(), withRecordTracks, rapTrack);
+}
+
+bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
+    if (path == nullptr) return false;
+    ScopedLock lock(&managerLock_);
+    if (!ReplaceStreamFromFile(path, loadMode)) return false;
+    return CountTracks(stream_.get(), [](const CMidiTrack& t) { return t.rap1; }) > 0;
+}
+
+int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+    ScopedLock lock(&managerLock_);
+    return BuildScore(stream, withRecordTracks, rapTrack);
+}
+
+int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+    if (!staff_ || stream == nullptr) return 0;
+    ScopedLock lock(&managerLock_);
+    currentTime_ = 0;
+    staff_->baseDenominator = staffBaseDenom;
+    if (staff_->LoadSong(stream) == 0) return 0;
+    if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
+    songLoaded_ = 1;
+    ComputeKeyInfo();
+    if (AnalyzeChannels() != 1) return 0;
+
+    etudeCount_ = CountTracks(stream, [](const CMidiTrack& t) { return t.etude; });
+    if (etudeCount_ == 1) {
+        realTimeEditMode = 1;
+    } else if (etudeCount_ == 2) {
+        realTimeEditMode = 3;
+    }
+    if (etudeCount_ > 0) staff_->etudeMark = true; else if (etudeCount_ == 0 && !withRecordTracks) {
+        realTimeEditMode = 0;
+        ApplyStaffViewMode(staffViewMode, false);
+    }
+    BuildChordLines(stream);
+    lock.ScopedLockRelease();
+
+    RelayoutAfterLoad();
+    const bool rap1Named = CountTracks(stream, [](const CMidiTrack& t) { return t.rap1; }) > 0;
+    hasRap1_ = (rap1Named || rapTrack != -1) ? 1 : 0;
+    if (rap1Named) rapTrack = -1;
+    rap1Track_ = nullptr;
+    if (hasRap1_) FindRap1Track(rapTrack);
+    return 1;
+}
+
+int CNotarix::FindRap1Track(int channel) {
+    rap1Track_ = nullptr;
+    if (!staff_) return 0;
+    if (channel == -1) {
+        rap1Track_ = staff_->FirstRapTrack();
+    } else if (channel >= 0 && channel < static_cast<int>(staff_->tracks.size())) {
+        for (const auto& t : staff_->tracks) {
+            if (t->channel == channel) {
+                rap1Track_ = t.get();
+                break;
+            }
+        }
+    }
+    return rap1Track_ != nullptr ? 1 : 0;
+}
+
+void CNotarix::RelayoutAfterLoad() {
+    if (staff_) notarix::RelayoutStaff(*staff_, viewWidth_, viewHeight_);
+}

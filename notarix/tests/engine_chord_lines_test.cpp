@@ -1,0 +1,98 @@
+#include <string>
+#include <vector>
+
+#include "engine/notarix_engine.h"
+#include "engine_fixture.h"
+#include "tests/support/smf_builder.h"
+
+namespace {
+
+using testsupport::SmfBuilder;
+
+class EngineChordLinesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(NX_Init(), 0);
+    }
+    // 4/4 at 120 bpm, division 96: a measure is 2000 ms. Lyric syllables one per quarter.
+    int Load(const std::vector<std::pair<int, const char*>>& chords, int syllables) {
+        SmfBuilder b;
+        b.Division(96);
+        auto& conductor = b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+        int last = 0;
+        for (const auto& [tick, name] : chords) {
+            conductor.Marker(static_cast<uint32_t>(tick - last), name);
+            last = tick;
+        }
+        auto& melody = b.Track().Name("Melody");
+        for (int i = 0; i < syllables; ++i) {
+            melody.Lyric(0, std::string(1, static_cast<char>('a' + i % 26)));
+            melody.NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+        }
+        return NX_SetMidiFile(U16(b.WriteTempFile("chords")).c_str(), 4, false, -1);
+    }
+    static std::u16string Text(int index, int mode) {
+        static LyricLineInfo line;
+        if (NX_GetLyricLine(index, &line, mode) != 0) return u"<none>";
+        return line.text;
+    }
+};
+
+TEST_F(EngineChordLinesTest, OneChordLinePerLyricLine) {
+    // Lyric lines of eleven syllables: 0..5500, 5500..11000, 11000..15500 ms.
+    ASSERT_EQ(Load({{0, "C"}, {192, "Am"}, {384, "F"}, {1152, "G7"}, {4000, "C"}}, 30), 1);
+    ASSERT_EQ(NX_GetLyricCount(0), 3);
+    EXPECT_EQ(NX_GetLyricCount(2), 3);
+    const struct {
+        std::u16string text;
+        int start, end;
+    } expected[] = {
+        {u"CAmF", 0, 2000},  // chords inside the first span; G7 at 6000 ms closes it
+        {u"G7", 6000, 6000}, // the closing chord opens the next span
+        {u"", 0, 0},         // no chord inside: an empty line keeps the lines aligned
+    };
+    for (int i = 0; i < 3; ++i) {
+        static LyricLineInfo line;
+        ASSERT_EQ(NX_GetLyricLine(i, &line, 2), 0);
+        EXPECT_EQ(std::u16string(line.text), expected[i].text) << i;
+        EXPECT_EQ(line.startTime, expected[i].start) << i;
+        EXPECT_EQ(line.endTime, expected[i].end) << i;
+    }
+    int count = 0;
+    LyricLineInfo** lines = NX_GetLyricInfos(&count, 2);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Text(3, 2), u"<none>");
+}
+
+TEST_F(EngineChordLinesTest, WithoutChordsThereAreNoChordLines) {
+    ASSERT_EQ(Load({}, 12), 1);
+    EXPECT_GT(NX_GetLyricCount(0), 0);
+    EXPECT_EQ(NX_GetLyricCount(2), 0);
+}
+
+TEST_F(EngineChordLinesTest, MeasureTimeQueriesOfTheEditor) {
+    ASSERT_EQ(Load({{0, "C"}}, 8), 1);
+    const CKMidiEditor& editor = *notarix::Engine()->Staff();
+    const struct {
+        int32_t ms;
+        int measure;
+    } cases[] = {{0, 0}, {1999, 0}, {2000, 1}, {-5, -1}, {10000000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(editor.MeasureAtTime(c.ms), c.measure) << c.ms;
+    EXPECT_EQ(editor.MeasureStartTime(1), 2000);
+    EXPECT_EQ(editor.MeasureEndTime(1), 4000);
+    EXPECT_EQ(editor.MeasureStartTime(-1), -1);
+    EXPECT_EQ(editor.MeasureEndTime(100000), -1);
+}
+
+TEST(ChordTextTest, LongTextStopsBeforeASplitSurrogatePair) {
+    static LyricLineInfo line;
+    std::u16string text(254, u'x');
+    text += u"😀";
+    EXPECT_EQ(notarix::AppendChordText(&line, 0, text, 7), 254);
+    EXPECT_EQ(notarix::AppendChordText(&line, 0, u"ab", 7), 2);
+    EXPECT_EQ(line.charStart[1], 7);
+}
+
+}  // namespace

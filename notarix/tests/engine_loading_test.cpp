@@ -1,0 +1,206 @@
+#include <array>
+#include <thread>
+
+#include "engine/key_info.h"
+#include "engine/notarix_engine.h"
+#include "engine_fixture.h"
+#include "score/score_track.h"
+#include "tests/support/smf_builder.h"
+
+namespace {
+
+using testsupport::SmfBuilder;
+
+struct SongSpec {
+    const char* marker = nullptr;
+    const char* extraTrackName = nullptr;
+    int secondChannel = 1;
+};
+
+std::string WriteSong(const SongSpec& spec) {
+    SmfBuilder b;
+    b.Division(96);
+    auto& conductor = b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    if (spec.marker) conductor.Marker(0, spec.marker);
+    b.Track().Name("Melody").NoteOn(0, 0, 72, 100).NoteOff(96, 0, 72).NoteOn(0, 0, 74, 100).NoteOff(288, 0, 74);
+    b.Track().Name("Bass").NoteOn(0, spec.secondChannel, 48, 100).NoteOff(384, spec.secondChannel, 48);
+    if (spec.extraTrackName) b.Track().Name(spec.extraTrackName).NoteOn(0, 2, 60, 90).NoteOff(384, 2, 60);
+    return b.WriteTempFile("engine_song");
+}
+
+class EngineLoadingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(NX_Init(), 0);
+    }
+    int Load(const SongSpec& spec, int rapTrack = -1) {
+        return NX_SetMidiFile(U16(WriteSong(spec)).c_str(), 3, false, rapTrack);
+    }
+    static std::array<int, 2> Deltas() {
+        std::array<int, 2> d{99, 99};
+        EXPECT_TRUE(NX_GetGenderDeltaKey(&d[0], &d[1]));
+        return d;
+    }
+    static std::array<int, 4> Balance() {
+        std::array<int, 4> b{99, 99, 99, 99};
+        EXPECT_TRUE(NX_GetBallanceInfo(&b[0], &b[1], &b[2], &b[3]));
+        return b;
+    }
+    // Whether another thread can take the manager lock now.
+    static bool LockIsFree() {
+        bool free = false;
+        std::thread t([&] {
+            ISync& lock = notarix::Engine()->ManagerLock();
+            free = lock.TryEnter();
+            if (free) lock.Leave();
+        });
+        t.join();
+        return free;
+    }
+};
+
+TEST_F(EngineLoadingTest, KeyMarkerGivesKeysAndDeltasAndManualKeysOverrideThem) {
+    ASSERT_EQ(Load({"KEY O:C M:A W:E"}), 1);
+    EXPECT_EQ(Deltas(), (std::array<int, 2>{-3, 4}));
+    EXPECT_EQ(Balance(), (std::array<int, 4>{0, 0, 3, 4}));
+    NX_SetBalanceKeyManual(0, 2, -10, -10);
+    EXPECT_EQ(Balance(), (std::array<int, 4>{0, 2, 3, 4}));
+    EXPECT_EQ(Deltas(), (std::array<int, 2>{-5, 2}));
+    NX_SetBalanceKeyManual(-1, 2, 1, 1);
+    EXPECT_EQ(Balance(), (std::array<int, 4>{0, 0, 3, 4}));
+    EXPECT_EQ(Deltas(), (std::array<int, 2>{-3, 4}));
+}
+
+TEST_F(EngineLoadingTest, WithoutMarkerTheDefaultKeysHold) {
+    ASSERT_EQ(Load({}), 1);
+    EXPECT_EQ(Deltas(), (std::array<int, 2>{-1, 1}));
+    EXPECT_EQ(Balance(), (std::array<int, 4>{0, 0, 5, -5}));
+}
+
+TEST_F(EngineLoadingTest, MissingFileFailsDropsTheStreamAndReleasesTheLock) {
+    ASSERT_EQ(Load({}), 1);
+    EXPECT_GE(NX_GetLyricCount(0), 0);
+    EXPECT_EQ(NX_SetMidiFile(u"/nonexistent/song.mid", 3, false, -1), 0);
+    EXPECT_EQ(NX_GetLyricCount(0), -1);
+    EXPECT_TRUE(LockIsFree());
+    int m = 7;
+    EXPECT_TRUE(NX_GetGenderDeltaKey(&m, nullptr));  // the song stays loaded
+}
+
+TEST_F(EngineLoadingTest, FailedChannelAnalysisReleasesTheLockAndKeepsTheSongLoaded) {
+    NX_SetMelodyChannelManual(5);  // no track there: view mode 3 finds nothing to show
+    EXPECT_EQ(Load({}), 0);
+    EXPECT_TRUE(LockIsFree());
+    int male = 99;
+    EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    NX_SetMelodyChannelManual(-1);
+    EXPECT_EQ(Load({}), 1);
+}
+
+TEST_F(EngineLoadingTest, BrokenFileFailsWithoutHoldingTheLock) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("x").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+    b.TruncateBy(9);
+    const int result = NX_SetMidiFile(U16(b.WriteTempFile("broken")).c_str(), 3, false, -1);
+    EXPECT_TRUE(result == 0 || result == 1);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(EngineLoadingTest, Rap1FlagFollowsTrackNamesAndTheRapTrackArgument) {
+    struct Case {
+        const char* trackName;
+        int rapTrack;
+        int expected;
+    };
+    const Case cases[] = {{nullptr, -1, 0}, {nullptr, 0, 1}, {"RAP1 voice", -1, 1}, {"RAP1 voice", 3, 1}};
+    for (const Case& c : cases) {
+        SongSpec spec;
+        spec.extraTrackName = c.trackName;
+        ASSERT_EQ(Load(spec, c.rapTrack), 1);
+        EXPECT_EQ(NX_HasRap1Track(), c.expected) << (c.trackName ? c.trackName : "none") << " " << c.rapTrack;
+    }
+}
+
+TEST_F(EngineLoadingTest, Rap1TrackSearchByRoleOrChannel) {
+    ASSERT_EQ(Load({}, 1), 1);
+    CNotarix* e = notarix::Engine();
+    ASSERT_NE(e->Rap1Track(), nullptr);
+    EXPECT_EQ(e->Rap1Track()->channel, 1);
+    const struct {
+        int channel;
+        int found;
+    } cases[] = {{-1, 1}, {0, 1}, {1, 1}, {9, 0}, {1000, 0}};
+    for (const auto& c : cases) EXPECT_EQ(e->FindRap1Track(c.channel), c.found) << c.channel;
+}
+
+TEST_F(EngineLoadingTest, HasRapTrackProbesANewStreamWithoutRebuildingTheScore) {
+    SongSpec rap;
+    rap.extraTrackName = "RAP1 voice";
+    EXPECT_TRUE(NX_HasRapTrack(U16(WriteSong(rap)).c_str(), 3));
+    EXPECT_FALSE(NX_HasRapTrack(U16(WriteSong({})).c_str(), 3));
+    EXPECT_GE(NX_GetLyricCount(0), 0);
+    EXPECT_FALSE(NX_HasRapTrack(u"/nonexistent/song.mid", 3));
+    EXPECT_EQ(NX_GetLyricCount(0), -1);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
+    ASSERT_EQ(Load({}), 1);
+    int melody = 9, second = 9, drum = 9, alt = 9, guitar = 9, ukulele = 9;
+    NX_GetChannelInfos(&melody, &second, &drum, &alt, &guitar, &ukulele);
+    EXPECT_EQ(melody, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(drum, -2);
+    EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);  // view mode 3: the melody track
+    // The staff's tab copies of the melody take the tab roles.
+    EXPECT_EQ(guitar, 0);
+    EXPECT_EQ(ukulele, 0);
+}
+
+TEST_F(EngineLoadingTest, ManualMelodyChannelReplacesOnlyTheChannelAtTheNextLoad) {
+    NX_SetMelodyChannelManual(1);
+    ASSERT_EQ(Load({}), 1);
+    int melody = 9, second = 9;
+    NX_GetChannelInfos(&melody, &second, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(melody, 1);
+    EXPECT_EQ(notarix::Engine()->SongInfo().melody.slot, 0);
+}
+
+TEST(GenderDeltaTest, ShortestStepWithTheTritoneTie) {
+    struct Case {
+        int tonic, target, expected;
+    };
+    const Case cases[] = {{0, 9, -3}, {0, 4, 4}, {0, 6, 6}, {6, 0, -6}, {11, 1, 2},
+                          {1, 11, -2}, {5, 5, 0}, {0, 11, -1}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(notarix::GenderDelta(c.tonic, c.target), c.expected) << c.tonic << "->" << c.target;
+    }
+}
+
+TEST(KeyStepsTest, BothTonicTables) {
+    struct Case {
+        int mode, song, male, female, maleDelta, femaleDelta;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 4, -3, 4},    // C major to A and E major
+        {0, 0, 5, -5, -1, 1},   // the no-marker keys
+        {1, 0, 3, -3, -3, 3},   // A minor to F# minor and C minor
+        {1, -3, 0, 4, -3, 1},   // C minor to A minor and C# minor
+        {0, 0, 6, 6, 6, 6},     // C major to F# major: the tritone above goes up
+        {0, 6, 0, 0, -6, -6},   // F# major to C major: the tritone below goes down
+    };
+    for (const Case& c : cases) {
+        KeyInfo k;
+        k.mode = c.mode;
+        k.songKey = c.song;
+        k.maleKey = c.male;
+        k.femaleKey = c.female;
+        notarix::ComputeKeySteps(&k);
+        EXPECT_EQ(k.maleDelta, c.maleDelta) << c.mode << " " << c.song << " " << c.male;
+        EXPECT_EQ(k.femaleDelta, c.femaleDelta) << c.mode << " " << c.song << " " << c.female;
+    }
+}
+
+}  // namespace
