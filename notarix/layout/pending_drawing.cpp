@@ -1,11 +1,8 @@
 // Track drawing operations that draw nothing yet.
 #include "score/score_track.h"
 
-void CKScoreTrack::DrawSystem(NoteItemList*, StaffLayout*, int, int, int, bool) {}
 
-void CKScoreTrack::DrawPrintSystem(NoteItemList*, StaffLayout*, int, int, int) {}
 
-void CKScoreTrack::DrawRhythmBrackets(NoteItemList*, StaffLayout*, int, int, int) {}
 
 void CKScoreTrack::DrawMeasure(NoteItemList*, StaffLayout*, int, int, int, bool) {}
 

@@ -148,7 +148,13 @@ public:
                         CKScoreNoteLine* line, CKScoreNote* note, int x);
     void DrawSongHeader(NoteItemList* list, StaffLayout* layout);
 
+    // Staff lines of the track: 6 on guitar tab, 4 on ukulele tab, else 5.
+    int StaffLineCount() const;
+    // Top staff line y of the track in a system (page position, before the view origin).
+    int SystemStaffTop(const StaffLayout* layout, int system) const;
+
     // Drawing state of the measure being drawn.
+    bool pairedDraw = false;
     int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
