@@ -4,17 +4,11 @@
 
 
 
-void CKScoreTrack::DrawMeasure(NoteItemList*, StaffLayout*, int, int, int, bool) {}
 
-void CKScoreTrack::DrawPrintMeasure(NoteItemList*, StaffLayout*, int, int, int) {}
 
-void CKScoreTrack::DrawKeySignature(NoteItemList*, StaffLayout*, CKScorePart*, int, int, int, bool) {}
 
-void CKScoreTrack::DrawTimeSignature(NoteItemList*, StaffLayout*, int, int, int, int) {}
 
-void CKScoreTrack::DrawClefChange(NoteItemList*, StaffLayout*) {}
 
-void CKScoreTrack::DrawMeasureNumber(NoteItemList*, StaffLayout*, int, int, int, int) {}
 
 void CKScoreTrack::DrawTempoMark(NoteItemList*, StaffLayout*, CKScorePart*) {}
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/relayout.h"
+#include "layout/glyph_index.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "score/score_part.h"
+#include "tests/support/layout_fixture.h"
+
+namespace {
+
+using testsupport::FirstTrack;
+
+struct Rec {
+    int kind;
+    char16_t code;
+    int x;
+    int y;
+    int value;
+    int tag1;
+};
+
+std::vector<Rec> Recs(const NoteItemList& list, int kind) {
+    std::vector<Rec> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const NoteItem& item = list.Item(i);
+        if (item.kind == kind)
+            out.push_back({item.kind, static_cast<char16_t>(item.text[0]), item.x[0], item.y[0], item.value,
+                           item.tag1});
+    }
+    return out;
+}
+
+class MeasureDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::SmallSongOptions options;
+        options.measures = 6;
+        staff = testsupport::MakeSmallSong(options);
+        track = FirstTrack(*staff);
+        testsupport::FillAllParts(*track, {{0, 240, 6}, {240, 240, 6}});
+        testsupport::ShowAll(*staff);
+        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+        track->flags = CKBaseTrack::kInitialFlags;
+        list.font = &staff->layout.fonts[0];
+        half = static_cast<int>(staff->layout.fonts[0].Font()->height / 2.0 + 0.5);
+    }
+    testsupport::LayoutTestScope scope;
+    std::unique_ptr<CKMidiStaff> staff;
+    CKScoreTrack* track = nullptr;
+    NoteItemList list;
+    int half = 0;
+};
+
+TEST_F(MeasureDrawingTest, KeySignatureAndItsCancellation) {
+    const int ls = track->GetLineSpace();
+    CKScorePart* measure = track->GetVisiblePart(0);
+    track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, false);
+    track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, true);
+    const auto glyphs = Recs(list, kNoteItemGlyph);
+    ASSERT_EQ(glyphs.size(), 6u);
+    const int positions[3] = {10, 7, 11};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(glyphs[k].code, k < 3 ? SymbolGlyphTable[2][0] : SymbolGlyphTable[2][4]);
+        EXPECT_EQ(glyphs[k].y, 200 + 5 * ls - positions[k % 3] * ls / 2 - half);
+    }
+    EXPECT_LT(glyphs[0].x, glyphs[1].x);
+}
+
+TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
+    const struct {
+        int upper;
+        int lower;
+        std::vector<char16_t> codes;
+    } cases[] = {
+        {12, 8, {TextGlyphTable[11][7], TextGlyphTable[1][8]}},
+        {10, 8, {TextGlyphTable[1][1], TextGlyphTable[1][0], TextGlyphTable[1][8]}},
+        {3, 16, {TextGlyphTable[1][3], TextGlyphTable[1][1], TextGlyphTable[1][6]}},
+    };
+    for (const auto& c : cases) {
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawTimeSignature(&local, &staff->layout, 100, 200, c.upper, c.lower);
+        std::vector<char16_t> codes;
+        for (const Rec& r : Recs(local, kNoteItemGlyph)) codes.push_back(r.code);
+        EXPECT_EQ(codes, c.codes) << c.upper << "/" << c.lower;
+    }
+}
+
+TEST_F(MeasureDrawingTest, AllaBreveMeasureHasNoTimeSignature) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->timeSig[0] = measure->timeSig[1] = 2;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    for (const Rec& r : Recs(list, kNoteItemGlyph)) EXPECT_NE(r.code, TextGlyphTable[1][2]);
+}
+
+TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
+    staff->layout.metric[6] = 3;
+    staff->layout.metric[7] = 4;
+    const int last = staff->layout.visiblePartCount - 1;
+    const int first = track->GetSystemStartPart(last);
+    track->DrawMeasure(&list, &staff->layout, 0, first, last - first, false);
+    const CKScorePart* measure = track->GetVisiblePart(last);
+    const int right = measure->x + measure->width - 1;
+    const auto lines = Recs(list, kNoteItemLine);
+    ASSERT_GE(lines.size(), 4u);
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 4].x, right);
+    EXPECT_EQ(lines[n - 3].x, right - 1);
+    EXPECT_EQ(lines[n - 2].x, right - 2);
+    EXPECT_EQ(lines[n - 2].value, 0);
+    EXPECT_EQ(lines[n - 1].x, right - 2 - 4);
+    EXPECT_EQ(lines[n - 1].value, 1);
+    EXPECT_EQ(lines[n - 1].tag1, last);
+}
+
+TEST_F(MeasureDrawingTest, DoubleBarBeforeAKeyChange) {
+    staff->layout.stemGap = 1;
+    staff->layout.metric[7] = 4;
+    track->GetVisiblePart(1)->keyStart = 1;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    const auto lines = Recs(list, kNoteItemLine);
+    ASSERT_GE(lines.size(), 2u);
+    const CKScorePart* measure = track->GetVisiblePart(0);
+    EXPECT_EQ(lines[lines.size() - 2].x, measure->x + measure->width - 1);
+    EXPECT_EQ(lines.back().x, measure->x + measure->width - 1 - 4);
+}
+
+TEST_F(MeasureDrawingTest, MeasureNumbersSkipHiddenMeasures) {
+    CKScorePart* second = track->GetVisiblePart(1);
+    second->barFlags |= CKScorePart::kExplicitRepeatCount;
+    second->repeatCount = 3;
+    track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 2, 0);
+    track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 0, 0);
+    const auto texts = Recs(list, kNoteItemText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].code, u'5');
+    EXPECT_EQ(texts[1].code, u'1');
+    EXPECT_EQ(texts[1].x, 10);
+    EXPECT_EQ(texts[1].y, 100 - 20 - 2);
+}
+
+}  // namespace
