@@ -14,19 +14,14 @@ void CKScoreTrack::DrawTempoMark(NoteItemList*, StaffLayout*, CKScorePart*) {}
 
 void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList*, StaffLayout*, CKScorePart*) {}
 
-void CKScoreTrack::DrawPartContents(NoteItemList*, StaffLayout*, int, bool) {}
 
-void CKScoreTrack::DrawNoteLine(NoteItemList*, StaffLayout*, CKScorePart*, CKScorePart*, CKScoreNoteLine*, int, bool) {}
 
 int CKScoreTrack::DrawBeamedRun(NoteItemList*, StaffLayout*, CKScorePart*, CKScorePart*, int, int, bool) { return 0; }
 
 int CKScoreTrack::DrawTupletRun(NoteItemList*, StaffLayout*, CKScorePart*, CKScorePart*, int, int, bool) { return 0; }
 
-int CKScoreTrack::GetStemEndPosition(const CKScoreNoteLine*, bool, int) const { return 0; }
 
-void CKScoreTrack::GetSpelledPitchRange(const CKScoreNoteLine*, int*, int*) const {}
 
-bool CKScoreTrack::IsSpelledPositionLine(const CKScoreNoteLine*) { return false; }
 
 void CKScoreTrack::DrawNote(NoteItemList*, StaffLayout*, CKScorePart*, CKScorePart*, CKScoreNoteLine*, CKScoreNote*, int, int, int, bool, bool, bool, bool) {}
 

@@ -6,6 +6,8 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
 #include "score/score_part.h"
 #include "tests/support/layout_fixture.h"
 
@@ -140,6 +142,56 @@ TEST_F(MeasureDrawingTest, MeasureNumbersSkipHiddenMeasures) {
     EXPECT_EQ(texts[1].code, u'1');
     EXPECT_EQ(texts[1].x, 10);
     EXPECT_EQ(texts[1].y, 100 - 20 - 2);
+}
+
+}  // namespace
+
+namespace {
+
+class PartContentsTest : public MeasureDrawingTest {
+protected:
+    void GiveEveryLineANote(int valueCode) {
+        auto note = std::make_unique<CKScoreNote>();
+        note->position = 6;
+        track->notes.push_back(std::move(note));
+        const int index = static_cast<int>(track->notes.size()) - 1;
+        for (auto& line : track->noteLines[0]) {
+            line->AddEntry(index, 60, line->duration);
+            line->valueCode = static_cast<uint16_t>(valueCode);
+            line->stemDir2 = 1;
+            line->stemTop = line->stemBottom = 6;
+        }
+    }
+    std::vector<Rec> Flags(int valueCode) const {
+        std::vector<Rec> out;
+        for (const Rec& r : Recs(list, kNoteItemGlyph))
+            if (r.code == NoteGlyphTable[valueCode][3]) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(PartContentsTest, FlagsByValue) {
+    for (int value : {5, 6}) {
+        GiveEveryLineANote(value);
+        list.Clear();
+        track->DrawPartContents(&list, &staff->layout, 0, false);
+        EXPECT_EQ(Flags(5).size(), value == 5 ? 2u : 0u) << value;
+    }
+}
+
+TEST_F(PartContentsTest, RepeatPassesDrawTheSourceMeasure) {
+    GiveEveryLineANote(5);
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->barFlags |= 0x40;
+    measure->repeatCount = -1;
+    track->DrawPartContents(&list, &staff->layout, 0, false);
+    EXPECT_EQ(list.Count(), 0u);
+    measure->barFlags |= CKScorePart::kExplicitRepeatCount;
+    measure->repeatCount = 3;
+    track->DrawPartContents(&list, &staff->layout, 0, false);
+    const auto flags = Flags(5);
+    ASSERT_EQ(flags.size(), 6u);
+    for (size_t k = 2; k < flags.size(); ++k) EXPECT_EQ(flags[k].x, flags[k % 2].x);
 }
 
 }  // namespace
