@@ -16,6 +16,7 @@
 #include "score/score_track.h"
 #include "tools/nxdump/nxdump.h"
 #include "tools/nxdump/nxdump_measurer.h"
+#include "tools/nxdump/page_dump.h"
 
 namespace nxdump {
 namespace {
@@ -216,6 +217,12 @@ Json::Value StaffJson(CKMidiStaff& staff) {
 
 bool DumpLayout(DumpContext& ctx) {
     LayoutChoices& c = Choices();
+    const bool pageWanted = PageWanted();
+    if (pageWanted && !c.layout && !c.print) {
+        c.layout = true;
+        c.width = 1262;
+        c.height = 695;
+    }
     const bool layoutWanted = c.layout || c.print;
     if (!layoutWanted && !c.staff) return true;
     auto nothing = [&] {
@@ -249,6 +256,7 @@ bool DumpLayout(DumpContext& ctx) {
     Json::Value out = LayoutJson(staff);
     AddShownTracks(staff, &out);
     ctx.root["layout"] = out;
+    if (pageWanted) DumpPage(staff, c.print, &ctx.root);
     return true;
 }
 
