@@ -274,10 +274,9 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
     if (listA == nullptr || listB == nullptr || rect == nullptr || VisibleTrackCount(false) <= 0) return;
     CKScoreTrack* firstTrack = VisibleTrack(0);
     ItemBox area = *rect;
-    area.left = std::max(area.left + layout.viewOrigin[0] - layout.leftMargin, 0);
-    area.right = std::max(area.right + layout.viewOrigin[0] - layout.rightMargin, 0);
-    area.top += layout.viewOrigin[1] + layout.topMargin;
-    area.bottom += layout.viewOrigin[1] - layout.bottomMargin;
+    area.left = std::max(area.left, 0);
+    area.right = std::max(area.right, 0);
+    area.top += layout.topMargin;
     int first = 0, count = 0;
     PartsInRect(area, &first, &count);
     layout.drawFirstPart = first;

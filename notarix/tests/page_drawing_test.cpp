@@ -165,6 +165,23 @@ TEST_F(PageDrawingTest, DrawPageDrawsTheCoursesOfThePage) {
     EXPECT_EQ(page.Count(), 0u);
 }
 
+TEST_F(PageDrawingTest, RecordTracksWithOverwritePlayAreOnlyRemoved) {
+    Make(8);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    NoteItemList page, wipe;
+    ASSERT_EQ(staff->DrawPage(kMeasureMs / 2, &page, &wipe, nullptr, nullptr), 1);
+    size_t ownTagged = 0;
+    for (size_t i = 0; i < page.Count(); ++i) ownTagged += page.Item(i).tag1 == 0 && page.Item(i).tag2 == 0;
+    ASSERT_GT(ownTagged, 0u);
+    const size_t before = page.Count();
+    staff->recordTrackCount = 1;
+    staff->overwritePlay = 1;
+    staff->DrawRecordTracks(&page, 0, 0, kMeasureMs / 2);
+    EXPECT_EQ(page.Count(), before - ownTagged);
+    for (size_t i = 0; i < page.Count(); ++i)
+        EXPECT_FALSE(page.Item(i).tag1 == 0 && page.Item(i).tag2 == 0);
+}
+
 TEST_F(PageDrawingTest, PositionsWithoutAShownTrackAreZero) {
     Make(2);
     staff->SetVisibleTracks(nullptr, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/print_pages.h"
 #include "engine/relayout.h"
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
@@ -255,6 +256,16 @@ bool DumpLayout(DumpContext& ctx) {
     notarix::RelayoutStaff(staff, width, height, options);
     Json::Value out = LayoutJson(staff);
     AddShownTracks(staff, &out);
+    if (c.print) {
+        Json::Value pages(Json::arrayValue);
+        for (const notarix::PrintPage& page : notarix::ComputePrintPages(staff)) {
+            Json::Value p;
+            p["start"] = page.start;
+            p["height"] = page.height;
+            pages.append(p);
+        }
+        out["printPages"] = pages;
+    }
     ctx.root["layout"] = out;
     if (pageWanted) DumpPage(staff, c.print, &ctx.root);
     return true;

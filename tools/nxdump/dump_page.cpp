@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/print_pages.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "midi/mng_tempo.h"
@@ -72,7 +73,16 @@ void DumpPage(CKMidiStaff& staff, bool print, Json::Value* root) {
         NoteItemList list, wipe, third;
         int time = -1;
         if (print) {
-            page["error"] = "print pages are not drawn yet";
+            const std::vector<notarix::PrintPage> pages = notarix::ComputePrintPages(staff);
+            const int index = std::max(c.page, 1) - 1;
+            staff.courses.clear();
+            if (index < static_cast<int>(pages.size())) {
+                const notarix::PrintPage& p = pages[index];
+                staff.layout.viewOrigin[1] = p.start;
+                const ItemBox rect{0, p.start - staff.layout.topMargin, 2480, p.start + p.height};
+                list.Clear();
+                staff.DrawPrintPage(&list, &list, 0, &rect);
+            }
         } else {
             time = c.pageAtGiven ? c.pageAt : PageTime(staff, std::max(c.page, 1));
             if (time >= 0) staff.DrawPage(time, &list, &wipe, &third, nullptr);

@@ -48,6 +48,20 @@ TEST(NxdumpPage, PositionsOfATime) {
     EXPECT_TRUE(pos["wipe"]["y"].isInt());
 }
 
+TEST(NxdumpPage, PrintPageDrawsItsSystemsWithTheTrackSlotTag) {
+    DumpRun r = RunNxdump("--print --page 1 " + kDemo);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const Json::Value& pages = r.json["layout"]["printPages"];
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_EQ(pages[0]["start"].asInt(), 0);
+    EXPECT_GT(pages[0]["height"].asInt(), 0);
+    const Json::Value& page = r.json["page"];
+    EXPECT_EQ(page["width"].asInt(), 2480);
+    EXPECT_EQ(page["height"].asInt(), 3508);
+    EXPECT_GT(StaffLines(page["items"]), 0);
+    for (const Json::Value& item : page["items"]) EXPECT_EQ(item["tag2"].asInt(), 0);
+}
+
 TEST(NxdumpPage, BadPageNumberFails) {
     EXPECT_NE(RunNxdump("--page 0 " + kDemo).status, 0);
     EXPECT_NE(RunNxdump("--page x " + kDemo).status, 0);
