@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "layout/track_drawing.h"
+#include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
 #include "score/score_part.h"
@@ -171,6 +174,51 @@ void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, in
     list->font = savedFont;
 }
 
+void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
+    const ScoreData* song = GetScoreData();
+    if (list == nullptr || layout == nullptr || measure == nullptr || song == nullptr || song->tempoMap == nullptr)
+        return;
+    const auto& entries = song->tempoMap->entries;
+    const int selected = layout->rap1StartTempoIndex;
+    if (selected < 0 || selected >= static_cast<int>(entries.size()) || entries[selected] == nullptr) return;
+    const int ls = GetLineSpace();
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const int y0 = GetStaffTopY(layout) + measure->yShift - 3 * ls;
+    int x = measure->x;
+    if (measure->meterStart != 0 || measure->visibleIndex == 0) x += measure->keySigWidth;
+    const int right = x + layout->systemWidth;
+    const uint32_t savedColour = list->curColour;
+    const FontHolder* savedFont = list->font;
+    list->curColour = layout->fixedColour4Copy;
+    const auto boxed = [&](const char* text, int left, int flags) {
+        ItemBox box{left - ox, y0 - oy, right - ox, y0 + 2 * ls - oy};
+        list->AddAlignedText(text, &box, flags);
+    };
+    const char* tempoText = song->tempoText ? song->tempoText->c_str() : nullptr;
+    if (notarix::Settings().headerMetronome) {
+        list->font = &layout->fonts[0];
+        x += DrawGlyph(list, x - ox, y0 - oy, NoteGlyphTable[9][5]).width;
+        list->font = &layout->fonts[4];
+        boxed("=", x + 5, 0x24);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", entries[selected]->bpm);
+        const int equalsWidth = list->TextExtentUtf8("=").width;
+        const int numberLeft = x + equalsWidth + 8;
+        boxed(number, numberLeft, 0x24);
+        if (tempoText != nullptr && tempoText[0] != '\0') {
+            const int numberWidth = list->TextExtentUtf8(number).width;
+            list->font = &layout->fonts[8];
+            boxed(tempoText, numberLeft + ls + numberWidth, 4);
+        }
+    } else if (tempoText != nullptr && tempoText[0] != '\0') {
+        list->font = &layout->fonts[8];
+        boxed(tempoText, x + 5 + ls, 4);
+    }
+    list->curColour = savedColour;
+    list->font = savedFont;
+}
+
 namespace {
 
 // Everything between the signatures and the bar lines that the two measure twins share.
@@ -250,9 +298,20 @@ static void DrawSignatures(CKScoreTrack& track, NoteItemList* list, StaffLayout*
                                 measure->timeSig[0]);
 }
 
+// Chords of the measure, each once: a chord at the tick of the one before or inside its span is
+// skipped.
 static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
-    for (int c = measure->firstChord; c < measure->firstChord + measure->chordCount; ++c)
+    const ScoreData* song = track.GetScoreData();
+    if (song == nullptr || song->chords == nullptr) return;
+    int64_t lastTick = -1;
+    int64_t lastEnd = std::numeric_limits<int64_t>::min();
+    for (int c = measure->firstChord; c < measure->firstChord + measure->chordCount; ++c) {
+        const CodeEntry* chord = song->chords->GetAt(c);
+        if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
         track.DrawChordSymbol(list, layout, measure, c);
+        lastTick = chord->endTick;
+        lastEnd = int64_t{chord->endTick} + chord->length;
+    }
 }
 
 void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int system, int firstPart, int i,

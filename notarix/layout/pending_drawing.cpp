@@ -10,7 +10,6 @@
 
 
 
-void CKScoreTrack::DrawTempoMark(NoteItemList*, StaffLayout*, CKScorePart*) {}
 
 void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList*, StaffLayout*, CKScorePart*) {}
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/relayout.h"
@@ -192,6 +194,39 @@ TEST_F(PartContentsTest, RepeatPassesDrawTheSourceMeasure) {
     const auto flags = Flags(5);
     ASSERT_EQ(flags.size(), 6u);
     for (size_t k = 2; k < flags.size(); ++k) EXPECT_EQ(flags[k].x, flags[k % 2].x);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> TextsOf(const NoteItemList& list) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const NoteItem& item = list.Item(i);
+        if (item.kind != kNoteItemText) continue;
+        std::string text;
+        for (int k = 0; k < kNoteItemTextUnits && item.text[k] != 0; ++k) text += static_cast<char>(item.text[k]);
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->tempoFirst = 0;
+    measure->tempoCount = 1;
+    for (int selected : {0, 7}) {
+        staff->layout.rap1StartTempoIndex = selected;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawMeasure(&local, &staff->layout, 0, 0, 0, false);
+        const auto texts = TextsOf(local);
+        const bool hasTempo = std::find(texts.begin(), texts.end(), "120") != texts.end();
+        EXPECT_EQ(hasTempo, selected == 0) << selected;
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "=") != texts.end(), selected == 0);
+        EXPECT_FALSE(Recs(local, kNoteItemLine).empty()) << "bar lines are drawn";
+    }
 }
 
 }  // namespace
