@@ -230,3 +230,60 @@ TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasureDrawingTest, FineOnlyInPrintUnderItsConditions) {
+    const struct {
+        bool print;
+        int mode;
+        uint32_t voice;
+        int count;
+        bool fine;
+    } cases[] = {
+        {true, 2, 0x100, 1, true},  {false, 2, 0x100, 1, false}, {true, 1, 0x100, 1, false},
+        {true, 2, 0, 1, false},     {true, 2, 0x100, 0, false},
+    };
+    const int last = staff->layout.visiblePartCount - 1;
+    const int first = track->GetSystemStartPart(last);
+    for (const auto& c : cases) {
+        staff->layout.layoutFlags = c.print ? StaffLayout::kPrint : StaffLayout::kScreen;
+        staff->layout.printStyle[4] = c.mode;
+        staff->layout.printStyle[5] = c.count;
+        track->voice = c.voice;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        if (c.print) track->DrawPrintMeasure(&local, &staff->layout, 0, first, last - first);
+        else track->DrawMeasure(&local, &staff->layout, 0, first, last - first, false);
+        bool fine = false;
+        for (size_t i = 0; i < local.Count(); ++i) {
+            const NoteItem& item = local.Item(i);
+            if (item.kind == kNoteItemText && item.text[0] == u'F') {
+                fine = true;
+                EXPECT_EQ(uint32_t{item.colour}, 0xFF0000u);
+            }
+        }
+        EXPECT_EQ(fine, c.fine) << c.print << " " << c.mode << " " << c.voice << " " << c.count;
+    }
+}
+
+TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
+    CKScoreTrack* second = testsupport::AddTrackLike(*staff, *track);
+    testsupport::FillAllParts(*second, {{0, 480, 6}});
+    testsupport::ShowAll(*staff);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    ASSERT_EQ(staff->VisibleTrackCount(false), 2);
+    NoteItemList page, wipe;
+    ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
+    bool brace = false;
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    EXPECT_TRUE(brace);
+    staff->overwritePlay = 1;
+    page.Clear();
+    ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
+    brace = false;
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    EXPECT_FALSE(brace);
+}
+
+}  // namespace
