@@ -219,6 +219,34 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
     list->font = savedFont;
 }
 
+void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
+    if (list == nullptr || layout == nullptr || measure == nullptr) return;
+    if (layout->noteNameMode == 2 || layout->noteNameMode == 3) return;
+    int endX = measure->x + measure->width;
+    if (measure->melismaEnd != 0) {
+        const auto& lines = noteLines[0];
+        if (measure->melismaEnd < 0 || measure->melismaEnd >= static_cast<int>(lines.size())) return;
+        const CKScoreNoteLine* line = lines[measure->melismaEnd].get();
+        if (line == nullptr || line->IsRest()) return;
+        endX = GetTickX(measure, line->tick) + GetNoteLineHeadWidth(list, line, nullptr);
+    }
+    const LOGFONTA* lyricFont = layout->fonts[kFontSlotLyric].Font();
+    const int h = lyricFont != nullptr ? std::abs(lyricFont->height) : 0;
+    const int band = GetLyricBandHeight(measure);
+    const int y = measure->yShift + GetStaffAreaHeight(measure) + (band - h) / 2 + h / 2 - layout->viewOrigin[1];
+    const NoteItemPen pen{0, std::max(1, layout->metric[35]), layout->IsPrint() ? 0u : layout->nameColour};
+    const NoteItemPen* savedPen = list->pen;
+    list->pen = &pen;
+    list->curValue = 1;
+    list->curLineTag = 2;
+    const int ox = layout->viewOrigin[0];
+    for (int k = 0; k < std::max(1, measure->GetRepeatCount()); ++k)
+        list->AddLine(measure->x - ox, y, endX - ox, y, -1, 6);
+    list->pen = savedPen;
+    list->curValue = 0;
+    list->curLineTag = 1;
+}
+
 namespace {
 
 // Everything between the signatures and the bar lines that the two measure twins share.

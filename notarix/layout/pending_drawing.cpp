@@ -11,7 +11,6 @@
 
 
 
-void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList*, StaffLayout*, CKScorePart*) {}
 
 
 

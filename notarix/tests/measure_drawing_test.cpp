@@ -287,3 +287,28 @@ TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
+    CKScorePart* measure = track->GetVisiblePart(1);
+    measure->melismaEnd = 0;
+    for (int mode : {0, 2}) {
+        staff->layout.noteNameMode = mode;
+        NoteItemList local;
+        track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
+                           false);
+        int extenders = 0;
+        for (size_t i = 0; i < local.Count(); ++i) {
+            const NoteItem& item = local.Item(i);
+            if (item.kind != kNoteItemLine || item.value != 6) continue;
+            ++extenders;
+            EXPECT_EQ(int{item.x[0]}, measure->x);
+            EXPECT_EQ(int{item.x[1]}, measure->x + measure->width);
+            EXPECT_EQ(int{item.lineTag}, 2);
+        }
+        EXPECT_EQ(extenders, mode == 0 ? 1 : 0) << mode;
+    }
+}
+
+}  // namespace
