@@ -216,14 +216,12 @@ void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot
     list->font = savedFont;
 }
 
-void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int) {
+void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int, int) {
     if (list == nullptr || VisibleTrackCount(false) <= 0) return;
     const int measure = std::max(MeasureOfTime(time), 0);
     CKScoreTrack* track = VisibleTrack(0);
     courses.assign(1, track->GetSystemOfPart(measure));
-    list->curTag2 = row;
     DrawSystemRow(list, list, 0, 0);
-    list->curTag2 = -1;
 }
 
 void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time) {
