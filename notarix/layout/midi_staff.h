@@ -14,6 +14,9 @@
 
 class CMidiStream;
 class CKScoreTrack;
+class NoteItemList;
+struct ItemBox;
+struct ItemPoint;
 
 // A song whose meter map holds more measures than this fails to load, and so does one whose
 // tracks would hold more measures together than kMaxSongParts.
@@ -107,6 +110,23 @@ public:
     void ResetLayout();
     void ApplyColours();
     float SizeRatio(int size) const;
+
+    // Pages. Font arguments are slots of the layout's fonts.
+    // Measure index of a time through the tempo and meter maps; -1 when there is none.
+    int MeasureOfTime(int time) const;
+    int FindPage(int time);
+    void SetPagePartRange(int time, ItemBox* rect);
+    int DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeList, NoteItemList* thirdList,
+                 ItemBox* outRect);
+    void DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int slot, int fontSlot);
+    void DrawGradePage(NoteItemList* list, int time, int row, int width);
+    void DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time);
+    void PartsInRect(const ItemBox& rect, int* outFirst, int* outCount);
+    void DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fontSlot, const ItemBox* rect);
+    void ClockToPos(int clock, ItemPoint* out);
+    void TimeToPos(int timeMs, ItemPoint* out);
+    // System bracket left of the systems: with more than one shown track.
+    void DrawSystemBracket(NoteItemList* list, int system, int fontSlot);
 
     // Loading: 1 on success; a failed load leaves no song data and no tracks.
     int LoadMidiStream(const CMidiStream* stream);

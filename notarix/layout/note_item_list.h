@@ -94,6 +94,9 @@ public:
     const NoteItem& Item(size_t index) const { return items[index]; }
     Sync::CriticalSection& Lock() { return lock; }
 
+    // Page size the drawing entries set to the layout's view size.
+    int32_t width = 0;
+    int32_t height = 0;
     uint32_t curColour = 0;
     int32_t curValue = 0;
     int32_t curLineTag = 0;

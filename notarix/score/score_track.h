@@ -7,6 +7,13 @@
 
 #include "score/base_track.h"
 
+class CKScoreNote;
+class CKScoreNoteLine;
+class CKScorePart;
+class CKGraceNote;
+class NoteItemList;
+struct StaffLayout;
+
 class CKScoreTrack : public CKBaseTrack {
 public:
     explicit CKScoreTrack(CKMidiStaff* owner);
@@ -23,6 +30,133 @@ public:
     CKScoreNoteLine* FindNextNoteLine(int lineIndex, int voice, uint32_t maskA, uint32_t maskB,
                                       CKScorePart** outPart = nullptr,
                                       int* outInsertIndex = nullptr) const;
+
+    // System and measure drawing.
+    void DrawSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
+                    int partCount, bool overlayOnly);
+    void DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
+                         int partCount);
+    void DrawRhythmBrackets(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
+                            int partCount);
+    void DrawMeasure(NoteItemList* list, StaffLayout* layout, int system, int firstPart, int i,
+                     bool overlayOnly);
+    void DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int system, int firstPart, int i);
+    void DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int x,
+                          int y, int key, bool cancel);
+    void DrawTimeSignature(NoteItemList* list, StaffLayout* layout, int x, int y, int upper,
+                           int lower);
+    void DrawClefChange(NoteItemList* list, StaffLayout* layout);
+    void DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, int x, int y, int measureIndex,
+                           int explicitNumber);
+    void DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScorePart* measure);
+    void DrawCarriedLyricExtenders(NoteItemList* list, StaffLayout* layout, CKScorePart* measure);
+
+    // Measure contents.
+    void DrawPartContents(NoteItemList* list, StaffLayout* layout, int visibleIndex, bool overlay);
+    void DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                      CKScorePart* source, CKScoreNoteLine* line, int voice, bool overlay);
+    int DrawBeamedRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                      CKScorePart* source, int lineIndex, int voice, bool overlay);
+    int DrawTupletRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                      CKScorePart* source, int lineIndex, int voice, bool overlay);
+    int GetStemEndPosition(const CKScoreNoteLine* line, bool spelled, int direction) const;
+    void GetSpelledPitchRange(const CKScoreNoteLine* line, int* low, int* high) const;
+    static bool IsSpelledPositionLine(const CKScoreNoteLine* line);
+
+    // Heads, accidentals, dots and ledger lines.
+    void DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                  CKScoreNoteLine* line, CKScoreNote* note, int entry, int voice, int stemEndY,
+                  bool normalSide, bool partner, bool noLyric, bool overlay);
+    void DrawLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                         CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note,
+                         bool normalSide, bool spelled);
+    void DrawHiddenNoteHead(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                            CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note,
+                            bool normalSide);
+
+    // Stems and rests. DrawStem returns the lower end y, 0 when nothing was drawn.
+    int DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                 CKScoreNoteLine* line, int direction, int headPosition, int endPosition,
+                 bool beamed, float a, float b);
+    int DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                       CKScorePart* source, CKScoreNoteLine* line, int direction, int headPosition,
+                       int endPosition, bool beamed, float a, float b);
+    void DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                  CKScoreNoteLine* line, int voice);
+    void DrawMultiRest(NoteItemList* list, StaffLayout* layout);
+
+    // Beams and tuplets.
+    void DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                   CKScorePart* source, int firstLine, int count, int voice);
+    void DrawBeamedNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                         CKScorePart* source, int firstLine, int count, int voice, bool overlay);
+    void DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                           CKScorePart* source, int firstLine, int count, int voice);
+    void DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                         CKScorePart* source, int firstLine, int count, int voice, bool overlay);
+    void DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                             CKScorePart* source, int firstLine, int count, int voice);
+    void UnifyStemEnds(CKScorePart* source, int firstLine, int count);
+    int GetTupletMiddleY(const StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                         int firstLine, int count, int voice) const;
+    void DrawTabChordConnector(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                               CKScoreNoteLine* line);
+
+    // Ties and slurs.
+    void DrawTies(NoteItemList* list, StaffLayout* layout, int voice, int fromPart, int fromLine,
+                  int toPart, int toLine);
+    void DrawSlur(NoteItemList* list, StaffLayout* layout, int voice, int startLine, int endLine,
+                  uint32_t colour, bool endsLater, bool secondHalf);
+
+    // Marks.
+    void DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                       CKScoreNoteLine* line, CKScoreNote* note, int voice, int stemEndY,
+                       bool normalSide);
+    int FindFlaggedEntry(int fromTick, int toTick, uint32_t mask1, uint32_t mask2, bool backward,
+                         int group) const;
+    void DrawDrumHeadMark(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
+                          CKScoreNoteLine* line, CKScoreNote* note, int voice, int x, int stemEndY);
+
+    // Grace notes.
+    void DrawGraceNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
+                        CKScoreNote* note, CKScoreNoteLine* line);
+    void DrawGraceHead(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
+                       CKGraceNote* grace, int x);
+    void DrawGraceLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int x);
+    void DrawGraceStem(NoteItemList* list, StaffLayout* layout, CKGraceNote* grace, int direction,
+                       int position, int x, bool flagged);
+    void DrawGraceBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int first,
+                        int count, int x);
+
+    // Note names, numbered notation and lyrics.
+    void DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                       CKScorePart* source, int voice, int firstLine, int lastLine, int pass);
+    void DrawNumberedNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                           CKScorePart* source, int voice, int firstLine, int lastLine, int pass);
+    void DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                       CKScoreNote* note, int voice, int row);
+    void DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
+                           CKScoreNoteLine* line);
+    void DrawLineTextMark(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                          CKScorePart* source, CKScoreNoteLine* line);
+
+    // Chord symbols, bar marks, octave lines, fret numbers and the song header.
+    void DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry);
+    void DrawBarMarks(NoteItemList* list, StaffLayout* layout, int measureIndex);
+    void DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int y);
+    void DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
+                        CKScoreNoteLine* line, CKScoreNote* note, int x);
+    void DrawSongHeader(NoteItemList* list, StaffLayout* layout);
+
+    // Staff lines of the track: 6 on guitar tab, 4 on ukulele tab, else 5.
+    int StaffLineCount() const;
+    // Top staff line y of the track in a system (page position, before the view origin).
+    int SystemStaffTop(const StaffLayout* layout, int system) const;
+
+    // Drawing state of the measure being drawn.
+    bool pairedDraw = false;
+    int32_t currentPart = -1;
+    int32_t accidentalMemory[40] = {};
 
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/print_pages.h"
 #include "engine/relayout.h"
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
@@ -16,6 +17,7 @@
 #include "score/score_track.h"
 #include "tools/nxdump/nxdump.h"
 #include "tools/nxdump/nxdump_measurer.h"
+#include "tools/nxdump/page_dump.h"
 
 namespace nxdump {
 namespace {
@@ -216,6 +218,12 @@ Json::Value StaffJson(CKMidiStaff& staff) {
 
 bool DumpLayout(DumpContext& ctx) {
     LayoutChoices& c = Choices();
+    const bool pageWanted = PageWanted();
+    if (pageWanted && !c.layout && !c.print) {
+        c.layout = true;
+        c.width = 1262;
+        c.height = 695;
+    }
     const bool layoutWanted = c.layout || c.print;
     if (!layoutWanted && !c.staff) return true;
     auto nothing = [&] {
@@ -248,7 +256,18 @@ bool DumpLayout(DumpContext& ctx) {
     notarix::RelayoutStaff(staff, width, height, options);
     Json::Value out = LayoutJson(staff);
     AddShownTracks(staff, &out);
+    if (c.print) {
+        Json::Value pages(Json::arrayValue);
+        for (const notarix::PrintPage& page : notarix::ComputePrintPages(staff)) {
+            Json::Value p;
+            p["start"] = page.start;
+            p["height"] = page.height;
+            pages.append(p);
+        }
+        out["printPages"] = pages;
+    }
     ctx.root["layout"] = out;
+    if (pageWanted) DumpPage(staff, c.print, &ctx.root);
     return true;
 }
 

@@ -1,0 +1,330 @@
+#include <algorithm>
+
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "layout/track_drawing.h"
+#include "midi/mng_meter.h"
+#include "midi/mng_tempo.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+
+namespace {
+
+// Colours and origin a system row changes and gives back.
+struct SavedRowState {
+    explicit SavedRowState(StaffLayout& layout)
+        : layout(layout),
+          colour5(layout.scaledColours[0]),
+          nameColour(layout.nameColour),
+          origin{layout.viewOrigin[0], layout.viewOrigin[1]},
+          topMargin(layout.topMargin) {}
+    ~SavedRowState() {
+        layout.scaledColours[0] = colour5;
+        layout.nameColour = nameColour;
+        layout.viewOrigin[0] = origin[0];
+        layout.viewOrigin[1] = origin[1];
+        layout.topMargin = topMargin;
+        layout.noteColour = layout.stemColour;
+    }
+    SavedRowState(const SavedRowState&) = delete;
+    SavedRowState& operator=(const SavedRowState&) = delete;
+
+    StaffLayout& layout;
+    uint32_t colour5;
+    uint32_t nameColour;
+    int32_t origin[2];
+    int32_t topMargin;
+};
+
+void SetListSize(NoteItemList* list, const StaffLayout& layout) {
+    if (list == nullptr) return;
+    list->width = layout.viewWidth;
+    list->height = layout.viewHeight;
+}
+
+}  // namespace
+
+int CKMidiStaff::MeasureOfTime(int time) const {
+    const ScoreData* song = scoreData.get();
+    if (song == nullptr || song->tempoMap == nullptr || song->tempoMap->entries.empty()) return -1;
+    const int tick = song->tempoMap->TimeToTick(time);
+    if (tick < 0 || song->meterMap == nullptr) return -1;
+    const MeterEntry* entry = song->meterMap->EntryAtTick(tick);
+    if (entry == nullptr || entry->ticksPerMeasure <= 0) return -1;
+    return entry->firstMeasure + (tick - entry->startTick) / entry->ticksPerMeasure;
+}
+
+int CKMidiStaff::FindPage(int time) {
+    if (VisibleTrackCount(false) <= 0) return 1;
+    courses.clear();
+    const int perPage = layout.coursesPerPage;
+    const int measure = MeasureOfTime(time);
+    if (perPage < 1 || measure < 0 || measure >= layout.visiblePartCount) return 1;
+    const CKScoreTrack* track = VisibleTrack(0);
+    const int systems = static_cast<int>(track->systemStarts.size());
+    const int s = track->GetSystemOfPart(measure);
+    const int pageStart = s / perPage * perPage;
+    const int pos = s - pageStart;
+    for (int k = pageStart; k < pageStart + perPage && k < systems; ++k) courses.push_back(k);
+    if (courses.empty()) return 1;
+    const int last = static_cast<int>(courses.size()) - 1;
+    const int next = courses[last] + 1;
+    if (autoCourses == 0) {
+        if (pos == 0) {
+            const int prev = courses[0] - 1;
+            if (prev >= 0) {
+                courses.resize(perPage, systems);
+                if (perPage > 2 || courses[0] == systems - 1) courses[perPage - 1] = prev;
+            }
+        } else if (pos == last && next < systems) {
+            if (perPage >= 3) {
+                for (int k = 0; k <= perPage - 3; ++k) courses[k] = std::min(next + k, systems);
+                courses[perPage - 2] = s - 1 >= 0 ? s - 1 : std::min(next + perPage - 2, systems);
+            } else {
+                for (int k = 0; k <= perPage - 2; ++k) courses[k] = std::min(next + k, systems);
+            }
+        }
+    } else if (pos == last && next < systems && perPage > 1) {
+        for (int k = 0; k <= perPage - 2; ++k) courses[k] = std::min(next + k, systems);
+    }
+    return 1;
+}
+
+void CKMidiStaff::SetPagePartRange(int time, ItemBox*) {
+    if (scoreData == nullptr || VisibleTrackCount(false) <= 0) return;
+    const CKScoreTrack* track = VisibleTrack(0);
+    const int visible = static_cast<int>(track->visibleParts.size());
+    int measure = std::max(MeasureOfTime(time), 0);
+    measure = std::min(measure, layout.visiblePartCount - 1);
+    const int s = track->GetSystemOfPart(measure);
+    const int first = std::min(track->GetSystemStart(s), visible - 1);
+    const int last = layout.gradeViewMode != 0 ? track->GetSystemEndPart(first)
+                                               : track->GetSystemStart(s + 1) - 1;
+    layout.pagePartRange[0] = -1;
+    layout.pagePartRange[1] = first;
+    layout.pagePartRange[2] = first;
+    layout.pagePartRange[3] = std::min(last, visible - 1);
+}
+
+int CKMidiStaff::DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeList,
+                          NoteItemList* thirdList, ItemBox* outRect) {
+    if (pageList == nullptr && wipeList == nullptr && thirdList == nullptr) return 0;
+    NoteItemList* third = layout.show8vaCopy != 0 ? thirdList : nullptr;
+    const auto setRect = [&] {
+        if (outRect != nullptr && pageList != nullptr) *outRect = {0, 0, pageList->width, pageList->height};
+    };
+    if (layout.gradeViewMode == 0) {
+        if ((loadFlags & 0x4) != 0 || VisibleTrackCount(false) <= 0 || pageList == nullptr) return 1;
+        const CKScoreTrack* track = VisibleTrack(0);
+        SetListSize(pageList, layout);
+        setRect();
+        pageList->Clear();
+        if (wipeList != nullptr) wipeList->Clear();
+        if (third != nullptr) third->Clear();
+        SetPagePartRange(time, outRect);
+        FindPage(time);
+        const int systems = static_cast<int>(track->systemStarts.size());
+        for (int slot = 0; slot < static_cast<int>(courses.size()); ++slot) {
+            if (courses[slot] < 0 || courses[slot] >= systems) continue;
+            DrawSystemRow(pageList, pageList, slot, 0);
+        }
+        setRect();
+        return 1;
+    }
+    if (layout.gradeViewMode == 1) {
+        if (pageList == nullptr) return 1;
+        SetListSize(pageList, layout);
+        const FontHolder* pageFont = pageList->font;
+        pageList->font = &layout.fonts[0];
+        pageList->Clear();
+        if (wipeList != nullptr) wipeList->Clear();
+        DrawGradePage(pageList, time, 0, pageList->width);
+        if (thirdList != nullptr) {
+            SetListSize(thirdList, layout);
+            const FontHolder* thirdFont = thirdList->font;
+            thirdList->font = &layout.fonts[0];
+            DrawGradePage(thirdList, time, 1, thirdList->width);
+            thirdList->font = thirdFont;
+        }
+        pageList->font = pageFont;
+        setRect();
+        return 1;
+    }
+    return 0;
+}
+
+void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int slot,
+                                int fontSlot) {
+    if (list == nullptr || VisibleTrackCount(false) <= 0) return;
+    if (slot < 0 || slot >= static_cast<int>(courses.size())) return;
+    CKScoreTrack* firstTrack = VisibleTrack(0);
+    SavedRowState saved(layout);
+    layout.topMargin = notarix::Settings().pianoTopMargin;
+    layout.viewOrigin[0] = 0;
+    layout.viewOrigin[1] = 0;
+    list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
+    const int system = courses[slot];
+    const int visible = static_cast<int>(firstTrack->visibleParts.size());
+    const int first = firstTrack->GetSystemStart(system);
+    const int last = std::min(firstTrack->GetSystemStart(system + 1) - 1, visible - 1);
+    int count = last + 1 - first;
+    count = std::min(count, layout.visiblePartCount - first);
+    if (count <= 0) return;
+    layout.drawFirstPart = first;
+    layout.drawLastPart = first + count - 1;
+    const int shown = VisibleTrackCount(false);
+    const int half = shown / 2;
+    for (int i = 0; i < shown; ++i) {
+        CKScoreTrack* track = VisibleTrack(i);
+        if (track == nullptr) continue;
+        track->trackSlot = i;
+        track->topMargin = centreOffset;
+        const bool secondHalf = i >= shown - half && half > 0;
+        if (overwritePlay == 1 && secondHalf) continue;
+        track->pairedDraw = overwritePlay == 2 && secondHalf;
+        track->DrawSystem(list, &layout, slot, first, count, false);
+        track->pairedDraw = false;
+    }
+    NoteItemList* labels = layout.show8vaCopy != 0 && labelList != nullptr ? labelList : list;
+    DrawSystemBracket(labels, slot, fontSlot);
+}
+
+void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot) {
+    const int shown = VisibleTrackCount(true);
+    if (list == nullptr || shown <= 1) return;
+    CKScoreTrack* top = VisibleTrack(0);
+    CKScoreTrack* bottom = VisibleTrack(shown - 1);
+    if (top == nullptr || bottom == nullptr) return;
+    const int y0 = top->SystemStaffTop(&layout, system);
+    const int y1 = bottom->SystemStaffTop(&layout, system) + (bottom->StaffLineCount() - 1) * bottom->GetLineSpace();
+    const int x = layout.leftMargin - layout.viewOrigin[0];
+    const int oy = layout.viewOrigin[1];
+    const NoteItemPen pen{0, 1, layout.stemColour};
+    const NoteItemPen* savedPen = list->pen;
+    const FontHolder* savedFont = list->font;
+    list->pen = &pen;
+    list->curValue = 0;
+    list->curLineTag = 1;
+    list->AddLine(x, y0 - oy, x, y1 - oy);
+    list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
+    const char16_t brace = SymbolGlyphTable[10][3];
+    const TextExtentSize size = list->TextExtent(std::u16string(1, brace).c_str());
+    DrawGlyph(list, x - size.width, (y0 + y1) / 2 - oy, brace, 0, y1 - y0);
+    list->pen = savedPen;
+    list->font = savedFont;
+}
+
+void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int, int) {
+    if (list == nullptr || VisibleTrackCount(false) <= 0) return;
+    const int measure = std::max(MeasureOfTime(time), 0);
+    CKScoreTrack* track = VisibleTrack(0);
+    courses.assign(1, track->GetSystemOfPart(measure));
+    DrawSystemRow(list, list, 0, 0);
+}
+
+void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time) {
+    if (list == nullptr || layout.gradeViewMode != 0 || (loadFlags & 0x4) != 0) return;
+    SetPagePartRange(time, nullptr);
+    FindPage(time);
+    if (courses.empty()) return;
+    const int shown = VisibleTrackCount(false);
+    for (int i = std::max(shown - recordTrackCount, 0); i < shown; ++i)
+        for (int p = firstPart; p <= lastPart; ++p) list->RemoveByTags(p, i);
+    if (overwritePlay == 1) return;
+    CKScoreTrack* firstTrack = VisibleTrack(0);
+    if (firstTrack == nullptr) return;
+    const int systems = static_cast<int>(firstTrack->systemStarts.size());
+    const FontHolder* savedFont = list->font;
+    list->font = &layout.fonts[0];
+    for (int slot = 0; slot < static_cast<int>(courses.size()); ++slot) {
+        const int system = courses[slot];
+        if (system < 0 || system >= systems) continue;
+        int start = 0, next = 0;
+        firstTrack->GetSystemPartRange(system, &start, &next);
+        for (int i = std::max(shown - recordTrackCount, 0); i < shown; ++i) {
+            CKScoreTrack* track = VisibleTrack(i);
+            if (track == nullptr) continue;
+            for (int p = std::max(start, firstPart); p <= std::min(next - 1, lastPart); ++p)
+                track->DrawSystem(list, &layout, slot, p, 1, true);
+        }
+    }
+    list->font = savedFont;
+}
+
+void CKMidiStaff::PartsInRect(const ItemBox& rect, int* outFirst, int* outCount) {
+    int first = 0, count = 0;
+    if (VisibleTrackCount(false) > 0) {
+        const CKScoreTrack* track = VisibleTrack(0);
+        const int top = track->GetSystemAtY(rect.top);
+        const int bottom = track->GetSystemAtY(rect.bottom);
+        first = track->GetSystemStart(top);
+        count = std::min(track->GetSystemStart(bottom), layout.visiblePartCount) - first;
+        count = std::max(count, 0);
+    }
+    if (outFirst != nullptr) *outFirst = first;
+    if (outCount != nullptr) *outCount = count;
+}
+
+void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fontSlot,
+                                const ItemBox* rect) {
+    if (listA == nullptr || listB == nullptr || rect == nullptr || VisibleTrackCount(false) <= 0) return;
+    CKScoreTrack* firstTrack = VisibleTrack(0);
+    ItemBox area = *rect;
+    area.left = std::max(area.left, 0);
+    area.right = std::max(area.right, 0);
+    area.top += layout.topMargin;
+    int first = 0, count = 0;
+    PartsInRect(area, &first, &count);
+    layout.drawFirstPart = first;
+    layout.drawLastPart = first + count - 1;
+    NoteItemList* list = layout.show8vaCopy != 0 ? listA : listB;
+    SetListSize(list, layout);
+    const FontHolder* savedFont = list->font;
+    const uint32_t savedColour = list->curColour;
+    list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
+    centreOffset = 0;
+    courses.clear();
+    const int systems = static_cast<int>(firstTrack->systemStarts.size());
+    const int shown = VisibleTrackCount(false);
+    for (int s = firstTrack->GetSystemOfPart(first); s < systems; ++s) {
+        const int start = firstTrack->GetSystemStart(s);
+        if (start >= first + count) break;
+        courses.push_back(s);
+        const int n = std::max(std::min(firstTrack->GetSystemStart(s + 1), layout.visiblePartCount) - start, 0);
+        for (int i = 0; i < shown; ++i) {
+            CKScoreTrack* track = VisibleTrack(i);
+            if (track == nullptr) continue;
+            track->trackSlot = i;
+            track->topMargin = centreOffset;
+            track->DrawSystem(list, &layout, s, start, n, false);
+        }
+        DrawSystemBracket(list, s, fontSlot);
+    }
+    layout.noteColour = layout.stemColour;
+    list->curColour = savedColour;
+    list->font = savedFont;
+}
+
+void CKMidiStaff::ClockToPos(int clock, ItemPoint* out) {
+    if (out == nullptr) return;
+    *out = {0, 0};
+    if (VisibleTrackCount(false) <= 0) return;
+    ItemBox area{0, 0, 0, 0};
+    if (VisibleTrack(0)->GetCursorArea(&layout, clock, &area)) *out = {area.left, area.top};
+}
+
+void CKMidiStaff::TimeToPos(int timeMs, ItemPoint* out) {
+    if (out == nullptr) return;
+    *out = {0, 0};
+    const ScoreData* song = scoreData.get();
+    const int tick = song != nullptr && song->tempoMap != nullptr && !song->tempoMap->entries.empty()
+                         ? song->tempoMap->TimeToTick(timeMs)
+                         : -1;
+    if (VisibleTrackCount(false) <= 0 || (layout.gradeViewMode != 0 && layout.gradeViewMode != 1)) return;
+    CKScoreTrack* track = VisibleTrack(0);
+    ItemBox area{0, 0, 0, 0};
+    track->GetWipeArea(&layout, track->curSystem, 0, tick, &area);
+    *out = {area.left, area.top};
+}

@@ -1,0 +1,237 @@
+#include <algorithm>
+
+#include "layout/glyph_index.h"
+#include "layout/mng_part_len.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "layout/track_drawing.h"
+#include "score/score_part.h"
+#include "score/score_track.h"
+
+namespace {
+
+// Clef word -> SymbolGlyphTable cell and the y of its centre in line spaces below the top line.
+struct ClefGlyph {
+    int clef;
+    int row;
+    int column;
+    int lineSpaces;
+};
+constexpr ClefGlyph kClefGlyphs[] = {
+    {4, 0, 5, 1}, {5, 3, 7, 1}, {6, 0, 4, 2}, {2, 3, 6, 3}, {3, 3, 5, 3},
+};
+constexpr ClefGlyph kTrebleClef = {0, 0, 3, 3};
+
+// Colour, pen, value and line tag of a list, put back on scope exit.
+class ListStateGuard {
+public:
+    explicit ListStateGuard(NoteItemList* list)
+        : list_(list), colour_(list->curColour), pen_(list->pen) {}
+    ~ListStateGuard() {
+        list_->curColour = colour_;
+        list_->pen = pen_;
+        list_->curValue = 0;
+        list_->curLineTag = 1;
+    }
+    ListStateGuard(const ListStateGuard&) = delete;
+    ListStateGuard& operator=(const ListStateGuard&) = delete;
+
+private:
+    NoteItemList* list_;
+    uint32_t colour_;
+    const NoteItemPen* pen_;
+};
+
+}  // namespace
+
+int CKScoreTrack::StaffLineCount() const {
+    if (flags & kGuitarTab) return 6;
+    if (flags & kUkuleleTab) return 4;
+    return 5;
+}
+
+int CKScoreTrack::SystemStaffTop(const StaffLayout* layout, int system) const {
+    if (layout == nullptr || staff == nullptr) return 0;
+    const int above = std::max(GetTracksHeight(trackSlot), 0);
+    int y0;
+    if (layout->IsPrint()) {
+        const int top = system >= 0 && system < static_cast<int>(systemTops.size()) ? systemTops[system] : 0;
+        y0 = above + layout->topMargin + layout->printTopOffset + topMargin + top;
+    } else if (staff->autoCourses == 0) {
+        y0 = above + topMargin + layout->systemHeight * system +
+             (layout->gradeViewMode == 1 ? 0 : layout->topMargin);
+    } else {
+        const int pageSystems = static_cast<int>(staff->courses.size());
+        y0 = above + topMargin * (system + 1) * 2 / (pageSystems + 1) + layout->systemHeight * system +
+             layout->topMargin;
+    }
+    return y0 + GetStaffTopY(layout);
+}
+
+namespace {
+
+void DrawStaffLines(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout, int top,
+                    int endX) {
+    const int ls = track.GetLineSpace();
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const int thickness = std::max(1, layout->lineThickness);
+    for (int i = 0; i < track.StaffLineCount(); ++i) {
+        const int y = top + i * ls - oy;
+        list->AddBeam(layout->leftMargin - ox, y, endX - ox, y, thickness,
+                      static_cast<uint32_t>(layout->ledgerColour), 5);
+    }
+}
+
+void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                     int top, int firstPart) {
+    const int ls = track.GetLineSpace();
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const int x = layout->leftMargin + layout->staffSizeCopy1;
+    const int box = layout->staffSize3x;
+    const CKScorePart* first = track.GetVisiblePart(firstPart);
+    const auto glyphAt = [&](int row, int column, int y) {
+        DrawGlyph(list, x - ox, y - oy, SymbolGlyphTable[row][column], box);
+    };
+    if (track.IsDrumKit() && first != nullptr && (first->staffLayout & 8) != 0) {
+        const int y = top + ls - oy;
+        list->AddBeam(x - ox, y, x + ls / 2 - ox, y, 2 * ls, layout->noteColour, 0);
+        list->AddBeam(x + ls - ox, y, x + 3 * ls / 2 - ox, y, 2 * ls, layout->noteColour, 0);
+        return;
+    }
+    if (track.flags & CKBaseTrack::kGuitarTab) {
+        if (firstPart == 0) glyphAt(0, 8, top + static_cast<int>(1.3 * ls));
+        return;
+    }
+    if (track.flags & CKBaseTrack::kUkuleleTab) {
+        if (firstPart == 0) glyphAt(0, 8, top + static_cast<int>(0.7 * ls));
+        return;
+    }
+    if (first != nullptr && first->timeSig[0] == 2 && first->timeSig[1] == 2) {
+        glyphAt(2, 6, top + 2 * ls);
+        return;
+    }
+    int clef = track.clef;
+    if ((track.flags & 0x6000) != 0 && first != nullptr) clef = first->clefs[0];
+    ClefGlyph glyph = kTrebleClef;
+    for (const ClefGlyph& entry : kClefGlyphs)
+        if (entry.clef == clef) glyph = entry;
+    glyphAt(glyph.row, glyph.column, top + glyph.lineSpaces * ls);
+}
+
+void SetMeasureOrigins(CKScoreTrack& track, const StaffLayout* layout, int firstPart, int partCount) {
+    for (int i = 0; i < partCount; ++i)
+        if (CKScorePart* part = track.GetVisiblePart(firstPart + i))
+            part->x = track.GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
+}
+
+}  // namespace
+
+void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
+                              int partCount, bool overlayOnly) {
+    if (list == nullptr || layout == nullptr) return;
+    curSystem = system;
+    if (layout->IsPrint()) {
+        DrawPrintSystem(list, layout, system, firstPart, partCount);
+        return;
+    }
+    {
+        ListStateGuard guard(list);
+        const NoteItemPen pen{0, 1, layout->stemColour};
+        list->pen = &pen;
+        list->curColour = layout->stemColour;
+        list->curValue = 0;
+        list->curLineTag = 1;
+        if (!overlayOnly) {
+            const int top = SystemStaffTop(layout, system);
+            const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->leftMargin;
+            DrawStaffLines(*this, list, layout, top, endX);
+            DrawSystemStart(*this, list, layout, top, firstPart);
+            SetMeasureOrigins(*this, layout, firstPart, partCount);
+        }
+        for (int i = 0; i < partCount; ++i) DrawMeasure(list, layout, system, firstPart, i, overlayOnly);
+    }
+    if (!overlayOnly) DrawRhythmBrackets(list, layout, system, firstPart, partCount);
+}
+
+void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int system,
+                                   int firstPart, int partCount) {
+    if (list == nullptr || layout == nullptr) return;
+    curSystem = system;
+    list->curTag2 = trackSlot;
+    if (layout->IsPrint() && trackSlot == 0 && firstPart == 0) DrawSongHeader(list, layout);
+    layout->topMargin = layout->IsPrint() ? layout->printStyle[23] : 0;
+    {
+        ListStateGuard guard(list);
+        const NoteItemPen pen{0, 1, layout->noteColour};
+        list->pen = &pen;
+        list->curColour = layout->noteColour;
+        list->curValue = 1;
+        list->curLineTag = 1;
+        const int top = SystemStaffTop(layout, system);
+        const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->leftMargin;
+        DrawStaffLines(*this, list, layout, top, endX);
+        const int ox = layout->viewOrigin[0];
+        const int oy = layout->viewOrigin[1];
+        list->AddLine(endX - 1 - ox, top - oy, endX - 1 - ox,
+                      top + (StaffLineCount() - 1) * GetLineSpace() + 1 - oy, -1, 0);
+        DrawSystemStart(*this, list, layout, top, firstPart);
+        SetMeasureOrigins(*this, layout, firstPart, partCount);
+        for (int i = 0; i < partCount; ++i) DrawPrintMeasure(list, layout, system, firstPart, i);
+    }
+    DrawRhythmBrackets(list, layout, system, firstPart, partCount);
+}
+
+void CKScoreTrack::DrawRhythmBrackets(NoteItemList* list, StaffLayout* layout, int, int firstPart,
+                                      int partCount) {
+    if (list == nullptr || layout == nullptr) return;
+    const int ls = GetLineSpace();
+    const int q = ls / 4;
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const auto areaStart = [&](const CKScorePart* m) {
+        int a = m->x + m->leadIn + m->keySigWidth + m->timeSigWidth;
+        if (staff->partLen != nullptr) a += static_cast<int>(staff->partLen->TickToX(m, m->startTick, this));
+        return a;
+    };
+    const auto areaWidth = [](const CKScorePart* m) {
+        return std::max(0, m->width - m->clefChangeWidth - m->timeSigWidth - m->keySigWidth - m->leadIn);
+    };
+    int i = 0;
+    while (i < partCount) {
+        const CKScorePart* m1 = GetVisiblePart(firstPart + i);
+        if (m1 == nullptr || !m1->noAccidentals) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < partCount) {
+            const CKScorePart* next = GetVisiblePart(firstPart + j + 1);
+            if (next == nullptr || !next->noAccidentals) break;
+            ++j;
+        }
+        const CKScorePart* m2 = GetVisiblePart(firstPart + j);
+        const int c1 = areaWidth(m1);
+        const int c2 = areaWidth(m2);
+        const int x1 = areaStart(m1) + std::max(0, c1) / 9;
+        const int x2 = areaStart(m2) + c2 - c2 / 9;
+        const int top = m1->yShift + GetStaffTopY(layout);
+        const int yb = top + 2 * ls - q;
+        const uint32_t colour = layout->stemColour;
+        const uint32_t savedColour = list->curColour;
+        const FontHolder* savedFont = list->font;
+        list->curColour = colour;
+        list->font = &layout->fonts[4];
+        list->AddBeam(x1 + q - ox, yb - oy, x2 - q - ox, yb - oy, 2 * q, colour, 0);
+        list->AddBeam(x2 - q - ox, top + ls - oy, x2 - ox, top + ls - oy, 2 * ls, colour, 0);
+        list->AddBeam(x1 - ox, top + ls - oy, x1 + q - ox, top + ls - oy, 2 * ls, colour, 0);
+        const int w = list->TextExtentUtf8("Rhythm").width;
+        list->AddTextUtf8("Rhythm", (x2 - w + x1) / 2 - ox, top - oy);
+        list->curColour = savedColour;
+        list->font = savedFont;
+        list->curValue = 0;
+        list->curLineTag = 1;
+        i = j + 1;
+    }
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/relayout.h"
+#include "layout/glyph_index.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
+#include "score/score_part.h"
+#include "tests/support/layout_fixture.h"
+
+namespace {
+
+using testsupport::FirstTrack;
+
+struct Rec {
+    int kind;
+    char16_t code;
+    int x;
+    int y;
+    int value;
+    int tag1;
+};
+
+std::vector<Rec> Recs(const NoteItemList& list, int kind) {
+    std::vector<Rec> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const NoteItem& item = list.Item(i);
+        if (item.kind == kind)
+            out.push_back({item.kind, static_cast<char16_t>(item.text[0]), item.x[0], item.y[0], item.value,
+                           item.tag1});
+    }
+    return out;
+}
+
+class MeasureDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::SmallSongOptions options;
+        options.measures = 6;
+        staff = testsupport::MakeSmallSong(options);
+        track = FirstTrack(*staff);
+        testsupport::FillAllParts(*track, {{0, 240, 6}, {240, 240, 6}});
+        testsupport::ShowAll(*staff);
+        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+        track->flags = CKBaseTrack::kInitialFlags;
+        list.font = &staff->layout.fonts[0];
+        half = static_cast<int>(staff->layout.fonts[0].Font()->height / 2.0 + 0.5);
+    }
+    testsupport::LayoutTestScope scope;
+    std::unique_ptr<CKMidiStaff> staff;
+    CKScoreTrack* track = nullptr;
+    NoteItemList list;
+    int half = 0;
+};
+
+TEST_F(MeasureDrawingTest, KeySignatureAndItsCancellation) {
+    const int ls = track->GetLineSpace();
+    CKScorePart* measure = track->GetVisiblePart(0);
+    track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, false);
+    track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, true);
+    const auto glyphs = Recs(list, kNoteItemGlyph);
+    ASSERT_EQ(glyphs.size(), 6u);
+    const int positions[3] = {10, 7, 11};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(glyphs[k].code, k < 3 ? SymbolGlyphTable[2][0] : SymbolGlyphTable[2][4]);
+        EXPECT_EQ(glyphs[k].y, 200 + 5 * ls - positions[k % 3] * ls / 2 - half);
+    }
+    EXPECT_LT(glyphs[0].x, glyphs[1].x);
+}
+
+TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
+    const struct {
+        int upper;
+        int lower;
+        std::vector<char16_t> codes;
+    } cases[] = {
+        {12, 8, {TextGlyphTable[11][7], TextGlyphTable[1][8]}},
+        {10, 8, {TextGlyphTable[1][1], TextGlyphTable[1][0], TextGlyphTable[1][8]}},
+        {3, 16, {TextGlyphTable[1][3], TextGlyphTable[1][1], TextGlyphTable[1][6]}},
+    };
+    for (const auto& c : cases) {
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawTimeSignature(&local, &staff->layout, 100, 200, c.upper, c.lower);
+        std::vector<char16_t> codes;
+        for (const Rec& r : Recs(local, kNoteItemGlyph)) codes.push_back(r.code);
+        EXPECT_EQ(codes, c.codes) << c.upper << "/" << c.lower;
+    }
+}
+
+TEST_F(MeasureDrawingTest, AllaBreveMeasureHasNoTimeSignature) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->timeSig[0] = measure->timeSig[1] = 2;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    for (const Rec& r : Recs(list, kNoteItemGlyph)) EXPECT_NE(r.code, TextGlyphTable[1][2]);
+}
+
+TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
+    staff->layout.metric[6] = 3;
+    staff->layout.metric[7] = 4;
+    const int last = staff->layout.visiblePartCount - 1;
+    const int first = track->GetSystemStartPart(last);
+    track->DrawMeasure(&list, &staff->layout, 0, first, last - first, false);
+    const CKScorePart* measure = track->GetVisiblePart(last);
+    const int right = measure->x + measure->width - 1;
+    const auto lines = Recs(list, kNoteItemLine);
+    ASSERT_GE(lines.size(), 4u);
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 4].x, right);
+    EXPECT_EQ(lines[n - 3].x, right - 1);
+    EXPECT_EQ(lines[n - 2].x, right - 2);
+    EXPECT_EQ(lines[n - 2].value, 0);
+    EXPECT_EQ(lines[n - 1].x, right - 2 - 4);
+    EXPECT_EQ(lines[n - 1].value, 1);
+    EXPECT_EQ(lines[n - 1].tag1, last);
+}
+
+TEST_F(MeasureDrawingTest, DoubleBarBeforeAKeyChange) {
+    staff->layout.stemGap = 1;
+    staff->layout.metric[7] = 4;
+    track->GetVisiblePart(1)->keyStart = 1;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    const auto lines = Recs(list, kNoteItemLine);
+    ASSERT_GE(lines.size(), 2u);
+    const CKScorePart* measure = track->GetVisiblePart(0);
+    EXPECT_EQ(lines[lines.size() - 2].x, measure->x + measure->width - 1);
+    EXPECT_EQ(lines.back().x, measure->x + measure->width - 1 - 4);
+}
+
+TEST_F(MeasureDrawingTest, MeasureNumbersSkipHiddenMeasures) {
+    CKScorePart* second = track->GetVisiblePart(1);
+    second->barFlags |= CKScorePart::kExplicitRepeatCount;
+    second->repeatCount = 3;
+    track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 2, 0);
+    track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 0, 0);
+    const auto texts = Recs(list, kNoteItemText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].code, u'5');
+    EXPECT_EQ(texts[1].code, u'1');
+    EXPECT_EQ(texts[1].x, 10);
+    EXPECT_EQ(texts[1].y, 100 - 20 - 2);
+}
+
+}  // namespace
+
+namespace {
+
+class PartContentsTest : public MeasureDrawingTest {
+protected:
+    void GiveEveryLineANote(int valueCode) {
+        auto note = std::make_unique<CKScoreNote>();
+        note->position = 6;
+        track->notes.push_back(std::move(note));
+        const int index = static_cast<int>(track->notes.size()) - 1;
+        for (auto& line : track->noteLines[0]) {
+            line->AddEntry(index, 60, line->duration);
+            line->valueCode = static_cast<uint16_t>(valueCode);
+            line->stemDir2 = 1;
+            line->stemTop = line->stemBottom = 6;
+        }
+    }
+    std::vector<Rec> Flags(int valueCode) const {
+        std::vector<Rec> out;
+        for (const Rec& r : Recs(list, kNoteItemGlyph))
+            if (r.code == NoteGlyphTable[valueCode][3]) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(PartContentsTest, FlagsByValue) {
+    for (int value : {5, 6}) {
+        GiveEveryLineANote(value);
+        list.Clear();
+        track->DrawPartContents(&list, &staff->layout, 0, false);
+        EXPECT_EQ(Flags(5).size(), value == 5 ? 2u : 0u) << value;
+    }
+}
+
+TEST_F(PartContentsTest, RepeatPassesDrawTheSourceMeasure) {
+    GiveEveryLineANote(5);
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->barFlags |= 0x40;
+    measure->repeatCount = -1;
+    track->DrawPartContents(&list, &staff->layout, 0, false);
+    EXPECT_EQ(list.Count(), 0u);
+    measure->barFlags |= CKScorePart::kExplicitRepeatCount;
+    measure->repeatCount = 3;
+    track->DrawPartContents(&list, &staff->layout, 0, false);
+    const auto flags = Flags(5);
+    ASSERT_EQ(flags.size(), 6u);
+    for (size_t k = 2; k < flags.size(); ++k) EXPECT_EQ(flags[k].x, flags[k % 2].x);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> TextsOf(const NoteItemList& list) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const NoteItem& item = list.Item(i);
+        if (item.kind != kNoteItemText) continue;
+        std::string text;
+        for (int k = 0; k < kNoteItemTextUnits && item.text[k] != 0; ++k) text += static_cast<char>(item.text[k]);
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->tempoFirst = 0;
+    measure->tempoCount = 1;
+    for (int selected : {0, 7}) {
+        staff->layout.rap1StartTempoIndex = selected;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawMeasure(&local, &staff->layout, 0, 0, 0, false);
+        const auto texts = TextsOf(local);
+        const bool hasTempo = std::find(texts.begin(), texts.end(), "120") != texts.end();
+        EXPECT_EQ(hasTempo, selected == 0) << selected;
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "=") != texts.end(), selected == 0);
+        EXPECT_FALSE(Recs(local, kNoteItemLine).empty()) << "bar lines are drawn";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasureDrawingTest, FineOnlyInPrintUnderItsConditions) {
+    const struct {
+        bool print;
+        int mode;
+        uint32_t voice;
+        int count;
+        bool fine;
+    } cases[] = {
+        {true, 2, 0x100, 1, true},  {false, 2, 0x100, 1, false}, {true, 1, 0x100, 1, false},
+        {true, 2, 0, 1, false},     {true, 2, 0x100, 0, false},
+    };
+    const int last = staff->layout.visiblePartCount - 1;
+    const int first = track->GetSystemStartPart(last);
+    for (const auto& c : cases) {
+        staff->layout.layoutFlags = c.print ? StaffLayout::kPrint : StaffLayout::kScreen;
+        staff->layout.printStyle[4] = c.mode;
+        staff->layout.printStyle[5] = c.count;
+        track->voice = c.voice;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        if (c.print) track->DrawPrintMeasure(&local, &staff->layout, 0, first, last - first);
+        else track->DrawMeasure(&local, &staff->layout, 0, first, last - first, false);
+        bool fine = false;
+        for (size_t i = 0; i < local.Count(); ++i) {
+            const NoteItem& item = local.Item(i);
+            if (item.kind == kNoteItemText && item.text[0] == u'F') {
+                fine = true;
+                EXPECT_EQ(uint32_t{item.colour}, 0xFF0000u);
+            }
+        }
+        EXPECT_EQ(fine, c.fine) << c.print << " " << c.mode << " " << c.voice << " " << c.count;
+    }
+}
+
+TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
+    CKScoreTrack* second = testsupport::AddTrackLike(*staff, *track);
+    testsupport::FillAllParts(*second, {{0, 480, 6}});
+    testsupport::ShowAll(*staff);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    ASSERT_EQ(staff->VisibleTrackCount(false), 2);
+    NoteItemList page, wipe;
+    ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
+    bool brace = false;
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    EXPECT_TRUE(brace);
+    staff->overwritePlay = 1;
+    page.Clear();
+    ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
+    brace = false;
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    EXPECT_FALSE(brace);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
+    CKScorePart* measure = track->GetVisiblePart(1);
+    measure->melismaEnd = 0;
+    for (int mode : {0, 2}) {
+        staff->layout.noteNameMode = mode;
+        NoteItemList local;
+        track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
+                           false);
+        int extenders = 0;
+        for (size_t i = 0; i < local.Count(); ++i) {
+            const NoteItem& item = local.Item(i);
+            if (item.kind != kNoteItemLine || item.value != 6) continue;
+            ++extenders;
+            EXPECT_EQ(int{item.x[0]}, measure->x);
+            EXPECT_EQ(int{item.x[1]}, measure->x + measure->width);
+            EXPECT_EQ(int{item.lineTag}, 2);
+        }
+        EXPECT_EQ(extenders, mode == 0 ? 1 : 0) << mode;
+    }
+}
+
+}  // namespace
