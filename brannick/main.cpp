@@ -1,6 +1,6 @@
 #include <cstdio>
 
-// The driver installer arrives with its own work item.
+// Placeholder until the driver installer is built.
 int main() {
     std::puts("brannick: not built yet");
     return 0;

@@ -1,4 +1,4 @@
-// The ASIO driver arrives with its own work item.
+// Placeholder until the ASIO driver is built.
 namespace ferrolin {
 int Placeholder() { return 0; }
 }

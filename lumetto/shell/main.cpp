@@ -1,6 +1,6 @@
 #include <cstdio>
 
-// The Qt application shell arrives with its own work item.
+// Placeholder until the Qt application shell is built.
 int main() {
     std::puts("lumetto: the application shell is not built yet");
     return 0;

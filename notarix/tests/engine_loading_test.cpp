@@ -11,20 +11,20 @@ namespace {
 
 using testsupport::SmfBuilder;
 
-struct SongSpec {
+struct SongShape {
     const char* marker = nullptr;
     const char* extraTrackName = nullptr;
     int secondChannel = 1;
 };
 
-std::string WriteSong(const SongSpec& spec) {
+std::string WriteSong(const SongShape& shape) {
     SmfBuilder b;
     b.Division(96);
     auto& conductor = b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
-    if (spec.marker) conductor.Marker(0, spec.marker);
+    if (shape.marker) conductor.Marker(0, shape.marker);
     b.Track().Name("Melody").NoteOn(0, 0, 72, 100).NoteOff(96, 0, 72).NoteOn(0, 0, 74, 100).NoteOff(288, 0, 74);
-    b.Track().Name("Bass").NoteOn(0, spec.secondChannel, 48, 100).NoteOff(384, spec.secondChannel, 48);
-    if (spec.extraTrackName) b.Track().Name(spec.extraTrackName).NoteOn(0, 2, 60, 90).NoteOff(384, 2, 60);
+    b.Track().Name("Bass").NoteOn(0, shape.secondChannel, 48, 100).NoteOff(384, shape.secondChannel, 48);
+    if (shape.extraTrackName) b.Track().Name(shape.extraTrackName).NoteOn(0, 2, 60, 90).NoteOff(384, 2, 60);
     return b.WriteTempFile("engine_song");
 }
 
@@ -34,8 +34,8 @@ protected:
         EngineTest::SetUp();
         ASSERT_EQ(NX_Init(), 0);
     }
-    int Load(const SongSpec& spec, int rapTrack = -1) {
-        return NX_SetMidiFile(U16(WriteSong(spec)).c_str(), 3, false, rapTrack);
+    int Load(const SongShape& shape, int rapTrack = -1) {
+        return NX_SetMidiFile(U16(WriteSong(shape)).c_str(), 3, false, rapTrack);
     }
     static std::array<int, 2> Deltas() {
         std::array<int, 2> d{99, 99};
@@ -116,9 +116,9 @@ TEST_F(EngineLoadingTest, Rap1FlagFollowsTrackNamesAndTheRapTrackArgument) {
     };
     const Case cases[] = {{nullptr, -1, 0}, {nullptr, 0, 1}, {"RAP1 voice", -1, 1}, {"RAP1 voice", 3, 1}};
     for (const Case& c : cases) {
-        SongSpec spec;
-        spec.extraTrackName = c.trackName;
-        ASSERT_EQ(Load(spec, c.rapTrack), 1);
+        SongShape shape;
+        shape.extraTrackName = c.trackName;
+        ASSERT_EQ(Load(shape, c.rapTrack), 1);
         EXPECT_EQ(NX_HasRap1Track(), c.expected) << (c.trackName ? c.trackName : "none") << " " << c.rapTrack;
     }
 }
@@ -136,7 +136,7 @@ TEST_F(EngineLoadingTest, Rap1TrackSearchByRoleOrChannel) {
 }
 
 TEST_F(EngineLoadingTest, HasRapTrackProbesANewStreamWithoutRebuildingTheScore) {
-    SongSpec rap;
+    SongShape rap;
     rap.extraTrackName = "RAP1 voice";
     EXPECT_TRUE(NX_HasRapTrack(U16(WriteSong(rap)).c_str(), 3));
     EXPECT_FALSE(NX_HasRapTrack(U16(WriteSong({})).c_str(), 3));

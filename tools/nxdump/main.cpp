@@ -29,8 +29,8 @@ void PrintUsage() {
 
 }  // namespace
 
-bool RegisterOption(OptionSpec spec) {
-    Options().push_back(std::move(spec));
+bool RegisterOption(OptionSpec option) {
+    Options().push_back(std::move(option));
     return true;
 }
 
@@ -99,18 +99,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            const OptionSpec* spec = nullptr;
+            const OptionSpec* matched = nullptr;
             for (const OptionSpec& option : Options())
-                if (option.name == arg) spec = &option;
-            if (spec == nullptr || i + spec->argCount >= argc) {
-                if (spec == nullptr) std::cerr << "nxdump: unknown option " << arg << "\n";
-                else std::cerr << "nxdump: " << arg << " needs " << spec->argCount << " argument(s)\n";
+                if (option.name == arg) matched = &option;
+            if (matched == nullptr || i + matched->argCount >= argc) {
+                if (matched == nullptr) std::cerr << "nxdump: unknown option " << arg << "\n";
+                else std::cerr << "nxdump: " << arg << " needs " << matched->argCount << " argument(s)\n";
                 PrintUsage();
                 return 2;
             }
-            std::vector<std::string> values(argv + i + 1, argv + i + 1 + spec->argCount);
-            i += spec->argCount;
-            chosen.emplace_back(spec, values);
+            std::vector<std::string> values(argv + i + 1, argv + i + 1 + matched->argCount);
+            i += matched->argCount;
+            chosen.emplace_back(matched, values);
         } else if (!ctx.hasFile) {
             ctx.hasFile = true;
             ctx.file = arg;
@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
     ctx.root["nxdump"] = 1;
     ctx.root["file"] = ctx.hasFile ? Json::Value(ctx.file) : Json::Value();
     ctx.root["size"] = Json::Value();
-    for (auto& [spec, values] : chosen) {
+    for (auto& [matched, values] : chosen) {
         std::string error;
-        if (!spec->run(ctx, values, &error)) {
-            std::cerr << "nxdump: " << spec->name << ": " << error << "\n";
+        if (!matched->run(ctx, values, &error)) {
+            std::cerr << "nxdump: " << matched->name << ": " << error << "\n";
             PrintUsage();
             return 2;
         }

@@ -46,7 +46,7 @@ struct DumpStep {
     std::function<bool(DumpContext&)> run;  // false stops the dump with ctx.error
 };
 
-bool RegisterOption(OptionSpec spec);
+bool RegisterOption(OptionSpec option);
 
 // The score of the loaded file, built (with its notation) on the first call and shared by
 // every later step; null without a file or when the load fails. prepare, when given, sees the
