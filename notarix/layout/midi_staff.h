@@ -132,6 +132,8 @@ public:
     int LoadMidiStream(const CMidiStream* stream);
     // Build passes over every track after a read; 0 when the song is too large to notate.
     int BuildScore();
+    // The staff's octave-range setting on a track with notes.
+    void ApplyOctaveRange(CKScoreTrack* track) const;
     bool MarkDrumTracks(bool mark);
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();

@@ -42,19 +42,7 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             track->BuildGraceNotes(1, transpose);
             track->AttachChordSymbols();
             track->AttachTempoMarks();
-            if (!track->notes.empty()) {
-                if (octaveRangeMode == 0) {
-                    track->rangeCountTop = octaveRangeTop;
-                    track->rangeCountBottom = octaveRangeBottom;
-                    track->rangeMode = 0;
-                } else if (octaveRangeMode == 1) {
-                    track->rangeMode = 1;
-                    if (track->sourceTrack == nullptr) {
-                        track->rangeTop = octaveRangeTop;
-                        track->rangeBottom = octaveRangeBottom;
-                    }
-                }
-            }
+            ApplyOctaveRange(track);
             track->ArrangeNotation();
             track->BuildVisiblePartList(false);
         }

@@ -98,19 +98,7 @@ int CKMidiStaff::BuildScore() {
         track->BuildGraceNotes(1, 0);
         track->AttachChordSymbols();
         track->AttachTempoMarks();
-        if (!track->notes.empty()) {
-            if (octaveRangeMode == 0) {
-                track->rangeCountTop = octaveRangeTop;
-                track->rangeCountBottom = octaveRangeBottom;
-                track->rangeMode = 0;
-            } else if (octaveRangeMode == 1) {
-                track->rangeMode = 1;
-                if (track->sourceTrack == nullptr) {
-                    track->rangeTop = octaveRangeTop;
-                    track->rangeBottom = octaveRangeBottom;
-                }
-            }
-        }
+        ApplyOctaveRange(track);
         track->ApplyClefChangeMarks();
         if (stageLogs != nullptr) {
             stageLogs->resize(tracks.size());
@@ -128,6 +116,21 @@ int CKMidiStaff::BuildScore() {
     }
     if (buildMode == 0) AddLudeMarks();
     return 1;
+}
+
+void CKMidiStaff::ApplyOctaveRange(CKScoreTrack* track) const {
+    if (track->notes.empty()) return;
+    if (octaveRangeMode == 0) {
+        track->rangeCountTop = octaveRangeTop;
+        track->rangeCountBottom = octaveRangeBottom;
+        track->rangeMode = 0;
+    } else if (octaveRangeMode == 1) {
+        track->rangeMode = 1;
+        if (track->sourceTrack == nullptr) {
+            track->rangeTop = octaveRangeTop;
+            track->rangeBottom = octaveRangeBottom;
+        }
+    }
 }
 
 bool CKMidiStaff::MarkDrumTracks(bool mark) {

@@ -82,45 +82,6 @@ void DumpCounters(DumpContext& ctx, const CKMidiStaff& staff) {
     }
 }
 
-Json::Value LineJson(const CKBaseTrack& track, const CKScoreNoteLine& line) {
-    Json::Value out;
-    out["index"] = line.index;
-    out["tick"] = line.tick;
-    out["duration"] = line.duration;
-    out["kind"] = line.kind;
-    out["flags"] = line.flags;
-    out["valueCode"] = line.valueCode;
-    out["tieIndex"] = line.tieIndex;
-    out["tieCount"] = line.tieCount;
-    out["stemDir"] = line.stemDir;
-    out["stemDir2"] = line.stemDir2;
-    out["visible"] = line.visible;
-    out["hasLyric"] = line.hasLyric;
-    out["markFlag"] = line.markFlag;
-    out["markText"] = line.markText != nullptr ? Json::Value(ValidUtf8(line.markText)) : Json::Value();
-    out["firstGrace"] = line.firstGrace;
-    out["graceCount"] = line.graceCount;
-    out["hasGrace"] = line.hasGrace;
-    Json::Value entries(Json::arrayValue);
-    if (line.entries) {
-        for (const NoteEntry& entry : *line.entries) {
-            Json::Value e;
-            e["note"] = entry.noteIndex;
-            e["pitchKey"] = entry.pitchKey;
-            e["duration"] = entry.duration;
-            const CKScoreNote* note = track.GetNote(entry.noteIndex);
-            e["key"] = note != nullptr ? Json::Value(note->key) : Json::Value();
-            e["name"] = note != nullptr ? Json::Value(note->name) : Json::Value();
-            e["position"] = note != nullptr ? Json::Value(note->position) : Json::Value();
-            e["accidental"] = note != nullptr ? Json::Value(note->accidental) : Json::Value();
-            e["matched"] = entry.matched;
-            entries.append(e);
-        }
-    }
-    out["entries"] = entries;
-    return out;
-}
-
 std::shared_ptr<CMidiStreamEx> LoadStream(const std::string& path, int mode, std::string* error) {
     const std::u16string widePath = Utf8ToUtf16String(path.c_str());
     auto* file = new MidiFileStream;
@@ -214,7 +175,7 @@ bool DumpEdit(DumpContext& ctx, CKMidiStaff& staff) {
     Json::Value voices(Json::arrayValue);
     for (int v = 0; v < 2; ++v) {
         Json::Value lines(Json::arrayValue);
-        for (const auto& line : edit.noteLines[v]) lines.append(LineJson(edit, *line));
+        for (const auto& line : edit.noteLines[v]) lines.append(NoteLineJson(edit, *line));
         voices.append(lines);
         out["firstVisibleLine"].append(edit.firstVisibleLine[v]);
         out["visibleLineCount"].append(edit.visibleLineCount[v]);

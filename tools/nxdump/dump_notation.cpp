@@ -126,46 +126,6 @@ Json::Value GraceJson(const CKGraceNote& grace) {
     return out;
 }
 
-Json::Value NoteLineJson(const CKScoreTrack& track, const CKScoreNoteLine& line) {
-    Json::Value out;
-    out["index"] = line.index;
-    out["tick"] = line.tick;
-    out["duration"] = line.duration;
-    out["kind"] = line.kind;
-    out["flags"] = line.flags;
-    out["valueCode"] = line.valueCode;
-    out["tieIndex"] = line.tieIndex;
-    out["tieCount"] = line.tieCount;
-    out["stemDir"] = line.stemDir;
-    out["stemDir2"] = line.stemDir2;
-    out["visible"] = line.visible;
-    out["hasLyric"] = line.hasLyric;
-    out["markFlag"] = line.markFlag;
-    out["markText"] = line.markText ? Json::Value(ValidUtf8(line.markText)) : Json::Value();
-    out["firstGrace"] = line.firstGrace;
-    out["graceCount"] = line.graceCount;
-    out["hasGrace"] = line.hasGrace;
-    Json::Value entries(Json::arrayValue);
-    if (line.entries)
-        for (const NoteEntry& entry : *line.entries) {
-            Json::Value e;
-            e["note"] = entry.noteIndex;
-            e["pitchKey"] = entry.pitchKey;
-            e["duration"] = entry.duration;
-            const CKScoreNote* note = track.GetNote(entry.noteIndex);
-            e["key"] = note ? Json::Value(note->key) : Json::Value();
-            e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
-            e["position"] = note ? Json::Value(note->position) : Json::Value();
-            e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
-            e["matched"] = entry.matched;
-            if (note != nullptr) AddNoteHeadField(track, line, *note, &e);
-            entries.append(e);
-        }
-    out["entries"] = entries;
-    AddNoteLineStageFields(line, &out);
-    AddNoteLinePlacementFields(line, &out);
-    return out;
-}
 
 Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int index) {
     Json::Value out;
@@ -329,4 +289,45 @@ const bool registered = [] {
 }();
 
 }  // namespace
+Json::Value NoteLineJson(const CKBaseTrack& track, const CKScoreNoteLine& line) {
+    Json::Value out;
+    out["index"] = line.index;
+    out["tick"] = line.tick;
+    out["duration"] = line.duration;
+    out["kind"] = line.kind;
+    out["flags"] = line.flags;
+    out["valueCode"] = line.valueCode;
+    out["tieIndex"] = line.tieIndex;
+    out["tieCount"] = line.tieCount;
+    out["stemDir"] = line.stemDir;
+    out["stemDir2"] = line.stemDir2;
+    out["visible"] = line.visible;
+    out["hasLyric"] = line.hasLyric;
+    out["markFlag"] = line.markFlag;
+    out["markText"] = line.markText ? Json::Value(ValidUtf8(line.markText)) : Json::Value();
+    out["firstGrace"] = line.firstGrace;
+    out["graceCount"] = line.graceCount;
+    out["hasGrace"] = line.hasGrace;
+    Json::Value entries(Json::arrayValue);
+    if (line.entries)
+        for (const NoteEntry& entry : *line.entries) {
+            Json::Value e;
+            e["note"] = entry.noteIndex;
+            e["pitchKey"] = entry.pitchKey;
+            e["duration"] = entry.duration;
+            const CKScoreNote* note = track.GetNote(entry.noteIndex);
+            e["key"] = note ? Json::Value(note->key) : Json::Value();
+            e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
+            e["position"] = note ? Json::Value(note->position) : Json::Value();
+            e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
+            e["matched"] = entry.matched;
+            if (note != nullptr) AddNoteHeadField(track, line, *note, &e);
+            entries.append(e);
+        }
+    out["entries"] = entries;
+    AddNoteLineStageFields(line, &out);
+    AddNoteLinePlacementFields(line, &out);
+    return out;
+}
+
 }  // namespace nxdump

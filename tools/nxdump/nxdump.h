@@ -13,6 +13,9 @@
 class CKMidiStaff;
 class CMidiStreamEx;
 
+class CKBaseTrack;
+class CKScoreNoteLine;
+
 namespace nxdump {
 
 struct DumpContext {
@@ -52,6 +55,9 @@ bool RegisterOption(OptionSpec option);
 // every later step; null without a file or when the load fails. prepare, when given, sees the
 // new staff before the load on that first call.
 CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare = nullptr);
+
+// A note line with its entries, as --notation and --edit print it.
+Json::Value NoteLineJson(const CKBaseTrack& track, const CKScoreNoteLine& line);
 bool RegisterStep(DumpStep step);
 
 // Records an NX_ call and its result under "calls".
