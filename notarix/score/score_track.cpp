@@ -56,6 +56,26 @@ CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, u
     return nullptr;
 }
 
-CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int, int, uint32_t, uint32_t, CKScorePart**, int*) const {
+CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
+                                                uint32_t maskB, CKScorePart** outPart,
+                                                int* outInsertIndex) const {
+    if (voiceIndex < 0 || voiceIndex > 1) return nullptr;
+    const auto& lines = noteLines[voiceIndex];
+    for (int i = std::max(lineIndex + 1, 0); i < static_cast<int>(lines.size()); ++i) {
+        CKScoreNoteLine* line = lines[i].get();
+        if (line == nullptr || line->IsRest()) continue;
+        if ((line->flags & CKScoreNoteLine::kTied) && !(line->flags & CKScoreNoteLine::kTieEnd)) continue;
+        for (int e = 0; e < line->GetNoteCount(); ++e) {
+            const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+            if (note == nullptr || note->mark == nullptr) continue;
+            if ((note->mark->flagsA & maskA) == 0 && (note->mark->flagsB & maskB) == 0) continue;
+            if (outPart != nullptr) {
+                int partIndex = FindPartOfNoteLine(voiceIndex, i, true);
+                *outPart = partIndex >= 0 ? GetPart(partIndex) : nullptr;
+            }
+            if (outInsertIndex != nullptr) *outInsertIndex = note->insertIndex;
+            return line;
+        }
+    }
     return nullptr;
 }
