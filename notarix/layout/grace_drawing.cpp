@@ -4,6 +4,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -85,10 +86,7 @@ void CKScoreTrack::DrawGraceNotes(NoteItemList* list, StaffLayout* layout, CKSco
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
-    const CKScorePart* source = measure;
-    if (line->tick < measure->startTick || line->tick - measure->startTick >= measure->length) {
-        if (const CKScorePart* part = GetPartAtTick(line->tick, nullptr, true)) source = part;
-    }
+    const CKScorePart* source = SourceMeasureOf(*this, measure, line);
     const int xm = GetTickX(measure, measure->startTick - source->startTick + line->tick);
     const int ym = GetNoteY(note, layout, measure, false);
     const int w = GraceSpacing(layout);

@@ -6,6 +6,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/expression_text.h"
 #include "score/score_marks.h"
@@ -122,23 +123,6 @@ struct MarkFrame {
     int lineIndex;
 };
 
-int LineIndexOf(const CKScoreTrack& track, int voice, const CKScoreNoteLine* line) {
-    if (voice < 0 || voice > 1 || line == nullptr) return -1;
-    const auto& lines = track.noteLines[voice];
-    if (line->index >= 0 && line->index < static_cast<int>(lines.size()) && lines[line->index].get() == line)
-        return line->index;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].get() == line) return static_cast<int>(i);
-    return -1;
-}
-
-// The measure whose lines hold the line: the drawn one, or the one repeated into it.
-const CKScorePart* SourceOf(const CKScoreTrack& track, CKScorePart* drawn, const CKScoreNoteLine* line) {
-    if (line->tick >= drawn->startTick && line->tick - drawn->startTick < drawn->length) return drawn;
-    const CKScorePart* part = track.GetPartAtTick(line->tick, nullptr, true);
-    return part != nullptr ? part : drawn;
-}
-
 int VisibleSystem(const CKScoreTrack& track, const CKScorePart* part) {
     return part != nullptr && part->visibleIndex >= 0 ? track.GetSystemOfPart(part->visibleIndex) : -1;
 }
@@ -223,7 +207,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
 
     MarkFrame f{};
     f.drawn = drawn;
-    f.source = SourceOf(*this, drawn, line);
+    f.source = SourceMeasureOf(*this, drawn, line);
     f.ls = GetLineSpace();
     f.w = GetNoteLineHeadWidth(list, line, nullptr);
     f.sl = GetStemLength();
@@ -231,7 +215,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     f.ox = layout->viewOrigin[0];
     f.oy = layout->viewOrigin[1];
     f.up = line->stemDir2 == kStemUp;
-    f.lineIndex = LineIndexOf(*this, voice, line);
+    f.lineIndex = NoteLineIndexOf(*this, voice, line);
     f.lineX = GetTickX(drawn, drawn->startTick - f.source->startTick + line->tick);
     const int overlap = std::max(1, layout->stemWidth);
     f.x = f.lineX;
@@ -318,7 +302,8 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
                 if (line->trillAccidental == a.code) out.Glyph(x + signWidth / 2, y - ls, Symbol(a.cell), false);
             const char16_t wave = Symbol(kTrillWave);
             const int step = std::max(1, out.Width(wave));
-            const int endX = GetTickX(drawn, drawn->startTick - f.source->startTick + line->tick + line->duration);
+            const int lineEnd = GetTickX(drawn, drawn->startTick - f.source->startTick + line->tick + line->duration);
+            const int endX = std::min(lineEnd, SystemEndX(*this, layout, drawn->visibleIndex));
             for (int at = x + signWidth; wave != 0 && at < endX; at += step) out.Glyph(at, y, wave, false);
         });
     }
@@ -382,7 +367,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     }
     if (own && (mark.flagsA & (0x10 | 0x20))) {
         const int system = VisibleSystem(*this, drawn);
-        const auto indexOf = [&](const CKScoreNoteLine* other) { return LineIndexOf(*this, voice, other); };
+        const auto indexOf = [&](const CKScoreNoteLine* other) { return NoteLineIndexOf(*this, voice, other); };
         if (mark.flagsA & 0x20) {
             CKScorePart* startPart = nullptr;
             const CKScoreNoteLine* begin = FindPrevNoteLine(f.lineIndex, voice, 0x10, 0, &startPart);
@@ -485,7 +470,7 @@ void CKScoreTrack::DrawDrumHeadMark(NoteItemList* list, StaffLayout* layout, CKS
     DrawGlyph(list, x - width / 2 - ox, y - oy, glyph);
     list->curColour = saved;
 
-    const int index = LineIndexOf(*this, voice, line);
+    const int index = NoteLineIndexOf(*this, voice, line);
     const auto& lines = noteLines[voice < 0 || voice > 1 ? 0 : voice];
     if (index < 0 || index + 1 >= static_cast<int>(lines.size()) || lines[index + 1] == nullptr) return;
     const CKScoreNoteLine* next = lines[index + 1].get();
