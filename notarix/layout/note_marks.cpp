@@ -134,6 +134,14 @@ int SystemEndX(const CKScoreTrack& track, const StaffLayout* layout, int v) {
     return track.GetPartsWidth(first, last - first + 1) + layout->systemIndent + layout->leftMargin;
 }
 
+// Page x of a tick in a measure of a system being drawn, before that measure has its x.
+int TickXInSystem(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* part, int tick) {
+    const int v = part->visibleIndex;
+    const int first = track.GetSystemStartPart(v);
+    const int x = track.GetPartsWidth(first, v - first) + layout->systemIndent + layout->leftMargin;
+    return track.GetTickX(part, tick) - part->x + x;
+}
+
 class MarkWriter {
 public:
     MarkWriter(NoteItemList* list, StaffLayout* layout, const MarkFrame& f) : list_(list), layout_(layout), f_(f) {}
@@ -339,7 +347,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
             if (end == nullptr || endPart == nullptr) return;
             const int near = opening ? 0 : 3 * ls / 4;
             if (VisibleSystem(*this, endPart) == system) {
-                const int endX = GetTickX(endPart, end->tick + end->duration);
+                const int endX = TickXInSystem(*this, layout, endPart, end->tick + end->duration);
                 const int far = opening ? 3 * ls / 4 : 0;
                 out.Bar(x, H - near, endX, H - far, 1, colour);
                 out.Bar(x, H + near, endX, H + far, 1, colour);

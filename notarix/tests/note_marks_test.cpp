@@ -234,6 +234,18 @@ TEST_F(NoteMarksTest, CrescendoInOneSystem) {
     EXPECT_TRUE(Recs(list, kNoteItemBeam).empty());
 }
 
+TEST_F(NoteMarksTest, CrescendoIntoAMeasureNotYetPlaced) {
+    Mark(Quarter(0), 0x1);
+    Mark(Quarter(3), 0x2);
+    CKScorePart* next = track->GetVisiblePart(1);
+    const int endX = track->GetTickX(next, Line(3)->tick + Line(3)->duration);
+    next->x += 5000;
+    Draw(0, NoteOf(0));
+    const auto lines = Recs(list, kNoteItemBeam);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].x[1], endX);
+}
+
 TEST_F(NoteMarksTest, DecrescendoAcrossSystemsIsDrawnInTwoParts) {
     Mark(Quarter(9), 0x4);
     Mark(Quarter(10), 0x8);
