@@ -134,6 +134,12 @@ int SystemEndX(const CKScoreTrack& track, const StaffLayout* layout, int v) {
     return track.GetPartsWidth(first, last - first + 1) + layout->systemIndent + layout->leftMargin;
 }
 
+// End tick of a line, no later than the end of its measure.
+int LineEndTick(const CKScoreNoteLine* line, const CKScorePart* measure) {
+    const int64_t end = int64_t{line->tick} + std::max(line->duration, 0);
+    return static_cast<int>(std::min<int64_t>(end, int64_t{measure->startTick} + std::max(measure->length, 0)));
+}
+
 // Page x of a tick in a measure of a system being drawn, before that measure has its x.
 int TickXInSystem(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* part, int tick) {
     const int v = part->visibleIndex;
@@ -310,7 +316,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
                 if (line->trillAccidental == a.code) out.Glyph(x + signWidth / 2, y - ls, Symbol(a.cell), false);
             const char16_t wave = Symbol(kTrillWave);
             const int step = std::max(1, out.Width(wave));
-            const int lineEnd = GetTickX(drawn, drawn->startTick - f.source->startTick + line->tick + line->duration);
+            const int lineEnd = GetTickX(drawn, drawn->startTick - f.source->startTick + LineEndTick(line, f.source));
             const int endX = std::min(lineEnd, SystemEndX(*this, layout, drawn->visibleIndex));
             for (int at = x + signWidth; wave != 0 && at < endX; at += step) out.Glyph(at, y, wave, false);
         });
@@ -340,14 +346,14 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
         if (pianoScore) H = std::max(f.L, stemEndY) + ls;
         if ((line->flags & CKScoreNoteLine::kTupletA) && line->linkIndex > 0) H = line->linkIndex + ls;
         const int system = VisibleSystem(*this, drawn);
-        const int lineEndX = GetTickX(drawn, line->tick + line->duration);
+        const int lineEndX = GetTickX(drawn, LineEndTick(line, drawn));
         const auto start = [&](uint32_t endFlag, bool opening) {
             CKScorePart* endPart = nullptr;
             const CKScoreNoteLine* end = FindNextNoteLine(f.lineIndex, voice, endFlag, 0, &endPart);
             if (end == nullptr || endPart == nullptr) return;
             const int near = opening ? 0 : 3 * ls / 4;
             if (VisibleSystem(*this, endPart) == system) {
-                const int endX = TickXInSystem(*this, layout, endPart, end->tick + end->duration);
+                const int endX = TickXInSystem(*this, layout, endPart, LineEndTick(end, endPart));
                 const int far = opening ? 3 * ls / 4 : 0;
                 out.Bar(x, H - near, endX, H - far, 1, colour);
                 out.Bar(x, H + near, endX, H + far, 1, colour);

@@ -185,16 +185,16 @@ TEST_F(NoteMarksTest, TrillSignAccidentalAndWaveUpToTheLineEnd) {
     EXPECT_GE(waves.back().x[0] + kGlyphWidth, endX);
 }
 
-TEST_F(NoteMarksTest, TrillWaveStopsAtTheSystemEnd) {
+TEST_F(NoteMarksTest, TrillWaveOfAnOverlongLineStopsAtItsMeasureEnd) {
     CKScoreNote* note = Quarter();
     Line(0)->trill = 1;
-    Line(0)->duration = 1000000000;
+    Line(0)->duration = 2000000000;
     Mark(note, 0x800000);
     Draw(0, note);
-    const CKScorePart* last = track->GetVisiblePart(4);
+    const CKScorePart* measure = track->GetVisiblePart(0);
     const auto waves = Glyphs(list, Symbol(1, 3));
     ASSERT_FALSE(waves.empty());
-    EXPECT_LT(waves.back().x[0], last->x + last->width);
+    EXPECT_LT(waves.back().x[0], track->GetTickX(measure, measure->startTick + measure->length));
 }
 
 TEST_F(NoteMarksTest, ArpeggioCoversTheChordAndStaysBounded) {
