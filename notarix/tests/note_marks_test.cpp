@@ -301,6 +301,71 @@ TEST_F(NoteMarksTest, ExpressionWordAtItsMarkEnd) {
     EXPECT_EQ(texts[0].y[0], std::max(StaffTop(0) + 6 * ls, Y(0, 4) + ls));
 }
 
+TEST_F(NoteMarksTest, StringLinesLeftOfTheHead) {
+    const struct {
+        uint32_t b;
+        int top;
+        int bottom;
+    } cases[] = {{0x40, 0, 20}, {0x80, 1, 1 - 20}};
+    for (const auto& c : cases) {
+        list.Clear();
+        CKScoreNote* note = Quarter();
+        Mark(note, 0, c.b);
+        Draw(0, note);
+        const int x = TickX(0, 0) - kGlyphWidth;
+        const int y = Y(0, 4);
+        const auto bars = Recs(list, kNoteItemBeam);
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(bars[0].x[0], x);
+        EXPECT_EQ(bars[0].x[1], x + kGlyphWidth / 2);
+        EXPECT_EQ(bars[0].width, 2);
+        const auto lines = Recs(list, kNoteItemLine);
+        ASSERT_EQ(lines.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(lines[k].x[0], x + k);
+            EXPECT_EQ(lines[k].y[0], y + c.top);
+            EXPECT_EQ(lines[k].y[1], y + c.bottom);
+        }
+        track->marks.clear();
+        track->notes.clear();
+        for (auto& line : track->noteLines[0]) line->ClearEntries();
+    }
+}
+
+TEST_F(NoteMarksTest, ClefHintsAtTheMeasureClefOrBeforeTheNote) {
+    const char16_t treble = Symbol(10, 0);
+    const char16_t bass = Symbol(10, 1);
+    Mark(Quarter(0), 0, 0, 0x800000);
+    Mark(Quarter(1), 0, 0, 0x1000000);
+    Draw(0, NoteOf(0));
+    Draw(1, NoteOf(1));
+    const auto trebles = Glyphs(list, treble);
+    const auto basses = Glyphs(list, bass);
+    ASSERT_EQ(trebles.size(), 1u);
+    ASSERT_EQ(basses.size(), 1u);
+    EXPECT_EQ(trebles[0].x[0], track->GetVisiblePart(0)->x + layout->staffSizeCopy1);
+    EXPECT_EQ(trebles[0].y[0] + OrnamentHalf(), StaffTop(0) + 3 * ls);
+    EXPECT_EQ(basses[0].x[0], TickX(0, 1) - kGlyphWidth);
+    EXPECT_EQ(basses[0].y[0] + OrnamentHalf(), StaffTop(0) + ls);
+}
+
+TEST_F(NoteMarksTest, TremoloStrokesCrossTheStem) {
+    CKScoreNote* note = Quarter();
+    Line(0)->tremolo = 1;
+    Line(0)->tremoloStrokes = 3;
+    Mark(note, 0x2000000);
+    Draw(0, note);
+    const auto strokes = Recs(list, kNoteItemBeam);
+    ASSERT_EQ(strokes.size(), 3u);
+    const int stemX = TickX(0, 0) + kGlyphWidth;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        EXPECT_EQ(strokes[k].x[0], stemX - kGlyphWidth / 2);
+        EXPECT_EQ(strokes[k].x[1], stemX + kGlyphWidth / 2);
+        EXPECT_EQ(strokes[k].y[0] - strokes[k].y[1], 2 * (ls / 4));
+        EXPECT_EQ(strokes[k].y[0] - strokes[0].y[0], static_cast<int>(k) * 3 * ls / 4);
+    }
+}
+
 TEST_F(NoteMarksTest, FindFlaggedEntrySearchesBothWays) {
     const auto add = [&](int start, int end, uint32_t a, uint32_t c) {
         auto mark = std::make_unique<ScoreMark>();

@@ -45,6 +45,18 @@ TEST_F(TieDrawingTest, TieIntoTheNextMeasureOfTheSystemIsDrawnOnce) {
     EXPECT_EQ(curves[0].x[3], TickX(1, 2));
 }
 
+TEST_F(TieDrawingTest, ChainOfThreeLinesDrawsTwoTies) {
+    SetNotes(0, {6})->flags |= kTieStart;
+    SetNotes(1, {6})->flags |= CKScoreNoteLine::kTied | CKScoreNoteLine::kTieMiddle;
+    SetNotes(2, {6})->flags |= kTieEnd;
+    track->DrawPartContents(&list, layout, 0, false);
+    track->DrawPartContents(&list, layout, 1, false);
+    const auto curves = Recs(list, kNoteItemCurve);
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(curves[0].x[3], TickX(0, 1));
+    EXPECT_EQ(curves[2].x[3], TickX(1, 2));
+}
+
 TEST_F(TieDrawingTest, ChordTieUpperAboveLowerBelow) {
     Tie(0, 1, {4, 8});
     track->currentPart = 0;
