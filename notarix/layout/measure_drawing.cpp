@@ -148,18 +148,27 @@ void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
     }
 }
 
+int CKScoreTrack::PlayedPartsBefore(int visibleIndex) {
+    const int end = std::clamp(visibleIndex, 0, static_cast<int>(visibleParts.size()));
+    if (countedListSize != visibleParts.size() || countedPart > end) ForgetPlayedParts();
+    for (; countedPart < end; ++countedPart) {
+        const CKScorePart* part = GetVisiblePart(countedPart);
+        if (part == nullptr) continue;
+        countedPasses += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
+    }
+    return countedPasses;
+}
+
+void CKScoreTrack::ForgetPlayedParts() {
+    countedPart = 0;
+    countedPasses = 0;
+    countedListSize = visibleParts.size();
+}
+
 void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, int x, int y,
                                      int measureIndex, int explicitNumber) {
     if (list == nullptr || layout == nullptr) return;
-    int number = explicitNumber;
-    if (number == 0) {
-        number = 1;
-        for (int v = 0; v < measureIndex; ++v) {
-            const CKScorePart* part = GetVisiblePart(v);
-            if (part == nullptr) continue;
-            number += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
-        }
-    }
+    const int number = explicitNumber != 0 ? explicitNumber : 1 + PlayedPartsBefore(measureIndex);
     const uint32_t savedColour = list->curColour;
     const FontHolder* savedFont = list->font;
     const CKScorePart* part = GetVisiblePart(measureIndex);

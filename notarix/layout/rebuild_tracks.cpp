@@ -45,6 +45,7 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             ApplyOctaveRange(track);
             track->ArrangeNotation();
             track->BuildVisiblePartList(false);
+            track->ForgetPlayedParts();
         }
     }
     if (CKScoreTrack* first = VisibleTrack(0)) first->AttachChordSymbols();

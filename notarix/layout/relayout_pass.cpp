@@ -79,8 +79,12 @@ void CKRelayoutPass::Relayout() {
     } else if (notarix::Settings().lastSleepPartDelete) {
         DeleteTrailingSleepParts();
     }
-    for (int k = 0; k < shown; ++k)
-        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->ComputePartPositionRanges();
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        track->ComputePartPositionRanges();
+        track->ForgetPlayedParts();
+    }
 }
 
 void CKRelayoutPass::DeleteTrailingSleepParts() {
