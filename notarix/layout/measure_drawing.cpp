@@ -366,7 +366,8 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
-        if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
+        // The grade view numbers every measure.
+        if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0 || layout->IsGradeView()))
             DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
                               top - layout->metric[kMetricPartNoOffset], m, 0);
         DrawOctaveLines(list, layout, measure, top);

@@ -220,6 +220,36 @@ TEST_F(PageDrawingTest, MeasureNumbersMatchARescanInAnyPageOrder) {
     EXPECT_GT(numbered, systems);
 }
 
+// The grade page: the strip of the time's system with a number on every measure; the second
+// row (the third list) holds the notes alone, without staff furniture.
+TEST_F(PageDrawingTest, GradePageNumbersEveryMeasure) {
+    Make(8);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    staff->layout.gradeViewMode = 1;
+    staff->layout.layoutFlags |= StaffLayout::kGradeView;
+    NoteItemList page, wipe, third;
+    const int measure = 6;
+    ItemBox rect{};
+    ASSERT_EQ(staff->DrawPage(measure * kMeasureMs + 10, &page, &wipe, &third, &rect), 1);
+    const int system = track->GetSystemOfPart(measure);
+    ASSERT_EQ(staff->courses, std::vector<int>{system});
+    const int first = track->GetSystemStart(system);
+    const int last = std::min(track->GetSystemEndPart(first), static_cast<int>(track->visibleParts.size()) - 1);
+    EXPECT_EQ(staff->layout.pagePartRange[2], first);
+    EXPECT_EQ(staff->layout.pagePartRange[3], last);
+    std::vector<int> numbered;
+    for (size_t i = 0; i < page.Count(); ++i)
+        if (page.Item(i).kind == kNoteItemText) numbered.push_back(page.Item(i).tag1);
+    std::vector<int> expected;
+    for (int m = first; m <= last; ++m) expected.push_back(m);
+    EXPECT_EQ(numbered, expected);
+    EXPECT_EQ(Records(page, kNoteItemBeam, 5).size(), 5u);
+    EXPECT_TRUE(Records(third, kNoteItemBeam, 5).empty());
+    EXPECT_EQ(staff->DrawPage(0, &page, &wipe, &third, &rect), 1);
+    staff->layout.gradeViewMode = 2;
+    EXPECT_EQ(staff->DrawPage(0, &page, &wipe, &third, &rect), 0);
+}
+
 TEST_F(PageDrawingTest, PositionsWithoutAShownTrackAreZero) {
     Make(2);
     staff->SetVisibleTracks(nullptr, 0);
