@@ -8,6 +8,8 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "midi/mng_lyric.h"
+#include "midi/score_data.h"
 #include "score/score_track.h"
 #include "score/base_track.h"
 
@@ -325,10 +327,47 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
     return glyphWidth(NoteGlyphTable[row][0]);
 }
 
+namespace {
+
+constexpr uint16_t kSyllableContinues = 0x200;
+constexpr int kLyricLayer = 1;
+
+// The flags of the syllable GetNoteLineLyricText reads for the line; 0 without one.
+uint16_t LineSyllableFlags(const CKBaseTrack& track, const CKScoreNoteLine* line) {
+    const ScoreData* song = track.GetScoreData();
+    if (song == nullptr || !song->lyrics) return 0;
+    const CKMngLyric& lyrics = *song->lyrics;
+    const auto flagsOf = [&](int index) -> uint16_t {
+        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, index);
+        const LyricText* text = syllable ? lyrics.FindText(syllable, track.lyricVerse, kLyricLayer) : nullptr;
+        return text != nullptr && text->text != nullptr && text->text[0] != '\0' ? text->flags : 0;
+    };
+    if (track.IsHymnVoice()) return flagsOf(line->lyric);
+    uint16_t flags = 0;
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+        if (note == nullptr || note->lyricLink == 0) continue;
+        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, note->lyricIndex);
+        if (syllable == nullptr) continue;
+        char text[kLyricTextBytes];
+        lyrics.GetChainText(syllable, track.lyricVerse, kLyricLayer, text);
+        if (text[0] != '\0') flags = flagsOf(note->lyricIndex);
+    }
+    return flags;
+}
+
+}  // namespace
+
 int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine* line) const {
     if (line == nullptr || staff == nullptr) return 0;
     char text[kLyricTextBytes];
-    if (GetNoteLineLyricText(line, text) == 0) return 0;
+    const int length = GetNoteLineLyricText(line, text);
+    if (length == 0) return 0;
+    // A syllable that continues is drawn with a "-" after it.
+    if ((LineSyllableFlags(*this, line) & kSyllableContinues) != 0 && static_cast<size_t>(length) + 1 < kLyricTextBytes) {
+        text[length] = '-';
+        text[length + 1] = '\0';
+    }
     return MeasureInFontSlot(staff->layout, kFontSlotLyric, text);
 }
 
