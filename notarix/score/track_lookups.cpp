@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/settings.h"
@@ -194,8 +195,17 @@ constexpr int kSharpRow = 2;
 constexpr int kSharpColumn = 0;
 constexpr int kFlatColumn = 2;
 constexpr int kNaturalColumn = 4;
-constexpr int kRestColumn = 9;
+// NoteGlyphTable cell of the rest of each value code; the dotted whole has none.
+struct GlyphCell {
+    int row;
+    int column;
+};
+constexpr GlyphCell kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1}, {16, 8},
+                                     {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
+// Fret numbers 0 to 24 run on from TextGlyphTable row 9, column 0.
 constexpr int kFretRow = 9;
+constexpr int kMaxFret = 24;
+constexpr int kSlashRow = 6;
 constexpr int kNoteValueRows = 13;
 constexpr int kTabWideFirstValue = 9;
 constexpr int kTabWideLastValue = 12;
@@ -309,14 +319,21 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
         return MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, code);
     };
     const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
-    if (line->IsRest()) return glyphWidth(NoteGlyphTable[row][kRestColumn]);
+    if (line->IsRest()) {
+        if (row >= static_cast<int>(std::size(kRestGlyphs))) return 0;
+        return glyphWidth(NoteGlyphTable[kRestGlyphs[row].row][kRestGlyphs[row].column]);
+    }
     if (IsTabTrack()) {
         int widest = 0;
         for (int e = 0; e < line->GetNoteCount(); ++e) {
             const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
-            if (note == nullptr) continue;
-            const int fret = std::clamp<int>(note->position, 0, 24);
-            widest = std::max(widest, glyphWidth(TextGlyphTable[kFretRow + fret / 10][fret % 10]));
+            if (note == nullptr || note->tabFret < 0) continue;
+            int fret = std::min<int>(note->tabFret, kMaxFret);
+            // The open fourth ukulele string shows as fret 3 on the second.
+            if ((flags & kUkuleleTab) && note->tabString == 4 && fret == 0) fret = 3;
+            const uint16_t code = note->fixedPosition != 0 ? SymbolGlyphTable[kSlashRow][0]
+                                                           : TextGlyphTable[kFretRow + fret / 10][fret % 10];
+            widest = std::max(widest, glyphWidth(code));
         }
         if (line->valueCode >= kTabWideFirstValue && line->valueCode <= kTabWideLastValue) {
             if (outWide != nullptr) *outWide = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/print_pages.h"
@@ -227,6 +228,14 @@ TEST_F(SystemsAndPagesTest, GradeViewSelectsMarkedMeasures) {
             for (size_t v = 0; v < c.parts.size(); ++v) EXPECT_EQ(t->parts[c.parts[v]]->visibleIndex, int(v));
         }
         EXPECT_EQ(track->parts[1]->visibleIndex, c.groups == 0 ? 1 : -1);
+    }
+}
+
+TEST_F(SystemsAndPagesTest, UkuleleTabSpreadsItsLines) {
+    for (const auto& [flags, space] : {std::pair{0u, 10}, {CKBaseTrack::kGuitarTab, 10}, {CKBaseTrack::kUkuleleTab, 18}}) {
+        track->flags = CKBaseTrack::kInitialFlags | flags;
+        staff->ComputeTrackHeights(10);
+        EXPECT_EQ(track->lineSpace, space) << flags;
     }
 }
 
