@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceMarkA = 0x400000;
 constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
 constexpr uint32_t kFixedMarkD = 0x200;
 constexpr int kCompared = 9;
@@ -61,19 +60,7 @@ void ReattachMarksToNotes(CKBaseTrack& track) {
         for (int i = start; i < count && chosen < 0; ++i)
             if (considered(i) && nearest(i)) chosen = i;
         if (chosen < 0) continue;
-        CKScoreNote* note = notes[chosen].get();
-        if (note->mark == nullptr) {
-            note->mark = mark;
-        } else if (note->mark != mark) {
-            note->mark->flagsA |= mark->flagsA;
-            note->mark->flagsB |= mark->flagsB;
-            note->mark->flagsC |= mark->flagsC;
-            note->mark->flagsD |= mark->flagsD;
-        }
-        if ((mark->flagsA & kGraceMarkA) == 0) {
-            mark->startTick = note->tick;
-            mark->noteDuration = note->duration;
-        }
+        AttachMarkToNote(mark, notes[chosen].get());
         start = std::max(0, chosen - kStartBack);
     }
 }
