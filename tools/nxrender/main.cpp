@@ -17,6 +17,7 @@
 #include "engine/settings.h"
 #include "midi/text_encoding.h"
 #include "notarix.h"
+#include "tools/nxdump/note_item_json.h"
 #include "tools/nxrecpdf/record_json.h"
 #include "tools/nxrender/qt_measurer.h"
 #include "tools/nxrender/record_painter.h"
@@ -151,35 +152,7 @@ bool PageFromJson(const Options& o, nxrender::DrawnPage* out, std::string* error
 
 Json::Value PageJson(const nxrender::DrawnPage& page) {
     Json::Value items(Json::arrayValue);
-    for (const NoteItem& item : page.items) {
-        Json::Value r;
-        r["kind"] = item.kind;
-        r["fontId"] = item.fontId;
-        Json::Value units(Json::arrayValue);
-        for (int k = 0; k < kNoteItemTextUnits && item.text[k] != 0; ++k) units.append(item.text[k]);
-        r["text"] = units;
-        Json::Value xs(Json::arrayValue), ys(Json::arrayValue);
-        for (int k = 0; k < kNoteItemPoints; ++k) {
-            xs.append(item.x[k]);
-            ys.append(item.y[k]);
-        }
-        r["x"] = xs;
-        r["y"] = ys;
-        r["size"] = item.size;
-        r["style"] = item.style;
-        r["lineWidth"] = item.lineWidth;
-        r["colour"] = item.colour;
-        r["listValue"] = item.listValue;
-        r["tag1"] = item.tag1;
-        r["tag2"] = item.tag2;
-        r["fill"] = item.fill;
-        r["lineTag"] = item.lineTag;
-        r["id1"] = item.id1;
-        r["id2"] = item.id2;
-        r["value"] = item.value;
-        r["flag"] = item.flag;
-        items.append(r);
-    }
+    for (const NoteItem& item : page.items) items.append(nxdump::NoteItemJson(item));
     Json::Value out;
     out["page"]["width"] = page.width;
     out["page"]["height"] = page.height;

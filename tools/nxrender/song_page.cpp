@@ -14,6 +14,7 @@
 #include "midi/text_encoding.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
+#include "tools/nxdump/screen_page_time.h"
 
 namespace nxrender {
 namespace {
@@ -33,17 +34,6 @@ std::unique_ptr<CMidiStreamEx> LoadStream(const std::string& path, std::string* 
     MidiArchive archive(file, 1, true);
     stream->Load(&archive, 3);
     return stream;
-}
-
-// Time in the middle of the first measure of the screen page's first system; -1 without one.
-int ScreenPageTime(const CKMidiStaff& staff, int page) {
-    const CKScoreTrack* track = staff.VisibleTrack(0);
-    if (track == nullptr || page < 1 || staff.layout.coursesPerPage < 1 || staff.scoreData == nullptr) return -1;
-    const long long system = static_cast<long long>(page - 1) * staff.layout.coursesPerPage;
-    if (system >= static_cast<long long>(track->systemStarts.size())) return -1;
-    const CKScorePart* part = track->GetVisiblePart(track->GetSystemStart(static_cast<int>(system)));
-    if (part == nullptr) return -1;
-    return staff.scoreData->TickToTime(part->startTick + part->length / 2);
 }
 
 void CopyItems(const NoteItemList& list, DrawnPage* out) {
@@ -102,7 +92,7 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
         return true;
     }
     notarix::RelayoutStaff(staff, request.width, request.height);
-    const int time = ScreenPageTime(staff, request.page);
+    const int time = nxdump::ScreenPageTime(staff, request.page);
     if (time < 0) {
         *error = "no screen page " + std::to_string(request.page);
         return false;
