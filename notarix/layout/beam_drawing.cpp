@@ -79,6 +79,8 @@ void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePar
     if (horizontal) a = b = 0.0f;
     const BeamWriter writer(*this, list, layout, drawn, source, first->forcedBeam != 0 || first->stemFixed != 0);
     const ListStyleScope scope(list);
+    list->curValue = 0;
+    list->curLineTag = 1;
     for (int i = firstLine; i + 1 < end; ++i) {
         const CKScoreNoteLine* left = GetNoteLine(i, voice);
         if (left != nullptr && (left->flags & kTupletMember) != 0) {
@@ -189,6 +191,8 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
         return writer.FlatEndY(line, direction);
     };
     const ListStyleScope scope(list);
+    list->curValue = 0;
+    list->curLineTag = 1;
     for (int i = firstLine; i + 1 < end; ++i) {
         CKScoreNoteLine* left = GetNoteLine(i, voice);
         CKScoreNoteLine* right = GetNoteLine(i + 1, voice);

@@ -32,6 +32,12 @@ bool SingleLevelPair(int pattern, int pair) {
     return (pattern == 13 && pair == 1) || (pattern == 14 && (pair == 0 || pair == 2));
 }
 
+// The bracket drawing beams a pair of a tuplet run from its left line.
+bool PairBeamed(const CKScoreNoteLine* left, bool restAtEnd, int pattern) {
+    return left->valueCode < kFirstUnbeamedValue && !restAtEnd && !OneOf(pattern, {2, 10, 11}) &&
+           !(OneOf(pattern, {1, 4}) && IsRestLine(left));
+}
+
 }  // namespace
 
 int CKScoreTrack::DrawTupletRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
@@ -108,14 +114,14 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
                            : GetPositionY(layout, drawn, 2, false) + writer.StemLength();
 
     const ListStyleScope scope(list);
+    list->curValue = 0;
+    list->curLineTag = 1;
     const bool restAtEnd = IsRestLine(lines.front()) || IsRestLine(lines.back());
     const int pattern = first->tupletPattern;
     for (int k = 0; k + 1 < n; ++k) {
         CKScoreNoteLine* left = lines[k];
         CKScoreNoteLine* right = lines[k + 1];
-        if (left->valueCode >= kFirstUnbeamedValue || restAtEnd || OneOf(pattern, {2, 10, 11}) ||
-            (OneOf(pattern, {1, 4}) && IsRestLine(left)))
-            continue;
+        if (!PairBeamed(left, restAtEnd, pattern)) continue;
         const int direction = directionOf(left);
         const int pairSign = direction == kStemUp ? 1 : -1;
         int y0 = known[k] ? ends[k] : ends[k + 1];
@@ -178,6 +184,18 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKSc
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
     bool fixed = false;
+    const CKScoreNoteLine* firstOfRun = GetNoteLine(firstLine, voice);
+    const CKScoreNoteLine* lastOfRun = GetNoteLine(end - 1, voice);
+    const bool restAtEnd = firstOfRun != nullptr && lastOfRun != nullptr &&
+                           (IsRestLine(firstOfRun) || IsRestLine(lastOfRun));
+    const int pattern = firstOfRun != nullptr ? firstOfRun->tupletPattern : 0;
+    // Lines the bracket drawing joined by a beam take no flag.
+    const auto joined = [&](int i) {
+        const CKScoreNoteLine* before = i > firstLine ? GetNoteLine(i - 1, voice) : nullptr;
+        const CKScoreNoteLine* line = GetNoteLine(i, voice);
+        return (before != nullptr && PairBeamed(before, restAtEnd, pattern)) ||
+               (i + 1 < end && line != nullptr && PairBeamed(line, restAtEnd, pattern));
+    };
     for (int i = firstLine; i < end; ++i) {
         CKScoreNoteLine* line = GetNoteLine(i, voice);
         if (line == nullptr) continue;
@@ -193,7 +211,7 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKSc
                          0.0f);
         if (overlay) continue;
         DrawTabChordConnector(list, layout, drawn, line);
-        if ((line->flags & kBeamed) != 0 || line->visible == 0 || line->valueCode >= kFirstUnbeamedValue ||
+        if ((line->flags & kBeamed) != 0 || joined(i) || line->visible == 0 || line->valueCode >= kFirstUnbeamedValue ||
             direction == 0 || source->noAccidentals != 0 || IsTabTrack())
             continue;
         const int w = GetNoteLineHeadWidth(list, line, nullptr);
