@@ -113,6 +113,9 @@ protected:
 
     // Indexes the lines by measure, lays the staff out and readies the list.
     void Layout() {
+        // The spacing needs a line in every measure.
+        CKScoreNoteLine* filler = AddRest(0, 480, 11);
+        filler->duration = 480;
         for (int v = 0; v < 2; ++v) {
             auto& lines = track->noteLines[v];
             for (size_t i = 0; i < lines.size(); ++i) lines[i]->index = static_cast<int32_t>(i);
@@ -123,6 +126,8 @@ protected:
                 for (size_t i = 0; i < lines.size(); ++i) {
                     if (lines[i]->tick < part->startTick || lines[i]->tick >= part->startTick + part->length) continue;
                     if (!any) part->firstLine[v] = static_cast<int32_t>(i);
+                    if (!any || lines[i]->duration < lines[part->shortestLine[v]]->duration)
+                        part->shortestLine[v] = static_cast<int16_t>(i);
                     any = true;
                     ++part->lineCount[v];
                 }
