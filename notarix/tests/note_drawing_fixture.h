@@ -74,6 +74,9 @@ protected:
         note->key = static_cast<uint8_t>(key);
         note->velocity = 100;
         note->position = static_cast<int16_t>(position);
+        const int octave = position >= 0 ? position / 7 : -((6 - position) / 7);
+        note->octave = static_cast<int8_t>(octave);
+        note->step = static_cast<uint8_t>(position - 7 * octave);
         note->accidental = static_cast<uint8_t>(accidental);
         note->stemDir = position > 5 ? 2 : 1;
         track->InsertNote(note);
@@ -100,6 +103,25 @@ protected:
         line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
         line->UpdateStemEnds(track->notes);
         return line;
+    }
+
+    // Marks lines [first, first + count) of voice 0 as one beam group.
+    void Beam(int first, int count) {
+        for (int k = 0; k < count; ++k) {
+            CKScoreNoteLine* line = track->GetNoteLine(first + k, 0);
+            line->flags |= 0x10000 | (k == 0 ? 0x20000 : k == count - 1 ? 0x80000 : 0x40000);
+            line->beamGroup = static_cast<uint16_t>(k == 0 ? count : 0);
+        }
+    }
+
+    // Marks lines [first, first + count) of voice 0 as one tuplet run.
+    void Tuplet(int first, int count, int pattern = 0) {
+        for (int k = 0; k < count; ++k) {
+            CKScoreNoteLine* line = track->GetNoteLine(first + k, 0);
+            line->flags |= k == 0 ? 0x300000 : k == count - 1 ? 0x900000 : 0x500000;
+            line->tupletCount = static_cast<uint16_t>(count);
+            line->tupletPattern = pattern;
+        }
     }
 
     CKScoreNoteLine* AddRest(int voice, int tick, int valueCode) {
