@@ -92,24 +92,12 @@ void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePar
         const CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
         if (left == nullptr || right == nullptr || IsRestLine(left) || (right->flags & kRestKind) != 0) continue;
         const int direction = left->stemDir2 == kStemUp ? kStemUp : kStemDown;
-        const int sign = direction == kStemUp ? 1 : -1;
-        int x0 = writer.StemX(left, direction);
-        int x1 = writer.StemX(right, direction);
-        int y0, y1;
-        if (horizontal) {
-            y0 = writer.FlatEndY(left, direction);
-            y1 = writer.FlatEndY(right, direction);
-            if (staff->autoCourses == 0) x1 += std::max(1, layout->stemWidth);
-        } else {
-            y0 = static_cast<int>(a * x0 + b + 0.5f);
-            y1 = static_cast<int>(a * (direction == kStemUp ? x1 : x1 + 1) + b + 0.5f);
-        }
-        y0 = writer.Limit(y0);
-        y1 = writer.Limit(y1);
-        writer.Beam(x0, y0, x1, y1, sign);
-        const bool tuplets = (left->flags & kTupletMember) != 0 || (right->flags & kTupletMember) != 0;
-        writer.Levels(left, right, x0, y0, x1, y1, sign, left->beamLevels[2] != 0 && !tuplets,
-                      (right->flags & kTupletMember) == 0);
+        const auto endY = [&](const CKScoreNoteLine* line, int x, bool rightEnd) {
+            if (horizontal) return writer.FlatEndY(line, direction);
+            return BeamLineY(a, b, rightEnd && direction != kStemUp ? x + 1 : x, 0.5);
+        };
+        writer.Pair(left, right, direction, horizontal && staff->autoCourses == 0, endY, JoinsLevels(left, right),
+                    AllowsPartials(right));
     }
 }
 
@@ -181,33 +169,26 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
     const int middle = GetTupletMiddleY(layout, drawn, source, firstLine, end - firstLine, voice);
     const BeamWriter writer(*this, list, layout, drawn, source, first->forcedBeam != 0 || first->stemFixed != 0);
     const int sl = writer.StemLength();
-    const auto endY = [&](CKScoreNoteLine* line, int direction) {
-        if (line->tupletBracket == 0) {
-            // The stems of split groups end on this beam.
-            line->linkIndex = middle;
-            return middle;
-        }
-        if (line->tupletBracket == 2) return GetPositionY(layout, drawn, line->stemTop, true) - sl;
-        return writer.FlatEndY(line, direction);
-    };
+    // The stems of split groups end on their beam.
+    for (int i = firstLine; i < end; ++i) {
+        CKScoreNoteLine* line = GetNoteLine(i, voice);
+        if (line != nullptr && line->tupletBracket == 0) line->linkIndex = middle;
+    }
     const ListStyleScope scope(list);
     list->curValue = 0;
     list->curLineTag = 1;
     for (int i = firstLine; i + 1 < end; ++i) {
-        CKScoreNoteLine* left = GetNoteLine(i, voice);
-        CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
+        const CKScoreNoteLine* left = GetNoteLine(i, voice);
+        const CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
         if (left == nullptr || right == nullptr || IsRestLine(left) || (right->flags & kRestKind) != 0) continue;
         const int direction = left->GetTupletSide() == kStemUp ? kStemUp : kStemDown;
-        const int sign = direction == kStemUp ? 1 : -1;
-        const int x0 = writer.StemX(left, direction);
-        int x1 = writer.StemX(right, direction);
-        const int y0 = writer.Limit(endY(left, direction));
-        const int y1 = writer.Limit(endY(right, direction));
-        if (staff->autoCourses == 0) x1 += std::max(1, layout->stemWidth);
-        writer.Beam(x0, y0, x1, y1, sign);
-        const bool tuplets = (left->flags & kTupletMember) != 0 || (right->flags & kTupletMember) != 0;
-        writer.Levels(left, right, x0, y0, x1, y1, sign, left->beamLevels[2] != 0 && !tuplets,
-                      (right->flags & kTupletMember) == 0);
+        const auto lineEnd = [&](const CKScoreNoteLine* line, int, bool) {
+            if (line->tupletBracket == 0) return middle;
+            if (line->tupletBracket == 2) return GetPositionY(layout, drawn, line->stemTop, true) - sl;
+            return writer.FlatEndY(line, direction);
+        };
+        writer.Pair(left, right, direction, staff->autoCourses == 0, lineEnd, JoinsLevels(left, right),
+                    AllowsPartials(right));
     }
 }
 

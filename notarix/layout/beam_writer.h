@@ -25,6 +25,21 @@ public:
     void Levels(const CKScoreNoteLine* left, const CKScoreNoteLine* right, int x0, int y0, int x1, int y1,
                 int sign, bool joined, bool partials) const;
 
+    // The main beam and the levels of a pair of lines. endY(line, stem x, right end) gives an
+    // end's y before the limits; widen lets the beam reach over the right stem's thickness.
+    template <class EndY>
+    void Pair(const CKScoreNoteLine* left, const CKScoreNoteLine* right, int direction, bool widen, EndY endY,
+              bool joined, bool partials) const {
+        const int sign = direction == kStemUp ? 1 : -1;
+        const int x0 = StemX(left, direction);
+        int x1 = StemX(right, direction);
+        const int y0 = Limit(endY(left, x0, false));
+        const int y1 = Limit(endY(right, x1, true));
+        if (widen) x1 += std::max(1, layout_->stemWidth);
+        Beam(x0, y0, x1, y1, sign);
+        Levels(left, right, x0, y0, x1, y1, sign, joined, partials);
+    }
+
     int StemLength() const { return sl_; }
     int Thickness() const { return t_; }
 
@@ -41,6 +56,13 @@ private:
     int sl_;
     int t_;
 };
+
+// Inner levels join a pair unless the left line breaks them or a tuplet member takes part;
+// partial beams are left out beside a tuplet member on the right.
+inline bool JoinsLevels(const CKScoreNoteLine* left, const CKScoreNoteLine* right) {
+    return left->beamLevels[2] != 0 && (left->flags & kTupletMember) == 0 && (right->flags & kTupletMember) == 0;
+}
+inline bool AllowsPartials(const CKScoreNoteLine* right) { return (right->flags & kTupletMember) == 0; }
 
 // [first, end) of a run of count lines of a voice, held inside the measure's lines of that
 // voice and the voice's list; end <= first when there is nothing to draw.

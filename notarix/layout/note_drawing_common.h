@@ -68,6 +68,12 @@ inline CKScoreNote* EntryNote(const CKBaseTrack& track, const CKScoreNoteLine* l
     return track.GetNote(line->GetNoteIndex(e));
 }
 
+// y of the beam line a x + b at x plus a bias (0.5 rounds), truncated inside the int range.
+inline int BeamLineY(float a, float b, int x, double bias) {
+    const double y = static_cast<double>(a * x + b) + bias;
+    return static_cast<int>(std::clamp(y, -1e9, 1e9));
+}
+
 // Top of the lyric band below the staff, and half the band's height.
 inline int LyricBandTop(const CKBaseTrack& track, const CKScorePart* drawn, const CKScorePart* source) {
     return track.GetStaffAreaHeight(source) + drawn->yShift;

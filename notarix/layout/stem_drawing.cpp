@@ -35,8 +35,16 @@ void CorrectHeadEnd(const CKBaseTrack& track, const CKScorePart* source, const C
 
 }  // namespace
 
-static int WriteStem(NoteItemList* list, StaffLayout* layout, const CKScorePart* source,
-                     int x, StemEnds ends, int id1) {
+// Head-end corrections, the step into a beam, and the stem's one-unit lines; answers the
+// lower end.
+static int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout* layout,
+                      const CKScorePart* source, const CKScoreNoteLine* line, const CKScoreNote* head,
+                      int direction, int x, StemEnds ends, int id1) {
+    CorrectHeadEnd(track, source, line, head, direction, &ends);
+    if (line->flags & kBeamed) {
+        if (direction == kStemUp) ends.top += 1;
+        else ends.bottom -= 1;
+    }
     if (source->noAccidentals == 0) {
         const ListStyleScope scope(list);
         const NoteItemPen pen{0, 1, layout->stemColour};
@@ -72,14 +80,14 @@ int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart*
     int y2;
     if (direction == kStemUp) {
         x += w;
-        y2 = onBeam ? static_cast<int>(a * x + b) : GetPositionY(layout, drawn, endPosition, false) - sl;
+        y2 = onBeam ? BeamLineY(a, b, x, 0.0) : GetPositionY(layout, drawn, endPosition, false) - sl;
         if (!beamed) {
             if (staff->IsHymnLayout()) y2 = std::max(y2, drawn->yShift);
             if (source->voiceCount == 1 && (line->stemFixed == 0 || (line->flags & kBeamed) != 0))
                 y2 = std::max(y2, drawn->yShift + layout->topClearance);
         }
     } else {
-        y2 = onBeam ? static_cast<int>(a * x + b) : GetPositionY(layout, drawn, endPosition, false) + sl;
+        y2 = onBeam ? BeamLineY(a, b, x, 0.0) : GetPositionY(layout, drawn, endPosition, false) + sl;
     }
     x += VoiceShiftWidth(line, w);
     StemEnds ends{std::min(y1, y2), std::max(y1, y2)};
@@ -88,12 +96,7 @@ int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart*
             LyricBandTop(*this, drawn, source) + (source->hasLyric == 0 ? HalfLyricBand(*this, layout, source) : 0);
         ends.bottom = std::min(ends.bottom, limit);
     }
-    CorrectHeadEnd(*this, source, line, head, direction, &ends);
-    if (line->flags & kBeamed) {
-        if (direction == kStemUp) ends.top += 1;
-        else ends.bottom -= 1;
-    }
-    return WriteStem(list, layout, source, x, ends, head->time);
+    return FinishStem(*this, list, layout, source, line, head, direction, x, ends, head->time);
 }
 
 int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
@@ -124,14 +127,14 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
     if (direction == kStemUp) {
         x += w;
         if (onBeam) {
-            y2 = static_cast<int>(a * x + b);
+            y2 = BeamLineY(a, b, x, 0.0);
         } else {
             const int end = line->tupletBracket == 2 ? line->stemTop : high;
             y2 = GetPositionY(layout, drawn, end, true) - sl;
             if (staff->IsHymnLayout()) y2 = std::max(y2, drawn->yShift);
         }
     } else if (onBeam) {
-        y2 = static_cast<int>(a * x + b);
+        y2 = BeamLineY(a, b, x, 0.0);
     } else {
         const bool byStemBottom = line->tupletBracket == 1 || line->tupletBracket == 2 || !spelled;
         y2 = GetPositionY(layout, drawn, byStemBottom ? line->stemBottom : low, spelled) + sl;
@@ -149,10 +152,5 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
         if (direction == kStemUp) ends.top = line->linkIndex;
         else ends.bottom = line->linkIndex;
     }
-    CorrectHeadEnd(*this, source, line, head, direction, &ends);
-    if (line->flags & kBeamed) {
-        if (direction == kStemUp) ends.top += 1;
-        else ends.bottom -= 1;
-    }
-    return WriteStem(list, layout, source, x, ends, -1);
+    return FinishStem(*this, list, layout, source, line, head, direction, x, ends, -1);
 }

@@ -95,20 +95,18 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
         ends[k] = writer.Limit(writer.FlatEndY(lines[k], directionOf(lines[k])));
         known[k] = true;
     }
+    // The bracket follows the outermost stem end, preferably of lines whose stems keep their side.
     int extreme = 0;
     bool haveExtreme = false;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (!known[k] || directionOf(lines[k]) != GetNoteLineStemDirection(lines[k])) continue;
-        extreme = !haveExtreme ? ends[k] : sign > 0 ? std::min(extreme, ends[k]) : std::max(extreme, ends[k]);
-        haveExtreme = true;
-    }
-    if (!haveExtreme) {
+    const auto reach = [&](bool keptSideOnly) {
         for (size_t k = 0; k < lines.size(); ++k) {
-            if (!known[k]) continue;
+            if (!known[k] || (keptSideOnly && directionOf(lines[k]) != GetNoteLineStemDirection(lines[k]))) continue;
             extreme = !haveExtreme ? ends[k] : sign > 0 ? std::min(extreme, ends[k]) : std::max(extreme, ends[k]);
             haveExtreme = true;
         }
-    }
+    };
+    reach(true);
+    if (!haveExtreme) reach(false);
     if (!haveExtreme)
         extreme = sign > 0 ? GetPositionY(layout, drawn, 10, false) - writer.StemLength()
                            : GetPositionY(layout, drawn, 2, false) + writer.StemLength();
@@ -119,19 +117,17 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
     const bool restAtEnd = IsRestLine(lines.front()) || IsRestLine(lines.back());
     const int pattern = first->tupletPattern;
     for (int k = 0; k + 1 < n; ++k) {
-        CKScoreNoteLine* left = lines[k];
-        CKScoreNoteLine* right = lines[k + 1];
+        const CKScoreNoteLine* left = lines[k];
+        const CKScoreNoteLine* right = lines[k + 1];
         if (!PairBeamed(left, restAtEnd, pattern)) continue;
         const int direction = directionOf(left);
-        const int pairSign = direction == kStemUp ? 1 : -1;
         int y0 = known[k] ? ends[k] : ends[k + 1];
         int y1 = known[k + 1] ? ends[k + 1] : ends[k];
         if (middleBeam) y0 = y1 = middle;
-        const int x0 = writer.StemX(left, direction);
-        const int x1 = writer.StemX(right, direction);
-        writer.Beam(x0, y0, x1, y1, pairSign);
-        if (!SingleLevelPair(pattern, k))
-            writer.Levels(left, right, x0, y0, x1, y1, pairSign, left->beamLevels[2] != 0, true);
+        const bool levels = !SingleLevelPair(pattern, k);
+        writer.Pair(
+            left, right, direction, false, [&](const CKScoreNoteLine*, int, bool rightEnd) { return rightEnd ? y1 : y0; },
+            levels && left->beamLevels[2] != 0, levels);
     }
 
     const FontHolder* savedFont = list->font;
