@@ -183,3 +183,40 @@ TEST_F(BeamDrawingTest, FlatGroupStemsEndAtTheOuterNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+class HostileLinesTest : public notetest::NoteDrawingTest {};
+
+TEST_F(HostileLinesTest, OddLineFieldsDrawWithinTheMeasure) {
+    for (int k = 0; k < 4; ++k) AddLine(0, 60 * k, {4 + k, 9}, 3);
+    CKScoreNoteLine* rest = AddRest(1, 0, 6);
+    AddLine(1, 240, {2}, 6, 2);
+    Layout();
+    measure->voiceCount = 2;
+    const auto line = [&](int i) { return track->GetNoteLine(i, 0); };
+    line(0)->flags |= 0x10000 | 0x100000;
+    line(0)->beamGroup = 65535;
+    line(0)->tupletCount = 65535;
+    line(0)->tupletPattern = 14;
+    line(1)->valueCode = 99;
+    line(1)->stemDir2 = 7;
+    line(2)->flags |= CKScoreNoteLine::kTupletA | 0x100000;
+    line(2)->tupletBracket = 9;
+    line(2)->tupletCount = 0;
+    line(3)->beamLevels[0] = line(3)->beamLevels[1] = 77;
+    line(3)->valueCode = 0;
+    rest->crossIndex = 123456;
+    rest->valueCode = 77;
+    for (bool overlay : {false, true}) {
+        list.Clear();
+        track->DrawPartContents(&list, layout, 0, overlay);
+        for (const Rec& r : Records(list, -1)) {
+            EXPECT_GT(r.x0, -10000);
+            EXPECT_LT(r.x0, 10000);
+        }
+    }
+    EXPECT_GT(list.Count(), 0u);
+}
+
+}  // namespace
