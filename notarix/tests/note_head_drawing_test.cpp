@@ -1,5 +1,7 @@
 #include "note_drawing_fixture.h"
 
+#include "engine/settings.h"
+
 namespace {
 
 using notetest::Glyphs;
@@ -221,6 +223,59 @@ TEST_F(NoteHeadDrawingTest, SecondInAChordMovesTheAccidentalLeft) {
     ASSERT_EQ(sharps.size(), 1u);
     // Down stem: one head width for the second and one more for the flat still to come.
     EXPECT_EQ(sharps[0].x0, X(line) - 2 * kHeadW - 10 - 1);
+}
+
+TEST_F(NoteHeadDrawingTest, HiddenHeadForEditedLyricsInPrint) {
+    CKScoreNoteLine* line = AddLine(0, 0, {4});
+    Layout();
+    line->visible = 0;
+    CKScoreNote* note = track->GetNote(line->GetNoteIndex(0));
+    layout->layoutFlags = StaffLayout::kPrint;
+    notarix::Settings().editLyric = true;
+    track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
+    const auto glyphs = Records(list, kNoteItemGlyph);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].code, NoteGlyphTable[6][0]);
+    EXPECT_EQ(glyphs[0].value, 7);
+    EXPECT_EQ(glyphs[0].id1, note->time);
+    EXPECT_EQ(glyphs[0].colour, layout->noteColour);
+}
+
+TEST_F(NoteHeadDrawingTest, DrumLayoutHeadsHaveNoIdsNorAccidentals) {
+    CKScoreNoteLine* line = AddLine(0, 0, {4});
+    Layout();
+    track->flags = CKBaseTrack::kDrumKit;
+    measure->staffLayout |= 0x8;
+    CKScoreNote* note = track->GetNote(line->GetNoteIndex(0));
+    note->accidental = 2;
+    note->drumHead = 3;
+    note->grade = 1;
+    track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
+    const auto glyphs = Records(list, kNoteItemGlyph);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].code, NoteGlyphTable[0][7]);
+    EXPECT_EQ(glyphs[0].id1, -1);
+    EXPECT_EQ(glyphs[0].value, 0);
+}
+
+TEST_F(NoteHeadDrawingTest, GhostHeadShowsTheGradedPlace) {
+    CKScoreNoteLine* line = AddLine(0, 0, {4});
+    Layout();
+    CKScoreNote* note = track->GetNote(line->GetNoteIndex(0));
+    note->grade = 2;
+    track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
+    auto heads = Glyphs(list, NoteGlyphTable[6][0]);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[1].colour, 0x0000FFu);
+    EXPECT_EQ(heads[1].y0, heads[0].y0 - layout->currentSize * 2 / 2);
+    EXPECT_EQ(heads[1].id1, -1);
+    // Out of the track's range the note itself turns red and no ghost is drawn.
+    list.Clear();
+    note->grade = track->rangeTop;
+    track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
+    heads = Glyphs(list, NoteGlyphTable[6][0]);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].colour, 0x0000FFu);
 }
 
 }  // namespace
