@@ -33,13 +33,10 @@ void CorrectHeadEnd(const CKBaseTrack& track, const CKScorePart* source, const C
     }
 }
 
-}  // namespace
-
 // Head-end corrections, the step into a beam, and the stem's one-unit lines; answers the
 // lower end.
-static int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout* layout,
-                      const CKScorePart* source, const CKScoreNoteLine* line, const CKScoreNote* head,
-                      int direction, int x, StemEnds ends, int id1) {
+int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout* layout, const CKScorePart* source,
+               const CKScoreNoteLine* line, const CKScoreNote* head, int direction, int x, StemEnds ends, int id1) {
     CorrectHeadEnd(track, source, line, head, direction, &ends);
     if (line->flags & kBeamed) {
         if (direction == kStemUp) ends.top += 1;
@@ -58,6 +55,8 @@ static int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout*
     }
     return ends.bottom;
 }
+
+}  // namespace
 
 int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
                            CKScoreNoteLine* line, int direction, int headPosition, int endPosition, bool beamed,
