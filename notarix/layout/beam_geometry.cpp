@@ -146,16 +146,16 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (flat == 0) {
             line->UpdateStemEnds(notes);
         } else if (flat != 0 && lowest <= highest) {
-            line->stemTop = static_cast<uint16_t>(lowest);
-            line->stemBottom = static_cast<uint16_t>(highest);
+            line->stemTop = static_cast<uint16_t>(highest);
+            line->stemBottom = static_cast<uint16_t>(lowest);
         }
     }
     if (changed && flat == 0 && ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) == 1) {
         for (int i = first; i < first + count; ++i) {
             CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
             if (lowest <= highest) {
-                line->stemTop = static_cast<uint16_t>(lowest);
-                line->stemBottom = static_cast<uint16_t>(highest);
+                line->stemTop = static_cast<uint16_t>(highest);
+                line->stemBottom = static_cast<uint16_t>(lowest);
             }
             line->beamLevels[3] = 1;
         }
