@@ -76,7 +76,8 @@ int CNotarix::ApplyOctaveTranspose(int direction, int part) {
     const int shift = KeySigShiftForMode(*w.key, *w.saxMode, keyMode) + kOctave * octave;
     // The written key keeps a saxophone part in its transposed key signature.
     const int ok = staff_->RebuildTracks(kOctaveRebuild, songInfo_.zero + shift + *w.tone, -1,
-                                         WrittenKey(*w.key, *w.saxMode), keyMode, part, ShownLyricGroup(*staff_, part), 1);
+                                         WrittenKey(*w.key, *w.saxMode), keyMode, part,
+                                         ShownLyricGroup(*staff_, part), 1);
     if (ok == 0) return 0;
     RekeyTransposedTracks(*staff_);
     *w.octave = octave;
