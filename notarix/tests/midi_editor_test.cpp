@@ -363,6 +363,8 @@ TEST_F(EditorTest, TripletValuesOfStartsAndLengths) {
     EXPECT_EQ(editor->TripletStart(40, 8), 0);  // before half a beat
     EXPECT_EQ(editor->TripletStart(165, 8), 160);
     EXPECT_EQ(editor->TripletStart(185, 2), 0);
+    EXPECT_EQ(editor->TripletStart(2000000005, 8), 2000000000);
+    EXPECT_EQ(editor->TripletStart(2000000025, 2), 0);
     EXPECT_EQ(editor->TripletLength(20, 0), 40);
     EXPECT_EQ(editor->TripletLength(78, 2), 80);
     EXPECT_EQ(editor->TripletLength(50, 0), 40);
