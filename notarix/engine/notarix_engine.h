@@ -16,6 +16,9 @@
 #include "notarix.h"
 
 class CMidiStreamEx;
+namespace notarix {
+struct AreaWriter;
+}
 
 // One MIDI port and channel as the channel analysis sees it.
 struct ChannelRecord {
@@ -266,6 +269,8 @@ public:
 
 private:
     WipeAreaTable* FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+    // The rap-chord area at a tick; false when the chord or its measure cannot be found.
+    bool AddRapChordArea(int tick, notarix::AreaWriter& areas);
     int32_t drawExtent_[2] = {0, 0};
     notarix::FontCache fontCache_;
     int32_t pageDirty_ = 1;

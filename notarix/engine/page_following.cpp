@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/notarix_engine.h"
+#include "midi/mng_code.h"
 #include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
@@ -178,8 +179,9 @@ int* CNotarix::GradeDrawingObjects(int x, int width, int* count) {
     return const_cast<int*>(pageList_.ItemsInXRange(x, width, count));
 }
 
-namespace {
+namespace notarix {
 
+// Appends highlight areas up to the table's capacity; the excess is dropped.
 struct AreaWriter {
     WipeAreaTable* table;
     int count = 0;
@@ -194,6 +196,12 @@ struct AreaWriter {
         ++count;
     }
 };
+
+}  // namespace notarix
+
+using notarix::AreaWriter;
+
+namespace {
 
 // Appends the fretted notes of a tab line to the caller's block.
 void AppendTabNotes(const CKScoreTrack& track, const CKScoreNoteLine& line, int* noteCount, PlayNoteInfo* notes) {
@@ -226,6 +234,7 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
     const int w = GraceStep(layout);
     AreaWriter areas{&wipeAreas_};
     const int shown = staff_->VisibleTrackCount(false);
+    if (!AddRapChordArea(tick, areas)) return nullptr;
     for (int v = 0; v < shown; ++v) {
         const CKScoreTrack* track = staff_->VisibleTrack(v);
         if (track == nullptr) continue;
@@ -260,6 +269,18 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
             const int staffTop = track->GetStaffTopY(&layout);
             int top = staffTop - 1 + 5 * ls - (h * highest) / 2 - h / 2;
             int bottom = staffTop + 5 * ls - (h * lowest) / 2 + h / 2;
+            if (track->flags & CKBaseTrack::kUkuleleTab) {
+                int highString = INT_MAX, lowString = INT_MIN;
+                for (int e = 0; e < line->GetNoteCount(); ++e) {
+                    const CKScoreNote* note = track->GetNote(line->GetNoteIndex(e));
+                    if (note == nullptr) continue;
+                    highString = std::min(highString, note->tabString);
+                    lowString = std::max(lowString, note->tabString);
+                }
+                const int margin = std::max(h, ls + 4) / 2;
+                top = staffTop + (highString - 1) * ls - margin - 1;
+                bottom = staffTop + (lowString - 1) * ls + margin;
+            }
             const int trackTop = part->yShift;
             const int trackBottom = part->yShift + track->GetHeight();
             if (viewSettings.viewStyle == 2) bottom = trackBottom - part->yShift;
@@ -280,6 +301,28 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
     }
     if (count) *count = areas.count;
     return &wipeAreas_;
+}
+
+bool CNotarix::AddRapChordArea(int tick, AreaWriter& areas) {
+    const CKScoreTrack* rap = staff_->FirstRapTrack();
+    const ScoreData* song = staff_->scoreData.get();
+    if (rap == nullptr || song == nullptr) return true;
+    const int index = rap->FindChordAtTime(tick);
+    if (index <= 0) return true;
+    const CodeEntry* chord = song->chords ? song->chords->GetAt(index) : nullptr;
+    if (chord == nullptr) return false;
+    const CKScoreTrack* first = staff_->VisibleTrack(0);
+    if (first == nullptr) return false;
+    const int at = std::min(chord->endTick + 1, std::max(song->songEndTick - 1, 0));
+    const CKScorePart* part = first->GetPartAtTick(at, nullptr, false);
+    if (part == nullptr) return false;
+    const StaffLayout& layout = staff_->layout;
+    const int left = first->GetTickX(part, chord->endTick) - 1;
+    const int right = left + MeasureInFontSlot(layout, kFontSlotChord, chord->text.c_str()) + 5;
+    const int top = part->yShift + first->GetScaledLineSpace();
+    areas.Add(left - layout.viewOrigin[0], top - layout.viewOrigin[1], right - layout.viewOrigin[0],
+              top + first->GetMinItemY(&layout) - layout.viewOrigin[1], 0);
+    return true;
 }
 
 WipeAreaTable* CNotarix::ComputeWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes) {
