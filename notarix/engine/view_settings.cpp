@@ -119,10 +119,10 @@ void CNotarix::RearrangeMeasures() {
 bool CNotarix::SetStaffViewMode(int mode, bool relayout) {
     if (!staff_ || mode == staffViewMode) return false;
     staff_->guitarTabFret = 0;
-    if (IsSongLoaded()) staff_->UpdateTabTrack();
     staffViewMode = mode;
     {
         ScopedLock lock(&managerLock_);
+        if (IsSongLoaded()) staff_->UpdateTabTrack();
         if (ApplyStaffViewMode(mode, true) != 1) return false;
     }
     if (relayout) Relayout(viewWidth_, viewHeight_);
@@ -145,7 +145,10 @@ void CNotarix::SetTabFret(int value) {
     int32_t& slot = (value & 0xF0) == 0 ? staff_->guitarTabFret : staff_->ukuleleTabFret;
     if (slot == fret) return;
     slot = fret;
-    if (IsSongLoaded()) staff_->UpdateTabTrack();
+    {
+        ScopedLock lock(&managerLock_);
+        if (IsSongLoaded()) staff_->UpdateTabTrack();
+    }
     RearrangeMeasures();
 }
 

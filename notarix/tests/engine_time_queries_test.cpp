@@ -6,6 +6,8 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "score/score_note.h"
+#include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
 #include "tests/support/smf_builder.h"
 
@@ -174,6 +176,22 @@ TEST_F(EngineTimeQueriesTest, NoteListsOfHandAndRapTracks) {
     }
 }
 
+TEST_F(EngineTimeQueriesTest, HandTrackNotesAreCopiedOneToOne) {
+    Load(EightMeasures());
+    CKMidiEditor& staff = *notarix::Engine()->Staff();
+    ASSERT_GE(staff.tracks.size(), 2u);
+    for (int i = 0; i < 2; ++i) staff.tracks[i]->voice &= ~(CKMidiStaff::kRap1 | CKMidiStaff::kRap2);
+    int count = 99;
+    EXPECT_EQ(NX_GetNormalTrackNotes(1, &count), nullptr);
+    EXPECT_EQ(count, 0);
+    staff.tracks[1]->voice |= CKMidiStaff::kRap2;
+    const NoteTimeInfo* notes = NX_GetNormalTrackNotes(1, &count);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(count, static_cast<int>(staff.tracks[1]->notes.size()));
+    for (int i = 1; i < count; ++i) EXPECT_LE(notes[i - 1].startTime, notes[i].startTime);
+    EXPECT_EQ(notes[0].endTime - notes[0].startTime, 2000);
+}
+
 TEST_F(EngineTimeQueriesTest, WithoutSongTheQueriesAnswerTheirFailValues) {
     EXPECT_EQ(NX_GetPartCount(), 0);
     EXPECT_EQ(NX_GetTimePosOfPart(0), -1);
@@ -184,6 +202,62 @@ TEST_F(EngineTimeQueriesTest, WithoutSongTheQueriesAnswerTheirFailValues) {
     int count = 5;
     EXPECT_EQ(NX_GetScorePartInfos(&count), nullptr);
     EXPECT_EQ(count, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class EngineMeasureKindTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(NX_Init(), 0);
+    }
+    testsupport::FakeMeasurer measurer_;
+};
+
+// Four measures; the drum track plays `keys` at the start of measures 0 and 3.
+std::string DrumSong(const std::vector<int>& keys) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(4 * 1920);
+    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(4 * 1920, 0, 60);
+    auto& drums = b.Track().Name("Drums");
+    for (int m : {0, 3}) {
+        bool first = true;
+        for (int key : keys) {
+            drums.NoteOn(first ? (m == 0 ? 0 : 2 * 1920 - 240) : 240, 9, key, 100).NoteOff(0, 9, key);
+            first = false;
+        }
+    }
+    return b.WriteTempFile("drums");
+}
+
+TEST_F(EngineMeasureKindTest, TwoDifferentTomsMarkAFillMeasure) {
+    const struct {
+        std::vector<int> keys;
+        bool fill;
+    } cases[] = {{{41, 45}, true}, {{41, 41}, false}, {{36, 38}, false}, {{48, 50, 36}, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(NX_SetMidiFile(Utf8ToUtf16String(DrumSong(c.keys).c_str()).c_str(), 3, false, -1), 1);
+        // The loader marks drum channels from its channel tables; mark the channel-9 track here.
+        CNotarix* engine = notarix::Engine();
+        for (auto& t : engine->Staff()->tracks)
+            if (t->channel == 9) t->flags |= CKBaseTrack::kDrumKit;
+        engine->BuildPartInfos();
+        int count = 0;
+        const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
+        ASSERT_EQ(count, 4);
+        if (c.fill) {
+            EXPECT_GE(infos[0].kind, 2);
+            EXPECT_LE(infos[0].kind, 33);
+        } else {
+            EXPECT_EQ(infos[0].kind, 0);
+        }
+        EXPECT_EQ(infos[1].kind, 0);
+        EXPECT_EQ(infos[3].kind, 1);  // the last measure, fill or not
+    }
 }
 
 }  // namespace
