@@ -271,6 +271,9 @@ private:
     WipeAreaTable* FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
     // The rap-chord area at a tick; false when the chord or its measure cannot be found.
     bool AddRapChordArea(int tick, notarix::AreaWriter& areas);
+    // The position of a time or clock through the staff, limited to the drawing extent; the
+    // stored pair for a negative value.
+    void PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y);
     int32_t drawExtent_[2] = {0, 0};
     notarix::FontCache fontCache_;
     int32_t pageDirty_ = 1;

@@ -5,7 +5,6 @@
 
 #include "engine/notarix_engine.h"
 #include "midi/mng_code.h"
-#include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
 #include "midi/text_encoding.h"
@@ -30,21 +29,7 @@ int CNotarix::PartCount() const {
 
 int CNotarix::MeasureAtTime(int timeMs) const {
     if (!IsSongLoaded()) return -1;
-    const ScoreData* song = staff_->scoreData.get();
-    int measure = -1;
-    if (song != nullptr) {
-        const int clock = song->tempoMap && !song->tempoMap->entries.empty() ? song->tempoMap->TimeToTick(timeMs) : -1;
-        if (song->meterMap) {
-            const auto& entries = song->meterMap->entries;
-            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                const MeterEntry& e = **it;
-                if (e.startTick > clock) continue;
-                if (e.ticksPerMeasure > 0) measure = (clock - e.startTick) / e.ticksPerMeasure + e.firstMeasure;
-                break;
-            }
-        }
-    }
-    return std::clamp(measure, 0, std::max(PartCount() - 1, 0));
+    return std::clamp(staff_->MeasureOfTime(timeMs), 0, std::max(PartCount() - 1, 0));
 }
 
 int CNotarix::TotalTime() const {
@@ -135,29 +120,21 @@ void CNotarix::GetFontInfo(FontInfo* out) {
     *out = notarix::LayoutFontInfo(staff_->layout);
 }
 
-void CNotarix::TimeToPos(int timeMs, int* x, int* y) {
+void CNotarix::PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y) {
     if (!IsSongLoaded()) return;
     ItemPoint p{negativePos_[0], negativePos_[1]};
-    if (timeMs >= 0) {
+    if (value >= 0) {
         ScopedLock lock(&managerLock_);
-        staff_->TimeToPos(timeMs, &p);
+        (staff_.get()->*toPos)(value, &p);
         p.x = std::min(p.x, drawExtent_[0]);
     }
     if (x) *x = p.x;
     if (y) *y = p.y;
 }
 
-void CNotarix::ClockToPos(int clock, int* x, int* y) {
-    if (!IsSongLoaded()) return;
-    ItemPoint p{negativePos_[0], negativePos_[1]};
-    if (clock >= 0) {
-        ScopedLock lock(&managerLock_);
-        staff_->ClockToPos(clock, &p);
-        p.x = std::min(p.x, drawExtent_[0]);
-    }
-    if (x) *x = p.x;
-    if (y) *y = p.y;
-}
+void CNotarix::TimeToPos(int timeMs, int* x, int* y) { PositionOf(timeMs, &CKMidiStaff::TimeToPos, x, y); }
+
+void CNotarix::ClockToPos(int clock, int* x, int* y) { PositionOf(clock, &CKMidiStaff::ClockToPos, x, y); }
 
 int CNotarix::TimeToPartNo(int timeMs) const { return IsSongLoaded() ? MeasureAtTime(timeMs) : -1; }
 
