@@ -206,6 +206,7 @@ public:
     void SetFixedCourseCntMode(int mode, int count);
     void SetStaffBaseDenom(int denom);
     void SetPianoMode(int mode);
+    bool PianoMode() const { return pianoMode_ != 0; }
     void SetIncreaseFinger(int steps) { increaseFinger_ = steps; }
     void SetIncreaseDynMark(int steps) { increaseDyn_ = steps; }
     void SetIncreaseInfo(int steps) { increaseInfo_ = steps; }
@@ -246,7 +247,6 @@ public:
     int* GradeDrawingObjects(int x, int width, int* count);
     // The record-track page update of time following; the recorder work replaces its body.
     int UpdateRecordTrackPage(int timeMs, bool full);
-    NoteItemList& PageList() { return pageList_; }
 
     // Measures, times and sections.
     int PartCount() const;
@@ -297,7 +297,6 @@ private:
     int32_t increaseInfo_ = 0;
     int32_t negativePos_[2] = {0, 0};
     int32_t showAllPartNo_ = 0;
-    std::vector<int32_t> playNoteIndices_;
 };
 
 namespace notarix {

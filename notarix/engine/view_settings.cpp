@@ -52,7 +52,6 @@ void CNotarix::RelayoutWithViewSize() {
     staff_->layout.maxHeight = maxStaffHeight_;
     currentTime_ = 0;
     Relayout(viewWidth_, viewHeight_);
-    currentTime_ = 0;
     currentSystem_ = -1;
 }
 
