@@ -3,6 +3,7 @@
 #define NOTARIX_ENGINE_NOTARIX_ENGINE_H
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -276,7 +277,8 @@ private:
     void PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y);
     int32_t drawExtent_[2] = {0, 0};
     notarix::FontCache fontCache_;
-    int32_t pageDirty_ = 1;
+    // Read by the record counts without the manager lock.
+    std::atomic<int32_t> pageDirty_{1};
     int32_t currentSystem_ = -1;
     int32_t maxStaffWidth_ = 1262;
     int32_t maxStaffHeight_ = 695;

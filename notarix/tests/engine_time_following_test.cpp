@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,32 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     NX_GetPlayNoteList(500, &found, nullptr, nullptr);
     EXPECT_GE(found, 0);
     EXPECT_LE(found, 64);
+}
+
+TEST_F(EngineTimeFollowingTest, CountsAndCopiesOfARenderedPageNeedNoManagerLock) {
+    Load(Song(8));
+    NX_UpdateTime(0, nullptr, nullptr);
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        ISync& lock = notarix::Engine()->ManagerLock();
+        lock.Enter();
+        held.set_value();
+        release.get_future().wait();
+        lock.Leave();
+    });
+    held.get_future().wait();
+    auto copy = std::async(std::launch::async, [] {
+        const int n = NX_GetScorePage();
+        std::vector<NoteItem> items(n > 0 ? n : 1);
+        NX_GetNoteItem(-n, items.data(), 0);
+        NX_GetScoreWipe();
+        return n;
+    });
+    const bool done = copy.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(done);
+    EXPECT_GT(copy.get(), 0);
 }
 
 TEST_F(EngineTimeFollowingTest, PageQueriesAfterALoad) {
