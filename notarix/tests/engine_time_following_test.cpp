@@ -196,6 +196,28 @@ TEST_F(EngineTimeFollowingTest, CountsAndCopiesOfARenderedPageNeedNoManagerLock)
     EXPECT_GT(copy.get(), 0);
 }
 
+TEST_F(EngineTimeFollowingTest, OddViewSizesAndTimesAreSurvived) {
+    Load(Song(8));
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 0}, {-5, -5}, {1, 1}, {40, 3000}, {6000, 200}, {1024, 720}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        EXPECT_GE(NX_ResizeStaff(size.width, size.height), 0);
+        for (int t : {0, 1999, 2000, 15999, 16000, 1 << 30}) {
+            int x = 0, y = 0;
+            EXPECT_GE(NX_UpdateTime(t, &x, &y), 0);
+            int count = 0;
+            NX_GetCurWipeArea(t, &count, nullptr, nullptr);
+            EXPECT_GE(count, 0);
+            EXPECT_LE(count, NX_WIPE_AREAS);
+        }
+        PageInfo info{};
+        NX_GetPageInfo(&info);
+        EXPECT_EQ(info.currentPart, 7);
+    }
+}
+
 TEST_F(EngineTimeFollowingTest, PageQueriesAfterALoad) {
     Load(Song(8));
     NX_UpdateTime(0, nullptr, nullptr);
