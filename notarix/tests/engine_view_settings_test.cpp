@@ -116,6 +116,17 @@ TEST_F(EngineViewSettingsTest, StaffViewModeSetter) {
     EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);
 }
 
+TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
+    Load();
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    NX_UpdateTime(0, nullptr, nullptr);
+    int count = 0;
+    const WipeAreaTable* table = NX_GetCurWipeArea(500, &count, nullptr, nullptr);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(count, NX_GetVisibleTrackCnt());
+    for (int i = 1; i < count; ++i) EXPECT_GE(table->top[i], table->bottom[i - 1]) << i;
+}
+
 TEST_F(EngineViewSettingsTest, TabFretGoesToTheSlotItsHighBitsName) {
     const struct {
         int value;
