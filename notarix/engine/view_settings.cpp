@@ -202,11 +202,12 @@ int CNotarix::SetGradeViewMode(int* width, int first, int last, int spacing) {
     layout.layoutFlags = StaffLayout::kGradeView;
     layout.gradeViewMode = 1;
     layout.viewOrigin[0] = layout.viewOrigin[1] = 0;
-    staff_->SetVisibleTracks(staff_->auxList.data(), static_cast<int>(staff_->auxList.size()));
     int w = staff_->ArrangeGradeView(nullptr, nullptr);
     if (w < 1) w = 1;
     Relayout(w, 180);
     if (width != nullptr) *width = w;
+    // The strip keeps the staff's spacing; its sections come from grades, which these two
+    // values cannot carry.
     (void)spacing;
     (void)first;
     (void)last;
