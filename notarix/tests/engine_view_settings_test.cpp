@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
 #include "engine_fixture.h"
+#include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
 #include "tests/support/smf_builder.h"
 
@@ -211,6 +213,36 @@ TEST_F(EngineViewSettingsTest, GradeViewRestoresTheScreenLayout) {
     NX_GetGradePartInfos(measures, values, 0);
     EXPECT_EQ(measures[0], -7);
     EXPECT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
+}
+
+TEST_F(EngineViewSettingsTest, GradeSectionsAreCopiedUpToTheCallersRoom) {
+    Load();
+    CKScoreTrack* first = Staff().VisibleTrack(0);
+    ASSERT_NE(first, nullptr);
+    std::vector<int32_t> grades(first->notes.size(), 0);
+    ASSERT_GE(grades.size(), 3u);
+    grades[0] = grades[1] = grades[2] = 80;  // the notes of measures 0, 1 and 2
+    first->BuildGradeLists(grades.data(), static_cast<int>(grades.size()));
+    int width = 0;
+    ASSERT_EQ(NX_SetGradeViewMode(&width, 0, 0, 0), 3);
+    const struct {
+        int max;
+        int copied;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {6, 3}};
+    for (const auto& c : cases) {
+        std::vector<int> measures(6, -7), values(6, -7);
+        NX_GetGradePartInfos(measures.data(), values.data(), c.max);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(measures[i] != -7, i < c.copied) << c.max << " " << i;
+            EXPECT_EQ(values[i] != -7, i < c.copied) << c.max << " " << i;
+        }
+        if (c.copied > 0) {
+            EXPECT_EQ(measures[0], 1);  // 1-based measure numbers
+        }
+    }
+    std::vector<int> measures(3, -7);
+    NX_GetGradePartInfos(measures.data(), nullptr, 3);
+    EXPECT_EQ(measures[0], -7);
 }
 
 }  // namespace
