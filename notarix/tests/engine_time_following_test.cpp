@@ -4,11 +4,14 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "score/score_note_line.h"
+#include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
 #include "tests/support/smf_builder.h"
 
@@ -215,6 +218,44 @@ TEST_F(EngineTimeFollowingTest, OddViewSizesAndTimesAreSurvived) {
         PageInfo info{};
         NX_GetPageInfo(&info);
         EXPECT_EQ(info.currentPart, 7);
+    }
+}
+
+TEST_F(EngineTimeFollowingTest, GraceNotesWidenTheAreaToTheLeftAndPullItsRightEdge) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(4 * 1920);
+    auto& melody = b.Track().Name("Melody");
+    for (int q = 0; q < 16; ++q) melody.NoteOn(0, 0, 72, 100).NoteOff(480, 0, 72);
+    Load(b.WriteTempFile("quarters"));
+    NX_UpdateTime(0, nullptr, nullptr);
+    const auto area = [] {
+        int count = 0;
+        const WipeAreaTable* t = NX_GetCurWipeArea(750, &count, nullptr, nullptr);  // the second quarter
+        EXPECT_EQ(count, 1);
+        return std::make_pair(t->left[0], t->right[0]);
+    };
+    const auto plain = area();
+    CKMidiEditor& staff = *notarix::Engine()->Staff();
+    CKScoreTrack* track = staff.VisibleTrack(0);
+    const int index = track->FindNoteLineAtTime(480, 0, true);
+    CKScoreNoteLine* line = track->GetNoteLine(index, 0);
+    CKScoreNoteLine* next = track->GetNoteLine(index + 1, 0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(next, nullptr);
+    const int ls = track->GetLineSpace();
+    const int step = static_cast<int>(1.5 * staff.layout.staffSizeCopy1);
+    const struct {
+        int graces, nextGraces;
+    } cases[] = {{1, 0}, {3, 0}, {0, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        line->graceCount = c.graces;
+        line->firstGrace = -1;
+        next->graceCount = c.nextGraces;
+        next->firstGrace = -1;
+        const auto got = area();
+        EXPECT_EQ(got.first, plain.first - (c.graces ? ls / 2 + c.graces * step : 0)) << c.graces;
+        EXPECT_EQ(got.second, plain.second - (c.nextGraces ? ls / 2 + c.nextGraces * step : 0)) << c.nextGraces;
     }
 }
 
