@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,30 @@ TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(count, NX_GetVisibleTrackCnt());
     for (int i = 1; i < count; ++i) EXPECT_GE(table->top[i], table->bottom[i - 1]) << i;
+}
+
+TEST_F(EngineViewSettingsTest, SoundingTabNotesAreAppendedWithinTheCallersBlock) {
+    Load();
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    NX_UpdateTime(0, nullptr, nullptr);
+    const struct {
+        int start;
+        bool grows;
+    } cases[] = {{0, true}, {5, true}, {NX_PLAY_NOTES, false}, {-1, false}, {1000, false}};
+    for (const auto& c : cases) {
+        PlayNoteInfo notes;
+        std::memset(&notes, 0x7F, sizeof notes);
+        int noteCount = c.start;
+        int count = 0;
+        ASSERT_NE(NX_GetCurWipeArea(500, &count, &noteCount, &notes), nullptr);
+        EXPECT_EQ(noteCount > c.start, c.grows) << c.start;
+        for (int i = std::max(c.start, 0); i < noteCount && i < NX_PLAY_NOTES; ++i) {
+            EXPECT_GE(notes.fret[i], 0);
+            EXPECT_GE(notes.string[i], 1);
+            EXPECT_NE(notes.noteName[i][0], 0);
+        }
+        EXPECT_LE(noteCount, std::max(c.start, NX_PLAY_NOTES));
+    }
 }
 
 TEST_F(EngineViewSettingsTest, TabFretGoesToTheSlotItsHighBitsName) {
