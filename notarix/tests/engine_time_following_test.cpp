@@ -12,7 +12,9 @@
 #include "engine_fixture.h"
 #include "score/score_note_line.h"
 #include "score/score_track.h"
+#include "tests/support/demo_song.h"
 #include "tests/support/fake_measurer.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -257,6 +259,29 @@ TEST_F(EngineTimeFollowingTest, GraceNotesWidenTheAreaToTheLeftAndPullItsRightEd
         EXPECT_EQ(got.first, plain.first - (c.graces ? ls / 2 + c.graces * step : 0)) << c.graces;
         EXPECT_EQ(got.second, plain.second - (c.nextGraces ? ls / 2 + c.nextGraces * step : 0)) << c.nextGraces;
     }
+}
+
+TEST_F(EngineTimeFollowingTest, TheDemoSongFollowsMeasureByMeasure) {
+    const std::string path = testsupport::TempPath("demo") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildDemoSong()));
+    Load(path);
+    ASSERT_GT(NX_ResizeStaff(1024, 720), 0);
+    int count = 0;
+    const ScorePartInfo* parts = NX_GetScorePartInfos(&count);
+    ASSERT_NE(parts, nullptr);
+    ASSERT_EQ(count, NX_GetPartCount());
+    std::vector<NoteItem> items;
+    for (int i = 0; i < count; ++i) {
+        int x = -1, y = -1;
+        const int n = NX_UpdateTime(parts[i].startTime, &x, &y);
+        EXPECT_EQ(NX_TimeToPartNo(parts[i].startTime), i);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, 1024);
+        if (n == 0) continue;
+        items.resize(n);
+        NX_GetNoteItem(-n, items.data(), 0);
+    }
+    EXPECT_FALSE(items.empty());
 }
 
 TEST_F(EngineTimeFollowingTest, PageQueriesAfterALoad) {

@@ -155,6 +155,22 @@ TEST_F(EngineViewSettingsTest, SoundingTabNotesAreAppendedWithinTheCallersBlock)
     }
 }
 
+TEST_F(EngineViewSettingsTest, OctaveSignsAndHymnLayoutReachTheStaff) {
+    Load();
+    NX_UpdateTime(0, nullptr, nullptr);
+    NX_Set8vaShow(true);  // unchanged
+    EXPECT_FALSE(PageDirtyAfter());
+    NX_Set8vaShow(false);
+    EXPECT_EQ(Staff().show8va, 0);
+    EXPECT_EQ(Staff().layout.show8vaCopy, 0);
+    EXPECT_TRUE(PageDirtyAfter());
+    NX_SetHymnInfo(1, 0, 2);
+    EXPECT_TRUE(Staff().IsHymnLayout());
+    EXPECT_TRUE(PageDirtyAfter());
+    NX_SetHymnInfo(1, 0, 2);
+    EXPECT_FALSE(PageDirtyAfter());
+}
+
 TEST_F(EngineViewSettingsTest, TabFretGoesToTheSlotItsHighBitsName) {
     const struct {
         int value;
