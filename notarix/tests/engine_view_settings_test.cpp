@@ -118,6 +118,7 @@ TEST_F(EngineViewSettingsTest, StaffViewModeSetter) {
     EXPECT_EQ(Staff().guitarTabFret, 0);
     EXPECT_TRUE(NX_SetStaffViewMode(1, false));
     EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);
+    EXPECT_EQ(Staff().staffViewMode, 1);
 }
 
 TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
