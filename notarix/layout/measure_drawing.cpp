@@ -326,8 +326,8 @@ static void DrawSignatures(CKScoreTrack& track, NoteItemList* list, StaffLayout*
                                 measure->timeSig[0]);
 }
 
-// Chords of the measure, each once: a chord at the tick of the one before or inside its span is
-// skipped.
+// Chords of the measure, each once: a chord at the tick of the one before or under its drawn
+// text is skipped.
 static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
     const ScoreData* song = track.GetScoreData();
     if (song == nullptr || song->chords == nullptr) return;
@@ -338,7 +338,7 @@ static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
         if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
         track.DrawChordSymbol(list, layout, measure, c);
         lastTick = chord->endTick;
-        lastEnd = int64_t{chord->endTick} + chord->length;
+        lastEnd = int64_t{chord->endTick} + chord->drawnSpan;
     }
 }
 
@@ -351,6 +351,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = trackSlot;
     layout->drawPart = m;
     currentPart = m;
+    lastChordEndX = 0;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
@@ -395,6 +396,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
     currentPart = m;
+    lastChordEndX = 0;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);

@@ -158,6 +158,10 @@ public:
     int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
+    // Chord symbols: right end x (scrolled) of the last chord drawn in the measure plus one
+    // line space; reset at every measure start.
+    int32_t lastChordEndX = 0;
+
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;
     int32_t eventRange[4] = {0, 0, 0, 0};  // 0, end tick, first event tick, last event tick
