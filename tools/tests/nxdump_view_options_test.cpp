@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/tests/nxdump_runner.h"
+
+namespace {
+
+const std::string kDemo = std::string("'") + TEST_DATA_DIR + "/demo.mid'";
+
+std::vector<std::string> Texts(const Json::Value& page, int lineTag = -1) {
+    std::vector<std::string> out;
+    for (const Json::Value& item : page["items"])
+        if (item["kind"].asInt() == 1 && (lineTag < 0 || item["lineTag"].asInt() == lineTag))
+            out.push_back(item["str"].asString());
+    return out;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    for (const std::string& t : texts)
+        if (t == text) return true;
+    return false;
+}
+
+TEST(NxdumpViewOptions, ViewStyleWritesNoteNamesOrDigits) {
+    DumpRun names = RunNxdump("--page 1 --view-style 1 " + kDemo);
+    ASSERT_EQ(names.status, 0) << names.out;
+    const auto syllables = Texts(names.json["page"], 2);
+    ASSERT_FALSE(syllables.empty());
+    EXPECT_EQ(syllables[0], "\xEB\x8F\x84");  // "도"
+    DumpRun digits = RunNxdump("--page 1 --view-style 3 " + kDemo);
+    ASSERT_EQ(digits.status, 0) << digits.out;
+    EXPECT_TRUE(Has(Texts(digits.json["page"]), "5"));
+    DumpRun plain = RunNxdump("--page 1 " + kDemo);
+    EXPECT_TRUE(Texts(plain.json["page"], 2).empty());
+}
+
+TEST(NxdumpViewOptions, TitleAndPianoModeShapeThePrintHeader) {
+    DumpRun standard = RunNxdump("--print --page 1 --title 'Spring Song' " + kDemo);
+    ASSERT_EQ(standard.status, 0) << standard.out;
+    const auto texts = Texts(standard.json["page"]);
+    EXPECT_TRUE(Has(texts, "Spring Song"));
+    EXPECT_TRUE(Has(texts, "Key = C"));
+    EXPECT_TRUE(Has(texts, "\xEC\x9E\x91\xEA\xB3\xA1"));  // "작곡"
+    EXPECT_TRUE(Has(texts, "="));
+    DumpRun piano = RunNxdump("--print --page 1 --piano-mode " + kDemo);
+    ASSERT_EQ(piano.status, 0) << piano.out;
+    const auto pianoTexts = Texts(piano.json["page"]);
+    EXPECT_FALSE(Has(pianoTexts, "Key = C"));
+    EXPECT_FALSE(Has(pianoTexts, "\xEC\x9E\x91\xEA\xB3\xA1"));
+    EXPECT_FALSE(Has(pianoTexts, "="));
+    EXPECT_EQ(piano.json["settings"]["pianoScore"].asInt(), 1);
+}
+
+}  // namespace
