@@ -31,27 +31,6 @@ constexpr int kMetricRepeatDotColour = 9;
 constexpr int kFontSlotDalSegno = 5;
 constexpr double kWingAngle = 0.785;
 
-// Pen, colour, font, value and line tag of a list, put back after each piece.
-class PieceGuard {
-public:
-    explicit PieceGuard(NoteItemList* list)
-        : list_(list), colour_(list->curColour), font_(list->font), pen_(list->pen) {}
-    ~PieceGuard() {
-        list_->curColour = colour_;
-        list_->font = font_;
-        list_->pen = pen_;
-        list_->curValue = 0;
-        list_->curLineTag = 1;
-    }
-    PieceGuard(const PieceGuard&) = delete;
-    PieceGuard& operator=(const PieceGuard&) = delete;
-
-private:
-    NoteItemList* list_;
-    uint32_t colour_;
-    const FontHolder* font_;
-    const NoteItemPen* pen_;
-};
 
 }  // namespace
 
@@ -101,7 +80,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
         }
     }
     const auto glyph = [&](int row, int column, int x, int y, bool centredOnX) {
-        PieceGuard guard(list);
+        DrawStateGuard guard(list);
         list->curColour = 0;
         list->font = &layout->fonts[kFontSlotNotation];
         const char16_t code = SymbolGlyphTable[row][column];
@@ -113,7 +92,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
 
     if (measureIndex > 0 && (bar & kStartRepeatGroup) != 0 && (bar & kStartRepeat) != 0) {
         {
-            PieceGuard guard(list);
+            DrawStateGuard guard(list);
             list->pen = &pen;
             list->curValue = 0;
             list->curLineTag = 1;
@@ -130,7 +109,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
         }
     }
     if (trackSlot == 0 && (bar & kFirstEnding) != 0) {
-        PieceGuard guard(list);
+        DrawStateGuard guard(list);
         list->pen = &pen;
         line(xk, y0, xk, y0 + 2 * ls + 1);
         line(xk, y0, xe, y0);
@@ -139,7 +118,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
     if (trackSlot == 0 && (bar & kCoda) != 0) glyph(1, 6, segnoOrCodaX(), y0 + ls, measure->keySigWidth == 0);
     if ((bar & kEndGroup) != 0) {
         if ((bar & kEndRepeat) != 0) {
-            PieceGuard guard(list);
+            DrawStateGuard guard(list);
             list->pen = &pen;
             for (int j = 0; j < thick; ++j) line(xe - 1 - j, lineTop, xe - 1 - j, lineBottom + 1);
             const int thin = xe - 1 - (thick - 1) - gap;
@@ -148,7 +127,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
             if (!notarix::Settings().pianoScore) wings(xe, xe - gap, -1);
         }
         if ((bar & kDalSegno) != 0 && (voice & kDalSegnoVoiceBit) != 0) {
-            PieceGuard guard(list);
+            DrawStateGuard guard(list);
             list->curColour = kDalSegnoColour;
             list->font = &layout->fonts[kFontSlotDalSegno];
             const int width = list->TextExtentUtf8("D.S").width;
@@ -159,7 +138,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
     }
     if (trackSlot == 0 && previous != nullptr) {
         if ((previous->barFlags & kEndRepeatEnding) != 0) {
-            PieceGuard guard(list);
+            DrawStateGuard guard(list);
             list->pen = &pen;
             line(xk, y0, xe, y0);
             line(xk, y0, xk, y0 + 2 * ls + 1);

@@ -93,8 +93,7 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
     std::u16string units = Utf8ToUtf16String(text.c_str());
     CutUnits(units, kMaxChordUnits);
 
-    const uint32_t savedColour = list->curColour;
-    const FontHolder* savedFont = list->font;
+    DrawStateGuard guard(list);
     const FontHolder* chordFont = &layout->fonts[kFontSlotChord];
     const FontHolder* accidentalFont = &layout->fonts[kFontSlotChordAccidental];
     list->font = chordFont;
@@ -155,9 +154,4 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
     }
     chord->drawnSpan = span;
     chord->drawnWidth = width;
-
-    list->curColour = savedColour;
-    list->font = savedFont;
-    list->curValue = 0;
-    list->curLineTag = 1;
 }

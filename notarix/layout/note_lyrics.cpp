@@ -5,6 +5,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "layout/track_drawing.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/score_note.h"
@@ -26,27 +27,6 @@ constexpr uint32_t kRhythmTrackFlags = CKBaseTrack::kFixedBass | CKBaseTrack::kF
 
 uint32_t PrintLyricColour(const StaffLayout& layout) { return static_cast<uint32_t>(layout.printFont2.attributes[2]); }
 
-// Colour, font, pen, value and line tag of a list, put back on scope exit.
-class ListTextGuard {
-public:
-    explicit ListTextGuard(NoteItemList* list)
-        : list_(list), colour_(list->curColour), font_(list->font), pen_(list->pen) {}
-    ~ListTextGuard() {
-        list_->curColour = colour_;
-        list_->font = font_;
-        list_->pen = pen_;
-        list_->curValue = 0;
-        list_->curLineTag = 1;
-    }
-    ListTextGuard(const ListTextGuard&) = delete;
-    ListTextGuard& operator=(const ListTextGuard&) = delete;
-
-private:
-    NoteItemList* list_;
-    uint32_t colour_;
-    const FontHolder* font_;
-    const NoteItemPen* pen_;
-};
 
 // The syllable text as it is written: "-" appended to a word that goes on, "." and "," dropped.
 std::string SyllableToWrite(const ScoreData* song, int groupId, int reference) {
@@ -111,7 +91,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
     const int oy = layout->viewOrigin[1];
     const int shift = drawn->startTick - source->startTick;
     const int headWidth = GetNoteLineHeadWidth(nullptr, line, nullptr);
-    ListTextGuard guard(list);
+    DrawStateGuard guard(list);
     const uint32_t colour = IsSectionNoteLine(noteIndex) ? kSectionColour
                             : print                      ? PrintLyricColour(*layout)
                                                          : layout->nameColour;
@@ -181,7 +161,7 @@ void CKScoreTrack::DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CK
     const int row = 0;
     const int bandTop = source->yShift + GetHeight() - GetLyricBandHeight(source);
     const int y = bandTop + (layout->chordRowGap + layout->lyricRowHeight) * row + layout->lyricRowHeight / 2;
-    ListTextGuard guard(list);
+    DrawStateGuard guard(list);
     const NoteItemPen pen{0, std::max(1, layout->metric[kMetricExtenderWidth]), PrintLyricColour(*layout)};
     list->pen = &pen;
     list->curValue = 0;
@@ -194,7 +174,7 @@ void CKScoreTrack::DrawLineTextMark(NoteItemList* list, StaffLayout* layout, CKS
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr) return;
     if ((flags & kRhythmTrackFlags) == 0 || sourceTrack != nullptr) return;
     if (line->markText == nullptr || line->markText[0] == '\0') return;
-    ListTextGuard guard(list);
+    DrawStateGuard guard(list);
     list->font = &layout->fonts[kFontSlotText];
     list->curValue = 0;
     list->curLineTag = 1;

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Syllables by pitch class: sharp spelling, and flat spelling whose flag says a flat glyph follows.
+// Syllables by pitch class in sharp and flat spelling; a flat glyph follows the flat spellings
+// of the black keys.
 constexpr const char16_t* kSharpSyllables[12] = {u"도", u"도#", u"레", u"레#", u"미", u"파",
                                                  u"파#", u"솔", u"솔#", u"라", u"라#", u"시"};
 constexpr const char16_t* kFlatSyllables[12] = {u"도", u"레", u"레", u"미", u"미", u"파",
@@ -39,34 +40,11 @@ int PitchClass(int key) { return ((key % 12) + 12) % 12; }
 
 int TonicStep(int keySig) { return keySig < -7 || keySig > 7 ? 0 : kTonicSteps[keySig + 7]; }
 
-// The run of lines both writers share: which ones get a text, and its box.
+// Top and bottom of the row the names or digits are written in.
 struct NameRow {
     int top;
     int bottom;
 };
-
-// Colour, font, value and line tag of a list, put back on scope exit.
-class TextStateGuard {
-public:
-    explicit TextStateGuard(NoteItemList* list) : list_(list), colour_(list->curColour), font_(list->font) {}
-    ~TextStateGuard() {
-        list_->curColour = colour_;
-        list_->font = font_;
-        list_->curValue = 0;
-        list_->curLineTag = 1;
-    }
-    TextStateGuard(const TextStateGuard&) = delete;
-    TextStateGuard& operator=(const TextStateGuard&) = delete;
-
-private:
-    NoteItemList* list_;
-    uint32_t colour_;
-    const FontHolder* font_;
-};
-
-}  // namespace
-
-namespace {
 
 // First note of a line that gets a name or digit; null when the line gets none.
 const CKScoreNote* NamedNote(const CKScoreTrack& track, const CKScoreNoteLine* line, int voice,
@@ -100,7 +78,7 @@ void CKScoreTrack::DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScor
     const NameRow row{bottom - h, bottom};
     const int shift = drawn->startTick - source->startTick;
 
-    TextStateGuard guard(list);
+    DrawStateGuard guard(list);
     list->curColour = print ? layout->printNameColour : layout->nameColour;
     list->curValue = print ? 0 : 1;
     list->curLineTag = print ? 1 : 2;
@@ -146,7 +124,7 @@ void CKScoreTrack::DrawNumberedNotes(NoteItemList* list, StaffLayout* layout, CK
     const int d = static_cast<int>(ls / 5.0 + 0.5);
     const int tonic = TonicStep(source->keySig);
 
-    TextStateGuard guard(list);
+    DrawStateGuard guard(list);
     const uint32_t colour = print ? layout->printNameColour : layout->nameColour;
     list->curColour = colour;
     list->curValue = 0;

@@ -48,9 +48,7 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
     const bool systemStart = std::find(systemStarts.begin(), systemStarts.end(), measure->visibleIndex) !=
                              systemStarts.end();
 
-    const uint32_t savedColour = list->curColour;
-    const FontHolder* savedFont = list->font;
-    const NoteItemPen* savedPen = list->pen;
+    DrawStateGuard guard(list);
     // The octave-line colour is the copied scaled flag.
     const uint32_t colour = static_cast<uint32_t>(layout->scaledFlag);
     const NoteItemPen pen{0, 1, colour};
@@ -138,9 +136,4 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
             i = last + 1;
         }
     }
-    list->curColour = savedColour;
-    list->font = savedFont;
-    list->pen = savedPen;
-    list->curValue = 0;
-    list->curLineTag = 1;
 }

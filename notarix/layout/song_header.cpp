@@ -79,8 +79,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     const int right = layout->totalWidth - layout->rightMargin;
     const int ls = GetLineSpace();
 
-    const uint32_t savedColour = list->curColour;
-    const FontHolder* savedFont = list->font;
+    DrawStateGuard guard(list);
     list->curColour = 0;
     list->curValue = 0;
     list->curLineTag = 1;
@@ -171,8 +170,4 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     }
 
     layout->printStyle[kPrintOriginEntry] = std::max(kLowestPrintOrigin, C + H * n + K);
-    list->curColour = savedColour;
-    list->font = savedFont;
-    list->curValue = 0;
-    list->curLineTag = 1;
 }
