@@ -73,7 +73,8 @@ void CKScoreTrack::DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScor
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
     int bottom = GetStaffAreaHeight(drawn) + drawn->yShift;
-    if (!print && printLyrics != 0) bottom += GetLyricBandHeight(drawn);
+    // Mode 2 shows no lyrics: its names take the lyric band; mode 1 keeps them above the lyrics.
+    if (!print && printLyrics != 0 && mode == 2) bottom += GetLyricBandHeight(drawn);
     const int h = layout->noteTextSize2;
     const NameRow row{bottom - h, bottom};
     const int shift = drawn->startTick - source->startTick;

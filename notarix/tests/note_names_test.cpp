@@ -72,6 +72,20 @@ TEST_F(NoteNamesTest, SyllableBySpellingAndMovableDo) {
     EXPECT_EQ(list.curLineTag, 1);
 }
 
+TEST_F(NoteNamesTest, NamesWithoutLyricsTakeTheLyricBand) {
+    track->printLyrics = 1;
+    track->lyricFactor = 2;
+    const int band = track->GetLyricBandHeight(Measure(0));
+    ASSERT_GT(band, 0);
+    for (int mode : {1, 2}) {
+        layout->noteNameMode = mode;
+        DrawNames();
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].y0, RowBottom() + (mode == 2 ? band : 0) - 20) << mode;
+    }
+}
+
 TEST_F(NoteNamesTest, PrintNamesUseThePrintColourAndRecordState) {
     layout->noteNameMode = 1;
     layout->layoutFlags = StaffLayout::kPrint;
