@@ -351,11 +351,12 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = trackSlot;
     layout->drawPart = m;
     currentPart = m;
-    lastChordEndX = 0;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
+    // A chord running over the bar line pushes the next measure's first chord right.
+    if (m == f.start) lastChordEndX = 0;
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
         if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
@@ -396,11 +397,12 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
     currentPart = m;
-    lastChordEndX = 0;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
+    // A chord running over the bar line pushes the next measure's first chord right.
+    if (m == f.start) lastChordEndX = 0;
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
         DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,

@@ -158,8 +158,8 @@ public:
     int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
-    // Chord symbols: right end x (scrolled) of the last chord drawn in the measure plus one
-    // line space; reset at every measure start.
+    // Chord symbols: right end x (scrolled) of the last chord drawn in the system plus one
+    // line space; reset at every system start.
     int32_t lastChordEndX = 0;
 
     int32_t eventTag1 = -1;

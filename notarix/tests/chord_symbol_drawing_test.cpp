@@ -197,4 +197,25 @@ TEST_F(ChordSymbolDrawingTest, ALaterShortChordDoesNotHideTheNextOne) {
     EXPECT_EQ(letters, u"CGF");
 }
 
+TEST_F(ChordSymbolDrawingTest, AChordOverTheBarLinePushesTheNextMeasuresChord) {
+    AddChord(479, "F#m7b5add9");
+    track->DrawMeasure(&list, layout, 0, 0, 0, false);
+    const int end = ChordRecords().back().x0;
+    ASSERT_GT(end, Measure(1)->x) << "the text runs over the bar line";
+    CKMngCode& chords = *staff->scoreData->chords;
+    chords.AddMarker(480, "C");
+    Measure(1)->firstChord = 1;
+    Measure(1)->chordCount = 1;
+    list.Clear();
+    track->DrawMeasure(&list, layout, 0, 0, 1, false);
+    const auto records = ChordRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].x0, end + track->GetLineSpace());
+    list.Clear();
+    track->systemStarts = {0, 1};
+    track->DrawMeasure(&list, layout, 1, 1, 0, false);
+    ASSERT_FALSE(ChordRecords().empty());
+    EXPECT_LT(ChordRecords()[0].x0, end) << "a new system starts afresh";
+}
+
 }  // namespace
