@@ -105,7 +105,8 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
     const int oy = layout->viewOrigin[1];
     const int top = measure->yShift + GetScaledLineSpace() - layout->scaledBase2;
     const int y = top - oy;
-    int x = std::max(GetTickX(measure, tick + 1) + layout->scaledBase1 - ox, lastChordEndX);
+    const int after = tick < INT32_MAX ? tick + 1 : tick;
+    int x = std::max(GetTickX(measure, after) + layout->scaledBase1 - ox, lastChordEndX);
 
     const uint32_t chordColour = print ? static_cast<uint32_t>(layout->printFont1.attributes[2]) : layout->scaledColours[0];
     uint32_t colour = chordColour;
