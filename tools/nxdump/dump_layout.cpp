@@ -248,7 +248,7 @@ bool DumpLayout(DumpContext& ctx) {
     int width = c.width, height = c.height;
     if (c.print) {
         staff.layout.layoutFlags = StaffLayout::kPrint;
-        staff.SetPrintLayout(0, 0, 1, c.reflow, 3, 1);
+        staff.SetPrintLayout(View().viewStyle, View().noteScale, 1, c.reflow, 3, 1);
         width = kPrintWidth;
         height = kPrintHeight;
     }

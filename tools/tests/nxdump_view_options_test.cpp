@@ -35,6 +35,11 @@ TEST(NxdumpViewOptions, ViewStyleWritesNoteNamesOrDigits) {
     EXPECT_TRUE(Has(Texts(digits.json["page"]), "5"));
     DumpRun plain = RunNxdump("--page 1 " + kDemo);
     EXPECT_TRUE(Texts(plain.json["page"], 2).empty());
+    DumpRun print = RunNxdump("--print --page 1 --view-style 4 " + kDemo);
+    ASSERT_EQ(print.status, 0) << print.out;
+    int digitTexts = 0;
+    for (const std::string& t : Texts(print.json["page"])) digitTexts += t.size() == 1 && t[0] >= '1' && t[0] <= '7';
+    EXPECT_GE(digitTexts, 8) << "the melody's scale degrees";
 }
 
 TEST(NxdumpViewOptions, TitleAndPianoModeShapeThePrintHeader) {
