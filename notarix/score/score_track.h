@@ -147,6 +147,9 @@ public:
     void DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
                         CKScoreNoteLine* line, CKScoreNote* note, int x);
     void DrawSongHeader(NoteItemList* list, StaffLayout* layout);
+    // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
+    // at every system start.
+    int32_t lastChordEndX = 0;
 
     // Staff lines of the track: 6 on guitar tab, 4 on ukulele tab, else 5.
     int StaffLineCount() const;
@@ -157,10 +160,6 @@ public:
     bool pairedDraw = false;
     int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
-
-    // Chord symbols: right end x (scrolled) of the last chord drawn in the system plus one
-    // line space; reset at every system start.
-    int32_t lastChordEndX = 0;
 
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;

@@ -25,16 +25,16 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 TEST(NxdumpViewOptions, ViewStyleWritesNoteNamesOrDigits) {
+    // The demo's first note is middle C; its lyrics hold no "도".
+    const std::string doName = "\xEB\x8F\x84";
     DumpRun names = RunNxdump("--page 1 --view-style 1 " + kDemo);
     ASSERT_EQ(names.status, 0) << names.out;
-    const auto syllables = Texts(names.json["page"], 2);
-    ASSERT_FALSE(syllables.empty());
-    EXPECT_EQ(syllables[0], "\xEB\x8F\x84");  // "도"
+    EXPECT_TRUE(Has(Texts(names.json["page"], 2), doName));
     DumpRun digits = RunNxdump("--page 1 --view-style 3 " + kDemo);
     ASSERT_EQ(digits.status, 0) << digits.out;
     EXPECT_TRUE(Has(Texts(digits.json["page"]), "5"));
     DumpRun plain = RunNxdump("--page 1 " + kDemo);
-    EXPECT_TRUE(Texts(plain.json["page"], 2).empty());
+    EXPECT_FALSE(Has(Texts(plain.json["page"], 2), doName));
     DumpRun print = RunNxdump("--print --page 1 --view-style 4 " + kDemo);
     ASSERT_EQ(print.status, 0) << print.out;
     int digitTexts = 0;
