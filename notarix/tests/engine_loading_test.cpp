@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/song_fixture.h"
 
 namespace {
 
@@ -157,6 +158,55 @@ TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     // The staff's tab copies of the melody take the tab roles.
     EXPECT_EQ(guitar, 0);
     EXPECT_EQ(ukulele, 0);
+}
+
+TEST_F(EngineLoadingTest, ChannelRecordsNameTheirSlotsAfterTheTracks) {
+    ASSERT_EQ(Load({}), 1);
+    const CNotarix& e = *notarix::Engine();
+    const struct {
+        int index;
+        int slot;
+        const char* name;
+    } cases[] = {{0, 0, "Melody"}, {1, 0, "Bass"}};
+    for (const auto& c : cases) {
+        const ChannelRecord& r = e.ChannelRef(c.index);
+        EXPECT_NE(r.state, 0) << c.index;
+        EXPECT_EQ(r.name, "Default Instrument") << c.index;
+        EXPECT_EQ(r.slotShown[c.slot], 1) << c.index;
+        EXPECT_EQ(r.slotNames[c.slot], c.name) << c.index;
+    }
+    EXPECT_EQ(e.ChannelRef(2).name, "");
+    EXPECT_EQ(e.ChannelRef(2).slotNames[0], "");
+}
+
+TEST_F(EngineLoadingTest, APlainLoadHandsTheKeyWordsAndTheChordFollowFlagToTheStaff) {
+    NX_SetBalanceKeyManual(1, 3, -10, -10);
+    notarix::Engine()->Staff()->layout.saxChordFollow = 5;
+    ASSERT_EQ(Load({}), 1);
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    EXPECT_EQ(staff.keyMode, 1);
+    EXPECT_EQ(staff.songKey, 3);
+    EXPECT_EQ(staff.layout.saxChordFollow, 1);
+}
+
+TEST_F(EngineLoadingTest, ALoadForgetsTheCurrentTracksOfAnotherStaff) {
+    auto other = testsupport::MakeSmallSong();
+    other->auxList = {0};
+    ASSERT_EQ(other->VisibleTrack(0), testsupport::FirstTrack(*other));
+    ASSERT_EQ(CurrentTrack(0), testsupport::FirstTrack(*other));
+    NX_SetMelodyChannelManual(5);  // the build stops after the channel analysis
+    EXPECT_EQ(Load({}), 0);
+    EXPECT_NE(CurrentTrack(0), testsupport::FirstTrack(*other));
+}
+
+TEST_F(EngineLoadingTest, SongWithoutNoteTracksFailsWithoutHoldingTheLock) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000);
+    EXPECT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("empty_song")).c_str(), 3, false, -1), 0);
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(NX_SetMidiStream(nullptr, false), 0);
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST_F(EngineLoadingTest, ManualMelodyChannelReplacesOnlyTheChannelAtTheNextLoad) {
