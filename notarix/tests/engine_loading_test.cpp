@@ -179,6 +179,61 @@ TEST_F(EngineLoadingTest, ChannelRecordsNameTheirSlotsAfterTheTracks) {
     EXPECT_EQ(e.ChannelRef(2).slotNames[0], "");
 }
 
+TEST_F(EngineLoadingTest, ChannelAnalysisOfTwoTracksByRolesPortsAndChannels) {
+    struct TrackSetup {
+        uint32_t voice, flags;
+        int port, channel;
+    };
+    struct Role {
+        int port, channel, slot;
+        bool operator==(const ChannelRole& r) const { return port == r.port && channel == r.channel && slot == r.slot; }
+    };
+    const struct {
+        const char* what;
+        TrackSetup first, second;
+        Role melody, secondRole, drum;
+        int track0x40;
+        int states[2];  // of the records of the two tracks
+    } cases[] = {
+        {"no role flags: the highest port plays the melody, the other record the second role",
+         {0, 0, 0, 0}, {0, 0, 1, 3}, {1, 3, 0}, {0, 0, 0}, {-2, -2, -2}, -2, {2, 1}},
+        {"flagged roles on one channel: the second track takes slot 1",
+         {0x8, 0, 0, 0}, {0x10, 0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {-2, -2, -2}, -2, {3, 3}},
+        {"a flagged copy is only remembered; no second record is left",
+         {0x40, 0, 0, 0}, {0, 0, 0, 5}, {0, 5, 0}, {-2, -2, -2}, {-2, -2, -2}, 0, {0, 1}},
+        {"a drum kit without partner takes the drum role",
+         {0x8, 0, 0, 0}, {0, CKBaseTrack::kDrumKit, 0, 9}, {0, 0, 0}, {0, 9, 0}, {0, 9, 0}, -2, {3, 2}},
+    };
+    ASSERT_EQ(Load({}), 1);
+    CNotarix& e = *notarix::Engine();
+    auto& tracks = e.Staff()->tracks;
+    ASSERT_GE(tracks.size(), 2u);
+    for (const auto& c : cases) {
+        const TrackSetup setups[2] = {c.first, c.second};
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            CKScoreTrack& t = *tracks[i];
+            if (i >= 2) {
+                t.voice = 0x4;  // the staff's derived copies stay out of it
+                continue;
+            }
+            t.voice = setups[i].voice;
+            t.flags = setups[i].flags;
+            t.port = setups[i].port;
+            t.channel = setups[i].channel;
+            t.pairMark = 0;
+        }
+        e.AnalyzeChannels();
+        const SongInfoRecord& info = e.SongInfo();
+        EXPECT_TRUE(c.melody == info.melody) << c.what;
+        EXPECT_TRUE(c.secondRole == info.second) << c.what;
+        EXPECT_TRUE(c.drum == info.drum) << c.what;
+        EXPECT_EQ(info.track0x40, c.track0x40) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(e.ChannelRef(setups[i].port * 16 + setups[i].channel).state, c.states[i]) << c.what << " " << i;
+        }
+    }
+}
+
 TEST_F(EngineLoadingTest, APlainLoadHandsTheKeyWordsAndTheChordFollowFlagToTheStaff) {
     NX_SetBalanceKeyManual(1, 3, -10, -10);
     notarix::Engine()->Staff()->layout.saxChordFollow = 5;
