@@ -90,11 +90,13 @@ TEST_F(EngineLoadingTest, MissingFileFailsDropsTheStreamAndReleasesTheLock) {
 }
 
 TEST_F(EngineLoadingTest, FailedChannelAnalysisReleasesTheLockAndKeepsTheSongLoaded) {
-    NX_SetMelodyChannelManual(5);  // no track there: view mode 3 finds nothing to show
-    EXPECT_EQ(Load({}), 0);
-    EXPECT_TRUE(LockIsFree());
-    int male = 99;
-    EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    for (int channel : {5, 100, -3}) {  // no track there: view mode 3 finds nothing to show
+        NX_SetMelodyChannelManual(channel);
+        EXPECT_EQ(Load({}), 0) << channel;
+        EXPECT_TRUE(LockIsFree());
+        int male = 99;
+        EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    }
     NX_SetMelodyChannelManual(-1);
     EXPECT_EQ(Load({}), 1);
 }
