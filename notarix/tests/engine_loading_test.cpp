@@ -149,6 +149,19 @@ TEST_F(EngineLoadingTest, HasRapTrackProbesANewStreamWithoutRebuildingTheScore) 
     EXPECT_TRUE(LockIsFree());
 }
 
+TEST_F(EngineLoadingTest, LyricQueriesFollowTheProbedFileWhileTheScoreStays) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Sung").Tempo(0, 500000);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 12; ++i) melody.Lyric(0, "la").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("sung")).c_str(), 4, false, -1), 1);
+    ASSERT_GT(NX_GetLyricCount(0), 0);
+    EXPECT_FALSE(NX_HasRapTrack(U16(WriteSong({})).c_str(), 4));
+    EXPECT_EQ(NX_GetLyricCount(0), 0);
+    EXPECT_STREQ(NX_GetMidiTitle(nullptr), "Sung");
+}
+
 TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     ASSERT_EQ(Load({}), 1);
     int melody = 9, second = 9, drum = 9, alt = 9, guitar = 9, ukulele = 9;
