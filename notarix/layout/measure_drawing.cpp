@@ -207,7 +207,8 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
     const char* tempoText = song->tempoText ? song->tempoText->c_str() : nullptr;
     if (notarix::Settings().headerMetronome) {
         list->font = &layout->fonts[0];
-        x += DrawGlyph(list, x - ox, y0 - oy, NoteGlyphTable[9][5]).width;
+        // The note sits on the middle line of the number's box.
+        x += DrawGlyph(list, x - ox, y0 + ls - oy, NoteGlyphTable[9][5]).width;
         list->font = &layout->fonts[4];
         boxed("=", x + 5, 0x24);
         char number[16];

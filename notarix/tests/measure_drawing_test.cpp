@@ -229,6 +229,23 @@ TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
     }
 }
 
+// The metronome note is centred on the middle of the box that centres "=" and the number, a line space
+// below the box top (its top half would leave the page in the first system).
+TEST_F(MeasureDrawingTest, MetronomeNoteSitsLevelWithItsNumber) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->tempoFirst = 0;
+    measure->tempoCount = 1;
+    staff->layout.rap1StartTempoIndex = 0;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    const int ls = track->GetLineSpace();
+    const int boxTop = track->GetStaffTopY(&staff->layout) + measure->yShift - 3 * ls;
+    const auto glyphs = Recs(list, kNoteItemGlyph);
+    const auto note = std::find_if(glyphs.begin(), glyphs.end(),
+                                   [](const Rec& r) { return r.code == NoteGlyphTable[9][5]; });
+    ASSERT_NE(note, glyphs.end());
+    EXPECT_EQ(note->y + half, boxTop + ls);
+}
+
 }  // namespace
 
 namespace {
