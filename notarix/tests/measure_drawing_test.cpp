@@ -328,6 +328,46 @@ TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
     }
 }
 
+// Only a melisma the measure's first line continues from before is carried; one begun in the measure is not.
+TEST_F(MeasureDrawingTest, CarriedExtenderOnlyForAMelismaFromAnEarlierMeasure) {
+    CKScorePart* measure = track->GetVisiblePart(1);
+    const int first = measure->firstLine[0];
+    ASSERT_GT(first, 0);
+    auto& lines = track->noteLines[0];
+    const struct {
+        const char* what;
+        int openingFrom, openingTo;  // melisma of the measure's first line
+        int laterFrom;               // melisma of its second line, which melismaEnd names
+        int endLine;                 // line the carried extender ends at, -1 none
+    } cases[] = {
+        {"carried into the measure", first - 1, first + 1, first - 1, first + 1},
+        {"begun in the measure", -1, -1, first, -1},
+        {"carried, then another begun", first - 1, first, first + 1, first},
+    };
+    for (const auto& c : cases) {
+        lines[first]->melismaFirst = c.openingFrom;
+        lines[first]->melismaLast = c.openingTo;
+        lines[first + 1]->melismaFirst = c.laterFrom;
+        lines[first + 1]->melismaLast = first + 1;
+        measure->melismaEnd = first + 1;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
+                           false);
+        std::vector<int> ends;
+        for (size_t i = 0; i < local.Count(); ++i)
+            if (local.Item(i).kind == kNoteItemLine && local.Item(i).value == 6) ends.push_back(local.Item(i).x[1]);
+        if (c.endLine < 0) {
+            EXPECT_TRUE(ends.empty()) << c.what;
+            continue;
+        }
+        const CKScoreNoteLine* end = lines[c.endLine].get();
+        ASSERT_EQ(ends.size(), 1u) << c.what;
+        EXPECT_EQ(ends[0], track->GetTickX(measure, end->tick) + track->GetNoteLineHeadWidth(&local, end, nullptr))
+            << c.what;
+    }
+}
+
 }  // namespace
 
 namespace {
