@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -57,7 +58,14 @@ TEST_F(EngineTimeFollowingTest, ResizeBeforeALoadOnlyStoresTheSize) {
     EXPECT_EQ(notarix::Engine()->Staff()->layout.viewHeight, 600);
     const int first = NX_ResizeStaff(800, 600);
     EXPECT_GT(first, 0);
+    // An increment waits for the next relayout: the same size again lays out anew.
+    const LOGFONTA* dynamics = notarix::Engine()->Staff()->layout.fonts[8].Font();
+    ASSERT_NE(dynamics, nullptr);
+    const int before = dynamics->height;
+    NX_SetIncreaseDynMark(5);
+    EXPECT_EQ(notarix::Engine()->Staff()->layout.fonts[8].Font()->height, before);
     EXPECT_EQ(NX_ResizeStaff(800, 600), first);
+    EXPECT_LT(notarix::Engine()->Staff()->layout.fonts[8].Font()->height, before);
 }
 
 TEST_F(EngineTimeFollowingTest, FirstUpdateRendersAndLaterOnesInTheSameSystemDoNot) {
@@ -153,6 +161,31 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_LT(table->top[0], table->bottom[0]);
     EXPECT_LT(table->left[0], table->right[0]);
     const int chordHeight = table->bottom[0] - table->top[0];
+    // The area runs from the highest to the lowest head of the chord, half a step around them:
+    // the records the host finds under it are the three heads.
+    const int n = NX_GetScorePage();
+    std::vector<NoteItem> page(n);
+    NX_GetNoteItem(-n, page.data(), 0);
+    std::vector<int> heads;
+    int highest = INT32_MAX, lowest = INT32_MIN;
+    for (int i = 0; i < n; ++i) {
+        const NoteItem& item = page[i];
+        if (item.kind != kNoteItemGlyph || item.id1 != 0 || item.value != 0) continue;
+        if (item.id2 != 60 && item.id2 != 64 && item.id2 != 67) continue;
+        heads.push_back(i);
+        const int y = item.y[0];
+        highest = std::min(highest, y);
+        lowest = std::max(lowest, y);
+    }
+    ASSERT_EQ(heads.size(), 3u);
+    const int step = notarix::Engine()->Staff()->layout.staffFontSize;
+    EXPECT_GE(chordHeight, lowest - highest);
+    EXPECT_LE(chordHeight, lowest - highest + step + 2);
+    int found = 0;
+    const int* indices = NX_GetPlayNoteList(500, &found, nullptr, nullptr);
+    ASSERT_NE(indices, nullptr);
+    const std::vector<int> under(indices, indices + found);
+    for (int head : heads) EXPECT_NE(std::find(under.begin(), under.end(), head), under.end()) << head;
 
     // The rest of the second measure gives nothing.
     table = NX_GetCurWipeArea(2500, &count, nullptr, nullptr);
@@ -169,7 +202,7 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_EQ(NX_GetCurWipeArea(-1, &count, nullptr, nullptr), nullptr);
     EXPECT_EQ(count, 0);
 
-    int found = -1;
+    found = -1;
     NX_GetPlayNoteList(500, &found, nullptr, nullptr);
     EXPECT_GE(found, 0);
     EXPECT_LE(found, 64);
