@@ -318,7 +318,9 @@ public:
 private:
     WipeAreaTable* FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
     // The rap-chord area at a tick; false when the chord or its measure cannot be found.
-    bool AddRapChordArea(int tick, notarix::AreaWriter& areas);
+    bool AddRapChordArea(int timeMs, notarix::AreaWriter& areas);
+    // The area of the syllable a sounding line sings, one per page line when it runs over several.
+    void AddLyricArea(const CKScoreTrack& track, int voice, int index, notarix::AreaWriter& areas);
     // The position of a time or clock through the staff, limited to the drawing extent; the
     // stored pair for a negative value.
     void PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y);

@@ -201,6 +201,10 @@ public:
     int32_t printRangeEnd = -1;
     uint32_t gradeMarkGroups = 0;
 
+    // Highlight of the rap chord: the chord-list index that belongs to a time on the first
+    // RAP1 track (above 0 when there is one); 0 without a RAP1 track.
+    int RapTrackWipe(int timeMs) const;
+
 private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.
