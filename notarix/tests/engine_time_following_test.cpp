@@ -467,3 +467,38 @@ TEST_F(EngineHighlightRangeTest, AMelismaOverTwoLinesLightsTheSyllableAndItsCont
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTimeFollowingTest, TheRapChordUnderThePlayTimeGetsItsArea) {
+    SmfBuilder b;
+    b.Division(480);
+    auto& conductor = b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    conductor.Marker(0, "C").Marker(1920, "G7").Marker(1920, "Am").EndOfTrack(4 * 1920);
+    auto& rap = b.Track().Name("RAP1");
+    for (int m = 0; m < 4; ++m) rap.NoteOn(0, 0, 60 + m, 100).NoteOff(1920, 0, 60 + m);
+    Load(b.WriteTempFile("rap_chords"));
+    ASSERT_NE(notarix::Engine()->Staff()->FirstRapTrack(), nullptr);
+    NX_UpdateTime(0, nullptr, nullptr);
+    const struct {
+        int time;
+        bool chord;
+    } cases[] = {{100, false}, {2100, true}, {4100, true}, {7900, false}};
+    for (const auto& c : cases) {
+        const int index = notarix::Engine()->Staff()->RapTrackWipe(c.time);
+        int count = 0;
+        const WipeAreaTable* t = NX_GetCurWipeArea(c.time, &count, nullptr, nullptr);
+        ASSERT_NE(t, nullptr) << c.time;
+        int chordAreas = 0;
+        for (int i = 0; i < count; ++i) {
+            if (t->kind[i] != 0) continue;
+            ++chordAreas;
+            EXPECT_LT(t->left[i], t->right[i]);
+            EXPECT_LT(t->top[i], t->bottom[i]);
+        }
+        EXPECT_EQ(chordAreas, c.chord ? 1 : 0) << c.time;
+        EXPECT_EQ(index > 0, c.chord) << c.time;
+    }
+}
+
+}  // namespace
