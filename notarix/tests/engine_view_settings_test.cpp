@@ -121,6 +121,24 @@ TEST_F(EngineViewSettingsTest, StaffViewModeSetter) {
     EXPECT_EQ(Staff().staffViewMode, 1);
 }
 
+TEST_F(EngineViewSettingsTest, AppliedViewModesResetThePagePositionWhenAsked) {
+    Load();
+    const struct {
+        bool reset;
+        int x, y;
+    } cases[] = {{true, 0, 0}, {false, 40, 70}};
+    for (const auto& c : cases) {
+        Staff().layout.viewOrigin[0] = 40;
+        Staff().layout.viewOrigin[1] = 70;
+        ASSERT_EQ(notarix::Engine()->ApplyStaffViewMode(19, c.reset), 1);
+        EXPECT_EQ(Staff().layout.viewOrigin[0], c.x) << c.reset;
+        EXPECT_EQ(Staff().layout.viewOrigin[1], c.y) << c.reset;
+    }
+    Staff().layout.viewOrigin[1] = 70;
+    ASSERT_TRUE(NX_SetStaffViewMode(1, false));
+    EXPECT_EQ(Staff().layout.viewOrigin[1], 0);
+}
+
 TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
     Load();
     ASSERT_TRUE(NX_SetStaffViewMode(19, true));
