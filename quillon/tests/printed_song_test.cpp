@@ -88,6 +88,10 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     const auto glyphObjects =
         std::distance(std::sregex_iterator(content.begin(), content.end(), staffCodes), std::sregex_iterator());
 
+    // The engine measured the page's texts with the writer's fonts: each measure leaves an empty text object.
+    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET");
+    EXPECT_GT(std::distance(std::sregex_iterator(content.begin(), content.end(), measured), std::sregex_iterator()), 0);
+
     const GrayPage page = RenderGray(pdfPath_);
     const GrayPage bare = RenderGray(barePath_);
     ASSERT_EQ(page.width, 2480);
@@ -105,8 +109,9 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
             ++glyphs;
         } else if (item.kind == kNoteItemText) {
             // The text stands on the line size - 3 below the record's y.
-            EXPECT_GT(page.InkIn(x, y, x + item.size * TextLength(item), y + item.size), 30) << "text at " << x << "," << y;
-            EXPECT_EQ(page.InkIn(x, y - item.size, x + item.size * TextLength(item), y), 0) << "text at " << x << "," << y;
+            const int right = x + item.size * TextLength(item);
+            EXPECT_GT(page.InkIn(x, y, right, y + item.size), 30) << "text at " << x << "," << y;
+            EXPECT_EQ(page.InkIn(x, y - item.size, right, y), 0) << "text at " << x << "," << y;
             ++texts;
         } else if (item.kind == kNoteItemBeam && item.y[0] == item.y[1] && item.x[1] - x > 1000) {
             // Staff lines are solid, with white space between them.
