@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "score/score_track.h"
 
 #include <optional>
 #include <string>
@@ -242,6 +243,21 @@ TEST_F(EnginePrintTest, WithoutSongNothingPrints) {
     NX_Terminate();
     EXPECT_EQ(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 0);
     EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+    NX_EndPrinting();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnginePrintTest, HiddenTracksTakeNoRoomOnThePage) {
+    Load(8, true);
+    ASSERT_EQ(NX_GetVisibleTrackCnt(), 1);
+    ASSERT_GT(Engine().Staff()->tracks.size(), 1u);
+    ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
+    const CKScoreTrack* shown = Engine().Staff()->VisibleTrack(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTotalHeight(), shown->GetSystemHeight(shown->curSystem));
     NX_EndPrinting();
 }
 
