@@ -183,7 +183,7 @@ TEST_F(EnginePrintTest, LongSongFootersNumberEveryPage) {
 
 TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
     Load(300);
-    notarix::Settings().pianoMode = true;
+    NX_SetPianoMode(1);
     const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
     ASSERT_GE(n, 3);
     const ItemBox box = FooterBox();
