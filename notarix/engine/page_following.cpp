@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNoFret = -1;
+constexpr uint32_t kHiddenLine = 0x400;
 
 // The grace-note step of the layout.
 int GraceStep(const StaffLayout& layout) { return layout.staffSizeCopy1; }
@@ -338,7 +339,8 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
         for (int s = 0; s < 2; ++s) {
             const int index = track->FindNoteLineAtTime(tick, s, true);
             const CKScoreNoteLine* line = track->GetNoteLine(index, s);
-            if (line == nullptr || line->IsRest()) continue;
+            const bool hidden = (line != nullptr && (line->flags & kHiddenLine) != 0);
+            if (line == nullptr || line->IsRest() || hidden) continue;
             const CKScorePart* part = track->GetPart(track->FindPartOfNoteLine(s, index, true));
             if (part == nullptr || part->visibleIndex < 0) continue;
             if (track->IsTabTrack()) AppendTabNotes(*track, *line, noteCount, notes);

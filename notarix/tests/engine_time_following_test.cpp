@@ -203,6 +203,12 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_EQ(NX_GetCurWipeArea(-1, &count, nullptr, nullptr), nullptr);
     EXPECT_EQ(count, 0);
 
+    // A hidden line gives nothing either.
+    CKScoreTrack* track = notarix::Engine()->Staff()->VisibleTrack(0);
+    track->GetNoteLine(track->FindNoteLineAtTime(0, 0, true), 0)->flags |= 0x400;
+    ASSERT_NE(NX_GetCurWipeArea(500, &count, nullptr, nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+
     found = -1;
     NX_GetPlayNoteList(500, &found, nullptr, nullptr);
     EXPECT_GE(found, 0);
