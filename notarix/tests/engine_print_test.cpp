@@ -129,6 +129,7 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     Load(8);
     const int screenWidth = Engine().Staff()->layout.viewWidth;
     ASSERT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);  // not printing yet
     ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
     EXPECT_TRUE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, 2480);
