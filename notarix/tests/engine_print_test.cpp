@@ -209,6 +209,17 @@ TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
     NX_EndPrinting();
 }
 
+TEST_F(EnginePrintTest, EndOfPrintingGivesBackTheScreenStyles) {
+    Load(4);
+    NX_SetViewStyle(1);
+    NX_SetNoteScaleType(2);
+    const int32_t* options = Engine().Staff()->styleOptions;
+    NX_BeginPrinting(1, 3, 4, 5, 6, 1, 1);
+    EXPECT_EQ(std::vector<int>(options, options + 2), std::vector<int>({3, 4}));
+    NX_EndPrinting();
+    EXPECT_EQ(std::vector<int>(options, options + 5), std::vector<int>({1, 2, 0, 1, 0}));
+}
+
 TEST_F(EnginePrintTest, SecondBeginKeepsTheRecordTrackCount) {
     Load(4);
     Engine().Staff()->recordTrackCount = 2;
