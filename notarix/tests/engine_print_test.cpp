@@ -130,6 +130,7 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     Load(8);
     const int screenWidth = Engine().Staff()->layout.viewWidth;
     ASSERT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);  // not printing yet
     ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
     EXPECT_TRUE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, 2480);
@@ -184,7 +185,7 @@ TEST_F(EnginePrintTest, LongSongFootersNumberEveryPage) {
 
 TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
     Load(300);
-    notarix::Settings().pianoMode = true;
+    NX_SetPianoMode(1);
     const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
     ASSERT_GE(n, 3);
     const ItemBox box = FooterBox();
@@ -207,6 +208,17 @@ TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
         EXPECT_TRUE(WithText("www.virellan.example").empty());
     }
     NX_EndPrinting();
+}
+
+TEST_F(EnginePrintTest, EndOfPrintingGivesBackTheScreenStyles) {
+    Load(4);
+    NX_SetViewStyle(1);
+    NX_SetNoteScaleType(2);
+    const int32_t* options = Engine().Staff()->styleOptions;
+    NX_BeginPrinting(1, 3, 4, 5, 6, 1, 1);
+    EXPECT_EQ(std::vector<int>(options, options + 2), std::vector<int>({3, 4}));
+    NX_EndPrinting();
+    EXPECT_EQ(std::vector<int>(options, options + 5), std::vector<int>({1, 2, 0, 1, 0}));
 }
 
 TEST_F(EnginePrintTest, SecondBeginKeepsTheRecordTrackCount) {
