@@ -279,3 +279,34 @@ TEST_F(NoteHeadDrawingTest, GhostHeadShowsTheGradedPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a second the upper note sits right of the lower one whichever way the stem points, beamed or not.
+TEST_F(NoteHeadDrawingTest, UpperNoteOfASecondSitsRightOfTheLowerOne) {
+    for (const bool beamed : {false, true}) {
+        for (const int direction : {1, 2}) {
+            SetUp();
+            list.Clear();
+            CKScoreNoteLine* chord = AddLine(0, 0, {7, 8}, beamed ? 3 : 6, direction);
+            CKScoreNoteLine* other = AddLine(0, beamed ? 60 : 120, {4}, beamed ? 3 : 6, direction);
+            chord->chordSeconds = 1;
+            if (beamed) Beam(0, 2);
+            Layout();
+            chord->stemDir = chord->stemDir2 = other->stemDir = other->stemDir2 = static_cast<uint16_t>(direction);
+            chord->beamLevels[3] = 1;
+            DrawMeasure();
+            int lower = -1, upper = -1;
+            for (const Rec& r : Records(list, kNoteItemGlyph)) {
+                if (r.id1 < 0) continue;
+                if (r.id2 == 67) lower = r.x0;
+                if (r.id2 == 68) upper = r.x0;
+            }
+            ASSERT_GE(lower, 0) << beamed << direction;
+            ASSERT_GE(upper, 0) << beamed << direction;
+            EXPECT_GT(upper, lower) << "beamed " << beamed << " direction " << direction;
+        }
+    }
+}
+
+}  // namespace
