@@ -310,3 +310,34 @@ TEST_F(NoteHeadDrawingTest, UpperNoteOfASecondSitsRightOfTheLowerOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accidentals of one chord a sixth or less apart stand side by side; farther apart they share a column.
+TEST_F(NoteHeadDrawingTest, CloseAccidentalsOfAChordStandSideBySide) {
+    const struct {
+        int lower, upper;
+        bool staggered;
+    } cases[] = {{3, 5, true}, {2, 7, true}, {3, 10, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        list.Clear();
+        CKScoreNoteLine* line = AddLine(0, 0, {c.lower, c.upper});
+        Layout();
+        track->GetNote(line->GetNoteIndex(0))->accidental = 2;
+        track->GetNote(line->GetNoteIndex(1))->accidental = 4;
+        DrawMeasure();
+        const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
+        const auto flats = Glyphs(list, SymbolGlyphTable[4][6]);
+        ASSERT_EQ(sharps.size(), 1u) << c.upper;
+        ASSERT_EQ(flats.size(), 1u) << c.upper;
+        EXPECT_EQ(sharps[0].x0, X(line) - 10 - 1) << "the first keeps its place beside the heads";
+        if (c.staggered) {
+            EXPECT_EQ(flats[0].x0, sharps[0].x0 - 10 - 1) << c.upper;
+        } else {
+            EXPECT_EQ(flats[0].x0, sharps[0].x0) << c.upper;
+        }
+    }
+}
+
+}  // namespace
