@@ -54,7 +54,7 @@ int StaggeredAccidentalX(const NoteItemList* list, int headLeft, int top, int wa
     int x = headLeft - wa - 1;
     const size_t count = list->Count();
     const size_t from = count > kChordRecords ? count - kChordRecords : 0;
-    for (size_t round = from; round <= count; ++round) {
+    for (size_t pass = from; pass <= count; ++pass) {
         bool moved = false;
         for (size_t i = from; i < count; ++i) {
             const NoteItem& item = list->Item(i);
@@ -305,10 +305,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
             const int wa = list->TextExtent(text).width;
             const uint32_t saved = list->curColour;
             list->curColour = accidentalColour;
-            const LOGFONTA* font = list->font != nullptr ? list->font->Font() : nullptr;
-            const int h = font != nullptr ? font->height : 0;
-            const int half = h > 0 ? static_cast<int>(h / 2.0 + 0.5) : static_cast<int>(0.9 * h);
-            const int left = StaggeredAccidentalX(list, x - ox, y - oy - half, wa, GetLineSpace());
+            const int left = StaggeredAccidentalX(list, x - ox, y - oy - GlyphCentreOffset(list), wa, GetLineSpace());
             DrawGlyph(list, left, y - oy, code);
             list->curColour = saved;
             accidentalMemory[slot] = note->accidental;
