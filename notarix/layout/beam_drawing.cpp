@@ -179,6 +179,13 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
     list->curLineTag = 1;
     for (int i = firstLine; i + 1 < end; ++i) {
         const CKScoreNoteLine* left = GetNoteLine(i, voice);
+        // As in a plain beamed run, a tuplet inside the run gets its bracket and number, with its own beams.
+        if (left != nullptr && (left->flags & kTupletMember) != 0) {
+            DrawTupletBracket(list, layout, drawn, source, i, left->tupletCount, voice);
+            i = std::min(end - 1, i + std::max<int>(left->tupletCount, 1) - 1);
+            left = GetNoteLine(i, voice);
+            if (i + 1 >= end) break;
+        }
         const CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
         if (left == nullptr || right == nullptr || IsRestLine(left) || (right->flags & kRestKind) != 0) continue;
         const int direction = left->GetTupletSide() == kStemUp ? kStemUp : kStemDown;

@@ -37,6 +37,45 @@ char16_t AccidentalGlyphCode(int accidental) {
     return 0;
 }
 
+bool IsAccidentalGlyph(char16_t code) {
+    for (const AccidentalGlyph& g : kAccidentalGlyphs)
+        if (code != 0 && SymbolGlyphTable[g.row][g.column] == code) return true;
+    return false;
+}
+
+// Records looked back over for the accidentals of the chord being drawn.
+constexpr size_t kChordRecords = 48;
+// Accidentals this many line spaces apart or more do not collide.
+constexpr int kAccidentalClearance = 3;
+
+// Left x of an accidental of width wa whose head starts at headLeft, both in list coordinates: an
+// accidental of the same chord already written a sixth or less away pushes it further left.
+int StaggeredAccidentalX(const NoteItemList* list, int headLeft, int top, int wa, int ls) {
+    int x = headLeft - wa - 1;
+    const size_t count = list->Count();
+    const size_t from = count > kChordRecords ? count - kChordRecords : 0;
+    for (size_t pass = from; pass <= count; ++pass) {
+        bool moved = false;
+        for (size_t i = from; i < count; ++i) {
+            const NoteItem& item = list->Item(i);
+            if (item.kind != kNoteItemGlyph || item.text[1] != 0 || !IsAccidentalGlyph(item.text[0])) continue;
+            const int left = item.x[0];
+            const int itemTop = item.y[0];
+            if (std::abs(itemTop - top) >= kAccidentalClearance * ls || left >= headLeft ||
+                left < headLeft - 8 * std::max(wa, 1))
+                continue;
+            const char16_t text[2] = {static_cast<char16_t>(item.text[0]), 0};
+            const int width = list->TextExtent(text).width;
+            if (left < x + wa && x < left + width) {
+                x = left - wa - 1;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+    return x;
+}
+
 bool IsAccidentalCode(int accidental) {
     for (const AccidentalGlyph& g : kAccidentalGlyphs)
         if (g.code == accidental) return true;
@@ -266,7 +305,8 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
             const int wa = list->TextExtent(text).width;
             const uint32_t saved = list->curColour;
             list->curColour = accidentalColour;
-            DrawGlyph(list, x - wa - 1 - ox, y - oy, code);
+            const int left = StaggeredAccidentalX(list, x - ox, y - oy - GlyphCentreOffset(list), wa, GetLineSpace());
+            DrawGlyph(list, left, y - oy, code);
             list->curColour = saved;
             accidentalMemory[slot] = note->accidental;
         }

@@ -138,10 +138,15 @@ void CKScoreTrack::DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScore
     const bool spelled = IsSpelledPositionLine(line);
     bool normal = true;
     bool reversed = false;
-    for (int k = 0; k < count; ++k) {
+    // A down stem visits its notes from the top, as a beamed run does: the upper note of a second stays
+    // on the normal side, right of the stem, and the lower one moves left.
+    const bool fromTop = line->stemDir2 == kStemDown;
+    for (int step = 0; step < count; ++step) {
+        const int k = fromTop ? count - 1 - step : step;
         CKScoreNote* note = GetNote(line->GetNoteIndex(k));
         if (note == nullptr) continue;
-        const CKScoreNote* following = k + 1 < count ? GetNote(line->GetNoteIndex(k + 1)) : nullptr;
+        const int nextEntry = fromTop ? k - 1 : k + 1;
+        const CKScoreNote* following = step + 1 < count ? GetNote(line->GetNoteIndex(nextEntry)) : nullptr;
         const int gap = following != nullptr ? std::abs(following->position - note->position) : 1000;
         int stemEnd = 0;
         bool neighbour;

@@ -21,6 +21,17 @@ bool IsDifferingRepeat(const CKScorePart* part) {
 // Header row of a system start: the clef.
 int HeaderWidth(const StaffLayout& layout) { return std::max(0, layout.staffSizeCopy1 + layout.staffSize3x); }
 
+// Lines linked to the other voice point their stems away from it. The links come after the notes joined
+// their lines, so the arrangement gives the linked lines their direction before the beams and the mirror;
+// lines the mirror sets and stems fixed by marks are left to them.
+void PointLinkedStemsApart(CKScoreTrack& track) {
+    for (int v = 0; v < 2; ++v)
+        for (const auto& line : track.noteLines[v])
+            if (line->crossIndex >= 0 && !line->IsRest() && line->links[2] == 0 && line->stemFixed == 0 &&
+                line->forcedBeam == 0)
+                track.UpdateNoteLineStem(line.get(), v);
+}
+
 }  // namespace
 
 void CKMngPartLen::AddSystemStartAll(int v) {
@@ -235,6 +246,7 @@ int CKMngPartLen::Arrange(void*) {
             layout.replaceRequest = 0;
         }
         track->SetSystemScales();
+        PointLinkedStemsApart(*track);
         track->ComputeBeamGeometry(&layout);
         track->ApplyClefChanges();
         track->MirrorLinkedNoteLines();

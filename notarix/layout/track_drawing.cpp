@@ -2,14 +2,18 @@
 
 #include "layout/note_item_list.h"
 
+int32_t GlyphCentreOffset(const NoteItemList* list) {
+    const LOGFONTA* font = list != nullptr && list->font != nullptr ? list->font->Font() : nullptr;
+    const int32_t h = font != nullptr ? font->height : 0;
+    return h > 0 ? static_cast<int32_t>(h / 2.0 + 0.5) : static_cast<int32_t>(0.9 * h);
+}
+
 TextExtentSize DrawGlyph(NoteItemList* list, int32_t x, int32_t y, char16_t code, int32_t boxWidth,
                          int32_t targetHeight, int32_t id1, int32_t id2, int32_t value,
                          uint8_t flag) {
     TextExtentSize size;
     if (list == nullptr) return size;
-    const LOGFONTA* font = list->font != nullptr ? list->font->Font() : nullptr;
-    const int32_t h = font != nullptr ? font->height : 0;
-    const int32_t a = h > 0 ? static_cast<int32_t>(h / 2.0 + 0.5) : static_cast<int32_t>(0.9 * h);
+    const int32_t a = GlyphCentreOffset(list);
     const char16_t text[2] = {code, 0};
     size = list->TextExtent(text);
     if (targetHeight > 0) {

@@ -16,6 +16,9 @@ TextExtentSize DrawGlyph(NoteItemList* list, int32_t x, int32_t y, char16_t code
                          int32_t boxWidth = 0, int32_t targetHeight = 0, int32_t id1 = -1,
                          int32_t id2 = -1, int32_t value = 0, uint8_t flag = 0);
 
+// How far above its centre line DrawGlyph writes a glyph of the list's current font.
+int32_t GlyphCentreOffset(const NoteItemList* list);
+
 // One filled kind-6 polygon with the pen {0, 1, colour}; leaves list value 0 and line tag 1.
 void DrawFilledQuad(NoteItemList* list, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
                     int32_t y2, int32_t x3, int32_t y3, uint32_t colour);

@@ -279,3 +279,65 @@ TEST_F(NoteHeadDrawingTest, GhostHeadShowsTheGradedPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a second the upper note sits right of the lower one whichever way the stem points, beamed or not.
+TEST_F(NoteHeadDrawingTest, UpperNoteOfASecondSitsRightOfTheLowerOne) {
+    for (const bool beamed : {false, true}) {
+        for (const int direction : {1, 2}) {
+            SetUp();
+            list.Clear();
+            CKScoreNoteLine* chord = AddLine(0, 0, {7, 8}, beamed ? 3 : 6, direction);
+            CKScoreNoteLine* other = AddLine(0, beamed ? 60 : 120, {4}, beamed ? 3 : 6, direction);
+            chord->chordSeconds = 1;
+            if (beamed) Beam(0, 2);
+            Layout();
+            chord->stemDir = chord->stemDir2 = other->stemDir = other->stemDir2 = static_cast<uint16_t>(direction);
+            chord->beamLevels[3] = 1;
+            DrawMeasure();
+            int lower = -1, upper = -1;
+            for (const Rec& r : Records(list, kNoteItemGlyph)) {
+                if (r.id1 < 0) continue;
+                if (r.id2 == 67) lower = r.x0;
+                if (r.id2 == 68) upper = r.x0;
+            }
+            ASSERT_GE(lower, 0) << beamed << direction;
+            ASSERT_GE(upper, 0) << beamed << direction;
+            EXPECT_GT(upper, lower) << "beamed " << beamed << " direction " << direction;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Accidentals of one chord a sixth or less apart stand side by side; farther apart they share a column.
+TEST_F(NoteHeadDrawingTest, CloseAccidentalsOfAChordStandSideBySide) {
+    const struct {
+        int lower, upper;
+        bool staggered;
+    } cases[] = {{3, 5, true}, {2, 7, true}, {3, 10, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        list.Clear();
+        CKScoreNoteLine* line = AddLine(0, 0, {c.lower, c.upper});
+        Layout();
+        track->GetNote(line->GetNoteIndex(0))->accidental = 2;
+        track->GetNote(line->GetNoteIndex(1))->accidental = 4;
+        DrawMeasure();
+        const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
+        const auto flats = Glyphs(list, SymbolGlyphTable[4][6]);
+        ASSERT_EQ(sharps.size(), 1u) << c.upper;
+        ASSERT_EQ(flats.size(), 1u) << c.upper;
+        EXPECT_EQ(sharps[0].x0, X(line) - 10 - 1) << "the first keeps its place beside the heads";
+        if (c.staggered) {
+            EXPECT_EQ(flats[0].x0, sharps[0].x0 - 10 - 1) << c.upper;
+        } else {
+            EXPECT_EQ(flats[0].x0, sharps[0].x0) << c.upper;
+        }
+    }
+}
+
+}  // namespace

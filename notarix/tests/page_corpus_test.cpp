@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "engine_fixture.h"
 #include "tests/support/fake_measurer.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 constexpr int kMostTimeSteps = 400;
 
 std::vector<fs::path> CorpusSongs() {
-    const char* data = std::getenv("NOTARIX_TEST_DATA");
-    const fs::path root = data != nullptr ? fs::path(data) / ".." : fs::path("tests");
+    const fs::path root = fs::path(testsupport::TestDataDir()) / "..";
     std::vector<fs::path> songs;
     for (const char* dir : {"data", "fixtures/notation", "fuzz/corpus"}) {
         std::error_code error;

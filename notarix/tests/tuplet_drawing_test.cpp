@@ -170,3 +170,27 @@ TEST_F(TupletDrawingTest, TabChordConnectorJoinsTheFretsOfAWideChord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A beamed triplet marked in the file (its lines carry a tuplet side) shows its number once, like a plain one.
+TEST_F(TupletDrawingTest, MarkedBeamedTripletShowsItsNumber) {
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        TearDown();
+        SetUp();
+        const auto lines = Triplet(3, false, 5);
+        Beam(0, 3);
+        for (CKScoreNoteLine* line : lines) {
+            if (marked) line->flags |= CKScoreNoteLine::kTupletA;
+            line->tupletBracket = 0;
+        }
+        DrawMeasure();
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "3");
+        EXPECT_EQ(BeamsOfWidth(kT).size() + BeamsOfWidth(-kT).size(), 2u) << "one beam per pair";
+    }
+}
+
+}  // namespace
