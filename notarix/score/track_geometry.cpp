@@ -187,8 +187,8 @@ void CKBaseTrack::SetSystemTop(int i) {
         return;
     }
     int sum = 0;
-    for (const auto& track : staff->tracks)
-        if (track) sum += track->GetSystemHeight(i - 1);
+    for (int k = 0; k < staff->VisibleTrackCount(false); ++k)
+        if (const CKScoreTrack* track = staff->VisibleTrack(k)) sum += track->GetSystemHeight(i - 1);
     systemTops[i] = systemTops[i - 1] + sum;
 }
 

@@ -263,13 +263,15 @@ TEST_F(EnginePrintTest, WithoutSongNothingPrints) {
 namespace {
 
 TEST_F(EnginePrintTest, HiddenTracksTakeNoRoomOnThePage) {
-    Load(8, true);
+    Load(40, true);
     ASSERT_EQ(NX_GetVisibleTrackCnt(), 1);
     ASSERT_GT(Engine().Staff()->tracks.size(), 1u);
     ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
     const CKScoreTrack* shown = Engine().Staff()->VisibleTrack(0);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetTotalHeight(), shown->GetSystemHeight(shown->curSystem));
+    ASSERT_GE(shown->systemTops.size(), 2u);
+    EXPECT_EQ(shown->GetSystemTop(1), shown->GetSystemHeight(0));
     NX_EndPrinting();
 }
 
