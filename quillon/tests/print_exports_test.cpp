@@ -9,6 +9,7 @@
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
 #include "tests/support/demo_song.h"
+#include "tests/support/print_mode_probe.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
@@ -75,6 +76,85 @@ TEST_F(PrintExportsTest, PdfThatCannotBeSavedReturnsZero) {
     std::u16string pdf = PdfPath16() + u".missing/out.pdf";
     EXPECT_EQ(QL_PrintToPDF(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 0);
     EXPECT_EQ(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la", true), 0);
+}
+
+// A piano-style song of eighth notes over a bass line, long enough for several print pages.
+std::vector<uint8_t> LongSong(int measures) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Long song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& bass = song.Track().Name("Bass");
+    for (int m = 0; m < measures; ++m) {
+        for (int e = 0; e < 8; ++e) melody.NoteOn(0, 0, 60 + (m + e) % 12, 90).NoteOff(48, 0, 60 + (m + e) % 12);
+        bass.NoteOn(0, 1, 40 + m % 7, 80).NoteOff(384, 1, 40 + m % 7);
+    }
+    return song.Build();
+}
+
+std::string Utf16Hex(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex = "<";
+    for (unsigned char c : text) hex += std::string("00") + kDigits[c >> 4] + kDigits[c & 15];
+    return hex + ">";
+}
+
+class PrintPagesTest : public PrintExportsTest {
+protected:
+    void SetUp() override {
+        PrintExportsTest::SetUp();
+        if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+        midiPath_ = testsupport::TempPath("quillon_long") + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, LongSong(kMeasures)));
+        ASSERT_EQ(NX_Init(), 0);
+        std::u16string midi = Utf16(midiPath_);
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    }
+
+    std::vector<std::string> Print(int page, int* count) {
+        std::u16string pdf = PdfPath16();
+        *count = QL_PrintToPDF(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), page);
+        return PageContents(ReadFileBytes(pdfPath_));
+    }
+
+    bool HasWatermarkImage() const {
+        int status = -1;
+        return RunCommand("pdfimages -list " + pdfPath_ + " 2>/dev/null", &status).find("1536  1536") !=
+               std::string::npos;
+    }
+
+    static constexpr int kMeasures = 90;
+};
+
+TEST_F(PrintPagesTest, EveryPageWithoutWatermarkEachWithItsFooter) {
+    int count = 0;
+    std::vector<std::string> pages = Print(-1, &count);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(static_cast<int>(pages.size()), count);
+    EXPECT_FALSE(HasWatermarkImage());
+    for (int k = 1; k <= count; ++k) {
+        const std::string footer = std::to_string(k) + " / " + std::to_string(count);
+        EXPECT_NE(pages[k - 1].find(Utf16Hex(footer)), std::string::npos) << footer;
+    }
+}
+
+TEST_F(PrintPagesTest, OnePageOverTheWatermarkDrawnFirst) {
+    int count = 0;
+    std::vector<std::string> pages = Print(2, &count);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HasWatermarkImage());
+    const size_t image = pages[0].find(" Do");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(image, pages[0].find(" Tj"));
+    EXPECT_NE(pages[0].find(Utf16Hex("3 / " + std::to_string(count))), std::string::npos);
+}
+
+TEST_F(PrintPagesTest, PageBeyondTheSongPrintsABlankPage) {
+    int count = 0;
+    std::vector<std::string> pages = Print(99, &count);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
 }
 
 }  // namespace
