@@ -157,5 +157,38 @@ TEST_F(PrintPagesTest, PageBeyondTheSongPrintsABlankPage) {
     EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
 }
 
+// A rap part of four notes a measure under a melody.
+std::vector<uint8_t> RapSong(int measures) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Rap song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    for (int m = 0; m < measures; ++m) {
+        melody.NoteOn(0, 0, 67, 90).NoteOff(384, 0, 67);
+        for (int q = 0; q < 4; ++q) rap.NoteOn(0, 1, 60 + q, 90).NoteOff(96, 1, 60 + q);
+    }
+    return song.Build();
+}
+
+TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    midiPath_ = testsupport::TempPath("quillon_rap") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    int notes = 0;
+    if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+    std::u16string pdf = PdfPath16();
+    const int count = QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0x0000FF, u"yo - ka # zu\\-zu", true);
+    ASSERT_GE(count, 1);
+    std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(static_cast<int>(pages.size()), count);
+    EXPECT_NE(pages[0].find(Utf16Hex("yo")), std::string::npos);
+    EXPECT_NE(pages[0].find(Utf16Hex("ka")), std::string::npos);
+    EXPECT_NE(pages[0].find(Utf16Hex("zu-zu")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillontest
