@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/wait.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,23 +45,11 @@ std::vector<Song> ReadManifest() {
     return songs;
 }
 
-std::string Capture(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
 Printed Print(const Song& song, const std::string& folder) {
     Printed printed;
     printed.pdf = folder + "/" + song.name + ".pdf";
     const std::string out =
-        Capture(std::string(NXPRINT_PATH) + " " + song.file + " " + printed.pdf + " 2>&1", &printed.status);
+        quillontest::RunCommand(std::string(NXPRINT_PATH) + " " + song.file + " " + printed.pdf + " 2>&1", &printed.status);
     Json::CharReaderBuilder reader;
     std::string errors;
     std::istringstream text(out);
@@ -76,7 +62,7 @@ std::map<std::string, Counted> CountIndependently(const std::vector<Song>& songs
     std::string command = std::string("/usr/bin/python3 ") + SMF_MEASURES;
     for (const Song& song : songs) command += " " + song.file;
     int status = -1;
-    std::istringstream lines(Capture(command, &status));
+    std::istringstream lines(quillontest::RunCommand(command, &status));
     std::map<std::string, Counted> counted;
     if (status == kSkipStatus) return counted;
     EXPECT_EQ(status, 0);
