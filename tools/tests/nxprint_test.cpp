@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/demo_song.h"
 #include "tests/support/print_mode_probe.h"
@@ -136,8 +137,15 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
 }
 
 TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
+    const fs::path images = fs::path(NOTARIX_LIBRARY_DIR) / "Images";
+    std::error_code ec;
+    fs::remove_all(images, ec);
     PrintRun run = Run(DemoSong() + " " + out_ + " --piano");
     ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(images, ec))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"logo.png"});
     const int pages = run.json["pages"].asInt();
     std::istringstream list(Shell("pdfimages -list " + out_));
     std::string line;
