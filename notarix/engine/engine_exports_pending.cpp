@@ -70,14 +70,6 @@ NX_API int NX_GetTotalTime(void) { return 0; }
 NX_API int NX_ConvertTimeToClock(int) { return -1; }
 NX_API int NX_ConvertClockToTime(int) { return -1; }
 NX_API ScorePartInfo* NX_GetScorePartInfos(int*) { return nullptr; }
-NX_API int NX_BeginPrinting(int, int, int, int, int, int, int) { return 0; }
-NX_API int NX_UpdatePrintPage(int) { return 0; }
-NX_API void NX_EndPrinting(void) {}
-NX_API int NX_GetPrintMarginInfo(PrintMarginInfo*) { return 0; }
-NX_API void NX_SetPrintFontSize(int, int) {}
-NX_API void NX_SetPrintMargin(int, int, int, int) {}
-NX_API void NX_GetPrintMargin(int*, int*, int*, int*) {}
-NX_API void NX_SetPrintStaffSize(int) {}
 NX_API int NX_StartRecording(bool, int) { return 0; }
 NX_API void NX_StopRecording(void) {}
 NX_API void NX_NotifyNoteEvent(int, int, bool, int) {}
