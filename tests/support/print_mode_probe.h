@@ -4,8 +4,17 @@
 
 namespace testsupport {
 
-// Loads the demo song into a fresh engine, asks for print pages and ends the engine again;
-// true when it answered pages. Needs no engine to exist.
+struct PrintProbe {
+    int pages = 0;           // NX_BeginPrinting
+    bool records = false;    // NX_GetNoteItem copies a record of the first page
+    int measures = 0;        // NX_GetPartCount
+};
+
+// Loads the demo song into a fresh engine, prints it in the engine and ends the engine again.
+// Needs no engine to exist.
+PrintProbe ProbeEnginePrinting();
+
+// Pages whose records can be read.
 bool EnginePrintsPages();
 
 }  // namespace testsupport
