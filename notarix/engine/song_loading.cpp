@@ -56,6 +56,9 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
     currentTime_ = 0;
+    partInfos_.clear();
+    partTempoOffsets_.clear();
+    FreeNoteLists();
     staff_->baseDenominator = staffBaseDenom;
     if (staff_->LoadSong(stream) == 0) return 0;
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
@@ -102,5 +105,8 @@ int CNotarix::FindRap1Track(int channel) {
 }
 
 void CNotarix::RelayoutAfterLoad() {
-    if (staff_) notarix::RelayoutStaff(*staff_, viewWidth_, viewHeight_);
+    ScopedLock lock(&managerLock_);
+    RelayoutWithViewSize();
+    BuildPartInfos();
+    FreeNoteLists();
 }
