@@ -132,7 +132,12 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
     EXPECT_GE(pages, 1);
     EXPECT_GT(run.json["measures"].asInt(), 0);
     EXPECT_GT(run.json["totalMs"].asInt(), 0);
-    EXPECT_NE(Shell("pdfinfo " + out_).find("Pages:          " + std::to_string(pages) + "\n"), std::string::npos);
+    std::istringstream info(Shell("pdfinfo " + out_));
+    std::string word;
+    int pdfPages = -1;
+    while (info >> word)
+        if (word == "Pages:") info >> pdfPages;
+    EXPECT_EQ(pdfPages, pages);
     EXPECT_EQ(Shell("pdfimages -list " + out_).find("1536  1536"), std::string::npos);
 }
 
