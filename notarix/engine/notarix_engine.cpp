@@ -1,5 +1,6 @@
 #include "engine/notarix_engine.h"
 
+#include "layout/text_measure.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 
@@ -22,6 +23,7 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
     staff_->Initialize();
     musicFontReady_ = staff_->LoadMusicFont();
     SetDefaultViewSettings();
+    ClearGlyphSizeCache();
     ApplyStyleOptions();
 }
 
