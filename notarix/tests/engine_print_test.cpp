@@ -128,6 +128,7 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     NX_SetPrintMargin(50, 50, 98, 80);
     Load(8);
     const int screenWidth = Engine().Staff()->layout.viewWidth;
+    ASSERT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
     ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
     EXPECT_TRUE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, 2480);
@@ -141,7 +142,18 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     EXPECT_EQ(std::vector<int>({footer[0].size, footer[0].style}), std::vector<int>({26, 1}));
     EXPECT_GE(footer[0].y[0], 3508 - 50 - 40);
     EXPECT_LE(footer[0].y[0], 3508 - 50);
+    // The screen answers nothing while the page list holds a print page.
+    EXPECT_EQ(NX_GetScorePage(), 0);
+    EXPECT_EQ(NX_GetScoreWipe(), 0);
+    int x = -7, y = -7;
+    EXPECT_EQ(NX_UpdateTime(0, &x, &y), 0);
+    EXPECT_EQ(x, -7);
+    int areas = -1;
+    EXPECT_EQ(NX_GetCurWipeArea(0, &areas, nullptr, nullptr), nullptr);
+    EXPECT_EQ(areas, 0);
     NX_EndPrinting();
+    EXPECT_GT(NX_GetScorePage(), 0);
+    EXPECT_TRUE(WithText("1 / 1").empty());
     EXPECT_FALSE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, screenWidth);
     EXPECT_EQ(Engine().Staff()->layout.maxWidth, 1262);
