@@ -120,6 +120,8 @@ TEST_F(RealSongsTest, EverySongAndCopyPrintsWithTheMeasuresCountedApart) {
         ASSERT_EQ(p.status, 0) << p.json;
         ASSERT_TRUE(p.json.isObject()) << p.json;
         EXPECT_GE(p.json["pages"].asInt(), 1);
+        EXPECT_EQ(quillontest::PageContents(quillontest::ReadFileBytes(p.pdf)).size(),
+                  static_cast<size_t>(p.json["pages"].asInt()));
         if (probe_.measures > 0) {
             EXPECT_GT(p.json["totalMs"].asInt(), 0);
         }
