@@ -157,16 +157,22 @@ TEST_F(PrintPagesTest, PageBeyondTheSongPrintsABlankPage) {
     EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
 }
 
-// A rap part of four notes a measure under a melody.
-std::vector<uint8_t> RapSong(int measures) {
+// A rap part of four notes a measure under a melody; with rests, every second measure rests.
+std::vector<uint8_t> RapSong(int measures, bool rests = false) {
     testsupport::SmfBuilder song;
     song.Division(96);
     song.Track().Name("Rap song").Tempo(0, 500000).TimeSignature(0, 4, 2);
     testsupport::TrackBuilder& melody = song.Track().Name("Melody");
     testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    uint32_t rest = 0;
     for (int m = 0; m < measures; ++m) {
         melody.NoteOn(0, 0, 67, 90).NoteOff(384, 0, 67);
-        for (int q = 0; q < 4; ++q) rap.NoteOn(0, 1, 60 + q, 90).NoteOff(96, 1, 60 + q);
+        if (rests && m % 2 == 1) {
+            rest += 384;
+            continue;
+        }
+        for (int q = 0; q < 4; ++q) rap.NoteOn(q == 0 ? rest : 0, 1, 60 + q, 90).NoteOff(96, 1, 60 + q);
+        rest = 0;
     }
     return song.Build();
 }
@@ -188,6 +194,24 @@ TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
     EXPECT_NE(pages[0].find(Utf16Hex("yo")), std::string::npos);
     EXPECT_NE(pages[0].find(Utf16Hex("ka")), std::string::npos);
     EXPECT_NE(pages[0].find(Utf16Hex("zu-zu")), std::string::npos);
+}
+
+TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    midiPath_ = testsupport::TempPath("quillon_rap_rests") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4, true)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    std::u16string pdf = PdfPath16();
+    for (bool build : {false, true}) {
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+        int notes = 0;
+        if (NX_GetRap1Notes(&notes) == nullptr) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+        ASSERT_EQ(notes, 8);
+        ASSERT_GE(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la la la # li li li li", build), 1);
+        // The measure of rests between the two blocks (2000 to 4000 ms at 120 beats a minute).
+        EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), build ? 4000 : -1) << build;
+    }
 }
 
 }  // namespace
