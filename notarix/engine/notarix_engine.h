@@ -222,7 +222,6 @@ private:
     void AddPrintFooter(int page);
     int32_t printValues_[7] = {0, 0, 0, 0, 0, 0, 0};
     int32_t savedRecordTrackCount_ = 0;
-    int32_t savedStyleOptions_[5] = {0, 0, 0, 0, 0};
     bool printSaved_ = false;
     FontHolder printFooterFont_;
     std::vector<int32_t> printPageStarts_;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNoFret = -1;
+constexpr uint32_t kHiddenLine = 0x400;
 
 // The grace-note step of the layout.
 int GraceStep(const StaffLayout& layout) { return layout.staffSizeCopy1; }
@@ -316,6 +317,49 @@ void AddRangeAreas(const CKScoreTrack& track, const std::vector<int>& pageLines,
     }
 }
 
+// The kind-1 area of a sounding line: one box around its heads, or, for a tied chain, one per
+// page line the chain runs over.
+void AddNoteLineAreas(const CKScoreTrack& track, int voice, int index, int viewStyle,
+                      const std::vector<int>& pageLines, const StaffLayout& layout, AreaWriter& areas) {
+    const CKScoreNoteLine* line = track.GetNoteLine(index, voice);
+    const CKScorePart* part = track.GetPart(track.FindPartOfNoteLine(voice, index, true));
+    int highest = 0, lowest = 0;
+    if (line == nullptr || part == nullptr || !PositionRange(track, *line, &highest, &lowest)) return;
+    int top = 0, bottom = 0;
+    NoteLineExtent(track, *line, layout, highest, lowest, &top, &bottom);
+    if (viewStyle == 2) bottom = track.GetHeight();
+
+    const int lineCount = static_cast<int>(track.noteLines[voice].size());
+    const int firstTied = line->tieIndex;
+    const int lastTied = std::min<int>(firstTied + line->tieCount, lineCount) - 1;
+    if (line->tieCount > 1 && firstTied <= index && index <= lastTied) {
+        const CKScoreNoteLine* firstLine = track.GetNoteLine(firstTied, voice);
+        const CKScoreNoteLine* lastLine = track.GetNoteLine(lastTied, voice);
+        const CKScorePart* firstPart = track.GetPart(track.FindPartOfNoteLine(voice, firstTied, true));
+        const CKScorePart* lastPart = track.GetPart(track.FindPartOfNoteLine(voice, lastTied, true));
+        if (firstPart == nullptr || lastPart == nullptr || firstPart->visibleIndex < 0 || lastPart->visibleIndex < 0)
+            return;
+        const int endX = EndTickX(track, *lastPart, *lastLine) - 1;
+        const AreaRange range{firstPart->visibleIndex, lastPart->visibleIndex,
+                              track.GetTickX(firstPart, firstLine->tick) - 1, endX, endX, top, bottom, 1};
+        AddRangeAreas(track, pageLines, layout, range, areas);
+        return;
+    }
+
+    const int ls = track.GetLineSpace();
+    const int graceStep = static_cast<int>(1.5 * GraceStep(layout));
+    int left = track.GetTickX(part, line->tick) - 1;
+    int right = EndTickX(track, *part, *line) - 1;
+    if (line->graceCount > 0) left -= ls / 2 + line->graceCount * graceStep;
+    const CKScoreNoteLine* next = track.GetNoteLine(index + 1, voice);
+    if (next != nullptr && next->graceCount > 0) right -= ls / 2 + next->graceCount * graceStep;
+    const int trackTop = part->yShift;
+    const int trackBottom = part->yShift + track.GetHeight();
+    areas.Add(left - layout.viewOrigin[0], std::clamp(top + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1],
+              right - layout.viewOrigin[0],
+              std::clamp(bottom + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1], 1);
+}
+
 }  // namespace
 
 WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes) {
@@ -326,7 +370,6 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
     const ScoreData* song = staff_->scoreData.get();
     if (song == nullptr || !song->tempoMap || song->tempoMap->entries.empty()) return &wipeAreas_;
     const int tick = song->tempoMap->TimeToTick(timeMs);
-    const int w = GraceStep(layout);
     AreaWriter areas{&wipeAreas_};
     const int shown = staff_->VisibleTrackCount(false);
     if (!AddRapChordArea(timeMs, areas)) return nullptr;
@@ -334,50 +377,16 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
     for (int v = 0; v < shown; ++v) {
         const CKScoreTrack* track = staff_->VisibleTrack(v);
         if (track == nullptr) continue;
-        const int ls = track->GetLineSpace();
         for (int s = 0; s < 2; ++s) {
             const int index = track->FindNoteLineAtTime(tick, s, true);
             const CKScoreNoteLine* line = track->GetNoteLine(index, s);
-            if (line == nullptr || line->IsRest()) continue;
+            const bool hidden = (line != nullptr && (line->flags & kHiddenLine) != 0);
+            if (line == nullptr || line->IsRest() || hidden) continue;
             const CKScorePart* part = track->GetPart(track->FindPartOfNoteLine(s, index, true));
             if (part == nullptr || part->visibleIndex < 0) continue;
             if (track->IsTabTrack()) AppendTabNotes(*track, *line, noteCount, notes);
 
-            int highest = 0, lowest = 0;
-            if (PositionRange(*track, *line, &highest, &lowest)) {
-                int top = 0, bottom = 0;
-                NoteLineExtent(*track, *line, layout, highest, lowest, &top, &bottom);
-                if (viewSettings.viewStyle == 2) bottom = track->GetHeight();
-                const int lineCount = static_cast<int>(track->noteLines[s].size());
-                const int firstTied = line->tieIndex;
-                const int lastTied = std::min<int>(firstTied + line->tieCount, lineCount) - 1;
-                if (line->tieCount > 1 && firstTied <= index && index <= lastTied) {
-                    const CKScoreNoteLine* firstLine = track->GetNoteLine(firstTied, s);
-                    const CKScoreNoteLine* lastLine = track->GetNoteLine(lastTied, s);
-                    const CKScorePart* firstPart = track->GetPart(track->FindPartOfNoteLine(s, firstTied, true));
-                    const CKScorePart* lastPart = track->GetPart(track->FindPartOfNoteLine(s, lastTied, true));
-                    if (firstPart != nullptr && lastPart != nullptr) {
-                        const int endX = EndTickX(*track, *lastPart, *lastLine) - 1;
-                        const AreaRange range{firstPart->visibleIndex, lastPart->visibleIndex,
-                                              track->GetTickX(firstPart, firstLine->tick) - 1, endX, endX, top,
-                                              bottom, 1};
-                        AddRangeAreas(*track, staff_->courses, layout, range, areas);
-                    }
-                } else {
-                    int left = track->GetTickX(part, line->tick) - 1;
-                    int right = EndTickX(*track, *part, *line) - 1;
-                    if (line->graceCount > 0) left -= ls / 2 + line->graceCount * static_cast<int>(1.5 * w);
-                    const CKScoreNoteLine* next = track->GetNoteLine(index + 1, s);
-                    if (next != nullptr && next->graceCount > 0)
-                        right -= ls / 2 + next->graceCount * static_cast<int>(1.5 * w);
-                    const int trackTop = part->yShift;
-                    const int trackBottom = part->yShift + track->GetHeight();
-                    areas.Add(left - layout.viewOrigin[0],
-                              std::clamp(top + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1],
-                              right - layout.viewOrigin[0],
-                              std::clamp(bottom + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1], 1);
-                }
-            }
+            AddNoteLineAreas(*track, s, index, viewSettings.viewStyle, staff_->courses, layout, areas);
             if (lyricAreas) AddLyricArea(*track, s, index, areas);
         }
     }

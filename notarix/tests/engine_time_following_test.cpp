@@ -203,10 +203,33 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_EQ(NX_GetCurWipeArea(-1, &count, nullptr, nullptr), nullptr);
     EXPECT_EQ(count, 0);
 
+    // A hidden line gives nothing either.
+    CKScoreTrack* track = notarix::Engine()->Staff()->VisibleTrack(0);
+    track->GetNoteLine(track->FindNoteLineAtTime(0, 0, true), 0)->flags |= 0x400;
+    ASSERT_NE(NX_GetCurWipeArea(500, &count, nullptr, nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+
     found = -1;
     NX_GetPlayNoteList(500, &found, nullptr, nullptr);
     EXPECT_GE(found, 0);
     EXPECT_LE(found, 64);
+}
+
+TEST_F(EngineTimeFollowingTest, AreasBeyondTheTableAreDropped) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(2 * 1920);
+    for (int t = 0; t < 24; ++t)
+        b.Track().Name("Part" + std::to_string(t)).NoteOn(0, t % 16, 48 + t, 100).NoteOff(2 * 1920, t % 16, 48 + t);
+    Load(b.WriteTempFile("crowd"));
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    ASSERT_GE(NX_GetVisibleTrackCnt(), 24);
+    NX_UpdateTime(0, nullptr, nullptr);
+    int count = 0;
+    const WipeAreaTable* table = NX_GetCurWipeArea(500, &count, nullptr, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(count, NX_WIPE_AREAS);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(table->kind[i], 1);
 }
 
 TEST_F(EngineTimeFollowingTest, CountsAndCopiesOfARenderedPageNeedNoManagerLock) {

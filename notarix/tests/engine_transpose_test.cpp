@@ -78,6 +78,17 @@ TEST_F(EngineTransposeTest, ToneGivesTheNewKeyOfThePart) {
     EXPECT_FALSE(NX_SetCapoTranspose(2));
 }
 
+TEST_F(EngineTransposeTest, ToneSetterStoresItsToneAndRestartsTheMatching) {
+    Load();
+    CKMidiEditor& staff = *Engine().Staff();
+    staff.Cursors(1).reference = 3;
+    staff.Cursors(1).missed = 2;
+    EXPECT_EQ(NX_SetTransposeTrack(4, 1), 4);
+    EXPECT_EQ(Engine().StoredTone(), 4);
+    EXPECT_EQ(staff.Cursors(1).reference, 0);
+    EXPECT_EQ(staff.Cursors(1).missed, 0);
+}
+
 TEST_F(EngineTransposeTest, SaxophoneWritesSixSharpsAsFourFlats) {
     Load(6, "KEY O:F# M:A W:E");
     ASSERT_EQ(Engine().LiveSongInfo().songKey, 6);

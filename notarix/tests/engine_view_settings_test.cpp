@@ -139,6 +139,21 @@ TEST_F(EngineViewSettingsTest, AppliedViewModesResetThePagePositionWhenAsked) {
     EXPECT_EQ(Staff().layout.viewOrigin[1], 0);
 }
 
+TEST_F(EngineViewSettingsTest, VisiblePartCountStopsAtTheFirstDerivedCopy) {
+    Load();
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    ASSERT_EQ(NX_GetVisiblePartCount(), 8);
+    CKScoreTrack* second = Staff().VisibleTrack(1);
+    CKScoreTrack* third = Staff().VisibleTrack(2);
+    ASSERT_NE(third, nullptr);
+    third->visibleParts.resize(12, 0);
+    EXPECT_EQ(NX_GetVisiblePartCount(), 12);
+    second->sourceTrack = Staff().VisibleTrack(0);
+    EXPECT_EQ(NX_GetVisiblePartCount(), 8);
+    second->sourceTrack = nullptr;
+    third->visibleParts.resize(8);
+}
+
 TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
     Load();
     ASSERT_TRUE(NX_SetStaffViewMode(19, true));

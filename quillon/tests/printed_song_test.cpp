@@ -100,14 +100,15 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     const std::string fonts = RunCommand("pdffonts " + pdfPath_ + " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     static const std::regex embedded("CID TrueType +\\S+ +yes");
-    EXPECT_EQ(std::distance(std::sregex_iterator(fonts.begin(), fonts.end(), embedded), std::sregex_iterator()), 2)
-        << fonts;
+    EXPECT_EQ(CountMatches(fonts, embedded), 2) << fonts;
 
     // Every glyph record became a text object of notation-font codes.
     const std::string content = PageContents(ReadFileBytes(pdfPath_)).at(0);
-    static const std::regex staffCodes("<B[0-6][0-9A-F]{2}(B[0-6][0-9A-F]{2})*> Tj");
-    const auto glyphObjects =
-        std::distance(std::sregex_iterator(content.begin(), content.end(), staffCodes), std::sregex_iterator());
+    const long glyphObjects = CountMatches(content, StaffCodeText());
+
+    // The engine measured the page's texts with the writer's fonts: each measure leaves an empty text object.
+    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET");
+    EXPECT_GT(CountMatches(content, measured), 0);
 
     const GrayPage page = RenderGray(pdfPath_);
     const GrayPage bare = RenderGray(barePath_);
