@@ -5,6 +5,7 @@ PACKAGES=(
   python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
   libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils
   qtbase5-dev
+  python3-mido openttd-openmsx
 )
 
 ensure_packages() {

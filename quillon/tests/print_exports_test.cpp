@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/notarix_engine.h"
+#include "quillon.h"
+#include "quillon/print_mode.h"
+#include "quillon/tests/pdf_reader.h"
+#include "quillon/tests/writer_fixture.h"
+#include "tests/support/demo_song.h"
+#include "tests/support/print_mode_probe.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/test_paths.h"
+
+namespace quillontest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+class PrintExportsTest : public WriterTest {
+protected:
+    void TearDown() override {
+        NX_Terminate();
+        std::error_code ec;
+        if (!midiPath_.empty()) fs::remove(midiPath_, ec);
+        WriterTest::TearDown();
+    }
+
+    std::string WriteDemoSong() {
+        midiPath_ = testsupport::TempPath("quillon_song") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(midiPath_, testsupport::BuildDemoSong()));
+        return midiPath_;
+    }
+
+    std::string midiPath_;
+};
+
+TEST(SetPianoModeTest, ReturnsTheValueGivenAndSetsThePrinterSwitch) {
+    EXPECT_TRUE(QL_SetPianoMode(true));
+    EXPECT_TRUE(quillon::PianoMode());
+    EXPECT_FALSE(QL_SetPianoMode(false));
+    EXPECT_FALSE(quillon::PianoMode());
+}
+
+TEST_F(PrintExportsTest, UnreadableMidiFileReturnsZeroWritesNoPdfAndKeepsTheEngine) {
+    std::string missing = testsupport::TempPath("quillon_missing") + ".mid";
+    std::u16string midi = Utf16(missing);
+    std::u16string pdf = PdfPath16();
+    EXPECT_EQ(QL_PrintMidiToPDF(3, 0, 1, 1, 3, 1, 1, midi.c_str(), 3, pdf.c_str()), 0);
+    EXPECT_FALSE(fs::exists(pdfPath_));
+    EXPECT_NE(notarix::Engine(), nullptr);
+}
+
+TEST_F(PrintExportsTest, PrintMidiEndsTheEngineEvenWhenOneExisted) {
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(WriteDemoSong());
+    std::u16string pdf = PdfPath16();
+    const int pages = QL_PrintMidiToPDF(3, 0, 1, 1, 3, 1, 1, midi.c_str(), 3, pdf.c_str());
+    EXPECT_EQ(notarix::Engine(), nullptr);
+    EXPECT_TRUE(fs::exists(pdfPath_));
+    EXPECT_EQ(static_cast<int>(PageContents(ReadFileBytes(pdfPath_)).size()), std::max(pages, 1));
+}
+
+TEST_F(PrintExportsTest, NoPagesStillWritesOneBlankPageAndReturnsZero) {
+    std::u16string pdf = PdfPath16();
+    EXPECT_EQ(QL_PrintToPDF(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 0);
+    std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
+}
+
+TEST_F(PrintExportsTest, PdfThatCannotBeSavedReturnsZero) {
+    std::u16string pdf = PdfPath16() + u".missing/out.pdf";
+    EXPECT_EQ(QL_PrintToPDF(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 0);
+    EXPECT_EQ(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la", true), 0);
+}
+
+// Eighth notes over a bass line; 110 measures fill three print pages.
+std::vector<uint8_t> LongSong(int measures) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Long song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& bass = song.Track().Name("Bass");
+    for (int m = 0; m < measures; ++m) {
+        for (int e = 0; e < 8; ++e) melody.NoteOn(0, 0, 60 + (m + e) % 12, 90).NoteOff(48, 0, 60 + (m + e) % 12);
+        bass.NoteOn(0, 1, 40 + m % 7, 80).NoteOff(384, 1, 40 + m % 7);
+    }
+    return song.Build();
+}
+
+std::string Utf16Hex(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex = "<";
+    for (unsigned char c : text) hex += std::string("00") + kDigits[c >> 4] + kDigits[c & 15];
+    return hex + ">";
+}
+
+class PrintPagesTest : public PrintExportsTest {
+protected:
+    void SetUp() override {
+        PrintExportsTest::SetUp();
+        if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+        midiPath_ = testsupport::TempPath("quillon_long") + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, LongSong(kMeasures)));
+        ASSERT_EQ(NX_Init(), 0);
+        std::u16string midi = Utf16(midiPath_);
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    }
+
+    std::vector<std::string> Print(int page, int* count) {
+        std::u16string pdf = PdfPath16();
+        *count = QL_PrintToPDF(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), page);
+        return PageContents(ReadFileBytes(pdfPath_));
+    }
+
+    bool HasWatermarkImage() const {
+        int status = -1;
+        return RunCommand("pdfimages -list " + pdfPath_ + " 2>/dev/null", &status).find("1536  1536") !=
+               std::string::npos;
+    }
+
+    static constexpr int kMeasures = 110;
+};
+
+TEST_F(PrintPagesTest, EveryPageWithoutWatermarkEachWithItsFooter) {
+    int count = 0;
+    std::vector<std::string> pages = Print(-1, &count);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(static_cast<int>(pages.size()), count);
+    EXPECT_FALSE(HasWatermarkImage());
+    for (int k = 1; k <= count; ++k) {
+        const std::string footer = std::to_string(k) + " / " + std::to_string(count);
+        EXPECT_NE(pages[k - 1].find(Utf16Hex(footer)), std::string::npos) << footer;
+    }
+}
+
+TEST_F(PrintPagesTest, OnePageOverTheWatermarkDrawnFirst) {
+    int count = 0;
+    std::vector<std::string> pages = Print(2, &count);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HasWatermarkImage());
+    const size_t image = pages[0].find(" Do");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(image, pages[0].find(" Tj"));
+    EXPECT_NE(pages[0].find(Utf16Hex("3 / " + std::to_string(count))), std::string::npos);
+}
+
+TEST_F(PrintPagesTest, PageBeyondTheSongPrintsABlankPage) {
+    int count = 0;
+    std::vector<std::string> pages = Print(99, &count);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].find("Tj"), std::string::npos);
+}
+
+// A rap part of four notes a measure under a melody; with rests, every second measure rests.
+std::vector<uint8_t> RapSong(int measures, bool rests = false) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Rap song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    uint32_t rest = 0;
+    for (int m = 0; m < measures; ++m) {
+        melody.NoteOn(0, 0, 67, 90).NoteOff(384, 0, 67);
+        if (rests && m % 2 == 1) {
+            rest += 384;
+            continue;
+        }
+        for (int q = 0; q < 4; ++q) rap.NoteOn(q == 0 ? rest : 0, 1, 60 + q, 90).NoteOff(96, 1, 60 + q);
+        rest = 0;
+    }
+    return song.Build();
+}
+
+TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    midiPath_ = testsupport::TempPath("quillon_rap") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    int notes = 0;
+    if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+    std::u16string pdf = PdfPath16();
+    const int count = QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0x0000FF, u"yo - ka # zu\\-zu", true);
+    ASSERT_GE(count, 1);
+    std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(static_cast<int>(pages.size()), count);
+    EXPECT_NE(pages[0].find(Utf16Hex("yo")), std::string::npos);
+    EXPECT_NE(pages[0].find(Utf16Hex("ka")), std::string::npos);
+    EXPECT_NE(pages[0].find(Utf16Hex("zu-zu")), std::string::npos);
+}
+
+TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    midiPath_ = testsupport::TempPath("quillon_rap_rests") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4, true)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    std::u16string pdf = PdfPath16();
+    for (bool build : {false, true}) {
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+        int notes = 0;
+        if (NX_GetRap1Notes(&notes) == nullptr) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+        ASSERT_EQ(notes, 8);
+        ASSERT_GE(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la la la # li li li li", build), 1);
+        // The measure of rests between the two blocks (2000 to 4000 ms at 120 beats a minute).
+        EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), build ? 4000 : -1) << build;
+    }
+}
+
+}  // namespace
+}  // namespace quillontest

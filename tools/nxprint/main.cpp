@@ -1,0 +1,89 @@
+// nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE]: prints a MIDI file as the main
+// program does and reports {"pages": n, "measures": m, "totalMs": t}.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "midi/text_encoding.h"
+#include "notarix.h"
+#include "tools/nxprint/print_job.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+    std::cerr << "nxprint: " << problem << "\nusage: nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE]\n";
+    return 2;
+}
+
+std::optional<int> ParsePage(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    return std::stoi(text);
+}
+
+// Empty when the arguments are good; otherwise the problem.
+std::string ParseOptions(const std::vector<std::string>& args, nxprint::PrintJob* options, std::optional<std::string>* lyricsFile) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--piano") {
+            options->piano = true;
+        } else if (arg == "--page" || arg == "--lyrics") {
+            if (i + 1 >= args.size()) return arg + " needs a value";
+            const std::string& value = args[++i];
+            if (arg == "--lyrics") {
+                *lyricsFile = value;
+            } else if (std::optional<int> page = ParsePage(value)) {
+                options->page = *page;
+            } else {
+                return "--page wants a page number from 0: " + value;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) return "wants IN.mid and OUT.pdf";
+    options->in = files[0];
+    options->out = files[1];
+    return {};
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    nxprint::PrintJob job;
+    std::optional<std::string> lyricsFile;
+    const std::string problem = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &job, &lyricsFile);
+    if (!problem.empty()) return Usage(problem);
+    if (lyricsFile) {
+        std::string text;
+        if (!ReadText(*lyricsFile, &text)) return Usage("cannot read " + *lyricsFile);
+        job.lyrics = Utf8ToUtf16String(text.c_str());
+    }
+    NX_Init();
+    const nxprint::PrintResult result = nxprint::RunPrintJob(job);
+    NX_Terminate();
+    if (!result.loaded) {
+        std::cerr << "nxprint: cannot load " << job.in << "\n";
+        return 1;
+    }
+    if (result.pages == 0) {
+        std::cerr << "nxprint: no PDF pages written to " << job.out << "\n";
+        return 1;
+    }
+    std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d}\n", result.pages, result.measures,
+                result.totalMs);
+    return 0;
+}

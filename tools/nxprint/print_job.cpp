@@ -1,0 +1,43 @@
+#include "tools/nxprint/print_job.h"
+
+#include "midi/text_encoding.h"
+#include "notarix.h"
+#include "quillon.h"
+#include "quillon/pdf_writer.h"
+
+namespace nxprint {
+namespace {
+
+// The main program's load mode, print layout and print defaults.
+constexpr int kLoadMode = 3;
+constexpr int kPrintChordSize = 2;
+constexpr int kPrintLyricSize = 4;
+constexpr int kMarginTop = 50, kMarginBottom = 50, kMarginLeft = 98, kMarginRight = 80;
+constexpr int kPrintArgs[7] = {3, 0, 1, 1, 3, 1, 1};
+
+}  // namespace
+
+PrintResult RunPrintJob(const PrintJob& job) {
+    PrintResult result;
+    const std::u16string in = Utf8ToUtf16String(job.in.c_str());
+    const std::u16string out = Utf8ToUtf16String(job.out.c_str());
+    if (NX_SetMidiFile(in.c_str(), kLoadMode, false, -1) == 0) return result;
+    result.loaded = true;
+    NX_SetPrintFontSize(kPrintChordSize, kPrintLyricSize);
+    NX_SetPrintMargin(kMarginTop, kMarginBottom, kMarginLeft, kMarginRight);
+    if (job.piano) NX_SetPianoMode(1);
+    QL_SetPianoMode(job.piano);
+    {
+        // Page breaks are measured with the printer's fonts, as the pages are drawn.
+        quillon::PdfWriter measurer(u"/dev/null");
+        const int* a = kPrintArgs;
+        result.pages = job.lyrics ? QL_PrintToPDF1(a[0], a[1], a[2], a[3], a[4], a[5], a[6], out.c_str(), job.page,
+                                                   0, 0, job.lyrics->c_str(), true)
+                                  : QL_PrintToPDF(a[0], a[1], a[2], a[3], a[4], a[5], a[6], out.c_str(), job.page);
+    }
+    result.measures = NX_GetPartCount();
+    result.totalMs = NX_GetTotalTime();
+    return result;
+}
+
+}  // namespace nxprint

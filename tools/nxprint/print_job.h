@@ -1,0 +1,31 @@
+// What nxprint does with one song: load it and print it as the main program does.
+#ifndef TOOLS_NXPRINT_PRINT_JOB_H
+#define TOOLS_NXPRINT_PRINT_JOB_H
+
+#include <optional>
+#include <string>
+
+namespace nxprint {
+
+struct PrintJob {
+    std::string in;   // MIDI file, UTF-8
+    std::string out;  // PDF file, UTF-8
+    bool piano = false;
+    int page = -1;  // -1 every page, else one 0-based page
+    std::optional<std::u16string> lyrics;
+};
+
+struct PrintResult {
+    bool loaded = false;
+    int pages = 0;  // 0 when no PDF was written
+    int measures = 0;
+    int totalMs = 0;
+};
+
+// Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints
+// with the printer's fonts measuring both the page breaks and the pages.
+PrintResult RunPrintJob(const PrintJob& job);
+
+}  // namespace nxprint
+
+#endif

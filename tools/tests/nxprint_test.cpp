@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_song.h"
+#include "tests/support/print_mode_probe.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PrintRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    Json::Value json;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Capture(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+class NxprintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = testsupport::TempPath("nxprint");
+        fs::create_directories(dir_);
+        out_ = dir_ + "/out.pdf";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    PrintRun Run(const std::string& args) {
+        PrintRun run;
+        const std::string err = dir_ + "/err.txt";
+        run.out = Capture(std::string(NXPRINT_PATH) + " " + args + " 2>" + err, &run.status);
+        run.err = ReadAll(err);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        std::istringstream in(run.out);
+        Json::parseFromStream(reader, in, &run.json, &errors);
+        return run;
+    }
+
+    std::string DemoSong() {
+        const std::string path = dir_ + "/demo.mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildDemoSong()));
+        return path;
+    }
+
+    std::string Shell(const std::string& command) {
+        int status = -1;
+        return Capture(command + " 2>/dev/null", &status);
+    }
+
+    std::string dir_;
+    std::string out_;
+};
+
+TEST_F(NxprintTest, BadArgumentsExitTwoWithoutAFile) {
+    const std::string song = DemoSong();
+    const std::string cases[] = {
+        "",
+        song,
+        song + " " + out_ + " extra.pdf",
+        song + " " + out_ + " --page",
+        song + " " + out_ + " --page -1",
+        song + " " + out_ + " --page two",
+        song + " " + out_ + " --lyrics",
+        song + " " + out_ + " --lyrics " + dir_ + "/missing.txt",
+        song + " " + out_ + " --color",
+    };
+    for (const std::string& args : cases) {
+        PrintRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.err.find("usage: nxprint"), std::string::npos) << args;
+        EXPECT_TRUE(run.out.empty()) << args;
+        EXPECT_FALSE(fs::exists(out_)) << args;
+    }
+}
+
+TEST_F(NxprintTest, FileThatDoesNotLoadExitsOneWithoutAFile) {
+    const std::string notMidi = dir_ + "/text.mid";
+    std::ofstream(notMidi) << "not a MIDI file";
+    for (const std::string& in : {notMidi, dir_ + "/missing.mid"}) {
+        PrintRun run = Run(in + " " + out_);
+        EXPECT_EQ(run.status, 1) << in;
+        EXPECT_NE(run.err.find("cannot load"), std::string::npos) << in;
+        EXPECT_FALSE(fs::exists(out_)) << in;
+    }
+}
+
+class NxprintPagesTest : public NxprintTest {
+protected:
+    void SetUp() override {
+        if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+        NxprintTest::SetUp();
+    }
+};
+
+TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
+    PrintRun run = Run(DemoSong() + " " + out_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(run.json.isObject()) << run.out;
+    const int pages = run.json["pages"].asInt();
+    EXPECT_GE(pages, 1);
+    EXPECT_GT(run.json["measures"].asInt(), 0);
+    EXPECT_GT(run.json["totalMs"].asInt(), 0);
+    std::istringstream info(Shell("pdfinfo " + out_));
+    std::string word;
+    int pdfPages = -1;
+    while (info >> word)
+        if (word == "Pages:") info >> pdfPages;
+    EXPECT_EQ(pdfPages, pages);
+    EXPECT_EQ(Shell("pdfimages -list " + out_).find("1536  1536"), std::string::npos);
+}
+
+TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
+    const fs::path images = fs::path(NOTARIX_LIBRARY_DIR) / "Images";
+    std::error_code ec;
+    fs::remove_all(images, ec);
+    PrintRun run = Run(DemoSong() + " " + out_ + " --piano");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(images, ec))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"logo.png"});
+    const int pages = run.json["pages"].asInt();
+    std::istringstream list(Shell("pdfimages -list " + out_));
+    std::string line;
+    int logos = 0, others = 0;
+    std::getline(list, line);
+    std::getline(list, line);
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::string page, num, type, width, height;
+        fields >> page >> num >> type >> width >> height;
+        if (type != "image") continue;
+        (width == "617" && height == "99" ? logos : others) += 1;
+    }
+    EXPECT_EQ(logos, pages);
+    EXPECT_EQ(others, 0);
+}
+
+}  // namespace
