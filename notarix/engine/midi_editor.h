@@ -4,6 +4,9 @@
 
 #include "layout/midi_staff.h"
 
+class CKScoreNote;
+class CKScoreTrack;
+
 class CKMidiEditor : public CKMidiStaff {
 public:
     // Loads the song into the staff: the staff's result (0 on failure); clears the etude mark.
@@ -17,6 +20,33 @@ public:
     int32_t MeasureEndTime(int i) const;
 
     bool etudeMark = false;
+
+    // Record-track editing the recorder calls (t = track index, r = reference track index).
+    int AddRecordEvent(int t, int tick, int kind, int key, int velocity);
+    void MoveRecordEvent(int t, int eventIndex, int tick, int key);
+    int AddRecordedNote(int start, int t, int r, int length, int key, CKScoreNote** outReference,
+                        bool freeMode);
+    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, CKScoreNote* reference,
+                               int length);
+    int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
+                         int tripletLength);
+    int AddMissedNotes(int t, int r, int clock);
+    int QuantizeTick(int tick);
+    int HandTrackIndex(int hand);
+    void MatchLastRecordedNote(int t, int r);
+    void RemoveEmptyNotes(int t, int k);
+    CKScoreTrack* NewRecordTrack(const char* name);
+    void ResetTrackCursors();
+    void ClearPlayedRecords();
+    int AddPlayedRecord(int t, int start, int length, int key);
+    int ScorePlayedNote(int t, CKScoreNote* note);
+
+    int32_t quantizingUnit = 0;
+    int32_t durationUnit = 0;
+    int32_t timeForMatch = 0;
+    int32_t delayForMatch = 0;
+    bool editMethod = false;
+    int32_t editMode = 0;
 };
 
 #endif

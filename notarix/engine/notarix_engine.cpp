@@ -1,12 +1,15 @@
 #include "engine/notarix_engine.h"
 
+#include <atomic>
+
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 
 namespace notarix {
 
 namespace {
-CNotarix* g_engine = nullptr;
+// Read by the sound engine's MIDI-input thread.
+std::atomic<CNotarix*> g_engine{nullptr};
 }  // namespace
 
 CNotarix* Engine() { return g_engine; }
@@ -24,6 +27,7 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
 }
 
 CNotarix::~CNotarix() {
+    StopRecorderAndWait();
     chordLinePtrs_.clear();
     chordLines_.clear();
     if (staff_) {

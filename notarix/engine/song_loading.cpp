@@ -56,6 +56,8 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
     currentTime_ = 0;
+    ClearRecordTrackSlots();
+    ResetNoteInput();
     staff_->baseDenominator = staffBaseDenom;
     if (staff_->LoadSong(stream) == 0) return 0;
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
@@ -73,6 +75,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         realTimeEditMode = 0;
         ApplyStaffViewMode(staffViewMode, false);
     }
+    if (etudeCount_ > 0 || withRecordTracks) AddPracticeRecordTracks(stream);
     BuildChordLines(stream);
     lock.ScopedLockRelease();
 
