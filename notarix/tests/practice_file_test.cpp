@@ -1,0 +1,188 @@
+#include <fstream>
+#include <iterator>
+
+#include "recorder_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::SmfBuilder;
+using testsupport::TrackBuilder;
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The song's melody as the fixture writes it, after a leading name and program change.
+void MelodyEvents(TrackBuilder& t) {
+    t.Name("Melody");
+    const int keys[8] = {60, 72, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, keys[i], i == 1 ? 127 : 100).NoteOff(1920, 0, keys[i]);
+}
+
+void ConductorEvents(TrackBuilder& t) {
+    t.Tempo(0, 500000).Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+}
+
+class PracticeFileTest : public RecorderTest {
+protected:
+    std::string SavePath(const char* stem) { return testsupport::TempPath(stem) + "_rt.rtm"; }
+    int32_t EndTick() { return E().Staff()->scoreData->songEndTick; }
+    // Key 60 pressed at 0 and held; key 50 played from 100 to 300.
+    void PlayTwoNotes() {
+        NX_NotifyNoteEvent(0, 60, true, 0);
+        NX_NotifyNoteEvent(0, 50, true, 100);
+        NX_NotifyNoteEvent(0, 50, false, 300);
+    }
+};
+
+TEST_F(PracticeFileTest, OneRecordTrackWritesConductorReferenceAndPlayedTrack) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("one_track");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const int end = EndTick();
+    ASSERT_GT(end, 300);
+
+    SmfBuilder expected;
+    expected.Division(480);
+    ConductorEvents(expected.Track().RunningStatus(true));
+    auto& reference = expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0);
+    MelodyEvents(reference);
+    expected.Track()
+        .RunningStatus(true)
+        .Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(100, 0, 50, 100)
+        .NoteOff(200, 0, 50)
+        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+    const Bytes bytes = ReadAll(path);
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14),
+              testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 03 01 E0"));
+    EXPECT_EQ(bytes, expected.Build());
+}
+
+TEST_F(PracticeFileTest, AnEmptyLogStillWritesPlayedTracksEndingAtTheSongEnd) {
+    LoadPractice(1);
+    Begin();
+    const std::string path = SavePath("empty_log");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const Bytes bytes = ReadAll(path);
+    SmfBuilder tail;
+    tail.Track().Name("ETUDE1").Program(0, 0, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
+    const Bytes track = tail.Build();
+    const Bytes chunk(track.begin() + 14, track.end());
+    ASSERT_GE(bytes.size(), chunk.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunk.size()), bytes.end()), chunk);
+}
+
+TEST_F(PracticeFileTest, ReloadedPracticeFileIsAnEtudeWhosePlayedNotesComeBackInMsAndFrames) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("reload");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const int end = EndTick();
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    int count = 0;
+    const EtudeNoteInfo* ms = NX_GetEtudeNotes(1000, &count);
+    ASSERT_NE(ms, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ms[0].start, 0);
+    EXPECT_EQ(ms[0].length, end);
+    EXPECT_EQ(ms[0].key, 60);
+    EXPECT_EQ(ms[0].velocity, 100);
+    EXPECT_EQ(ms[1].start, 100);
+    EXPECT_EQ(ms[1].length, 200);
+    EXPECT_EQ(ms[1].key, 50);
+    const EtudeNoteInfo* frames = NX_GetEtudeNotes(44100, &count);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames[1].start, 4410);
+    EXPECT_EQ(frames[1].length, 8820);
+}
+
+TEST_F(PracticeFileTest, TheSongsOwnRapTrackIsReusedWithoutASecondName) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+    b.Track().Name("Bass").NoteOn(0, 1, 48, 100).NoteOff(1920, 1, 48);
+    b.Track().Name("RAP1 voice").NoteOn(0, 0, 60, 100).NoteOff(1920, 0, 60);
+    NX_SetRtEditMode(1);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("rap_song")).c_str(), 3, true, -1), 1);
+    Begin();
+    const std::string path = SavePath("rap_reuse");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    SmfBuilder expected;
+    expected.Track().RunningStatus(true).Program(0, 0, 0).Name("RAP1 voice").NoteOn(0, 0, 60, 100).NoteOff(1920, 0, 60);
+    const Bytes built = expected.Build();
+    const Bytes chunk(built.begin() + 14, built.end());
+    const Bytes bytes = ReadAll(path);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end());
+}
+
+TEST_F(PracticeFileTest, TwoRecordTracksWriteTwoReferenceAndTwoPlayedTracks) {
+    LoadTwoHands(3);
+    Begin();
+    NX_NotifyNoteEvent(0, 62, true, 10);
+    NX_NotifyNoteEvent(0, 62, false, 20);
+    NX_NotifyNoteEvent(1, 40, true, 30);
+    NX_NotifyNoteEvent(1, 40, false, 50);
+    const std::string path = SavePath("two_tracks");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const Bytes bytes = ReadAll(path);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 05"));
+    const int end = EndTick();
+    SmfBuilder played;
+    played.Track().Name("ETUDE1").Program(0, 0, 0).NoteOn(10, 0, 62, 100).NoteOff(10, 0, 62).EndOfTrack(end - 20);
+    played.Track().Name("ETUDE2").Program(0, 1, 0).NoteOn(30, 1, 40, 100).NoteOff(20, 1, 40).EndOfTrack(end - 50);
+    const Bytes built = played.Build();
+    const Bytes chunks(built.begin() + 14, built.end());
+    ASSERT_GE(bytes.size(), chunks.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunks.size()), bytes.end()), chunks);
+    const Bytes bassName = testsupport::HexToBytes("00 FF 03 04 52 41 50 32 00 C1 00");
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), bassName.begin(), bassName.end()), bytes.end());
+}
+
+TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAnother) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("variant_one");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), true));
+    const int end = EndTick();
+    SmfBuilder expected;
+    expected.Division(480);
+    ConductorEvents(expected.Track().RunningStatus(true));
+    MelodyEvents(expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0));
+    expected.Track()
+        .RunningStatus(true)
+        .Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(100, 0, 50, 100)
+        .NoteOff(200, 0, 50)
+        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+    expected.Track()
+        .RunningStatus(true)
+        .Name("ETUDE2")
+        .Program(0, 1, 0)
+        .NoteOn(100, 1, 50, 100)
+        .NoteOff(200, 1, 50)
+        .EndOfTrack(static_cast<uint32_t>(end - 300));
+    EXPECT_EQ(ReadAll(path), expected.Build());
+}
+
+TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
+    ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, false, -1), 1);
+    const std::string path = SavePath("refused");
+    EXPECT_FALSE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+}  // namespace
