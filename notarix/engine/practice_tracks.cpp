@@ -238,9 +238,10 @@ void CNotarix::SetRtEditMethod(bool method) {
     if (etudeCount_ == 1) staffViewMode = 1;
     else if (etudeCount_ == 2) staffViewMode = 3;
     ApplyStaffViewMode(staffViewMode, false);
-    const int count = static_cast<int>(staff_->tracks.size());
-    for (int k = 0; k < etudeCount_; ++k) {
-        const int index = count - 2 * (etudeCount_ - k) + (method ? 1 : 0);
+    // The pair's own track rather than a position counted from the end, which lands on a song
+    // track when a hand got no pair.
+    for (int k = 0; k < std::min(etudeCount_, 2); ++k) {
+        const int index = IndexOfTrack(*staff_, etudePairs_[k][method ? 1 : 0]);
         if (index >= 0) staff_->ShowTrack(index);
     }
     RelayoutAfterLoad();

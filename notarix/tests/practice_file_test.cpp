@@ -186,3 +186,49 @@ TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPair) {
+    LoadTwoHands(3);
+    Begin();
+    NX_NotifyNoteEvent(0, 62, true, 10);
+    NX_NotifyNoteEvent(0, 62, false, 20);
+    NX_NotifyNoteEvent(1, 40, true, 30);
+    NX_NotifyNoteEvent(1, 40, false, 50);
+    const std::string path = SavePath("two_reload");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    NX_SetRtEditMode(0);
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    EXPECT_EQ(E().realTimeEditMode.load(), 3);
+    CKMidiEditor* staff = E().Staff();
+    EXPECT_TRUE(staff->etudeMark);
+    EXPECT_EQ(staff->recordTrackCount, 0);
+    const size_t n = staff->tracks.size();
+    ASSERT_GE(n, 2u);
+    const CKScoreTrack& replayed = *staff->tracks[n - 2];
+    const CKScoreTrack& reference = *staff->tracks[n - 1];
+    EXPECT_EQ(replayed.name.value_or(""), "NewMelodyTrack");
+    ASSERT_EQ(replayed.notes.size(), 1u);
+    EXPECT_EQ(replayed.notes[0]->key, 62);
+    EXPECT_EQ(replayed.notes[0]->tick, 10);
+    ASSERT_NE(reference.sourceTrack, nullptr);
+    EXPECT_EQ(reference.notes.size(), reference.sourceTrack->notes.size());
+    for (const auto& note : reference.notes) EXPECT_EQ(note->matchResult, 3);
+    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &replayed);
+    int count = 0;
+    const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(notes[0].key, 62);
+    EXPECT_EQ(notes[0].channel, 0);
+    EXPECT_EQ(notes[1].key, 40);
+    EXPECT_EQ(notes[1].channel, 1);
+    EXPECT_EQ(notes[1].start, 30);
+    EXPECT_EQ(notes[1].length, 20);
+
+    NX_SetRtEditMethod(true);
+    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &reference);
+}
+
+}  // namespace
