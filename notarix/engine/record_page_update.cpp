@@ -44,8 +44,10 @@ bool CNotarix::RenderPageWithRecordTracks(bool full) {
         rtStop_ = true;
         return false;
     }
-    ScopedLock listLock(&pageList_.Lock());
+    ScopedLock pageLock(&pageList_.Lock());
     if (full) {
+        ScopedLock wipeLock(&wipeList_.Lock());
+        ScopedLock thirdLock(&thirdList_.Lock());
         staff_->DrawPage(time, &pageList_, &wipeList_, &thirdList_, nullptr);
     } else {
         staff_->DrawRecordTracks(&pageList_, std::max(p1 - 1, 0), p2, time);
