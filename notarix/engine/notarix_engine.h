@@ -225,6 +225,9 @@ private:
     int ReferenceKeyEdge(int hand, int32_t timeMs);
     void CommitNoteOff(int hand, int key, int32_t clock, int trackIndex, int referenceIndex, int32_t releaseClock);
     void GrowHeldNotes(int hand, int trackIndex, int referenceIndex, int32_t clock);
+    // Adds the hand's note of the key (from pending slot 0) or grows it, up to the clock; false
+    // when the added note is no longer in the track.
+    bool RecordNoteUpTo(int hand, int key, int trackIndex, int referenceIndex, int32_t clock);
     void AddNoteEvents(NoteInputSlot& slot, int trackIndex, int noteIndex, int key, int32_t fallbackEnd);
     void ForgetReferenceNotes();
     void StopRecorderAndWait();

@@ -108,14 +108,7 @@ void CNotarix::AddRecordTracksForHands(const CMidiStreamEx* stream) {
             record->flags = source->flags;
             record->voice = source->voice;
             record->channel = source->channel;
-            if (!etude) {
-                record->BuildParts(true, 0);
-                if (record->voice & CKMidiStaff::kRap1) {
-                    record->AttachChordSymbols();
-                    record->AttachTempoMarks();
-                }
-                record->ArrangeNotation();
-            }
+            if (!etude) RebuildRecordTrack(record);
             created.push_back(static_cast<int>(staff_->tracks.size()) - 1);
             if (etude) etudePairs_[pairs][copy] = record;
         }

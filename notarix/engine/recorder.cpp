@@ -209,29 +209,34 @@ void CNotarix::AddNoteEvents(NoteInputSlot& slot, int t, int noteIndex, int key,
     slot.offEvent = off >= 0 && off < static_cast<int>(track->events.size()) ? track->events[off].get() : nullptr;
 }
 
-void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int32_t releaseClock) {
+bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
     NoteInputSlot& slot = noteInput_.slots[hand][key];
     const int32_t start = slot.pending[0];
     CKScoreTrack* track = staff_->TrackAt(t);
-    if (track != nullptr && start >= 0 && clock > start) {
-        const int noteIndex = CurrentIndex(track->notes, slot.noteIndex, slot.note);
-        if (slot.note != nullptr) {
-            if (noteIndex >= 0) {
-                staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start);
-                const CKScoreNote* note = track->notes[noteIndex].get();
-                const int off = CurrentIndex(track->events, slot.offEventIndex, slot.offEvent);
-                if (off >= 0) staff_->MoveRecordEvent(t, off, note->tick + note->duration, key);
-                slot.noteIndex = noteIndex;
-                slot.offEventIndex = off;
-            }
-        } else {
-            CKScoreNote* reference = nullptr;
-            const int added = staff_->AddRecordedNote(start, t, r, clock - start, key, &reference,
-                                                      realTimeEditMode.load() == 9);
-            slot.reference = reference;
-            if (added >= 0) AddNoteEvents(slot, t, added, key, clock);
-        }
+    if (track == nullptr) return false;
+    if (slot.note == nullptr) {
+        CKScoreNote* reference = nullptr;
+        const int added = staff_->AddRecordedNote(start, t, r, clock - start, key, &reference,
+                                                  realTimeEditMode.load() == 9);
+        slot.reference = reference;
+        if (added >= 0) AddNoteEvents(slot, t, added, key, clock);
+        return true;
     }
+    const int noteIndex = CurrentIndex(track->notes, slot.noteIndex, slot.note);
+    if (noteIndex < 0) return false;
+    staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start);
+    const CKScoreNote* note = track->notes[noteIndex].get();
+    const int off = CurrentIndex(track->events, slot.offEventIndex, slot.offEvent);
+    if (off >= 0) staff_->MoveRecordEvent(t, off, note->tick + note->duration, key);
+    slot.noteIndex = noteIndex;
+    slot.offEventIndex = off;
+    return true;
+}
+
+void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int32_t releaseClock) {
+    NoteInputSlot& slot = noteInput_.slots[hand][key];
+    const int32_t start = slot.pending[0];
+    if (start >= 0 && clock > start) RecordNoteUpTo(hand, key, t, r, clock);
     if (releaseClock >= 0)
         slot.lastRelease = {releaseClock, slot.reference, start, slot.noteIndex, slot.offEventIndex, slot.note,
                             slot.offEvent};
@@ -240,33 +245,14 @@ void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int
 }
 
 void CNotarix::GrowHeldNotes(int hand, int t, int r, int32_t clock) {
-    CKScoreTrack* track = staff_->TrackAt(t);
-    if (track == nullptr) return;
+    if (staff_->TrackAt(t) == nullptr) return;
     const int32_t longest = ScaledTicks(kLongestNote);
     for (int key = 0; key < 128; ++key) {
         NoteInputSlot& slot = noteInput_.slots[hand][key];
         const int32_t start = slot.pending[0];
         if (start < 0 || start >= clock) continue;
-        if (slot.note == nullptr) {
-            CKScoreNote* reference = nullptr;
-            const int added = staff_->AddRecordedNote(start, t, r, clock - start, key, &reference,
-                                                      realTimeEditMode.load() == 9);
-            slot.reference = reference;
-            if (added >= 0) AddNoteEvents(slot, t, added, key, clock);
-        } else {
-            const int noteIndex = CurrentIndex(track->notes, slot.noteIndex, slot.note);
-            if (noteIndex >= 0) {
-                staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start);
-                const CKScoreNote* note = track->notes[noteIndex].get();
-                const int off = CurrentIndex(track->events, slot.offEventIndex, slot.offEvent);
-                if (off >= 0) staff_->MoveRecordEvent(t, off, note->tick + note->duration, key);
-                slot.noteIndex = noteIndex;
-                slot.offEventIndex = off;
-            } else {
-                // The editor removed the note: start afresh at the next cycle.
-                slot.ForgetNote();
-            }
-        }
+        // A note the editor removed starts afresh at the next cycle.
+        if (!RecordNoteUpTo(hand, key, t, r, clock)) slot.ForgetNote();
         if (clock - start >= longest) {
             slot.ForgetNote();
             slot.pending[0] = -1;

@@ -22,6 +22,16 @@ void MelodyEvents(TrackBuilder& t) {
     for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, keys[i], i == 1 ? 127 : 100).NoteOff(1920, 0, keys[i]);
 }
 
+// The played track of PlayTwoNotes: key 60 closes at the song's end.
+void PlayedTwoNotes(TrackBuilder& t, int end) {
+    t.Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(100, 0, 50, 100)
+        .NoteOff(200, 0, 50)
+        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+}
+
 void ConductorEvents(TrackBuilder& t) {
     t.Tempo(0, 500000).Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
 }
@@ -52,14 +62,7 @@ TEST_F(PracticeFileTest, OneRecordTrackWritesConductorReferenceAndPlayedTrack) {
     ConductorEvents(expected.Track().RunningStatus(true));
     auto& reference = expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0);
     MelodyEvents(reference);
-    expected.Track()
-        .RunningStatus(true)
-        .Name("ETUDE1")
-        .Program(0, 0, 0)
-        .NoteOn(0, 0, 60, 100)
-        .NoteOn(100, 0, 50, 100)
-        .NoteOff(200, 0, 50)
-        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+    PlayedTwoNotes(expected.Track().RunningStatus(true), end);
     const Bytes bytes = ReadAll(path);
     ASSERT_GE(bytes.size(), 14u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14),
@@ -160,14 +163,7 @@ TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAn
     expected.Division(480);
     ConductorEvents(expected.Track().RunningStatus(true));
     MelodyEvents(expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0));
-    expected.Track()
-        .RunningStatus(true)
-        .Name("ETUDE1")
-        .Program(0, 0, 0)
-        .NoteOn(0, 0, 60, 100)
-        .NoteOn(100, 0, 50, 100)
-        .NoteOff(200, 0, 50)
-        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+    PlayedTwoNotes(expected.Track().RunningStatus(true), end);
     expected.Track()
         .RunningStatus(true)
         .Name("ETUDE2")
