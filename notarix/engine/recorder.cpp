@@ -198,7 +198,10 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
 
 void CNotarix::AddNoteEvents(NoteInputSlot& slot, int t, int noteIndex, int key, int32_t fallbackEnd) {
     CKScoreTrack* track = staff_->tracks[t].get();
-    const CKScoreNote* note = noteIndex < static_cast<int>(track->notes.size()) ? track->notes[noteIndex].get() : nullptr;
+    // In the reference-display method the index is a played record's, not a note's.
+    const CKScoreNote* note = !staff_->editMethod && noteIndex < static_cast<int>(track->notes.size())
+                                  ? track->notes[noteIndex].get()
+                                  : nullptr;
     const int32_t start = note != nullptr ? note->tick : slot.pending[0];
     const int32_t end = note != nullptr ? note->tick + note->duration : fallbackEnd;
     staff_->AddRecordEvent(t, start, CKScoreEvent::kNoteOn, key, kOnVelocity);
@@ -214,7 +217,7 @@ bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
     const int32_t start = slot.pending[0];
     CKScoreTrack* track = staff_->TrackAt(t);
     if (track == nullptr) return false;
-    if (slot.note == nullptr) {
+    if (slot.noteIndex < 0) {
         CKScoreNote* reference = nullptr;
         const int added = staff_->AddRecordedNote(start, t, r, clock - start, key, &reference,
                                                   realTimeEditMode.load() == 9);
@@ -222,12 +225,14 @@ bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
         if (added >= 0) AddNoteEvents(slot, t, added, key, clock);
         return true;
     }
-    const int noteIndex = CurrentIndex(track->notes, slot.noteIndex, slot.note);
+    const bool playedRecords = staff_->editMethod;
+    const int noteIndex = playedRecords ? slot.noteIndex : CurrentIndex(track->notes, slot.noteIndex, slot.note);
     if (noteIndex < 0) return false;
     staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start);
-    const CKScoreNote* note = track->notes[noteIndex].get();
+    int32_t end = clock;
+    if (!playedRecords) end = track->notes[noteIndex]->tick + track->notes[noteIndex]->duration;
     const int off = CurrentIndex(track->events, slot.offEventIndex, slot.offEvent);
-    if (off >= 0) staff_->MoveRecordEvent(t, off, note->tick + note->duration, key);
+    if (off >= 0) staff_->MoveRecordEvent(t, off, end, key);
     slot.noteIndex = noteIndex;
     slot.offEventIndex = off;
     return true;

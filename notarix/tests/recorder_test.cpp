@@ -288,3 +288,19 @@ TEST_F(RecorderTest, TerminateWhileRecordingEndsTheThreadAndANewEngineStartsIdle
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecorderTest, InTheReferenceDisplayMethodEventsTakeThePlayedStartAndTheClock) {
+    LoadPractice(1);
+    E().Staff()->editMethod = true;
+    Begin();
+    NX_NotifyNoteEvent(0, 50, true, 100);
+    Cycle(300);
+    EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {300, kOff, 50}}));
+    Cycle(450);
+    NX_NotifyNoteEvent(0, 50, false, 500);
+    EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {500, kOff, 50}}));
+}
+
+}  // namespace
