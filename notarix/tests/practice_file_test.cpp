@@ -228,3 +228,26 @@ TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("retranspose");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    CKMidiEditor* staff = E().Staff();
+    const size_t n = staff->tracks.size();
+    const size_t played = staff->tracks[n - 2]->notes.size();
+    const size_t reference = staff->tracks[n - 1]->notes.size();
+    ASSERT_EQ(played, 2u);
+    E().RetransposeTracks();
+    EXPECT_EQ(staff->tracks[n - 2]->notes.size(), played);
+    EXPECT_EQ(staff->tracks[n - 1]->notes.size(), reference);
+    EXPECT_EQ(staff->recordTrackCount, 0);
+    EXPECT_FALSE(E().IsRecording());
+}
+
+}  // namespace

@@ -304,3 +304,18 @@ TEST_F(RecorderTest, InTheReferenceDisplayMethodEventsTakeThePlayedStartAndTheCl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecorderTest, RetranspositionForgetsReferenceNotesSoNoBounceReadsThem) {
+    LoadPractice(1);
+    Begin();
+    NX_NotifyNoteEvent(0, 60, true, 0);
+    NX_NotifyNoteEvent(0, 60, false, 400);
+    E().RetransposeTracks();
+    NX_NotifyNoteEvent(0, 60, true, 420);
+    NX_NotifyNoteEvent(0, 60, false, 500);
+    EXPECT_EQ(Notes(0).size(), 2u);
+}
+
+}  // namespace
