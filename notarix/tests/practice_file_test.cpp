@@ -251,3 +251,24 @@ TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) {
+    LoadPractice(1);
+    Begin();
+    const int end = EndTick();
+    NX_NotifyNoteEvent(0, 50, true, end + 100);
+    NX_NotifyNoteEvent(0, 50, false, end + 200);
+    const std::string path = SavePath("past_end");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    SmfBuilder tail;
+    tail.Track().Name("ETUDE1").Program(0, 0, 0).NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100).NoteOff(100, 0, 50);
+    const Bytes built = tail.Build();
+    const Bytes chunk(built.begin() + 14, built.end());
+    const Bytes bytes = ReadAll(path);
+    ASSERT_GE(bytes.size(), chunk.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunk.size()), bytes.end()), chunk);
+}
+
+}  // namespace
