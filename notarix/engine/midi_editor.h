@@ -24,17 +24,17 @@ public:
     // Record-track editing the recorder calls (t = track index, r = reference track index).
     int AddRecordEvent(int t, int tick, int kind, int key, int velocity);
     void MoveRecordEvent(int t, int eventIndex, int tick, int key);
-    int AddRecordedNote(int start, int t, int r, int length, int key, CKScoreNote** outReference,
+    int AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
                         bool freeMode);
-    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, CKScoreNote* reference,
+    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
                                int length);
     int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
                          int tripletLength);
     int AddMissedNotes(int t, int r, int clock);
-    int QuantizeTick(int tick);
-    int HandTrackIndex(int hand);
+    int QuantizeTick(int tick) const;
+    int HandTrackIndex(int hand) const;
     void MatchLastRecordedNote(int t, int r);
-    void RemoveEmptyNotes(int t, int k);
+    static void RemoveEmptyNotes(CKScoreTrack* track, int k);
     CKScoreTrack* NewRecordTrack(const char* name);
     void ResetTrackCursors();
     void ClearPlayedRecords();

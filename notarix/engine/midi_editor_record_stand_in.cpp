@@ -42,7 +42,7 @@ void CKMidiEditor::MoveRecordEvent(int t, int eventIndex, int tick, int key) {
     track->events[eventIndex]->data1 = static_cast<uint8_t>(key);
 }
 
-int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, CKScoreNote** outReference,
+int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
                                   bool freeMode) {
     if (TrackOf(*this, t) == nullptr || outReference == nullptr || length < 0) return -1;
     const CKScoreTrack* reference = TrackOf(*this, r);
@@ -56,13 +56,13 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
             }
         }
     }
-    CKScoreNote* match = *outReference;
+    const CKScoreNote* match = *outReference;
     if (match == nullptr) return InsertRecordNote(start, t, length, key, 2, r, 0, 0);
     const bool fits = std::abs(length - match->duration) <= kTolerance;
     return InsertRecordNote(match->tick, t, fits ? match->duration : length, key, fits ? 1 : 2, r, 0, 0);
 }
 
-void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int, int, CKScoreNote* reference, int length) {
+void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int, int, const CKScoreNote* reference, int length) {
     CKScoreTrack* track = TrackOf(*this, t);
     if (track == nullptr || noteIndex < 0 || noteIndex >= static_cast<int>(track->notes.size())) return;
     CKScoreNote& note = *track->notes[noteIndex];
@@ -92,16 +92,16 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
 
 int CKMidiEditor::AddMissedNotes(int, int, int) { return -1; }
 
-int CKMidiEditor::QuantizeTick(int tick) { return tick; }
+int CKMidiEditor::QuantizeTick(int tick) const { return tick; }
 
-int CKMidiEditor::HandTrackIndex(int hand) {
+int CKMidiEditor::HandTrackIndex(int hand) const {
     if (hand < 0 || hand >= static_cast<int>(auxList.size())) return -1;
     return auxList[hand];
 }
 
 void CKMidiEditor::MatchLastRecordedNote(int, int) {}
 
-void CKMidiEditor::RemoveEmptyNotes(int, int) {}
+void CKMidiEditor::RemoveEmptyNotes(CKScoreTrack*, int) {}
 
 CKScoreTrack* CKMidiEditor::NewRecordTrack(const char* name) {
     auto track = std::make_unique<CKScoreTrack>(this);

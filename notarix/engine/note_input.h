@@ -21,7 +21,7 @@ struct RtInputEvent {
 // The last released note of a hand and key, for a bounce that continues it.
 struct LastRelease {
     int32_t releaseClock = -1;
-    CKScoreNote* reference = nullptr;
+    const CKScoreNote* reference = nullptr;
     int32_t startClock = -1;
     int32_t noteIndex = -1;
     int32_t offEventIndex = -1;
@@ -34,7 +34,7 @@ struct NoteInputSlot {
 
     // Oldest first; slot 0 is the start of the note being recorded; -1 empty.
     std::array<int32_t, kPending> pending;
-    CKScoreNote* reference = nullptr;
+    const CKScoreNote* reference = nullptr;
     int32_t noteIndex = -1;
     int32_t offEventIndex = -1;
     // The recorded note and its note-off event, to find their indices again after the lists

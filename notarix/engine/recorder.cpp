@@ -218,7 +218,7 @@ bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
     CKScoreTrack* track = staff_->TrackAt(t);
     if (track == nullptr) return false;
     if (slot.noteIndex < 0) {
-        CKScoreNote* reference = nullptr;
+        const CKScoreNote* reference = nullptr;
         const int added = staff_->AddRecordedNote(start, t, r, clock - start, key, &reference,
                                                   realTimeEditMode.load() == 9);
         slot.reference = reference;
@@ -367,7 +367,7 @@ void CNotarix::FinishRecordTrack(int hand, int key) {
     const int t = FindRecordTrackIndex(hand, true);
     if (t < 0) return;
     staff_->MatchLastRecordedNote(t, ReferenceTrackIndex(hand, t));
-    staff_->RemoveEmptyNotes(t, -1);
+    CKMidiEditor::RemoveEmptyNotes(staff_->tracks[t].get(), -1);
 }
 
 void CNotarix::ClearRecordTrackSlots() {
