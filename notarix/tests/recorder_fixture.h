@@ -86,10 +86,12 @@ protected:
         E().RunRecorderCycle();
     }
 
+    // The played notes of the hand's record track (missed reference notes left out).
     std::vector<RecordedNote> Notes(int hand) {
         std::vector<RecordedNote> out;
         if (const CKScoreTrack* t = E().RecordTrack(hand))
-            for (const auto& n : t->notes) out.push_back({n->tick, n->duration, n->key});
+            for (const auto& n : t->notes)
+                if (n->matchResult != 3) out.push_back({n->tick, n->duration, n->key});
         return out;
     }
     std::vector<RecordedEvent> Events(int hand) {
