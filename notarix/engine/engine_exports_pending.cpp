@@ -69,14 +69,6 @@ NX_API int NX_GetTotalTime(void) { return 0; }
 NX_API int NX_ConvertTimeToClock(int) { return -1; }
 NX_API int NX_ConvertClockToTime(int) { return -1; }
 NX_API ScorePartInfo* NX_GetScorePartInfos(int*) { return nullptr; }
-NX_API int NX_BeginPrinting(int, int, int, int, int, int, int) { return 0; }
-NX_API int NX_UpdatePrintPage(int) { return 0; }
-NX_API void NX_EndPrinting(void) {}
-NX_API int NX_GetPrintMarginInfo(PrintMarginInfo*) { return 0; }
-NX_API void NX_SetPrintFontSize(int, int) {}
-NX_API void NX_SetPrintMargin(int, int, int, int) {}
-NX_API void NX_GetPrintMargin(int*, int*, int*, int*) {}
-NX_API void NX_SetPrintStaffSize(int) {}
 NX_API NoteTimeInfo* NX_GetRap1Notes(int*) { return nullptr; }
 NX_API NoteTimeInfo* NX_GetNormalTrackNotes(int, int*) { return nullptr; }
 NX_API int NX_GetRapStartTime(void) { return -1; }

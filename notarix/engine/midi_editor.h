@@ -1,15 +1,38 @@
-// The staff object the engine owns: the score plus what recording and song loading ask of it.
+// The staff object the engine owns: the score plus the record-track editor that turns live
+// playing into notation.
 #ifndef NOTARIX_ENGINE_MIDI_EDITOR_H
 #define NOTARIX_ENGINE_MIDI_EDITOR_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "layout/midi_staff.h"
 
 class CKScoreNote;
 class CKScoreTrack;
 
+// One played note kept by the reference-display edit method.
+struct PlayedNoteRecord {
+    int32_t time = -1;  // ms of the start, -1 without a tempo map
+    int32_t start = 0;
+    int32_t length = 0;
+    uint8_t key = 0;
+    uint8_t velocity = 100;
+    CKScoreNote* note = nullptr;  // the record-track note this record scored
+};
+
+// Match results of record-track notes.
+enum MatchResult : int32_t { kMatchHit = 1, kMatchWrong = 2, kMatchMissed = 3, kMatchPartial = 4 };
+
 class CKMidiEditor : public CKMidiStaff {
 public:
-    // Loads the song into the staff: the staff's result (0 on failure); clears the etude mark.
+    CKMidiEditor();
+    ~CKMidiEditor() override;
+
+    // Loads the song into the staff: the staff's result (0 on failure); clears the etude mark,
+    // the cursors and the played records.
     int LoadSong(const CMidiStream* stream);
 
     // Measure of the first track whose time span, as the first visible track has it, holds the
@@ -19,34 +42,95 @@ public:
     int32_t MeasureStartTime(int i) const;
     int32_t MeasureEndTime(int i) const;
 
-    bool etudeMark = false;
-
-    // Record-track editing the recorder calls (t = track index, r = reference track index).
-    int AddRecordEvent(int t, int tick, int kind, int key, int velocity);
-    void MoveRecordEvent(int t, int eventIndex, int tick, int key);
-    int AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
-                        bool freeMode);
-    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
-                               int length);
-    int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
-                         int tripletLength);
-    int AddMissedNotes(int t, int r, int clock);
-    int QuantizeTick(int tick) const;
-    int HandTrackIndex(int hand) const;
-    void MatchLastRecordedNote(int t, int r);
-    static void RemoveEmptyNotes(CKScoreTrack* track, int k);
-    CKScoreTrack* NewRecordTrack(const char* name);
+    // Cursors and records.
     void ResetTrackCursors();
     void ClearPlayedRecords();
+    // A new empty track appended to the track list; the song record counts it.
+    CKScoreTrack* NewRecordTrack(const char* name);
+
+    // Events of a record track: index of the new event, -1 when t is not a track.
+    int AddRecordEvent(int t, int tick, int kind, int key, int velocity);
+    void MoveRecordEvent(int t, int eventIndex, int tick, int key);
+
+    // A played note into record track t against reference track r (-1 none): the note index
+    // (edit method 1: the played-record index), -1 when nothing was added.
+    int AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
+                        bool freeMode);
+    // A held note grows or closes.
+    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference, int length);
+    int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
+                         int tripletLength);
+    // Reference notes that went by unplayed: the first start entered, or -1.
+    int AddMissedNotes(int t, int r, int clock);
+    int QuantizeTick(int tick) const;
+    // The hand-th visible track index, -1 out of range.
+    int HandTrackIndex(int hand) const;
+    void MatchLastRecordedNote(int t, int r);
+    // k = -1: every zero-length note among the last four; else the note k places from the end.
+    static void RemoveEmptyNotes(CKScoreTrack* track, int k);
+    bool HasTomFill(int measure) const;
+
+    // Edit method 1.
     int AddPlayedRecord(int t, int start, int length, int key);
     int ScorePlayedNote(int t, CKScoreNote* note);
+    int NoteLengthScore(const CKScoreNote* note, const PlayedNoteRecord* record) const;
+    // Played-record array of a record-track position (0 or 1).
+    const std::vector<std::unique_ptr<PlayedNoteRecord>>& PlayedRecords(int position) const;
+    // Position of a track among the record tracks; -1 when it is not one.
+    int RecordPosition(int t) const;
 
+    // Triplet values of a played start and length with a tolerance in ticks.
+    int TripletStart(int start, int tolerance) const;
+    int TripletLength(int length, int tolerance) const;
+    static bool FitsInSteps(int value, int step, int unit);
+
+    // Measure length and the unit of a user note value (0 when there is none).
+    int MeasureTicks() const { return ticksPerBeat * beatsPerMeasure; }
+    int UnitOf(int noteValue) const;
+    // A tick constant stated for 120 ticks per quarter, at this song's division (at least 1).
+    int ScaledTicks(int ticksAt120) const;
+
+    bool etudeMark = false;
     int32_t quantizingUnit = 0;
     int32_t durationUnit = 0;
     int32_t timeForMatch = 0;
     int32_t delayForMatch = 0;
+    int32_t ticksPerBeat = 120;
+    int32_t beatsPerMeasure = 4;
     bool editMethod = false;
     int32_t editMode = 0;
+
+    // Per-track cursors, by track index.
+    struct TrackCursors {
+        int32_t reference = 0;
+        int32_t previousReference = 0;
+        int32_t lastMissedClock = 0;
+        int32_t missed = 0;
+        int32_t lastRecordedEnd = 0;
+    };
+    TrackCursors& Cursors(int t);
+
+private:
+    void ReadTimeSignature(int tick);
+    int BeatStart(int tick) const;
+    // The beat boundary after the beat that holds the tick.
+    int NextBeat(int tick) const;
+    bool OnBeat(int tick) const { return BeatStart(tick) == tick; }
+    int FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted);
+    const CKScoreNote* FindOverlappingReference(int r, int start, int length, int key, bool inMarker);
+    void MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r);
+    static void PromoteChordHits(CKScoreTrack* track);
+    // Group of the last notes restored to triplet values: its size, or 0.
+    int RestoreTripletGroup(CKScoreTrack* track, int r, int* spanStart, int* spanEnd);
+    int RestoreTripletPair(CKScoreTrack* track, int r, int* spanStart, int* spanEnd);
+    // Neighbour rules for a new note: false when the new note is dropped.
+    bool ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, CKScoreNote** changed);
+    void SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const;
+
+    std::map<int32_t, int32_t> insertHints_;
+    std::vector<TrackCursors> cursors_;
+    std::vector<std::unique_ptr<PlayedNoteRecord>> played_[2];
+    int32_t playedCursor_[2] = {0, 0};
 };
 
 #endif

@@ -133,6 +133,14 @@ public:
     int ApplyStaffViewMode(int mode, bool reset);
     int AppliedViewMode() const { return appliedViewMode_; }
 
+    // Print mode: the song laid out on A4 pages, one page at a time into the page list.
+    int BeginPrinting(int mode, int style, int style2, int staffStyle1, int staffStyle2, int flag6, int value7);
+    int UpdatePrintPage(int page);
+    void EndPrinting();
+    bool IsPrinting() const { return staff_ && staff_->layout.IsPrint(); }
+    int PrintPageCount() const { return static_cast<int>(printPageStarts_.size()); }
+    const NoteItemList& PrintPageList() const { return pageList_; }
+
     int32_t staffViewMode = 3;
     std::atomic<int32_t> realTimeEditMode{0};
     int32_t staffBaseDenom = 0;
@@ -209,6 +217,18 @@ private:
     int32_t appliedViewMode_ = 3;
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
+
+    // Print mode.
+    void AddPrintFooter(int page);
+    int32_t printValues_[7] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t savedRecordTrackCount_ = 0;
+    int32_t savedStyleOptions_[5] = {0, 0, 0, 0, 0};
+    bool printSaved_ = false;
+    FontHolder printFooterFont_;
+    std::vector<int32_t> printPageStarts_;
+    std::vector<int32_t> printPageHeights_;
+    int32_t savedViewSize_[2] = {0, 0};
+    bool autoCoursesWereOn_ = false;
 
     // Live recording.
     void ClearRecordTrackSlots();

@@ -10,8 +10,6 @@
 namespace notarix {
 namespace {
 
-constexpr int kPrintPageHeight = 3508;
-constexpr int kBottomReserveExtra = 40;
 constexpr int kMinTitleBlock = 280;
 constexpr int kTitleLineHeightEntry = 20;
 constexpr int kCreditLineHeightEntry = 21;
@@ -26,36 +24,50 @@ int TitleLineCount(const CKMidiStaff& staff) {
 
 }  // namespace
 
-std::vector<PrintPage> ComputePrintPages(CKMidiStaff& staff) {
+std::vector<PrintPage> BreakPrintPages(const std::vector<int>& systemHeights, int usableHeight, int titleBlock) {
     std::vector<PrintPage> pages;
+    int running = titleBlock;
+    int start = 0;
+    int systemsOnPage = 0;
+    for (int height : systemHeights) {
+        running += height;
+        if (running > usableHeight && systemsOnPage > 0) {
+            const int content = running - height - (pages.empty() ? titleBlock : 0);
+            pages.push_back({start, content});
+            start += content;
+            running = height;
+            systemsOnPage = 0;
+        }
+        ++systemsOnPage;
+    }
+    pages.push_back({start, running});
+    return pages;
+}
+
+int PrintTitleBlock(const CKMidiStaff& staff) {
+    const StaffLayout& layout = staff.layout;
+    return std::max(TitleLineCount(staff) * layout.printStyle[kTitleLineHeightEntry] +
+                        layout.printStyle[kCreditLineHeightEntry] + layout.printStyle[kKeyLineHeightEntry],
+                    kMinTitleBlock);
+}
+
+std::vector<PrintPage> ComputePrintPages(CKMidiStaff& staff) {
     CKScoreTrack* track = staff.VisibleTrack(0);
-    if (track == nullptr || track->systemStarts.empty()) return pages;
+    if (track == nullptr) return {};
     const int systems = static_cast<int>(track->systemStarts.size());
     for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
         if (CKScoreTrack* shown = staff.VisibleTrack(i))
             for (int s = 0; s < systems; ++s) shown->SetSystemTop(s);
-    const StaffLayout& layout = staff.layout;
-    const int usable = kPrintPageHeight - layout.topMargin - (layout.bottomMargin + kBottomReserveExtra);
-    const int y0 = std::max(TitleLineCount(staff) * layout.printStyle[kTitleLineHeightEntry] +
-                                layout.printStyle[kCreditLineHeightEntry] + layout.printStyle[kKeyLineHeightEntry],
-                            kMinTitleBlock);
-    int running = y0;
-    int start = 0;
+    std::vector<int> heights;
+    heights.reserve(systems);
     const int savedSystem = track->curSystem;
     for (int s = 0; s < systems; ++s) {
         track->curSystem = s;
-        const int height = track->GetTotalHeight();
-        running += height;
-        if (running > usable && running > height) {
-            const int content = running - height - (pages.empty() ? y0 : 0);
-            pages.push_back({start, content});
-            start += content;
-            running = height;
-        }
+        heights.push_back(track->GetTotalHeight());
     }
     track->curSystem = savedSystem;
-    pages.push_back({start, running});
-    return pages;
+    const StaffLayout& layout = staff.layout;
+    return BreakPrintPages(heights, kPrintPageHeight - layout.topMargin - layout.bottomMargin, PrintTitleBlock(staff));
 }
 
 }  // namespace notarix

@@ -108,9 +108,10 @@ void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int
                     const int part = i - 1 < from ? drawnIndex - 1 : drawnIndex;
                     DrawTies(list, layout, voice, part, i - 1, drawnIndex, i);
                 };
+                // A tie to a line of this measure is drawn once, by that line.
                 const auto next = [&] {
-                    const int part = i + 1 >= to ? drawnIndex + 1 : drawnIndex;
-                    DrawTies(list, layout, voice, drawnIndex, i, part, i + 1);
+                    if (i + 1 < to) return;
+                    DrawTies(list, layout, voice, drawnIndex, i, drawnIndex + 1, i + 1);
                 };
                 if (line->flags & CKScoreNoteLine::kTieEnd) {
                     previous();

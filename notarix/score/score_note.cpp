@@ -39,6 +39,7 @@ void CKScoreNote::Init() {
     lyricIndex = 0;
     mark = nullptr;
     matchGroup = 0;
+    referenceNote = nullptr;
 }
 
 const char* CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValue) {

@@ -56,6 +56,8 @@ public:
     int32_t tabFret = 0;
     int32_t tabString = 0;
     int32_t matchGroup = 0;
+    // Record-track notes: the reference note this one was matched with (not owned).
+    const CKScoreNote* referenceNote = nullptr;
 
 private:
     // Returns the spelled letter and sign.

@@ -32,22 +32,29 @@ int CKScoreTrack::SetSystemScales() {
     return 1;
 }
 
-CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
-                                                uint32_t maskB, CKScorePart** outPart,
-                                                int* outInsertIndex) const {
+namespace {
+
+// Walks the voice's lines from the one after lineIndex in direction step (-1 or 1), skipping
+// rests and tied lines without the flag continuation, to the first line holding a note whose
+// mark meets maskA or maskB.
+CKScoreNoteLine* FindMarkedNoteLine(const CKScoreTrack& track, int lineIndex, int voiceIndex, int step,
+                                    uint32_t continuation, uint32_t maskA, uint32_t maskB, CKScorePart** outPart,
+                                    int* outInsertIndex) {
     if (voiceIndex < 0 || voiceIndex > 1) return nullptr;
-    const auto& lines = noteLines[voiceIndex];
-    for (int i = std::min<int>(lineIndex, static_cast<int>(lines.size())) - 1; i >= 0; --i) {
+    const auto& lines = track.noteLines[voiceIndex];
+    const int count = static_cast<int>(lines.size());
+    const int from = step < 0 ? std::min(lineIndex, count) - 1 : std::max(lineIndex + 1, 0);
+    for (int i = from; i >= 0 && i < count; i += step) {
         CKScoreNoteLine* line = lines[i].get();
-        if (line->IsRest()) continue;
-        if ((line->flags & CKScoreNoteLine::kTied) && !(line->flags & CKScoreNoteLine::kTieStart)) continue;
+        if (line == nullptr || line->IsRest()) continue;
+        if ((line->flags & CKScoreNoteLine::kTied) && !(line->flags & continuation)) continue;
         for (int e = 0; e < line->GetNoteCount(); ++e) {
-            const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
+            const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
             if (note == nullptr || note->mark == nullptr) continue;
             if ((note->mark->flagsA & maskA) == 0 && (note->mark->flagsB & maskB) == 0) continue;
             if (outPart != nullptr) {
-                int partIndex = FindPartOfNoteLine(voiceIndex, i, true);
-                *outPart = partIndex >= 0 ? GetPart(partIndex) : nullptr;
+                int partIndex = track.FindPartOfNoteLine(voiceIndex, i, true);
+                *outPart = partIndex >= 0 ? track.GetPart(partIndex) : nullptr;
             }
             if (outInsertIndex != nullptr) *outInsertIndex = note->insertIndex;
             return line;
@@ -56,6 +63,18 @@ CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, u
     return nullptr;
 }
 
-CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int, int, uint32_t, uint32_t, CKScorePart**, int*) const {
-    return nullptr;
+}  // namespace
+
+CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
+                                                uint32_t maskB, CKScorePart** outPart,
+                                                int* outInsertIndex) const {
+    return FindMarkedNoteLine(*this, lineIndex, voiceIndex, -1, CKScoreNoteLine::kTieStart, maskA, maskB, outPart,
+                              outInsertIndex);
+}
+
+CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
+                                                uint32_t maskB, CKScorePart** outPart,
+                                                int* outInsertIndex) const {
+    return FindMarkedNoteLine(*this, lineIndex, voiceIndex, 1, CKScoreNoteLine::kTieEnd, maskA, maskB, outPart,
+                              outInsertIndex);
 }

@@ -122,9 +122,11 @@ public:
                         CKScoreNote* note, CKScoreNoteLine* line);
     void DrawGraceHead(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
                        CKGraceNote* grace, int x);
-    void DrawGraceLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int x);
-    void DrawGraceStem(NoteItemList* list, StaffLayout* layout, CKGraceNote* grace, int direction,
-                       int position, int x, bool flagged);
+    void DrawGraceLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
+                              const CKGraceNote* grace, int x);
+    // referenceY: page y of the group's reference position, where the stems end.
+    void DrawGraceStem(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
+                       CKGraceNote* grace, int direction, int referenceY, int x, bool flagged);
     void DrawGraceBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int first,
                         int count, int x);
 
@@ -163,5 +165,15 @@ public:
     int32_t eventRange[4] = {0, 0, 0, 0};  // 0, end tick, first event tick, last event tick
     std::optional<std::string> name;
 };
+
+// Curves: the only writers of kind-4 records.
+struct ItemPoint;
+// n one-unit curves (2 on screen, 8 in print) with both control points moved by 0..n-1 units
+// towards the bulge: down when downward, else up. Points are record positions.
+void DrawThickCurve(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4],
+                    bool downward, uint32_t colour);
+// DrawThickCurve bulging the way P1 lies from P0; nothing without a loaded song.
+void DrawThickCurveAuto(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4],
+                        uint32_t colour);
 
 #endif

@@ -80,7 +80,11 @@ protected:
         staff->SetVisibleTracks(shown.data(), 2);
         E().AddRecordTracksForHands(E().Stream());
     }
-    void Begin() { ASSERT_EQ(E().StartRecording(true, 0, false), 1); }
+    // Recording without the thread and without snapping starts to the beat grid.
+    void Begin() {
+        NX_SetUseQuantizing(false);
+        ASSERT_EQ(E().StartRecording(true, 0, false), 1);
+    }
     void Cycle(int ms) {
         E().SetSongTime(ms);
         E().RunRecorderCycle();

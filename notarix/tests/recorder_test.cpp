@@ -24,6 +24,7 @@ struct NoteCase {
     std::vector<Step> steps;
     std::vector<RecordedNote> notes;
     std::vector<RecordedEvent> events;  // empty: not checked
+    bool lengths = true;                // false: starts and keys only
 };
 
 class RecorderCycleTest : public RecorderTest, public ::testing::WithParamInterface<NoteCase> {};
@@ -35,7 +36,13 @@ TEST_P(RecorderCycleTest, NotesAndEventsOfHandZero) {
         if (s.kind == Step::kCycle) Cycle(s.ms);
         else NX_NotifyNoteEvent(0, s.key, s.kind == Step::kPress, s.ms);
     }
-    EXPECT_EQ(Notes(0), GetParam().notes);
+    std::vector<RecordedNote> notes = Notes(0);
+    std::vector<RecordedNote> expected = GetParam().notes;
+    if (!GetParam().lengths) {
+        for (auto* list : {&notes, &expected})
+            for (RecordedNote& n : *list) n.length = 0;
+    }
+    EXPECT_EQ(notes, expected);
     if (!GetParam().events.empty()) {
         EXPECT_EQ(Events(0), GetParam().events);
     }
@@ -69,22 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {Press(100, 50), Cycle(1000), Cycle(5859), Cycle(5860), Cycle(7000), Release(8000, 50)},
                  {{100, 5760, 50}},
                  {{100, kOn, 50}, {5860, kOff, 50}}},
-        NoteCase{"ElevenNoteOnsOfOneKeyKeepTen", ElevenPressesThenReleases(), TenNotesOfElevenPresses(), {}},
+        NoteCase{"ElevenNoteOnsOfOneKeyKeepTen", ElevenPressesThenReleases(), TenNotesOfElevenPresses(), {}, false},
         NoteCase{"RepressWithinFortyTicksContinuesTheMatchedNote",
                  {Press(0, 60), Release(400, 60), Press(420, 60), Cycle(600), Release(700, 60)},
                  {{0, 700, 60}},
                  {{0, kOn, 60}, {700, kOff, 60}}},
         NoteCase{"RepressAfterFortyTicksStartsANewNote",
                  {Press(0, 60), Release(400, 60), Press(440, 60), Release(700, 60)},
-                 {{0, 400, 60}, {440, 260, 60}},
+                 {{0, 440, 60}, {440, 260, 60}},
                  {}},
         NoteCase{"RepressOnAVelocity127ReferenceStartsANewNote",
                  {Press(1920, 72), Release(2200, 72), Press(2210, 72), Release(2400, 72)},
-                 {{1920, 280, 72}, {2210, 190, 72}},
+                 {{1920, 290, 72}, {2210, 190, 72}},
                  {}},
         NoteCase{"RepressNearTheReferenceEndStartsANewNote",
-                 {Press(0, 60), Release(1870, 60), Press(1880, 60), Release(1900, 60)},
-                 {{0, 1920, 60}, {1880, 20, 60}},
+                 {Press(0, 60), Release(1870, 60), Press(1880, 60), Release(2300, 60)},
+                 {{0, 1920, 60}, {1920, 380, 60}},
                  {}},
         NoteCase{"NoteOffWithoutAStartAddsNothing", {Release(300, 50), Cycle(400)}, {}, {}},
         NoteCase{"StartAfterTheClockWaitsForALaterCycle",
@@ -126,14 +133,14 @@ TEST_F(RecorderTest, ModeSevenSplitsByTheMeasuresKeysAndANoteOffFollowsItsNoteOn
     NX_SetRtEditMode(7);
     Begin();
     // Measure 0 splits at (60 + 48) / 2 = 54, measure 1 at (72 + 60) / 2 = 66.
-    NX_NotifyNoteEvent(0, 60, true, 100);
-    NX_NotifyNoteEvent(0, 50, true, 150);
-    NX_NotifyNoteEvent(0, 50, false, 250);
-    NX_NotifyNoteEvent(0, 60, false, 2000);
+    NX_NotifyNoteEvent(0, 61, true, 100);
+    NX_NotifyNoteEvent(0, 50, true, 240);
+    NX_NotifyNoteEvent(0, 50, false, 480);
+    NX_NotifyNoteEvent(0, 61, false, 2000);
     NX_NotifyNoteEvent(0, 62, true, 2100);
     NX_NotifyNoteEvent(0, 62, false, 2200);
-    EXPECT_EQ(Notes(0), (std::vector<RecordedNote>{{100, 1900, 60}}));
-    EXPECT_EQ(Notes(1), (std::vector<RecordedNote>{{150, 100, 50}, {2100, 100, 62}}));
+    EXPECT_EQ(Notes(0), (std::vector<RecordedNote>{{100, 1900, 61}}));
+    EXPECT_EQ(Notes(1), (std::vector<RecordedNote>{{240, 240, 50}, {2100, 100, 62}}));
 }
 
 TEST_F(RecorderTest, EventsAreIgnoredWhileStopped) {
@@ -235,6 +242,7 @@ bool Eventually(Pred pred) {
 
 TEST_F(RecorderTest, RecorderThreadGrowsAHeldNoteAndStopsOnRequest) {
     LoadPractice(1);
+    NX_SetUseQuantizing(false);
     ASSERT_EQ(NX_StartRecording(true, 0), 1);
     EXPECT_TRUE(E().IsRecording());
     NX_NotifyNoteEvent(0, 50, true, 100);

@@ -1,0 +1,88 @@
+// Print functions of the C interface: print mode, margins, print fonts and staff size.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/notarix_engine.h"
+#include "engine/settings.h"
+
+namespace {
+
+enum PrintStyleEntry { kTopMargin = 7, kLeftMargin = 8, kBottomMargin = 9, kRightMargin = 10 };
+constexpr int kIndentMetric = 11;
+
+// Print spacing metrics as (value entry, base entry, steps per staff size).
+struct StaffSizeMetric {
+    int value;
+    int base;
+    int step;
+};
+constexpr StaffSizeMetric kStaffSizeMetrics[] = {{11, 12, 2}, {13, 14, 5}, {16, 17, 5}, {18, 19, 2}, {24, 25, 2}};
+
+}  // namespace
+
+extern "C" {
+
+NX_API int NX_BeginPrinting(int mode, int style, int style2, int staffStyle1, int staffStyle2, int flag,
+                            int value) {
+    CNotarix* e = notarix::EngineWithStaff();
+    return e ? e->BeginPrinting(mode, style, style2, staffStyle1, staffStyle2, flag, value) : 0;
+}
+
+NX_API int NX_UpdatePrintPage(int page) {
+    CNotarix* e = notarix::EngineWithStaff();
+    return e ? e->UpdatePrintPage(page) : 0;
+}
+
+NX_API void NX_EndPrinting(void) {
+    if (CNotarix* e = notarix::EngineWithStaff()) e->EndPrinting();
+}
+
+NX_API int NX_GetPrintMarginInfo(PrintMarginInfo* out) {
+    CNotarix* e = notarix::EngineWithSong();
+    if (e == nullptr || out == nullptr) return 0;
+    const CKMidiEditor& staff = *e->Staff();
+    out->left = staff.printStyle[kLeftMargin] + staff.displayMetrics[kIndentMetric];
+    out->right = staff.printStyle[kRightMargin];
+    out->top = staff.printStyle[kTopMargin];
+    out->bottom = staff.printStyle[kBottomMargin];
+    return 1;
+}
+
+NX_API void NX_SetPrintFontSize(int printChordSize, int printLyricSize) {
+    CNotarix* e = notarix::EngineWithStaff();
+    if (e == nullptr) return;
+    const int lyricSwitch = notarix::Settings().pianoMode && printLyricSize == 0 ? 0 : 1;
+    e->Staff()->SetPrintFontSize(lyricSwitch, printLyricSize, printChordSize);
+}
+
+NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right) {
+    CNotarix* e = notarix::EngineWithStaff();
+    if (e == nullptr) return;
+    int32_t* style = e->Staff()->printStyle;
+    style[kTopMargin] = top;
+    style[kBottomMargin] = bottom;
+    style[kLeftMargin] = left;
+    style[kRightMargin] = right;
+}
+
+NX_API void NX_GetPrintMargin(int* top, int* bottom, int* left, int* right) {
+    CNotarix* e = notarix::EngineWithStaff();
+    if (e == nullptr) return;
+    const int32_t* style = e->Staff()->printStyle;
+    if (top) *top = style[kTopMargin];
+    if (bottom) *bottom = style[kBottomMargin];
+    if (left) *left = style[kLeftMargin];
+    if (right) *right = style[kRightMargin];
+}
+
+NX_API void NX_SetPrintStaffSize(int size) {
+    CNotarix* e = notarix::EngineWithStaff();
+    if (e == nullptr) return;
+    int32_t* style = e->Staff()->printStyle;
+    for (const StaffSizeMetric& m : kStaffSizeMetrics) {
+        const int64_t value = static_cast<int64_t>(style[m.base]) + static_cast<int64_t>(m.step) * size;
+        style[m.value] = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    }
+}
+
+}  // extern "C"

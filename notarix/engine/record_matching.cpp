@@ -1,0 +1,179 @@
+// Matching played notes with the reference track: by start, by overlap, missed reference notes
+// and the scores of the reference-display edit method.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/midi_editor.h"
+#include "engine/record_units.h"
+#include "midi/debug_trace.h"
+#include "midi/score_data.h"
+#include "score/score_note.h"
+#include "score/score_track.h"
+
+using notarix::MarkerRangeAt;
+
+namespace {
+
+// Tick constants at 120 ticks per quarter.
+constexpr int kFallbackTolerance = 60;
+constexpr int kMissedLag = 10;
+constexpr int kOverlapBackStep = 5;
+constexpr int kOverlapPercent = 20;
+constexpr int kFullScore = 100;
+constexpr int kLowestScore = 10;
+
+int End(const CKScoreNote* note) { return note->tick + note->duration; }
+
+bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
+    int index = -1;
+    track->GetPartAtTick(tick, &index, true);
+    return index >= 0 && track->IsPartWholeRest(index);
+}
+
+}  // namespace
+
+int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted) {
+    *consulted = false;
+    const CKScoreTrack* reference = TrackAt(r);
+    if (reference == nullptr) return -1;
+    ReadTimeSignature(start);
+    int tolerance = UnitOf(timeForMatch);
+    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    if (inMarker) tolerance /= 2;
+    *consulted = true;
+    if (InWholeRestMeasure(reference, start)) return -1;
+    TrackCursors& cursors = Cursors(r);
+    DebugTrace("Find Start Idx = %d", cursors.reference);
+    const int count = static_cast<int>(reference->notes.size());
+    for (int i = std::max(cursors.reference, 0); i < count; ++i) {
+        const CKScoreNote* note = reference->notes[i].get();
+        if (note->tick > start + tolerance) break;
+        if ((inMarker || note->key == key) && std::abs(note->tick - start) <= tolerance) {
+            cursors.reference = i + 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int length, int key, bool inMarker) {
+    const CKScoreTrack* reference = TrackAt(r);
+    if (reference == nullptr) return nullptr;
+    ReadTimeSignature(start);
+    int tolerance = UnitOf(timeForMatch);
+    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    if (inMarker) tolerance /= 2;
+    if (InWholeRestMeasure(reference, start) || length <= 0) return nullptr;
+    TrackCursors& cursors = Cursors(r);
+    const int count = static_cast<int>(reference->notes.size());
+    for (int i = std::max(cursors.previousReference - kOverlapBackStep, 0); i < count; ++i) {
+        const CKScoreNote* note = reference->notes[i].get();
+        if (note->tick > start + tolerance) break;
+        if (!inMarker && note->key != key) continue;
+        const int64_t overlap = int64_t{std::min(End(note), start + length)} - std::max(note->tick, start);
+        int64_t percent = overlap * 100 / length;
+        if (note->duration > 0) percent = std::max(percent, overlap * 100 / note->duration);
+        if (percent <= kOverlapPercent) continue;
+        if (i >= cursors.reference) {
+            cursors.previousReference = cursors.reference;
+            cursors.reference = i + 1;
+        }
+        return note;
+    }
+    return nullptr;
+}
+
+void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r) {
+    if (note == nullptr || note->matchResult == kMatchHit) return;
+    const int halfUnit = UnitOf(timeForMatch) / 2;
+    const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
+                                                            MarkerRangeAt(track, note->tick) != nullptr);
+    if (reference == nullptr) return;
+    const bool close = std::abs(note->tick - reference->tick) <= halfUnit &&
+                       std::abs(note->duration - reference->duration) <= halfUnit;
+    note->matchResult = close ? kMatchHit : kMatchPartial;
+    note->referenceNote = reference;
+}
+
+void CKMidiEditor::MatchLastRecordedNote(int t, int r) {
+    CKScoreTrack* track = TrackAt(t);
+    if (track == nullptr || track->notes.empty()) return;
+    CKScoreNote* note = track->notes.back().get();
+    if (note->matchResult == kMatchHit) return;
+    if (!OnBeat(End(note))) note->duration = NextBeat(End(note)) - note->tick;
+    const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
+                                                            MarkerRangeAt(track, note->tick) != nullptr);
+    if (reference == nullptr) return;
+    const bool same = reference->tick == note->tick && reference->duration == note->duration;
+    note->matchResult = same ? kMatchHit : kMatchPartial;
+    note->referenceNote = reference;
+}
+
+int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
+    const CKScoreTrack* reference = TrackAt(r);
+    CKScoreTrack* track = TrackAt(t);
+    if (reference == nullptr || track == nullptr) return -1;
+    const int lastEnd = Cursors(t).lastRecordedEnd;
+    TrackCursors& cursors = Cursors(r);
+    if (clock < cursors.lastMissedClock) cursors.reference = cursors.previousReference = cursors.missed = 0;
+    const int64_t due = int64_t{clock} - ScaledTicks(kMissedLag);
+    const int count = static_cast<int>(reference->notes.size());
+    int end = std::max(cursors.missed, 0);
+    while (end < count && reference->notes[end]->tick < due) ++end;
+    bool armed = false;
+    int first = -1;
+    for (int i = std::max(cursors.missed, 0); i < end; ++i) {
+        const CKScoreNote* missed = reference->notes[i].get();
+        armed = armed || missed->tick >= lastEnd;
+        if (!armed || End(missed) > due) continue;
+        const int index = InsertRecordNote(missed->tick, t, missed->duration, missed->key, kMatchMissed, -1, 0, 0);
+        if (editMethod && index >= 0) {
+            CKScoreNote* entered = track->notes[index].get();
+            entered->practiceScore = ScorePlayedNote(t, entered);
+        }
+        cursors.missed = i + 1;
+        if (first < 0) first = missed->tick;
+    }
+    cursors.lastMissedClock = clock;
+    return first;
+}
+
+int CKMidiEditor::AddPlayedRecord(int t, int start, int length, int key) {
+    const int position = RecordPosition(t);
+    if (recordTrackCount <= 0 || position < 0) return -1;
+    auto record = std::make_unique<PlayedNoteRecord>();
+    record->time = scoreData != nullptr ? scoreData->TickToTime(start) : -1;
+    record->start = start;
+    record->length = length;
+    record->key = static_cast<uint8_t>(std::clamp(key, 0, 127));
+    played_[position].push_back(std::move(record));
+    return static_cast<int>(played_[position].size()) - 1;
+}
+
+int CKMidiEditor::ScorePlayedNote(int t, CKScoreNote* note) {
+    const int position = RecordPosition(t);
+    if (position < 0 || note == nullptr) return -1;
+    int tolerance = UnitOf(timeForMatch);
+    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    auto& records = played_[position];
+    for (size_t i = static_cast<size_t>(std::max(playedCursor_[position], 0)); i < records.size(); ++i) {
+        PlayedNoteRecord& record = *records[i];
+        if (record.start < note->tick - tolerance) continue;
+        if (record.start > note->tick + tolerance) return 0;
+        if ((record.key - note->key) % 12 != 0) continue;
+        record.note = note;
+        playedCursor_[position] = static_cast<int32_t>(i + 1);
+        return NoteLengthScore(note, &record);
+    }
+    return 0;
+}
+
+int CKMidiEditor::NoteLengthScore(const CKScoreNote* note, const PlayedNoteRecord* record) const {
+    if (note == nullptr || record == nullptr) return 0;
+    const int unit = UnitOf(delayForMatch);
+    const int64_t diff = std::llabs(int64_t{record->length} - note->duration);
+    if (diff <= unit) return kFullScore;
+    if (note->duration <= 0) return kLowestScore;
+    const int64_t score = kFullScore - (diff - unit) * 100 / note->duration;
+    return static_cast<int>(std::max<int64_t>(score, kLowestScore));
+}

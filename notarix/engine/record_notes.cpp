@@ -1,0 +1,288 @@
+// Played notes become record-track notes: placed on the grid, checked against their neighbours
+// and inserted.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/midi_editor.h"
+#include "engine/record_units.h"
+#include "midi/debug_trace.h"
+#include "midi/score_data.h"
+#include "score/score_note.h"
+#include "score/score_track.h"
+
+using notarix::IsMultipleOf;
+using notarix::MarkerRangeAt;
+using notarix::RoundToUnit;
+
+namespace {
+
+// Tick constants at 120 ticks per quarter.
+constexpr int kFallbackTolerance = 60;
+constexpr int kMarkerTolerance = 30;
+constexpr int kMarkerGrowTolerance = 15;
+constexpr int kTripletTolerance = 8;
+constexpr int kFineTripletTolerance = 2;
+
+constexpr int kMarkerVelocity = 127;
+constexpr int kPlayedVelocity = 100;
+constexpr int kChordLookBack = 5;
+
+int End(const CKScoreNote* note) { return note->tick + note->duration; }
+
+}  // namespace
+
+int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
+                                  bool freeMode) {
+    CKScoreTrack* track = TrackAt(t);
+    if (track == nullptr || outReference == nullptr || length < 0) return -1;
+    const int tripletTolerance = delayForMatch == 8 || delayForMatch == 16 ? ScaledTicks(kTripletTolerance)
+                                 : delayForMatch == 32                    ? ScaledTicks(kFineTripletTolerance)
+                                                                          : 0;
+    const int tripletStart = TripletStart(start, tripletTolerance);
+    const int tripletLength = TripletLength(length, tripletTolerance);
+    if (editMethod) {
+        ReadTimeSignature(start);
+        return AddPlayedRecord(t, start, length, key);
+    }
+    const bool inMarker = MarkerRangeAt(track, start) != nullptr;
+    bool consulted = false;
+    const int referenceIndex = FindReferenceNote(r, start, key, inMarker, &consulted);
+    if (!consulted && !freeMode) return -1;
+    *outReference = nullptr;
+    const CKScoreNote* reference = referenceIndex >= 0 ? TrackAt(r)->GetNote(referenceIndex) : nullptr;
+    int newStart = start;
+    bool hit = false;
+    if (reference != nullptr) {
+        for (auto it = track->notes.rbegin(); it != track->notes.rend() && (*it)->tick >= reference->tick; ++it)
+            if ((*it)->tick == reference->tick && (*it)->key == key) return -1;
+        const int m = UnitOf(timeForMatch);
+        const int d = UnitOf(delayForMatch);
+        const int s32 = MeasureTicks() / 32;
+        const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : ScaledTicks(kFallbackTolerance);
+        const bool offGridOn32nds = !IsMultipleOf(reference->tick, m) && IsMultipleOf(reference->tick, s32);
+        newStart = offGridOn32nds ? reference->tick : RoundToUnit(start, m);
+        if (newStart == reference->tick && std::abs(length - reference->duration) <= tolerance) {
+            hit = true;
+            const bool lengthOn32nds = !IsMultipleOf(reference->duration, m) && IsMultipleOf(reference->duration, s32);
+            length = lengthOn32nds ? reference->duration : RoundToUnit(reference->duration, tolerance);
+        } else if (length != 0) {
+            length = RoundToUnit(length, tolerance);
+            if (length == 0) length = tolerance;
+        }
+        *outReference = reference;
+    } else {
+        const int q = UnitOf(quantizingUnit);
+        const int e = UnitOf(durationUnit);
+        if (q > 0) {
+            const int lastEnd = Cursors(t).lastRecordedEnd;
+            const int behind = start > lastEnd ? (start - lastEnd) % q : 0;
+            if (start > lastEnd && behind <= q / 2) {
+                newStart = start - behind;
+                length += behind;
+            } else {
+                newStart = RoundToUnit(start, q);
+            }
+        }
+        if (e > 0) {
+            length = RoundToUnit(length, e);
+            if (length == 0) length = e;
+        }
+    }
+    Cursors(t).lastRecordedEnd = newStart + length;
+    DebugTrace(">>>>>> %d %d Add Note %d : (%d, %d, %d) === %d", t, ticksPerBeat, key, newStart, length,
+               newStart + length, hit ? 1 : 0);
+    return InsertRecordNote(newStart, t, length, key, hit ? kMatchHit : kMatchWrong, r, tripletStart, tripletLength);
+}
+
+void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
+                                         int length) {
+    length = std::max(length, 0);
+    if (editMethod) {
+        const int position = RecordPosition(t);
+        if (position < 0 || noteIndex < 0 || noteIndex >= static_cast<int>(played_[position].size())) return;
+        PlayedNoteRecord& record = *played_[position][noteIndex];
+        record.length = length;
+        if (record.note != nullptr) record.note->practiceScore = NoteLengthScore(record.note, &record);
+        DebugTrace(">>>>>> Modify Note Point %d : (%d) == %d", key, length,
+                   record.note != nullptr ? record.note->duration : 0);
+        return;
+    }
+    CKScoreTrack* track = TrackAt(t);
+    CKScoreNote* note = track != nullptr ? track->GetNote(noteIndex) : nullptr;
+    if (note == nullptr) return;
+    bool hit = false;
+    if (reference != nullptr) {
+        const int d = UnitOf(delayForMatch);
+        int tolerance = d > 0 ? d : ScaledTicks(kFallbackTolerance);
+        if (MarkerRangeAt(track, start) != nullptr) tolerance = ScaledTicks(kMarkerGrowTolerance);
+        if (std::abs(length - reference->duration) <= tolerance) {
+            length = reference->duration;
+            hit = true;
+        } else {
+            length = RoundToUnit(length, d);
+        }
+        DebugTrace(">>>>>> Set Note Delay1 %d : (%d) == %d", key, length, hit ? 1 : 0);
+    } else {
+        length = RoundToUnit(length, UnitOf(durationUnit));
+        DebugTrace(">>>>>> Set Note Delay2 %d : (%d)", key, length);
+    }
+    note->duration = length;
+    note->matchResult = hit ? kMatchHit : kMatchWrong;
+    Cursors(t).lastRecordedEnd = note->tick + length;
+}
+
+void CKMidiEditor::SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const {
+    int keySig = 0, keyMode = 0;
+    track->KeySigAt(note->tick, track->transpose, &keySig, &keyMode);
+    note->SetPitch(keySig, track->spellShift, keyMode);
+    note->position = static_cast<int16_t>(note->position + CKBaseTrack::ClefPositionOffset(track->clef));
+    note->stemDir = note->position > 5 ? 2 : 1;
+}
+
+int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
+                                   int tripletLength) {
+    CKScoreTrack* track = TrackAt(t);
+    if (track == nullptr) return -1;
+    auto note = std::make_unique<CKScoreNote>();
+    note->key = static_cast<uint8_t>(std::clamp(key, 0, 127));
+    note->tick = start;
+    note->duration = length;
+    note->time = scoreData != nullptr ? scoreData->TickToTime(start) : -1;
+    note->work1 = tripletStart;
+    note->work2 = tripletLength;
+    note->velocity = kPlayedVelocity;
+    if (const MarkerRange* range = MarkerRangeAt(track, start)) {
+        note->key = static_cast<uint8_t>(std::clamp(range->key, 0, 127));
+        note->velocity = kMarkerVelocity;
+    }
+    SpellRecordNote(track, note.get());
+    note->matchResult = result;
+
+    CKScoreNote* changed = nullptr;
+    if (!ApplyNeighbourRules(track, note.get(), &changed)) return -1;
+    if (r != -1 && note->duration > 0) {
+        if (changed != nullptr) MatchByOverlap(track, changed, r);
+        MatchByOverlap(track, note.get(), r);
+    }
+
+    int spanStart = 0, spanEnd = 0;
+    int groupSize = RestoreTripletGroup(track, r, &spanStart, &spanEnd);
+    if (groupSize == 0) groupSize = RestoreTripletPair(track, r, &spanStart, &spanEnd);
+    if (groupSize > 0) {
+        const int n = static_cast<int>(track->notes.size());
+        CKScoreNote* first = track->notes[n - groupSize].get();
+        const CKScoreNote* before = track->notes[n - groupSize - 1].get();
+        const int firstEnd = End(first);
+        if (End(before) > spanStart) {
+            const int overlap = End(before) - spanStart;
+            first->tick += overlap;
+            first->duration = std::max(first->duration - overlap, 0);
+        } else if (End(before) < spanStart) {
+            const int beat = BeatStart(firstEnd);
+            first->tick = beat - RoundToUnit(beat - first->tick, UnitOf(durationUnit));
+            first->duration = std::max(firstEnd - first->tick, 0);
+        }
+        CKScoreNote* last = track->notes.back().get();
+        if (note->tick < spanEnd && BeatStart(last->tick) < BeatStart(note->tick))
+            last->duration = std::max(last->duration - (spanEnd - note->tick), 0);
+    }
+
+    CKScoreNote* inserted = note.release();
+    track->InsertNote(inserted);
+    if (track->IsDrumKit()) track->MapDrumNote(inserted->insertIndex);
+    PromoteChordHits(track);
+    RemoveEmptyNotes(track, 3);
+    if (track->IsTabTrack()) track->ApplyTabRanges();
+    if (!track->IsDrumKit()) track->ApplyFixedPositionRanges();
+    for (int i = static_cast<int>(track->notes.size()) - 1; i >= 0; --i)
+        if (track->notes[i].get() == inserted) return i;
+    return -1;
+}
+
+bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, CKScoreNote** changed) {
+    const int e = UnitOf(durationUnit);
+    const bool hit = note->matchResult == kMatchHit;
+    const bool keepChords = editMode == 3 || editMode == 7;
+    auto& notes = track->notes;
+    for (int i = static_cast<int>(notes.size()) - 1; i >= 0; --i) {
+        CKScoreNote* x = notes[i].get();
+        if (x->duration == 0) continue;
+        const int s = note->tick;
+        const int xEnd = End(x);
+        if (x->tick < s && xEnd > s) {
+            if (hit && (x->matchResult == kMatchHit || x->matchResult == kMatchMissed)) continue;
+            if (!hit && x->matchResult == kMatchHit) {
+                note->duration -= xEnd - s;
+                note->tick = xEnd;
+                return note->duration > 0;
+            }
+            x->duration = s - x->tick;
+            *changed = x;
+            return true;
+        }
+        if (xEnd == s) return true;
+        if (xEnd < s) {
+            if (editMethod) return true;
+            const int gap = s - xEnd;
+            if (hit ? gap > e : gap >= e) {
+                if (OnBeat(xEnd)) return true;
+                x->duration = std::min(NextBeat(xEnd), s) - x->tick;
+            } else if (hit) {
+                const bool sameBeat = BeatStart(s) == BeatStart(xEnd);
+                x->duration = sameBeat && !OnBeat(xEnd) ? s - x->tick
+                                                        : std::max(x->duration, BeatStart(s) - x->tick);
+            } else {
+                x->duration = s - x->tick;
+            }
+            *changed = x;
+            return true;
+        }
+        if (x->tick == s) {
+            if (keepChords) return true;
+            if (x->duration >= note->duration) {
+                if (hit) track->RemoveNote(i);
+                else note->duration = 0;
+                return true;
+            }
+            if (hit) return false;
+            track->RemoveNote(i);
+            return true;
+        }
+        if (hit) {
+            if (x->matchResult == kMatchHit) return false;
+            track->RemoveNote(i);
+            return true;
+        }
+        if (keepChords) return true;
+        const int end = End(note);
+        note->tick = xEnd;
+        note->duration = end - xEnd;
+        return note->duration > 0;
+    }
+    return true;
+}
+
+void CKMidiEditor::PromoteChordHits(CKScoreTrack* track) {
+    const int n = static_cast<int>(track->notes.size());
+    if (n < 3) return;
+    const int tick = track->notes[n - 2]->tick;
+    std::vector<CKScoreNote*> chord;
+    for (int i = n - 2; i >= 0 && static_cast<int>(chord.size()) < kChordLookBack && track->notes[i]->tick == tick; --i)
+        chord.push_back(track->notes[i].get());
+    if (chord.size() < 2) return;
+    if (std::none_of(chord.begin(), chord.end(), [](const CKScoreNote* c) { return c->matchResult == kMatchHit; }))
+        return;
+    for (CKScoreNote* c : chord)
+        if (c->matchResult == kMatchPartial) c->matchResult = kMatchHit;
+}
+
+void CKMidiEditor::RemoveEmptyNotes(CKScoreTrack* track, int k) {
+    if (track == nullptr) return;
+    const int n = static_cast<int>(track->notes.size());
+    if (k == -1) {
+        for (int i = n - 1; i >= std::max(n - 4, 0); --i)
+            if (track->notes[i]->duration == 0) track->RemoveNote(i);
+    } else if (k > 0 && n - k >= 0) {
+        if (track->notes[n - k]->duration == 0) track->RemoveNote(n - k);
+    }
+}

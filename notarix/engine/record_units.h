@@ -1,0 +1,30 @@
+// Grid arithmetic of the record-track editor: units that may be 0 mean "no such unit".
+#ifndef NOTARIX_ENGINE_RECORD_UNITS_H
+#define NOTARIX_ENGINE_RECORD_UNITS_H
+
+#include <cstdint>
+
+#include "score/score_marks.h"
+#include "score/score_track.h"
+
+namespace notarix {
+
+// Nearest multiple of u, half a unit (truncated) rounding up; x itself without a unit.
+inline int RoundToUnit(int x, int u) {
+    if (u <= 0) return x;
+    return static_cast<int>((int64_t{u / 2} + x) / u * u);
+}
+
+// Whether x is a multiple of u; never for a missing unit.
+inline bool IsMultipleOf(int x, int u) { return u > 0 && x % u == 0; }
+
+// The marker-note range of a track that holds the tick, or null.
+inline const MarkerRange* MarkerRangeAt(const CKBaseTrack* track, int tick) {
+    for (const auto& range : track->markerRanges)
+        if (range->startTick <= tick && tick <= range->endTick) return range.get();
+    return nullptr;
+}
+
+}  // namespace notarix
+
+#endif

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/notarix_engine.h"
+#include "engine/print_pages.h"
+#include "engine/settings.h"
+#include "engine_fixture.h"
+#include "midi/text_encoding.h"
+#include "tests/support/fake_measurer.h"
+#include "tests/support/smf_builder.h"
+
+namespace {
+
+using notarix::BreakPrintPages;
+using notarix::PrintPage;
+using testsupport::SmfBuilder;
+
+// A melody of quarter notes over the given number of 4/4 measures.
+std::string WriteSong(int measures, bool drums = false) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < measures * 4; ++i) melody.NoteOn(0, 0, 60 + (i % 8), 100).NoteOff(96, 0, 60 + (i % 8));
+    if (drums) b.Track().Name("Drums").NoteOn(0, 9, 38, 100).NoteOff(96, 9, 38);
+    return b.WriteTempFile("print_song");
+}
+
+std::string Text(const NoteItem& item) {
+    std::u16string s;
+    for (char16_t c : item.text) {
+        if (c == 0) break;
+        s.push_back(c);
+    }
+    return Utf16ToUtf8String(s.c_str());
+}
+
+class EnginePrintTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(NX_Init(), 0);
+        measurer_.emplace();
+    }
+    void TearDown() override {
+        measurer_.reset();
+        EngineTest::TearDown();
+    }
+    void Load(int measures, bool drums = false) {
+        ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(measures, drums)).c_str(), 3, false, -1), 1);
+    }
+    static CNotarix& Engine() { return *notarix::Engine(); }
+    static const NoteItemList& Page() { return Engine().PrintPageList(); }
+    // Records of the page list whose text is exactly this.
+    static std::vector<NoteItem> WithText(const std::string& text) {
+        std::vector<NoteItem> found;
+        for (size_t i = 0; i < Page().Count(); ++i)
+            if (Page().Item(i).kind == kNoteItemText && Text(Page().Item(i)) == text) found.push_back(Page().Item(i));
+        return found;
+    }
+    // The footer box of the current print layout.
+    static ItemBox FooterBox() {
+        const CKMidiEditor& staff = *Engine().Staff();
+        const int bottom = 3508 - staff.printStyle[9];
+        return {staff.layout.leftMargin, bottom - 40, 2480 - staff.layout.rightMargin, bottom};
+    }
+
+    std::optional<testsupport::FakeMeasurer> measurer_;
+};
+
+TEST(PrintPageBreakTest, SystemsFillPagesBelowTheTitleBlock) {
+    const struct {
+        const char* what;
+        std::vector<int> heights;
+        int usable;
+        int title;
+        std::vector<std::pair<int, int>> pages;  // start, height
+    } cases[] = {
+        {"one page keeps the title block", {100, 100}, 1000, 300, {{0, 500}}},
+        {"an exact fit stays on the page", {350, 350}, 1000, 300, {{0, 1000}}},
+        {"overflow opens a page", {400, 400, 400}, 1000, 300, {{0, 400}, {400, 800}}},
+        {"later pages have no title block", {500, 500, 500, 500, 500}, 1000, 300, {{0, 500}, {500, 1000}, {1500, 1000}}},
+        {"a system taller than a page gets one of its own", {1500, 200, 1200}, 1000, 300,
+         {{0, 1500}, {1500, 200}, {1700, 1200}}},
+        {"no systems", {}, 1000, 300, {{0, 300}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> got;
+        for (const PrintPage& p : BreakPrintPages(c.heights, c.usable, c.title)) got.emplace_back(p.start, p.height);
+        EXPECT_EQ(got, c.pages) << c.what;
+    }
+}
+
+TEST_F(EnginePrintTest, MarginsAreStoredAndReported) {
+    PrintMarginInfo info{-1, -1, -1, -1};
+    NX_SetPrintMargin(50, 50, 98, 80);
+    EXPECT_EQ(NX_GetPrintMarginInfo(&info), 0);
+    Load(2);
+    int top = 0, bottom = 0, left = 0, right = 0;
+    NX_GetPrintMargin(&top, &bottom, &left, &right);
+    EXPECT_EQ(std::vector<int>({top, bottom, left, right}), std::vector<int>({50, 50, 98, 80}));
+    ASSERT_EQ(NX_GetPrintMarginInfo(&info), 1);
+    EXPECT_EQ(info.left, 98 + Engine().Staff()->displayMetrics[11]);
+    EXPECT_EQ(std::vector<int>({info.right, info.top, info.bottom}), std::vector<int>({80, 50, 50}));
+}
+
+TEST_F(EnginePrintTest, StaffSizeAndFontSizeSetters) {
+    NX_SetPrintStaffSize(3);
+    const int32_t* style = Engine().Staff()->printStyle;
+    EXPECT_EQ(std::vector<int>({style[11], style[13], style[16], style[18], style[24]}),
+              std::vector<int>({0 + 6, 19 + 15, 0 + 15, 0 + 6, 19 + 6}));
+    NX_SetPrintFontSize(4, 0);
+    EXPECT_EQ(Engine().Staff()->printFont1.increase, 4);
+    EXPECT_EQ(Engine().Staff()->printFontFlag, 1);
+    notarix::Settings().pianoMode = true;
+    NX_SetPrintFontSize(4, 0);
+    EXPECT_EQ(Engine().Staff()->printFontFlag, 0);
+    NX_SetPrintFontSize(4, 2);
+    EXPECT_EQ(Engine().Staff()->printFontFlag, 1);
+    EXPECT_EQ(Engine().Staff()->printFont2.increase, 2);
+}
+
+TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
+    NX_SetPrintMargin(50, 50, 98, 80);
+    Load(8);
+    const int screenWidth = Engine().Staff()->layout.viewWidth;
+    ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
+    EXPECT_TRUE(Engine().IsPrinting());
+    EXPECT_EQ(Engine().Staff()->layout.viewWidth, 2480);
+    EXPECT_EQ(NX_UpdatePrintPage(0), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(2), 0);
+    const int count = NX_UpdatePrintPage(1);
+    EXPECT_GT(count, 1);
+    EXPECT_EQ(count, static_cast<int>(Page().Count()));
+    const std::vector<NoteItem> footer = WithText("1 / 1");
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_EQ(std::vector<int>({footer[0].size, footer[0].style}), std::vector<int>({26, 1}));
+    EXPECT_GE(footer[0].y[0], 3508 - 50 - 40);
+    EXPECT_LE(footer[0].y[0], 3508 - 50);
+    NX_EndPrinting();
+    EXPECT_FALSE(Engine().IsPrinting());
+    EXPECT_EQ(Engine().Staff()->layout.viewWidth, screenWidth);
+    EXPECT_EQ(Engine().Staff()->layout.maxWidth, 1262);
+    EXPECT_EQ(Engine().Staff()->layout.maxHeight, 695);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+}
+
+TEST_F(EnginePrintTest, LongSongFootersNumberEveryPage) {
+    Load(300);
+    const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    ASSERT_GE(n, 3);
+    const ItemBox box = FooterBox();
+    for (int k = 1; k <= n; ++k) {
+        ASSERT_GT(NX_UpdatePrintPage(k), 0);
+        const std::string number = std::to_string(k) + " / " + std::to_string(n);
+        const std::vector<NoteItem> found = WithText(number);
+        ASSERT_EQ(found.size(), 1u) << number;
+        EXPECT_EQ(found[0].x[0], box.left + (box.right - box.left - 10 * static_cast<int>(number.size())) / 2);
+        const std::vector<NoteItem> address = WithText("www.virellan.example");
+        ASSERT_EQ(address.size(), 1u);
+        EXPECT_EQ(address[0].x[0] + 10 * 20, box.right);
+    }
+    NX_EndPrinting();
+    EXPECT_EQ(NX_BeginPrinting(1, 15, 1, 1, 3, 1, 1), 1);
+    NX_EndPrinting();
+}
+
+TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
+    Load(300);
+    notarix::Settings().pianoMode = true;
+    const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    ASSERT_GE(n, 3);
+    const ItemBox box = FooterBox();
+    for (int k = 1; k <= 3; ++k) {
+        NX_UpdatePrintPage(k);
+        int regions = 0;
+        for (size_t i = 0; i < Page().Count(); ++i) {
+            const NoteItem& item = Page().Item(i);
+            if (item.kind != kNoteItemRegion) continue;
+            ++regions;
+            const std::vector<int> got{item.fontId, item.x[0], item.x[1], item.y[0], item.y[1]};
+            EXPECT_EQ(got, std::vector<int>({0, box.left + 835, box.left + 1135, box.top, box.bottom}));
+        }
+        EXPECT_EQ(regions, 1);
+        const std::string number = std::to_string(k) + " / " + std::to_string(n);
+        const std::vector<NoteItem> found = WithText(number);
+        ASSERT_EQ(found.size(), 1u);
+        if (k % 2 == 0) EXPECT_EQ(found[0].x[0] + 10 * static_cast<int>(number.size()), box.right) << k;
+        else EXPECT_EQ(found[0].x[0], box.left) << k;
+        EXPECT_TRUE(WithText("www.virellan.example").empty());
+    }
+    NX_EndPrinting();
+}
+
+TEST_F(EnginePrintTest, SecondBeginKeepsTheRecordTrackCount) {
+    Load(4);
+    Engine().Staff()->recordTrackCount = 2;
+    NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    EXPECT_EQ(Engine().Staff()->recordTrackCount, 0);
+    NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    NX_EndPrinting();
+    EXPECT_EQ(Engine().Staff()->recordTrackCount, 2);
+}
+
+TEST_F(EnginePrintTest, AutomaticLineCountIsSuspendedWhilePrinting) {
+    Load(4);
+    CKMidiEditor& staff = *Engine().Staff();
+    staff.autoCourses = 1;
+    notarix::Settings().autoCourses = true;
+    staff.layout.maxWidth = 900;
+    staff.layout.maxHeight = 500;
+    NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    EXPECT_EQ(staff.autoCourses, 0);
+    EXPECT_FALSE(notarix::Settings().autoCourses);
+    NX_EndPrinting();
+    EXPECT_EQ(staff.autoCourses, 1);
+    EXPECT_TRUE(notarix::Settings().autoCourses);
+    EXPECT_EQ(staff.layout.maxWidth, 900);
+    EXPECT_EQ(staff.layout.maxHeight, 500);
+}
+
+TEST_F(EnginePrintTest, WithoutSongNothingPrints) {
+    EXPECT_EQ(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+    NX_EndPrinting();
+    NX_Terminate();
+    EXPECT_EQ(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+    NX_EndPrinting();
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A laid-out six-measure song whose lines get notes by hand, for the curve, mark and grace
+// note drawing tests.
+#ifndef NOTARIX_TESTS_MARK_DRAWING_FIXTURE_H
+#define NOTARIX_TESTS_MARK_DRAWING_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "engine/relayout.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "score/score_marks.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
+#include "score/score_part.h"
+#include "score/score_track.h"
+#include "tests/support/layout_fixture.h"
+
+namespace markdrawing {
+
+struct Rec {
+    int kind;
+    char16_t code;
+    int x[4];
+    int y[4];
+    int value;
+    uint32_t colour;
+    int width;
+};
+
+inline std::vector<Rec> Recs(const NoteItemList& list, int kind) {
+    std::vector<Rec> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const NoteItem& item = list.Item(i);
+        if (item.kind != kind) continue;
+        Rec r{item.kind, static_cast<char16_t>(item.text[0]), {}, {}, item.value, item.colour, item.lineWidth};
+        for (int k = 0; k < 4; ++k) {
+            r.x[k] = item.x[k];
+            r.y[k] = item.y[k];
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+inline std::vector<Rec> Glyphs(const NoteItemList& list, char16_t code) {
+    std::vector<Rec> out;
+    for (const Rec& r : Recs(list, kNoteItemGlyph))
+        if (r.code == code) out.push_back(r);
+    return out;
+}
+
+// Six measures of 4/4 at 120 ticks per quarter, two half-note lines per measure in voice 0,
+// laid out on screen; measures get their x and y offset as the measure drawing gives them.
+class MarkDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::SmallSongOptions options;
+        options.measures = 6;
+        staff = testsupport::MakeSmallSong(options);
+        track = testsupport::FirstTrack(*staff);
+        testsupport::FillAllParts(*track, {{0, 240, 9}, {240, 240, 9}});
+        testsupport::ShowAll(*staff);
+        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+        track->flags = CKBaseTrack::kInitialFlags;
+        track->lineSpace = 10;
+        layout = &staff->layout;
+        layout->stemGap = 1;
+        layout->currentSize = 8;
+        layout->staffSizeHalf = 4;
+        list.font = &layout->fonts[0];
+        ls = track->GetLineSpace();
+        half = static_cast<int>(layout->fonts[0].Font()->height / 2.0 + 0.5);
+        PlaceMeasures();
+    }
+
+    void PlaceMeasures() {
+        for (int v = 0; v < static_cast<int>(track->visibleParts.size()); ++v) {
+            CKScorePart* part = track->GetVisiblePart(v);
+            const int system = track->GetSystemOfPart(v);
+            const int first = track->GetSystemStartPart(v);
+            track->curSystem = system;
+            part->x = track->GetPartsWidth(first, v - first) + layout->systemIndent + layout->leftMargin;
+            part->yShift = track->SystemStaffTop(layout, system) - track->GetStaffTopY(layout);
+        }
+        track->curSystem = 0;
+    }
+
+    CKScoreNoteLine* Line(int index, int voice = 0) { return track->noteLines[voice][index].get(); }
+
+    // Gives line index notes at the positions (entries in position order) and a stem.
+    CKScoreNoteLine* SetNotes(int index, std::initializer_list<int> positions, int stemDir = 1, int voice = 0) {
+        CKScoreNoteLine* line = Line(index, voice);
+        for (int position : positions) {
+            auto note = std::make_unique<CKScoreNote>();
+            note->position = static_cast<int16_t>(position);
+            note->tick = line->tick;
+            note->duration = line->duration;
+            note->velocity = 100;
+            track->notes.push_back(std::move(note));
+            line->AddEntry(static_cast<int>(track->notes.size()) - 1, position, line->duration);
+        }
+        line->kind = CKScoreNoteLine::kNotes;
+        line->stemDir = line->stemDir2 = static_cast<uint16_t>(stemDir);
+        int low = 0, high = 0;
+        track->GetNoteLinePitchRange(line, &low, &high, nullptr, nullptr);
+        line->stemTop = static_cast<uint16_t>(high);
+        line->stemBottom = static_cast<uint16_t>(low);
+        return line;
+    }
+
+    CKScoreNote* NoteOf(int index, int entry = 0, int voice = 0) {
+        return track->GetNote(Line(index, voice)->GetNoteIndex(entry));
+    }
+
+    // A mark owned by the track, attached to the note.
+    ScoreMark* Mark(CKScoreNote* note, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {
+        auto mark = std::make_unique<ScoreMark>();
+        mark->startTick = mark->endTick = note->tick;
+        mark->flagsA = a;
+        mark->flagsB = b;
+        mark->flagsC = c;
+        mark->flagsD = d;
+        note->mark = mark.get();
+        track->marks.push_back(std::move(mark));
+        return note->mark;
+    }
+
+    int Y(int visible, int position) const {
+        return track->GetPositionY(layout, track->GetVisiblePart(visible), position, false);
+    }
+    int TickX(int visible, int lineIndex) {
+        return track->GetTickX(track->GetVisiblePart(visible), Line(lineIndex)->tick);
+    }
+
+    testsupport::LayoutTestScope scope;
+    std::unique_ptr<CKMidiStaff> staff;
+    CKScoreTrack* track = nullptr;
+    StaffLayout* layout = nullptr;
+    NoteItemList list;
+    int ls = 0;
+    int half = 0;
+};
+
+}  // namespace markdrawing
+
+#endif
