@@ -51,6 +51,20 @@ TEST_F(PracticeEvaluationTest, NothingPlayedCountsEveryNoteAsWrongPitch) {
     EXPECT_EQ(correct, -5);
 }
 
+TEST_F(PracticeEvaluationTest, CyclesThroughTheSongWithNothingPlayedEnterMissedNotesButNoHits) {
+    LoadPractice(1);
+    Begin();
+    for (int ms = 0; ms <= 8 * kMeasure; ms += 100) Cycle(ms);
+    {
+        ScopedLock lock(&E().ManagerLock());
+        ASSERT_FALSE(Record().notes.empty());
+        for (const auto& note : Record().notes) EXPECT_EQ(note->matchResult, 3);
+    }
+    float score = 1;
+    EXPECT_EQ(Counts(&score), (std::array<int, 4>{8, 0, 8, 0}));
+    EXPECT_FLOAT_EQ(score, 0.0f);
+}
+
 TEST_F(PracticeEvaluationTest, PartialNotesLinkedToOneReferenceCountOnceAsWrongRhythm) {
     LoadPractice(1);
     Begin();
