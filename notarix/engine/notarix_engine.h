@@ -236,8 +236,6 @@ private:
     void FillEtudePairs(const CMidiStreamEx* stream);
     int32_t ClockOfTime(int32_t ms) const;
     int32_t TimeOfClock(int32_t tick) const;
-    // Ticks of a length stated for 120 ticks per quarter.
-    int32_t ScaledTicks(int32_t ticksAt120) const;
     int FindRecordTrackIndex(int hand, bool etudePairs) const;
     int ReferenceTrackIndex(int hand, int recordIndex) const;
     int MapHand(int hand, int key, bool on, int32_t timeMs, bool replay);

@@ -68,12 +68,6 @@ int32_t CNotarix::TimeOfClock(int32_t tick) const {
     return TruncToInt32((tick - entry->startTick) * entry->msPerTick + entry->startTime);
 }
 
-int32_t CNotarix::ScaledTicks(int32_t ticksAt120) const {
-    const ScoreData* song = staff_ ? staff_->scoreData.get() : nullptr;
-    const int tpq = song != nullptr && song->ticksPerQuarter > 0 ? song->ticksPerQuarter : 120;
-    return std::max<int64_t>(1, static_cast<int64_t>(ticksAt120) * tpq / 120);
-}
-
 int CNotarix::FindRecordTrackIndex(int hand, bool etudePairs) const {
     if (!staff_ || (hand != 0 && hand != 1) || rtTracks_[hand] == nullptr) return -1;
     const int count = static_cast<int>(staff_->tracks.size());
@@ -180,9 +174,11 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
         return;
     }
     const LastRelease& last = slot.lastRelease;
-    const bool bounce = clock >= 0 && last.releaseClock >= 0 && clock - last.releaseClock < ScaledTicks(kBounceWindow) &&
-                        last.reference != nullptr && last.reference->velocity != 127 &&
-                        last.releaseClock - last.startClock < last.reference->duration - ScaledTicks(kBounceMargin);
+    const bool bounce = clock >= 0 && last.releaseClock >= 0 && last.reference != nullptr &&
+                        clock - last.releaseClock < staff_->ScaledTicks(kBounceWindow) &&
+                        last.reference->velocity != 127 &&
+                        last.releaseClock - last.startClock <
+                            last.reference->duration - staff_->ScaledTicks(kBounceMargin);
     if (bounce) {
         slot.reference = last.reference;
         slot.pending[0] = last.startClock;
@@ -251,7 +247,7 @@ void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int
 
 void CNotarix::GrowHeldNotes(int hand, int t, int r, int32_t clock) {
     if (staff_->TrackAt(t) == nullptr) return;
-    const int32_t longest = ScaledTicks(kLongestNote);
+    const int32_t longest = staff_->ScaledTicks(kLongestNote);
     for (int key = 0; key < 128; ++key) {
         NoteInputSlot& slot = noteInput_.slots[hand][key];
         const int32_t start = slot.pending[0];

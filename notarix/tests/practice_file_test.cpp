@@ -263,7 +263,11 @@ TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) 
     const std::string path = SavePath("past_end");
     ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
     SmfBuilder tail;
-    tail.Track().Name("ETUDE1").Program(0, 0, 0).NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100).NoteOff(100, 0, 50);
+    tail.Track()
+        .Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100)
+        .NoteOff(100, 0, 50);
     const Bytes built = tail.Build();
     const Bytes chunk(built.begin() + 14, built.end());
     const Bytes bytes = ReadAll(path);

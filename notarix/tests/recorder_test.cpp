@@ -109,7 +109,8 @@ TEST_F(RecorderTest, AHeldNoteKeepsItsOwnNoteOffWhenAnotherNoteIsPlacedBeforeIt)
     NX_NotifyNoteEvent(0, 52, false, 300);
     Cycle(600);
     NX_NotifyNoteEvent(0, 50, false, 650);
-    EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {200, kOn, 52}, {300, kOff, 52}, {650, kOff, 50}}));
+    EXPECT_EQ(Events(0),
+              (std::vector<RecordedEvent>{{100, kOn, 50}, {200, kOn, 52}, {300, kOff, 52}, {650, kOff, 50}}));
 }
 
 TEST_F(RecorderTest, ModeTwoRecordsHandZeroOnHandOnesTrack) {
