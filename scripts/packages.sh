@@ -4,6 +4,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
   libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils
+  qtbase5-dev
 )
 
 ensure_packages() {

@@ -45,6 +45,7 @@ void CNotarix::ResetChannelTables() {
 
 int CNotarix::AnalyzeChannels() {
     if (!staff_) return -1;
+    const SongInfoRecord kept = songInfo_;
     ResetChannelTables();
     if (staff_->tracks.empty()) return 0;
 
@@ -134,6 +135,11 @@ int CNotarix::AnalyzeChannels() {
             }
         }
     }
+    // Saxophone modes and tones outlive a load; keys and octaves start again.
+    info.saxMode0 = kept.saxMode0;
+    info.saxMode1 = kept.saxMode1;
+    info.tone0 = kept.tone0;
+    info.tone1 = kept.tone1;
     songInfo_ = info;
     songInfoRef_ = info;
     return ApplyStaffViewMode(staffViewMode, false) == 1 ? 1 : -1;

@@ -48,12 +48,6 @@ NX_API int NX_GetRap1TrackPosY(int*) { return -1; }
 NX_API int NX_GetFirstTrackPosY(int*) { return -1; }
 NX_API int NX_GetCourseCnt(void) { return 0; }
 NX_API int NX_GetStavesSpace(void) { return 0; }
-NX_API bool NX_SetSaxTranspose(int, int) { return false; }
-NX_API bool NX_SetOctaveTranspose(int, int) { return false; }
-NX_API bool NX_SetCapoTranspose(int) { return false; }
-NX_API int NX_SetTransposeTone(int) { return 0; }
-NX_API int NX_SetTransposeTrack(int, int) { return 0; }
-NX_API void NX_IsSaxCodeChanging(bool) {}
 NX_API void NX_TimeToPos(int, int*, int*) {}
 NX_API void NX_ClockToPos(int, int*, int*) {}
 NX_API int NX_TimeToPartNo(int) { return -1; }

@@ -43,7 +43,8 @@ int CKMidiEditor::LoadSong(const CMidiStream* stream) {
 }
 
 int CKMidiEditor::ScaledTicks(int ticksAt120) const {
-    const int64_t perQuarter = scoreData != nullptr && scoreData->ticksPerQuarter > 0 ? scoreData->ticksPerQuarter : 120;
+    const int64_t perQuarter =
+        scoreData != nullptr && scoreData->ticksPerQuarter > 0 ? scoreData->ticksPerQuarter : 120;
     return static_cast<int>(std::max<int64_t>(1, ticksAt120 * perQuarter / 120));
 }
 

@@ -48,9 +48,13 @@ struct SongInfoRecord {
     int16_t femaleDelta = 0;
     int16_t mode = 0;
     int16_t songKey = 0;
-    int32_t reserved1[2] = {0, 0};
+    int32_t saxMode0 = 0;
+    int32_t octave0 = 0;
     int16_t songKey2 = 0;
-    int32_t reserved2[3] = {0, 0, 0};
+    int32_t saxMode1 = 0;
+    int32_t octave1 = 0;
+    int16_t tone0 = 0;
+    int16_t tone1 = 0;
     int32_t mainTempo = 100;
     int32_t reserved3 = 0;
     ChannelRole melody{0, 0, 0};
@@ -141,6 +145,27 @@ public:
     int PrintPageCount() const { return static_cast<int>(printPageStarts_.size()); }
     const NoteItemList& PrintPageList() const { return pageList_; }
 
+    // Transposition of the shown song: the setters of the interface, each under the manager lock.
+    bool SetSaxTranspose(int mode, int part);
+    bool SetOctaveTranspose(int direction, int part);
+    bool SetCapoTranspose(int capo);
+    // Tone of part 0 and 1 (part -1), of part 0 or of part 1: the new key signature of the part.
+    int SetTranspose(int semitones, int part);
+    void SetSaxChordsFollow(bool on);
+    // The rebuilds alone, for the display setters that re-apply a transposition: 1 applied, 0
+    // failed; the octave one answers -1 without a song and keeps the octave for a direction
+    // other than 0 (up) and 1 (down); the tone one answers the part's key, -100 without a song.
+    int ApplySaxTranspose(int mode, int part);
+    int ApplyOctaveTranspose(int direction, int part);
+    int ApplyToneTranspose(int semitones, int part);
+    int ApplyCapoTranspose(int capo);
+    int StoredTone() const { return storedTone_; }
+    const SongInfoRecord& LiveSongInfo() const { return songInfo_; }
+    // Ends every held live note at the current clock while the recorder runs.
+    void CloseHeldNotes();
+    // Rebuilds the etude record tracks of an etude song after a transposition.
+    void RetransposeTracks();
+
     int32_t staffViewMode = 3;
     std::atomic<int32_t> realTimeEditMode{0};
     int32_t staffBaseDenom = 0;
@@ -154,7 +179,6 @@ public:
     void ResetNoteInput();
     void OnNoteEvent(int hand, int key, bool on, int32_t timeMs);
     void FinishRecordTrack(int hand, int key);
-    void CloseHeldNotes();
     bool RenderPageWithRecordTracks(bool full);
     // One recorder cycle; the thread runs it every 100 ms.
     void RunRecorderCycle();
@@ -173,7 +197,6 @@ public:
     void SetRtEditMethod(bool method);
     void ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bool direct);
     void RebuildRecordNotes(CKScoreTrack* source, int trackIndex);
-    void RetransposeTracks();
     // Record tracks under the shown tracks for the hands of the edit mode (for an etude song
     // filled from its played tracks).
     void AddRecordTracksForHands(const CMidiStreamEx* stream);
@@ -229,6 +252,10 @@ private:
     std::vector<int32_t> printPageHeights_;
     int32_t savedViewSize_[2] = {0, 0};
     bool autoCoursesWereOn_ = false;
+
+    // Transposition.
+    int32_t storedTone_ = 0;
+    bool saxChordsFollow_ = true;
 
     // Live recording.
     void ClearRecordTrackSlots();

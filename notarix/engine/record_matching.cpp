@@ -10,19 +10,18 @@
 #include "score/score_note.h"
 #include "score/score_track.h"
 
+using notarix::kMatchFallbackTolerance;
 using notarix::MarkerRangeAt;
+using notarix::NoteEnd;
 
 namespace {
 
 // Tick constants at 120 ticks per quarter.
-constexpr int kFallbackTolerance = 60;
 constexpr int kMissedLag = 10;
 constexpr int kOverlapBackStep = 5;
 constexpr int kOverlapPercent = 20;
 constexpr int kFullScore = 100;
 constexpr int kLowestScore = 10;
-
-int End(const CKScoreNote* note) { return note->tick + note->duration; }
 
 bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
     int index = -1;
@@ -38,7 +37,7 @@ int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bo
     if (reference == nullptr) return -1;
     ReadTimeSignature(start);
     int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
     if (inMarker) tolerance /= 2;
     *consulted = true;
     if (InWholeRestMeasure(reference, start)) return -1;
@@ -61,7 +60,7 @@ const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int 
     if (reference == nullptr) return nullptr;
     ReadTimeSignature(start);
     int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
     if (inMarker) tolerance /= 2;
     if (InWholeRestMeasure(reference, start) || length <= 0) return nullptr;
     TrackCursors& cursors = Cursors(r);
@@ -70,7 +69,7 @@ const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int 
         const CKScoreNote* note = reference->notes[i].get();
         if (note->tick > start + tolerance) break;
         if (!inMarker && note->key != key) continue;
-        const int64_t overlap = int64_t{std::min(End(note), start + length)} - std::max(note->tick, start);
+        const int64_t overlap = int64_t{std::min(NoteEnd(note), start + length)} - std::max(note->tick, start);
         int64_t percent = overlap * 100 / length;
         if (note->duration > 0) percent = std::max(percent, overlap * 100 / note->duration);
         if (percent <= kOverlapPercent) continue;
@@ -100,7 +99,7 @@ void CKMidiEditor::MatchLastRecordedNote(int t, int r) {
     if (track == nullptr || track->notes.empty()) return;
     CKScoreNote* note = track->notes.back().get();
     if (note->matchResult == kMatchHit) return;
-    if (!OnBeat(End(note))) note->duration = NextBeat(End(note)) - note->tick;
+    if (!OnBeat(NoteEnd(note))) note->duration = NextBeat(NoteEnd(note)) - note->tick;
     const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
                                                             MarkerRangeAt(track, note->tick) != nullptr);
     if (reference == nullptr) return;
@@ -125,7 +124,7 @@ int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
     for (int i = std::max(cursors.missed, 0); i < end; ++i) {
         const CKScoreNote* missed = reference->notes[i].get();
         armed = armed || missed->tick >= lastEnd;
-        if (!armed || End(missed) > due) continue;
+        if (!armed || NoteEnd(missed) > due) continue;
         const int index = InsertRecordNote(missed->tick, t, missed->duration, missed->key, kMatchMissed, -1, 0, 0);
         if (editMethod && index >= 0) {
             CKScoreNote* entered = track->notes[index].get();
@@ -154,7 +153,7 @@ int CKMidiEditor::ScorePlayedNote(int t, CKScoreNote* note) {
     const int position = RecordPosition(t);
     if (position < 0 || note == nullptr) return -1;
     int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kFallbackTolerance);
+    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
     auto& records = played_[position];
     for (size_t i = static_cast<size_t>(std::max(playedCursor_[position], 0)); i < records.size(); ++i) {
         PlayedNoteRecord& record = *records[i];

@@ -11,13 +11,14 @@
 #include "score/score_track.h"
 
 using notarix::IsMultipleOf;
+using notarix::kMatchFallbackTolerance;
 using notarix::MarkerRangeAt;
+using notarix::NoteEnd;
 using notarix::RoundToUnit;
 
 namespace {
 
 // Tick constants at 120 ticks per quarter.
-constexpr int kFallbackTolerance = 60;
 constexpr int kMarkerTolerance = 30;
 constexpr int kMarkerGrowTolerance = 15;
 constexpr int kTripletTolerance = 8;
@@ -26,8 +27,6 @@ constexpr int kFineTripletTolerance = 2;
 constexpr int kMarkerVelocity = 127;
 constexpr int kPlayedVelocity = 100;
 constexpr int kChordLookBack = 5;
-
-int End(const CKScoreNote* note) { return note->tick + note->duration; }
 
 }  // namespace
 
@@ -58,7 +57,8 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
         const int m = UnitOf(timeForMatch);
         const int d = UnitOf(delayForMatch);
         const int s32 = MeasureTicks() / 32;
-        const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : ScaledTicks(kFallbackTolerance);
+        const int fallback = ScaledTicks(kMatchFallbackTolerance);
+        const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : fallback;
         const bool offGridOn32nds = !IsMultipleOf(reference->tick, m) && IsMultipleOf(reference->tick, s32);
         newStart = offGridOn32nds ? reference->tick : RoundToUnit(start, m);
         if (newStart == reference->tick && std::abs(length - reference->duration) <= tolerance) {
@@ -113,7 +113,7 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
     bool hit = false;
     if (reference != nullptr) {
         const int d = UnitOf(delayForMatch);
-        int tolerance = d > 0 ? d : ScaledTicks(kFallbackTolerance);
+        int tolerance = d > 0 ? d : ScaledTicks(kMatchFallbackTolerance);
         if (MarkerRangeAt(track, start) != nullptr) tolerance = ScaledTicks(kMarkerGrowTolerance);
         if (std::abs(length - reference->duration) <= tolerance) {
             length = reference->duration;
@@ -172,12 +172,12 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
         const int n = static_cast<int>(track->notes.size());
         CKScoreNote* first = track->notes[n - groupSize].get();
         const CKScoreNote* before = track->notes[n - groupSize - 1].get();
-        const int firstEnd = End(first);
-        if (End(before) > spanStart) {
-            const int overlap = End(before) - spanStart;
+        const int firstEnd = NoteEnd(first);
+        if (NoteEnd(before) > spanStart) {
+            const int overlap = NoteEnd(before) - spanStart;
             first->tick += overlap;
             first->duration = std::max(first->duration - overlap, 0);
-        } else if (End(before) < spanStart) {
+        } else if (NoteEnd(before) < spanStart) {
             const int beat = BeatStart(firstEnd);
             first->tick = beat - RoundToUnit(beat - first->tick, UnitOf(durationUnit));
             first->duration = std::max(firstEnd - first->tick, 0);
@@ -208,7 +208,7 @@ bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, C
         CKScoreNote* x = notes[i].get();
         if (x->duration == 0) continue;
         const int s = note->tick;
-        const int xEnd = End(x);
+        const int xEnd = NoteEnd(x);
         if (x->tick < s && xEnd > s) {
             if (hit && (x->matchResult == kMatchHit || x->matchResult == kMatchMissed)) continue;
             if (!hit && x->matchResult == kMatchHit) {
@@ -254,7 +254,7 @@ bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, C
             return true;
         }
         if (keepChords) return true;
-        const int end = End(note);
+        const int end = NoteEnd(note);
         note->tick = xEnd;
         note->duration = end - xEnd;
         return note->duration > 0;

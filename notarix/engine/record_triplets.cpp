@@ -16,9 +16,11 @@ namespace {
 int TripletEnd(const CKScoreNote* note) { return note->work1 + note->work2; }
 
 // Snaps value to the nearest triplet position when some step back from it lies within the
-// tolerance of the triplet grid; 0 when none does.
+// tolerance of the triplet grid; 0 when none does. The remainders repeat after at most `third`
+// steps, so no later step can fit when none of those does.
 int SnapByStepping(int value, int step, int third, int tolerance, int* snapped) {
-    for (int k = 0; k < value / step; ++k) {
+    const int steps = std::min(value / step, third);
+    for (int k = 0; k < steps; ++k) {
         const int r = (value - k * step) % third;
         if (r <= tolerance || third - r <= tolerance) {
             *snapped = value + RoundToUnit(r, third) - r;
@@ -54,7 +56,9 @@ int CKMidiEditor::TripletLength(int length, int tolerance) const {
 }
 
 bool CKMidiEditor::FitsInSteps(int value, int step, int unit) {
-    const int steps = step > 0 ? value / step : 0;
+    if (unit <= 0) return false;
+    // The remainders repeat after at most `unit` steps.
+    const int steps = step > 0 ? std::min(value / step, unit) : 0;
     for (int k = 0; k <= steps; ++k)
         if (IsMultipleOf(value - k * step, unit)) return true;
     return false;

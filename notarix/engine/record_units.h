@@ -5,9 +5,16 @@
 #include <cstdint>
 
 #include "score/score_marks.h"
+#include "score/score_note.h"
 #include "score/score_track.h"
 
 namespace notarix {
+
+// Tick constants of the editor, stated at 120 ticks per quarter (CKMidiEditor::ScaledTicks).
+constexpr int kMatchFallbackTolerance = 60;
+
+// End tick of a note.
+inline int NoteEnd(const CKScoreNote* note) { return note->tick + note->duration; }
 
 // Nearest multiple of u, half a unit (truncated) rounding up; x itself without a unit.
 inline int RoundToUnit(int x, int u) {

@@ -341,7 +341,7 @@ void CNotarix::StopRecording() {
 }
 
 void CNotarix::CloseHeldNotes() {
-    if (!staff_) return;
+    if (!staff_ || rtStop_.load()) return;
     ScopedLock lock(&managerLock_);
     const int32_t clock = ClockOfTime(currentTime_);
     for (int hand = 0; hand < 2; ++hand) {

@@ -4,6 +4,7 @@
 
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "score/notation_units.h"
 #include "score/score_track.h"
 
 namespace {
@@ -13,8 +14,8 @@ constexpr uint32_t kRegionStartMarks = 0x8 | 0x10;
 constexpr uint32_t kRegionEndMark = 0x40;
 constexpr int kStemUp = 1;
 constexpr int kStemDown = 2;
-// Value codes with more than two beams (thirty-seconds and shorter).
-constexpr int kMaxTwoBeamValueCode = 2;
+// A slanted beam takes lines of at most this many beams.
+constexpr int kMostSlantedBeams = 2;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr int kCrossDrumHead = 3;
 constexpr int kCrossHeadColumn = 7;
@@ -65,7 +66,7 @@ int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* pa
     if (!skipNoteTest) {
         for (int i = first; i < first + count; ++i) {
             const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
-            if (line == nullptr || line->HasTupletFlag() || line->valueCode <= kMaxTwoBeamValueCode - 1) return 1;
+            if (line == nullptr || line->HasTupletFlag() || notation::BeamCount(line->valueCode) > kMostSlantedBeams) return 1;
             const float lineX = GetTickXFloat(part, line->tick, curSystem);
             const float beamY = slope * lineX + offset;
             for (int e = 0; e < line->GetNoteCount(); ++e) {
@@ -145,16 +146,16 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (flat == 0) {
             line->UpdateStemEnds(notes);
         } else if (flat != 0 && lowest <= highest) {
-            line->stemTop = static_cast<uint16_t>(lowest);
-            line->stemBottom = static_cast<uint16_t>(highest);
+            line->stemTop = static_cast<uint16_t>(highest);
+            line->stemBottom = static_cast<uint16_t>(lowest);
         }
     }
     if (changed && flat == 0 && ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) == 1) {
         for (int i = first; i < first + count; ++i) {
             CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
             if (lowest <= highest) {
-                line->stemTop = static_cast<uint16_t>(lowest);
-                line->stemBottom = static_cast<uint16_t>(highest);
+                line->stemTop = static_cast<uint16_t>(highest);
+                line->stemBottom = static_cast<uint16_t>(lowest);
             }
             line->beamLevels[3] = 1;
         }

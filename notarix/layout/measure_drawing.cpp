@@ -148,18 +148,27 @@ void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
     }
 }
 
+int CKScoreTrack::PlayedPartsBefore(int visibleIndex) {
+    const int end = std::clamp(visibleIndex, 0, static_cast<int>(visibleParts.size()));
+    if (countedListSize != visibleParts.size() || countedPart > end) ForgetPlayedParts();
+    for (; countedPart < end; ++countedPart) {
+        const CKScorePart* part = GetVisiblePart(countedPart);
+        if (part == nullptr) continue;
+        countedPasses += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
+    }
+    return countedPasses;
+}
+
+void CKScoreTrack::ForgetPlayedParts() {
+    countedPart = 0;
+    countedPasses = 0;
+    countedListSize = visibleParts.size();
+}
+
 void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, int x, int y,
                                      int measureIndex, int explicitNumber) {
     if (list == nullptr || layout == nullptr) return;
-    int number = explicitNumber;
-    if (number == 0) {
-        number = 1;
-        for (int v = 0; v < measureIndex; ++v) {
-            const CKScorePart* part = GetVisiblePart(v);
-            if (part == nullptr) continue;
-            number += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
-        }
-    }
+    const int number = explicitNumber != 0 ? explicitNumber : 1 + PlayedPartsBefore(measureIndex);
     const uint32_t savedColour = list->curColour;
     const FontHolder* savedFont = list->font;
     const CKScorePart* part = GetVisiblePart(measureIndex);
@@ -357,7 +366,8 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
-        if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
+        // The grade view numbers every measure.
+        if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0 || layout->IsGradeView()))
             DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
                               top - layout->metric[kMetricPartNoOffset], m, 0);
         DrawOctaveLines(list, layout, measure, top);

@@ -194,6 +194,13 @@ public:
     uint32_t recordColours[3] = {0xFF0000, 0x64C864, 0xFA64FF};
     int32_t autoCourses = 0;
 
+    // Which measures a relayout shows, set by the engine before it: the print range (ms; an end
+    // below 0 runs to the song end; printStyle entry 3 turns the split off) and the bar-mark
+    // groups the grade view keeps (bit 0x1 group A to 0x10 group E; 0 keeps every measure).
+    int32_t printRangeStart = 0;
+    int32_t printRangeEnd = -1;
+    uint32_t gradeMarkGroups = 0;
+
 private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.

@@ -216,12 +216,35 @@ void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot
     list->font = savedFont;
 }
 
-void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int, int) {
-    if (list == nullptr || VisibleTrackCount(false) <= 0) return;
-    const int measure = std::max(MeasureOfTime(time), 0);
-    CKScoreTrack* track = VisibleTrack(0);
-    courses.assign(1, track->GetSystemOfPart(measure));
-    DrawSystemRow(list, list, 0, 0);
+void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width) {
+    if (list == nullptr || VisibleTrackCount(false) <= 0 || layout.visiblePartCount <= 0) return;
+    CKScoreTrack* firstTrack = VisibleTrack(0);
+    const int measure = std::clamp(MeasureOfTime(time), 0, layout.visiblePartCount - 1);
+    SetPagePartRange(time, nullptr);
+    courses.assign(1, firstTrack->GetSystemOfPart(measure));
+    if (width > 0) list->width = width;
+    if (row == 0) {
+        DrawSystemRow(list, list, 0, 0);
+        return;
+    }
+    // The second row holds the notes alone, over the same strip.
+    const int first = layout.pagePartRange[1];
+    const int count = std::min(layout.pagePartRange[3], layout.visiblePartCount - 1) + 1 - first;
+    if (count <= 0) return;
+    SavedRowState saved(layout);
+    layout.topMargin = notarix::Settings().pianoTopMargin;
+    layout.viewOrigin[0] = 0;
+    layout.viewOrigin[1] = 0;
+    layout.drawFirstPart = first;
+    layout.drawLastPart = first + count - 1;
+    const int shown = VisibleTrackCount(false);
+    for (int i = 0; i < shown; ++i) {
+        CKScoreTrack* track = VisibleTrack(i);
+        if (track == nullptr) continue;
+        track->trackSlot = i;
+        track->topMargin = centreOffset;
+        track->DrawSystem(list, &layout, 0, first, count, true);
+    }
 }
 
 void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time) {

@@ -1,5 +1,6 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/rebuilt_track_marks.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -25,8 +26,10 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
     if (mode != kCapoMode) {
         for (auto& owned : tracks) {
             CKScoreTrack* track = owned.get();
+            if (track->IsTabTrack()) track->saveBasePositions = 1;
             if (track->flags & CKBaseTrack::kGuitarTab) guitarTabFret = 0;
             if (!IsSelected(*track, partSelector)) continue;
+            const NoteLineOffsets offsets = RememberNoteLineOffsets(*track);
             track->ClearNotes();
             track->ClearGraceNotes();
             track->ClearNoteLines();
@@ -36,7 +39,7 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             track->lyricVerse = static_cast<int16_t>(lyricGroup);
             if (track->printLyrics != 0) track->AttachLyrics();
             if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
-            track->AttachMarksToNotes();
+            ReattachMarksToNotes(*track);
             if (track->IsTabTrack()) track->ApplyTabRanges();
             track->ApplyFixedPositionRanges();
             track->BuildGraceNotes(1, transpose);
@@ -44,7 +47,9 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             track->AttachTempoMarks();
             ApplyOctaveRange(track);
             track->ArrangeNotation();
+            RestoreNoteLineOffsets(*track, offsets);
             track->BuildVisiblePartList(false);
+            track->ForgetPlayedParts();
         }
     }
     if (CKScoreTrack* first = VisibleTrack(0)) first->AttachChordSymbols();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
@@ -74,13 +75,19 @@ void CKRelayoutPass::Relayout() {
         if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
     const StaffLayout& layout = owner->layout;
     if (layout.IsPrint()) {
+        if (owner->printStyle[3] == 0) SplitPrintRange();
         if (owner->printStyle[4]) FindVerseRepeats();
         if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
-    } else if (notarix::Settings().lastSleepPartDelete) {
-        DeleteTrailingSleepParts();
+    } else {
+        if (layout.IsGradeView()) SelectGradeParts();
+        if (notarix::Settings().lastSleepPartDelete) DeleteTrailingSleepParts();
     }
-    for (int k = 0; k < shown; ++k)
-        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->ComputePartPositionRanges();
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        track->ComputePartPositionRanges();
+        track->ForgetPlayedParts();
+    }
 }
 
 void CKRelayoutPass::DeleteTrailingSleepParts() {
@@ -140,6 +147,63 @@ void CKRelayoutPass::DeletePrintSleepParts() {
             if (!part->IsSilent()) kept.push_back(index);
         }
         track->visibleParts = std::move(kept);
+    }
+}
+
+void CKRelayoutPass::SplitPrintRange() {
+    const ScoreData* song = owner->scoreData.get();
+    if (song == nullptr || song->tempoMap == nullptr || song->tempoMap->entries.empty()) return;
+    // One tick inside each end, as the verse ranges do: a time on a bar line converts to a
+    // tick that may fall just before it.
+    const int64_t from = (owner->printRangeStart > 0 ? song->tempoMap->TimeToTick(owner->printRangeStart) : 0) + 1;
+    const int64_t last = owner->printRangeEnd >= 0 ? int64_t{song->tempoMap->TimeToTick(owner->printRangeEnd)} - 1
+                                                   : std::numeric_limits<int64_t>::max();
+    KeepVisibleParts([&](int, const CKScorePart* part) {
+        return part->startTick <= last && int64_t{part->startTick} + part->length > from;
+    });
+}
+
+void CKRelayoutPass::SelectGradeParts() {
+    const int shown = owner->VisibleTrackCount(false);
+    const uint32_t groups = owner->gradeMarkGroups;
+    const auto carriesGroup = [groups](const CKScorePart* part) {
+        if (groups == 0) return true;
+        const bool has[] = {part->HasMarkGroupA(), part->HasMarkGroupB(), part->HasMarkGroupC(),
+                            part->HasMarkGroupD(), part->HasMarkGroupE()};
+        for (int g = 0; g < 5; ++g)
+            if ((groups & (1u << g)) != 0 && has[g]) return true;
+        return false;
+    };
+    KeepVisibleParts([&](int v, const CKScorePart*) {
+        for (int k = 0; k < shown; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr) continue;
+            const CKScorePart* part = v < static_cast<int>(track->visibleParts.size()) ? track->GetVisiblePart(v)
+                                                                                       : nullptr;
+            if (part == nullptr || !carriesGroup(part) || !canJoin(part, part, 0)) return false;
+        }
+        return true;
+    });
+}
+
+void CKRelayoutPass::KeepVisibleParts(const std::function<bool(int, const CKScorePart*)>& keep) {
+    const int shown = owner->VisibleTrackCount(false);
+    const CKScoreTrack* first = owner->VisibleTrack(0);
+    if (first == nullptr) return;
+    std::vector<bool> kept;
+    for (int v = 0; v < static_cast<int>(first->visibleParts.size()); ++v)
+        kept.push_back(keep(v, first->GetVisiblePart(v)));
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> list;
+        for (int v = 0; v < static_cast<int>(track->visibleParts.size()); ++v) {
+            CKScorePart* part = track->parts[track->visibleParts[v]].get();
+            const bool stays = v < static_cast<int>(kept.size()) && kept[v];
+            part->visibleIndex = stays ? static_cast<int32_t>(list.size()) : -1;
+            if (stays) list.push_back(track->visibleParts[v]);
+        }
+        track->visibleParts = std::move(list);
     }
 }
 

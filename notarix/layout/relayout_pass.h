@@ -40,6 +40,11 @@ public:
     void DeleteTrailingSleepParts();
     // Print: leading and trailing sleep parts of every shown track are dropped.
     void DeletePrintSleepParts();
+    // Print: only the measures that meet the staff's print range stay shown.
+    void SplitPrintRange();
+    // Grade view: a measure stays shown when, on every shown track, it can stand as a pass of
+    // its own and carries one of the bar-mark groups the staff asks for.
+    void SelectGradeParts();
 
     CKMidiStaff* owner;
     int32_t reserved = 0;
@@ -50,6 +55,9 @@ public:
 private:
     // Every shown track joins parts a and b (indices among all parts).
     bool AllTracksJoin(int a, int b, int exact) const;
+    // Keeps the shown measures at the visible positions keep accepts (given the first shown
+    // track's measure) on every shown track, and numbers them again.
+    void KeepVisibleParts(const std::function<bool(int, const CKScorePart*)>& keep);
 };
 
 // A measure that only rests: no repeat or ending furniture, no marks, no lyric.

@@ -24,6 +24,8 @@ constexpr SizeRow kSizeTable[25] = {
 constexpr int kSmallestSize = 7;
 constexpr int kLargestSize = 31;
 constexpr int kLargestLineSpace = 1000;
+// A ukulele tab takes this many times the line rows (and line space) of its text size.
+constexpr double kUkuleleRows = 1.8;
 
 const SizeRow& SizeRowOf(int lineSpace) {
     return kSizeTable[std::clamp(lineSpace - kSmallestSize, 0, 24)];
@@ -238,7 +240,9 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
     for (int k = 0; k < shown; ++k) {
         CKScoreTrack* track = VisibleTrack(k);
         if (track == nullptr) continue;
-        track->lineSpace = static_cast<uint16_t>(std::max(s, 0));
+        // The four ukulele lines are spread as the line rows of the line-space choice count them.
+        const int space = track->flags & CKBaseTrack::kUkuleleTab ? static_cast<int>(s * kUkuleleRows) : s;
+        track->lineSpace = static_cast<uint16_t>(std::max(space, 0));
         const int ls = track->lineSpace != 0 ? track->lineSpace : track->height;
         int h;
         if (!print && zoomLarge) {
@@ -393,7 +397,7 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
             const CKScoreTrack* track = VisibleTrack(k);
             if (track == nullptr) continue;
             int size = TrackRows(*track);
-            if (track->flags & CKBaseTrack::kUkuleleTab) size = static_cast<int>(size * 1.8);
+            if (track->flags & CKBaseTrack::kUkuleleTab) size = static_cast<int>(size * kUkuleleRows);
             rows += size;
             if (layout.noteNameMode == 4) rows += 2;
             if (layout.noteNameMode == 2 && !track->printLyrics) rows += 2;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CKScoreNote;
+
 struct ScoreMark {
     int32_t startTick = 0;
     int32_t endTick = 0;
@@ -16,6 +18,10 @@ struct ScoreMark {
     int32_t value = 0;
     int32_t reserved2 = 0;
 };
+
+// Puts the mark on the note (a note that holds a mark already takes this one's flags); all but
+// grace marks move to the note's tick and take its duration.
+void AttachMarkToNote(ScoreMark* mark, CKScoreNote* note);
 
 // Staff layout from a tick: value 1 normal, 8 drum, 0 plain marker.
 struct StaffMark {

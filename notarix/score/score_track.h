@@ -160,6 +160,16 @@ public:
     int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
+    // Measure numbers: played passes of the shown measures before a visible index, counted on
+    // from the last one asked so that drawing every page stays linear in the song's length.
+    // The count starts over for an earlier index, after ForgetPlayedParts (every relayout) and
+    // when the shown-measure count changes.
+    int PlayedPartsBefore(int visibleIndex);
+    void ForgetPlayedParts();
+    int32_t countedPart = 0;
+    int32_t countedPasses = 0;
+    size_t countedListSize = 0;
+
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;
     int32_t eventRange[4] = {0, 0, 0, 0};  // 0, end tick, first event tick, last event tick

@@ -134,6 +134,21 @@ void CKBaseTrack::ApplyStaffLayoutMarks() {
     }
 }
 
+void AttachMarkToNote(ScoreMark* mark, CKScoreNote* note) {
+    if (note->mark == nullptr) {
+        note->mark = mark;
+    } else if (note->mark != mark) {
+        note->mark->flagsA |= mark->flagsA;
+        note->mark->flagsB |= mark->flagsB;
+        note->mark->flagsC |= mark->flagsC;
+        note->mark->flagsD |= mark->flagsD;
+    }
+    if ((mark->flagsA & kGraceMarkA) == 0) {
+        mark->startTick = note->tick;
+        mark->noteDuration = note->duration;
+    }
+}
+
 void CKBaseTrack::AttachMarksToNotes() {
     const int count = static_cast<int>(notes.size());
     int start = 0;
@@ -162,19 +177,7 @@ void CKBaseTrack::AttachMarksToNotes() {
                 }
             }
         }
-        CKScoreNote* note = notes[c].get();
-        if (note->mark == nullptr) {
-            note->mark = mark;
-        } else if (note->mark != mark) {
-            note->mark->flagsA |= mark->flagsA;
-            note->mark->flagsB |= mark->flagsB;
-            note->mark->flagsC |= mark->flagsC;
-            note->mark->flagsD |= mark->flagsD;
-        }
-        if ((mark->flagsA & kGraceMarkA) == 0) {
-            mark->startTick = note->tick;
-            mark->noteDuration = note->duration;
-        }
+        AttachMarkToNote(mark, notes[c].get());
         start = std::max(0, c - kRunningStartBack);
     }
     if (IsTabTrack()) ApplyTabRanges();

@@ -10,8 +10,11 @@ namespace {
 
 // Print style entries the vertical geometry reads.
 constexpr int kPrintLyricRowsEntry = 2;
-constexpr int kPrintLyricModeEntry = 1;
+// Added to a print track's height and taken off its staff area.
 constexpr int kPrintHeaderBandEntry = 13;
+
+// Note-name modes 2 and 3 show no lyrics; in print the mode comes from the print arguments.
+bool HidesLyrics(const StaffLayout& page) { return page.noteNameMode == 2 || page.noteNameMode == 3; }
 
 }  // namespace
 
@@ -54,8 +57,7 @@ void CKBaseTrack::AddSystemHeight(int i) {
     float h = static_cast<float>(height);
     if (IsPrintLayout() && printLyrics) {
         const StaffLayout& page = staff->layout;
-        const int mode = page.printStyle[kPrintLyricModeEntry];
-        if (page.printStyle[kPrintLyricRowsEntry] && mode != 2 && mode != 3 && !systemStarts.empty()) {
+        if (page.printStyle[kPrintLyricRowsEntry] && !HidesLyrics(page) && !systemStarts.empty()) {
             const int start = systemStarts[std::clamp<int>(i, 0, static_cast<int>(systemStarts.size()) - 1)];
             const int rows = GetSystemLyricRows(GetVisiblePart(start));
             const int count = std::max(rows, 1);
@@ -83,8 +85,7 @@ int CKBaseTrack::GetLyricBandHeight(const CKScorePart* part) const {
     if (part == nullptr || staff == nullptr) return -1;
     if (!IsPrintLayout()) return GetLineSpace() * lyricFactor;
     const StaffLayout& page = staff->layout;
-    const int mode = page.printStyle[kPrintLyricModeEntry];
-    if (mode == 2 || mode == 3) return 0;
+    if (HidesLyrics(page)) return 0;
     const int rows = GetSystemLyricRows(part);
     if (rows == 0) return 0;
     return rows * page.lyricRowHeight + (rows - 1) * page.chordRowGap;

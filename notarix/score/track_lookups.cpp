@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/settings.h"
@@ -8,6 +9,8 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "midi/mng_lyric.h"
+#include "midi/score_data.h"
 #include "score/score_track.h"
 #include "score/base_track.h"
 
@@ -192,8 +195,17 @@ constexpr int kSharpRow = 2;
 constexpr int kSharpColumn = 0;
 constexpr int kFlatColumn = 2;
 constexpr int kNaturalColumn = 4;
-constexpr int kRestColumn = 9;
+// NoteGlyphTable cell of the rest of each value code; the dotted whole has none.
+struct GlyphCell {
+    int row;
+    int column;
+};
+constexpr GlyphCell kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1}, {16, 8},
+                                     {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
+// Fret numbers 0 to 24 run on from TextGlyphTable row 9, column 0.
 constexpr int kFretRow = 9;
+constexpr int kMaxFret = 24;
+constexpr int kSlashRow = 6;
 constexpr int kNoteValueRows = 13;
 constexpr int kTabWideFirstValue = 9;
 constexpr int kTabWideLastValue = 12;
@@ -307,14 +319,21 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
         return MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, code);
     };
     const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
-    if (line->IsRest()) return glyphWidth(NoteGlyphTable[row][kRestColumn]);
+    if (line->IsRest()) {
+        if (row >= static_cast<int>(std::size(kRestGlyphs))) return 0;
+        return glyphWidth(NoteGlyphTable[kRestGlyphs[row].row][kRestGlyphs[row].column]);
+    }
     if (IsTabTrack()) {
         int widest = 0;
         for (int e = 0; e < line->GetNoteCount(); ++e) {
             const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
-            if (note == nullptr) continue;
-            const int fret = std::clamp<int>(note->position, 0, 24);
-            widest = std::max(widest, glyphWidth(TextGlyphTable[kFretRow + fret / 10][fret % 10]));
+            if (note == nullptr || note->tabFret < 0) continue;
+            int fret = std::min<int>(note->tabFret, kMaxFret);
+            // The open fourth ukulele string shows as fret 3 on the second.
+            if ((flags & kUkuleleTab) && note->tabString == 4 && fret == 0) fret = 3;
+            const uint16_t code = note->fixedPosition != 0 ? SymbolGlyphTable[kSlashRow][0]
+                                                           : TextGlyphTable[kFretRow + fret / 10][fret % 10];
+            widest = std::max(widest, glyphWidth(code));
         }
         if (line->valueCode >= kTabWideFirstValue && line->valueCode <= kTabWideLastValue) {
             if (outWide != nullptr) *outWide = 1;
@@ -325,10 +344,47 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
     return glyphWidth(NoteGlyphTable[row][0]);
 }
 
+namespace {
+
+constexpr uint16_t kSyllableContinues = 0x200;
+constexpr int kLyricLayer = 1;
+
+// The flags of the syllable GetNoteLineLyricText reads for the line; 0 without one.
+uint16_t LineSyllableFlags(const CKBaseTrack& track, const CKScoreNoteLine* line) {
+    const ScoreData* song = track.GetScoreData();
+    if (song == nullptr || !song->lyrics) return 0;
+    const CKMngLyric& lyrics = *song->lyrics;
+    const auto flagsOf = [&](int index) -> uint16_t {
+        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, index);
+        const LyricText* text = syllable ? lyrics.FindText(syllable, track.lyricVerse, kLyricLayer) : nullptr;
+        return text != nullptr && text->text != nullptr && text->text[0] != '\0' ? text->flags : 0;
+    };
+    if (track.IsHymnVoice()) return flagsOf(line->lyric);
+    uint16_t flags = 0;
+    for (int e = 0; e < line->GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+        if (note == nullptr || note->lyricLink == 0) continue;
+        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, note->lyricIndex);
+        if (syllable == nullptr) continue;
+        char text[kLyricTextBytes];
+        lyrics.GetChainText(syllable, track.lyricVerse, kLyricLayer, text);
+        if (text[0] != '\0') flags = flagsOf(note->lyricIndex);
+    }
+    return flags;
+}
+
+}  // namespace
+
 int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine* line) const {
     if (line == nullptr || staff == nullptr) return 0;
     char text[kLyricTextBytes];
-    if (GetNoteLineLyricText(line, text) == 0) return 0;
+    const int length = GetNoteLineLyricText(line, text);
+    if (length == 0) return 0;
+    // A syllable that continues is drawn with a "-" after it.
+    if ((LineSyllableFlags(*this, line) & kSyllableContinues) != 0 && static_cast<size_t>(length) + 1 < kLyricTextBytes) {
+        text[length] = '-';
+        text[length + 1] = '\0';
+    }
     return MeasureInFontSlot(staff->layout, kFontSlotLyric, text);
 }
 

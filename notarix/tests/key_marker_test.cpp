@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "layout/midi_staff.h"
 #include "midi/mng_code.h"
 #include "midi/mng_lude.h"
@@ -144,6 +146,30 @@ TEST_F(LudeMarksTest, ExistingVersesGainPreludeAndPostlude) {
     EXPECT_FALSE(entries[1]->label.has_value());
     EXPECT_EQ(entries[2]->type, 80);
     EXPECT_EQ(entries[2]->start, 4000);
+}
+
+// Entries hold times only: verses keep theirs and lose their texts, other entries stay as given.
+TEST_F(LudeMarksTest, ExistingEntriesKeepTheirTimes) {
+    AddSyllable(240, 0);
+    ScoreData& song = *staff->scoreData;
+    song.AddLude(2000, 4000, 'd', "one");
+    song.AddLude(4000, 5000, 20, "-Interlude-");
+    song.AddLude(5000, 7000, 'e', "two");
+    ASSERT_EQ(staff->AddLudeMarks(), 1);
+    const auto& entries = song.ludes->entries;
+    const struct {
+        int start, end, type;
+        const char* label;
+    } expected[] = {{0, 2000, 1, "-Prelude-"},        {2000, 4000, 'd', nullptr},
+                    {4000, 5000, 20, "-Interlude-"},  {5000, 7000, 'e', nullptr},
+                    {7000, song.songEndTime, 80, "-Postlude-"}};
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(entries[k]->start, expected[k].start) << k;
+        EXPECT_EQ(entries[k]->end, expected[k].end) << k;
+        EXPECT_EQ(entries[k]->type, expected[k].type) << k;
+        EXPECT_EQ(entries[k]->label.value_or(""), expected[k].label ? expected[k].label : "") << k;
+    }
 }
 
 }  // namespace

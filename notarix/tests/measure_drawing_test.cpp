@@ -312,3 +312,80 @@ TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clef change sits at the measure end, in the clef room, by the kind of track.
+TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
+    const int ls = track->GetLineSpace();
+    const struct {
+        uint32_t flags;
+        int clef;      // track clef, or the measure's first clef word on a rhythm track
+        int row;
+        int column;
+        int lineSpaces;  // centre below the top line
+        int shift;       // x moves left by this many line spaces
+    } cases[] = {
+        {CKBaseTrack::kInitialFlags, 1, 0, 3, 3, 0},
+        {CKBaseTrack::kInitialFlags, 4, 0, 5, 1, 0},
+        {CKBaseTrack::kInitialFlags, 6, 0, 4, 2, 0},
+        {CKBaseTrack::kGuitarTab, 1, 0, 8, 1, 0},
+        {CKBaseTrack::kUkuleleTab, 1, 0, 8, 0, 0},
+        {0x2000, 4, 10, 1, 1, 1},
+        {0x2000, 1, 10, 0, 3, 1},
+    };
+    CKScorePart* measure = track->GetVisiblePart(1);
+    measure->x = 300;
+    measure->yShift = 40;
+    measure->width = 200;
+    measure->clefChangeWidth = 30;
+    track->currentPart = 1;
+    for (const auto& c : cases) {
+        track->flags = c.flags;
+        track->clef = c.clef;
+        const int top = measure->yShift + track->GetStaffTopY(&staff->layout);
+        measure->clefs[0] = c.clef;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawClefChange(&local, &staff->layout);
+        const auto glyphs = Recs(local, kNoteItemGlyph);
+        ASSERT_EQ(glyphs.size(), 1u) << c.flags << " " << c.clef;
+        const char16_t code = SymbolGlyphTable[c.row][c.column];
+        EXPECT_EQ(glyphs[0].code, code);
+        EXPECT_EQ(glyphs[0].y, top + c.lineSpaces * ls - half);
+        const int width = local.TextExtent(std::u16string(1, code).c_str()).width;
+        const int left = measure->x + measure->width - measure->clefChangeWidth - c.shift * ls;
+        EXPECT_EQ(glyphs[0].x, left + (staff->layout.staffSize3x - width) / 2);
+    }
+    track->flags = CKBaseTrack::kDrumKit;
+    measure->staffLayout |= 8;
+    const int top = measure->yShift + track->GetStaffTopY(&staff->layout);
+    NoteItemList drums;
+    track->DrawClefChange(&drums, &staff->layout);
+    const auto bars = Recs(drums, kNoteItemBeam);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].x, 470 + ls / 2);
+    EXPECT_EQ(bars[1].x, 470 + 3 * ls / 2);
+    EXPECT_EQ(bars[0].y, top + ls);
+}
+
+// Measure numbers of grade-view section measures are red; others keep the number colour.
+TEST_F(MeasureDrawingTest, SectionMeasureNumbersAreRed) {
+    staff->layout.metric[2] = 0x123456;
+    const struct {
+        bool gradeView;
+        bool listed;
+        uint32_t colour;
+    } cases[] = {{true, true, 0x0000FF}, {true, false, 0x123456}, {false, true, 0x123456}};
+    for (const auto& c : cases) {
+        staff->layout.layoutFlags = c.gradeView ? StaffLayout::kScreen | StaffLayout::kGradeView : StaffLayout::kScreen;
+        track->gradeParts.clear();
+        if (c.listed) track->gradeParts.push_back(track->GetVisiblePart(2)->index);
+        NoteItemList local;
+        track->DrawMeasureNumber(&local, &staff->layout, 10, 100, 2, 0);
+        ASSERT_EQ(local.Count(), 1u);
+        EXPECT_EQ(uint32_t{local.Item(0).colour}, c.colour) << c.gradeView << " " << c.listed;
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/midi_editor.h"
 #include "midi/midi_stream.h"
 #include "score/score_event.h"
+#include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_track.h"
 #include "tests/support/layout_fixture.h"
@@ -31,9 +32,9 @@ using NoteShape = std::tuple<int, int, int>;
 // and one empty record track after it.
 class EditorTest : public ::testing::Test {
 protected:
-    void Load(const std::vector<RefNote>& reference) {
+    void Load(const std::vector<RefNote>& reference, int division = 120) {
         SmfBuilder b;
-        b.Division(120);
+        b.Division(static_cast<uint16_t>(division));
         b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
         auto& melody = b.Track().Name("Melody");
         int now = 0;
@@ -42,7 +43,7 @@ protected:
                 .NoteOff(static_cast<uint32_t>(n.length), 0, n.key);
             now = n.start + n.length;
         }
-        melody.NoteOff(static_cast<uint32_t>(std::max(4 * 480 - now, 0)), 0, 0);
+        melody.NoteOff(static_cast<uint32_t>(std::max(16 * division - now, 0)), 0, 0);
         CMidiStream stream;
         ASSERT_EQ(testsupport::LoadStream(b.Build(), &stream), 0);
         editor = std::make_unique<CKMidiEditor>();
@@ -175,6 +176,48 @@ TEST_F(EditorTest, MissedNotesWaitForTheLastRecordedEnd) {
     editor->Cursors(t).lastRecordedEnd = 60;
     EXPECT_EQ(editor->AddMissedNotes(t, r, 400), 120);
     EXPECT_EQ(Notes(), (std::vector<NoteShape>{{120, 120, kMatchMissed}, {240, 120, kMatchMissed}}));
+}
+
+TEST_F(EditorTest, TickConstantsFollowTheDivision) {
+    Load({{0, 480, 60}, {480, 480, 62}}, 480);
+    EXPECT_EQ(editor->ticksPerBeat, 480);
+    EXPECT_EQ(editor->AddMissedNotes(t, r, 519), -1);  // the lag is 40 ticks at 480 per quarter
+    EXPECT_EQ(editor->AddMissedNotes(t, r, 520), 0);
+    // The fallback match tolerance is 240 ticks: a played start 200 after the reference matches.
+    const CKScoreNote* reference = nullptr;
+    ASSERT_GE(editor->AddRecordedNote(680, t, r, 480, 62, &reference, false), 0);
+    EXPECT_EQ(reference, editor->tracks[r]->notes[1].get());
+}
+
+TEST_F(EditorTest, InAMarkerRangeEveryKeyMatchesWithinHalfTheTolerance) {
+    Load({{120, 120, 60}, {480, 120, 60}});
+    auto range = std::make_unique<MarkerRange>();
+    range->startTick = 0;
+    range->endTick = 960;
+    range->key = 67;
+    Record().markerRanges.push_back(std::move(range));
+    const CKScoreNote* reference = nullptr;
+    ASSERT_EQ(editor->AddRecordedNote(145, t, r, 140, 64, &reference, false), 0);
+    EXPECT_EQ(reference, editor->tracks[r]->notes[0].get());
+    EXPECT_EQ(Notes(), (std::vector<NoteShape>{{120, 120, kMatchHit}}));
+    EXPECT_EQ(Record().notes[0]->key, 67);
+    EXPECT_EQ(Record().notes[0]->velocity, 127);
+    // 35 ticks off is outside the halved tolerance of 30.
+    reference = nullptr;
+    editor->AddRecordedNote(515, t, r, 120, 64, &reference, false);
+    EXPECT_EQ(reference, nullptr);
+    // Growing inside the range allows 15 ticks.
+    editor->SetRecordedNoteLength(t, 0, 120, 64, editor->tracks[r]->notes[0].get(), 136);
+    EXPECT_EQ(std::get<2>(Notes()[0]), kMatchWrong);
+    editor->SetRecordedNoteLength(t, 0, 120, 64, editor->tracks[r]->notes[0].get(), 134);
+    EXPECT_EQ(Notes()[0], NoteShape(120, 120, kMatchHit));
+}
+
+TEST_F(EditorTest, QuantizeSnapsToTheBeatGrid) {
+    Load({{0, 120, 60}});
+    EXPECT_EQ(editor->QuantizeTick(125), 120);
+    EXPECT_EQ(editor->QuantizeTick(131), 135);
+    EXPECT_EQ(editor->QuantizeTick(200), 200);  // between the rows of the grid
 }
 
 TEST_F(EditorTest, EventsKeepTickOrderAndArrivalOrder) {
@@ -320,6 +363,8 @@ TEST_F(EditorTest, TripletValuesOfStartsAndLengths) {
     EXPECT_EQ(editor->TripletStart(40, 8), 0);  // before half a beat
     EXPECT_EQ(editor->TripletStart(165, 8), 160);
     EXPECT_EQ(editor->TripletStart(185, 2), 0);
+    EXPECT_EQ(editor->TripletStart(2000000005, 8), 2000000000);
+    EXPECT_EQ(editor->TripletStart(2000000025, 2), 0);
     EXPECT_EQ(editor->TripletLength(20, 0), 40);
     EXPECT_EQ(editor->TripletLength(78, 2), 80);
     EXPECT_EQ(editor->TripletLength(50, 0), 40);

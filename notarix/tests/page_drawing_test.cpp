@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/relayout.h"
@@ -180,6 +184,70 @@ TEST_F(PageDrawingTest, RecordTracksWithOverwritePlayAreOnlyRemoved) {
     EXPECT_EQ(page.Count(), before - ownTagged);
     for (size_t i = 0; i < page.Count(); ++i)
         EXPECT_FALSE(page.Item(i).tag1 == 0 && page.Item(i).tag2 == 0);
+}
+
+// Measure numbers are counted on from page to page; any page order gives the rescanned numbers.
+TEST_F(PageDrawingTest, MeasureNumbersMatchARescanInAnyPageOrder) {
+    Make(80);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    staff->layout.showAllPartNumbers = 1;
+    for (const auto& [visible, count] : {std::pair{3, 3}, {10, 0}, {17, -1}}) {
+        CKScorePart* part = track->GetVisiblePart(visible);
+        part->barFlags |= CKScorePart::kExplicitRepeatCount;
+        part->repeatCount = count;
+    }
+    const int systems = static_cast<int>(track->systemStarts.size());
+    const int perPage = staff->layout.coursesPerPage;
+    ASSERT_GT(systems, 2 * perPage);
+    std::vector<int> order;
+    for (int s = 0; s < systems; s += perPage) order.push_back(s);
+    for (int k = static_cast<int>(order.size()) - 1; k >= 0; --k) order.push_back(order[k]);
+    order.push_back(order[order.size() / 4]);
+    int numbered = 0;
+    for (int system : order) {
+        const int time = track->GetSystemStart(system) * kMeasureMs + kMeasureMs / 2;
+        NoteItemList page, wipe;
+        ASSERT_EQ(staff->DrawPage(time, &page, &wipe, nullptr, nullptr), 1);
+        for (size_t i = 0; i < page.Count(); ++i) {
+            const NoteItem& item = page.Item(i);
+            if (item.kind != kNoteItemText || item.tag1 < 0) continue;
+            const std::string text(std::begin(item.text), std::find(std::begin(item.text), std::end(item.text), 0));
+            EXPECT_EQ(text, std::to_string(1 + track->CountFirstEndingParts(item.tag1)))
+                << "measure " << item.tag1 << ", page at system " << system;
+            ++numbered;
+        }
+    }
+    EXPECT_GT(numbered, systems);
+}
+
+// The grade page: the strip of the time's system with a number on every measure; the second
+// row (the third list) holds the notes alone, without staff furniture.
+TEST_F(PageDrawingTest, GradePageNumbersEveryMeasure) {
+    Make(8);
+    ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
+    staff->layout.gradeViewMode = 1;
+    staff->layout.layoutFlags |= StaffLayout::kGradeView;
+    NoteItemList page, wipe, third;
+    const int measure = 6;
+    ItemBox rect{};
+    ASSERT_EQ(staff->DrawPage(measure * kMeasureMs + 10, &page, &wipe, &third, &rect), 1);
+    const int system = track->GetSystemOfPart(measure);
+    ASSERT_EQ(staff->courses, std::vector<int>{system});
+    const int first = track->GetSystemStart(system);
+    const int last = std::min(track->GetSystemEndPart(first), static_cast<int>(track->visibleParts.size()) - 1);
+    EXPECT_EQ(staff->layout.pagePartRange[2], first);
+    EXPECT_EQ(staff->layout.pagePartRange[3], last);
+    std::vector<int> numbered;
+    for (size_t i = 0; i < page.Count(); ++i)
+        if (page.Item(i).kind == kNoteItemText) numbered.push_back(page.Item(i).tag1);
+    std::vector<int> expected;
+    for (int m = first; m <= last; ++m) expected.push_back(m);
+    EXPECT_EQ(numbered, expected);
+    EXPECT_EQ(Records(page, kNoteItemBeam, 5).size(), 5u);
+    EXPECT_TRUE(Records(third, kNoteItemBeam, 5).empty());
+    EXPECT_EQ(staff->DrawPage(0, &page, &wipe, &third, &rect), 1);
+    staff->layout.gradeViewMode = 2;
+    EXPECT_EQ(staff->DrawPage(0, &page, &wipe, &third, &rect), 0);
 }
 
 TEST_F(PageDrawingTest, PositionsWithoutAShownTrackAreZero) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/settings.h"
+#include "layout/font_holder.h"
+#include "layout/staff_layout.h"
 #include "midi/mng_code.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
+#include "tests/support/fake_measurer.h"
 #include "tests/support/hand_lines.h"
 #include "tests/support/song_fixture.h"
 
@@ -158,6 +162,20 @@ TEST_F(LyricRowsTest, MelismaAddsAHyphenExceptAfterTheLastLine) {
     EXPECT_EQ(track->CompareLyricRows(Part(0), Part(1)), 1) << "no hyphen after the last line";
     a0->inMelisma = 1;
     EXPECT_EQ(track->CompareLyricRows(Part(0), Part(1)), 0) << "a-b against ab";
+}
+
+TEST_F(LyricRowsTest, AContinuingSyllableIsMeasuredWithItsHyphen) {
+    testsupport::FakeMeasurer measurer;
+    LOGFONTA font{};
+    font.height = 20;
+    std::strcpy(font.faceName, "Batang");
+    staff->layout.fonts[kFontSlotLyric].SetLogFont(&font);
+    CKScoreNoteLine* line = AddSung(0, 60, "la");
+    const int unit = measurer.Sizes().unitWidth;
+    EXPECT_EQ(track->GetLyricTextWidth(line), 2 * unit);
+    CKMngLyric& lyrics = *staff->scoreData->lyrics;
+    lyrics.SetTextFlags(lyrics.GetSyllable(1, 0), 1, 1, 0x1 | 0x200);
+    EXPECT_EQ(track->GetLyricTextWidth(line), 3 * unit);
 }
 
 struct ChordCase {

@@ -2,10 +2,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "engine/relayout.h"
 #include "layout/midi_staff.h"
+#include "layout/rebuilt_track_marks.h"
 #include "midi/midi_stream.h"
+#include "score/score_marks.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
 #include "score/score_track.h"
 #include "tests/support/layout_fixture.h"
 #include "tests/support/midi_load.h"
@@ -71,6 +77,84 @@ TEST_F(RebuildTracksTest, TabTrackShownSecondGetsItsFrets) {
     staff->SetVisibleTracks(shown, 2);
     EXPECT_EQ(staff->UpdateTabTrack(), 1);
     EXPECT_EQ(CurrentTrack(1), staff->tracks[guitar].get());
+}
+
+}  // namespace
+
+namespace {
+
+struct NoteAt {
+    int tick;
+    int duration;
+    int key;
+};
+
+// A track with the notes and one mark, the marks re-attached; the index of the note holding it.
+int NoteOfMark(const std::vector<NoteAt>& notes, int tick, int value, uint32_t flagsA, uint32_t flagsB) {
+    CKScoreTrack track(nullptr);
+    for (const NoteAt& n : notes) {
+        auto note = std::make_unique<CKScoreNote>();
+        note->tick = n.tick;
+        note->duration = n.duration;
+        note->key = static_cast<uint8_t>(n.key);
+        track.notes.push_back(std::move(note));
+    }
+    track.AddMark(tick, value, flagsA, flagsB, 0, 0);
+    ReattachMarksToNotes(track);
+    for (size_t i = 0; i < track.notes.size(); ++i)
+        if (track.notes[i]->mark != nullptr) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(ReattachMarksTest, NearestOfTheNextNineNotes) {
+    std::vector<NoteAt> run;
+    for (int k = 0; k < 12; ++k) run.push_back({100 * k, 50, 60 + k});
+    const struct {
+        const char* what;
+        std::vector<NoteAt> notes;
+        int tick;
+        int value;
+        uint32_t flagsB;
+        int expected;
+    } cases[] = {
+        {"on a note", run, 300, 0, 0, 3},
+        {"between two: the nearer", run, 370, 0, 0, 4},
+        {"equally near: the earlier", {{0, 200, 60}, {240, 100, 62}}, 120, 0, 0, 0},
+        {"only notes ending after the mark", {{0, 50, 60}, {100, 50, 62}}, 90, 0, 0, 1},
+        {"a chord: its first note", {{0, 100, 60}, {0, 100, 64}, {0, 100, 67}}, 0, 0, 0, 0},
+        {"key-bound: the note of its key", {{0, 100, 60}, {0, 100, 64}, {0, 100, 67}}, 0, 64, 0x40, 1},
+        {"key-bound without its key", {{0, 100, 60}}, 0, 61, 0x80, -1},
+        {"nothing ends after it", {{0, 100, 60}}, 500, 0, 0, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoteOfMark(c.notes, c.tick, c.value, 0x1, c.flagsB), c.expected) << c.what;
+    // A nearer note ten notes on lies outside the nine compared.
+    std::vector<NoteAt> far;
+    for (int k = 0; k < 10; ++k) far.push_back({0, 2000 - k, 60});
+    far.push_back({1000, 10, 60});
+    EXPECT_EQ(NoteOfMark(far, 1000, 0, 0x1, 0), 0);
+    far.erase(far.begin());
+    EXPECT_EQ(NoteOfMark(far, 1000, 0, 0x1, 0), 9);
+}
+
+TEST_F(RebuildTracksTest, KeepsTheLineOffsetsAndMovesMarksWithTheirNotes) {
+    CKScoreTrack* rap = staff->FirstRapTrack();
+    ASSERT_GE(rap->noteLines[0].size(), 2u);
+    for (size_t i = 0; i < rap->noteLines[0].size(); ++i) {
+        rap->noteLines[0][i]->references[0] = static_cast<int32_t>(10 + i);
+        rap->noteLines[0][i]->references[1] = static_cast<int32_t>(-20 - i);
+    }
+    std::vector<int> markedTicks;
+    for (const auto& note : rap->notes)
+        if (note->mark != nullptr) markedTicks.push_back(note->tick);
+    ASSERT_EQ(staff->RebuildTracks(0, 2, 2, 0, 0, 0, rap->lyricVerse, 1), 1);
+    for (size_t i = 0; i < rap->noteLines[0].size(); ++i) {
+        EXPECT_EQ(rap->noteLines[0][i]->references[0], static_cast<int32_t>(10 + i));
+        EXPECT_EQ(rap->noteLines[0][i]->references[1], static_cast<int32_t>(-20 - i));
+    }
+    std::vector<int> after;
+    for (const auto& note : rap->notes)
+        if (note->mark != nullptr) after.push_back(note->tick);
+    EXPECT_EQ(after, markedTicks);
 }
 
 }  // namespace

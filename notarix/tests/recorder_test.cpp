@@ -328,3 +328,17 @@ TEST_F(RecorderTest, RetranspositionForgetsReferenceNotesSoNoBounceReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecorderTest, TranspositionWhileRecordingClosesHeldNotesAtTheCurrentClock) {
+    LoadPractice(1);
+    Begin();
+    NX_NotifyNoteEvent(0, 50, true, 100);
+    E().SetSongTime(500);
+    NX_SetTransposeTone(2);
+    NX_NotifyNoteEvent(0, 50, false, 900);
+    EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {500, kOff, 50}}));
+}
+
+}  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine/print_pages.h"
 #include "engine/relayout.h"
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/note_item_list.h"
 #include "layout/relayout_pass.h"
 #include "tests/support/layout_fixture.h"
 
@@ -156,6 +161,82 @@ TEST_F(SystemsAndPagesTest, PrintDropsLeadingAndTrailingSleepParts) {
     staff->SetPrintLayout(0, 0, 1, 0, 3, 1);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 2480, 3508), 1);
     EXPECT_EQ(track->visibleParts, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// 12 measures of 2000 ms; a measure prints when it meets the print range.
+TEST_F(SystemsAndPagesTest, PrintRangeSplitShowsTheMeasuresOfTheRange) {
+    const struct {
+        int start;
+        int end;
+        int splitOff;  // printStyle entry 3
+        std::vector<int32_t> parts;
+    } cases[] = {
+        {0, -1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {4000, 10000, 0, {2, 3, 4}},
+        {4500, 9000, 0, {2, 3, 4}},
+        {21000, -1, 0, {10, 11}},
+        {30000, 40000, 0, {}},
+        {4000, 10000, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const auto& c : cases) {
+        staff->layout.layoutFlags = StaffLayout::kPrint;
+        staff->SetPrintLayout(0, 0, 1, 0, 3, c.splitOff);
+        staff->printRangeStart = c.start;
+        staff->printRangeEnd = c.end;
+        notarix::RelayoutStaff(*staff, 2480, 3508);
+        EXPECT_EQ(track->visibleParts, c.parts) << c.start << ".." << c.end;
+        if (c.parts.empty()) {
+            NoteItemList page;
+            for (const notarix::PrintPage& p : notarix::ComputePrintPages(*staff)) {
+                const ItemBox rect{0, p.start - staff->layout.topMargin, 2480, p.start + p.height};
+                staff->DrawPrintPage(&page, &page, 0, &rect);
+            }
+            continue;
+        }
+        EXPECT_EQ(staff->layout.visiblePartCount, static_cast<int>(c.parts.size()));
+        EXPECT_EQ(track->GetVisiblePart(0)->index, c.parts.front());
+    }
+}
+
+// The grade view keeps the measures that carry an asked bar-mark group on every shown track.
+TEST_F(SystemsAndPagesTest, GradeViewSelectsMarkedMeasures) {
+    CKScoreTrack* second = testsupport::AddTrackLike(*staff, *track);
+    testsupport::FillAllParts(*second, {{0, 480, 6}});
+    testsupport::ShowAll(*staff);
+    const struct {
+        uint32_t groups;
+        std::vector<int32_t> parts;
+    } cases[] = {
+        {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {0x1, {2}},          // group A; measure 5 lacks it on the second track
+        {0x8, {7}},          // group D
+        {0x1 | 0x8, {2, 7}},
+        {0x10, {}},
+    };
+    for (const auto& c : cases) {
+        for (CKScoreTrack* t : {track, second}) t->BuildVisiblePartList(false);
+        track->parts[2]->barFlags |= 0x40;
+        second->parts[2]->barFlags |= 0x1000;
+        track->parts[5]->barFlags |= 0x200;
+        track->parts[7]->barFlags |= 0x80000;
+        second->parts[7]->barFlags |= 0x10000;
+        staff->gradeMarkGroups = c.groups;
+        CKRelayoutPass pass(staff.get());
+        pass.SelectGradeParts();
+        for (CKScoreTrack* t : {track, second}) {
+            EXPECT_EQ(t->visibleParts, c.parts) << c.groups;
+            for (size_t v = 0; v < c.parts.size(); ++v) EXPECT_EQ(t->parts[c.parts[v]]->visibleIndex, int(v));
+        }
+        EXPECT_EQ(track->parts[1]->visibleIndex, c.groups == 0 ? 1 : -1);
+    }
+}
+
+TEST_F(SystemsAndPagesTest, UkuleleTabSpreadsItsLines) {
+    for (const auto& [flags, space] : {std::pair{0u, 10}, {CKBaseTrack::kGuitarTab, 10}, {CKBaseTrack::kUkuleleTab, 18}}) {
+        track->flags = CKBaseTrack::kInitialFlags | flags;
+        staff->ComputeTrackHeights(10);
+        EXPECT_EQ(track->lineSpace, space) << flags;
+    }
 }
 
 TEST_F(SystemsAndPagesTest, ManyShownTracksKeepALineSpace) {

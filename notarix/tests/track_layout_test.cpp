@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "engine/relayout.h"
+#include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
 #include "tests/support/layout_fixture.h"
 
 namespace {
@@ -145,6 +151,75 @@ TEST_F(TrackLayoutTest, BeamSlopeOfTwoLines) {
     track->flags = CKBaseTrack::kDrumKit;
     part->staffLayout |= 0x8;
     EXPECT_EQ(track->ComputeBeamSlope(Layout(), part, 0, first, 2, &slope, &offset, true), 1);
+}
+
+// A slanted beam joins lines of at most two beams: sixteenths slant, thirty-seconds stay flat.
+TEST_F(TrackLayoutTest, BeamSlopeNeedsAtMostTwoBeams) {
+    CKScorePart* part = track->GetVisiblePart(0);
+    const int first = part->firstLine[0];
+    CKScoreNoteLine* lines[2] = {track->GetNoteLine(first, 0), track->GetNoteLine(first + 1, 0)};
+    lines[0]->stemDir = lines[1]->stemDir = 2;
+    lines[0]->stemBottom = 9;
+    lines[1]->stemBottom = 11;
+    for (const auto& [valueCode, flat] : {std::pair{0, 1}, {1, 0}, {2, 0}, {3, 0}}) {
+        for (CKScoreNoteLine* line : lines) line->valueCode = static_cast<uint16_t>(valueCode);
+        float slope = 0, offset = 0;
+        EXPECT_EQ(track->ComputeBeamSlope(Layout(), part, 0, first, 2, &slope, &offset, false), flat) << valueCode;
+    }
+}
+
+// Head widths measure the glyph the drawing writes: the rest of the value, the fret number.
+TEST_F(TrackLayoutTest, HeadWidthMeasuresTheDrawnGlyph) {
+    NoteItemList list;
+    list.font = &staff->layout.fonts[0];
+    CKScoreNoteLine* line = track->GetNoteLine(track->GetVisiblePart(0)->firstLine[0], 0);
+    const auto measured = [&]() -> char16_t {
+        const auto& calls = scope.measurer.Calls();
+        return calls.empty() ? 0 : calls.back().text[0];
+    };
+    line->kind = CKScoreNoteLine::kRest;
+    const struct {
+        int valueCode;
+        char16_t code;
+    } rests[] = {{0, NoteGlyphTable[16][2]}, {5, NoteGlyphTable[15][1]}, {6, NoteGlyphTable[16][8]},
+                 {11, NoteGlyphTable[17][2]}};
+    for (const auto& c : rests) {
+        line->valueCode = static_cast<uint16_t>(c.valueCode);
+        EXPECT_GT(track->GetNoteLineHeadWidth(&list, line, nullptr), 0);
+        EXPECT_EQ(measured(), c.code) << c.valueCode;
+    }
+    line->valueCode = 12;
+    EXPECT_EQ(track->GetNoteLineHeadWidth(&list, line, nullptr), 0);
+
+    line->kind = CKScoreNoteLine::kNotes;
+    line->valueCode = 6;
+    auto note = std::make_unique<CKScoreNote>();
+    CKScoreNote* n = note.get();
+    track->notes.push_back(std::move(note));
+    line->AddEntry(static_cast<int32_t>(track->notes.size()) - 1, 60, line->duration);
+    const struct {
+        uint32_t flags;
+        int fret;
+        int string;
+        int fixed;
+        char16_t code;
+    } frets[] = {
+        {CKBaseTrack::kGuitarTab, 12, 1, 0, TextGlyphTable[10][2]},
+        {CKBaseTrack::kGuitarTab, 24, 1, 0, TextGlyphTable[11][4]},
+        {CKBaseTrack::kUkuleleTab, 0, 4, 0, TextGlyphTable[9][3]},
+        {CKBaseTrack::kUkuleleTab, 0, 1, 0, TextGlyphTable[9][0]},
+        {CKBaseTrack::kGuitarTab, 5, 2, 1, SymbolGlyphTable[6][0]},
+    };
+    for (const auto& c : frets) {
+        track->flags = c.flags;
+        n->tabFret = c.fret;
+        n->tabString = c.string;
+        n->fixedPosition = c.fixed;
+        EXPECT_GT(track->GetNoteLineHeadWidth(&list, line, nullptr), 0);
+        EXPECT_EQ(measured(), c.code) << c.fret << " on string " << c.string;
+    }
+    n->tabFret = -1;
+    EXPECT_EQ(track->GetNoteLineHeadWidth(&list, line, nullptr), 0);
 }
 
 TEST_F(TrackLayoutTest, DifferingRepeatGetsBeamGeometryForBothPasses) {

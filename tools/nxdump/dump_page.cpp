@@ -13,6 +13,7 @@
 #include "tools/nxdump/note_item_json.h"
 #include "tools/nxdump/nxdump.h"
 #include "tools/nxdump/page_dump.h"
+#include "tools/nxdump/screen_page_time.h"
 
 namespace nxdump {
 namespace {
@@ -30,17 +31,6 @@ struct PageChoices {
 PageChoices& Choices() {
     static PageChoices choices;
     return choices;
-}
-
-// Time in the middle of the first measure of the page's first system; -1 without one.
-int PageTime(CKMidiStaff& staff, int page) {
-    const CKScoreTrack* track = staff.VisibleTrack(0);
-    if (track == nullptr || page < 1 || staff.layout.coursesPerPage < 1 || staff.scoreData == nullptr) return -1;
-    const long long system = static_cast<long long>(page - 1) * staff.layout.coursesPerPage;
-    if (system >= static_cast<long long>(track->systemStarts.size())) return -1;
-    const CKScorePart* part = track->GetVisiblePart(track->GetSystemStart(static_cast<int>(system)));
-    if (part == nullptr) return -1;
-    return staff.scoreData->TickToTime(part->startTick + part->length / 2);
 }
 
 Json::Value Items(const NoteItemList& list, const PageChoices& c) {
@@ -84,7 +74,7 @@ void DumpPage(CKMidiStaff& staff, bool print, Json::Value* root) {
                 staff.DrawPrintPage(&list, &list, 0, &rect);
             }
         } else {
-            time = c.pageAtGiven ? c.pageAt : PageTime(staff, std::max(c.page, 1));
+            time = c.pageAtGiven ? c.pageAt : ScreenPageTime(staff, std::max(c.page, 1));
             if (time >= 0) staff.DrawPage(time, &list, &wipe, &third, nullptr);
             else staff.courses.clear();
         }

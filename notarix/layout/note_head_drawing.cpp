@@ -1,0 +1,327 @@
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
+#include "layout/measure_glyph.h"
+#include "layout/midi_staff.h"
+#include "layout/note_drawing_common.h"
+#include "layout/track_drawing.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
+#include "score/score_part.h"
+
+using namespace notedrawing;
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGrey = 0x808080;
+constexpr int kAccentedVelocity = 127;
+constexpr int kFirstOpenHeadValue = 9;
+constexpr uint32_t kTieContinues = 0x4000 | 0x8000;
+constexpr int kCrossDrumHead = 3;
+constexpr int kMemorySlots = 40;
+
+struct AccidentalGlyph {
+    int code;
+    int row;
+    int column;
+};
+constexpr AccidentalGlyph kAccidentalGlyphs[] = {{1, 2, 4}, {2, 4, 5}, {4, 4, 6}, {8, 2, 1}, {16, 2, 3}};
+
+char16_t AccidentalGlyphCode(int accidental) {
+    for (const AccidentalGlyph& g : kAccidentalGlyphs)
+        if (g.code == accidental) return SymbolGlyphTable[g.row][g.column];
+    return 0;
+}
+
+bool IsAccidentalCode(int accidental) {
+    for (const AccidentalGlyph& g : kAccidentalGlyphs)
+        if (g.code == accidental) return true;
+    return false;
+}
+
+int MemorySlot(int position) { return std::clamp(position <= 0 ? -position : position + 20, 0, kMemorySlots - 1); }
+
+int GlyphWidth(NoteItemList* list, uint16_t code) {
+    int w = 0;
+    MeasureGlyph(code, list, &w, nullptr);
+    return w == INT32_MIN ? 0 : w;
+}
+
+// Head glyph, its width and x of a note, with every shift but the displaced side.
+struct HeadPlace {
+    int x = 0;
+    int width = 0;
+    char16_t glyph = 0;
+    bool drumLayout = false;
+};
+
+HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScorePart* drawn,
+                    const CKScorePart* source, const CKScoreNoteLine* line, const CKScoreNote* note) {
+    HeadPlace place;
+    place.x = LineX(track, drawn, source, line);
+    const int row = ValueRow(line);
+    if (note->velocity == kAccentedVelocity)
+        place.glyph = row < kFirstOpenHeadValue ? NoteGlyphTable[0][7] : NoteGlyphTable[2][7];
+    else if (note->fixedPosition != 0)
+        place.glyph = SymbolGlyphTable[6][0];
+    else
+        place.glyph = NoteGlyphTable[row][0];
+    place.drumLayout = IsDrumLayout(track, source);
+    if (place.drumLayout) {
+        place.glyph = note->drumHead == kCrossDrumHead ? NoteGlyphTable[0][7]
+                                                       : static_cast<char16_t>(track.GetNoteHeadGlyph(line, note));
+        if (line->stemDir2 == kStemUp)
+            place.x += GlyphWidth(list, static_cast<uint16_t>(track.GetNoteLineHeadGlyph(line, list))) -
+                       GlyphWidth(list, place.glyph);
+    }
+    place.width = track.IsTabTrack() ? track.GetNoteLineHeadWidth(list, line, nullptr) : GlyphWidth(list, place.glyph);
+    const int w = place.width;
+    if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) place.x += w;
+    place.x += VoiceShiftWidth(line, w);
+    if (note->velocity == kAccentedVelocity && line->stemDir2 == kStemUp) place.x += 2;
+    return place;
+}
+
+// Shift of a head moved to the other side of its stem.
+int DisplacedShift(const StaffLayout* layout, const CKScoreNoteLine* line, int w) {
+    const int overlap = layout->metric[kMetricStemOverlap];
+    return line->stemDir2 == kStemDown ? overlap - w : w - overlap;
+}
+
+}  // namespace
+
+void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                            CKScoreNoteLine* line, CKScoreNote* note, int entry, int voice, int stemEndY,
+                            bool normalSide, bool partner, bool noLyric, bool overlay) {
+    if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
+        note == nullptr)
+        return;
+    const bool lyricShown = layout->noteNameMode != 2 && layout->noteNameMode != 3 && !noLyric;
+    const auto drawLyric = [&] {
+        if (!lyricShown) return;
+        if (line->hasLyric != 0) DrawNoteLyric(list, layout, drawn, note, voice, drawn != source ? 1 : 0);
+        else if (line->inMelisma != 0) DrawLyricExtender(list, layout, source, line);
+    };
+    if (line->visible == 0) {
+        if (notarix::Settings().editLyric && layout->IsPrint())
+            DrawHiddenNoteHead(list, layout, drawn, source, line, note, normalSide);
+        drawLyric();
+        return;
+    }
+
+    uint32_t colour = layout->noteColour;
+    const uint32_t* rt = staff != nullptr ? staff->recordColours : nullptr;
+    switch (note->matchResult) {
+        case 1: if (rt) colour = rt[0]; break;
+        case 2: if (rt) colour = rt[2]; break;
+        case 3:
+            if (note->practiceScore < 0) {
+                if (!overlay) colour = kGrey;
+            } else if (rt) {
+                colour = rt[1];
+            }
+            break;
+        case 4: if (rt) colour = rt[1]; break;
+        default: break;
+    }
+    bool ghost = note->grade != 0;
+    if (note->grade != 0) {
+        const int64_t moved = int64_t{note->position} + note->grade;
+        if (moved >= rangeTop || moved <= rangeBottom) {
+            colour = kRed;
+            ghost = false;
+        }
+    }
+    const uint32_t accidentalColour = colour;
+    uint8_t flagByte = 0;
+    if (layout->alteredRed != 0 && note->keyAltered != 0 && layout->noteColour != layout->altColour &&
+        note->matchResult == 0) {
+        colour = kRed;
+        flagByte = 1;
+    }
+
+    if (line->HasTupletFlag()) line->stemDir2 = static_cast<uint16_t>(line->GetTupletSide());
+    const bool spelled = IsSpelledPositionLine(line);
+    if (!(overlay && list->HasRecentItem(note->time, note->key)))
+        DrawLedgerLines(list, layout, drawn, source, line, note, normalSide, spelled);
+
+    HeadPlace place = PlaceHead(*this, list, drawn, source, line, note);
+    const int w = place.width;
+    const int y = GetPositionY(layout, drawn, HeadPosition(note, spelled), spelled);
+    const int displaced = normalSide ? 0 : DisplacedShift(layout, line, w);
+    int x = place.x + displaced;
+    const bool showsNotes = source->noAccidentals == 0;
+    const bool tab = IsTabTrack();
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+
+    if (showsNotes) {
+        const uint32_t saved = list->curColour;
+        list->curColour = colour;
+        list->curValue = 1;
+        list->curLineTag = 1;
+        if (tab) {
+            if (!overlay) DrawFretNumber(list, layout, drawn, line, note, x);
+        } else if (place.drumLayout) {
+            if (!overlay) {
+                DrawGlyph(list, x - ox, y - oy, place.glyph);
+                if (note->drumHead == 14 || note->drumHead == 15)
+                    DrawDrumHeadMark(list, layout, source, line, note, voice, x, stemEndY);
+            }
+        } else if (drawn == source) {
+            if (!(overlay && list->HasRecentItem(note->time, note->key)))
+                DrawGlyph(list, x - ox, y - oy, place.glyph, 0, 0, note->time, note->key, 0, flagByte);
+        } else {
+            DrawGlyph(list, x - ox, y - oy, place.glyph, 0, 0, note->time, note->key, 7, 0);
+        }
+        list->curColour = saved;
+        list->curValue = 0;
+        list->curLineTag = 1;
+    }
+
+    if (ghost && showsNotes && !place.drumLayout && !tab) {
+        const uint32_t saved = list->curColour;
+        list->curColour = kRed;
+        const int ghostY = y - static_cast<int>((int64_t{layout->currentSize} * note->grade) / 2);
+        DrawGlyph(list, x - ox, ghostY - oy, place.glyph);
+        list->curColour = saved;
+    }
+
+    if (note->mark != nullptr && !overlay && showsNotes)
+        DrawNoteMarks(list, layout, drawn, line, note, voice, stemEndY, normalSide);
+
+    x -= displaced;
+    if (tab) return;
+
+    const int ls = GetLineSpace();
+    if (IsDotted(line) && showsNotes && !overlay) {
+        const int d = static_cast<int>(ls / 5.0 + 0.5);
+        int left = x + d + (partner ? w : 2 * w);
+        if (!normalSide) left += w;
+        int right = left + 2 * d;
+        int top = y - d;
+        int bottom = y + d;
+        if (HeadPosition(note, spelled) % 2 == 0) {
+            const int lift = (ls / 3 - ls) / 2;
+            top += lift;
+            bottom += lift;
+        }
+        const ListStyleScope scope(list);
+        list->curValue = 1;
+        list->curLineTag = 1;
+        list->AddEllipse({left - ox, top - oy, right - ox, bottom - oy}, colour, true);
+        if (IsDoubleDotted(line))
+            list->AddEllipse({right + d - ox, top - oy, right + 3 * d - ox, bottom - oy}, colour, true);
+    }
+
+    const bool accidentalShown = (line->flags & kTieContinues) == 0 && !place.drumLayout &&
+                                 note->velocity != kAccentedVelocity && showsNotes;
+    if (accidentalShown) {
+        const auto willDraw = [&](const CKScoreNote* m) {
+            return IsAccidentalCode(m->accidental) && accidentalMemory[MemorySlot(m->position)] != m->accidental;
+        };
+        bool passed = false;
+        for (int e = 0; e < line->GetNoteCount(); ++e) {
+            const CKScoreNote* m = EntryNote(*this, line, e);
+            if (m == nullptr) continue;
+            if (e == entry) {
+                passed = true;
+                continue;
+            }
+            const int gap = std::abs(m->position - note->position);
+            if (gap == 1) {
+                if (note->stemDir == kStemUp && note->position % 2 == 0) {
+                    x -= w;
+                } else if (note->stemDir == kStemDown) {
+                    x -= w;
+                    if (willDraw(m)) x -= w;
+                }
+                break;
+            }
+            if (gap == 0 && passed) {
+                if (m->key != note->key && willDraw(m)) x -= w;
+                break;
+            }
+        }
+        const int slot = MemorySlot(note->position);
+        if (drawn->lineCount[1] > 0) {
+            auto other = std::lower_bound(notes.begin(), notes.end(), source->startTick,
+                                          [](const std::unique_ptr<CKScoreNote>& n, int tick) {
+                                              return n != nullptr && n->tick < tick;
+                                          });
+            for (; other != notes.end(); ++other) {
+                if (*other == nullptr) continue;
+                if ((*other)->tick >= note->tick) break;
+                if ((*other)->position == note->position) accidentalMemory[slot] = (*other)->accidental;
+            }
+        }
+        if (IsAccidentalCode(note->accidental) && accidentalMemory[slot] != note->accidental) {
+            line->links[3] = 1;
+            const char16_t code = AccidentalGlyphCode(note->accidental);
+            const char16_t text[2] = {code, 0};
+            const int wa = list->TextExtent(text).width;
+            const uint32_t saved = list->curColour;
+            list->curColour = accidentalColour;
+            DrawGlyph(list, x - wa - 1 - ox, y - oy, code);
+            list->curColour = saved;
+            accidentalMemory[slot] = note->accidental;
+        }
+    }
+    drawLyric();
+}
+
+void CKScoreTrack::DrawLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                                   CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note, bool normalSide,
+                                   bool spelled) {
+    if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
+        note == nullptr || source->noAccidentals != 0 || IsTabTrack())
+        return;
+    const int p = HeadPosition(note, spelled);
+    int from = 0, to = -1;
+    if (p <= 0) {
+        from = p;
+        to = 0;
+    } else if (p >= 12) {
+        from = 12;
+        to = p;
+    }
+    if (from > to) return;
+    const HeadPlace place = PlaceHead(*this, list, drawn, source, line, note);
+    const int w = place.width;
+    const int x = place.x + (normalSide ? 0 : DisplacedShift(layout, line, w));
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const ListStyleScope scope(list);
+    const NoteItemPen pen{0, 1, static_cast<uint32_t>(layout->ledgerColour)};
+    list->pen = &pen;
+    list->curValue = 0;
+    list->curLineTag = 1;
+    for (int q = from; q <= to; ++q) {
+        if (q % 2 != 0) continue;
+        const int y = GetPositionY(layout, drawn, q, spelled) - oy;
+        list->AddLine(x - w / 4 - ox, y, x + 5 * w / 4 - ox, y, -1, 0);
+    }
+}
+
+void CKScoreTrack::DrawHiddenNoteHead(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                                      CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note,
+                                      bool normalSide) {
+    if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
+        note == nullptr || IsTabTrack())
+        return;
+    const HeadPlace place = PlaceHead(*this, list, drawn, source, line, note);
+    if (source->noAccidentals == 1 || place.drumLayout) return;
+    const int x = place.x + (normalSide ? 0 : DisplacedShift(layout, line, place.width));
+    const bool spelled = IsSpelledPositionLine(line);
+    const int y = GetPositionY(layout, drawn, HeadPosition(note, spelled), spelled);
+    const ListStyleScope scope(list);
+    list->curColour = layout->noteColour;
+    list->curValue = 1;
+    list->curLineTag = 1;
+    DrawGlyph(list, x - layout->viewOrigin[0], y - layout->viewOrigin[1], place.glyph, 0, 0, note->time, note->key,
+              7, 0);
+}

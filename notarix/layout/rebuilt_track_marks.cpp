@@ -1,0 +1,66 @@
+#include "layout/rebuilt_track_marks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "score/base_track.h"
+#include "score/score_marks.h"
+#include "score/score_note.h"
+#include "score/score_note_line.h"
+
+namespace {
+
+constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
+constexpr uint32_t kFixedMarkD = 0x200;
+constexpr int kCompared = 9;
+constexpr int kStartBack = 15;
+
+int64_t Distance(int a, int b) { return std::llabs(int64_t{a} - b); }
+
+}  // namespace
+
+NoteLineOffsets RememberNoteLineOffsets(const CKBaseTrack& track) {
+    NoteLineOffsets offsets;
+    for (int v = 0; v < 2; ++v)
+        for (const auto& line : track.noteLines[v])
+            offsets[v].push_back({line->references[0], line->references[1]});
+    return offsets;
+}
+
+void RestoreNoteLineOffsets(CKBaseTrack& track, const NoteLineOffsets& offsets) {
+    for (int v = 0; v < 2; ++v) {
+        const size_t n = std::min(offsets[v].size(), track.noteLines[v].size());
+        for (size_t i = 0; i < n; ++i) {
+            track.noteLines[v][i]->references[0] = offsets[v][i][0];
+            track.noteLines[v][i]->references[1] = offsets[v][i][1];
+        }
+    }
+}
+
+void ReattachMarksToNotes(CKBaseTrack& track) {
+    const auto& notes = track.notes;
+    const int count = static_cast<int>(notes.size());
+    int start = 0;
+    for (auto& owned : track.marks) {
+        ScoreMark* mark = owned.get();
+        if (mark->flagsD & kFixedMarkD) continue;
+        const int t = mark->startTick;
+        const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;
+        const auto considered = [&](int i) {
+            const CKScoreNote* n = notes[i].get();
+            return int64_t{n->tick} + n->duration - t > 0 && (!keyBound || n->key == mark->value);
+        };
+        const auto nearest = [&](int c) {
+            for (int j = c + 1; j < count && j <= c + kCompared; ++j)
+                if (considered(j) && Distance(notes[j]->tick, t) < Distance(notes[c]->tick, t)) return false;
+            return true;
+        };
+        int chosen = -1;
+        for (int i = start; i < count && chosen < 0; ++i)
+            if (considered(i) && nearest(i)) chosen = i;
+        if (chosen < 0) continue;
+        AttachMarkToNote(mark, notes[chosen].get());
+        start = std::max(0, chosen - kStartBack);
+    }
+}

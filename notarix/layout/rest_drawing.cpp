@@ -1,0 +1,144 @@
+#include <string>
+
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
+#include "layout/midi_staff.h"
+#include "layout/note_drawing_common.h"
+#include "layout/track_drawing.h"
+#include "score/score_note_line.h"
+#include "score/score_part.h"
+
+using namespace notedrawing;
+
+namespace {
+
+constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kMeasureRestFlag = 0x400;
+constexpr int kRestValue = 4;
+constexpr int kWholeValue = 11;
+constexpr int kFirstHalfValue = 9;
+constexpr int kShortLineTicksAt120 = 480;
+constexpr uint64_t kNoEndStrokeLeadIn = 0x80;
+
+struct GlyphSlot {
+    int row;
+    int column;
+};
+// Rest glyph by value code 0..11; value 12 has none.
+constexpr GlyphSlot kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1},
+                                     {16, 8}, {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
+
+char16_t RestGlyph(int valueCode) {
+    if (valueCode < 0 || valueCode >= static_cast<int>(std::size(kRestGlyphs))) return 0;
+    return NoteGlyphTable[kRestGlyphs[valueCode].row][kRestGlyphs[valueCode].column];
+}
+
+}  // namespace
+
+void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
+                            CKScoreNoteLine* line, int voice) {
+    if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
+        staff == nullptr || source->noAccidentals != 0)
+        return;
+    if (notarix::Settings().hymn && HasMarkOverlap(line->tick, line->duration) != 0) return;
+    if (line->visible == 0 || line->duration == 0) return;
+    const ListStyleScope scope(list);
+    list->curColour = IsTabTrack() ? kGrey : layout->stemColour;
+    list->curValue = 0;
+    list->curLineTag = 1;
+    const int ls = GetLineSpace();
+    const int top = GetStaffTopY(layout) + drawn->yShift;
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+
+    if ((line->flags & kMeasureRestFlag) != 0 || (line->kind & CKScoreNoteLine::kMeasureRest) != 0) {
+        if ((drawn->barFlags & CKScorePart::kExplicitRepeatCount) == 0) {
+            const int left = GetTickX(drawn, drawn->startTick);
+            DrawGlyph(list, left - ox, top + ls - oy, NoteGlyphTable[17][2], drawn->GetContentWidth(), 0, -1, -1,
+                      kRestValue);
+        } else {
+            DrawMultiRest(list, layout);
+        }
+        return;
+    }
+
+    const int v = line->valueCode;
+    const int x = LineX(*this, drawn, source, line);
+    int y = top + (v == kWholeValue ? ls : 2 * ls);
+    if (v < kFirstHalfValue) {
+        if (flags & kGuitarTab) y = top + static_cast<int>(2.5 * ls);
+        else if (flags & kUkuleleTab) y = top + static_cast<int>(1.5 * ls);
+    }
+    if (source->voiceCount > 1) {
+        if (voice == 0) {
+            y -= v < kFirstHalfValue ? 2 * ls : ls;
+        } else {
+            if (v >= kFirstHalfValue || staff->hymnOn != 0) return;
+            const CKScoreNoteLine* other = line->crossIndex >= 0 ? GetNoteLine(line->crossIndex, 0) : nullptr;
+            int lowest = 0, highest = 0;
+            if (other != nullptr && other->GetNoteCount() > 0) {
+                GetNoteLinePitchRange(other, &lowest, &highest, nullptr, nullptr);
+                int upper = GetPositionY(layout, drawn, highest, false);
+                int lower = GetPositionY(layout, drawn, lowest, false);
+                if (other->duration < ScaleTicks(kShortLineTicksAt120)) {
+                    if (other->stemDir2 == kStemUp) upper -= GetStemLength();
+                    else lower += GetStemLength();
+                }
+                y = other->stemDir2 == kStemUp ? lower + 3 * ls : upper - 2 * ls;
+            } else {
+                y += 2 * ls;
+            }
+        }
+    }
+    if (line->flags & kTupletMember) {
+        const int sl = GetStemLength();
+        if (line->stemDir2 == kStemUp) {
+            int stemEnd = GetPositionY(layout, drawn, line->stemTop, false) - sl;
+            if (staff->IsHymnLayout()) stemEnd = std::max(stemEnd, drawn->yShift);
+            if (source->voiceCount == 1) stemEnd = std::max(stemEnd, drawn->yShift + layout->topClearance);
+            y = std::max(y, stemEnd + 2 * ls);
+        } else if (line->stemDir2 == kStemDown) {
+            const int stemEnd = GetPositionY(layout, drawn, line->stemBottom, false) + sl;
+            y = std::min(y, std::min(LyricBandTop(*this, drawn, source), stemEnd) - 2 * ls);
+        }
+    }
+    const char16_t glyph = RestGlyph(v);
+    if (glyph == 0) return;
+    const TextExtentSize size = DrawGlyph(list, x - ox, y - oy, glyph, 0, 0, -1, -1, kRestValue);
+    if (!IsDotted(line)) return;
+    const int d = static_cast<int>(ls / 5.0 + 0.5);
+    const int wg = size.width;
+    const int dotY = y - ls / 2;
+    list->AddEllipse({x + wg + d - ox, dotY - d - oy, x + wg + 3 * d - ox, dotY + d - oy}, list->curColour, true);
+    if (IsDoubleDotted(line))
+        list->AddEllipse({x + wg + 4 * d - ox, dotY - d - oy, x + wg + 6 * d - ox, dotY + d - oy}, list->curColour,
+                         true);
+}
+
+void CKScoreTrack::DrawMultiRest(NoteItemList* list, StaffLayout* layout) {
+    CKScorePart* measure = GetVisiblePart(currentPart);
+    if (list == nullptr || layout == nullptr || measure == nullptr) return;
+    const int ls = GetLineSpace();
+    const int cw = measure->GetContentWidth();
+    const int m = cw / 9;
+    const int q = ls / 4;
+    const int y0 = GetStaffTopY(layout) + measure->yShift;
+    int xs = GetTickX(measure, measure->startTick) + m;
+    const int xe = xs + cw - 2 * m;
+    if ((measure->barFlags & kNoEndStrokeLeadIn) == 0) xs -= measure->leadIn;
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const uint32_t colour = layout->stemColour;
+    const ListStyleScope scope(list);
+    const FontHolder* savedFont = list->font;
+    list->curColour = colour;
+    list->font = &layout->fonts[kFontSlotTuplet];
+    list->AddBeam(xs + q - ox, y0 + 2 * ls - q - oy, xe - q - ox, y0 + 2 * ls - q - oy, 2 * q, colour, 0);
+    list->AddBeam(xe - q - ox, y0 + ls - oy, xe - ox, y0 + ls - oy, 2 * ls, colour, 0);
+    list->AddBeam(xs - ox, y0 + ls - oy, xs + q - ox, y0 + ls - oy, 2 * ls, colour, 0);
+    const int count = measure->repeatCount < 0 ? 0 : measure->repeatCount;
+    const std::string text = std::to_string(count);
+    const int tw = NoteItemList::MeasureTextUtf8(list, text.c_str()).width;
+    list->AddTextUtf8(text.c_str(), (xs + xe - tw) / 2 - ox, y0 - oy, -1, 0);
+    list->font = savedFont;
+}

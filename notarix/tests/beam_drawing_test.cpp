@@ -1,0 +1,222 @@
+#include "note_drawing_fixture.h"
+
+namespace {
+
+using notetest::Glyphs;
+using notetest::Rec;
+using notetest::Records;
+
+class BeamDrawingTest : public notetest::NoteDrawingTest {
+protected:
+    static constexpr int kT = 5;
+
+    void Ready() {
+        Layout();
+        layout->metric[42] = kT;
+    }
+    std::vector<Rec> Beams() const { return Records(list, kNoteItemBeam); }
+    std::vector<Rec> Stems() const {
+        std::vector<Rec> out;
+        for (const Rec& r : Records(list, kNoteItemLine))
+            if (r.id1 >= 0) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(BeamDrawingTest, FourEighthsGetOneBeamPerPair) {
+    std::vector<CKScoreNoteLine*> lines;
+    for (int k = 0; k < 4; ++k) lines.push_back(AddLine(0, 60 * k, {4}, 3));
+    Ready();
+    Beam(0, 4);
+    for (int direction : {1, 2}) {
+        list.Clear();
+        for (CKScoreNoteLine* line : lines) line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
+        DrawMeasure();
+        const auto beams = Beams();
+        ASSERT_EQ(beams.size(), 3u) << direction;
+        const auto stems = Stems();
+        ASSERT_EQ(stems.size(), 4u);
+        const int stemX = direction == 1 ? 10 : 0;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(beams[k].width, direction == 1 ? kT : -kT);
+            EXPECT_EQ(beams[k].x0, X(lines[k]) + stemX);
+            EXPECT_EQ(beams[k].x1, X(lines[k + 1]) + stemX + 1);
+            EXPECT_EQ(beams[k].y0, beams[k].y1);
+            EXPECT_EQ(beams[k].value, 0);
+            EXPECT_EQ(beams[k].listValue, 0);
+            // The beamed stems stop one unit inside the beam.
+            if (direction == 1) {
+                EXPECT_EQ(stems[k].y0, beams[k].y0 + 1);
+            } else {
+                EXPECT_EQ(stems[k].y1, beams[k].y0 - 1);
+            }
+        }
+        EXPECT_TRUE(Glyphs(list, NoteGlyphTable[3][3]).empty());
+        EXPECT_TRUE(Glyphs(list, NoteGlyphTable[3][4]).empty());
+    }
+}
+
+TEST_F(BeamDrawingTest, LevelsAndPartialBeams) {
+    CKScoreNoteLine* a = AddLine(0, 0, {4}, 1);
+    CKScoreNoteLine* b = AddLine(0, 120, {4}, 3);
+    Ready();
+    Beam(0, 2);
+    const int x0 = X(a) + 10;
+    const int x1 = X(b) + 10 + 1;
+    const int stub = (x1 - x0) / 4;
+    const struct {
+        const char* name;
+        int leftValue, rightValue;
+        int leftRightStub, rightLeftStub, join;
+        std::vector<std::pair<int, int>> extra;  // x0, x1 of the second-level beams
+    } cases[] = {
+        {"sixteenth, eighth", 1, 3, 1, 1, 1, {{x0, x0 + stub}}},
+        {"no stub on its side", 1, 3, 0, 1, 1, {}},
+        {"eighth, sixteenth", 3, 1, 1, 1, 1, {{x1, x1 - stub}}},
+        {"two sixteenths joined", 1, 1, 1, 1, 1, {{x0, x1}}},
+        {"two sixteenths broken", 1, 1, 1, 1, 0, {{x0, x0 + stub}, {x1, x1 - stub}}},
+        {"thirty-second, eighth", 0, 3, 1, 1, 1, {{x0, x0 + stub}, {x0, x0 + stub}}},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        a->valueCode = static_cast<uint16_t>(c.leftValue);
+        b->valueCode = static_cast<uint16_t>(c.rightValue);
+        a->beamLevels[1] = c.leftRightStub;
+        b->beamLevels[0] = c.rightLeftStub;
+        a->beamLevels[2] = c.join;
+        track->DrawBeams(&list, layout, measure, measure, 0, 2, 0);
+        const auto beams = Beams();
+        ASSERT_EQ(beams.size(), 1 + c.extra.size()) << c.name;
+        for (size_t k = 0; k < c.extra.size(); ++k) {
+            EXPECT_EQ(beams[k + 1].x0, c.extra[k].first) << c.name;
+            EXPECT_EQ(beams[k + 1].x1, c.extra[k].second) << c.name;
+            EXPECT_EQ(beams[k + 1].width, kT);
+        }
+        if (c.extra.size() == 1) {
+            EXPECT_EQ(beams[1].y0, beams[0].y0 + kLs / 4 + kT) << c.name;
+        }
+    }
+}
+
+TEST_F(BeamDrawingTest, RestsInAPair) {
+    const struct {
+        const char* name;
+        bool firstRest;
+        bool secondRest;
+        size_t beams;
+    } cases[] = {{"rest first", true, false, 0}, {"rest second", false, true, 1}, {"notes", false, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.firstRest ? AddRest(0, 0, 3) : AddLine(0, 0, {4}, 3);
+        CKScoreNoteLine* second = c.secondRest ? AddRest(0, 120, 3) : AddLine(0, 120, {4}, 3);
+        Ready();
+        Beam(0, 2);
+        list.Clear();
+        DrawMeasure();
+        EXPECT_EQ(Beams().size(), c.beams);
+        // A rest inside a beam group is still drawn.
+        if (c.secondRest) {
+            size_t rests = 0;
+            for (const Rec& r : Records(list, kNoteItemGlyph)) rests += r.value == 4;
+            EXPECT_EQ(rests, 1u);
+            EXPECT_EQ(second->kind, CKScoreNoteLine::kRest);
+        }
+    }
+}
+
+TEST_F(BeamDrawingTest, GroupSizesFromTheFileStayInsideTheMeasure) {
+    AddLine(0, 0, {4}, 3);
+    AddLine(0, 120, {4}, 3);
+    Ready();
+    Beam(0, 2);
+    CKScoreNoteLine* first = track->GetNoteLine(0, 0);
+    for (int count : {0, 1, 2, 3, 65535}) {
+        list.Clear();
+        first->beamGroup = static_cast<uint16_t>(count);
+        const int n = track->DrawBeamedRun(&list, layout, measure, measure, 0, 0, false);
+        EXPECT_EQ(n, std::clamp(count, 1, 2)) << count;
+    }
+    first->beamGroup = 2;
+    EXPECT_EQ(track->DrawBeamedRun(&list, layout, measure, measure, 1, 1, false), 0);
+    EXPECT_EQ(track->DrawBeamedRun(&list, layout, measure, measure, 500, 0, false), 0);
+}
+
+TEST_F(BeamDrawingTest, SplitGroupBeamLiesBetweenItsSides) {
+    CKScoreNoteLine* down = AddLine(0, 0, {9}, 3, 2);
+    CKScoreNoteLine* up = AddLine(0, 120, {1}, 3, 1);
+    Ready();
+    Beam(0, 2);
+    down->flags |= CKScoreNoteLine::kTupletA;
+    up->flags |= CKScoreNoteLine::kTupletB;
+    down->tupletBracket = up->tupletBracket = 0;
+    DrawMeasure();
+    const int middle = (Y(1) + Y(9)) / 2;
+    const auto beams = Beams();
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0].y0, middle);
+    EXPECT_EQ(beams[0].y1, middle);
+    EXPECT_EQ(down->linkIndex, middle);
+    EXPECT_EQ(up->linkIndex, middle);
+    const auto stems = Records(list, kNoteItemLine);
+    ASSERT_EQ(stems.size(), 2u);
+    EXPECT_EQ(stems[0].y0, Y(9));
+    EXPECT_EQ(stems[0].y1, middle - 1);
+    EXPECT_EQ(stems[1].y0, middle + 1);
+    EXPECT_EQ(stems[1].y1, Y(1));
+}
+
+TEST_F(BeamDrawingTest, FlatGroupStemsEndAtTheOuterNotes) {
+    AddLine(0, 0, {2, 9}, 3);
+    AddLine(0, 120, {4}, 3);
+    Ready();
+    CKScoreNoteLine* first = track->GetNoteLine(0, 0);
+    CKScoreNoteLine* second = track->GetNoteLine(1, 0);
+    second->flags |= CKScoreNoteLine::kTupletA;
+    track->SetBeamGroupStems(layout, measure, 0, 0, 2);
+    for (const CKScoreNoteLine* line : {first, second}) {
+        EXPECT_EQ(line->beamLevels[3], 1);
+        EXPECT_EQ(line->stemTop, 9);
+        EXPECT_EQ(line->stemBottom, 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class HostileLinesTest : public notetest::NoteDrawingTest {};
+
+TEST_F(HostileLinesTest, OddLineFieldsDrawWithinTheMeasure) {
+    for (int k = 0; k < 4; ++k) AddLine(0, 60 * k, {4 + k, 9}, 3);
+    CKScoreNoteLine* rest = AddRest(1, 0, 6);
+    AddLine(1, 240, {2}, 6, 2);
+    Layout();
+    measure->voiceCount = 2;
+    const auto line = [&](int i) { return track->GetNoteLine(i, 0); };
+    line(0)->flags |= 0x10000 | 0x100000;
+    line(0)->beamGroup = 65535;
+    line(0)->tupletCount = 65535;
+    line(0)->tupletPattern = 14;
+    line(1)->valueCode = 99;
+    line(1)->stemDir2 = 7;
+    line(2)->flags |= CKScoreNoteLine::kTupletA | 0x100000;
+    line(2)->tupletBracket = 9;
+    line(2)->tupletCount = 0;
+    line(3)->beamLevels[0] = line(3)->beamLevels[1] = 77;
+    line(3)->valueCode = 0;
+    rest->crossIndex = 123456;
+    rest->valueCode = 77;
+    for (bool overlay : {false, true}) {
+        list.Clear();
+        track->DrawPartContents(&list, layout, 0, overlay);
+        for (const Rec& r : Records(list, -1)) {
+            EXPECT_GT(r.x0, -10000);
+            EXPECT_LT(r.x0, 10000);
+        }
+    }
+    EXPECT_GT(list.Count(), 0u);
+}
+
+}  // namespace

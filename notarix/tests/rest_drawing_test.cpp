@@ -1,0 +1,142 @@
+#include "note_drawing_fixture.h"
+
+namespace {
+
+using notetest::Rec;
+using notetest::Records;
+
+class RestDrawingTest : public notetest::NoteDrawingTest {
+protected:
+    std::vector<Rec> Rests() const {
+        std::vector<Rec> out;
+        for (const Rec& r : Records(list, kNoteItemGlyph))
+            if (r.value == 4) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(RestDrawingTest, RestsOfTwoVoices) {
+    CKScoreNoteLine* upper = AddRest(0, 0, 6);
+    CKScoreNoteLine* lower = AddRest(1, 0, 9);
+    AddLine(1, 240, {2}, 6, 2);
+    Layout();
+    measure->voiceCount = 2;
+    const int middle = StaffTop() + 2 * kLs;
+    const struct {
+        int voice;
+        CKScoreNoteLine* line;
+        int valueCode;
+        char16_t glyph;
+        int y;  // centre line; 0: not drawn
+    } cases[] = {
+        {0, upper, 6, NoteGlyphTable[16][8], middle - 2 * kLs},
+        {0, upper, 9, NoteGlyphTable[17][0], middle - kLs},
+        {0, upper, 3, NoteGlyphTable[16][6], middle - 2 * kLs},
+        {1, lower, 9, 0, 0},
+        {1, lower, 6, NoteGlyphTable[16][8], middle + 2 * kLs},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        c.line->valueCode = static_cast<uint16_t>(c.valueCode);
+        track->DrawRest(&list, layout, measure, measure, c.line, c.voice);
+        const auto rests = Rests();
+        if (c.glyph == 0) {
+            EXPECT_EQ(list.Count(), 0u) << c.voice << "/" << c.valueCode;
+            continue;
+        }
+        ASSERT_EQ(rests.size(), 1u) << c.voice << "/" << c.valueCode;
+        EXPECT_EQ(rests[0].code, c.glyph);
+        EXPECT_EQ(rests[0].x0, X(c.line));
+        EXPECT_EQ(rests[0].y0, c.y - half) << c.voice << "/" << c.valueCode;
+        EXPECT_EQ(rests[0].id1, -1);
+        EXPECT_EQ(rests[0].listValue, 0);
+    }
+}
+
+TEST_F(RestDrawingTest, SecondVoiceRestAvoidsTheOtherVoice) {
+    AddLine(0, 0, {2, 6}, 6, 1);
+    CKScoreNoteLine* rest = AddRest(1, 0, 6);
+    Layout();
+    measure->voiceCount = 2;
+    rest->crossIndex = 0;
+    track->DrawRest(&list, layout, measure, measure, rest, 1);
+    ASSERT_EQ(Rests().size(), 1u);
+    EXPECT_EQ(Rests()[0].y0, Y(2) + 3 * kLs - half);
+    // A crossing index past the other voice's lines counts as no crossing.
+    list.Clear();
+    rest->crossIndex = 1000;
+    track->DrawRest(&list, layout, measure, measure, rest, 1);
+    ASSERT_EQ(Rests().size(), 1u);
+    EXPECT_EQ(Rests()[0].y0, StaffTop() + 4 * kLs - half);
+}
+
+TEST_F(RestDrawingTest, DottedRestDotsSitHalfASpaceAbove) {
+    CKScoreNoteLine* rest = AddRest(0, 0, 4);
+    Layout();
+    track->DrawRest(&list, layout, measure, measure, rest, 0);
+    const auto dots = Records(list, kNoteItemEllipse);
+    ASSERT_EQ(dots.size(), 1u);
+    const int x = X(rest);
+    const int y = StaffTop() + 2 * kLs - kLs / 2;
+    EXPECT_EQ(dots[0].x0, x + 10 + 2);
+    EXPECT_EQ(dots[0].x1, x + 10 + 6);
+    EXPECT_EQ(dots[0].y0, y - 2);
+    EXPECT_EQ(dots[0].y1, y + 2);
+    list.Clear();
+    rest->valueCode = 5;
+    track->DrawRest(&list, layout, measure, measure, rest, 0);
+    const auto two = Records(list, kNoteItemEllipse);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].x0, x + 10 + 8);
+    EXPECT_EQ(two[1].x1, x + 10 + 12);
+}
+
+TEST_F(RestDrawingTest, WholeMeasureRestIsCentred) {
+    CKScoreNoteLine* rest = AddRest(0, 0, 11);
+    Layout();
+    rest->flags |= 0x400;
+    track->DrawRest(&list, layout, measure, measure, rest, 0);
+    const auto rests = Rests();
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].code, NoteGlyphTable[17][2]);
+    EXPECT_EQ(rests[0].x0, track->GetTickX(measure, measure->startTick) + (measure->GetContentWidth() - 10) / 2);
+    EXPECT_EQ(rests[0].y0, StaffTop() + kLs - half);
+    EXPECT_TRUE(Records(list, kNoteItemEllipse).empty());
+}
+
+TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
+    CKScoreNoteLine* rest = AddRest(0, 0, 11);
+    Layout();
+    rest->flags |= 0x400;
+    measure->barFlags |= CKScorePart::kExplicitRepeatCount;
+    track->currentPart = 0;
+    const struct {
+        int repeatCount;
+        const char* text;
+    } cases[] = {{-1, "0"}, {12, "12"}};
+    for (const auto& c : cases) {
+        list.Clear();
+        measure->repeatCount = c.repeatCount;
+        track->DrawRest(&list, layout, measure, measure, rest, 0);
+        EXPECT_EQ(Records(list, kNoteItemBeam).size(), 3u);
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.text);
+        EXPECT_EQ(texts[0].y0, StaffTop());
+    }
+    const auto bars = Records(list, kNoteItemBeam);
+    EXPECT_EQ(bars[0].width, 2 * (kLs / 4));
+    EXPECT_EQ(bars[1].width, 2 * kLs);
+}
+
+TEST_F(RestDrawingTest, TabRestsAreGrey) {
+    CKScoreNoteLine* rest = AddRest(0, 0, 6);
+    Layout();
+    track->flags |= CKBaseTrack::kGuitarTab;
+    track->DrawRest(&list, layout, measure, measure, rest, 0);
+    ASSERT_EQ(Rests().size(), 1u);
+    EXPECT_EQ(Rests()[0].colour, 0x808080u);
+    EXPECT_EQ(Rests()[0].y0, StaffTop() + static_cast<int>(2.5 * kLs) - half);
+}
+
+}  // namespace

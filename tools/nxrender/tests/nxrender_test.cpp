@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NxrenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("nxrender_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(const std::string& arguments) const {
+        const std::string command = std::string(NXRENDER_PATH) + " " + arguments + " > " +
+                                    (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Write(const std::string& name, const std::string& text) const {
+        const fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    fs::path dir;
+};
+
+bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+
+TEST_F(NxrenderTest, PaintsRecordsOfAJsonPage) {
+    std::string records = "[[";
+    for (int k = 0; k < 5; ++k)
+        records += "{\"kind\":2,\"x\":[10,190],\"y\":[" + std::to_string(20 + 10 * k) + "," +
+                   std::to_string(20 + 10 * k) + "],\"lineWidth\":1,\"value\":5},";
+    records += "{\"kind\":3,\"x\":[100,100],\"y\":[80,95],\"colour\":255},";
+    records += "{\"kind\":5,\"x\":[150,160],\"y\":[80,90],\"colour\":255},";
+    records += "{\"kind\":9,\"x\":[0,200],\"y\":[0,100]}]]";
+    const std::string in = Write("page.json", records);
+    const std::string out = (dir / "page.png").string();
+    ASSERT_EQ(Run(in + " " + out + " --layout 200x100"), 0);
+    QImage image(QString::fromStdString(out));
+    ASSERT_EQ(image.width(), 200);
+    ASSERT_EQ(image.height(), 100);
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(Dark(image, 100, 20 + 10 * k)) << "staff line " << k;
+    EXPECT_FALSE(Dark(image, 100, 25));
+    EXPECT_FALSE(Dark(image, 5, 20));
+    // A colour without an alpha byte is 0x00RRGGBB for lines, and an ellipse of 255 is black.
+    EXPECT_EQ(QColor(image.pixel(100, 88)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(155, 85)), QColor(Qt::black));
+}
+
+TEST_F(NxrenderTest, DrawsTheStaffLinesOfASongPage) {
+    const std::string out = (dir / "song.png").string();
+    const std::string records = (dir / "records.json").string();
+    ASSERT_EQ(Run(std::string(TEST_DATA_DIR) + "/demo.mid " + out + " --page 1 --records " + records), 0);
+    Json::Value root;
+    std::ifstream in(records);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr));
+    QImage image(QString::fromStdString(out));
+    ASSERT_EQ(image.width(), root["page"]["width"].asInt());
+    ASSERT_EQ(image.height(), root["page"]["height"].asInt());
+    std::vector<int> rows;
+    int x = 0;
+    for (const Json::Value& item : root["page"]["items"]) {
+        if (item["kind"].asInt() != 2 || item["value"].asInt() != 5 || rows.size() == 5) continue;
+        rows.push_back(item["y"][0].asInt());
+        x = (item["x"][0].asInt() + item["x"][1].asInt()) / 2;
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    for (int y : rows) EXPECT_TRUE(Dark(image, x, y)) << "row " << y;
+    EXPECT_FALSE(Dark(image, x, (rows[0] + rows[1]) / 2 + 1));
+}
+
+TEST_F(NxrenderTest, BadInputFailsWithAMessage) {
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"", 2},
+        {"a.json", 2},
+        {"a.json b.png --page 0", 2},
+        {"a.json b.png --layout 10", 2},
+        {"a.json b.png --bogus", 2},
+        {(dir / "missing.mid").string() + " " + (dir / "b.png").string(), 1},
+        {Write("bad.json", "[[{\"kind\":\"x\"}]]") + " " + (dir / "b.png").string(), 1},
+        {Write("empty.json", "[]") + " " + (dir / "b.png").string(), 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.arguments), c.status) << c.arguments;
+        std::ifstream err(dir / "err.txt");
+        const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(message.find("nxrender"), std::string::npos) << c.arguments;
+    }
+    EXPECT_FALSE(fs::exists(dir / "b.png"));
+}
+
+}  // namespace
