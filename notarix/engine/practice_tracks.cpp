@@ -107,7 +107,6 @@ void CNotarix::AddRecordTracksForHands(const CMidiStreamEx* stream) {
             record->clef = source->clef;
             record->flags = source->flags;
             record->voice = source->voice;
-            record->channel = source->channel;
             if (!etude) RebuildRecordTrack(record);
             created.push_back(static_cast<int>(staff_->tracks.size()) - 1);
             if (etude) etudePairs_[pairs][copy] = record;
