@@ -24,6 +24,8 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
     staff_->loadFlags = 1;
     staff_->Initialize();
     musicFontReady_ = staff_->LoadMusicFont();
+    SetDefaultViewSettings();
+    ApplyStyleOptions();
 }
 
 CNotarix::~CNotarix() {

@@ -13,6 +13,7 @@
 #include "layout/glyph_index.h"
 #include "engine/midi_editor.h"
 #include "engine/note_input.h"
+#include "engine/relayout.h"
 #include "layout/note_item_list.h"
 #include "midi/sync.h"
 #include "midi/thread.h"
@@ -20,6 +21,9 @@
 
 class CMidiStreamEx;
 class CMidiTrack;
+namespace notarix {
+struct AreaWriter;
+}
 
 // One MIDI port and channel as the channel analysis sees it.
 struct ChannelRecord {
@@ -83,6 +87,19 @@ struct ManualKeys {
     int32_t songKey = -10;
     int32_t maleKey = -10;
     int32_t femaleKey = -10;
+};
+
+// Display settings of the view; defaults as a new engine has them.
+struct ViewSettings {
+    bool saxChordFollow = true;
+    bool balanceNote = false;
+    int32_t viewStyle = 0;
+    int32_t noteScaleType = 1;
+    bool show8va = true;
+    int32_t staffStyle1 = 1;
+    int32_t staffStyle2 = 0;
+    int32_t printValues[4] = {0, 1, 1, 0};
+    int32_t transposeWord = 0;
 };
 
 class CNotarix {
@@ -201,10 +218,10 @@ public:
     // filled from its played tracks).
     void AddRecordTracksForHands(const CMidiStreamEx* stream);
 
+    bool rtEditMethod = false;
     std::atomic<bool> useQuantizing{true};
     std::atomic<int32_t> splitKey{60};
     std::atomic<int32_t> overwritePlayState{0};
-    bool rtEditMethod = false;
 
 private:
     int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
@@ -255,7 +272,120 @@ private:
 
     // Transposition.
     int32_t storedTone_ = 0;
-    bool saxChordsFollow_ = true;
+    // View settings, relayout, time following, measure records and note lists.
+public:
+    ViewSettings viewSettings;
+    void SetDefaultViewSettings();
+    // Gives the staff the five style options of the view settings.
+    void ApplyStyleOptions();
+    // Relayout for a view size and render; nothing without a song.
+    void Relayout(int width, int height);
+    // Relayout for the staff's current page size.
+    void RelayoutForPageSize();
+    // Relayout after a load: view state reset, maximum staff size, the engine's view size.
+    void RelayoutWithViewSize();
+    int ResizeStaff(int width, int height);
+    int ViewWidth() const { return viewWidth_; }
+    int ViewHeight() const { return viewHeight_; }
+    bool SetStaffViewMode(int mode, bool relayout);
+    void SetMaxStaffSize(int width, int height) { maxStaffWidth_ = width; maxStaffHeight_ = height; }
+    void SetMaxHeight(int height);
+    void SetAutoCourseCnt(bool on);
+    void SetFixedCourseCntMode(int mode, int count);
+    void SetStaffBaseDenom(int denom);
+    void SetPianoMode(int mode);
+    bool PianoMode() const { return pianoMode_ != 0; }
+    void SetIncreaseFinger(int steps) { increaseFinger_ = steps; }
+    void SetIncreaseDynMark(int steps) { increaseDyn_ = steps; }
+    void SetIncreaseInfo(int steps) { increaseInfo_ = steps; }
+    void ShowAllPartNo(int on);
+    int IsAllPartNoVisible() const { return showAllPartNo_; }
+    size_t FontCacheSize() const { return fontCache_.Size(); }
+    void Set8vaShow(bool on);
+    void SetTabFret(int value);
+    void SetBallanceNote(bool on);
+    void SetNoteScaleType(int type);
+    void SetViewStyle(int style);
+    void SetStaffStyle(int first, int second);
+    void SetHymnInfo(int first, int second, int third);
+    int SetGradeViewMode(int* width, int first, int last, int spacing);
+    void GetGradePartInfos(int* measures, int* values, int max) const;
+    // Rearranges the measures horizontally and marks the page dirty.
+    void RearrangeMeasures();
+    // Re-applies the tone transposition of both parts after a display change; comes with the
+    // transposition work.
+    void ReapplyToneTranspose();
+    // Rebuilds part 0, and part 1 unless it shows a tablature, with their octave shift after a
+    // hymn-layout change; comes with the transposition work.
+    void RebuildHymnParts();
+
+    // Time following and pages.
+    int UpdateTime(int timeMs, int* x, int* y);
+    int RenderPage(int timeMs);
+    int PageRecordCount(int list);
+    void CopyNoteItems(int index, NoteItem* out, int list);
+    void GetPageInfo(PageInfo* out);
+    void GetFontInfo(FontInfo* out);
+    void TimeToPos(int timeMs, int* x, int* y);
+    void ClockToPos(int clock, int* x, int* y);
+    int TimeToPartNo(int timeMs) const;
+    int TrackPosY(uint32_t voiceMask, int* channel);
+    WipeAreaTable* ComputeWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+    const int* PlayNoteList(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+    int* GradeDrawingObjects(int x, int width, int* count);
+    // The record-track page update of time following; the recorder work replaces its body.
+    int UpdateRecordTrackPage(int timeMs, bool full);
+
+    // Measures, times and sections.
+    int PartCount() const;
+    int MeasureAtTime(int timeMs) const;
+    int TotalTime() const;
+    int TimeToClock(int timeMs) const;
+    int ClockToTime(int tick) const;
+    int MoveOnePart(int timeMs, bool next) const;
+    int TimeOfPart(int measure) const;
+    int VisiblePartCount();
+    int SetLudeInfo(const LudeInfoList* list);
+    bool GetLudeTimePos(int type, int* start, int* end) const;
+    int GetSkipInterludeTimePos(int timeMs) const;
+    void BuildPartInfos();
+    ScorePartInfo* PartInfos(int* count);
+    NoteTimeInfo* GetRap1Notes(int* count);
+    NoteTimeInfo* GetNormalTrackNotes(int track, int* count);
+    int GetRapStartTime() const;
+    void FreeNoteLists();
+
+private:
+    WipeAreaTable* FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
+    // The rap-chord area at a tick; false when the chord or its measure cannot be found.
+    bool AddRapChordArea(int tick, notarix::AreaWriter& areas);
+    // The position of a time or clock through the staff, limited to the drawing extent; the
+    // stored pair for a negative value.
+    void PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y);
+    int32_t drawExtent_[2] = {0, 0};
+    notarix::FontCache fontCache_;
+    // Read by the record counts without the manager lock.
+    std::atomic<int32_t> pageDirty_{1};
+    int32_t currentSystem_ = -1;
+    int32_t maxStaffWidth_ = 1262;
+    int32_t maxStaffHeight_ = 695;
+    std::vector<int32_t> gradeMeasures_;
+    std::vector<int32_t> gradeValues_;
+    std::vector<ScorePartInfo> partInfos_;
+    std::vector<std::vector<int32_t>> partTempoOffsets_;
+    std::vector<NoteTimeInfo> rap1Notes_;
+    bool rap1NotesBuilt_ = false;
+    std::vector<NoteTimeInfo> handNotes_[2];
+    bool handNotesBuilt_[2] = {false, false};
+    int32_t fixedCourseMode_ = 0;
+    int32_t fixedCourseCount_ = 2;
+    int32_t autoCourseCount_ = 0;
+    uint8_t pianoMode_ = 0;
+    int32_t increaseFinger_ = 0;
+    int32_t increaseDyn_ = 0;
+    int32_t increaseInfo_ = 0;
+    int32_t negativePos_[2] = {0, 0};
+    int32_t showAllPartNo_ = 0;
 
     // Live recording.
     void ClearRecordTrackSlots();

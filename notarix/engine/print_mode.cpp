@@ -45,13 +45,6 @@ void SetAutoCourses(CKMidiStaff& staff, bool on) {
     settings.courseFit[0] = settings.courseFit[1] = !on;
 }
 
-// The engine's relayout for a size, under the manager lock; nothing without a song.
-void Relayout(CNotarix& engine, int width, int height) {
-    ScopedLock lock(&engine.ManagerLock());
-    if (!engine.IsSongLoaded()) return;
-    notarix::RelayoutStaff(*engine.Staff(), width, height);
-}
-
 }  // namespace
 
 int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, int staffStyle2, int flag6,
@@ -86,7 +79,7 @@ int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, in
     staff.SetPrintLayout(style, style2, staffStyle1, flag6, staffStyle2, value7);
     staff.layout.maxWidth = notarix::kPrintPageWidth;
     staff.layout.maxHeight = notarix::kPrintPageHeight;
-    Relayout(*this, notarix::kPrintPageWidth, notarix::kPrintPageHeight);
+    Relayout(notarix::kPrintPageWidth, notarix::kPrintPageHeight);
 
     printPageStarts_.clear();
     printPageHeights_.clear();
@@ -161,5 +154,5 @@ void CNotarix::EndPrinting() {
         staff.layout.maxWidth = kScreenMaxWidth;
         staff.layout.maxHeight = kScreenMaxHeight;
     }
-    Relayout(*this, viewWidth_, viewHeight_);
+    Relayout(viewWidth_, viewHeight_);
 }

@@ -44,13 +44,10 @@ bool CNotarix::RenderPageWithRecordTracks(bool full) {
         rtStop_ = true;
         return false;
     }
+    if (full) return RenderPage(time) == 1;
     ScopedLock pageLock(&pageList_.Lock());
-    if (full) {
-        ScopedLock wipeLock(&wipeList_.Lock());
-        ScopedLock thirdLock(&thirdList_.Lock());
-        staff_->DrawPage(time, &pageList_, &wipeList_, &thirdList_, nullptr);
-    } else {
-        staff_->DrawRecordTracks(&pageList_, std::max(p1 - 1, 0), p2, time);
-    }
+    staff_->DrawRecordTracks(&pageList_, std::max(p1 - 1, 0), p2, time);
     return true;
 }
+
+int CNotarix::UpdateRecordTrackPage(int, bool full) { return RenderPageWithRecordTracks(full) ? 1 : 0; }

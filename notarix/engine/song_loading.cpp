@@ -58,6 +58,9 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     currentTime_ = 0;
     ClearRecordTrackSlots();
     ResetNoteInput();
+    partInfos_.clear();
+    partTempoOffsets_.clear();
+    FreeNoteLists();
     staff_->baseDenominator = staffBaseDenom;
     if (staff_->LoadSong(stream) == 0) return 0;
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
@@ -105,5 +108,8 @@ int CNotarix::FindRap1Track(int channel) {
 }
 
 void CNotarix::RelayoutAfterLoad() {
-    if (staff_) notarix::RelayoutStaff(*staff_, viewWidth_, viewHeight_);
+    ScopedLock lock(&managerLock_);
+    RelayoutWithViewSize();
+    BuildPartInfos();
+    FreeNoteLists();
 }

@@ -127,7 +127,7 @@ bool CNotarix::SetSaxTranspose(int mode, int part) {
     if (ApplySaxTranspose(mode, part) == 0) return false;
     RetransposeTracks();
     BuildChordLines(stream_.get());
-    staff_->ArrangeMeasures(nullptr);
+    RearrangeMeasures();
     return true;
 }
 
@@ -137,7 +137,7 @@ bool CNotarix::SetOctaveTranspose(int direction, int part) {
     const int applied = ApplyOctaveTranspose(direction, part);
     RetransposeTracks();
     if (applied == 0) return false;
-    staff_->ArrangeMeasures(nullptr);
+    RearrangeMeasures();
     return true;
 }
 
@@ -148,7 +148,7 @@ bool CNotarix::SetCapoTranspose(int capo) {
     RetransposeTracks();
     if (applied == 0) return false;
     BuildChordLines(stream_.get());
-    staff_->ArrangeMeasures(nullptr);
+    RearrangeMeasures();
     return true;
 }
 
@@ -160,13 +160,13 @@ int CNotarix::SetTranspose(int semitones, int part) {
     if (key == kNoSong) return 0;
     RetransposeTracks();
     BuildChordLines(stream_.get());
-    staff_->ArrangeMeasures(nullptr);
+    RearrangeMeasures();
     staff_->ResetTrackCursors();
     return key;
 }
 
 void CNotarix::SetSaxChordsFollow(bool on) {
-    if (on == saxChordsFollow_) return;
-    saxChordsFollow_ = on;
+    if (on == viewSettings.saxChordFollow) return;
+    viewSettings.saxChordFollow = on;
     staff_->layout.saxChordFollow = on ? 1 : 0;
 }

@@ -188,6 +188,7 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     notarix::ViewModeChoice choice = notarix::ChooseViewTracks(mode, in);
     if (choice.result < 0) return -1;
     appliedViewMode_ = choice.appliedMode;
+    staff_->staffViewMode = choice.appliedMode;
     if (choice.allTracks) {
         staff_->SetVisibleTracks(nullptr, -1);
     } else if (!choice.keepTracks) {

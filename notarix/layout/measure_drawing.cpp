@@ -335,8 +335,8 @@ static void DrawSignatures(CKScoreTrack& track, NoteItemList* list, StaffLayout*
                                 measure->timeSig[0]);
 }
 
-// Chords of the measure, each once: a chord at the tick of the one before or inside its span is
-// skipped.
+// Chords of the measure, each once: a chord at the tick of the one before or under its drawn
+// text is skipped.
 static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
     const ScoreData* song = track.GetScoreData();
     if (song == nullptr || song->chords == nullptr) return;
@@ -347,7 +347,7 @@ static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
         if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
         track.DrawChordSymbol(list, layout, measure, c);
         lastTick = chord->endTick;
-        lastEnd = int64_t{chord->endTick} + chord->length;
+        lastEnd = int64_t{chord->endTick} + chord->drawnSpan;
     }
 }
 
@@ -364,6 +364,8 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
+    // A chord running over the bar line pushes the next measure's first chord right.
+    if (m == f.start) lastChordEndX = 0;
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
         // The grade view numbers every measure.
@@ -409,6 +411,8 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
+    // A chord running over the bar line pushes the next measure's first chord right.
+    if (m == f.start) lastChordEndX = 0;
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
         DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,

@@ -35,3 +35,14 @@ void DrawFilledQuad(NoteItemList* list, int32_t x0, int32_t y0, int32_t x1, int3
     list->AddPolygon(points, 4, true);
     list->pen = saved;
 }
+
+DrawStateGuard::DrawStateGuard(NoteItemList* list)
+    : list_(list), colour_(list->curColour), font_(list->font), pen_(list->pen) {}
+
+DrawStateGuard::~DrawStateGuard() {
+    list_->curColour = colour_;
+    list_->font = font_;
+    list_->pen = pen_;
+    list_->curValue = 0;
+    list_->curLineTag = 1;
+}

@@ -92,7 +92,10 @@ int32_t CKMngTempo::TimeToTick(int32_t ms) const {
         const TempoEntry& e = *entries[i];
         if (e.startTime > m) continue;
         if (e.msPerTick <= 0.0) return e.startTick;
-        return TruncToInt32((static_cast<double>(m) - e.startTime) / e.msPerTick + e.startTick);
+        // The quotient of a whole tick can land just below it (1000 ms / (500000 / 480000)
+        // gives 959.999...); a small allowance keeps whole ticks whole.
+        constexpr double kWholeTickAllowance = 1e-6;
+        return TruncToInt32((static_cast<double>(m) - e.startTime) / e.msPerTick + kWholeTickAllowance + e.startTick);
     }
     return -1;
 }

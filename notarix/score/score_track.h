@@ -149,6 +149,9 @@ public:
     void DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
                         CKScoreNoteLine* line, CKScoreNote* note, int x);
     void DrawSongHeader(NoteItemList* list, StaffLayout* layout);
+    // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
+    // at every system start.
+    int32_t lastChordEndX = 0;
 
     // Staff lines of the track: 6 on guitar tab, 4 on ukulele tab, else 5.
     int StaffLineCount() const;

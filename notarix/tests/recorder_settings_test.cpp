@@ -64,6 +64,17 @@ TEST_F(RecorderTest, RecordTrackPageRedrawsAfterSixtyMsOfSongTimeOrWhenAskedInFu
     EXPECT_FALSE(E().RenderPageWithRecordTracks(true));
 }
 
+TEST_F(RecorderTest, TimeFollowingWithRecordTracksRedrawsThemAtMostEverySixtyMs) {
+    LoadPractice(1);
+    Begin();
+    EXPECT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
+    NX_NotifyNoteEvent(0, 50, true, 0);
+    EXPECT_EQ(NX_UpdateTime(30, nullptr, nullptr), 0);
+    Cycle(200);
+    EXPECT_GT(NX_UpdateTime(200, nullptr, nullptr), 0);
+    EXPECT_EQ(NX_UpdateTime(220, nullptr, nullptr), 0);
+}
+
 TEST_F(RecorderTest, NoEtudeNotesWithoutEtudeTracks) {
     LoadPractice(1);
     int count = 3;

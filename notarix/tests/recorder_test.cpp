@@ -189,7 +189,7 @@ TEST_F(RecorderTest, PracticeLoadAddsOneMelodyRecordTrackShownAfterTheMelody) {
     EXPECT_EQ(E().realTimeEditMode.load(), 1);
     EXPECT_EQ(E().staffViewMode, 1);
     CKMidiEditor* staff = E().Staff();
-    ASSERT_EQ(staff->VisibleTrackCount(false), 2);
+    ASSERT_EQ(NX_GetVisibleTrackCnt(), 2);
     EXPECT_EQ(staff->recordTrackCount, 1);
     const CKScoreTrack* record = staff->VisibleTrack(1);
     ASSERT_NE(record, nullptr);
@@ -246,11 +246,9 @@ TEST_F(RecorderTest, RecorderThreadGrowsAHeldNoteAndStopsOnRequest) {
     NX_SetUseQuantizing(false);
     ASSERT_EQ(NX_StartRecording(true, 0), 1);
     EXPECT_TRUE(E().IsRecording());
-    NX_NotifyNoteEvent(0, 50, true, 100);
-    {
-        ScopedLock lock(&E().ManagerLock());
-        E().SetSongTime(900);
-    }
+    NX_UpdateTime(100, nullptr, nullptr);
+    NX_GetMidiMsgCbFunc()(0x90, 50, 70, 0);
+    NX_UpdateTime(900, nullptr, nullptr);
     EXPECT_TRUE(Eventually([&] { return NX_GetCurClock() == 900; }));
     EXPECT_TRUE(Eventually([&] {
         ScopedLock lock(&E().ManagerLock());
@@ -272,8 +270,8 @@ TEST_F(RecorderTest, SecondStartReplacesTheRunningRecorderAndDropsPendingNotes) 
     {
         ScopedLock lock(&E().ManagerLock());
         EXPECT_TRUE(E().InputLog().empty());
-        E().SetSongTime(700);
     }
+    NX_UpdateTime(700, nullptr, nullptr);
     EXPECT_TRUE(Eventually([&] { return NX_GetCurClock() == 700; }));
     ScopedLock lock(&E().ManagerLock());
     EXPECT_TRUE(Notes(0).empty());

@@ -241,13 +241,14 @@ bool DumpLayout(DumpContext& ctx) {
     if (c.staff) ctx.root["staff"] = StaffJson(staff);
     if (!layoutWanted) return true;
 
-    staff.SetStyleOptions(0, 1, 0, c.spacing, c.measuresPerLine);
+    if (View().titleGiven) staff.scoreData->title = View().title;
+    staff.SetStyleOptions(View().viewStyle, View().noteScale, 0, c.spacing, c.measuresPerLine);
     staff.layout.maxWidth = c.maxWidth;
     staff.layout.maxHeight = c.maxHeight;
     int width = c.width, height = c.height;
     if (c.print) {
         staff.layout.layoutFlags = StaffLayout::kPrint;
-        staff.SetPrintLayout(0, 0, 1, c.reflow, 3, 1);
+        staff.SetPrintLayout(View().viewStyle, View().noteScale, 1, c.reflow, 3, 1);
         width = kPrintWidth;
         height = kPrintHeight;
     }

@@ -73,6 +73,15 @@ std::string HexBytes(const unsigned char* data, size_t size);
 // Parses an int option argument; false when it is not a whole number.
 bool ParseInt(const std::string& text, int* value);
 
+// View choices of --view-style, --note-scale and --title that the layout dump applies.
+struct ViewChoices {
+    int viewStyle = 0;  // note-name mode
+    int noteScale = 1;  // 2: movable do
+    bool titleGiven = false;
+    std::string title;  // replaces the song title
+};
+ViewChoices& View();
+
 }  // namespace nxdump
 
 #endif

@@ -109,9 +109,9 @@ TEST(NxdumpSong, MapsChordsLudesAndProbes) {
     EXPECT_FALSE(probes[3]["isNoteValue"].asBool());
     EXPECT_EQ(probes[4]["ms"].asInt(), -1);
     EXPECT_EQ(probes[4]["measure"].asInt(), 5208);  // measures run on past the song end
-    // Times convert by truncation: 2000 ms is one tick short of measure 1.
-    EXPECT_EQ(probes[5]["tick"].asInt(), 1919);
-    EXPECT_EQ(probes[5]["measure"], Ints({0, 3, 479}));
+    // 2000 ms is exactly the start of measure 1, though the quotient lands just below it.
+    EXPECT_EQ(probes[5]["tick"].asInt(), 1920);
+    EXPECT_EQ(probes[5]["measure"], Ints({1, 0, 0}));
 }
 
 TEST(NxdumpSong, NullWhenTheBuildFails) {

@@ -1,0 +1,173 @@
+// The head of the first print page: title lines, credits, key line and metronome mark.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
+#include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
+#include "layout/track_drawing.h"
+#include "midi/key_tables.h"
+#include "midi/mng_balance.h"
+#include "midi/mng_tempo.h"
+#include "midi/score_data.h"
+#include "midi/text_encoding.h"
+#include "midi/text_replace.h"
+#include "score/score_track.h"
+
+namespace {
+
+// Credit labels by lyric language: lyricist, composer, singer.
+constexpr const char16_t* kCreditLabels[4][3] = {
+    {u"작사", u"작곡", u"노래"},
+    {u"Writer  ", u"Composer", u"Singer  "},
+    {u"作词", u"作曲", u"歌手"},
+    {u"作詞", u"作曲", u"歌手"},
+};
+// Languages the table has no row for use the English labels.
+constexpr int kFallbackLabelRow = 1;
+
+constexpr int kFontSlotText = 4;
+constexpr int kFontSlotTitle = 12;
+constexpr int kFontSlotCredit = 13;
+constexpr int kPrintTopEntry = 7;
+constexpr int kTitleLineEntry = 20;
+constexpr int kCreditLineEntry = 21;
+constexpr int kKeyLineEntry = 22;
+constexpr int kPrintOriginEntry = 23;
+constexpr int kLowestPrintOrigin = 280;
+constexpr int kTitleAlign = 0x25;
+constexpr int kCreditRightAlign = 6;
+constexpr int kLeftMiddleAlign = 4;
+constexpr int kTempoAlign = 0x24;
+constexpr int kLabelGap = 20;
+constexpr char kFourBlanks[] = "    ";
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// The credit as written: absent gives an empty line, empty or "null" four blanks.
+std::string CreditText(const std::optional<std::string>& credit) {
+    if (!credit) return {};
+    const std::string text = Trimmed(*credit);
+    if (text.empty() || text == "null") return kFourBlanks;
+    return text;
+}
+
+}  // namespace
+
+void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
+    if (list == nullptr || layout == nullptr || staff == nullptr) return;
+    const FontHolder* titleFont = &layout->fonts[kFontSlotTitle];
+    const FontHolder* creditFont = &layout->fonts[kFontSlotCredit];
+    if (titleFont->Font() == nullptr || creditFont->Font() == nullptr) return;
+    const ScoreData* song = GetScoreData();
+    const notarix::EngineSettings& settings = notarix::Settings();
+    const int ox = layout->viewOrigin[0];
+    const int oy = layout->viewOrigin[1];
+    const int H = layout->printStyle[kTitleLineEntry];
+    const int C = layout->printStyle[kCreditLineEntry];
+    const int K = layout->printStyle[kKeyLineEntry];
+    const int P = layout->printStyle[kPrintTopEntry];
+    const int left = layout->leftMargin;
+    const int right = layout->totalWidth - layout->rightMargin;
+    const int ls = GetLineSpace();
+
+    DrawStateGuard guard(list);
+    list->curColour = 0;
+    list->curValue = 0;
+    list->curLineTag = 1;
+    const auto boxed = [&](const std::string& text, int boxLeft, int top, int boxRight, int bottom, int flags) {
+        ItemBox box{boxLeft - ox, top - oy, boxRight - ox, bottom - oy};
+        list->AddAlignedText(text.c_str(), &box, flags);
+    };
+
+    std::vector<std::string> titleLines;
+    if (song != nullptr && song->title) CKMidiStaff::SplitTitleLines(song->title->c_str(), &titleLines);
+    const int n = static_cast<int>(titleLines.size());
+    const int yOff = std::max(0, H * (n - 1) - P);
+    list->font = titleFont;
+    for (int k = 0; k < n; ++k) {
+        std::string line = titleLines[k];
+        if (!line.empty() && line.back() == '\t') line.pop_back();
+        const int top = P - H * (n - 1 - k) + yOff;
+        boxed(line, left, top, right, top + H + yOff, kTitleAlign);
+    }
+
+    const bool labels = settings.headerCredits;
+    const int language = settings.lyricLang >= 0 && settings.lyricLang < 4 ? settings.lyricLang : kFallbackLabelRow;
+    const std::optional<std::string> none;
+    const std::optional<std::string>* credits[3] = {song ? &song->maker : &none, song ? &song->composer : &none,
+                                                    song ? &song->singer : &none};
+    list->font = creditFont;
+    std::string textColumn;
+    std::string labelColumn;
+    int widest = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::string text = CreditText(*credits[k]);
+        widest = std::max(widest, list->TextExtent(Utf8ToUtf16String(text.c_str()).c_str()).width);
+        textColumn += text + "\n";
+        if (labels) labelColumn += Utf16ToUtf8String(kCreditLabels[language][k]) + "\n";
+    }
+    textColumn = ReplaceAll(textColumn, "&&", "&");
+    const int creditTop = labels ? H * n + P : H * n - C / 3 + P;
+    if (!labels) {
+        boxed(textColumn, left, creditTop, right, creditTop + C, kCreditRightAlign);
+    } else {
+        const int composerWidth = list->TextExtent(kCreditLabels[language][1]).width;
+        const int labelLeft = right - composerWidth - kLabelGap;
+        boxed(labelColumn, labelLeft, creditTop, right, creditTop + C, kLeftMiddleAlign);
+        boxed(textColumn, labelLeft - kLabelGap - widest, creditTop, right, creditTop + C, kLeftMiddleAlign);
+    }
+
+    const int rowTop = H * n + P + C;
+    int x = left;
+    if (settings.headerKeyLine) {
+        bool minor = false;
+        int32_t key = 0;
+        if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
+            if (const BalanceEntry* entry = song->keyMap->EntryAtTick(0)) {
+                key = entry->keyCount;
+                minor = entry->minorFlag != 0;
+            }
+        }
+        const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
+        const std::string text = std::string("Key = ") + (name != nullptr ? name : "C");
+        const int width = list->TextExtentUtf8(text.c_str()).width;
+        boxed(text, left, rowTop, left + width, rowTop + K, kLeftMiddleAlign);
+        x = left + width;
+    }
+    x += ls;
+
+    const CKMngTempo::TempoEntry* tempo = nullptr;
+    if (song != nullptr && song->tempoMap) {
+        const auto& entries = song->tempoMap->entries;
+        const int selected = layout->rap1StartTempoIndex;
+        if (selected >= 0 && selected < static_cast<int>(entries.size())) tempo = entries[selected].get();
+    }
+    const bool tempoText = song != nullptr && song->tempoText && !song->tempoText->empty();
+    const int rowBottom = rowTop + K;
+    if (tempo != nullptr && settings.headerMetronome) {
+        list->font = &layout->fonts[kFontSlotNotation];
+        x += DrawGlyph(list, x - ox, (rowTop + rowBottom) / 2 - oy, NoteGlyphTable[9][5]).width;
+        list->font = &layout->fonts[kFontSlotText];
+        boxed("=", x + 5, rowTop, right, rowBottom, kTempoAlign);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", tempo->bpm);
+        const int numberLeft = x + list->TextExtentUtf8("=").width + 8;
+        boxed(number, numberLeft, rowTop, right, rowBottom, kTempoAlign);
+        x = numberLeft + list->TextExtentUtf8(number).width + ls;
+    }
+    if (tempoText) {
+        list->font = creditFont;
+        boxed(*song->tempoText, x, rowTop, right, rowBottom, kLeftMiddleAlign);
+    }
+
+    layout->printStyle[kPrintOriginEntry] = std::max(kLowestPrintOrigin, C + H * n + K);
+}

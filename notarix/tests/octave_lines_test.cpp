@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "drawing_test_fixture.h"
+#include "layout/glyph_index.h"
+
+namespace {
+
+using drawingtest::Rec;
+using drawingtest::Records;
+
+class OctaveLinesTest : public drawingtest::DrawingTest {
+protected:
+    void SetUp() override {
+        for (int k = 0; k < 4; ++k) lines.push_back(builder.NoteLine(0, 120 * k, 84, 120, 6));
+        for (int k = 0; k < 4; ++k) lines.push_back(builder.NoteLine(0, 480 + 120 * k, 84, 120, 6));
+        Layout();
+        layout->show8vaCopy = 1;
+        layout->scaledFlag = 0x445566;
+        layout->staffFontSize = 12;
+        track->systemStarts = {0, 3};
+    }
+    void Run(int first, int last, int shift) {
+        for (int k = first; k <= last; ++k) {
+            lines[k]->octaveShift = static_cast<int8_t>(shift);
+            lines[k]->flags = k == first ? 0x10 : k == last ? 0x40 : 0x20;
+        }
+    }
+    void Draw(int v) {
+        list.Clear();
+        track->DrawOctaveLines(&list, layout, Measure(v), 500);
+    }
+    std::vector<char16_t> GlyphCodes() const {
+        std::vector<char16_t> out;
+        for (const Rec& r : Records(list, kNoteItemGlyph)) out.push_back(r.text[0]);
+        return out;
+    }
+
+    std::vector<CKScoreNoteLine*> lines;
+};
+
+TEST_F(OctaveLinesTest, LabelsByShift) {
+    const struct {
+        int shift;
+        std::vector<char16_t> codes;
+    } cases[] = {
+        {-1, {SymbolGlyphTable[0][0], SymbolGlyphTable[0][1]}}, {1, {SymbolGlyphTable[0][0], SymbolGlyphTable[0][2]}},
+        {-2, {SymbolGlyphTable[4][0], SymbolGlyphTable[4][1]}}, {2, {SymbolGlyphTable[4][0], SymbolGlyphTable[4][2]}},
+        {3, {SymbolGlyphTable[4][3], SymbolGlyphTable[0][2]}},  {-4, {SymbolGlyphTable[4][4], SymbolGlyphTable[0][1]}},
+    };
+    for (const auto& c : cases) {
+        Run(0, 2, c.shift);
+        Draw(0);
+        EXPECT_EQ(GlyphCodes(), c.codes) << c.shift;
+        for (const Rec& r : Records(list)) EXPECT_EQ(r.colour, 0x445566u);
+    }
+}
+
+TEST_F(OctaveLinesTest, DashesOfFiveWithGapsOfTwoAndAHookTowardTheStaff) {
+    for (int shift : {-1, 2}) {
+        Run(0, 2, shift);
+        Draw(0);
+        const auto glyphs = Records(list, kNoteItemGlyph);
+        ASSERT_EQ(glyphs.size(), 2u);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_GE(segments.size(), 4u);
+        const int runEnd = track->GetTickX(Measure(0), lines[2]->tick + lines[2]->duration) - 5;
+        const int labelEnd = glyphs[1].x0 + 10;
+        const int lineY = segments[0].y0;
+        EXPECT_EQ(segments[0].x0, labelEnd);
+        for (size_t k = 0; k + 2 < segments.size(); ++k) {
+            EXPECT_LE(segments[k].x1 - segments[k].x0, 5);
+            EXPECT_EQ(segments[k].y0, lineY);
+            if (k + 3 < segments.size()) {
+                EXPECT_EQ(segments[k + 1].x0 - segments[k].x0, 7);
+            }
+        }
+        const Rec& flat = segments[segments.size() - 2];
+        const Rec& hook = segments.back();
+        EXPECT_EQ(flat.x0, runEnd - 5);
+        EXPECT_EQ(flat.x1, runEnd);
+        EXPECT_EQ(hook.x0, runEnd);
+        EXPECT_EQ(hook.x1, runEnd);
+        EXPECT_EQ(hook.y1 - hook.y0, shift < 0 ? 8 : -8) << "two thirds of the hook length, toward the staff";
+        if (shift < 0) {
+            EXPECT_LE(lineY, 500 - layout->scaledBase3);
+        } else {
+            EXPECT_GE(lineY, 500 + 5 * track->GetLineSpace() + layout->scaledBase3);
+        }
+    }
+}
+
+TEST_F(OctaveLinesTest, RunOverABarLineInTwoPiecesWithOneLabel) {
+    Run(2, 5, -1);
+    Draw(0);
+    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
+    auto segments = Records(list, kNoteItemLine);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_LE(segments.back().x1, Measure(0)->x + Measure(0)->width);
+    EXPECT_EQ(segments.back().y0, segments.back().y1) << "no hook before the run ends";
+    Draw(1);
+    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 0u);
+    segments = Records(list, kNoteItemLine);
+    ASSERT_GE(segments.size(), 2u);
+    EXPECT_EQ(segments.front().x0, LineX(1, lines[4]));
+    EXPECT_NE(segments.back().y0, segments.back().y1) << "the hook at the run end";
+}
+
+TEST_F(OctaveLinesTest, ARunCarriedOverASystemBreakGetsItsOwnLabel) {
+    Run(2, 5, 1);
+    track->systemStarts = {0, 1};
+    Draw(1);
+    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
+}
+
+TEST_F(OctaveLinesTest, TracksThatDrawNone) {
+    Run(0, 2, -1);
+    layout->show8vaCopy = 0;
+    Draw(0);
+    EXPECT_EQ(list.Count(), 0u) << "switch off";
+    track->flags = CKBaseTrack::kFixedTreble;
+    Draw(0);
+    EXPECT_GT(list.Count(), 0u) << "rhythm tracks always";
+    layout->show8vaCopy = 1;
+    for (uint32_t trackFlags : {CKBaseTrack::kGuitarTab, CKBaseTrack::kUkuleleTab, CKBaseTrack::kLowBass}) {
+        track->flags = trackFlags;
+        Draw(0);
+        EXPECT_EQ(list.Count(), 0u) << trackFlags;
+    }
+    track->flags = CKBaseTrack::kInitialFlags;
+    Measure(0)->noAccidentals = 1;
+    Draw(0);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing_test_fixture.h"
+#include "engine/settings.h"
+#include "layout/glyph_index.h"
+#include "midi/mng_balance.h"
+#include "midi/mng_code.h"
+#include "midi/score_data.h"
+
+namespace {
+
+using drawingtest::Rec;
+using drawingtest::Records;
+
+constexpr int H = 60;
+constexpr int C = 40;
+constexpr int K = 30;
+constexpr int P = 100;
+
+class SongHeaderTest : public drawingtest::DrawingTest {
+protected:
+    void SetUp() override {
+        builder.NoteLine(0, 0, 60, 480, 11);
+        Layout();
+        layout->layoutFlags = StaffLayout::kPrint;
+        layout->printStyle[20] = H;
+        layout->printStyle[21] = C;
+        layout->printStyle[22] = K;
+        layout->printStyle[7] = P;
+        layout->printStyle[23] = 0;
+        layout->leftMargin = 100;
+        layout->rightMargin = 100;
+        layout->totalWidth = 2480;
+        layout->rap1StartTempoIndex = -1;
+        song = staff->scoreData.get();
+        song->title = "Spring";
+    }
+    void Draw() {
+        list.Clear();
+        track->DrawSongHeader(&list, layout);
+    }
+    std::vector<std::u16string> Texts() const {
+        std::vector<std::u16string> out;
+        for (const Rec& r : Records(list, kNoteItemText)) out.push_back(r.text);
+        return out;
+    }
+    bool Has(const std::u16string& text) const {
+        for (const auto& t : Texts())
+            if (t == text) return true;
+        return false;
+    }
+    ScoreData* song = nullptr;
+};
+
+TEST_F(SongHeaderTest, EmptyOrNullCreditsAreFourBlanks) {
+    song->maker = "";
+    song->composer = "null";
+    song->singer = "   ";
+    notarix::Settings().headerCredits = false;
+    notarix::Settings().headerKeyLine = false;
+    Draw();
+    const auto texts = Records(list, kNoteItemText);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, u"Spring");
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_EQ(texts[k].text, u"    ");
+        EXPECT_EQ(texts[k].x0, 2480 - 100 - 40) << "right-aligned";
+    }
+    EXPECT_EQ(texts[1].y0, H + P - C / 3 + std::max(0, (C - 60) / 2));
+}
+
+TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
+    const struct {
+        int language;
+        std::u16string lyricist;
+        std::u16string composer;
+    } cases[] = {{0, u"작사", u"작곡"}, {1, u"Writer  ", u"Composer"}, {2, u"作词", u"作曲"},
+                 {3, u"作詞", u"作曲"}, {4, u"Writer  ", u"Composer"}};
+    song->maker = "Kim";
+    song->composer = "Lee";
+    song->singer = "Park";
+    for (const auto& c : cases) {
+        notarix::Settings().lyricLang = c.language;
+        Draw();
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u + 3 + 3 + 1) << c.language;
+        EXPECT_EQ(texts[1].text, c.lyricist);
+        EXPECT_EQ(texts[2].text, c.composer);
+        const int labelLeft = 2480 - 100 - 10 * static_cast<int>(c.composer.size()) - 20;
+        EXPECT_EQ(texts[1].x0, labelLeft);
+        EXPECT_EQ(texts[4].text, u"Kim");
+        EXPECT_EQ(texts[4].x0, labelLeft - 20 - 40) << "left of the labels by the widest name";
+        EXPECT_EQ(texts[1].y0, texts[4].y0);
+    }
+}
+
+TEST_F(SongHeaderTest, AbsentCreditIsAnEmptyLineAndDoubleAmpersandsAreSingle) {
+    song->maker = "Tom && Jerry";
+    song->singer = "Ann";
+    notarix::Settings().headerCredits = false;
+    notarix::Settings().headerKeyLine = false;
+    Draw();
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"Tom & Jerry", u"", u"Ann"}));
+}
+
+TEST_F(SongHeaderTest, ATallTitlePushesTheBlockDown) {
+    song->title = "Alpha beta gamma delta epsilon zeta eta theta iota";
+    std::vector<std::string> lines;
+    CKMidiStaff::SplitTitleLines(song->title->c_str(), &lines);
+    ASSERT_EQ(lines.size(), 3u);
+    notarix::Settings().headerKeyLine = false;
+    Draw();
+    const auto texts = Records(list, kNoteItemText);
+    ASSERT_GE(texts.size(), 3u);
+    const int yOff = H * 2 - P;
+    for (int k = 0; k < 3; ++k) {
+        const int top = P - H * (2 - k) + yOff;
+        EXPECT_EQ(texts[k].y0, top + (H + yOff - 20) / 2) << k;
+        EXPECT_EQ(texts[k].x0, 100 + (2280 - 10 * static_cast<int>(texts[k].text.size())) / 2);
+    }
+}
+
+TEST_F(SongHeaderTest, KeyLineFromTheKeyMarkerOrTheSongKey) {
+    notarix::Settings().headerCredits = false;
+    song->keyMap->entries.front()->keyCount = 2;
+    Draw();
+    EXPECT_TRUE(Has(u"Key = D"));
+    song->chords = std::make_unique<CKMngCode>(song);
+    song->chords->AddMarker(0, "KEY O:Em M:Gm W:Bm");
+    Draw();
+    EXPECT_TRUE(Has(u"Key = Em"));
+    const auto texts = Records(list, kNoteItemText);
+    for (const Rec& r : texts)
+        if (r.text == u"Key = Em") {
+            EXPECT_EQ(r.x0, 100);
+            EXPECT_EQ(r.y0, H + P + C + (K - 20) / 2);
+        }
+    notarix::Settings().headerKeyLine = false;
+    Draw();
+    EXPECT_FALSE(Has(u"Key = Em"));
+}
+
+TEST_F(SongHeaderTest, MetronomeMarkAndTempoText) {
+    song->tempoText = "Allegro";
+    layout->rap1StartTempoIndex = 0;
+    Draw();
+    const int bpm = song->tempoMap->entries[0]->bpm;
+    EXPECT_TRUE(Has(u"="));
+    EXPECT_TRUE(Has(std::u16string(u"") + static_cast<char16_t>(u'0' + bpm / 100) +
+                    static_cast<char16_t>(u'0' + bpm / 10 % 10) + static_cast<char16_t>(u'0' + bpm % 10)));
+    EXPECT_TRUE(Has(u"Allegro"));
+    const auto glyphs = Records(list, kNoteItemGlyph);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].text[0], NoteGlyphTable[9][5]);
+    notarix::Settings().headerMetronome = false;
+    Draw();
+    EXPECT_FALSE(Has(u"="));
+    EXPECT_TRUE(Has(u"Allegro"));
+    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 0u);
+}
+
+TEST_F(SongHeaderTest, FirstSystemNeverAbove280) {
+    Draw();
+    EXPECT_EQ(layout->printStyle[23], 280);
+    layout->printStyle[20] = 300;
+    Draw();
+    EXPECT_EQ(layout->printStyle[23], C + 300 + K);
+}
+
+TEST_F(SongHeaderTest, NothingWithoutTheTitleOrCreditFont) {
+    layout->fonts[13].SetLogFont(nullptr);
+    layout->printStyle[23] = 123;
+    Draw();
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(layout->printStyle[23], 123);
+}
+
+}  // namespace
