@@ -311,7 +311,11 @@ int CNotarix::StartRecording(bool keepTrack, int division, bool runThread) {
     if (!staff_) return 0;
     if (recorderThread_ && recorderThread_->IsRunning()) StopRecorderAndWait();
     if (!keepTrack && CreateRecordTrack(division) == 0) return 0;
-    ResetNoteInput();
+    {
+        // A note event that passed the stop test just before the stop may still be running.
+        ScopedLock lock(&managerLock_);
+        ResetNoteInput();
+    }
     curClock_ = 0;
     if (!runThread) {
         rtStop_ = false;
