@@ -340,3 +340,20 @@ TEST_F(RecorderTest, TranspositionWhileRecordingClosesHeldNotesAtTheCurrentClock
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecorderTest, FreeRecordingThroughTheInterfaceRecordsOnItsOwnTrack) {
+    NX_SetRtEditMode(9);
+    ASSERT_EQ(NX_StartRecording(false, 480), 1);
+    EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);
+    NX_NotifyNoteEvent(0, 60, true, 1000);
+    NX_NotifyNoteEvent(0, 60, false, 2000);
+    NX_StopRecording();
+    ScopedLock lock(&E().ManagerLock());
+    ASSERT_EQ(Notes(0).size(), 1u);
+    EXPECT_EQ(Notes(0)[0].key, 60);
+    EXPECT_EQ(E().RecordTrack(0)->name.value_or(""), "New track 1");
+}
+
+}  // namespace
