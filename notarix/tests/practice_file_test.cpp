@@ -10,6 +10,21 @@ using testsupport::Bytes;
 using testsupport::SmfBuilder;
 using testsupport::TrackBuilder;
 
+// The track chunks of a built file, without its header chunk.
+Bytes TrackChunks(const SmfBuilder& b) {
+    const Bytes built = b.Build();
+    return Bytes(built.begin() + 14, built.end());
+}
+
+bool EndsWith(const Bytes& bytes, const Bytes& tail) {
+    return bytes.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+bool Holds(const Bytes& bytes, const Bytes& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
 Bytes ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -40,6 +55,18 @@ class PracticeFileTest : public RecorderTest {
 protected:
     std::string SavePath(const char* stem) { return testsupport::TempPath(stem) + "_rt.rtm"; }
     int32_t EndTick() { return E().Staff()->scoreData->songEndTick; }
+    // Both hands recorded (key 62 from 10 to 20, key 40 from 30 to 50) and saved.
+    std::string SaveTwoHands(const char* stem) {
+        LoadTwoHands(3);
+        Begin();
+        NX_NotifyNoteEvent(0, 62, true, 10);
+        NX_NotifyNoteEvent(0, 62, false, 20);
+        NX_NotifyNoteEvent(1, 40, true, 30);
+        NX_NotifyNoteEvent(1, 40, false, 50);
+        const std::string path = SavePath(stem);
+        EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+        return path;
+    }
     // Key 60 pressed at 0 and held; key 50 played from 100 to 300.
     void PlayTwoNotes() {
         NX_NotifyNoteEvent(0, 60, true, 0);
@@ -75,13 +102,9 @@ TEST_F(PracticeFileTest, AnEmptyLogStillWritesPlayedTracksEndingAtTheSongEnd) {
     Begin();
     const std::string path = SavePath("empty_log");
     ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
-    const Bytes bytes = ReadAll(path);
     SmfBuilder tail;
     tail.Track().Name("ETUDE1").Program(0, 0, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
-    const Bytes track = tail.Build();
-    const Bytes chunk(track.begin() + 14, track.end());
-    ASSERT_GE(bytes.size(), chunk.size());
-    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunk.size()), bytes.end()), chunk);
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
 }
 
 TEST_F(PracticeFileTest, ReloadedPracticeFileIsAnEtudeWhosePlayedNotesComeBackInMsAndFrames) {
@@ -123,33 +146,18 @@ TEST_F(PracticeFileTest, TheSongsOwnRapTrackIsReusedWithoutASecondName) {
     ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
     SmfBuilder expected;
     expected.Track().RunningStatus(true).Program(0, 0, 0).Name("RAP1 voice").NoteOn(0, 0, 60, 100).NoteOff(1920, 0, 60);
-    const Bytes built = expected.Build();
-    const Bytes chunk(built.begin() + 14, built.end());
-    const Bytes bytes = ReadAll(path);
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end());
+    EXPECT_TRUE(Holds(ReadAll(path), TrackChunks(expected)));
 }
 
 TEST_F(PracticeFileTest, TwoRecordTracksWriteTwoReferenceAndTwoPlayedTracks) {
-    LoadTwoHands(3);
-    Begin();
-    NX_NotifyNoteEvent(0, 62, true, 10);
-    NX_NotifyNoteEvent(0, 62, false, 20);
-    NX_NotifyNoteEvent(1, 40, true, 30);
-    NX_NotifyNoteEvent(1, 40, false, 50);
-    const std::string path = SavePath("two_tracks");
-    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
-    const Bytes bytes = ReadAll(path);
+    const Bytes bytes = ReadAll(SaveTwoHands("two_tracks"));
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 05"));
     const int end = EndTick();
     SmfBuilder played;
     played.Track().Name("ETUDE1").Program(0, 0, 0).NoteOn(10, 0, 62, 100).NoteOff(10, 0, 62).EndOfTrack(end - 20);
     played.Track().Name("ETUDE2").Program(0, 1, 0).NoteOn(30, 1, 40, 100).NoteOff(20, 1, 40).EndOfTrack(end - 50);
-    const Bytes built = played.Build();
-    const Bytes chunks(built.begin() + 14, built.end());
-    ASSERT_GE(bytes.size(), chunks.size());
-    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunks.size()), bytes.end()), chunks);
-    const Bytes bassName = testsupport::HexToBytes("00 FF 03 04 52 41 50 32 00 C1 00");
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), bassName.begin(), bassName.end()), bytes.end());
+    EXPECT_TRUE(EndsWith(bytes, TrackChunks(played)));
+    EXPECT_TRUE(Holds(bytes, testsupport::HexToBytes("00 FF 03 04 52 41 50 32 00 C1 00")));
 }
 
 TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAnother) {
@@ -181,19 +189,8 @@ TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPair) {
-    LoadTwoHands(3);
-    Begin();
-    NX_NotifyNoteEvent(0, 62, true, 10);
-    NX_NotifyNoteEvent(0, 62, false, 20);
-    NX_NotifyNoteEvent(1, 40, true, 30);
-    NX_NotifyNoteEvent(1, 40, false, 50);
-    const std::string path = SavePath("two_reload");
-    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const std::string path = SaveTwoHands("two_reload");
     NX_SetRtEditMode(0);
     ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
     EXPECT_TRUE(NX_IsEtudeMIDI());
@@ -227,10 +224,6 @@ TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPa
     EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &reference);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
     LoadPractice(1);
     Begin();
@@ -250,10 +243,6 @@ TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
     EXPECT_FALSE(E().IsRecording());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) {
     LoadPractice(1);
     Begin();
@@ -268,11 +257,7 @@ TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) 
         .Program(0, 0, 0)
         .NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100)
         .NoteOff(100, 0, 50);
-    const Bytes built = tail.Build();
-    const Bytes chunk(built.begin() + 14, built.end());
-    const Bytes bytes = ReadAll(path);
-    ASSERT_GE(bytes.size(), chunk.size());
-    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(chunk.size()), bytes.end()), chunk);
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
 }
 
 }  // namespace

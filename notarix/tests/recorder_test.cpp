@@ -294,10 +294,6 @@ TEST_F(RecorderTest, TerminateWhileRecordingEndsTheThreadAndANewEngineStartsIdle
     EXPECT_FALSE(notarix::Engine()->IsRecording());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RecorderTest, InTheReferenceDisplayMethodEventsTakeThePlayedStartAndTheClock) {
     LoadPractice(1);
     E().Staff()->editMethod = true;
@@ -310,10 +306,6 @@ TEST_F(RecorderTest, InTheReferenceDisplayMethodEventsTakeThePlayedStartAndTheCl
     EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {500, kOff, 50}}));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RecorderTest, RetranspositionForgetsReferenceNotesSoNoBounceReadsThem) {
     LoadPractice(1);
     Begin();
@@ -325,10 +317,6 @@ TEST_F(RecorderTest, RetranspositionForgetsReferenceNotesSoNoBounceReadsThem) {
     EXPECT_EQ(Notes(0).size(), 2u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RecorderTest, TranspositionWhileRecordingClosesHeldNotesAtTheCurrentClock) {
     LoadPractice(1);
     Begin();
@@ -338,10 +326,6 @@ TEST_F(RecorderTest, TranspositionWhileRecordingClosesHeldNotesAtTheCurrentClock
     NX_NotifyNoteEvent(0, 50, false, 900);
     EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {500, kOff, 50}}));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(RecorderTest, FreeRecordingThroughTheInterfaceRecordsOnItsOwnTrack) {
     NX_SetRtEditMode(9);
