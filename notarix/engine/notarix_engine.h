@@ -391,6 +391,8 @@ private:
     void ClearRecordTrackSlots();
     void AddPracticeRecordTracks(const CMidiStreamEx* stream);
     void FillEtudePairs(const CMidiStreamEx* stream);
+    // Clears the k-th etude pair and fills it again from the played track.
+    void RefillEtudePair(int k, const CMidiTrack* played);
     int32_t ClockOfTime(int32_t ms) const;
     int32_t TimeOfClock(int32_t tick) const;
     int FindRecordTrackIndex(int hand, bool etudePairs) const;

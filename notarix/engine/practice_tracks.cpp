@@ -126,22 +126,30 @@ void CNotarix::AddRecordTracksForHands(const CMidiStreamEx* stream) {
 void CNotarix::FillEtudePairs(const CMidiStreamEx* stream) {
     ResetNoteInput();
     for (int k = 0; k < 2; ++k) {
-        CKScoreTrack* first = etudePairs_[k][0];
-        CKScoreTrack* second = etudePairs_[k][1];
         const CMidiTrack* played = EtudeTrack(stream, k);
-        if (first == nullptr || played == nullptr) continue;
-        const int firstIndex = IndexOfTrack(*staff_, first);
-        ReplayRecordedEvents(firstIndex, played, false);
-        RebuildRecordTrack(first);
-        if (second != nullptr) {
-            const int secondIndex = IndexOfTrack(*staff_, second);
-            ReplayRecordedEvents(secondIndex, played, true);
-            RebuildRecordNotes(second->sourceTrack, secondIndex);
-            RebuildRecordTrack(second);
-        }
-        if (!rtEditMethod) staff_->ShowTrack(firstIndex);
+        if (etudePairs_[k][0] == nullptr || played == nullptr) continue;
+        RefillEtudePair(k, played);
+        if (!rtEditMethod) staff_->ShowTrack(IndexOfTrack(*staff_, etudePairs_[k][0]));
     }
     staff_->recordTrackCount = 0;
+}
+
+void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
+    if (CKScoreTrack* first = etudePairs_[k][0]) {
+        first->ClearNotes();
+        first->ClearNoteLines();
+        ReplayRecordedEvents(IndexOfTrack(*staff_, first), played, false);
+        RebuildRecordTrack(first);
+    }
+    if (CKScoreTrack* second = etudePairs_[k][1]) {
+        // Notes too: the source notes are inserted again below.
+        second->ClearNotes();
+        second->ClearNoteLines();
+        const int index = IndexOfTrack(*staff_, second);
+        ReplayRecordedEvents(index, played, true);
+        RebuildRecordNotes(second->sourceTrack, index);
+        RebuildRecordTrack(second);
+    }
 }
 
 void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bool direct) {
@@ -202,23 +210,9 @@ void CNotarix::RetransposeTracks() {
     staff_->recordTrackCount = etudeCount_;
     ResetNoteInput();
     staff_->ClearPlayedRecords();
+    // The played records are replayed as at load, so that the per-note scores come back.
     for (int k = 0; k < std::min(etudeCount_, 2); ++k) {
-        const CMidiTrack* played = EtudeTrack(stream_.get(), k);
-        CKScoreTrack* first = etudePairs_[k][0];
-        CKScoreTrack* second = etudePairs_[k][1];
-        if (played == nullptr) continue;
-        if (first != nullptr) {
-            first->ClearNotes();
-            first->ClearNoteLines();
-            ReplayRecordedEvents(IndexOfTrack(*staff_, first), played, false);
-            RebuildRecordTrack(first);
-        }
-        if (second != nullptr) {
-            second->ClearNotes();
-            second->ClearNoteLines();
-            RebuildRecordNotes(second->sourceTrack, IndexOfTrack(*staff_, second));
-            RebuildRecordTrack(second);
-        }
+        if (const CMidiTrack* played = EtudeTrack(stream_.get(), k)) RefillEtudePair(k, played);
     }
     staff_->recordTrackCount = 0;
 }

@@ -224,7 +224,7 @@ TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPa
     EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &reference);
 }
 
-TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
+TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnceWithItsScores) {
     LoadPractice(1);
     Begin();
     PlayTwoNotes();
@@ -233,12 +233,18 @@ TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnce) {
     ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
     CKMidiEditor* staff = E().Staff();
     const size_t n = staff->tracks.size();
+    const auto scores = [&] {
+        std::vector<int> out;
+        for (const auto& note : staff->tracks[n - 1]->notes) out.push_back(note->practiceScore);
+        return out;
+    };
     const size_t played = staff->tracks[n - 2]->notes.size();
-    const size_t reference = staff->tracks[n - 1]->notes.size();
+    const std::vector<int> before = scores();
     ASSERT_EQ(played, 2u);
+    ASSERT_GT(before.front(), 0);
     E().RetransposeTracks();
     EXPECT_EQ(staff->tracks[n - 2]->notes.size(), played);
-    EXPECT_EQ(staff->tracks[n - 1]->notes.size(), reference);
+    EXPECT_EQ(scores(), before);
     EXPECT_EQ(staff->recordTrackCount, 0);
     EXPECT_FALSE(E().IsRecording());
 }
