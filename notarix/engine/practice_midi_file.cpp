@@ -10,6 +10,7 @@
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
+#include "midi/mng_tempo.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 
@@ -30,6 +31,7 @@ constexpr uint8_t kSkeletonTwo[] = {0xC0, 0xC1, 0xC0, 0xC1};
 constexpr uint8_t kSkeletonPlayed[] = {0xC0, 0xC0, 0xC1};
 
 constexpr uint8_t kMetaTrackNameType = 0x03;
+constexpr uint8_t kMetaSetTempo = 0x51;
 constexpr uint8_t kOnVelocity = 100;
 constexpr int kMissed = 3;
 
@@ -171,6 +173,24 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
         end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
 }
 
+// A recording without a song file keeps its own tempo map, which would otherwise be lost to
+// the fixed tempo of the conductor track.
+void WriteTempoMap(const ScoreData& song, CMidiTrack* target) {
+    CMidiEvent* after = target->FirstEvent();
+    if (after == nullptr || !song.tempoMap) return;
+    int32_t previous = 0;
+    for (const auto& entry : song.tempoMap->entries) {
+        const int32_t tick = std::max(entry->startTick, previous);
+        auto* meta = new CMidiMetaEvent(static_cast<uint32_t>(tick - previous));
+        meta->metaType = kMetaSetTempo;
+        const uint32_t us = static_cast<uint32_t>(entry->usPerQuarter) & 0xFFFFFF;
+        meta->data = {static_cast<uint8_t>(us >> 16), static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+        meta->LinkAfter(after);
+        after = meta;
+        previous = tick;
+    }
+}
+
 }  // namespace
 
 bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
@@ -200,7 +220,8 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
     const int32_t endTick = staff_->scoreData->songEndTick;
     const CMidiStream* song = stream_.get();
 
-    CopyTrackEvents(NthTrack(song, 1), NthTrack(&file, 1));
+    if (song != nullptr) CopyTrackEvents(NthTrack(song, 1), NthTrack(&file, 1));
+    else WriteTempoMap(*staff_->scoreData, NthTrack(&file, 1));
     if (!variant) {
         const CMidiTrack* sources[2] = {NthTrack(song, 2), NthTrack(song, 3)};
         bool marked[2] = {false, false};

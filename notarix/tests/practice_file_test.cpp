@@ -182,6 +182,27 @@ TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAn
     EXPECT_EQ(ReadAll(path), expected.Build());
 }
 
+TEST_F(PracticeFileTest, AFreeRecordingWithoutASongSavesAndReloadsAsAnEtude) {
+    NX_SetRtEditMode(9);
+    ASSERT_EQ(E().StartRecording(false, 480, false), 1);
+    NX_NotifyNoteEvent(0, 64, true, 500);
+    NX_NotifyNoteEvent(0, 64, false, 900);
+    const std::string path = SavePath("free");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const Bytes bytes = ReadAll(path);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 03 01 E0"));
+    EXPECT_TRUE(Holds(bytes, testsupport::HexToBytes("00 FF 03 04 52 41 50 31 00 C0 00 00 FF 2F 00")));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    int count = 0;
+    const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(notes[0].key, 64);
+    EXPECT_NEAR(notes[0].start, 500, 1);
+    EXPECT_NEAR(notes[0].length, 400, 1);
+}
+
 TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
     ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, false, -1), 1);
     const std::string path = SavePath("refused");
