@@ -203,6 +203,12 @@ TEST_F(PracticeFileTest, AFreeRecordingWithoutASongSavesAndReloadsAsAnEtude) {
     EXPECT_NEAR(notes[0].length, 400, 1);
 }
 
+TEST_F(PracticeFileTest, RefusedForAPathThatCannotBeCreated) {
+    LoadPractice(1);
+    Begin();
+    EXPECT_FALSE(NX_SaveNewTrackToMIDI(U16(testsupport::TempPath("no_dir") + "/missing/x_rt.rtm").c_str(), false));
+}
+
 TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
     ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, false, -1), 1);
     const std::string path = SavePath("refused");
