@@ -1,13 +1,21 @@
 #include "quillon/notation_font.h"
 
-#include "layout/glyph_index.h"
+#include "notarix.h"
 
 namespace quillon {
+namespace {
+
+// Buffer sizes of the engine's font query.
+constexpr int kFontFaceBytes = 520;
+constexpr int kFontPathBytes = 520;
+
+}  // namespace
 
 bool FindNotationFontPath(std::string* path) {
-    MusicFontNames names;
-    if (!LoadGlyphIndex(&names)) return false;
-    *path = names.musicFontPath;
+    char face[kFontFaceBytes] = {};
+    char file[kFontPathBytes] = {};
+    if (NX_GetFontInfoStrs(0, face, kFontFaceBytes, file, kFontPathBytes) == 0 || file[0] == '\0') return false;
+    *path = file;
     return true;
 }
 

@@ -6,8 +6,8 @@
 
 namespace quillon {
 
-// Path of the notation font (UTF-8, '/' separators) as the engine's glyph-index loader finds
-// it: the set font folder, else "ttf" beside the engine library. False when it fails.
+// Path of the notation font (UTF-8, '/' separators) as the running engine reports it.
+// False without an engine or when the engine has no font file.
 bool FindNotationFontPath(std::string* path);
 
 }  // namespace quillon

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/measure_callback.h"
 #include "midi/debug_trace.h"
 #include "midi/text_encoding.h"
 #include "quillon/notation_font.h"
@@ -57,7 +56,7 @@ PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
     }
     SetupFontsAndImages();
     ClearError();
-    previousCallback_ = notarix::SwapTextMeasureCallback(MeasureTextPdf);
+    previousCallback_ = NX_SetCallback(MeasureTextPdf);
     measuringWriter = this;
 }
 
@@ -80,7 +79,7 @@ bool PdfWriter::AddPage() {
 bool PdfWriter::Close() {
     if (closed_) return saved_;
     closed_ = true;
-    notarix::SwapTextMeasureCallback(previousCallback_);
+    NX_SetCallback(previousCallback_);
     if (measuringWriter == this) measuringWriter = nullptr;
     if (document_ == nullptr) return false;
     std::string path = Utf16ToUtf8String(path_.c_str());

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "notarix.h"
-#include "notarix.h"
 #include "quillon/png_resources.h"
 
 namespace quillon {

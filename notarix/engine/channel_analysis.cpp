@@ -86,6 +86,7 @@ int CNotarix::AnalyzeChannels() {
         for (auto* table : {&channels_, &channelsRef_}) {
             (*table)[reduced].slots[slot] = ti;
             (*table)[reduced].slotShown[slot] = 1;
+            if (t->name) (*table)[reduced].slotNames[slot] = *t->name;
         }
         const ChannelRole here{port, ch, slot};
         if (t->voice & kVoiceMelody) {
@@ -124,6 +125,7 @@ int CNotarix::AnalyzeChannels() {
     info.songKey2 = static_cast<int16_t>(keys_.songKey);
     info.maleDelta = static_cast<int16_t>(keys_.maleDelta);
     info.femaleDelta = static_cast<int16_t>(keys_.femaleDelta);
+    staff_->layout.saxChordFollow = viewSettings.saxChordFollow ? 1 : 0;
 
     info.mainTempo = 100;
     if (staff_->scoreData && staff_->scoreData->tempoMap) {

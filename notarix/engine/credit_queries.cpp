@@ -19,11 +19,13 @@ ScoreData* SongData() {
 
 namespace notarix {
 
-// Title states 0 and 1 take the first present title; higher states show none.
+// Title states 0 and 1 take the first present of title, second title and third title text;
+// higher states show none.
 const std::optional<std::string>* ShownTitle(const ScoreData& song) {
-    if (song.titleState != 0 && song.titleState != 1) return nullptr;
-    if (song.title) return &song.title;
-    if (song.subTitle) return &song.subTitle;
+    if (song.format != 0 && song.format != 1) return nullptr;
+    for (const auto* text : {&song.title, &song.subTitle, &song.firstTrackName}) {
+        if (text->has_value()) return text;
+    }
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "layout/text_measure.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 
@@ -25,6 +26,7 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
     staff_->Initialize();
     musicFontReady_ = staff_->LoadMusicFont();
     SetDefaultViewSettings();
+    ClearGlyphSizeCache();
     ApplyStyleOptions();
 }
 

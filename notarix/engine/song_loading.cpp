@@ -55,6 +55,7 @@ int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int ra
 int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
+    ResetCurrentTracks();
     currentTime_ = 0;
     ClearRecordTrackSlots();
     ResetNoteInput();
@@ -77,6 +78,8 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     if (etudeCount_ > 0) staff_->etudeMark = true; else if (etudeCount_ == 0 && !withRecordTracks) {
         realTimeEditMode = 0;
         ApplyStaffViewMode(staffViewMode, false);
+        staff_->keyMode = songInfo_.mode;
+        staff_->songKey = songInfo_.songKey;
     }
     if (etudeCount_ > 0 || withRecordTracks) AddPracticeRecordTracks(stream);
     BuildChordLines(stream);

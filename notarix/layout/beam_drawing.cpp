@@ -184,7 +184,7 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
         const int direction = left->GetTupletSide() == kStemUp ? kStemUp : kStemDown;
         const auto lineEnd = [&](const CKScoreNoteLine* line, int, bool) {
             if (line->tupletBracket == 0) return middle;
-            if (line->tupletBracket == 2) return GetPositionY(layout, drawn, line->stemTop, true) - sl;
+            if (line->tupletBracket == 2) return GetPositionY(layout, drawn, line->GetStemEnd(1), true) - sl;
             return writer.FlatEndY(line, direction);
         };
         writer.Pair(left, right, direction, staff->autoCourses == 0, lineEnd, JoinsLevels(left, right),

@@ -56,9 +56,12 @@ int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* pa
         else return 1;
         x[k] = GetTickXFloat(part, line->tick, curSystem);
     }
-    const float staffTop = static_cast<float>(GetStaffTopY(page));
-    const float staffBottom = staffTop + 4.0f * l;
-    auto insideStaff = [&](float y) { return y >= staffTop && y <= staffBottom; };
+    // The staff area is the track's band in the measure's system, from its minimum item y down to the
+    // staff area bottom; positions carry the measure's yShift, so the band does too.
+    const float areaTop = static_cast<float>(part->yShift + GetMinItemY(page));
+    const float areaBottom = static_cast<float>(
+        part->yShift + std::max(GetStaffAreaHeight(part), GetStaffTopY(page) + 4 * l));
+    auto insideStaff = [&](float y) { return y >= areaTop && y <= areaBottom; };
     const float d = std::fabs(tip[0] - tip[1]);
     if (x[0] == x[1] || !insideStaff(tip[0]) || !insideStaff(tip[1]) || d < l || d > 1.5f * l) return 1;
     const float slope = (tip[0] - tip[1]) / (x[0] - x[1]);
@@ -129,9 +132,11 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
     const bool drumLayout = IsDrumKit() && (part->staffLayout & kDrumLayoutBit);
     if (!drumLayout && lowest <= highest && !linked) {
         const int stem = GetStemLength();
-        const bool leaves = direction == kStemUp
-                                ? GetPositionY(page, part, highest, false) - stem < GetMinItemY(page)
-                                : GetPositionY(page, part, lowest, false) + stem > GetStaffTopY(page) + GetHeight();
+        // Tips relative to the system top, as the limits are.
+        const bool leaves =
+            direction == kStemUp
+                ? GetPositionY(page, part, highest, false) - part->yShift - stem < GetMinItemY(page)
+                : GetPositionY(page, part, lowest, false) - part->yShift + stem > GetStaffTopY(page) + GetHeight();
         if (leaves) {
             const int other = std::abs(rangeTop - highest) < std::abs(rangeBottom - lowest) ? kStemDown : kStemUp;
             changed = other != direction;

@@ -40,8 +40,8 @@ int BeamWriter::StemX(const CKScoreNoteLine* line, int direction) const {
 }
 
 int BeamWriter::FlatEndY(const CKScoreNoteLine* line, int direction) const {
-    if (direction == kStemUp) return track_.GetPositionY(layout_, drawn_, line->stemTop, false) - sl_;
-    return track_.GetPositionY(layout_, drawn_, line->stemBottom, false) + sl_;
+    if (direction == kStemUp) return track_.GetPositionY(layout_, drawn_, line->GetStemEnd(1), false) - sl_;
+    return track_.GetPositionY(layout_, drawn_, line->GetStemEnd(2), false) + sl_;
 }
 
 void BeamWriter::Beam(int x0, int y0, int x1, int y1, int sign) const {

@@ -207,7 +207,8 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
     const char* tempoText = song->tempoText ? song->tempoText->c_str() : nullptr;
     if (notarix::Settings().headerMetronome) {
         list->font = &layout->fonts[0];
-        x += DrawGlyph(list, x - ox, y0 - oy, NoteGlyphTable[9][5]).width;
+        // The note sits on the middle line of the number's box.
+        x += DrawGlyph(list, x - ox, y0 + ls - oy, NoteGlyphTable[9][5]).width;
         list->font = &layout->fonts[4];
         boxed("=", x + 5, 0x24);
         char number[16];
@@ -234,9 +235,21 @@ void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList* list, StaffLayout* la
     int endX = measure->x + measure->width;
     if (measure->melismaEnd != 0) {
         const auto& lines = noteLines[0];
-        if (measure->melismaEnd < 0 || measure->melismaEnd >= static_cast<int>(lines.size())) return;
+        const int count = static_cast<int>(lines.size());
+        if (measure->melismaEnd < 0 || measure->melismaEnd >= count) return;
         const CKScoreNoteLine* line = lines[measure->melismaEnd].get();
         if (line == nullptr || line->IsRest()) return;
+        // A melisma begun inside the measure has its syllable's own extender; only one the measure's
+        // first line continues from an earlier measure is carried, up to its last line.
+        const int first = measure->firstLine[0];
+        if (line->melismaFirst >= first) {
+            const CKScoreNoteLine* opening = first >= 0 && first < count ? lines[first].get() : nullptr;
+            if (opening == nullptr || opening->melismaFirst < 0 || opening->melismaFirst >= first ||
+                opening->melismaLast < first || opening->melismaLast >= count)
+                return;
+            line = lines[opening->melismaLast].get();
+            if (line == nullptr || line->IsRest()) return;
+        }
         endX = GetTickX(measure, line->tick) + GetNoteLineHeadWidth(list, line, nullptr);
     }
     const LOGFONTA* lyricFont = layout->fonts[kFontSlotLyric].Font();

@@ -201,6 +201,10 @@ public:
     int32_t printRangeEnd = -1;
     uint32_t gradeMarkGroups = 0;
 
+    // Key words of the loaded song as the engine hands them over after a plain load.
+    int32_t keyMode = 0;  // 0 major, else minor
+    int32_t songKey = 0;  // sharps positive, flats negative
+
 private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.

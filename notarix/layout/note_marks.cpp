@@ -248,7 +248,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     }
     if (pianoScore && stemEndY != 0) f.L = std::max(f.L, stemEndY);
     if (line->flags & CKScoreNoteLine::kTupletA) {
-        int top = line->stemTop;
+        int top = line->GetStemEnd(1);
         if (line->tupletBracket != 2) GetSpelledPitchRange(line, nullptr, &top);
         f.U = GetPositionY(layout, drawn, top, false);
         if (line->linkIndex > 0) f.L = line->linkIndex;
@@ -404,8 +404,8 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
 
     if ((mark.flagsA & 0x2000000) && line->tremolo != 0 && line->valueCode < kFirstStemlessValue) {
         const int sx = f.up ? f.lineX + f.w : f.lineX;
-        const int farEnd = f.up ? GetPositionY(layout, drawn, line->stemTop, false) - f.sl
-                                : GetPositionY(layout, drawn, line->stemBottom, false) + f.sl;
+        const int farEnd = f.up ? GetPositionY(layout, drawn, line->GetStemEnd(1), false) - f.sl
+                                : GetPositionY(layout, drawn, line->GetStemEnd(2), false) + f.sl;
         const int toward = f.up ? 1 : -1;
         const int strokes = std::clamp(line->tremoloStrokes, 0, 4);
         const int thickness = std::max(1, ls / 3);

@@ -49,7 +49,7 @@ int CKScoreTrack::GetStemEndPosition(const CKScoreNoteLine* line, bool, int dire
         GetSpelledPitchRange(line, &low, &high);
         return direction == kStemUp ? high : low;
     }
-    return direction == kStemUp ? line->stemTop : line->stemBottom;
+    return line->GetStemEnd(direction == kStemUp ? 1 : 2);
 }
 
 void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int visibleIndex,

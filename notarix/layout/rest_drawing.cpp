@@ -93,12 +93,12 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
     if (line->flags & kTupletMember) {
         const int sl = GetStemLength();
         if (line->stemDir2 == kStemUp) {
-            int stemEnd = GetPositionY(layout, drawn, line->stemTop, false) - sl;
+            int stemEnd = GetPositionY(layout, drawn, line->GetStemEnd(1), false) - sl;
             if (staff->IsHymnLayout()) stemEnd = std::max(stemEnd, drawn->yShift);
             if (source->voiceCount == 1) stemEnd = std::max(stemEnd, drawn->yShift + layout->topClearance);
             y = std::max(y, stemEnd + 2 * ls);
         } else if (line->stemDir2 == kStemDown) {
-            const int stemEnd = GetPositionY(layout, drawn, line->stemBottom, false) + sl;
+            const int stemEnd = GetPositionY(layout, drawn, line->GetStemEnd(2), false) + sl;
             y = std::min(y, std::min(LyricBandTop(*this, drawn, source), stemEnd) - 2 * ls);
         }
     }

@@ -94,8 +94,8 @@ void CKScoreTrack::DrawSlur(NoteItemList* list, StaffLayout* layout, int voice, 
         const bool towards = !sameDirection && line->stemDir2 == (below ? kStemDown : kStemUp);
         if (!towards) return noteY(line, 0) + (below ? ls : -ls);
         const int stem = line->duration < shortTicks ? sl : 0;
-        if (below) return GetPositionY(layout, reference, line->stemBottom, false) + stem + ls / 2;
-        return GetPositionY(layout, reference, line->stemTop, false) - stem - ls / 2;
+        if (below) return GetPositionY(layout, reference, line->GetStemEnd(2), false) + stem + ls / 2;
+        return GetPositionY(layout, reference, line->GetStemEnd(1), false) - stem - ls / 2;
     };
     int x0 = GetTickX(measureA, a->tick) + ls;
     int x3 = GetTickX(measureB, b->tick);

@@ -128,7 +128,7 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
         if (onBeam) {
             y2 = BeamLineY(a, b, x, 0.0);
         } else {
-            const int end = line->tupletBracket == 2 ? line->stemTop : high;
+            const int end = line->tupletBracket == 2 ? line->GetStemEnd(1) : high;
             y2 = GetPositionY(layout, drawn, end, true) - sl;
             if (staff->IsHymnLayout()) y2 = std::max(y2, drawn->yShift);
         }
@@ -136,7 +136,7 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
         y2 = BeamLineY(a, b, x, 0.0);
     } else {
         const bool byStemBottom = line->tupletBracket == 1 || line->tupletBracket == 2 || !spelled;
-        y2 = GetPositionY(layout, drawn, byStemBottom ? line->stemBottom : low, spelled) + sl;
+        y2 = GetPositionY(layout, drawn, byStemBottom ? line->GetStemEnd(2) : low, spelled) + sl;
     }
     x += VoiceShiftWidth(line, w);
     StemEnds ends{std::min(y1, y2), std::max(y1, y2)};

@@ -124,8 +124,8 @@ public:
     std::optional<std::string> composer;
     std::optional<std::string> singer;
     std::optional<std::string> tempoText;
-    // 0 or 1 for ordinary song files; 2 and above when the title comes from a special title text.
-    int16_t titleState = 0;
+    // The title state: 0 or 1 for ordinary song files (1 after creation); 2 and above when the
+    // title comes from a special title text, and then no title is shown.
     uint16_t format = 0xFFFF;
     uint16_t trackCount = 0xFFFF;
     int32_t ticksPerQuarter = -1;

@@ -110,7 +110,7 @@ int CKBaseTrack::GetNoteLineStemDirection(const CKScoreNoteLine* line) const {
 
 int CKBaseTrack::GetNoteLineStemEnd(const CKScoreNoteLine* line, int direction) const {
     if (line == nullptr) return 0;
-    if (line->tupletPattern != 6) return direction == 1 ? line->stemTop : line->stemBottom;
+    if (line->tupletPattern != 6) return line->GetStemEnd(direction == 1 ? 1 : 2);
     const bool up = GetNoteLineStemDirection(line) == 1;
     const CKScoreNote* firstNote = GetNote(line->GetNoteIndex(0));
     if (firstNote == nullptr) return 0;

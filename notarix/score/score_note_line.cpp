@@ -72,7 +72,10 @@ bool CKScoreNoteLine::SameShape(const CKScoreNoteLine* other) const {
            duration == other->duration && GetNoteCount() == other->GetNoteCount();
 }
 
-int CKScoreNoteLine::GetStemEnd(int direction) const { return direction == 1 ? stemTop : stemBottom; }
+// The stored words hold signed positions: below the staff they are negative.
+int CKScoreNoteLine::GetStemEnd(int direction) const {
+    return static_cast<int16_t>(direction == 1 ? stemTop : stemBottom);
+}
 
 bool CKScoreNoteLine::HasTupletFlag() const { return (flags & (kTupletA | kTupletB)) != 0; }
 

@@ -195,6 +195,8 @@ constexpr int kSharpRow = 2;
 constexpr int kSharpColumn = 0;
 constexpr int kFlatColumn = 2;
 constexpr int kNaturalColumn = 4;
+// A key signature draws at most seven signs, whatever the file's count.
+constexpr int kMostKeySigns = 7;
 // NoteGlyphTable cell of the rest of each value code; the dotted whole has none.
 struct GlyphCell {
     int row;
@@ -281,7 +283,7 @@ void CKBaseTrack::SetPartTextWidths(CKScorePart* part, const StaffLayout* layout
 
 int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const {
     if (layout == nullptr) return 0;
-    const int n = std::abs(count);
+    const int n = std::min(std::abs(count), kMostKeySigns);
     const int column = naturals ? kNaturalColumn : count > 0 ? kSharpColumn : kFlatColumn;
     const int glyph = MeasureGlyphInFontSlot(*layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
     const int width = n * glyph + layout->metric[18] + layout->staffSizeCopy3;

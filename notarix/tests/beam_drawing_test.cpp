@@ -56,6 +56,36 @@ TEST_F(BeamDrawingTest, FourEighthsGetOneBeamPerPair) {
     }
 }
 
+// Lines below the staff keep negative stem-end positions: the beam lies a stem length from the heads.
+TEST_F(BeamDrawingTest, NotesBelowTheStaffBeamAStemLengthFromTheirHeads) {
+    const struct {
+        int position;
+        int direction;
+        bool beamed;
+    } cases[] = {{-1, 1, true}, {-3, 1, true}, {-2, 2, true}, {0, 1, true}, {-2, 1, false}, {-4, 2, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        list.Clear();
+        CKScoreNoteLine* a = AddLine(0, 0, {c.position}, c.beamed ? 3 : 6, c.direction);
+        AddLine(0, c.beamed ? 60 : 120, {c.position}, c.beamed ? 3 : 6, c.direction);
+        if (c.beamed) Beam(0, 2);
+        Ready();
+        a->beamLevels[3] = 1;
+        DrawMeasure();
+        const int sl = track->GetStemLength();
+        const int far = c.direction == 1 ? Y(c.position) - sl : Y(c.position) + sl;
+        const auto stems = Stems();
+        ASSERT_EQ(stems.size(), 2u) << c.position;
+        if (c.beamed) {
+            const auto beams = Beams();
+            ASSERT_EQ(beams.size(), 1u) << c.position;
+            EXPECT_EQ(beams[0].y0, far) << c.position;
+        }
+        const int inset = c.beamed ? (c.direction == 1 ? 1 : -1) : 0;
+        for (const Rec& stem : stems) EXPECT_EQ(c.direction == 1 ? stem.y0 : stem.y1, far + inset) << c.position;
+    }
+}
+
 TEST_F(BeamDrawingTest, LevelsAndPartialBeams) {
     CKScoreNoteLine* a = AddLine(0, 0, {4}, 1);
     CKScoreNoteLine* b = AddLine(0, 120, {4}, 3);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/notarix_engine.h"
+#include "midi/midi_stream_ex.h"
 #include "engine_fixture.h"
 #include "tests/support/smf_builder.h"
 
@@ -64,6 +65,37 @@ TEST_F(EngineChordLinesTest, OneChordLinePerLyricLine) {
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Text(3, 2), u"<none>");
+}
+
+TEST_F(EngineChordLinesTest, SpansStartAtTheMeasureAndReachAtMostThreeMeasuresOn) {
+    // Chords at 1000, 2000, 9000, 11000, 12000, 14000 and 15500 ms.
+    ASSERT_EQ(Load({{192, "C"}, {384, "D"}, {1728, "E"}, {2112, "F"}, {2304, "G"}, {2688, "A"}, {2976, "Bm"}}, 32), 1);
+    CNotarix& e = *notarix::Engine();
+    int count = 0;
+    LyricLineInfo** lines = e.Stream()->LyricLines(0, &count);
+    ASSERT_EQ(count, 3);
+    const int32_t times[3][2] = {{2500, 3500}, {12500, 14000}, {14500, 15500}};
+    for (int i = 0; i < 3; ++i) {
+        lines[i]->startTime = times[i][0];
+        lines[i]->endTime = times[i][1];
+    }
+    e.BuildChordLines(e.Stream());
+    const struct {
+        std::u16string text;
+        int start, end;
+    } expected[] = {
+        {u"DE", 2000, 9000},     // from measure 1's start to the end of measure 1 + 3; F closes it
+        {u"G", 12000, 12000},    // F lies before the next span, which starts at measure 6's start
+        {u"A", 14000, 14000},    // the closing A opens the last span
+    };
+    ASSERT_EQ(NX_GetLyricCount(2), 3);
+    for (int i = 0; i < 3; ++i) {
+        static LyricLineInfo line;
+        ASSERT_EQ(NX_GetLyricLine(i, &line, 2), 0);
+        EXPECT_EQ(std::u16string(line.text), expected[i].text) << i;
+        EXPECT_EQ(line.startTime, expected[i].start) << i;
+        EXPECT_EQ(line.endTime, expected[i].end) << i;
+    }
 }
 
 TEST_F(EngineChordLinesTest, WithoutChordsThereAreNoChordLines) {

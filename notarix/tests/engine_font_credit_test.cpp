@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/font_queries.h"
@@ -100,19 +101,53 @@ TEST_F(EngineCreditTest, GuardedCreditSettersKeepTheMaker) {
     EXPECT_EQ(length, 3);
 }
 
-TEST_F(EngineCreditTest, TitleFollowsTheTitleState) {
-    Song().title.reset();
-    Song().subTitle = "Second";
+TEST_F(EngineCreditTest, ALoadedSongIsTitledByItsFirstTrack) {
+    EXPECT_EQ(Song().format, 1);
     int length = 0;
     ASSERT_NE(NX_GetMidiTitle(&length), nullptr);
-    EXPECT_STREQ(NX_GetMidiTitle(&length), "Second");
-    NX_SetMidiTitle("First");
-    EXPECT_STREQ(NX_GetMidiTitle(&length), "First");
-    EXPECT_EQ(length, 5);
-    Song().titleState = 2;
-    length = 77;
-    EXPECT_EQ(NX_GetMidiTitle(&length), nullptr);
-    EXPECT_EQ(length, 77);
+    EXPECT_STREQ(NX_GetMidiTitle(&length), "Song");
+    EXPECT_EQ(length, 4);
+}
+
+TEST_F(EngineCreditTest, TitleIsTheFirstPresentTextWhileTheStateIsOrdinary) {
+    const struct {
+        const char* title;
+        const char* second;
+        const char* third;
+        int state;
+        const char* expected;
+    } cases[] = {
+        {"First", "Second", "Third", 1, "First"}, {nullptr, "Second", "Third", 1, "Second"},
+        {nullptr, nullptr, "Third", 0, "Third"},  {nullptr, nullptr, nullptr, 1, nullptr},
+        {"First", "Second", "Third", 2, nullptr}, {"First", nullptr, nullptr, 7, nullptr},
+    };
+    const auto set = [](std::optional<std::string>& field, const char* text) {
+        if (text) field = text; else field.reset();
+    };
+    for (const auto& c : cases) {
+        set(Song().title, c.title);
+        set(Song().subTitle, c.second);
+        set(Song().firstTrackName, c.third);
+        Song().format = static_cast<uint16_t>(c.state);
+        int length = 77;
+        const char* title = NX_GetMidiTitle(&length);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(title, nullptr) << c.state;
+            EXPECT_EQ(length, 77);
+        } else {
+            ASSERT_NE(title, nullptr) << c.expected;
+            EXPECT_STREQ(title, c.expected);
+            EXPECT_EQ(length, static_cast<int>(std::strlen(c.expected)));
+        }
+    }
+}
+
+TEST_F(EngineCreditTest, SetTitleReplacesAndRemovesTheTitle) {
+    Song().subTitle = "Second";
+    NX_SetMidiTitle("New");
+    EXPECT_STREQ(NX_GetMidiTitle(nullptr), "New");
+    NX_SetMidiTitle(nullptr);
+    EXPECT_STREQ(NX_GetMidiTitle(nullptr), "Second");
 }
 
 }  // namespace

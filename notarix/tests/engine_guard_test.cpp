@@ -1,8 +1,13 @@
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
-#include "engine_fixture.h"
 #include "engine/notarix_engine.h"
+#include "engine_fixture.h"
+#include "layout/note_item_list.h"
+#include "layout/text_measure.h"
+#include "tests/support/fake_measurer.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -98,7 +103,96 @@ const GuardCase kCases[] = {
     {"NX_GetRapStartTime", kE, [] { return R(NX_GetRapStartTime()); }, -1},
 };
 
+// Functions without a result: whether the out-values stayed as they were.
+struct OutCase {
+    const char* name;
+    Guard guard;
+    std::function<bool()> untouched;
+};
+
+const OutCase kOutCases[] = {
+    {"NX_GetPageInfo", kL, [] { PageInfo p{}; p.totalTime = kSentinel; NX_GetPageInfo(&p); return p.totalTime == kSentinel; }},
+    {"NX_GetFontInfo", kE, [] { FontInfo f{}; f.notationSize = kSentinel; NX_GetFontInfo(&f); return f.notationSize == kSentinel; }},
+    {"NX_GetChannelInfos", kE, [] { int m = kSentinel; NX_GetChannelInfos(&m, nullptr, nullptr, nullptr, nullptr, nullptr); return m == kSentinel; }},
+    {"NX_GetGradePartInfos", kE, [] { int a[2] = {kSentinel, kSentinel}; NX_GetGradePartInfos(a, a + 1, 1); return a[0] == kSentinel && a[1] == kSentinel; }},
+    {"NX_TimeToPos", kE, [] { int x = kSentinel, y = kSentinel; NX_TimeToPos(0, &x, &y); return x == kSentinel && y == kSentinel; }},
+    {"NX_ClockToPos", kE, [] { int x = kSentinel, y = kSentinel; NX_ClockToPos(0, &x, &y); return x == kSentinel && y == kSentinel; }},
+    {"NX_GetPrintMargin", kE, [] { int t = kSentinel; NX_GetPrintMargin(&t, nullptr, nullptr, nullptr); return t == kSentinel; }},
+};
+
+// Every guarded setter without a result, called with ordinary arguments.
+void CallEverySetter() {
+    NX_SetRegion(1);
+    NX_SetColor(1, 2, 3, 4, 5, 6);
+    NX_SetLastSleepPartDelete(true);
+    NX_SetPianoMode(1);
+    NX_UseEditLyirc(1);
+    NX_SetSleepPartDelInPrint(true);
+    NX_Set8vaShow(false);
+    NX_SetTabFret(3);
+    NX_SetBallanceNote(true);
+    NX_SetViewStyle(1);
+    NX_SetStaffStyle(2, 1);
+    NX_SetHymnInfo(1, 1, 1);
+    NX_SetNoteScaleType(2);
+    NX_SetLyricSizeRate(1.5f);
+    NX_SetCodeSizeRate(1.5f);
+    NX_SetIncreaseFont(1, 1, 1);
+    NX_SetStaffBaseDenom(16);
+    NX_SetMaxStaffSize(800, 600);
+    NX_SetMaxHeight(500);
+    NX_SetAutoCourseCnt(true);
+    NX_SetSustainPedalVisible(false);
+    NX_ShowAllPartNo(1);
+    NX_SetMelodyChannelManual(3);
+    NX_SetBalanceKeyManual(0, 2, 1, 1);
+    NX_SetIncreaseFinger(1);
+    NX_SetIncreaseDynMark(1);
+    NX_SetIncreaseInfo(1);
+    NX_IsSaxCodeChanging(false);
+    NX_SetMidiTitle("t");
+    NX_SetSingerName("s");
+    NX_SetMakerName("m");
+    NX_SetComposerName("c");
+    NX_EndPrinting();
+    NX_SetPrintFontSize(10, 10);
+    NX_SetPrintMargin(1, 2, 3, 4);
+    NX_SetPrintStaffSize(5);
+    NX_StopRecording();
+    NX_NotifyNoteEvent(0, 60, true, 0);
+    NX_SetRtEditMode(1);
+    NX_SetRtPlayerMode(1);
+    NX_SetUseQuantizing(false);
+    NX_SetRtOverWritePlayState(1);
+    NX_SetRtColors(1, 2, 3);
+    NX_SetRtSeperateKey(50);
+    NX_SetRtEditMethod(true);
+    NX_SetQuantizingUnit(8);
+    NX_SetDurationUnit(8);
+    NX_SetTimeForMatch(100);
+    NX_SetDelayForMatch(100);
+}
+
 using EngineGuardTest = EngineTest;
+
+TEST_F(EngineGuardTest, WithoutEngineNothingIsWrittenOrStored) {
+    for (const OutCase& c : kOutCases) EXPECT_TRUE(c.untouched()) << c.name;
+    CallEverySetter();
+    EXPECT_EQ(notarix::Engine(), nullptr);
+    ASSERT_EQ(NX_Init(), 0);
+    for (const OutCase& c : kOutCases) {
+        if (c.guard == kL) {
+            EXPECT_TRUE(c.untouched()) << c.name;
+        }
+    }
+    // The process-wide values of the guarded setters kept their start values.
+    const notarix::EngineSettings& st = notarix::Settings();
+    EXPECT_FALSE(st.lastSleepPartDelete);
+    EXPECT_FALSE(st.sleepPartDelInPrint);
+    EXPECT_FALSE(st.editLyric);
+    EXPECT_FALSE(st.pianoMode);
+    EXPECT_FALSE(st.autoCourses);
+}
 
 TEST_F(EngineGuardTest, WithoutEngineEveryGuardedFunctionAnswersItsFailValue) {
     for (const GuardCase& c : kCases) EXPECT_EQ(c.call(), c.fail) << c.name;
@@ -144,16 +238,40 @@ TEST_F(EngineGuardTest, MissingFontFilesRefuseTheEngineButKeepTheHandler) {
     EXPECT_EQ(NX_Init(), 0);
 }
 
-TEST_F(EngineGuardTest, SecondInitKeepsTheEngineAndTerminateKeepsTheFolder) {
+TEST_F(EngineGuardTest, SecondInitKeepsTheEngineWithItsSongAndTerminateKeepsTheFolder) {
     ASSERT_EQ(NX_Init(), 0);
+    testsupport::SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000);
+    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("second_init")).c_str(), 3, false, -1), 1);
     CNotarix* first = notarix::Engine();
     EXPECT_EQ(NX_Init(), 0);
     EXPECT_EQ(notarix::Engine(), first);
+    EXPECT_TRUE(first->IsSongLoaded());
+    EXPECT_STREQ(NX_GetMidiTitle(nullptr), "Song");
     NX_Terminate();
     EXPECT_EQ(notarix::Engine(), nullptr);
     EXPECT_TRUE(notarix::Settings().fontPathSet);
     EXPECT_EQ(notarix::Settings().fontPath, fontDir_);
     NX_NotifyMetaEvent(1, 2, 3);
+}
+
+TEST_F(EngineGuardTest, InitEmptiesTheGlyphSizeCache) {
+    testsupport::FakeMeasurer measurer;
+    FontHolder holder;
+    LOGFONTA font{};
+    font.height = 30;
+    std::strncpy(font.faceName, kMusicFontFace, sizeof font.faceName - 1);
+    holder.SetLogFont(&font);
+    NoteItemList list;
+    list.font = &holder;
+    measurer.Sizes().glyphWidth = 14;
+    EXPECT_EQ(list.TextExtent(u"\u0150").width, 14);
+    measurer.Sizes().glyphWidth = 22;
+    EXPECT_EQ(list.TextExtent(u"\u0150").width, 14);
+    ASSERT_EQ(NX_Init(), 0);
+    EXPECT_EQ(list.TextExtent(u"\u0150").width, 22);
 }
 
 }  // namespace

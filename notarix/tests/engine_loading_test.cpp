@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/song_fixture.h"
 
 namespace {
 
@@ -89,11 +90,13 @@ TEST_F(EngineLoadingTest, MissingFileFailsDropsTheStreamAndReleasesTheLock) {
 }
 
 TEST_F(EngineLoadingTest, FailedChannelAnalysisReleasesTheLockAndKeepsTheSongLoaded) {
-    NX_SetMelodyChannelManual(5);  // no track there: view mode 3 finds nothing to show
-    EXPECT_EQ(Load({}), 0);
-    EXPECT_TRUE(LockIsFree());
-    int male = 99;
-    EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    for (int channel : {5, 100, -3}) {  // no track there: view mode 3 finds nothing to show
+        NX_SetMelodyChannelManual(channel);
+        EXPECT_EQ(Load({}), 0) << channel;
+        EXPECT_TRUE(LockIsFree());
+        int male = 99;
+        EXPECT_TRUE(NX_GetGenderDeltaKey(&male, nullptr));
+    }
     NX_SetMelodyChannelManual(-1);
     EXPECT_EQ(Load({}), 1);
 }
@@ -146,6 +149,19 @@ TEST_F(EngineLoadingTest, HasRapTrackProbesANewStreamWithoutRebuildingTheScore) 
     EXPECT_TRUE(LockIsFree());
 }
 
+TEST_F(EngineLoadingTest, LyricQueriesFollowTheProbedFileWhileTheScoreStays) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Sung").Tempo(0, 500000);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 12; ++i) melody.Lyric(0, "la").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("sung")).c_str(), 4, false, -1), 1);
+    ASSERT_GT(NX_GetLyricCount(0), 0);
+    EXPECT_FALSE(NX_HasRapTrack(U16(WriteSong({})).c_str(), 4));
+    EXPECT_EQ(NX_GetLyricCount(0), 0);
+    EXPECT_STREQ(NX_GetMidiTitle(nullptr), "Sung");
+}
+
 TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     ASSERT_EQ(Load({}), 1);
     int melody = 9, second = 9, drum = 9, alt = 9, guitar = 9, ukulele = 9;
@@ -157,6 +173,110 @@ TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     // The staff's tab copies of the melody take the tab roles.
     EXPECT_EQ(guitar, 0);
     EXPECT_EQ(ukulele, 0);
+}
+
+TEST_F(EngineLoadingTest, ChannelRecordsNameTheirSlotsAfterTheTracks) {
+    ASSERT_EQ(Load({}), 1);
+    const CNotarix& e = *notarix::Engine();
+    const struct {
+        int index;
+        int slot;
+        const char* name;
+    } cases[] = {{0, 0, "Melody"}, {1, 0, "Bass"}};
+    for (const auto& c : cases) {
+        const ChannelRecord& r = e.ChannelRef(c.index);
+        EXPECT_NE(r.state, 0) << c.index;
+        EXPECT_EQ(r.name, "Default Instrument") << c.index;
+        EXPECT_EQ(r.slotShown[c.slot], 1) << c.index;
+        EXPECT_EQ(r.slotNames[c.slot], c.name) << c.index;
+    }
+    EXPECT_EQ(e.ChannelRef(2).name, "");
+    EXPECT_EQ(e.ChannelRef(2).slotNames[0], "");
+}
+
+TEST_F(EngineLoadingTest, ChannelAnalysisOfTwoTracksByRolesPortsAndChannels) {
+    struct TrackSetup {
+        uint32_t voice, flags;
+        int port, channel;
+    };
+    struct Role {
+        int port, channel, slot;
+        bool operator==(const ChannelRole& r) const { return port == r.port && channel == r.channel && slot == r.slot; }
+    };
+    const struct {
+        const char* what;
+        TrackSetup first, second;
+        Role melody, secondRole, drum;
+        int track0x40;
+        int states[2];  // of the records of the two tracks
+    } cases[] = {
+        {"no role flags: the highest port plays the melody, the other record the second role",
+         {0, 0, 0, 0}, {0, 0, 1, 3}, {1, 3, 0}, {0, 0, 0}, {-2, -2, -2}, -2, {2, 1}},
+        {"flagged roles on one channel: the second track takes slot 1",
+         {0x8, 0, 0, 0}, {0x10, 0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {-2, -2, -2}, -2, {3, 3}},
+        {"a flagged copy is only remembered; no second record is left",
+         {0x40, 0, 0, 0}, {0, 0, 0, 5}, {0, 5, 0}, {-2, -2, -2}, {-2, -2, -2}, 0, {0, 1}},
+        {"a drum kit without partner takes the drum role",
+         {0x8, 0, 0, 0}, {0, CKBaseTrack::kDrumKit, 0, 9}, {0, 0, 0}, {0, 9, 0}, {0, 9, 0}, -2, {3, 2}},
+    };
+    ASSERT_EQ(Load({}), 1);
+    CNotarix& e = *notarix::Engine();
+    auto& tracks = e.Staff()->tracks;
+    ASSERT_GE(tracks.size(), 2u);
+    for (const auto& c : cases) {
+        const TrackSetup setups[2] = {c.first, c.second};
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            CKScoreTrack& t = *tracks[i];
+            if (i >= 2) {
+                t.voice = 0x4;  // the staff's derived copies stay out of it
+                continue;
+            }
+            t.voice = setups[i].voice;
+            t.flags = setups[i].flags;
+            t.port = setups[i].port;
+            t.channel = setups[i].channel;
+            t.pairMark = 0;
+        }
+        e.AnalyzeChannels();
+        const SongInfoRecord& info = e.SongInfo();
+        EXPECT_TRUE(c.melody == info.melody) << c.what;
+        EXPECT_TRUE(c.secondRole == info.second) << c.what;
+        EXPECT_TRUE(c.drum == info.drum) << c.what;
+        EXPECT_EQ(info.track0x40, c.track0x40) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(e.ChannelRef(setups[i].port * 16 + setups[i].channel).state, c.states[i]) << c.what << " " << i;
+        }
+    }
+}
+
+TEST_F(EngineLoadingTest, APlainLoadHandsTheKeyWordsAndTheChordFollowFlagToTheStaff) {
+    NX_SetBalanceKeyManual(1, 3, -10, -10);
+    notarix::Engine()->Staff()->layout.saxChordFollow = 5;
+    ASSERT_EQ(Load({}), 1);
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    EXPECT_EQ(staff.keyMode, 1);
+    EXPECT_EQ(staff.songKey, 3);
+    EXPECT_EQ(staff.layout.saxChordFollow, 1);
+}
+
+TEST_F(EngineLoadingTest, ALoadForgetsTheCurrentTracksOfAnotherStaff) {
+    auto other = testsupport::MakeSmallSong();
+    other->auxList = {0};
+    ASSERT_EQ(other->VisibleTrack(0), testsupport::FirstTrack(*other));
+    ASSERT_EQ(CurrentTrack(0), testsupport::FirstTrack(*other));
+    NX_SetMelodyChannelManual(5);  // the build stops after the channel analysis
+    EXPECT_EQ(Load({}), 0);
+    EXPECT_NE(CurrentTrack(0), testsupport::FirstTrack(*other));
+}
+
+TEST_F(EngineLoadingTest, SongWithoutNoteTracksFailsWithoutHoldingTheLock) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000);
+    EXPECT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("empty_song")).c_str(), 3, false, -1), 0);
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(NX_SetMidiStream(nullptr, false), 0);
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST_F(EngineLoadingTest, ManualMelodyChannelReplacesOnlyTheChannelAtTheNextLoad) {

@@ -229,6 +229,23 @@ TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
     }
 }
 
+// The metronome note is centred on the middle of the box that centres "=" and the number, a line space
+// below the box top (its top half would leave the page in the first system).
+TEST_F(MeasureDrawingTest, MetronomeNoteSitsLevelWithItsNumber) {
+    CKScorePart* measure = track->GetVisiblePart(0);
+    measure->tempoFirst = 0;
+    measure->tempoCount = 1;
+    staff->layout.rap1StartTempoIndex = 0;
+    track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
+    const int ls = track->GetLineSpace();
+    const int boxTop = track->GetStaffTopY(&staff->layout) + measure->yShift - 3 * ls;
+    const auto glyphs = Recs(list, kNoteItemGlyph);
+    const auto note = std::find_if(glyphs.begin(), glyphs.end(),
+                                   [](const Rec& r) { return r.code == NoteGlyphTable[9][5]; });
+    ASSERT_NE(note, glyphs.end());
+    EXPECT_EQ(note->y + half, boxTop + ls);
+}
+
 }  // namespace
 
 namespace {
@@ -308,6 +325,46 @@ TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
             EXPECT_EQ(int{item.lineTag}, 2);
         }
         EXPECT_EQ(extenders, mode == 0 ? 1 : 0) << mode;
+    }
+}
+
+// Only a melisma the measure's first line continues from before is carried; one begun in the measure is not.
+TEST_F(MeasureDrawingTest, CarriedExtenderOnlyForAMelismaFromAnEarlierMeasure) {
+    CKScorePart* measure = track->GetVisiblePart(1);
+    const int first = measure->firstLine[0];
+    ASSERT_GT(first, 0);
+    auto& lines = track->noteLines[0];
+    const struct {
+        const char* what;
+        int openingFrom, openingTo;  // melisma of the measure's first line
+        int laterFrom;               // melisma of its second line, which melismaEnd names
+        int endLine;                 // line the carried extender ends at, -1 none
+    } cases[] = {
+        {"carried into the measure", first - 1, first + 1, first - 1, first + 1},
+        {"begun in the measure", -1, -1, first, -1},
+        {"carried, then another begun", first - 1, first, first + 1, first},
+    };
+    for (const auto& c : cases) {
+        lines[first]->melismaFirst = c.openingFrom;
+        lines[first]->melismaLast = c.openingTo;
+        lines[first + 1]->melismaFirst = c.laterFrom;
+        lines[first + 1]->melismaLast = first + 1;
+        measure->melismaEnd = first + 1;
+        NoteItemList local;
+        local.font = &staff->layout.fonts[0];
+        track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
+                           false);
+        std::vector<int> ends;
+        for (size_t i = 0; i < local.Count(); ++i)
+            if (local.Item(i).kind == kNoteItemLine && local.Item(i).value == 6) ends.push_back(local.Item(i).x[1]);
+        if (c.endLine < 0) {
+            EXPECT_TRUE(ends.empty()) << c.what;
+            continue;
+        }
+        const CKScoreNoteLine* end = lines[c.endLine].get();
+        ASSERT_EQ(ends.size(), 1u) << c.what;
+        EXPECT_EQ(ends[0], track->GetTickX(measure, end->tick) + track->GetNoteLineHeadWidth(&local, end, nullptr))
+            << c.what;
     }
 }
 

@@ -113,6 +113,9 @@ TEST_F(TrackLayoutTest, KeySignatureWidthCountsItsSigns) {
     EXPECT_GT(three, one);
     EXPECT_GE(three, 3 * track->GetLineSpace());
     EXPECT_EQ(track->GetKeySigWidth(nullptr, 3, false), 0);
+    // A hostile count takes the room of the seven signs drawn.
+    EXPECT_EQ(track->GetKeySigWidth(Layout(), -128, false), track->GetKeySigWidth(Layout(), -7, false));
+    EXPECT_EQ(track->GetKeySigWidth(Layout(), 100, true), track->GetKeySigWidth(Layout(), 7, true));
 }
 
 TEST_F(TrackLayoutTest, TextWidthsFollowTheLayout) {

@@ -1,5 +1,6 @@
 #include "quillon/tests/pdf_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,34 @@ std::vector<std::string> PageContents(const std::string& pdf) {
     for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), contents); it != std::sregex_iterator(); ++it)
         pages.push_back(ObjectStream(pdf, (*it)[1].str()));
     return pages;
+}
+
+int GrayPage::InkIn(int left, int top, int right, int bottom) const {
+    int ink = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+            if (static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]) < 128) ++ink;
+    return ink;
+}
+
+GrayPage RenderGray(const std::string& pdfPath, int dpi) {
+    int status = -1;
+    std::string pgm =
+        RunCommand("pdftoppm -gray -f 1 -l 1 -r " + std::to_string(dpi) + " " + pdfPath + " 2>/dev/null", &status);
+    GrayPage page;
+    // "P5\nW H\n255\n" then the rows.
+    static const std::regex header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
+    std::smatch match;
+    const std::string head = pgm.substr(0, 64);
+    if (status != 0 || !std::regex_search(head, match, header)) return page;
+    const int width = std::stoi(match[1].str());
+    const int height = std::stoi(match[2].str());
+    const size_t offset = static_cast<size_t>(match.length(0));
+    if (pgm.size() < offset + static_cast<size_t>(width) * height) return page;
+    page.width = width;
+    page.height = height;
+    page.pixels = pgm.substr(offset, static_cast<size_t>(width) * height);
+    return page;
 }
 
 std::string RunCommand(const std::string& command, int* status) {

@@ -12,6 +12,18 @@ std::string ReadFileBytes(const std::string& path);
 // The content stream of each page, in page order.
 std::vector<std::string> PageContents(const std::string& pdf);
 
+// A page rendered by pdftoppm in grey, one pixel per unit at 72 dpi.
+struct GrayPage {
+    int width = 0;
+    int height = 0;
+    std::string pixels;  // rows top to bottom
+    // Pixels darker than mid grey inside [left, right) x [top, bottom), clipped to the page.
+    int InkIn(int left, int top, int right, int bottom) const;
+};
+
+// Renders page 1 of a PDF file; an empty page when pdftoppm fails.
+GrayPage RenderGray(const std::string& pdfPath, int dpi = 72);
+
 // Runs a shell command and returns its standard output; status gets the exit status.
 std::string RunCommand(const std::string& command, int* status);
 

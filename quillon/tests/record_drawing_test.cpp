@@ -175,8 +175,14 @@ TEST_P(InstrumentIconTest, IconsAreToldApartByColour) {
     }
 }
 
+std::string IconName(const ::testing::TestParamInfo<IconCase>& info) {
+    static const char* const kNames[] = {"original", "tenor", "alto"};
+    return kNames[info.param.type];
+}
+
 // 0 original (blue), 1 tenor (green), 2 alto (orange).
-INSTANTIATE_TEST_SUITE_P(Types, InstrumentIconTest, ::testing::Values(IconCase{0, 2}, IconCase{1, 1}, IconCase{2, 0}));
+INSTANTIATE_TEST_SUITE_P(Types, InstrumentIconTest, ::testing::Values(IconCase{0, 2}, IconCase{1, 1}, IconCase{2, 0}),
+                         IconName);
 
 TEST_F(WriterTest, EachImageIsLoadedOncePerDocument) {
     std::string content = DrawOnePage({Icon(0), Icon(0), Region(0, 0, 3000, 0, 0), Icon(1)});

@@ -33,6 +33,7 @@ void CollectLine(const char* line, void* user) { static_cast<std::vector<std::st
 }  // namespace
 
 void WriterTest::SetUp() {
+    NX_Terminate();
     notarix::ResetSettings();
     quillon::SetPianoMode(false);
     fontFolder_ = testsupport::TempPath("quillon_font");
@@ -41,8 +42,8 @@ void WriterTest::SetUp() {
         std::filesystem::create_symlink(std::filesystem::path(NOTATION_FONT_DIR) / file,
                                         std::filesystem::path(fontFolder_) / file);
     UseFolderTextFont(true);
-    notarix::Settings().fontPath = fontFolder_;
-    notarix::Settings().fontPathSet = true;
+    ASSERT_EQ(NX_SetFontPath(std::u16string(fontFolder_.begin(), fontFolder_.end()).c_str()), 0);
+    ASSERT_EQ(NX_Init(), 0);
     pdfPath_ = testsupport::TempPath("quillon") + ".pdf";
     SetDebugTraceHook(CollectLine, &trace_);
 }
@@ -55,6 +56,7 @@ void WriterTest::UseFolderTextFont(bool on) {
 }
 
 void WriterTest::TearDown() {
+    NX_Terminate();
     SetDebugTraceHook(nullptr, nullptr);
     std::error_code ec;
     std::filesystem::remove(pdfPath_, ec);

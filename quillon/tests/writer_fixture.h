@@ -1,4 +1,4 @@
-// Shared set-up of the writer tests: a notation font, captured debug lines, fresh records.
+// Shared set-up of the writer tests: an engine over a notation font, captured debug lines, fresh records.
 #ifndef QUILLON_TESTS_WRITER_FIXTURE_H
 #define QUILLON_TESTS_WRITER_FIXTURE_H
 

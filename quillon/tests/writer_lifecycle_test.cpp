@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
 #include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
@@ -154,25 +153,46 @@ int DummyMeasure(const char16_t*, int, int, int, int* width, int* height) {
     return 1;
 }
 
+// The engine's current measurer, left in place.
+TextMeasureCallback EngineMeasurer() {
+    TextMeasureCallback current = NX_SetCallback(nullptr);
+    NX_SetCallback(current);
+    return current;
+}
+
 TEST_F(WriterTest, LendsItsMeasurerAndGivesThePreviousOneBack) {
-    notarix::Settings().textMeasureCallback = DummyMeasure;
+    NX_SetCallback(DummyMeasure);
     std::u16string path = PdfPath16();
     quillon::PdfWriter writer(path.c_str());
-    EXPECT_EQ(notarix::Settings().textMeasureCallback, &quillon::MeasureTextPdf);
+    EXPECT_EQ(EngineMeasurer(), &quillon::MeasureTextPdf);
     EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(notarix::Settings().textMeasureCallback, &DummyMeasure);
+    EXPECT_EQ(EngineMeasurer(), &DummyMeasure);
     EXPECT_TRUE(TraceContains("PDF File: " + pdfPath_));
 }
 
+TEST_F(WriterTest, WithoutAnEngineTextIsDrawnButNoGlyphs) {
+    NX_Terminate();
+    NoteItem glyph = NewRecord(kNoteItemGlyph);
+    SetText(&glyph, u"\x0034");
+    glyph.size = 100;
+    NoteItem text = NewRecord(kNoteItemText);
+    SetText(&text, u"ok");
+    text.size = 40;
+    std::string content = DrawOnePage({glyph, text});
+    EXPECT_TRUE(TraceContains("notation font not found"));
+    EXPECT_EQ(content.find("<B0D5> Tj"), std::string::npos) << content;
+    EXPECT_NE(content.find("<006F006B> Tj"), std::string::npos) << content;
+}
+
 TEST_F(WriterTest, FailedSaveIsReportedAndStillRestoresTheMeasurer) {
-    notarix::Settings().textMeasureCallback = DummyMeasure;
+    NX_SetCallback(DummyMeasure);
     std::u16string path = u"/nonexistent-folder/out.pdf";
     quillon::PdfWriter writer(path.c_str());
     testing::internal::CaptureStdout();
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(writer.Close());
-    EXPECT_EQ(notarix::Settings().textMeasureCallback, &DummyMeasure);
+    EXPECT_EQ(EngineMeasurer(), &DummyMeasure);
     EXPECT_TRUE(TraceContains("ERROR: error_no=1017"));
 }
 
@@ -195,7 +215,9 @@ TEST_F(WriterTest, MeasuresGlyphsAtTheirFontSizeAndLeavesEmptyTextObjects) {
     quillon::PdfWriter writer(path.c_str());
     const char16_t glyphs[] = {52, 256, 0};
     int width = 0, height = 0;
-    ASSERT_EQ(notarix::Settings().textMeasureCallback(glyphs, 100, 0, 0, &width, &height), 1);
+    TextMeasureCallback measure = EngineMeasurer();
+    ASSERT_NE(measure, nullptr);
+    ASSERT_EQ(measure(glyphs, 100, 0, 0, &width, &height), 1);
     char codes[8];
     quillon::GlyphTextToStaffCodes(glyphs, sizeof codes, codes);
     double expected = FontWidth(writer.staffFont(), codes, 100 / 2.85784);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "midi/text_encoding.h"
+#include "notarix.h"
 #include "quillon/pdf_writer.h"
 #include "quillon/print_mode.h"
 #include "tools/nxrecpdf/record_json.h"
@@ -64,14 +65,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The writer takes the notation font from the engine and lends it its measurer.
+    if (NX_Init() != 0) std::cerr << "nxrecpdf: the engine did not start; notation glyphs are not drawn\n";
     quillon::SetPianoMode(piano);
     std::u16string path = Utf8ToUtf16String(files[1].c_str());
-    quillon::PdfWriter writer(path.c_str());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) writer.AddPage();
-        for (const NoteItem& item : pages[i]) writer.DrawItem(item);
+    bool saved = false;
+    {
+        quillon::PdfWriter writer(path.c_str());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) writer.AddPage();
+            for (const NoteItem& item : pages[i]) writer.DrawItem(item);
+        }
+        saved = writer.Close();
     }
-    bool saved = writer.Close();
+    NX_Terminate();
 
     Json::Value out;
     out["pages"] = static_cast<Json::UInt>(pages.size());
