@@ -123,4 +123,25 @@ TEST_F(PracticeEvaluationTest, WithoutAnEngineBothAnswerZero) {
     EXPECT_FLOAT_EQ(NX_EvaluateRtScore1(&a, &b, &c, &d), 0.0f);
 }
 
+TEST_F(PracticeEvaluationTest, DerivedCopiesOfTheSongAreNeverScoredAsTheRecordTrack) {
+    testsupport::SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+    b.Track().Name("RAP1").NoteOn(0, 0, 60, 100).NoteOff(kMeasure, 0, 60).NoteOn(0, 0, 62, 100).NoteOff(kMeasure, 0, 62);
+    NX_SetRtEditMode(1);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("rap_eval")).c_str(), 3, true, -1), 1);
+    CKMidiEditor* staff = E().Staff();
+    bool derived = false;
+    for (const auto& t : staff->tracks) derived = derived || (t->sourceTrack != nullptr && t.get() != E().RecordTrack(0));
+    ASSERT_TRUE(derived);
+    Begin();
+    for (int i = 0; i < 2; ++i) {
+        NX_NotifyNoteEvent(0, 60 + 2 * i, true, i * kMeasure);
+        NX_NotifyNoteEvent(0, 60 + 2 * i, false, (i + 1) * kMeasure);
+    }
+    float score = 0;
+    EXPECT_EQ(Counts(&score), (std::array<int, 4>{2, 2, 0, 0}));
+    EXPECT_FLOAT_EQ(score, 100.0f);
+}
+
 }  // namespace
