@@ -393,8 +393,6 @@ private:
     void FillEtudePairs(const CMidiStreamEx* stream);
     // Clears the k-th etude pair and fills it again from the played track.
     void RefillEtudePair(int k, const CMidiTrack* played);
-    int32_t ClockOfTime(int32_t ms) const;
-    int32_t TimeOfClock(int32_t tick) const;
     int FindRecordTrackIndex(int hand, bool etudePairs) const;
     int ReferenceTrackIndex(int hand, int recordIndex) const;
     int MapHand(int hand, int key, bool on, int32_t timeMs, bool replay);

@@ -176,7 +176,7 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
         const int key = message->data1 & 0x7F;
         const int32_t at = static_cast<int32_t>(tick);
         if (!direct) {
-            OnNoteEvent(hand, key, on, TimeOfClock(at));
+            OnNoteEvent(hand, key, on, ClockToTime(at));
         } else if (on) {
             starts[key] = at;
         } else if (starts[key] >= 0) {
@@ -244,7 +244,7 @@ EtudeNoteInfo* CNotarix::GetEtudeNotes(int rate, int* count) {
     const double factor = rate / 1000.0;
     for (const CKScoreTrack* track : chosen) {
         for (const auto& note : track->notes) {
-            const int32_t end = TimeOfClock(note->tick + note->duration);
+            const int32_t end = ClockToTime(note->tick + note->duration);
             EtudeNoteInfo info{};
             info.start = TruncToInt32(note->time * factor);
             info.length = TruncToInt32((end - note->time) * factor);

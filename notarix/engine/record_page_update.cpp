@@ -18,10 +18,10 @@ bool CNotarix::RenderPageWithRecordTracks(bool full) {
     ScopedLock lock(&managerLock_);
     const int32_t time = currentTime_;
     if (!full) {
-        const int32_t changedAt = TimeOfClock(noteInput_.firstChangedTick);
+        const int32_t changedAt = ClockToTime(noteInput_.firstChangedTick);
         if (time < changedAt + kRedrawIntervalMs) return false;
     }
-    const int32_t clock = ClockOfTime(time);
+    const int32_t clock = TimeToClock(time);
     if (clock >= staff_->scoreData->songEndTick) return false;
     int p1 = 0, p2 = 0;
     for (int hand = 0; hand < 2; ++hand) {

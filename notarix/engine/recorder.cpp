@@ -54,20 +54,6 @@ void NoteInputSlot::ForgetNote() {
     offEvent = nullptr;
 }
 
-int32_t CNotarix::ClockOfTime(int32_t ms) const {
-    const ScoreData* song = staff_ ? staff_->scoreData.get() : nullptr;
-    if (song == nullptr || !song->tempoMap || song->tempoMap->entries.empty()) return -1;
-    return song->tempoMap->TimeToTick(ms);
-}
-
-int32_t CNotarix::TimeOfClock(int32_t tick) const {
-    const ScoreData* song = staff_ ? staff_->scoreData.get() : nullptr;
-    if (song == nullptr || !song->tempoMap) return -1;
-    const CKMngTempo::TempoEntry* entry = song->tempoMap->FindEntry(tick);
-    if (entry == nullptr) return -1;
-    return TruncToInt32((tick - entry->startTick) * entry->msPerTick + entry->startTime);
-}
-
 int CNotarix::FindRecordTrackIndex(int hand, bool etudePairs) const {
     if (!staff_ || (hand != 0 && hand != 1) || rtTracks_[hand] == nullptr) return -1;
     const int count = static_cast<int>(staff_->tracks.size());
@@ -87,8 +73,8 @@ int CNotarix::ReferenceKeyEdge(int hand, int32_t timeMs) {
     const int r = staff_->HandTrackIndex(hand);
     const CKScoreTrack* reference = staff_->TrackAt(r);
     const ScoreData* song = staff_->scoreData.get();
-    if (reference == nullptr || song == nullptr) return -100;
-    const int32_t clock = ClockOfTime(timeMs < 0 ? currentTime_ : timeMs);
+    if (reference == nullptr || reference == rtTracks_[hand] || song == nullptr) return -100;
+    const int32_t clock = TimeToClock(timeMs < 0 ? currentTime_ : timeMs);
     if (!song->meterMap) return -100;
     const MeterEntry* entry = song->meterMap->EntryAtTick(clock);
     if (entry == nullptr || entry->ticksPerMeasure <= 0) return -100;
@@ -164,7 +150,7 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
     const int t = FindRecordTrackIndex(hand, true);
     if (t < 0) return;
     const int r = ReferenceTrackIndex(hand, t);
-    const int32_t clock = ClockOfTime(timeMs < 0 ? currentTime_ : timeMs);
+    const int32_t clock = TimeToClock(timeMs < 0 ? currentTime_ : timeMs);
     noteInput_.log.push_back({clock, static_cast<uint8_t>((on ? 0x90 : 0x80) + hand), static_cast<uint8_t>(key),
                               static_cast<uint8_t>(on ? kOnVelocity : 0)});
     const int32_t quantized = useQuantizing.load() && clock >= 0 ? staff_->QuantizeTick(clock) : clock;
@@ -265,7 +251,7 @@ void CNotarix::RunRecorderCycle() {
     if (!staff_) return;
     ScopedLock lock(&managerLock_);
     if (!IsSongLoaded() || staff_->recordTrackCount < 1) return;
-    const int32_t clock = ClockOfTime(currentTime_);
+    const int32_t clock = TimeToClock(currentTime_);
     curClock_ = clock;
     const int count = static_cast<int>(staff_->tracks.size());
     int t = count - staff_->recordTrackCount;
@@ -347,7 +333,7 @@ void CNotarix::StopRecording() {
 void CNotarix::CloseHeldNotes() {
     if (!staff_ || rtStop_.load()) return;
     ScopedLock lock(&managerLock_);
-    const int32_t clock = ClockOfTime(currentTime_);
+    const int32_t clock = TimeToClock(currentTime_);
     for (int hand = 0; hand < 2; ++hand) {
         const int t = FindRecordTrackIndex(hand, false);
         if (t < 0) continue;
