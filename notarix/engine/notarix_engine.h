@@ -262,7 +262,6 @@ private:
     void AddPrintFooter(int page);
     int32_t printValues_[7] = {0, 0, 0, 0, 0, 0, 0};
     int32_t savedRecordTrackCount_ = 0;
-    int32_t savedStyleOptions_[5] = {0, 0, 0, 0, 0};
     bool printSaved_ = false;
     FontHolder printFooterFont_;
     std::vector<int32_t> printPageStarts_;
@@ -278,8 +277,9 @@ public:
     void SetDefaultViewSettings();
     // Gives the staff the five style options of the view settings.
     void ApplyStyleOptions();
-    // Relayout for a view size and render; nothing without a song.
-    void Relayout(int width, int height);
+    // Relayout for a view size and render; nothing without a song. The hint sets the grade
+    // view's line space.
+    void Relayout(int width, int height, int lineSpaceHint = 0);
     // Relayout for the staff's current page size.
     void RelayoutForPageSize();
     // Relayout after a load: view state reset, maximum staff size, the engine's view size.
@@ -308,7 +308,9 @@ public:
     void SetViewStyle(int style);
     void SetStaffStyle(int first, int second);
     void SetHymnInfo(int first, int second, int third);
-    int SetGradeViewMode(int* width, int first, int last, int spacing);
+    // The grade strip with the sections of the given per-note grades (one per note of each
+    // shown track); null grades keep the grades the shown tracks hold.
+    int SetGradeViewMode(int* width, const int32_t* grades, int count, int spacing);
     void GetGradePartInfos(int* measures, int* values, int max) const;
     // Rearranges the measures horizontally and marks the page dirty.
     void RearrangeMeasures();
@@ -358,7 +360,9 @@ public:
 private:
     WipeAreaTable* FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
     // The rap-chord area at a tick; false when the chord or its measure cannot be found.
-    bool AddRapChordArea(int tick, notarix::AreaWriter& areas);
+    bool AddRapChordArea(int timeMs, notarix::AreaWriter& areas);
+    // The area of the syllable a sounding line sings, one per page line when it runs over several.
+    void AddLyricArea(const CKScoreTrack& track, int voice, int index, notarix::AreaWriter& areas);
     // The position of a time or clock through the staff, limited to the drawing extent; the
     // stored pair for a negative value.
     void PositionOf(int value, void (CKMidiStaff::*toPos)(int, ItemPoint*), int* x, int* y);

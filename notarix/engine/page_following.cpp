@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNoFret = -1;
+constexpr uint32_t kHiddenLine = 0x400;
 
 // The grace-note step of the layout.
 int GraceStep(const StaffLayout& layout) { return layout.staffSizeCopy1; }
@@ -199,6 +200,168 @@ void AppendTabNotes(const CKScoreTrack& track, const CKScoreNoteLine& line, int*
 
 }  // namespace
 
+namespace {
+
+// Highest and lowest staff position of a line's notes and of the grace notes before it; false
+// for a line without notes.
+bool PositionRange(const CKScoreTrack& track, const CKScoreNoteLine& line, int* highest, int* lowest) {
+    int high = INT_MIN, low = INT_MAX;
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note == nullptr) continue;
+        high = std::max<int>(high, note->position);
+        low = std::min<int>(low, note->position);
+    }
+    if (high == INT_MIN) return false;
+    if (line.graceCount > 0) {
+        high = std::max(high, 0);
+        low = std::min(low, 0);
+        for (int g = 0; g < line.graceCount; ++g) {
+            const int gi = line.firstGrace + g;
+            if (gi < 0 || gi >= static_cast<int>(track.graceNotes.size())) break;
+            high = std::max<int>(high, track.graceNotes[gi]->position);
+            low = std::min<int>(low, track.graceNotes[gi]->position);
+        }
+    }
+    *highest = high;
+    *lowest = low;
+    return true;
+}
+
+// Vertical extent of a sounding line's area from the staff top of the track's first system.
+void NoteLineExtent(const CKScoreTrack& track, const CKScoreNoteLine& line, const StaffLayout& layout,
+                    int highest, int lowest, int* top, int* bottom) {
+    const int h = layout.staffFontSize;
+    const int ls = track.GetLineSpace();
+    const int staffTop = track.GetStaffTopY(&layout);
+    *top = staffTop - 1 + 5 * ls - (h * highest) / 2 - h / 2;
+    *bottom = staffTop + 5 * ls - (h * lowest) / 2 + h / 2;
+    if ((track.flags & CKBaseTrack::kUkuleleTab) == 0) return;
+    int highString = INT_MAX, lowString = INT_MIN;
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note == nullptr) continue;
+        highString = std::min(highString, note->tabString);
+        lowString = std::max(lowString, note->tabString);
+    }
+    const int margin = std::max(h, ls + 4) / 2;
+    *top = staffTop + (highString - 1) * ls - margin - 1;
+    *bottom = staffTop + (lowString - 1) * ls + margin;
+}
+
+// The x of a line's end tick, at most the right end of its measure.
+int EndTickX(const CKScoreTrack& track, const CKScorePart& part, const CKScoreNoteLine& line) {
+    const int64_t end = int64_t{line.tick} + line.duration;
+    if (end >= int64_t{part.startTick} + part.length) return part.x + part.width;
+    return track.GetTickX(&part, static_cast<int>(end));
+}
+
+// Visible measure of a note line, -1 when its measure is not shown.
+int VisibleMeasureOfLine(const CKScoreTrack& track, int voice, int lineIndex) {
+    const CKScorePart* part = track.GetPart(track.FindPartOfNoteLine(voice, lineIndex, true));
+    return part != nullptr ? part->visibleIndex : -1;
+}
+
+// What an area spans: a run of note lines from visible measure a to b, its start and end x,
+// the end x on the lines after the first one, and its vertical extent from the y of the
+// measure it is drawn in.
+struct AreaRange {
+    int firstMeasure;
+    int lastMeasure;
+    int startX;
+    int endX;
+    int continuedEndX;
+    int top;     // from the measure's y
+    int bottom;  // from the measure's y; kLyricBand for the lyric band of the track
+    int kind;
+};
+
+constexpr int kLyricBand = INT_MIN;
+
+// One area per line of the current page that shows part of the range.
+void AddRangeAreas(const CKScoreTrack& track, const std::vector<int>& pageLines, const StaffLayout& layout,
+                   const AreaRange& range, AreaWriter& areas) {
+    const int visible = static_cast<int>(track.visibleParts.size());
+    const int a = range.firstMeasure;
+    const int b = range.lastMeasure;
+    for (int system : pageLines) {
+        const int s = track.GetSystemStart(system);
+        const int e = std::min(track.GetSystemStart(system + 1), visible) - 1;
+        if (s > e) continue;
+        const CKScorePart* first = track.GetVisiblePart(s);
+        const CKScorePart* last = track.GetVisiblePart(e);
+        if (first == nullptr || last == nullptr) continue;
+        int left, right;
+        if (a < s && s <= b && b <= e) {
+            left = first->x;
+            right = range.continuedEndX;
+        } else if (a < s && b > e) {
+            left = first->x;
+            right = last->x + last->width;
+        } else if (s <= a && a <= e) {
+            left = range.startX;
+            right = b <= e ? range.endX : last->x + last->width;
+        } else {
+            continue;
+        }
+        if (right <= left) continue;
+        const CKScorePart* at = track.GetVisiblePart(std::max(a, s));
+        if (at == nullptr) at = first;
+        const int trackTop = at->yShift;
+        const int trackBottom = at->yShift + track.GetHeight();
+        const int top = range.bottom == kLyricBand ? at->yShift + track.GetStaffAreaHeight(at) : at->yShift + range.top;
+        const int bottom = range.bottom == kLyricBand ? trackBottom : at->yShift + range.bottom;
+        areas.Add(left - layout.viewOrigin[0], std::clamp(top, trackTop, trackBottom) - layout.viewOrigin[1],
+                  right - layout.viewOrigin[0], std::clamp(bottom, trackTop, trackBottom) - layout.viewOrigin[1],
+                  range.kind);
+    }
+}
+
+// The kind-1 area of a sounding line: one box around its heads, or, for a tied chain, one per
+// page line the chain runs over.
+void AddNoteLineAreas(const CKScoreTrack& track, int voice, int index, int viewStyle,
+                      const std::vector<int>& pageLines, const StaffLayout& layout, AreaWriter& areas) {
+    const CKScoreNoteLine* line = track.GetNoteLine(index, voice);
+    const CKScorePart* part = track.GetPart(track.FindPartOfNoteLine(voice, index, true));
+    int highest = 0, lowest = 0;
+    if (line == nullptr || part == nullptr || !PositionRange(track, *line, &highest, &lowest)) return;
+    int top = 0, bottom = 0;
+    NoteLineExtent(track, *line, layout, highest, lowest, &top, &bottom);
+    if (viewStyle == 2) bottom = track.GetHeight();
+
+    const int lineCount = static_cast<int>(track.noteLines[voice].size());
+    const int firstTied = line->tieIndex;
+    const int lastTied = std::min<int>(firstTied + line->tieCount, lineCount) - 1;
+    if (line->tieCount > 1 && firstTied <= index && index <= lastTied) {
+        const CKScoreNoteLine* firstLine = track.GetNoteLine(firstTied, voice);
+        const CKScoreNoteLine* lastLine = track.GetNoteLine(lastTied, voice);
+        const CKScorePart* firstPart = track.GetPart(track.FindPartOfNoteLine(voice, firstTied, true));
+        const CKScorePart* lastPart = track.GetPart(track.FindPartOfNoteLine(voice, lastTied, true));
+        if (firstPart == nullptr || lastPart == nullptr || firstPart->visibleIndex < 0 || lastPart->visibleIndex < 0)
+            return;
+        const int endX = EndTickX(track, *lastPart, *lastLine) - 1;
+        const AreaRange range{firstPart->visibleIndex, lastPart->visibleIndex,
+                              track.GetTickX(firstPart, firstLine->tick) - 1, endX, endX, top, bottom, 1};
+        AddRangeAreas(track, pageLines, layout, range, areas);
+        return;
+    }
+
+    const int ls = track.GetLineSpace();
+    const int graceStep = static_cast<int>(1.5 * GraceStep(layout));
+    int left = track.GetTickX(part, line->tick) - 1;
+    int right = EndTickX(track, *part, *line) - 1;
+    if (line->graceCount > 0) left -= ls / 2 + line->graceCount * graceStep;
+    const CKScoreNoteLine* next = track.GetNoteLine(index + 1, voice);
+    if (next != nullptr && next->graceCount > 0) right -= ls / 2 + next->graceCount * graceStep;
+    const int trackTop = part->yShift;
+    const int trackBottom = part->yShift + track.GetHeight();
+    areas.Add(left - layout.viewOrigin[0], std::clamp(top + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1],
+              right - layout.viewOrigin[0],
+              std::clamp(bottom + part->yShift, trackTop, trackBottom) - layout.viewOrigin[1], 1);
+}
+
+}  // namespace
+
 WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes) {
     for (int i = 0; i < NX_WIPE_AREAS; ++i)
         wipeAreas_.left[i] = wipeAreas_.top[i] = wipeAreas_.right[i] = wipeAreas_.bottom[i] = 0;
@@ -207,85 +370,60 @@ WipeAreaTable* CNotarix::FillWipeAreas(int timeMs, int* count, int* noteCount, P
     const ScoreData* song = staff_->scoreData.get();
     if (song == nullptr || !song->tempoMap || song->tempoMap->entries.empty()) return &wipeAreas_;
     const int tick = song->tempoMap->TimeToTick(timeMs);
-    const int h = layout.staffFontSize;
-    const int w = GraceStep(layout);
     AreaWriter areas{&wipeAreas_};
     const int shown = staff_->VisibleTrackCount(false);
-    if (!AddRapChordArea(tick, areas)) return nullptr;
+    if (!AddRapChordArea(timeMs, areas)) return nullptr;
+    const bool lyricAreas = viewSettings.viewStyle != 2;
     for (int v = 0; v < shown; ++v) {
         const CKScoreTrack* track = staff_->VisibleTrack(v);
         if (track == nullptr) continue;
-        const int ls = track->GetLineSpace();
         for (int s = 0; s < 2; ++s) {
             const int index = track->FindNoteLineAtTime(tick, s, true);
             const CKScoreNoteLine* line = track->GetNoteLine(index, s);
-            if (line == nullptr || line->IsRest()) continue;
-            const int partIndex = track->FindPartOfNoteLine(s, index, true);
-            const CKScorePart* part = track->GetPart(partIndex);
+            const bool hidden = (line != nullptr && (line->flags & kHiddenLine) != 0);
+            if (line == nullptr || line->IsRest() || hidden) continue;
+            const CKScorePart* part = track->GetPart(track->FindPartOfNoteLine(s, index, true));
             if (part == nullptr || part->visibleIndex < 0) continue;
             if (track->IsTabTrack()) AppendTabNotes(*track, *line, noteCount, notes);
 
-            int highest = INT_MIN, lowest = INT_MAX;
-            for (int e = 0; e < line->GetNoteCount(); ++e) {
-                const CKScoreNote* note = track->GetNote(line->GetNoteIndex(e));
-                if (note == nullptr) continue;
-                highest = std::max<int>(highest, note->position);
-                lowest = std::min<int>(lowest, note->position);
-            }
-            if (highest == INT_MIN) continue;
-            if (line->graceCount > 0) {
-                highest = std::max(highest, 0);
-                lowest = std::min(lowest, 0);
-                for (int g = 0; g < line->graceCount; ++g) {
-                    const int gi = line->firstGrace + g;
-                    if (gi < 0 || gi >= static_cast<int>(track->graceNotes.size())) break;
-                    highest = std::max<int>(highest, track->graceNotes[gi]->position);
-                    lowest = std::min<int>(lowest, track->graceNotes[gi]->position);
-                }
-            }
-            const int staffTop = track->GetStaffTopY(&layout);
-            int top = staffTop - 1 + 5 * ls - (h * highest) / 2 - h / 2;
-            int bottom = staffTop + 5 * ls - (h * lowest) / 2 + h / 2;
-            if (track->flags & CKBaseTrack::kUkuleleTab) {
-                int highString = INT_MAX, lowString = INT_MIN;
-                for (int e = 0; e < line->GetNoteCount(); ++e) {
-                    const CKScoreNote* note = track->GetNote(line->GetNoteIndex(e));
-                    if (note == nullptr) continue;
-                    highString = std::min(highString, note->tabString);
-                    lowString = std::max(lowString, note->tabString);
-                }
-                const int margin = std::max(h, ls + 4) / 2;
-                top = staffTop + (highString - 1) * ls - margin - 1;
-                bottom = staffTop + (lowString - 1) * ls + margin;
-            }
-            const int trackTop = part->yShift;
-            const int trackBottom = part->yShift + track->GetHeight();
-            if (viewSettings.viewStyle == 2) bottom = trackBottom - part->yShift;
-            top = std::clamp(top + part->yShift, trackTop, trackBottom);
-            bottom = std::clamp(bottom + part->yShift, trackTop, trackBottom);
-
-            const int endTick = line->tick + line->duration;
-            int left = track->GetTickX(part, line->tick) - 1;
-            int right = endTick >= part->startTick + part->length ? part->x + part->width - 1
-                                                                   : track->GetTickX(part, endTick) - 1;
-            if (line->graceCount > 0) left -= ls / 2 + line->graceCount * static_cast<int>(1.5 * w);
-            const CKScoreNoteLine* next = track->GetNoteLine(index + 1, s);
-            if (next != nullptr && next->graceCount > 0) right -= ls / 2 + next->graceCount * static_cast<int>(1.5 * w);
-            const int ox = layout.viewOrigin[0];
-            const int oy = layout.viewOrigin[1];
-            areas.Add(left - ox, top - oy, right - ox, bottom - oy, 1);
+            AddNoteLineAreas(*track, s, index, viewSettings.viewStyle, staff_->courses, layout, areas);
+            if (lyricAreas) AddLyricArea(*track, s, index, areas);
         }
     }
     if (count) *count = areas.count;
     return &wipeAreas_;
 }
 
-bool CNotarix::AddRapChordArea(int tick, AreaWriter& areas) {
-    const CKScoreTrack* rap = staff_->FirstRapTrack();
+void CNotarix::AddLyricArea(const CKScoreTrack& track, int voice, int index, AreaWriter& areas) {
+    const CKScoreNoteLine* line = track.GetNoteLine(index, voice);
+    if (line == nullptr) return;
+    // A syllable sung over several lines is the one of the melisma's first line.
+    const bool melisma = line->melismaFirst >= 0 && line->melismaLast > line->melismaFirst &&
+                         line->melismaFirst <= index && index <= line->melismaLast;
+    const int first = melisma ? line->melismaFirst : index;
+    const int last = melisma ? line->melismaLast : index;
+    const CKScoreNoteLine* syllable = track.GetNoteLine(first, voice);
+    if (syllable == nullptr || syllable->hasLyric == 0) return;
+    // The drawing stores the syllable's left and right x; an undrawn syllable has none.
+    const int left = syllable->references[0];
+    const int right = syllable->references[1];
+    if (left < 0 || right <= left) return;
+    const int a = VisibleMeasureOfLine(track, voice, first);
+    const int b = VisibleMeasureOfLine(track, voice, last);
+    const CKScoreNoteLine* lastLine = track.GetNoteLine(last, voice);
+    const CKScorePart* lastPart = track.GetVisiblePart(b);
+    if (a < 0 || b < a || lastLine == nullptr || lastPart == nullptr) return;
+    // The stored x belong to the syllable's own system: on the lines the melisma goes on to, the
+    // area ends where its last line ends.
+    const int continuedEnd = EndTickX(track, *lastPart, *lastLine) - 1;
+    AddRangeAreas(track, staff_->courses, staff_->layout, {a, b, left, right, continuedEnd, 0, kLyricBand, 2},
+                  areas);
+}
+
+bool CNotarix::AddRapChordArea(int timeMs, AreaWriter& areas) {
     const ScoreData* song = staff_->scoreData.get();
-    if (rap == nullptr || song == nullptr) return true;
-    const int index = rap->FindChordAtTime(tick);
-    if (index <= 0) return true;
+    const int index = staff_->RapTrackWipe(timeMs);
+    if (index <= 0 || song == nullptr) return true;
     const CodeEntry* chord = song->chords ? song->chords->GetAt(index) : nullptr;
     if (chord == nullptr) return false;
     const CKScoreTrack* first = staff_->VisibleTrack(0);

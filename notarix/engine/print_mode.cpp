@@ -56,7 +56,6 @@ int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, in
     // A second call while printing keeps what the first one saved.
     if (!printSaved_) {
         savedRecordTrackCount_ = staff.recordTrackCount;
-        std::copy(std::begin(staff.styleOptions), std::end(staff.styleOptions), savedStyleOptions_);
         printSaved_ = true;
     }
     staff.recordTrackCount = 0;
@@ -140,10 +139,9 @@ void CNotarix::EndPrinting() {
     staff.layout.layoutFlags = StaffLayout::kScreen;
     if (printSaved_) {
         staff.recordTrackCount = savedRecordTrackCount_;
-        const int32_t* s = savedStyleOptions_;
-        staff.SetStyleOptions(s[0], s[1], s[2], s[3], s[4]);
         printSaved_ = false;
     }
+    ApplyStyleOptions();
     ApplyStaffViewMode(staffViewMode, false);
     if (autoCoursesWereOn_) {
         staff.layout.maxWidth = savedViewSize_[0];

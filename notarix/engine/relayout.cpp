@@ -164,7 +164,7 @@ int RelayoutStaff(CKMidiStaff& staff, int width, int height, const RelayoutOptio
     const bool print = layout.IsPrint();
     if (!print && Settings().autoCourses) staff.LayoutPages(kAutomaticCourses, 0, 0, 0);
     else if (!print && options.fixedCourses > 0) staff.LayoutPages(options.fixedCourses, 0, 0, 1);
-    else staff.LayoutPages(kDefaultCourses, 0, 0, 0);
+    else staff.LayoutPages(kDefaultCourses, options.lineSpaceHint, 0, 0);
     Settings().textAnchorOffset = layout.lyricTextSize;
     Settings().glyphAnchorOffset = layout.noteFontSize;
     CreateLayoutFonts(layout, options.increments, options.cache);

@@ -46,6 +46,7 @@ struct RelayoutOptions {
     int fixedCourses = 0;  // the fixed course count of the fixed-course mode, 0 when off
     FontIncrements increments;
     FontCache* cache = nullptr;  // text fonts come from here when set
+    int lineSpaceHint = 0;       // the grade view's line space
 };
 
 // The text sizes of the last layout as the host sees them.

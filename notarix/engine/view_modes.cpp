@@ -195,6 +195,9 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
         staff_->SetVisibleTracks(choice.tracks.data(), static_cast<int>(choice.tracks.size()));
     }
     if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
-    (void)reset;
+    if (reset) {
+        staff_->layout.viewOrigin[0] = 0;
+        staff_->layout.viewOrigin[1] = 0;
+    }
     return 1;
 }

@@ -3,7 +3,14 @@
 
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
+#include "score/score_note.h"
 #include "score/score_track.h"
+
+namespace {
+
+constexpr int kGradeStripHeight = 180;
+
+}  // namespace
 
 void CNotarix::SetDefaultViewSettings() {
     viewSettings = ViewSettings{};
@@ -16,7 +23,7 @@ void CNotarix::ApplyStyleOptions() {
     staff_->SetStyleOptions(v.viewStyle, v.noteScaleType, v.balanceNote ? 1 : 0, v.staffStyle1, v.staffStyle2);
 }
 
-void CNotarix::Relayout(int width, int height) {
+void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     ScopedLock lock(&managerLock_);
     if (!IsSongLoaded()) return;
     StaffLayout& layout = staff_->layout;
@@ -27,6 +34,7 @@ void CNotarix::Relayout(int width, int height) {
     options.fixedCourses = fixedCourseMode_ != 0 ? std::max(fixedCourseCount_, 1) : 0;
     options.increments = {increaseFinger_, increaseDyn_, increaseInfo_};
     options.cache = &fontCache_;
+    options.lineSpaceHint = lineSpaceHint;
     notarix::RelayoutStaff(*staff_, width, height, options);
     drawExtent_[0] = layout.totalWidth;
     drawExtent_[1] = layout.totalHeight;
@@ -190,7 +198,7 @@ void CNotarix::SetHymnInfo(int first, int second, int third) {
     RelayoutForPageSize();
 }
 
-int CNotarix::SetGradeViewMode(int* width, int first, int last, int spacing) {
+int CNotarix::SetGradeViewMode(int* width, const int32_t* grades, int count, int spacing) {
     if (!staff_) return -1;
     ScopedLock lock(&managerLock_);
     if (!IsSongLoaded() || staff_->VisibleTrackCount(false) <= 0) return 0;
@@ -204,13 +212,20 @@ int CNotarix::SetGradeViewMode(int* width, int first, int last, int spacing) {
     layout.viewOrigin[0] = layout.viewOrigin[1] = 0;
     int w = staff_->ArrangeGradeView(nullptr, nullptr);
     if (w < 1) w = 1;
-    Relayout(w, 180);
+    Relayout(w, kGradeStripHeight, spacing);
     if (width != nullptr) *width = w;
-    // The strip keeps the staff's spacing; its sections come from grades, which these two
-    // values cannot carry.
-    (void)spacing;
-    (void)first;
-    (void)last;
+    // The sections are collected on the strip, where the measures have their strip x.
+    if (grades != nullptr) {
+        staff_->CollectGradeParts(count, grades);
+    } else {
+        for (int i = 0; i < staff_->VisibleTrackCount(false); ++i) {
+            CKScoreTrack* track = staff_->VisibleTrack(i);
+            if (track == nullptr) continue;
+            std::vector<int32_t> held(track->notes.size());
+            for (size_t n = 0; n < held.size(); ++n) held[n] = track->notes[n]->grade;
+            track->BuildGradeLists(held.data(), static_cast<int>(held.size()));
+        }
+    }
     staff_->SetStyleOptions(0, 1, 0, 1, 0);
     RenderPage(currentTime_);
 

@@ -205,6 +205,10 @@ public:
     int32_t keyMode = 0;  // 0 major, else minor
     int32_t songKey = 0;  // sharps positive, flats negative
 
+    // Highlight of the rap chord: the chord-list index that belongs to a time on the first
+    // RAP1 track (above 0 when there is one); 0 without a RAP1 track.
+    int RapTrackWipe(int timeMs) const;
+
 private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.

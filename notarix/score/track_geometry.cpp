@@ -200,8 +200,9 @@ int CKBaseTrack::GetSystemTop(int i) const {
 int CKBaseTrack::GetTotalHeight() const {
     if (staff == nullptr) return 0;
     if (!IsPrintLayout()) return staff->layout.systemHeight;
+    // Hidden tracks keep the height of an earlier layout; only shown ones take room.
     int sum = 0;
-    for (const auto& track : staff->tracks)
-        if (track) sum += track->GetSystemHeight(curSystem);
+    for (int i = 0; i < staff->VisibleTrackCount(false); ++i)
+        if (const CKScoreTrack* track = staff->VisibleTrack(i)) sum += track->GetSystemHeight(curSystem);
     return sum;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "score/score_track.h"
 
 #include <optional>
 #include <string>
@@ -128,6 +129,8 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     NX_SetPrintMargin(50, 50, 98, 80);
     Load(8);
     const int screenWidth = Engine().Staff()->layout.viewWidth;
+    ASSERT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
+    EXPECT_EQ(NX_UpdatePrintPage(1), 0);  // not printing yet
     ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
     EXPECT_TRUE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, 2480);
@@ -141,7 +144,18 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     EXPECT_EQ(std::vector<int>({footer[0].size, footer[0].style}), std::vector<int>({26, 1}));
     EXPECT_GE(footer[0].y[0], 3508 - 50 - 40);
     EXPECT_LE(footer[0].y[0], 3508 - 50);
+    // The screen answers nothing while the page list holds a print page.
+    EXPECT_EQ(NX_GetScorePage(), 0);
+    EXPECT_EQ(NX_GetScoreWipe(), 0);
+    int x = -7, y = -7;
+    EXPECT_EQ(NX_UpdateTime(0, &x, &y), 0);
+    EXPECT_EQ(x, -7);
+    int areas = -1;
+    EXPECT_EQ(NX_GetCurWipeArea(0, &areas, nullptr, nullptr), nullptr);
+    EXPECT_EQ(areas, 0);
     NX_EndPrinting();
+    EXPECT_GT(NX_GetScorePage(), 0);
+    EXPECT_TRUE(WithText("1 / 1").empty());
     EXPECT_FALSE(Engine().IsPrinting());
     EXPECT_EQ(Engine().Staff()->layout.viewWidth, screenWidth);
     EXPECT_EQ(Engine().Staff()->layout.maxWidth, 1262);
@@ -171,7 +185,7 @@ TEST_F(EnginePrintTest, LongSongFootersNumberEveryPage) {
 
 TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
     Load(300);
-    notarix::Settings().pianoMode = true;
+    NX_SetPianoMode(1);
     const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
     ASSERT_GE(n, 3);
     const ItemBox box = FooterBox();
@@ -194,6 +208,17 @@ TEST_F(EnginePrintTest, PianoModeFooterHasLogoRegionAndAlternatingNumbers) {
         EXPECT_TRUE(WithText("www.virellan.example").empty());
     }
     NX_EndPrinting();
+}
+
+TEST_F(EnginePrintTest, EndOfPrintingGivesBackTheScreenStyles) {
+    Load(4);
+    NX_SetViewStyle(1);
+    NX_SetNoteScaleType(2);
+    const int32_t* options = Engine().Staff()->styleOptions;
+    NX_BeginPrinting(1, 3, 4, 5, 6, 1, 1);
+    EXPECT_EQ(std::vector<int>(options, options + 2), std::vector<int>({3, 4}));
+    NX_EndPrinting();
+    EXPECT_EQ(std::vector<int>(options, options + 5), std::vector<int>({1, 2, 0, 1, 0}));
 }
 
 TEST_F(EnginePrintTest, SecondBeginKeepsTheRecordTrackCount) {
@@ -230,6 +255,21 @@ TEST_F(EnginePrintTest, WithoutSongNothingPrints) {
     NX_Terminate();
     EXPECT_EQ(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 0);
     EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+    NX_EndPrinting();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnginePrintTest, HiddenTracksTakeNoRoomOnThePage) {
+    Load(8, true);
+    ASSERT_EQ(NX_GetVisibleTrackCnt(), 1);
+    ASSERT_GT(Engine().Staff()->tracks.size(), 1u);
+    ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
+    const CKScoreTrack* shown = Engine().Staff()->VisibleTrack(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTotalHeight(), shown->GetSystemHeight(shown->curSystem));
     NX_EndPrinting();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -11,6 +12,7 @@
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "score/score_note_line.h"
+#include "score/score_part.h"
 #include "score/score_track.h"
 #include "tests/support/demo_song.h"
 #include "tests/support/fake_measurer.h"
@@ -57,7 +59,14 @@ TEST_F(EngineTimeFollowingTest, ResizeBeforeALoadOnlyStoresTheSize) {
     EXPECT_EQ(notarix::Engine()->Staff()->layout.viewHeight, 600);
     const int first = NX_ResizeStaff(800, 600);
     EXPECT_GT(first, 0);
+    // An increment waits for the next relayout: the same size again lays out anew.
+    const LOGFONTA* dynamics = notarix::Engine()->Staff()->layout.fonts[8].Font();
+    ASSERT_NE(dynamics, nullptr);
+    const int before = dynamics->height;
+    NX_SetIncreaseDynMark(5);
+    EXPECT_EQ(notarix::Engine()->Staff()->layout.fonts[8].Font()->height, before);
     EXPECT_EQ(NX_ResizeStaff(800, 600), first);
+    EXPECT_LT(notarix::Engine()->Staff()->layout.fonts[8].Font()->height, before);
 }
 
 TEST_F(EngineTimeFollowingTest, FirstUpdateRendersAndLaterOnesInTheSameSystemDoNot) {
@@ -153,6 +162,31 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_LT(table->top[0], table->bottom[0]);
     EXPECT_LT(table->left[0], table->right[0]);
     const int chordHeight = table->bottom[0] - table->top[0];
+    // The area runs from the highest to the lowest head of the chord, half a step around them:
+    // the records the host finds under it are the three heads.
+    const int n = NX_GetScorePage();
+    std::vector<NoteItem> page(n);
+    NX_GetNoteItem(-n, page.data(), 0);
+    std::vector<int> heads;
+    int highest = INT32_MAX, lowest = INT32_MIN;
+    for (int i = 0; i < n; ++i) {
+        const NoteItem& item = page[i];
+        if (item.kind != kNoteItemGlyph || item.id1 != 0 || item.value != 0) continue;
+        if (item.id2 != 60 && item.id2 != 64 && item.id2 != 67) continue;
+        heads.push_back(i);
+        const int y = item.y[0];
+        highest = std::min(highest, y);
+        lowest = std::max(lowest, y);
+    }
+    ASSERT_EQ(heads.size(), 3u);
+    const int step = notarix::Engine()->Staff()->layout.staffFontSize;
+    EXPECT_GE(chordHeight, lowest - highest);
+    EXPECT_LE(chordHeight, lowest - highest + step + 2);
+    int found = 0;
+    const int* indices = NX_GetPlayNoteList(500, &found, nullptr, nullptr);
+    ASSERT_NE(indices, nullptr);
+    const std::vector<int> under(indices, indices + found);
+    for (int head : heads) EXPECT_NE(std::find(under.begin(), under.end(), head), under.end()) << head;
 
     // The rest of the second measure gives nothing.
     table = NX_GetCurWipeArea(2500, &count, nullptr, nullptr);
@@ -169,10 +203,33 @@ TEST_F(EngineTimeFollowingTest, HighlightAreasOfChordsAndRests) {
     EXPECT_EQ(NX_GetCurWipeArea(-1, &count, nullptr, nullptr), nullptr);
     EXPECT_EQ(count, 0);
 
-    int found = -1;
+    // A hidden line gives nothing either.
+    CKScoreTrack* track = notarix::Engine()->Staff()->VisibleTrack(0);
+    track->GetNoteLine(track->FindNoteLineAtTime(0, 0, true), 0)->flags |= 0x400;
+    ASSERT_NE(NX_GetCurWipeArea(500, &count, nullptr, nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+
+    found = -1;
     NX_GetPlayNoteList(500, &found, nullptr, nullptr);
     EXPECT_GE(found, 0);
     EXPECT_LE(found, 64);
+}
+
+TEST_F(EngineTimeFollowingTest, AreasBeyondTheTableAreDropped) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(2 * 1920);
+    for (int t = 0; t < 24; ++t)
+        b.Track().Name("Part" + std::to_string(t)).NoteOn(0, t % 16, 48 + t, 100).NoteOff(2 * 1920, t % 16, 48 + t);
+    Load(b.WriteTempFile("crowd"));
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    ASSERT_GE(NX_GetVisibleTrackCnt(), 24);
+    NX_UpdateTime(0, nullptr, nullptr);
+    int count = 0;
+    const WipeAreaTable* table = NX_GetCurWipeArea(500, &count, nullptr, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(count, NX_WIPE_AREAS);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(table->kind[i], 1);
 }
 
 TEST_F(EngineTimeFollowingTest, CountsAndCopiesOfARenderedPageNeedNoManagerLock) {
@@ -298,6 +355,173 @@ TEST_F(EngineTimeFollowingTest, PageQueriesAfterALoad) {
     NX_GetFontInfo(&fonts);
     EXPECT_GT(fonts.notationSize, 0);
     EXPECT_GT(fonts.lyricSize, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// After a quarter, notes of a measure and a half: every bar line is crossed by a tied note.
+std::string TiedSong(int measures) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(static_cast<uint32_t>(1920 * measures));
+    auto& melody = b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60);
+    for (int tick = 480; tick + 2880 <= 1920 * measures; tick += 2880)
+        melody.NoteOn(0, 0, 67 + tick / 2880 % 3, 100).NoteOff(2880, 0, 67 + tick / 2880 % 3);
+    return b.WriteTempFile("tied");
+}
+
+class EngineHighlightRangeTest : public EngineTimeFollowingTest {
+protected:
+    // Renders the page at the start of the second system; its first measure is returned.
+    int RenderSecondSystem() {
+        Load(TiedSong(24));
+        NX_ResizeStaff(1024, 720);
+        const CKScoreTrack* track = Track();
+        EXPECT_GE(track->systemStarts.size(), 2u);
+        if (track->systemStarts.size() < 2) return -1;
+        const int s = track->systemStarts[1];
+        NX_UpdateTime(NX_GetTimePosOfPart(s), nullptr, nullptr);
+        NX_GetScorePage();
+        EXPECT_GE(notarix::Engine()->Staff()->courses.size(), 2u);
+        return s;
+    }
+    static CKScoreTrack* Track() { return notarix::Engine()->Staff()->VisibleTrack(0); }
+    static const CKScorePart& Measure(int visible) { return *Track()->GetVisiblePart(visible); }
+    // The index of the voice-0 line that sounds at a tick.
+    static int LineAt(int tick) { return Track()->FindNoteLineAtTime(tick, 0, true); }
+    struct Area {
+        int left, top, right, bottom, kind;
+    };
+    static std::vector<Area> Areas(int timeMs) {
+        int count = 0;
+        const WipeAreaTable* t = NX_GetCurWipeArea(timeMs, &count, nullptr, nullptr);
+        std::vector<Area> out;
+        for (int i = 0; t != nullptr && i < count; ++i)
+            out.push_back({t->left[i], t->top[i], t->right[i], t->bottom[i], t->kind[i]});
+        return out;
+    }
+};
+
+TEST_F(EngineHighlightRangeTest, ATiedNoteOverTwoLinesLightsEachLine) {
+    const int s = RenderSecondSystem();
+    ASSERT_GT(s, 0);
+    const int tick = s * 1920;
+    const CKScoreNoteLine* line = Track()->GetNoteLine(LineAt(tick), 0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->tieCount, 1);
+    const std::vector<Area> areas = Areas(NX_GetTimePosOfPart(s) + 10);
+    ASSERT_EQ(areas.size(), 2u);
+    const CKScorePart& lastOfFirst = Measure(s - 1);
+    const CKScorePart& firstOfSecond = Measure(s);
+    // The first line runs from the note to the end of its system, the second from the start of
+    // its system to the end of the chain.
+    EXPECT_EQ(areas[0].kind, 1);
+    EXPECT_LT(areas[0].left, areas[0].right);
+    EXPECT_EQ(areas[0].right, lastOfFirst.x + lastOfFirst.width);
+    EXPECT_EQ(areas[1].left, firstOfSecond.x);
+    EXPECT_LT(areas[1].left, areas[1].right);
+    EXPECT_LT(areas[1].right, firstOfSecond.x + firstOfSecond.width);
+    EXPECT_GE(areas[1].top, areas[0].bottom);
+    EXPECT_EQ(areas[1].bottom - areas[1].top, areas[0].bottom - areas[0].top);
+}
+
+TEST_F(EngineHighlightRangeTest, ASyllableAddsItsAreaUnderTheStaff) {
+    const int s = RenderSecondSystem();
+    ASSERT_GT(s, 0);
+    const int tick = (s + 2) * 1920 + 960;
+    CKScoreNoteLine* line = Track()->GetNoteLine(LineAt(tick), 0);
+    ASSERT_NE(line, nullptr);
+    line->hasLyric = 1;
+    line->references[0] = 300;
+    line->references[1] = 340;
+    const int time = NX_ConvertClockToTime(tick);
+    std::vector<Area> areas = Areas(time);
+    ASSERT_FALSE(areas.empty());
+    const Area& lyric = areas.back();
+    EXPECT_EQ(lyric.kind, 2);
+    EXPECT_EQ(lyric.left, 300);
+    EXPECT_EQ(lyric.right, 340);
+    const CKScorePart& measure = Measure(s + 2);
+    EXPECT_EQ(lyric.top, measure.yShift + Track()->GetStaffAreaHeight(&measure));
+    EXPECT_EQ(lyric.bottom, measure.yShift + Track()->GetHeight());
+    EXPECT_LE(areas.front().bottom, lyric.top);
+
+    // Not with view style 2, nor before the drawing stored the syllable's x.
+    NX_SetViewStyle(2);
+    NX_GetScorePage();
+    for (const Area& a : Areas(time)) EXPECT_NE(a.kind, 2);
+    NX_SetViewStyle(0);
+    NX_GetScorePage();
+    line = Track()->GetNoteLine(LineAt(tick), 0);
+    line->hasLyric = 1;
+    line->references[0] = line->references[1] = -1;
+    for (const Area& a : Areas(time)) EXPECT_NE(a.kind, 2);
+}
+
+TEST_F(EngineHighlightRangeTest, AMelismaOverTwoLinesLightsTheSyllableAndItsContinuation) {
+    const int s = RenderSecondSystem();
+    ASSERT_GT(s, 0);
+    const int first = LineAt((s - 1) * 1920 + 10);
+    const int last = LineAt(s * 1920 + 1000);
+    ASSERT_LT(first, last);
+    auto& lines = Track()->noteLines[0];
+    for (int i = first; i <= last; ++i) {
+        lines[i]->melismaFirst = first;
+        lines[i]->melismaLast = last;
+    }
+    lines[first]->hasLyric = 1;
+    const CKScorePart& lastOfFirst = Measure(s - 1);
+    const int syllableX = lastOfFirst.x + 4;
+    lines[first]->references[0] = syllableX;
+    lines[first]->references[1] = syllableX + 30;
+
+    std::vector<Area> lyric;
+    for (const Area& a : Areas(NX_ConvertClockToTime(s * 1920 + 1000)))
+        if (a.kind == 2) lyric.push_back(a);
+    ASSERT_EQ(lyric.size(), 2u);
+    EXPECT_EQ(lyric[0].left, syllableX);
+    EXPECT_EQ(lyric[0].right, lastOfFirst.x + lastOfFirst.width);
+    const CKScorePart& firstOfSecond = Measure(s);
+    EXPECT_EQ(lyric[1].left, firstOfSecond.x);
+    EXPECT_GT(lyric[1].right, firstOfSecond.x);
+    EXPECT_GT(lyric[1].top, lyric[0].bottom);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTimeFollowingTest, TheRapChordUnderThePlayTimeGetsItsArea) {
+    SmfBuilder b;
+    b.Division(480);
+    auto& conductor = b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    conductor.Marker(0, "C").Marker(1920, "G7").Marker(1920, "Am").EndOfTrack(4 * 1920);
+    auto& rap = b.Track().Name("RAP1");
+    for (int m = 0; m < 4; ++m) rap.NoteOn(0, 0, 60 + m, 100).NoteOff(1920, 0, 60 + m);
+    Load(b.WriteTempFile("rap_chords"));
+    ASSERT_NE(notarix::Engine()->Staff()->FirstRapTrack(), nullptr);
+    NX_UpdateTime(0, nullptr, nullptr);
+    const struct {
+        int time;
+        bool chord;
+    } cases[] = {{100, false}, {2100, true}, {4100, true}, {7900, false}};
+    for (const auto& c : cases) {
+        const int index = notarix::Engine()->Staff()->RapTrackWipe(c.time);
+        int count = 0;
+        const WipeAreaTable* t = NX_GetCurWipeArea(c.time, &count, nullptr, nullptr);
+        ASSERT_NE(t, nullptr) << c.time;
+        int chordAreas = 0;
+        for (int i = 0; i < count; ++i) {
+            if (t->kind[i] != 0) continue;
+            ++chordAreas;
+            EXPECT_LT(t->left[i], t->right[i]);
+            EXPECT_LT(t->top[i], t->bottom[i]);
+        }
+        EXPECT_EQ(chordAreas, c.chord ? 1 : 0) << c.time;
+        EXPECT_EQ(index > 0, c.chord) << c.time;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,22 @@ TEST_F(EngineTimeQueriesTest, MeasuresTimesAndClocksOfAPlainSong) {
     for (const auto& c : cases) EXPECT_EQ(NX_TimeToPartNo(c.time), c.measure) << c.time;
 }
 
+TEST_F(EngineTimeQueriesTest, MeasuresFollowAChangeOfMeter) {
+    // Two measures of 4/4 (2000 ms each), then 3/4 (1500 ms each).
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).TimeSignature(2 * 1920, 3, 2).EndOfTrack(4 * 1440);
+    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(2 * 1920 + 4 * 1440, 0, 60);
+    Load(b.WriteTempFile("meter_change"));
+    EXPECT_EQ(NX_GetPartCount(), 6);
+    const struct {
+        int time, measure;
+    } cases[] = {{0, 0}, {3999, 1}, {4000, 2}, {5499, 2}, {5500, 3}, {8499, 4}, {8500, 5}, {50000, 5}};
+    for (const auto& c : cases) EXPECT_EQ(NX_TimeToPartNo(c.time), c.measure) << c.time;
+    EXPECT_EQ(NX_GetTimePosOfPart(3), 5500);
+    EXPECT_EQ(NX_GetMoveOnePart(4100, false), 2100);
+}
+
 TEST_F(EngineTimeQueriesTest, ConversionsRoundTripOverTheSong) {
     Load(EightMeasures());
     for (int tick = 0; tick < 15360; tick += 240) {

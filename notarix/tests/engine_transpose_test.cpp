@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/note_item_list.h"
 #include "score/score_note.h"
+#include "score/score_note_line.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 
@@ -36,15 +37,17 @@ protected:
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(sharps, keyMarker)).c_str(), 3, false, -1), 1);
     }
     static CNotarix& Engine() { return *notarix::Engine(); }
-    // Sharp and flat glyphs per drawn staff of the first page (the songs have no accidentals).
+    // Sharp and flat glyphs per drawn staff of the page the host copies (the songs have no
+    // accidentals); a setter that forgot to mark the page dirty leaves the old page here.
     static double KeySignsPerStaff() {
         CKMidiEditor& staff = *Engine().Staff();
-        NoteItemList page, wipe, third;
-        staff.DrawPage(0, &page, &wipe, &third, nullptr);
+        const int n = NX_GetScorePage();
+        std::vector<NoteItem> page(n > 0 ? n : 1);
+        NX_GetNoteItem(-n, page.data(), 0);
         int signs = 0;
-        for (size_t i = 0; i < page.Count(); ++i)
-            if (page.Item(i).kind == kNoteItemGlyph &&
-                (page.Item(i).text[0] == SymbolGlyphTable[2][0] || page.Item(i).text[0] == SymbolGlyphTable[2][2]))
+        for (int i = 0; i < n; ++i)
+            if (page[i].kind == kNoteItemGlyph &&
+                (page[i].text[0] == SymbolGlyphTable[2][0] || page[i].text[0] == SymbolGlyphTable[2][2]))
                 ++signs;
         const int staves = static_cast<int>(staff.courses.size()) * staff.VisibleTrackCount(false);
         return staves > 0 ? static_cast<double>(signs) / staves : -1;
@@ -73,6 +76,17 @@ TEST_F(EngineTransposeTest, ToneGivesTheNewKeyOfThePart) {
     EXPECT_FALSE(NX_SetSaxTranspose(1, 0));
     EXPECT_FALSE(NX_SetOctaveTranspose(0, 0));
     EXPECT_FALSE(NX_SetCapoTranspose(2));
+}
+
+TEST_F(EngineTransposeTest, ToneSetterStoresItsToneAndRestartsTheMatching) {
+    Load();
+    CKMidiEditor& staff = *Engine().Staff();
+    staff.Cursors(1).reference = 3;
+    staff.Cursors(1).missed = 2;
+    EXPECT_EQ(NX_SetTransposeTrack(4, 1), 4);
+    EXPECT_EQ(Engine().StoredTone(), 4);
+    EXPECT_EQ(staff.Cursors(1).reference, 0);
+    EXPECT_EQ(staff.Cursors(1).missed, 0);
 }
 
 TEST_F(EngineTransposeTest, SaxophoneWritesSixSharpsAsFourFlats) {
@@ -140,6 +154,73 @@ TEST_F(EngineTransposeTest, SaxophoneModesAndTonesOutliveALoad) {
     EXPECT_EQ(std::vector<int>({info.tone0, info.tone1}), std::vector<int>({4, 4}));
     EXPECT_EQ(info.octave0, 0);
     EXPECT_EQ(info.songKey, info.songKey2);
+}
+
+TEST_F(EngineTransposeTest, EverySetterMarksThePageDirty) {
+    const struct {
+        const char* what;
+        void (*change)();
+    } cases[] = {
+        {"saxophone", [] { NX_SetSaxTranspose(1, 0); }},
+        {"octave", [] { NX_SetOctaveTranspose(0, 0); }},
+        {"capo", [] { NX_SetCapoTranspose(3); }},
+        {"tone", [] { NX_SetTransposeTone(2); }},
+        {"tone of a part", [] { NX_SetTransposeTrack(4, 1); }},
+        {"octave signs", [] { NX_Set8vaShow(false); }},
+        {"hymn layout", [] { NX_SetHymnInfo(1, 1, 1); }},
+    };
+    for (const auto& c : cases) {
+        Load();
+        ASSERT_GT(NX_UpdateTime(0, nullptr, nullptr), 0) << c.what;
+        ASSERT_EQ(NX_UpdateTime(100, nullptr, nullptr), 0) << c.what;
+        c.change();
+        EXPECT_GT(NX_UpdateTime(200, nullptr, nullptr), 0) << c.what;
+    }
+}
+
+TEST_F(EngineTransposeTest, DisplaySettersRebuildWithTheStoredTransposition) {
+    // Each setter rebuilds the shown notes from the song with the stored tone and octave: a key
+    // spoilt here comes back transposed.
+    const struct {
+        const char* what;
+        void (*change)();
+    } cases[] = {
+        {"octave signs", [] { NX_Set8vaShow(false); }},
+        {"hymn layout", [] { NX_SetHymnInfo(1, 1, 1); }},
+    };
+    for (const auto& c : cases) {
+        Load();
+        NX_Set8vaShow(true);
+        NX_SetHymnInfo(0, 0, 0);
+        ASSERT_EQ(NX_SetTransposeTone(2), 2) << c.what;
+        ASSERT_TRUE(NX_SetOctaveTranspose(0, 0)) << c.what;
+        CKScoreTrack* melody = Engine().Staff()->VisibleTrack(0);
+        ASSERT_NE(melody, nullptr);
+        ASSERT_EQ(melody->notes[0]->key, 66 + 2 + 12) << c.what;
+        melody->notes[0]->key = 1;
+        c.change();
+        melody = Engine().Staff()->VisibleTrack(0);
+        EXPECT_EQ(melody->notes[0]->key, 66 + 2 + 12) << c.what;
+    }
+}
+
+TEST_F(EngineTransposeTest, OctaveSignsOffRebuildsWithoutThem) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, 100 + i % 3, 100).NoteOff(96, 0, 100 + i % 3);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("high_song")).c_str(), 3, false, -1), 1);
+    const auto shifted = [] {
+        int lines = 0;
+        for (const auto& line : Engine().Staff()->VisibleTrack(0)->noteLines[0]) lines += line->octaveShift != 0;
+        return lines;
+    };
+    ASSERT_GT(shifted(), 0);
+    NX_Set8vaShow(false);
+    EXPECT_EQ(shifted(), 0);
+    NX_Set8vaShow(true);
+    EXPECT_GT(shifted(), 0);
 }
 
 TEST_F(EngineTransposeTest, ChordsFollowSaxophoneSwitch) {

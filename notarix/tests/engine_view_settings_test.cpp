@@ -121,6 +121,39 @@ TEST_F(EngineViewSettingsTest, StaffViewModeSetter) {
     EXPECT_EQ(Staff().staffViewMode, 1);
 }
 
+TEST_F(EngineViewSettingsTest, AppliedViewModesResetThePagePositionWhenAsked) {
+    Load();
+    const struct {
+        bool reset;
+        int x, y;
+    } cases[] = {{true, 0, 0}, {false, 40, 70}};
+    for (const auto& c : cases) {
+        Staff().layout.viewOrigin[0] = 40;
+        Staff().layout.viewOrigin[1] = 70;
+        ASSERT_EQ(notarix::Engine()->ApplyStaffViewMode(19, c.reset), 1);
+        EXPECT_EQ(Staff().layout.viewOrigin[0], c.x) << c.reset;
+        EXPECT_EQ(Staff().layout.viewOrigin[1], c.y) << c.reset;
+    }
+    Staff().layout.viewOrigin[1] = 70;
+    ASSERT_TRUE(NX_SetStaffViewMode(1, false));
+    EXPECT_EQ(Staff().layout.viewOrigin[1], 0);
+}
+
+TEST_F(EngineViewSettingsTest, VisiblePartCountStopsAtTheFirstDerivedCopy) {
+    Load();
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));
+    ASSERT_EQ(NX_GetVisiblePartCount(), 8);
+    CKScoreTrack* second = Staff().VisibleTrack(1);
+    CKScoreTrack* third = Staff().VisibleTrack(2);
+    ASSERT_NE(third, nullptr);
+    third->visibleParts.resize(12, 0);
+    EXPECT_EQ(NX_GetVisiblePartCount(), 12);
+    second->sourceTrack = Staff().VisibleTrack(0);
+    EXPECT_EQ(NX_GetVisiblePartCount(), 8);
+    second->sourceTrack = nullptr;
+    third->visibleParts.resize(8);
+}
+
 TEST_F(EngineViewSettingsTest, EachShownTrackGetsItsOwnHighlightBand) {
     Load();
     ASSERT_TRUE(NX_SetStaffViewMode(19, true));
@@ -286,6 +319,38 @@ TEST_F(EngineViewSettingsTest, GradeSectionsAreCopiedUpToTheCallersRoom) {
     std::vector<int> measures(3, -7);
     NX_GetGradePartInfos(measures.data(), nullptr, 3);
     EXPECT_EQ(measures[0], -7);
+    // The interface never reads first and last as an address.
+    EXPECT_EQ(NX_SetGradeViewMode(&width, INT32_MIN, 0x7FFF1234, 10), 3);
+}
+
+TEST_F(EngineViewSettingsTest, GradesGivenToTheEngineMakeSectionsOnTheStrip) {
+    Load();
+    const int notes = static_cast<int>(Staff().VisibleTrack(0)->notes.size());
+    ASSERT_GE(notes, 6);
+    std::vector<int32_t> grades(notes, 0);
+    grades[1] = 90;
+    grades[4] = 60;
+    grades[5] = -100;  // not graded
+    int width = 0;
+    ASSERT_EQ(notarix::Engine()->SetGradeViewMode(&width, grades.data(), notes, 12), 2);
+    int measures[2] = {0, 0};
+    int values[2] = {0, 0};
+    NX_GetGradePartInfos(measures, values, 2);
+    EXPECT_EQ(measures[0], 2);
+    EXPECT_EQ(measures[1], 5);
+    EXPECT_LT(values[0], values[1]);
+    EXPECT_LT(values[1], width);
+    // The held grades serve the interface's next strip.
+    EXPECT_EQ(NX_SetGradeViewMode(&width, 0, 0, 12), 2);
+}
+
+TEST_F(EngineViewSettingsTest, GradeSpacingIsTheStripsLineSpace) {
+    Load();
+    for (int spacing : {8, 12, 16}) {
+        int width = 0;
+        NX_SetGradeViewMode(&width, 0, 0, spacing);
+        EXPECT_EQ(Staff().layout.currentSize, spacing);
+    }
 }
 
 }  // namespace

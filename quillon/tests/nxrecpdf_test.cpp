@@ -72,7 +72,8 @@ TEST_F(NxrecpdfTest, DrawsThePageItemsOfNxdumpOutputFromStandardInput) {
 TEST_F(NxrecpdfTest, PrintsTheFirstPrintPageOfASongFromNxdump) {
     const std::string song = testsupport::TestDataDir() + "/demo.mid";
     int status = -1;
-    const std::string dump = RunCommand(std::string(NXDUMP_PATH) + " --print --page 1 " + song + " 2>/dev/null", &status);
+    const std::string dump =
+        RunCommand(std::string(NXDUMP_PATH) + " --print --page 1 " + song + " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     std::string out = Temp("nxrecpdf_song", ".pdf");
     std::string printed = Run(dump, out, "", &status, true);
@@ -81,13 +82,11 @@ TEST_F(NxrecpdfTest, PrintsTheFirstPrintPageOfASongFromNxdump) {
 
     // One text object of notation codes per glyph record of the page.
     static const std::regex glyphRecord("\"kind\" : 0,");
-    static const std::regex staffCodes("<B[0-6][0-9A-F]{2}(B[0-6][0-9A-F]{2})*> Tj");
-    const auto glyphs = std::distance(std::sregex_iterator(dump.begin(), dump.end(), glyphRecord), std::sregex_iterator());
+    const long glyphs = CountMatches(dump, glyphRecord);
     std::vector<std::string> pages = PageContents(ReadFileBytes(out));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(glyphs, 10);
-    EXPECT_EQ(std::distance(std::sregex_iterator(pages[0].begin(), pages[0].end(), staffCodes), std::sregex_iterator()),
-              glyphs);
+    EXPECT_EQ(CountMatches(pages[0], StaffCodeText()), glyphs);
     const std::string fonts = RunCommand("pdffonts " + out + " 2>/dev/null", &status);
     EXPECT_NE(fonts.find("GLYVANT"), std::string::npos) << fonts;
 }

@@ -37,6 +37,16 @@ std::vector<std::string> PageContents(const std::string& pdf) {
     return pages;
 }
 
+long CountMatches(const std::string& text, const std::regex& pattern) {
+    return static_cast<long>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+const std::regex& StaffCodeText() {
+    static const std::regex codes("<B[0-6][0-9A-F]{2}(B[0-6][0-9A-F]{2})*> Tj");
+    return codes;
+}
+
 int GrayPage::InkIn(int left, int top, int right, int bottom) const {
     int ink = 0;
     for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)

@@ -2,6 +2,7 @@
 #ifndef QUILLON_TESTS_PDF_READER_H
 #define QUILLON_TESTS_PDF_READER_H
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ std::string ReadFileBytes(const std::string& path);
 
 // The content stream of each page, in page order.
 std::vector<std::string> PageContents(const std::string& pdf);
+
+// Matches of the pattern in the text.
+long CountMatches(const std::string& text, const std::regex& pattern);
+
+// Text objects of notation-font codes ("<B0A1...> Tj").
+const std::regex& StaffCodeText();
 
 // A page rendered by pdftoppm in grey, one pixel per unit at 72 dpi.
 struct GrayPage {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -19,6 +20,26 @@ int TextLength(const NoteItem& item) {
     int n = 0;
     while (n < kNoteItemTextUnits && item.text[n] != 0) ++n;
     return n;
+}
+
+struct Box {
+    int left, top, right, bottom;
+    bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+// Generous ink bounds of a record: text below its y, glyphs around it, lines between two points.
+Box InkBounds(const NoteItem& item) {
+    const int x = item.x[0], y = item.y[0], x1 = item.x[1], y1 = item.y[1];
+    if (item.kind == kNoteItemText) return {x, y, x + item.size * TextLength(item), y + item.size};
+    if (item.kind == kNoteItemGlyph) return {x - item.size, y - item.size, x + item.size, y + item.size};
+    return {std::min(x, x1) - 4, std::min(y, y1) - 4, std::max(x, x1) + 4, std::max(y, y1) + 4};
+}
+
+// True when no other record may put ink into the band.
+bool BandIsFree(const std::vector<NoteItem>& records, const NoteItem* self, const Box& band) {
+    for (const NoteItem& other : records)
+        if (&other != self && InkBounds(other).Meets(band)) return false;
+    return true;
 }
 
 class PrintedSongTest : public WriterTest {
@@ -79,14 +100,15 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     const std::string fonts = RunCommand("pdffonts " + pdfPath_ + " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     static const std::regex embedded("CID TrueType +\\S+ +yes");
-    EXPECT_EQ(std::distance(std::sregex_iterator(fonts.begin(), fonts.end(), embedded), std::sregex_iterator()), 2)
-        << fonts;
+    EXPECT_EQ(CountMatches(fonts, embedded), 2) << fonts;
 
     // Every glyph record became a text object of notation-font codes.
     const std::string content = PageContents(ReadFileBytes(pdfPath_)).at(0);
-    static const std::regex staffCodes("<B[0-6][0-9A-F]{2}(B[0-6][0-9A-F]{2})*> Tj");
-    const auto glyphObjects =
-        std::distance(std::sregex_iterator(content.begin(), content.end(), staffCodes), std::sregex_iterator());
+    const long glyphObjects = CountMatches(content, StaffCodeText());
+
+    // The engine measured the page's texts with the writer's fonts: each measure leaves an empty text object.
+    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET");
+    EXPECT_GT(CountMatches(content, measured), 0);
 
     const GrayPage page = RenderGray(pdfPath_);
     const GrayPage bare = RenderGray(barePath_);
@@ -106,7 +128,10 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
         } else if (item.kind == kNoteItemText) {
             // The text stands on the line size - 3 below the record's y.
             EXPECT_GT(page.InkIn(x, y, x + item.size * TextLength(item), y + item.size), 30) << "text at " << x << "," << y;
-            EXPECT_EQ(page.InkIn(x, y - item.size, x + item.size * TextLength(item), y), 0) << "text at " << x << "," << y;
+            const Box above{x, y - item.size, x + item.size * TextLength(item), y};
+            if (BandIsFree(records, &item, above)) {
+                EXPECT_EQ(page.InkIn(above.left, above.top, above.right, above.bottom), 0) << "text at " << x << "," << y;
+            }
             ++texts;
         } else if (item.kind == kNoteItemBeam && item.y[0] == item.y[1] && item.x[1] - x > 1000) {
             // Staff lines are solid, with white space between them.

@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ImagesFolder() { return fs::path(quillon::GetEngineModuleDir()) / "Images"; }
+// The folder of libnotarix.so holds the notation font's "ttf" folder.
+fs::path ImagesFolder() { return fs::path(NOTATION_FONT_DIR).parent_path() / "Images"; }
 
 struct PngHeader {
     uint32_t width = 0;
