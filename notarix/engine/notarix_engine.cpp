@@ -1,5 +1,7 @@
 #include "engine/notarix_engine.h"
 
+#include <atomic>
+
 #include "layout/text_measure.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
@@ -7,7 +9,8 @@
 namespace notarix {
 
 namespace {
-CNotarix* g_engine = nullptr;
+// Read by the sound engine's MIDI-input thread.
+std::atomic<CNotarix*> g_engine{nullptr};
 }  // namespace
 
 CNotarix* Engine() { return g_engine; }
@@ -28,6 +31,7 @@ CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelReco
 }
 
 CNotarix::~CNotarix() {
+    StopRecorderAndWait();
     chordLinePtrs_.clear();
     chordLines_.clear();
     if (staff_) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,12 +12,15 @@
 
 #include "layout/glyph_index.h"
 #include "engine/midi_editor.h"
+#include "engine/note_input.h"
 #include "engine/relayout.h"
 #include "layout/note_item_list.h"
 #include "midi/sync.h"
+#include "midi/thread.h"
 #include "notarix.h"
 
 class CMidiStreamEx;
+class CMidiTrack;
 namespace notarix {
 struct AreaWriter;
 }
@@ -180,8 +184,44 @@ public:
     void RetransposeTracks();
 
     int32_t staffViewMode = 3;
-    int32_t realTimeEditMode = 0;
+    std::atomic<int32_t> realTimeEditMode{0};
     int32_t staffBaseDenom = 0;
+
+    // Live recording into record tracks, its evaluation and its practice file.
+    // runThread false: note input opens without the thread (cycles are then run by the caller).
+    int StartRecording(bool keepTrack, int division, bool runThread = true);
+    void StopRecording();
+    int CreateRecordTrack(int division);
+    // Empties the input log and every hand's note state; the clock is left as it is.
+    void ResetNoteInput();
+    void OnNoteEvent(int hand, int key, bool on, int32_t timeMs);
+    void FinishRecordTrack(int hand, int key);
+    bool RenderPageWithRecordTracks(bool full);
+    // One recorder cycle; the thread runs it every 100 ms.
+    void RunRecorderCycle();
+    static int RecorderThreadProc(CNotarix* engine);
+    int32_t CurClock() const { return curClock_.load(); }
+    bool IsRecording() const { return !rtStop_.load(); }
+    // Song time the recorder and the record-track page follow (ms).
+    int32_t SongTime() const { return currentTime_; }
+    void SetSongTime(int32_t ms) { currentTime_ = ms; }
+    CKScoreTrack* RecordTrack(int hand) const { return hand == 0 || hand == 1 ? rtTracks_[hand] : nullptr; }
+    const std::vector<RtInputEvent>& InputLog() const { return noteInput_.log; }
+    float EvaluateRtScore(int* total, int* correct);
+    float EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int* wrongRhythm);
+    bool SaveNewTrackToMIDI(const char16_t* path, bool variant);
+    EtudeNoteInfo* GetEtudeNotes(int rate, int* count);
+    void SetRtEditMethod(bool method);
+    void ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bool direct);
+    void RebuildRecordNotes(CKScoreTrack* source, int trackIndex);
+    // Record tracks under the shown tracks for the hands of the edit mode (for an etude song
+    // filled from its played tracks).
+    void AddRecordTracksForHands(const CMidiStreamEx* stream);
+
+    bool rtEditMethod = false;
+    std::atomic<bool> useQuantizing{true};
+    std::atomic<int32_t> splitKey{60};
+    std::atomic<int32_t> overwritePlayState{0};
 
 private:
     int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
@@ -350,6 +390,37 @@ private:
     int32_t increaseInfo_ = 0;
     int32_t negativePos_[2] = {0, 0};
     int32_t showAllPartNo_ = 0;
+
+    // Live recording.
+    void ClearRecordTrackSlots();
+    void AddPracticeRecordTracks(const CMidiStreamEx* stream);
+    void FillEtudePairs(const CMidiStreamEx* stream);
+    // Clears the k-th etude pair and fills it again from the played track.
+    void RefillEtudePair(int k, const CMidiTrack* played);
+    int FindRecordTrackIndex(int hand, bool etudePairs) const;
+    int ReferenceTrackIndex(int hand, int recordIndex) const;
+    int MapHand(int hand, int key, bool on, int32_t timeMs, bool replay);
+    float SplitKeyAt(int32_t timeMs);
+    int ReferenceKeyEdge(int hand, int32_t timeMs);
+    void CommitNoteOff(int hand, int key, int32_t clock, int trackIndex, int referenceIndex, int32_t releaseClock);
+    void GrowHeldNotes(int hand, int trackIndex, int referenceIndex, int32_t clock);
+    // Adds the hand's note of the key (from pending slot 0) or grows it, up to the clock; false
+    // when the added note is no longer in the track.
+    bool RecordNoteUpTo(int hand, int key, int trackIndex, int referenceIndex, int32_t clock);
+    void AddNoteEvents(NoteInputSlot& slot, int trackIndex, int noteIndex, int key, int32_t fallbackEnd);
+    void ForgetReferenceNotes();
+    void StopRecorderAndWait();
+    void SleepUntilNextCycle(int64_t elapsedMs);
+
+    std::atomic<bool> rtStop_{true};
+    std::atomic<int32_t> curClock_{-1};
+    std::unique_ptr<Vantil::Thread> recorderThread_;
+    std::mutex recorderWakeMutex_;
+    std::condition_variable recorderWake_;
+    NoteInputState noteInput_;
+    CKScoreTrack* rtTracks_[2] = {nullptr, nullptr};
+    CKScoreTrack* etudePairs_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    std::vector<EtudeNoteInfo> etudeNotes_;
 };
 
 namespace notarix {

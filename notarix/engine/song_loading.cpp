@@ -57,6 +57,8 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     ScopedLock lock(&managerLock_);
     ResetCurrentTracks();
     currentTime_ = 0;
+    ClearRecordTrackSlots();
+    ResetNoteInput();
     partInfos_.clear();
     partTempoOffsets_.clear();
     FreeNoteLists();
@@ -79,6 +81,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         staff_->keyMode = songInfo_.mode;
         staff_->songKey = songInfo_.songKey;
     }
+    if (etudeCount_ > 0 || withRecordTracks) AddPracticeRecordTracks(stream);
     BuildChordLines(stream);
     lock.ScopedLockRelease();
 

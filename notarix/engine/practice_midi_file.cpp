@@ -1,0 +1,280 @@
+// The practice file: the song's conductor and reference tracks plus what was played, as a
+// Standard MIDI File that loads again as an etude.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/notarix_engine.h"
+#include "midi/debug_trace.h"
+#include "midi/midi_archive.h"
+#include "midi/midi_file_stream.h"
+#include "midi/midi_stream_ex.h"
+#include "midi/midi_track.h"
+#include "midi/mng_tempo.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+
+namespace {
+
+// Format 1, division 96; a Set Tempo of 500000 at tick 0; then tracks that each hold one
+// Program Change to program 0 at tick 0 on channel 1 (C0) or 2 (C1).
+constexpr uint8_t kHeaderStart[] = {0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01};
+constexpr uint8_t kDivision96[] = {0x00, 0x60};
+constexpr uint8_t kConductorTrack[] = {0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x0B, 0x00, 0xFF,
+                                       0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+constexpr uint8_t kChannelTrackStart[] = {0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x07, 0x00};
+constexpr uint8_t kChannelTrackEnd[] = {0x00, 0x00, 0xFF, 0x2F, 0x00};
+
+// Program-change status of each track after the conductor track.
+constexpr uint8_t kSkeletonOne[] = {0xC0, 0xC0};
+constexpr uint8_t kSkeletonTwo[] = {0xC0, 0xC1, 0xC0, 0xC1};
+constexpr uint8_t kSkeletonPlayed[] = {0xC0, 0xC0, 0xC1};
+
+constexpr uint8_t kMetaTrackNameType = 0x03;
+constexpr uint8_t kMetaSetTempo = 0x51;
+constexpr uint8_t kOnVelocity = 100;
+constexpr int kMissed = 3;
+
+template <size_t N>
+std::vector<uint8_t> Skeleton(const uint8_t (&programs)[N]) {
+    std::vector<uint8_t> bytes(std::begin(kHeaderStart), std::end(kHeaderStart));
+    bytes.push_back(0x00);
+    bytes.push_back(static_cast<uint8_t>(N + 1));
+    bytes.insert(bytes.end(), std::begin(kDivision96), std::end(kDivision96));
+    bytes.insert(bytes.end(), std::begin(kConductorTrack), std::end(kConductorTrack));
+    for (uint8_t status : programs) {
+        bytes.insert(bytes.end(), std::begin(kChannelTrackStart), std::end(kChannelTrackStart));
+        bytes.push_back(status);
+        bytes.insert(bytes.end(), std::begin(kChannelTrackEnd), std::end(kChannelTrackEnd));
+    }
+    return bytes;
+}
+
+// One played note event of the practice file.
+struct PlayedEvent {
+    int32_t tick = 0;
+    uint8_t key = 0;
+    int hand = 0;
+    bool on = false;
+    uint8_t velocity = 0;
+};
+
+// Keeps the list ordered by tick; a new event goes after every event of the same tick.
+void InsertPlayed(std::vector<PlayedEvent>& list, const PlayedEvent& event) {
+    auto at = std::upper_bound(list.begin(), list.end(), event.tick,
+                               [](int32_t tick, const PlayedEvent& e) { return tick < e.tick; });
+    list.insert(at, event);
+}
+
+// The input log as played events (a clock of -1 at tick 0), each counted for `onlyHand` when
+// that is 0 or more; notes still sounding at the end get a note-off at endTick.
+std::vector<PlayedEvent> PlayedFromLog(const std::vector<RtInputEvent>& log, int onlyHand, int32_t endTick) {
+    std::vector<PlayedEvent> list;
+    bool sounding[2][128] = {};
+    for (const RtInputEvent& input : log) {
+        PlayedEvent event;
+        event.tick = std::max(input.clock, 0);
+        event.key = input.key & 0x7F;
+        event.hand = onlyHand >= 0 ? onlyHand : (input.status & 0x0F) & 1;
+        event.on = (input.status & 0xF0) == 0x90;
+        event.velocity = input.velocity;
+        sounding[event.hand][event.key] = event.on;
+        InsertPlayed(list, event);
+    }
+    for (int key = 0; key < 128; ++key) {
+        for (int hand = 0; hand < 2; ++hand) {
+            if (sounding[hand][key]) InsertPlayed(list, {endTick, static_cast<uint8_t>(key), hand, false, 0});
+        }
+    }
+    return list;
+}
+
+CMidiTrack* NthTrack(const CMidiStream* stream, int number) {
+    if (stream == nullptr || number < 1) return nullptr;
+    CMidiTrack* track = stream->Tracks().FirstTrack();
+    while (track != nullptr && --number > 0) track = track->nextTrack;
+    return track;
+}
+
+bool IsEndOfTrack(const CMidiEvent* event) {
+    const CMidiMetaEvent* meta = event->AsMeta();
+    return meta != nullptr && meta->metaType == 0x2F;
+}
+
+CMidiEvent* CloneEvent(const CMidiEvent& event, uint32_t delta) {
+    if (const CMidiMessageEvent* message = event.AsMessage()) {
+        auto* copy = new CMidiMessageEvent(delta, message->status);
+        copy->data1 = message->data1;
+        copy->data2 = message->data2;
+        copy->dataCount = ChannelMessageDataCount(message->status);
+        return copy;
+    }
+    if (const CMidiMetaEvent* meta = event.AsMeta()) {
+        auto* copy = new CMidiMetaEvent(delta, meta->status);
+        copy->metaType = meta->metaType;
+        copy->data = meta->data;
+        return copy;
+    }
+    if (const CMidiSysexEvent* sysex = event.AsSysex()) {
+        auto* copy = new CMidiSysexEvent(delta, sysex->status);
+        copy->data = sysex->data;
+        return copy;
+    }
+    return nullptr;
+}
+
+// Copies the source's events (up to its End of Track) after the target's first event; the
+// deltas of events that are not copied are carried into the next copied one.
+void CopyTrackEvents(const CMidiTrack* source, CMidiTrack* target) {
+    CMidiEvent* after = target->FirstEvent();
+    if (source == nullptr || after == nullptr) return;
+    uint64_t carried = 0;
+    for (const CMidiEvent* event = source->FirstEvent(); event != nullptr; event = event->next) {
+        if (IsEndOfTrack(event)) break;
+        carried += event->deltaTicks;
+        CMidiEvent* copy = CloneEvent(*event, static_cast<uint32_t>(std::min<uint64_t>(carried, 0x0FFFFFFF)));
+        if (copy == nullptr) continue;
+        carried = 0;
+        copy->LinkAfter(after);
+        after = copy;
+    }
+}
+
+void InsertTrackName(CMidiTrack* track, const std::string& name) {
+    auto* meta = new CMidiMetaEvent(0);
+    meta->metaType = kMetaTrackNameType;
+    meta->data.assign(name.begin(), name.end());
+    meta->LinkAfter(&track->events);
+}
+
+std::string NumberedName(const char* base, int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%d", base, number);
+    return text;
+}
+
+// Writes one hand's events after the target's Program Change; its End of Track lands on endTick.
+void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrack* target, int32_t endTick) {
+    CMidiEvent* after = target->FirstEvent();
+    if (after == nullptr) return;
+    int32_t previous = 0;
+    for (const PlayedEvent& event : list) {
+        if (event.hand != hand) continue;
+        const uint8_t status = static_cast<uint8_t>((event.on ? 0x90 : 0x80) | hand);
+        auto* message = new CMidiMessageEvent(static_cast<uint32_t>(event.tick - previous), status);
+        message->data1 = event.key;
+        message->data2 = event.on ? event.velocity : 0;
+        message->dataCount = 2;
+        message->LinkAfter(after);
+        after = message;
+        previous = event.tick;
+    }
+    if (CMidiEvent* end = target->LastEvent(); end != nullptr && IsEndOfTrack(end))
+        end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
+}
+
+// A recording without a song file keeps its own tempo map, which would otherwise be lost to
+// the fixed tempo of the conductor track.
+void WriteTempoMap(const ScoreData& song, CMidiTrack* target) {
+    CMidiEvent* after = target->FirstEvent();
+    if (after == nullptr || !song.tempoMap) return;
+    int32_t previous = 0;
+    for (const auto& entry : song.tempoMap->entries) {
+        const int32_t tick = std::max(entry->startTick, previous);
+        auto* meta = new CMidiMetaEvent(static_cast<uint32_t>(tick - previous));
+        meta->metaType = kMetaSetTempo;
+        const uint32_t us = static_cast<uint32_t>(entry->usPerQuarter) & 0xFFFFFF;
+        meta->data = {static_cast<uint8_t>(us >> 16), static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+        meta->LinkAfter(after);
+        after = meta;
+        previous = tick;
+    }
+}
+
+}  // namespace
+
+bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
+    if (path == nullptr || !staff_) return false;
+    ScopedLock lock(&managerLock_);
+    if (FindRecordTrackIndex(0, false) < 0 || !staff_->scoreData) return false;
+    const int n = staff_->recordTrackCount;
+    std::vector<uint8_t> skeleton;
+    if (variant) skeleton = Skeleton(kSkeletonPlayed);
+    else if (n == 1) skeleton = Skeleton(kSkeletonOne);
+    else if (n == 2) skeleton = Skeleton(kSkeletonTwo);
+    else return false;
+
+    CMidiStream file;
+    {
+        auto* memory = new MidiFileStream();
+        if (!memory->OpenMemory(skeleton.data(), skeleton.size())) {
+            MidiFileStream::Delete(memory);
+            return false;
+        }
+        MidiArchive archive(memory, 1, true);
+        if (file.Serialize(&archive, true) != 0) return false;
+    }
+    const uint16_t division = static_cast<uint16_t>(staff_->scoreData->ticksPerQuarter);
+    file.Header().division = division;
+    file.Tracks().SetDivision(division);
+    const int32_t endTick = staff_->scoreData->songEndTick;
+    const CMidiStream* song = stream_.get();
+
+    if (song != nullptr) CopyTrackEvents(NthTrack(song, 1), NthTrack(&file, 1));
+    else WriteTempoMap(*staff_->scoreData, NthTrack(&file, 1));
+    if (!variant) {
+        const CMidiTrack* sources[2] = {NthTrack(song, 2), NthTrack(song, 3)};
+        bool marked[2] = {false, false};
+        int next = 0;
+        auto consider = [&](const CMidiTrack* t) {
+            if (t == nullptr || next >= n || !t->rap) return;
+            sources[next] = t;
+            marked[next++] = true;
+        };
+        consider(NthTrack(song, 2));
+        for (const CMidiTrack* t = NthTrack(song, n + 2); t != nullptr && next < n; t = t->nextTrack) consider(t);
+        for (int k = 0; k < n; ++k) {
+            CMidiTrack* target = NthTrack(&file, 2 + k);
+            CopyTrackEvents(sources[k], target);
+            if (!marked[k]) InsertTrackName(target, NumberedName("RAP", k + 1));
+        }
+        const std::vector<PlayedEvent> played = PlayedFromLog(noteInput_.log, -1, endTick);
+        for (int k = 0; k < n; ++k) {
+            CMidiTrack* target = NthTrack(&file, 2 + n + k);
+            WritePlayedEvents(played, k, target, endTick);
+            InsertTrackName(target, NumberedName("ETUDE", k + 1));
+        }
+    } else {
+        const CMidiTrack* source = nullptr;
+        for (const CMidiTrack* t = NthTrack(song, 2); t != nullptr && source == nullptr; t = t->nextTrack)
+            if (t->rap) source = t;
+        CMidiTrack* reference = NthTrack(&file, 2);
+        CopyTrackEvents(source != nullptr ? source : NthTrack(song, 2), reference);
+        if (source == nullptr) InsertTrackName(reference, NumberedName("RAP", 1));
+
+        CMidiTrack* playedTrack = NthTrack(&file, 3);
+        WritePlayedEvents(PlayedFromLog(noteInput_.log, 0, endTick), 0, playedTrack, endTick);
+        InsertTrackName(playedTrack, NumberedName("ETUDE", 1));
+
+        std::vector<PlayedEvent> kept;
+        const CKScoreTrack* record = rtTracks_[0];
+        for (const auto& note : record->notes) {
+            if (note->matchResult == kMissed) continue;
+            InsertPlayed(kept, {note->tick, note->key, 1, true, kOnVelocity});
+            InsertPlayed(kept, {note->tick + note->duration, note->key, 1, false, 0});
+        }
+        CMidiTrack* keptTrack = NthTrack(&file, 4);
+        WritePlayedEvents(kept, 1, keptTrack, endTick);
+        InsertTrackName(keptTrack, NumberedName("ETUDE", 2));
+    }
+
+    DebugTrace("PutNewTrackToMIDI2 15");
+    auto* out = new MidiFileStream();
+    if (!out->Open(path, MidiFileStream::kBinaryWrite)) {
+        MidiFileStream::Delete(out);
+        return false;
+    }
+    MidiArchive archive(out, 0, true);
+    file.Serialize(&archive, true);
+    return true;
+}

@@ -1,0 +1,296 @@
+#include <fstream>
+#include <iterator>
+
+#include "recorder_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::SmfBuilder;
+using testsupport::TrackBuilder;
+
+// The track chunks of a built file, without its header chunk.
+Bytes TrackChunks(const SmfBuilder& b) {
+    const Bytes built = b.Build();
+    return Bytes(built.begin() + 14, built.end());
+}
+
+bool EndsWith(const Bytes& bytes, const Bytes& tail) {
+    return bytes.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+bool Holds(const Bytes& bytes, const Bytes& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The song's melody as the fixture writes it, after a leading name and program change.
+void MelodyEvents(TrackBuilder& t) {
+    t.Name("Melody");
+    const int keys[8] = {60, 72, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, keys[i], i == 1 ? 127 : 100).NoteOff(1920, 0, keys[i]);
+}
+
+// The played track of PlayTwoNotes: key 60 closes at the song's end.
+void PlayedTwoNotes(TrackBuilder& t, int end) {
+    t.Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(100, 0, 50, 100)
+        .NoteOff(200, 0, 50)
+        .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
+}
+
+void ConductorEvents(TrackBuilder& t) {
+    t.Tempo(0, 500000).Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+}
+
+class PracticeFileTest : public RecorderTest {
+protected:
+    std::string SavePath(const char* stem) { return testsupport::TempPath(stem) + "_rt.rtm"; }
+    int32_t EndTick() { return E().Staff()->scoreData->songEndTick; }
+    // Both hands recorded (key 62 from 10 to 20, key 40 from 30 to 50) and saved.
+    std::string SaveTwoHands(const char* stem) {
+        LoadTwoHands(3);
+        Begin();
+        NX_NotifyNoteEvent(0, 62, true, 10);
+        NX_NotifyNoteEvent(0, 62, false, 20);
+        NX_NotifyNoteEvent(1, 40, true, 30);
+        NX_NotifyNoteEvent(1, 40, false, 50);
+        const std::string path = SavePath(stem);
+        EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+        return path;
+    }
+    // Key 60 pressed at 0 and held; key 50 played from 100 to 300.
+    void PlayTwoNotes() {
+        NX_NotifyNoteEvent(0, 60, true, 0);
+        NX_NotifyNoteEvent(0, 50, true, 100);
+        NX_NotifyNoteEvent(0, 50, false, 300);
+    }
+};
+
+TEST_F(PracticeFileTest, OneRecordTrackWritesConductorReferenceAndPlayedTrack) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("one_track");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const int end = EndTick();
+    ASSERT_GT(end, 300);
+
+    SmfBuilder expected;
+    expected.Division(480);
+    ConductorEvents(expected.Track().RunningStatus(true));
+    auto& reference = expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0);
+    MelodyEvents(reference);
+    PlayedTwoNotes(expected.Track().RunningStatus(true), end);
+    const Bytes bytes = ReadAll(path);
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14),
+              testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 03 01 E0"));
+    EXPECT_EQ(bytes, expected.Build());
+}
+
+TEST_F(PracticeFileTest, AnEmptyLogStillWritesPlayedTracksEndingAtTheSongEnd) {
+    LoadPractice(1);
+    Begin();
+    const std::string path = SavePath("empty_log");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    SmfBuilder tail;
+    tail.Track().Name("ETUDE1").Program(0, 0, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
+}
+
+TEST_F(PracticeFileTest, ReloadedPracticeFileIsAnEtudeWhosePlayedNotesComeBackInMsAndFrames) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("reload");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const int end = EndTick();
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    int count = 0;
+    const EtudeNoteInfo* ms = NX_GetEtudeNotes(1000, &count);
+    ASSERT_NE(ms, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ms[0].start, 0);
+    EXPECT_EQ(ms[0].length, end);
+    EXPECT_EQ(ms[0].key, 60);
+    EXPECT_EQ(ms[0].velocity, 100);
+    EXPECT_EQ(ms[1].start, 100);
+    EXPECT_EQ(ms[1].length, 200);
+    EXPECT_EQ(ms[1].key, 50);
+    const EtudeNoteInfo* frames = NX_GetEtudeNotes(44100, &count);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames[1].start, 4410);
+    EXPECT_EQ(frames[1].length, 8820);
+}
+
+TEST_F(PracticeFileTest, TheSongsOwnRapTrackIsReusedWithoutASecondName) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+    b.Track().Name("Bass").NoteOn(0, 1, 48, 100).NoteOff(1920, 1, 48);
+    b.Track().Name("RAP1 voice").NoteOn(0, 0, 60, 100).NoteOff(1920, 0, 60);
+    NX_SetRtEditMode(1);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("rap_song")).c_str(), 3, true, -1), 1);
+    Begin();
+    const std::string path = SavePath("rap_reuse");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    SmfBuilder expected;
+    expected.Track().RunningStatus(true).Program(0, 0, 0).Name("RAP1 voice").NoteOn(0, 0, 60, 100).NoteOff(1920, 0, 60);
+    EXPECT_TRUE(Holds(ReadAll(path), TrackChunks(expected)));
+}
+
+TEST_F(PracticeFileTest, TwoRecordTracksWriteTwoReferenceAndTwoPlayedTracks) {
+    const Bytes bytes = ReadAll(SaveTwoHands("two_tracks"));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 05"));
+    const int end = EndTick();
+    SmfBuilder played;
+    played.Track().Name("ETUDE1").Program(0, 0, 0).NoteOn(10, 0, 62, 100).NoteOff(10, 0, 62).EndOfTrack(end - 20);
+    played.Track().Name("ETUDE2").Program(0, 1, 0).NoteOn(30, 1, 40, 100).NoteOff(20, 1, 40).EndOfTrack(end - 50);
+    EXPECT_TRUE(EndsWith(bytes, TrackChunks(played)));
+    EXPECT_TRUE(Holds(bytes, testsupport::HexToBytes("00 FF 03 04 52 41 50 32 00 C1 00")));
+}
+
+TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAnother) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("variant_one");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), true));
+    const int end = EndTick();
+    SmfBuilder expected;
+    expected.Division(480);
+    ConductorEvents(expected.Track().RunningStatus(true));
+    MelodyEvents(expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0));
+    PlayedTwoNotes(expected.Track().RunningStatus(true), end);
+    expected.Track()
+        .RunningStatus(true)
+        .Name("ETUDE2")
+        .Program(0, 1, 0)
+        .NoteOn(100, 1, 50, 100)
+        .NoteOff(200, 1, 50)
+        .EndOfTrack(static_cast<uint32_t>(end - 300));
+    EXPECT_EQ(ReadAll(path), expected.Build());
+}
+
+TEST_F(PracticeFileTest, AFreeRecordingWithoutASongSavesAndReloadsAsAnEtude) {
+    NX_SetRtEditMode(9);
+    ASSERT_EQ(E().StartRecording(false, 480, false), 1);
+    NX_NotifyNoteEvent(0, 64, true, 500);
+    NX_NotifyNoteEvent(0, 64, false, 900);
+    const std::string path = SavePath("free");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    const Bytes bytes = ReadAll(path);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 03 01 E0"));
+    EXPECT_TRUE(Holds(bytes, testsupport::HexToBytes("00 FF 03 04 52 41 50 31 00 C0 00 00 FF 2F 00")));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    int count = 0;
+    const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(notes[0].key, 64);
+    EXPECT_NEAR(notes[0].start, 500, 1);
+    EXPECT_NEAR(notes[0].length, 400, 1);
+}
+
+TEST_F(PracticeFileTest, RefusedForAPathThatCannotBeCreated) {
+    LoadPractice(1);
+    Begin();
+    EXPECT_FALSE(NX_SaveNewTrackToMIDI(U16(testsupport::TempPath("no_dir") + "/missing/x_rt.rtm").c_str(), false));
+}
+
+TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
+    ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, false, -1), 1);
+    const std::string path = SavePath("refused");
+    EXPECT_FALSE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPair) {
+    const std::string path = SaveTwoHands("two_reload");
+    NX_SetRtEditMode(0);
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    EXPECT_TRUE(NX_IsEtudeMIDI());
+    EXPECT_EQ(E().realTimeEditMode.load(), 3);
+    CKMidiEditor* staff = E().Staff();
+    EXPECT_TRUE(staff->etudeMark);
+    EXPECT_EQ(staff->recordTrackCount, 0);
+    const size_t n = staff->tracks.size();
+    ASSERT_GE(n, 2u);
+    const CKScoreTrack& replayed = *staff->tracks[n - 2];
+    const CKScoreTrack& reference = *staff->tracks[n - 1];
+    EXPECT_EQ(replayed.name.value_or(""), "NewMelodyTrack");
+    ASSERT_EQ(replayed.notes.size(), 1u);
+    EXPECT_EQ(replayed.notes[0]->key, 62);
+    EXPECT_EQ(replayed.notes[0]->tick, 10);
+    ASSERT_NE(reference.sourceTrack, nullptr);
+    EXPECT_EQ(reference.notes.size(), reference.sourceTrack->notes.size());
+    for (const auto& note : reference.notes) EXPECT_EQ(note->matchResult, 3);
+    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &replayed);
+    int count = 0;
+    const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(notes[0].key, 62);
+    EXPECT_EQ(notes[0].channel, 0);
+    EXPECT_EQ(notes[1].key, 40);
+    EXPECT_EQ(notes[1].channel, 1);
+    EXPECT_EQ(notes[1].start, 30);
+    EXPECT_EQ(notes[1].length, 20);
+
+    NX_SetRtEditMethod(true);
+    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &reference);
+}
+
+TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnceWithItsScores) {
+    LoadPractice(1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("retranspose");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    CKMidiEditor* staff = E().Staff();
+    const size_t n = staff->tracks.size();
+    const auto scores = [&] {
+        std::vector<int> out;
+        for (const auto& note : staff->tracks[n - 1]->notes) out.push_back(note->practiceScore);
+        return out;
+    };
+    const size_t played = staff->tracks[n - 2]->notes.size();
+    const std::vector<int> before = scores();
+    ASSERT_EQ(played, 2u);
+    ASSERT_GT(before.front(), 0);
+    E().RetransposeTracks();
+    EXPECT_EQ(staff->tracks[n - 2]->notes.size(), played);
+    EXPECT_EQ(scores(), before);
+    EXPECT_EQ(staff->recordTrackCount, 0);
+    EXPECT_FALSE(E().IsRecording());
+}
+
+TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) {
+    LoadPractice(1);
+    Begin();
+    const int end = EndTick();
+    NX_NotifyNoteEvent(0, 50, true, end + 100);
+    NX_NotifyNoteEvent(0, 50, false, end + 200);
+    const std::string path = SavePath("past_end");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    SmfBuilder tail;
+    tail.Track()
+        .Name("ETUDE1")
+        .Program(0, 0, 0)
+        .NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100)
+        .NoteOff(100, 0, 50);
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
+}
+
+}  // namespace
