@@ -232,7 +232,8 @@ private:
     // own result is not checked). False when the file cannot be opened.
     bool ReplaceStreamFromFile(const char16_t* path, int loadMode);
 
-    WipeAreaTable wipeAreas_{};
+    // The record is packed; its int fields are read in place, so keep it int-aligned.
+    alignas(4) WipeAreaTable wipeAreas_{};
     std::unique_ptr<CKMidiEditor> staff_;
     Sync::CriticalSection managerLock_;
     NoteItemList pageList_;
