@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and dumps what the engine makes of a song.
-# usage: ./run.sh [FILE.mid] [nxdump options]
+# Installs what the build needs, builds, and prints a song to PDF as the engine engraves it.
+# usage: ./run.sh [FILE.mid [OUT.pdf]] [nxprint options: --piano --page K --lyrics FILE]
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./scripts/packages.sh
@@ -12,4 +12,10 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   file=$1
   shift
 fi
-exec build/tools/nxdump "$@" "$file"
+out=build/$(basename "${file%.*}").pdf
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  out=$1
+  shift
+fi
+build/tools/nxprint "$file" "$out" "$@"
+echo "wrote $out" >&2
