@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "engine/notarix_engine.h"
@@ -212,6 +213,101 @@ TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
         // The measure of rests between the two blocks (2000 to 4000 ms at 120 beats a minute).
         EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), build ? 4000 : -1) << build;
     }
+}
+
+// The "x y" of the text object that shows the text.
+std::string TextPosition(const std::string& page, const std::string& text) {
+    const size_t shown = page.find(Utf16Hex(text) + " Tj");
+    if (shown == std::string::npos) return "";
+    const size_t td = page.rfind(" Td", shown);
+    const size_t line = page.rfind('\n', td);
+    return td == std::string::npos ? "" : page.substr(line == std::string::npos ? 0 : line + 1, td - line - 1);
+}
+
+TEST_F(PrintExportsTest, NumberedStyleRaisesTheLyricsFourteenSixthsLess) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    midiPath_ = testsupport::TempPath("quillon_rap_offset") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    int notes = 0;
+    if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+    std::u16string pdf = PdfPath16();
+    auto syllableAt = [&](int style, int lyricOffset) {
+        EXPECT_GE(QL_PrintToPDF1(3, style, 1, 1, 3, 1, 1, pdf.c_str(), 0, lyricOffset, 0, u"yo ka", false), 1);
+        return TextPosition(PageContents(ReadFileBytes(pdfPath_))[0], "yo");
+    };
+    // The staff of this song sits at the same height in both styles.
+    const std::string plain = syllableAt(0, 0);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(syllableAt(4, 14), plain);
+    EXPECT_NE(syllableAt(4, 0), plain);
+    EXPECT_NE(syllableAt(0, 14), plain);
+}
+
+// The page content without the empty text objects that measuring leaves.
+std::string WithoutMeasuring(const std::string& content) {
+    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET\n");
+    return std::regex_replace(content, measured, "");
+}
+
+// A rap part of two-note chords, which the guitar tablature joins with rounded rectangles.
+std::vector<uint8_t> RapChordSong(int measures) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Rap chords").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    for (int m = 0; m < measures; ++m) {
+        melody.NoteOn(0, 0, 67, 90).NoteOff(384, 0, 67);
+        for (int h = 0; h < 2; ++h)
+            rap.NoteOn(0, 1, 48, 90).NoteOn(0, 1, 64 + h, 90).NoteOff(192, 1, 48).NoteOff(0, 1, 64 + h);
+    }
+    return song.Build();
+}
+
+TEST_F(PrintExportsTest, RoundedRectanglesOfThePageDrawNothing) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    constexpr int kMelodyWithGuitarTab = 6;
+    midiPath_ = testsupport::TempPath("quillon_rap_chords") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapChordSong(4)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+
+    // The engine's page records, laid out while a writer measures as in the print, with the
+    // caller's fields the print resets.
+    std::vector<NoteItem> others;
+    int rounded = 0;
+    ASSERT_EQ(NX_BeginPrinting(kMelodyWithGuitarTab, 0, 1, 1, 3, 1, 1), 1);
+    {
+        const std::string scratch = pdfPath_ + ".measure.pdf";
+        quillon::PdfWriter measuring(std::u16string(scratch.begin(), scratch.end()).c_str());
+        const int m = NX_UpdatePrintPage(1);
+        for (int j = 0; j < m; ++j) {
+            NoteItem record = NewRecord(0);
+            NX_GetNoteItem(j, &record, 0);
+            record.id1 = record.id2 = -1;
+            record.value = record.flag = 0;
+            record.spare = 0;
+            if (record.kind == kNoteItemRoundRect)
+                ++rounded;
+            else
+                others.push_back(record);
+        }
+        measuring.Close();
+        fs::remove(scratch);
+    }
+    NX_EndPrinting();
+    ASSERT_GT(rounded, 0);
+    const std::string withoutRounded = WithoutMeasuring(DrawOnePage(others));
+
+    std::u16string pdf = PdfPath16();
+    ASSERT_EQ(QL_PrintToPDF(kMelodyWithGuitarTab, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 1);
+    const std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(WithoutMeasuring(pages[0]), withoutRounded);
 }
 
 }  // namespace
