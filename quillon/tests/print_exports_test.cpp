@@ -6,6 +6,7 @@
 
 #include "engine/notarix_engine.h"
 #include "quillon.h"
+#include "quillon/lude_info.h"
 #include "quillon/print_mode.h"
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
@@ -213,6 +214,34 @@ TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
         // The measure of rests between the two blocks (2000 to 4000 ms at 120 beats a minute).
         EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), build ? 4000 : -1) << build;
     }
+}
+
+TEST_F(PrintExportsTest, LudeTableOfTheHostTextReachesTheEngine) {
+    midiPath_ = testsupport::TempPath("quillon_rap_ludes") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(5)));
+    ASSERT_EQ(NX_Init(), 0);
+    std::u16string midi = Utf16(midiPath_);
+    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    const int total = NX_GetTotalTime();
+    ASSERT_GT(total, 6500);
+    const NoteTimeInfo notes[] = {{1000, 1500, 60}, {2000, 2500, 62}, {5000, 5500, 64}, {6000, 6500, 65}};
+    // No notes: no table, the engine keeps none.
+    quillon::BuildLudeInfo(u"la la # li li", notes, 0);
+    EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), -1);
+    EXPECT_FALSE(NX_GetPostLudeTimePos(nullptr, nullptr));
+
+    quillon::BuildLudeInfo(u"la la # li li", notes, 4);
+    struct Probe {
+        int time, skipTo;
+    };
+    // Only the interlude between the blocks skips, to its end.
+    for (const Probe& p : {Probe{500, -1}, Probe{1000, -1}, Probe{2499, -1}, Probe{2500, 5000}, Probe{4999, 5000},
+                           Probe{5000, -1}, Probe{7000, -1}})
+        EXPECT_EQ(NX_GetSkipInterludeTimePos(p.time), p.skipTo) << p.time;
+    int start = 0, end = 0;
+    ASSERT_TRUE(NX_GetPostLudeTimePos(&start, &end));
+    EXPECT_EQ(start, 6500);
+    EXPECT_EQ(end, total);
 }
 
 // The "x y" of the text object that shows the text.
