@@ -31,6 +31,15 @@ protected:
         WriterTest::TearDown();
     }
 
+    // Writes the song to a temporary file and loads it into a fresh engine.
+    void LoadSong(const std::vector<uint8_t>& song, const std::string& name) {
+        midiPath_ = testsupport::TempPath(name) + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, song));
+        ASSERT_EQ(NX_Init(), 0);
+        std::u16string midi = Utf16(midiPath_);
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    }
+
     std::string WriteDemoSong() {
         midiPath_ = testsupport::TempPath("quillon_song") + ".mid";
         EXPECT_TRUE(testsupport::WriteFile(midiPath_, testsupport::BuildDemoSong()));
@@ -181,11 +190,7 @@ std::vector<uint8_t> RapSong(int measures, bool rests = false) {
 
 TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
     if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
-    midiPath_ = testsupport::TempPath("quillon_rap") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
-    ASSERT_EQ(NX_Init(), 0);
-    std::u16string midi = Utf16(midiPath_);
-    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(4), "quillon_rap"));
     int notes = 0;
     if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
     std::u16string pdf = PdfPath16();
@@ -217,11 +222,7 @@ TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
 }
 
 TEST_F(PrintExportsTest, LudeTableOfTheHostTextReachesTheEngine) {
-    midiPath_ = testsupport::TempPath("quillon_rap_ludes") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(5)));
-    ASSERT_EQ(NX_Init(), 0);
-    std::u16string midi = Utf16(midiPath_);
-    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(5), "quillon_rap_ludes"));
     const int total = NX_GetTotalTime();
     ASSERT_GT(total, 6500);
     const NoteTimeInfo notes[] = {{1000, 1500, 60}, {2000, 2500, 62}, {5000, 5500, 64}, {6000, 6500, 65}};
@@ -255,11 +256,7 @@ std::string TextPosition(const std::string& page, const std::string& text) {
 
 TEST_F(PrintExportsTest, NumberedStyleRaisesTheLyricsFourteenSixthsLess) {
     if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
-    midiPath_ = testsupport::TempPath("quillon_rap_offset") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
-    ASSERT_EQ(NX_Init(), 0);
-    std::u16string midi = Utf16(midiPath_);
-    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(4), "quillon_rap_offset"));
     int notes = 0;
     if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
     std::u16string pdf = PdfPath16();
@@ -299,11 +296,7 @@ std::vector<uint8_t> RapChordSong(int measures) {
 TEST_F(PrintExportsTest, RoundedRectanglesOfThePageDrawNothing) {
     if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
     constexpr int kMelodyWithGuitarTab = 6;
-    midiPath_ = testsupport::TempPath("quillon_rap_chords") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapChordSong(4)));
-    ASSERT_EQ(NX_Init(), 0);
-    std::u16string midi = Utf16(midiPath_);
-    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapChordSong(4), "quillon_rap_chords"));
 
     // The engine's page records, laid out while a writer measures as in the print, with the
     // caller's fields the print resets.
