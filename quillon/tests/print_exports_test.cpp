@@ -11,6 +11,7 @@
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
 #include "tests/support/demo_song.h"
+#include "tests/support/long_song.h"
 #include "tests/support/print_mode_probe.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
@@ -89,20 +90,6 @@ TEST_F(PrintExportsTest, PdfThatCannotBeSavedReturnsZero) {
     EXPECT_EQ(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la", true), 0);
 }
 
-// Eighth notes over a bass line; 110 measures fill three print pages.
-std::vector<uint8_t> LongSong(int measures) {
-    testsupport::SmfBuilder song;
-    song.Division(96);
-    song.Track().Name("Long song").Tempo(0, 500000).TimeSignature(0, 4, 2);
-    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
-    testsupport::TrackBuilder& bass = song.Track().Name("Bass");
-    for (int m = 0; m < measures; ++m) {
-        for (int e = 0; e < 8; ++e) melody.NoteOn(0, 0, 60 + (m + e) % 12, 90).NoteOff(48, 0, 60 + (m + e) % 12);
-        bass.NoteOn(0, 1, 40 + m % 7, 80).NoteOff(384, 1, 40 + m % 7);
-    }
-    return song.Build();
-}
-
 std::string Utf16Hex(const std::string& text) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string hex = "<";
@@ -116,7 +103,7 @@ protected:
         PrintExportsTest::SetUp();
         if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
         midiPath_ = testsupport::TempPath("quillon_long") + ".mid";
-        ASSERT_TRUE(testsupport::WriteFile(midiPath_, LongSong(kMeasures)));
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, testsupport::BuildLongSong(kMeasures)));
         ASSERT_EQ(NX_Init(), 0);
         std::u16string midi = Utf16(midiPath_);
         ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
