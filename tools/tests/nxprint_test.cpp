@@ -118,6 +118,15 @@ TEST_F(NxprintTest, FileThatDoesNotLoadExitsOneWithoutAFile) {
     }
 }
 
+TEST_F(NxprintTest, PdfThatCannotBeWrittenExitsOne) {
+    const std::string out = dir_ + "/missing/out.pdf";
+    PrintRun run = Run(DemoSong() + " " + out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no PDF pages written"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 class NxprintPagesTest : public NxprintTest {
 protected:
     void SetUp() override {
