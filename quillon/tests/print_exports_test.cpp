@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "engine/notarix_engine.h"
 #include "quillon.h"
+#include "quillon/lude_info.h"
 #include "quillon/print_mode.h"
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
 #include "tests/support/demo_song.h"
+#include "tests/support/long_song.h"
 #include "tests/support/print_mode_probe.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
@@ -27,6 +30,15 @@ protected:
         std::error_code ec;
         if (!midiPath_.empty()) fs::remove(midiPath_, ec);
         WriterTest::TearDown();
+    }
+
+    // Writes the song to a temporary file and loads it into a fresh engine.
+    void LoadSong(const std::vector<uint8_t>& song, const std::string& name) {
+        midiPath_ = testsupport::TempPath(name) + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, song));
+        ASSERT_EQ(NX_Init(), 0);
+        std::u16string midi = Utf16(midiPath_);
+        ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
     }
 
     std::string WriteDemoSong() {
@@ -78,20 +90,6 @@ TEST_F(PrintExportsTest, PdfThatCannotBeSavedReturnsZero) {
     EXPECT_EQ(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la", true), 0);
 }
 
-// Eighth notes over a bass line; 110 measures fill three print pages.
-std::vector<uint8_t> LongSong(int measures) {
-    testsupport::SmfBuilder song;
-    song.Division(96);
-    song.Track().Name("Long song").Tempo(0, 500000).TimeSignature(0, 4, 2);
-    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
-    testsupport::TrackBuilder& bass = song.Track().Name("Bass");
-    for (int m = 0; m < measures; ++m) {
-        for (int e = 0; e < 8; ++e) melody.NoteOn(0, 0, 60 + (m + e) % 12, 90).NoteOff(48, 0, 60 + (m + e) % 12);
-        bass.NoteOn(0, 1, 40 + m % 7, 80).NoteOff(384, 1, 40 + m % 7);
-    }
-    return song.Build();
-}
-
 std::string Utf16Hex(const std::string& text) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string hex = "<";
@@ -105,7 +103,7 @@ protected:
         PrintExportsTest::SetUp();
         if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
         midiPath_ = testsupport::TempPath("quillon_long") + ".mid";
-        ASSERT_TRUE(testsupport::WriteFile(midiPath_, LongSong(kMeasures)));
+        ASSERT_TRUE(testsupport::WriteFile(midiPath_, testsupport::BuildLongSong(kMeasures)));
         ASSERT_EQ(NX_Init(), 0);
         std::u16string midi = Utf16(midiPath_);
         ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
@@ -179,11 +177,7 @@ std::vector<uint8_t> RapSong(int measures, bool rests = false) {
 
 TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
     if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
-    midiPath_ = testsupport::TempPath("quillon_rap") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(midiPath_, RapSong(4)));
-    ASSERT_EQ(NX_Init(), 0);
-    std::u16string midi = Utf16(midiPath_);
-    ASSERT_NE(NX_SetMidiFile(midi.c_str(), 3, false, -1), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(4), "quillon_rap"));
     int notes = 0;
     if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
     std::u16string pdf = PdfPath16();
@@ -212,6 +206,117 @@ TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
         // The measure of rests between the two blocks (2000 to 4000 ms at 120 beats a minute).
         EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), build ? 4000 : -1) << build;
     }
+}
+
+TEST_F(PrintExportsTest, LudeTableOfTheHostTextReachesTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(5), "quillon_rap_ludes"));
+    const int total = NX_GetTotalTime();
+    ASSERT_GT(total, 6500);
+    const NoteTimeInfo notes[] = {{1000, 1500, 60}, {2000, 2500, 62}, {5000, 5500, 64}, {6000, 6500, 65}};
+    // No notes: no table, the engine keeps none.
+    quillon::BuildLudeInfo(u"la la # li li", notes, 0);
+    EXPECT_EQ(NX_GetSkipInterludeTimePos(3000), -1);
+    EXPECT_FALSE(NX_GetPostLudeTimePos(nullptr, nullptr));
+
+    quillon::BuildLudeInfo(u"la la # li li", notes, 4);
+    struct Probe {
+        int time, skipTo;
+    };
+    // Only the interlude between the blocks skips, to its end.
+    for (const Probe& p : {Probe{500, -1}, Probe{1000, -1}, Probe{2499, -1}, Probe{2500, 5000}, Probe{4999, 5000},
+                           Probe{5000, -1}, Probe{7000, -1}})
+        EXPECT_EQ(NX_GetSkipInterludeTimePos(p.time), p.skipTo) << p.time;
+    int start = 0, end = 0;
+    ASSERT_TRUE(NX_GetPostLudeTimePos(&start, &end));
+    EXPECT_EQ(start, 6500);
+    EXPECT_EQ(end, total);
+}
+
+// The "x y" of the text object that shows the text.
+std::string TextPosition(const std::string& page, const std::string& text) {
+    const size_t shown = page.find(Utf16Hex(text) + " Tj");
+    if (shown == std::string::npos) return "";
+    const size_t td = page.rfind(" Td", shown);
+    const size_t line = page.rfind('\n', td);
+    return td == std::string::npos ? "" : page.substr(line == std::string::npos ? 0 : line + 1, td - line - 1);
+}
+
+TEST_F(PrintExportsTest, NumberedStyleRaisesTheLyricsFourteenSixthsLess) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapSong(4), "quillon_rap_offset"));
+    int notes = 0;
+    if (NX_GetRap1Notes(&notes) == nullptr || notes == 0) GTEST_SKIP() << "the engine hands out no RAP1 notes yet";
+    std::u16string pdf = PdfPath16();
+    auto syllableAt = [&](int style, int lyricOffset) {
+        EXPECT_GE(QL_PrintToPDF1(3, style, 1, 1, 3, 1, 1, pdf.c_str(), 0, lyricOffset, 0, u"yo ka", false), 1);
+        return TextPosition(PageContents(ReadFileBytes(pdfPath_))[0], "yo");
+    };
+    // The staff of this song sits at the same height in both styles.
+    const std::string plain = syllableAt(0, 0);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(syllableAt(4, 14), plain);
+    EXPECT_NE(syllableAt(4, 0), plain);
+    EXPECT_NE(syllableAt(0, 14), plain);
+}
+
+// The page content without the empty text objects that measuring leaves.
+std::string WithoutMeasuring(const std::string& content) {
+    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET\n");
+    return std::regex_replace(content, measured, "");
+}
+
+// A rap part of two-note chords, which the guitar tablature joins with rounded rectangles.
+std::vector<uint8_t> RapChordSong(int measures) {
+    testsupport::SmfBuilder song;
+    song.Division(96);
+    song.Track().Name("Rap chords").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& melody = song.Track().Name("Melody");
+    testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    for (int m = 0; m < measures; ++m) {
+        melody.NoteOn(0, 0, 67, 90).NoteOff(384, 0, 67);
+        for (int h = 0; h < 2; ++h)
+            rap.NoteOn(0, 1, 48, 90).NoteOn(0, 1, 64 + h, 90).NoteOff(192, 1, 48).NoteOff(0, 1, 64 + h);
+    }
+    return song.Build();
+}
+
+TEST_F(PrintExportsTest, RoundedRectanglesOfThePageDrawNothing) {
+    if (!testsupport::EnginePrintsPages()) GTEST_SKIP() << "the engine lays out no print pages yet";
+    constexpr int kMelodyWithGuitarTab = 6;
+    ASSERT_NO_FATAL_FAILURE(LoadSong(RapChordSong(4), "quillon_rap_chords"));
+
+    // The engine's page records, laid out while a writer measures as in the print, with the
+    // caller's fields the print resets.
+    std::vector<NoteItem> others;
+    int rounded = 0;
+    ASSERT_EQ(NX_BeginPrinting(kMelodyWithGuitarTab, 0, 1, 1, 3, 1, 1), 1);
+    {
+        const std::string scratch = pdfPath_ + ".measure.pdf";
+        quillon::PdfWriter measuring(std::u16string(scratch.begin(), scratch.end()).c_str());
+        const int m = NX_UpdatePrintPage(1);
+        for (int j = 0; j < m; ++j) {
+            NoteItem record = NewRecord(0);
+            NX_GetNoteItem(j, &record, 0);
+            record.id1 = record.id2 = -1;
+            record.value = record.flag = 0;
+            record.spare = 0;
+            if (record.kind == kNoteItemRoundRect)
+                ++rounded;
+            else
+                others.push_back(record);
+        }
+        measuring.Close();
+        fs::remove(scratch);
+    }
+    NX_EndPrinting();
+    ASSERT_GT(rounded, 0);
+    const std::string withoutRounded = WithoutMeasuring(DrawOnePage(others));
+
+    std::u16string pdf = PdfPath16();
+    ASSERT_EQ(QL_PrintToPDF(kMelodyWithGuitarTab, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 1);
+    const std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(WithoutMeasuring(pages[0]), withoutRounded);
 }
 
 }  // namespace

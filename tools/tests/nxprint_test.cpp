@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/demo_song.h"
+#include "tests/support/long_song.h"
 #include "tests/support/print_mode_probe.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
@@ -116,6 +118,15 @@ TEST_F(NxprintTest, FileThatDoesNotLoadExitsOneWithoutAFile) {
     }
 }
 
+TEST_F(NxprintTest, PdfThatCannotBeWrittenExitsOne) {
+    const std::string out = dir_ + "/missing/out.pdf";
+    PrintRun run = Run(DemoSong() + " " + out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no PDF pages written"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 class NxprintPagesTest : public NxprintTest {
 protected:
     void SetUp() override {
@@ -145,15 +156,19 @@ TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
     const fs::path images = fs::path(NOTARIX_LIBRARY_DIR) / "Images";
     std::error_code ec;
     fs::remove_all(images, ec);
-    PrintRun run = Run(DemoSong() + " " + out_ + " --piano");
+    const std::string song = dir_ + "/long.mid";
+    ASSERT_TRUE(testsupport::WriteFile(song, testsupport::BuildLongSong(110)));
+    PrintRun run = Run(song + " " + out_ + " --piano");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> written;
     for (const fs::directory_entry& entry : fs::directory_iterator(images, ec))
         written.push_back(entry.path().filename().string());
     EXPECT_EQ(written, std::vector<std::string>{"logo.png"});
     const int pages = run.json["pages"].asInt();
+    EXPECT_GE(pages, 3);
     std::istringstream list(Shell("pdfimages -list " + out_));
     std::string line;
+    std::set<std::string> pagesWithLogo;
     int logos = 0, others = 0;
     std::getline(list, line);
     std::getline(list, line);
@@ -162,9 +177,12 @@ TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
         std::string page, num, type, width, height;
         fields >> page >> num >> type >> width >> height;
         if (type != "image") continue;
-        (width == "617" && height == "99" ? logos : others) += 1;
+        const bool logo = width == "617" && height == "99";
+        (logo ? logos : others) += 1;
+        if (logo) pagesWithLogo.insert(page);
     }
     EXPECT_EQ(logos, pages);
+    EXPECT_EQ(static_cast<int>(pagesWithLogo.size()), pages);
     EXPECT_EQ(others, 0);
 }
 
