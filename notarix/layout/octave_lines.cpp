@@ -109,13 +109,11 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
                     const int noteY = GetNoteY(note, layout, measure, false);
                     extreme = shift < 0 ? std::min(extreme, noteY) : std::max(extreme, noteY);
                 }
-                // Stem ends are signed positions kept in 16-bit words.
-                const int stemTop = static_cast<int16_t>(l->stemTop);
-                const int stemBottom = static_cast<int16_t>(l->stemBottom);
+                const int stem = GetStemLength();
                 if (shift < 0 && l->stemDir2 == 1)
-                    extreme = std::min(extreme, GetPositionY(layout, measure, stemTop, false) - GetStemLength());
+                    extreme = std::min(extreme, GetPositionY(layout, measure, l->GetStemEnd(1), false) - stem);
                 if (shift > 0 && l->stemDir2 == 2)
-                    extreme = std::max(extreme, GetPositionY(layout, measure, stemBottom, false) + GetStemLength());
+                    extreme = std::max(extreme, GetPositionY(layout, measure, l->GetStemEnd(2), false) + stem);
             }
             int lineY;
             if (shift < 0) {
