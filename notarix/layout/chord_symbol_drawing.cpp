@@ -117,7 +117,7 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
             if (const CKScoreNote* note = GetNote(found->GetNoteIndex(e)))
                 highest = std::min(highest, GetNoteY(note, layout, measure, false));
         if (found->stemDir2 == 1)
-            highest = std::min(highest, GetPositionY(layout, measure, found->stemTop, false) - GetStemLength());
+            highest = std::min(highest, GetPositionY(layout, measure, found->GetStemEnd(1), false) - GetStemLength());
         if (highest <= textBottom) colour = kCollisionColour;
     }
 

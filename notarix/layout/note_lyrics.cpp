@@ -181,8 +181,8 @@ void CKScoreTrack::DrawLineTextMark(NoteItemList* list, StaffLayout* layout, CKS
     const TextExtentSize size = list->TextExtentUtf8(line->markText);
     const int x = GetTickX(drawn, drawn->startTick - source->startTick + line->tick);
     const bool up = line->stemDir2 == 1;
-    const int stemEnd = up ? GetPositionY(layout, drawn, line->stemTop, false) - GetStemLength()
-                           : GetPositionY(layout, drawn, line->stemBottom, false) + GetStemLength();
+    const int stemEnd = up ? GetPositionY(layout, drawn, line->GetStemEnd(1), false) - GetStemLength()
+                           : GetPositionY(layout, drawn, line->GetStemEnd(2), false) + GetStemLength();
     const int y = up ? stemEnd - size.height : stemEnd;
     list->AddTextUtf8(line->markText, x - layout->viewOrigin[0], y - layout->viewOrigin[1]);
 }

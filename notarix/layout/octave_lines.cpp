@@ -18,6 +18,7 @@ constexpr uint32_t kRunStart = 0x10;
 constexpr uint32_t kRunEnd = 0x40;
 constexpr int kRunEndInset = 5;
 constexpr int kHookWidth = 5;
+constexpr int kLabelHeightSpaces = 2;
 constexpr uint32_t kRhythmTrackFlags = CKBaseTrack::kFixedBass | CKBaseTrack::kFixedTreble;
 
 struct GlyphCell {
@@ -94,7 +95,9 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
             const GlyphCell suffix = shift > 0 ? (magnitude == 2 ? kBelowSuffixTwo : kBelowSuffix)
                                                : (magnitude == 2 ? kAboveSuffixTwo : kAboveSuffix);
             const char16_t numberText[2] = {Code(number), 0};
-            const int labelHeight = list->TextExtent(numberText).height;
+            // A measurer answers the notation font's whole cell (many staff heights); the label
+            // itself is about two staff spaces tall.
+            const int labelHeight = std::min(list->TextExtent(numberText).height, kLabelHeightSpaces * ls);
 
             int extreme = shift < 0 ? INT_MAX : INT_MIN;
             for (int j = i; j <= last; ++j) {
@@ -106,10 +109,11 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
                     const int noteY = GetNoteY(note, layout, measure, false);
                     extreme = shift < 0 ? std::min(extreme, noteY) : std::max(extreme, noteY);
                 }
+                const int stem = GetStemLength();
                 if (shift < 0 && l->stemDir2 == 1)
-                    extreme = std::min(extreme, GetPositionY(layout, measure, l->stemTop, false) - GetStemLength());
+                    extreme = std::min(extreme, GetPositionY(layout, measure, l->GetStemEnd(1), false) - stem);
                 if (shift > 0 && l->stemDir2 == 2)
-                    extreme = std::max(extreme, GetPositionY(layout, measure, l->stemBottom, false) + GetStemLength());
+                    extreme = std::max(extreme, GetPositionY(layout, measure, l->GetStemEnd(2), false) + stem);
             }
             int lineY;
             if (shift < 0) {

@@ -82,12 +82,32 @@ void CKRelayoutPass::Relayout() {
         if (layout.IsGradeView()) SelectGradeParts();
         if (notarix::Settings().lastSleepPartDelete) DeleteTrailingSleepParts();
     }
+    DropTrailingEmptyParts();
     for (int k = 0; k < shown; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);
         if (track == nullptr) continue;
         track->ComputePartPositionRanges();
         track->ForgetPlayedParts();
     }
+}
+
+void CKRelayoutPass::DropTrailingEmptyParts() {
+    const int shown = owner->VisibleTrackCount(false);
+    const CKScoreTrack* first = owner->VisibleTrack(0);
+    if (first == nullptr) return;
+    auto holdsLines = [&](int v) {
+        for (int k = 0; k < shown; ++k) {
+            const CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr || v >= static_cast<int>(track->visibleParts.size())) continue;
+            const CKScorePart* part = track->GetVisiblePart(v);
+            if (part != nullptr && (part->lineCount[0] > 0 || part->lineCount[1] > 0)) return true;
+        }
+        return false;
+    };
+    int last = static_cast<int>(first->visibleParts.size()) - 1;
+    while (last >= 0 && !holdsLines(last)) --last;
+    if (last < 0 || last + 1 == static_cast<int>(first->visibleParts.size())) return;
+    KeepVisibleParts([last](int v, const CKScorePart*) { return v <= last; });
 }
 
 void CKRelayoutPass::DeleteTrailingSleepParts() {

@@ -38,6 +38,9 @@ public:
     // Each recorded run prints once with a repeat count where every shown track joins.
     void JoinRepeatRuns();
     void DeleteTrailingSleepParts();
+    // Measures past the last one holding a line in any shown track: the song's end lies a
+    // few ticks past a bar line and those measures have nothing to show.
+    void DropTrailingEmptyParts();
     // Print: leading and trailing sleep parts of every shown track are dropped.
     void DeletePrintSleepParts();
     // Print: only the measures that meet the staff's print range stay shown.

@@ -137,6 +137,13 @@ TEST_F(ChordSymbolDrawingTest, ANoteReachingTheChordTurnsItRed) {
     note->position = 4;
     Draw(0);
     for (const Rec& r : ChordRecords()) EXPECT_EQ(r.colour, 0x007D3Fu);
+    list.Clear();
+    // A low note's stem reaches up from a stem end below the staff, a negative position.
+    note->position = -6;
+    first->stemDir2 = 1;
+    first->stemTop = static_cast<uint16_t>(-6);
+    Draw(0);
+    for (const Rec& r : ChordRecords()) EXPECT_EQ(r.colour, 0x007D3Fu) << "stem end below the staff";
 }
 
 TEST_F(ChordSymbolDrawingTest, TransposedRootsAreSpelledForTheKey) {

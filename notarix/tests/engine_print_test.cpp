@@ -275,4 +275,33 @@ TEST_F(EnginePrintTest, HiddenTracksTakeNoRoomOnThePage) {
     NX_EndPrinting();
 }
 
+
+// The song ends a few ticks past a bar line (a drum hit too short to notate), so its last
+// measure holds no line in any shown track; the real measures must still be laid out.
+TEST_F(EnginePrintTest, SongEndingJustPastABarLinePrintsItsMusic) {
+    constexpr int kMeasures = 6;
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < kMeasures * 4; ++i) melody.NoteOn(0, 0, 60 + (i % 8), 100).NoteOff(96, 0, 60 + (i % 8));
+    auto& drums = b.Track().Name("Drums");
+    for (int i = 0; i < kMeasures; ++i) drums.NoteOn(i == 0 ? 0 : 380, 9, 38, 100).NoteOff(4, 9, 38);
+    drums.NoteOn(380, 9, 42, 100).NoteOff(3, 9, 42);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("print_tail")).c_str(), 3, false, -1), 1);
+    ASSERT_EQ(NX_GetPartCount(), kMeasures + 1);
+    EXPECT_GT(Engine().Staff()->layout.systemCount, 0);
+    EXPECT_GT(NX_GetScorePage(), 0);
+
+    ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 1);
+    const StaffLayout& layout = Engine().Staff()->layout;
+    EXPECT_GT(layout.systemCount, 0);
+    EXPECT_EQ(layout.visiblePartCount, kMeasures);
+    ASSERT_GT(NX_UpdatePrintPage(1), 0);
+    size_t glyphs = 0;
+    for (size_t i = 0; i < Page().Count(); ++i) glyphs += Page().Item(i).kind == kNoteItemGlyph ? 1 : 0;
+    EXPECT_GE(glyphs, static_cast<size_t>(kMeasures * 4));
+    NX_EndPrinting();
+}
+
 }  // namespace

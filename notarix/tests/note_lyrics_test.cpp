@@ -171,7 +171,7 @@ TEST_F(NoteLyricsTest, PrintExtenderIsOneHeadWide) {
     EXPECT_EQ(extenders[0].value, 6);
 }
 
-TEST_F(NoteLyricsTest, RhythmLineTextMarkAboveAnUpStem) {
+TEST_F(NoteLyricsTest, RhythmLineTextMarkAtTheStemEnd) {
     lines[0]->markText = "x3";
     lines[0]->stemDir2 = 1;
     lines[0]->stemTop = 6;
@@ -183,6 +183,14 @@ TEST_F(NoteLyricsTest, RhythmLineTextMarkAboveAnUpStem) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"x3");
     EXPECT_EQ(texts[0].y0, track->GetPositionY(layout, Measure(0), 6, false) - track->GetStemLength() - 20);
+    // Stem ends below the staff are negative positions.
+    list.Clear();
+    lines[0]->stemDir2 = 2;
+    lines[0]->stemBottom = static_cast<uint16_t>(-5);
+    track->DrawLineTextMark(&list, layout, Measure(0), Measure(0), lines[0]);
+    const auto below = Records(list, kNoteItemText);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0].y0, track->GetPositionY(layout, Measure(0), -5, false) + track->GetStemLength());
 }
 
 }  // namespace

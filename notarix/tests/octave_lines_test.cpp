@@ -5,6 +5,7 @@
 
 #include "drawing_test_fixture.h"
 #include "layout/glyph_index.h"
+#include "layout/text_measure.h"
 
 namespace {
 
@@ -133,6 +134,49 @@ TEST_F(OctaveLinesTest, TracksThatDrawNone) {
     Measure(0)->noAccidentals = 1;
     Draw(0);
     EXPECT_EQ(list.Count(), 0u);
+}
+
+
+// The line keeps close to the run's highest (lowest) ink, whether the measurer answers a
+// label's own height or the notation font's whole cell, and with stem ends below the staff.
+TEST_F(OctaveLinesTest, TheLineKeepsCloseToTheRunsInk) {
+    const int ls = track->GetLineSpace();
+    const struct {
+        int shift;
+        int glyphHeight;
+        int stemPosition;  // stem end position of every run line; stems toward the line when set
+        bool withStems;
+    } cases[] = {
+        {-1, 20, 0, false}, {-1, 400, 0, false}, {1, 400, 0, false}, {-1, 20, -3, true}, {-1, 400, -4, true},
+        {1, 20, 12, true},
+    };
+    Measure(0)->yShift = 500 - track->GetStaffTopY(layout);
+    for (const auto& c : cases) {
+        scope.measurer.Sizes().glyphHeight = c.glyphHeight;
+        ClearGlyphSizeCache();
+        Run(0, 2, c.shift);
+        int ink = c.shift < 0 ? 500 : 500 + 4 * ls;
+        for (int k = 0; k <= 2; ++k) {
+            lines[k]->stemDir2 = c.withStems ? (c.shift < 0 ? 1 : 2) : 0;
+            lines[k]->stemTop = lines[k]->stemBottom = static_cast<uint16_t>(c.stemPosition);
+            const int noteY = track->GetNoteY(track->GetNote(lines[k]->GetNoteIndex(0)), layout, Measure(0), false);
+            const int tip = track->GetPositionY(layout, Measure(0), c.stemPosition, false) +
+                            (c.shift < 0 ? -track->GetStemLength() : track->GetStemLength());
+            ink = c.shift < 0 ? std::min({ink, noteY, c.withStems ? tip : noteY})
+                              : std::max({ink, noteY, c.withStems ? tip : noteY});
+        }
+        Draw(0);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        const int lineY = segments.front().y0;
+        if (c.shift < 0) {
+            EXPECT_LT(lineY, ink) << c.glyphHeight << " " << c.stemPosition;
+            EXPECT_GE(lineY, ink - 2 * ls - layout->scaledBase3) << c.glyphHeight << " " << c.stemPosition;
+        } else {
+            EXPECT_GT(lineY, ink) << c.glyphHeight << " " << c.stemPosition;
+            EXPECT_LE(lineY, ink + 4 * ls + layout->scaledBase3) << c.glyphHeight << " " << c.stemPosition;
+        }
+    }
 }
 
 }  // namespace
