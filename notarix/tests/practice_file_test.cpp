@@ -181,6 +181,19 @@ TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAn
     EXPECT_EQ(ReadAll(path), expected.Build());
 }
 
+TEST_F(PracticeFileTest, VariantOneLeavesMissedNotesOutOfTheKeptTrack) {
+    LoadPractice(1);
+    Begin();
+    for (int ms = 0; ms <= 8 * kMeasure; ms += 100) Cycle(ms);
+    ASSERT_FALSE(E().RecordTrack(0)->notes.empty());
+    for (const auto& note : E().RecordTrack(0)->notes) ASSERT_EQ(note->matchResult, 3);
+    const std::string path = SavePath("variant_one_missed");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), true));
+    SmfBuilder tail;
+    tail.Track().Name("ETUDE2").Program(0, 1, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
+}
+
 TEST_F(PracticeFileTest, AFreeRecordingWithoutASongSavesAndReloadsAsAnEtude) {
     NX_SetRtEditMode(9);
     ASSERT_EQ(E().StartRecording(false, 480, false), 1);
