@@ -123,15 +123,22 @@ CMidiEvent* CloneEvent(const CMidiEvent& event, uint32_t delta) {
     return nullptr;
 }
 
+bool IsTrackName(const CMidiEvent* event) {
+    const CMidiMetaEvent* meta = event->AsMeta();
+    return meta != nullptr && meta->metaType == kMetaTrackNameType;
+}
+
 // Copies the source's events (up to its End of Track) after the target's first event; the
-// deltas of events that are not copied are carried into the next copied one.
-void CopyTrackEvents(const CMidiTrack* source, CMidiTrack* target) {
+// deltas of events that are not copied are carried into the next copied one. A track that gets
+// a new name leaves its own names behind: readers take a track's last name.
+void CopyTrackEvents(const CMidiTrack* source, CMidiTrack* target, bool keepNames = true) {
     CMidiEvent* after = target->FirstEvent();
     if (source == nullptr || after == nullptr) return;
     uint64_t carried = 0;
     for (const CMidiEvent* event = source->FirstEvent(); event != nullptr; event = event->next) {
         if (IsEndOfTrack(event)) break;
         carried += event->deltaTicks;
+        if (!keepNames && IsTrackName(event)) continue;
         CMidiEvent* copy = CloneEvent(*event, static_cast<uint32_t>(std::min<uint64_t>(carried, 0x0FFFFFFF)));
         if (copy == nullptr) continue;
         carried = 0;
@@ -235,7 +242,7 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
         for (const CMidiTrack* t = NthTrack(song, n + 2); t != nullptr && next < n; t = t->nextTrack) consider(t);
         for (int k = 0; k < n; ++k) {
             CMidiTrack* target = NthTrack(&file, 2 + k);
-            CopyTrackEvents(sources[k], target);
+            CopyTrackEvents(sources[k], target, marked[k]);
             if (!marked[k]) InsertTrackName(target, NumberedName("RAP", k + 1));
         }
         const std::vector<PlayedEvent> played = PlayedFromLog(noteInput_.log, -1, endTick);
@@ -249,7 +256,7 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
         for (const CMidiTrack* t = NthTrack(song, 2); t != nullptr && source == nullptr; t = t->nextTrack)
             if (t->rap) source = t;
         CMidiTrack* reference = NthTrack(&file, 2);
-        CopyTrackEvents(source != nullptr ? source : NthTrack(song, 2), reference);
+        CopyTrackEvents(source != nullptr ? source : NthTrack(song, 2), reference, source != nullptr);
         if (source == nullptr) InsertTrackName(reference, NumberedName("RAP", 1));
 
         CMidiTrack* playedTrack = NthTrack(&file, 3);

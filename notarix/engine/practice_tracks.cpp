@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kRecordTrackNames[2] = {"NewMelodyTrack", "NewObligatoTrack"};
 constexpr const char* kFreeTrackName = "New track 1";
+constexpr int32_t kRecordLowerClef = 4;
 
 int IndexOfTrack(const CKMidiEditor& staff, const CKScoreTrack* track) {
     for (size_t i = 0; i < staff.tracks.size(); ++i)
@@ -105,6 +106,8 @@ void CNotarix::AddRecordTracksForHands(const CMidiStreamEx* stream) {
             record->rangeTop = source->rangeTop;
             record->rangeBottom = source->rangeBottom;
             record->clef = source->clef;
+            record->lowerClef = kRecordLowerClef;
+            record->clefExtra = 0;
             record->flags = source->flags;
             record->voice = source->voice;
             if (!etude) RebuildRecordTrack(record);

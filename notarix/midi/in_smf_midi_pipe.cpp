@@ -51,6 +51,10 @@ bool ChannelMarked(const ChannelMaskTable& table, int port, int channel) {
     return (table[port] >> channel) & 1;
 }
 
+// A voice role bit replaces the role bits below it, so that a voice that was on the melody's
+// channel stops counting as the melody shown with it.
+void SetRole(CKScoreTrack* track, uint32_t role) { track->voice = (track->voice & ~(role - 1)) | role; }
+
 }  // namespace
 
 struct CKInSmfMidiPipe::TrackReader {
@@ -317,28 +321,28 @@ void CKInSmfMidiPipe::AssignRoles() {
         for (auto& t : tracks)
             if (t->channel == melodyChannel) t->voice = (t->voice & ~0x0Bu) | kRoleMelodyShown;
         takeChannel(upper, melody);
-        tracks[upper]->voice |= kRoleUpper;
+        SetRole(tracks[upper].get(), kRoleUpper);
         takeChannel(lower, candidate);
-        tracks[lower]->voice |= kRoleLower;
+        SetRole(tracks[lower].get(), kRoleLower);
     } else if (upper >= 0) {
         m->voice |= kRoleMelodyShown;
         takeChannel(upper, melody);
-        tracks[upper]->voice |= kRoleUpper;
+        SetRole(tracks[upper].get(), kRoleUpper);
         const int i = firstWithout(kRoleMelodyShown | kRoleUpper);
-        if (i >= 0) tracks[i]->voice |= kRoleLower;
+        if (i >= 0) SetRole(tracks[i].get(), kRoleLower);
     } else if (lower >= 0) {
         if (candidate >= 0) {
             const int candidateChannel = tracks[candidate]->channel;
             for (int i = 0; i < n; ++i)
                 if (i != melody && tracks[i]->channel == candidateChannel) tracks[i]->voice |= kRoleMelodyShown;
         }
-        m->voice |= kRoleUpper;
+        SetRole(m, kRoleUpper);
         takeChannel(lower, candidate);
-        tracks[lower]->voice |= kRoleLower;
+        SetRole(tracks[lower].get(), kRoleLower);
     } else {
-        m->voice |= kRoleUpper;
+        SetRole(m, kRoleUpper);
         const int i = firstWithout(kRoleUpper);
-        if (i >= 0) tracks[i]->voice |= kRoleLower;
+        if (i >= 0) SetRole(tracks[i].get(), kRoleLower);
     }
     for (auto& t : tracks)
         if ((t->voice & (kRoleMelodyShown | kRoleUpper | kRoleLower)) == 0) t->voice = (t->voice & ~0x0Fu) | kRoleOther;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
@@ -49,6 +51,41 @@ protected:
     void SetUp() override { notarix::ResetSettings(); }
     void TearDown() override { notarix::ResetSettings(); }
 };
+
+// Voices that sat on the melody's channel end with their own role bit alone, so that their
+// copies are not taken for the melody shown with a voice.
+struct VoiceRoleCase {
+    const char* name;
+    std::vector<std::pair<const char*, int>> tracks;  // name and channel, after the conductor
+    std::vector<uint32_t> roles;                      // voice & 0x1F per kept track
+    friend void PrintTo(const VoiceRoleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class VoiceRoleTest : public ImportPipeTest, public ::testing::WithParamInterface<VoiceRoleCase> {};
+
+TEST_P(VoiceRoleTest, RoleBitsOfEachTrack) {
+    SmfBuilder b;
+    Conductor(b);
+    for (const auto& [name, channel] : GetParam().tracks)
+        b.Track().Name(name).NoteOn(0, channel, 60, 100).NoteOff(120, channel, 60);
+    Loaded loaded = Load(b.Build(), 1);
+    std::vector<uint32_t> roles;
+    for (size_t i = 0; i < GetParam().roles.size() && i < loaded.staff->tracks.size(); ++i)
+        roles.push_back(loaded.staff->tracks[i]->voice & 0x1F);
+    EXPECT_EQ(roles, GetParam().roles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VoiceRoleTest,
+    ::testing::Values(
+        VoiceRoleCase{"BothVoicesOnTheMelodyChannel",
+                      {{"RAP1", 0}, {"RAP2", 0}, {"Melody", 0}},
+                      {0x08, 0x10, 0x04}},
+        VoiceRoleCase{"PracticeFileWithPlayedTracks",
+                      {{"RAP1", 0}, {"RAP2", 1}, {"ETUDE1", 0}, {"ETUDE2", 1}},
+                      {0x08, 0x10, 0x04, 0x00}},
+        VoiceRoleCase{"OnlyTheLowerVoiceOnTheSecondChannel", {{"Melody", 0}, {"RAP2", 1}}, {0x08, 0x10}}),
+    [](const ::testing::TestParamInfo<VoiceRoleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportPipeTest, KeepsTracksWithNotesOrMarksOnly) {
     SmfBuilder b;

@@ -30,9 +30,8 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The song's melody as the fixture writes it, after a leading name and program change.
+// The song's melody as the fixture writes it, without its name, which the copy leaves behind.
 void MelodyEvents(TrackBuilder& t) {
-    t.Name("Melody");
     const int keys[8] = {60, 72, 64, 65, 67, 69, 71, 72};
     for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, keys[i], i == 1 ? 127 : 100).NoteOff(1920, 0, keys[i]);
 }
@@ -182,6 +181,19 @@ TEST_F(PracticeFileTest, VariantOneWritesAllPlayingOnOneTrackAndTheKeptNotesOnAn
     EXPECT_EQ(ReadAll(path), expected.Build());
 }
 
+TEST_F(PracticeFileTest, VariantOneLeavesMissedNotesOutOfTheKeptTrack) {
+    LoadPractice(1);
+    Begin();
+    for (int ms = 0; ms <= 8 * kMeasure; ms += 100) Cycle(ms);
+    ASSERT_FALSE(E().RecordTrack(0)->notes.empty());
+    for (const auto& note : E().RecordTrack(0)->notes) ASSERT_EQ(note->matchResult, 3);
+    const std::string path = SavePath("variant_one_missed");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), true));
+    SmfBuilder tail;
+    tail.Track().Name("ETUDE2").Program(0, 1, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
+    EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
+}
+
 TEST_F(PracticeFileTest, AFreeRecordingWithoutASongSavesAndReloadsAsAnEtude) {
     NX_SetRtEditMode(9);
     ASSERT_EQ(E().StartRecording(false, 480, false), 1);
@@ -216,27 +228,44 @@ TEST_F(PracticeFileTest, RefusedWithoutARecordTrackAndCreatesNoFile) {
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPair) {
+TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeWithARecordPairForEachHand) {
     const std::string path = SaveTwoHands("two_reload");
     NX_SetRtEditMode(0);
     ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
     EXPECT_TRUE(NX_IsEtudeMIDI());
     EXPECT_EQ(E().realTimeEditMode.load(), 3);
     CKMidiEditor* staff = E().Staff();
+    EXPECT_EQ(staff->staffViewMode, 3);
     EXPECT_TRUE(staff->etudeMark);
     EXPECT_EQ(staff->recordTrackCount, 0);
     const size_t n = staff->tracks.size();
-    ASSERT_GE(n, 2u);
-    const CKScoreTrack& replayed = *staff->tracks[n - 2];
-    const CKScoreTrack& reference = *staff->tracks[n - 1];
-    EXPECT_EQ(replayed.name.value_or(""), "NewMelodyTrack");
-    ASSERT_EQ(replayed.notes.size(), 1u);
-    EXPECT_EQ(replayed.notes[0]->key, 62);
-    EXPECT_EQ(replayed.notes[0]->tick, 10);
-    ASSERT_NE(reference.sourceTrack, nullptr);
-    EXPECT_EQ(reference.notes.size(), reference.sourceTrack->notes.size());
-    for (const auto& note : reference.notes) EXPECT_EQ(note->matchResult, 3);
-    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &replayed);
+    ASSERT_GE(n, 6u);
+    struct Pair {
+        const char* name;
+        const char* reference;
+        int key;
+        int tick;
+    };
+    const Pair pairs[2] = {{"NewMelodyTrack", "RAP1", 62, 10}, {"NewObligatoTrack", "Rap2Copy", 40, 30}};
+    for (int hand = 0; hand < 2; ++hand) {
+        SCOPED_TRACE(hand);
+        const CKScoreTrack& replayed = *staff->tracks[n - 4 + 2 * hand];
+        const CKScoreTrack& scored = *staff->tracks[n - 3 + 2 * hand];
+        const CKScoreTrack* source = staff->VisibleTrack(hand);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->name.value_or(""), pairs[hand].reference);
+        for (const CKScoreTrack* t : {&replayed, &scored}) {
+            EXPECT_EQ(t->name.value_or(""), pairs[hand].name);
+            EXPECT_EQ(t->sourceTrack, source);
+        }
+        ASSERT_EQ(replayed.notes.size(), 1u);
+        EXPECT_EQ(replayed.notes[0]->key, pairs[hand].key);
+        EXPECT_EQ(replayed.notes[0]->tick, pairs[hand].tick);
+        EXPECT_EQ(scored.notes.size(), source->notes.size());
+        for (const auto& note : scored.notes) EXPECT_EQ(note->matchResult, 3);
+        EXPECT_EQ(staff->VisibleTrack(2 + hand), &replayed);
+    }
+    ASSERT_EQ(staff->VisibleTrackCount(false), 4);
     int count = 0;
     const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
     ASSERT_EQ(count, 2);
@@ -248,7 +277,9 @@ TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeAndReplayIntoTheRecordPa
     EXPECT_EQ(notes[1].length, 20);
 
     NX_SetRtEditMethod(true);
-    EXPECT_EQ(staff->VisibleTrack(staff->VisibleTrackCount(false) - 1), &reference);
+    ASSERT_EQ(staff->VisibleTrackCount(false), 4);
+    EXPECT_EQ(staff->VisibleTrack(2), staff->tracks[n - 3].get());
+    EXPECT_EQ(staff->VisibleTrack(3), staff->tracks[n - 1].get());
 }
 
 TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnceWithItsScores) {
