@@ -6,13 +6,13 @@
 
 #include <initializer_list>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/relayout.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "note_item_records.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -20,38 +20,9 @@
 
 namespace notetest {
 
-struct Rec {
-    int kind;
-    char16_t code;
-    std::string text;
-    int x0, y0, x1, y1;
-    int value;
-    int id1, id2;
-    uint32_t colour;
-    int width;
-    int listValue;
-    int flag;
-};
-
-inline std::vector<Rec> Records(const NoteItemList& list, int kind) {
-    std::vector<Rec> out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const NoteItem& item = list.Item(i);
-        if (kind >= 0 && item.kind != kind) continue;
-        std::string text;
-        for (int k = 0; k < 40 && item.text[k] != 0; ++k) text += static_cast<char>(item.text[k]);
-        out.push_back({item.kind, static_cast<char16_t>(item.text[0]), text, item.x[0], item.y[0], item.x[1], item.y[1],
-                       item.value, item.id1, item.id2, item.colour, item.lineWidth, item.listValue, item.flag});
-    }
-    return out;
-}
-
-inline std::vector<Rec> Glyphs(const NoteItemList& list, char16_t code) {
-    std::vector<Rec> out;
-    for (const Rec& r : Records(list, kNoteItemGlyph))
-        if (r.code == code) out.push_back(r);
-    return out;
-}
+using itemrecords::Glyphs;
+using itemrecords::Rec;
+using itemrecords::Records;
 
 class NoteDrawingTest : public ::testing::Test {
 protected:

@@ -50,22 +50,22 @@ TEST_F(TupletDrawingTest, QuarterTripletGetsABracketAroundItsNumber) {
     const int xs = X(lines[0]) + 10;
     const int xe = X(lines[2]);
     const int textX = (xs + xe - 10) / 2;
-    EXPECT_EQ(texts[0].x0, textX);
+    EXPECT_EQ(texts[0].x[0], textX);
     const auto bars = BeamsOfWidth(2);
     ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0].x0, xs);
-    EXPECT_EQ(bars[0].x1, textX - 3);
-    EXPECT_EQ(bars[1].x0, (xs + xe + 10) / 2 + 3);
-    EXPECT_EQ(bars[1].x1, xe);
-    EXPECT_EQ(bars[0].y0, bars[1].y0);
+    EXPECT_EQ(bars[0].x[0], xs);
+    EXPECT_EQ(bars[0].x[1], textX - 3);
+    EXPECT_EQ(bars[1].x[0], (xs + xe + 10) / 2 + 3);
+    EXPECT_EQ(bars[1].x[1], xe);
+    EXPECT_EQ(bars[0].y[0], bars[1].y[0]);
     // Above the notes the hooks hang a third of the text height down and the number sits above.
     const auto hooks = Hooks();
     ASSERT_EQ(hooks.size(), 2u);
-    EXPECT_EQ(hooks[0].x0, xs);
-    EXPECT_EQ(hooks[1].x0, xe);
-    EXPECT_EQ(hooks[0].y0, bars[0].y0);
-    EXPECT_EQ(hooks[0].y1, bars[0].y0 + 20 / 3);
-    EXPECT_EQ(texts[0].y0, bars[0].y0 - 3 * 20 / 4);
+    EXPECT_EQ(hooks[0].x[0], xs);
+    EXPECT_EQ(hooks[1].x[0], xe);
+    EXPECT_EQ(hooks[0].y[0], bars[0].y[0]);
+    EXPECT_EQ(hooks[0].y[1], bars[0].y[0] + 20 / 3);
+    EXPECT_EQ(texts[0].y[0], bars[0].y[0] - 3 * 20 / 4);
     EXPECT_TRUE(BeamsOfWidth(kT).empty());
 }
 
@@ -78,14 +78,14 @@ TEST_F(TupletDrawingTest, BracketBelowADownStemRun) {
     // The bracket keeps the bracket distance below the stem ends.
     int stemEnd = 0;
     for (const Rec& r : Records(list, kNoteItemLine))
-        if (r.id1 >= 0) stemEnd = std::max(stemEnd, r.y1);
-    EXPECT_EQ(bars[0].y0, stemEnd + 4);
+        if (r.id1 >= 0) stemEnd = std::max(stemEnd, r.y[1]);
+    EXPECT_EQ(bars[0].y[0], stemEnd + 4);
     const auto hooks = Hooks();
     ASSERT_EQ(hooks.size(), 2u);
-    EXPECT_EQ(hooks[0].y1, bars[0].y0 - 20 / 2);
+    EXPECT_EQ(hooks[0].y[1], bars[0].y[0] - 20 / 2);
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].y0, bars[0].y0);
+    EXPECT_EQ(texts[0].y[0], bars[0].y[0]);
 }
 
 TEST_F(TupletDrawingTest, BeamedEighthTriplets) {
@@ -156,12 +156,12 @@ TEST_F(TupletDrawingTest, TabChordConnectorJoinsTheFretsOfAWideChord) {
     ASSERT_EQ(rects.size(), 2u);
     const int top = StaffTop() + kLs - static_cast<int>(w / 2.0 + 1.5);
     const int bottom = StaffTop() + 3 * kLs + static_cast<int>(w / 2.0 + 0.5);
-    EXPECT_EQ(rects[0].x0, X(line));
-    EXPECT_EQ(rects[0].y0, top);
-    EXPECT_EQ(rects[0].x1, X(line) + w - 1);
-    EXPECT_EQ(rects[0].y1, top + w - 1);
-    EXPECT_EQ(rects[1].y0, bottom - (w - 1));
-    EXPECT_EQ(rects[1].y1, bottom);
+    EXPECT_EQ(rects[0].x[0], X(line));
+    EXPECT_EQ(rects[0].y[0], top);
+    EXPECT_EQ(rects[0].x[1], X(line) + w - 1);
+    EXPECT_EQ(rects[0].y[1], top + w - 1);
+    EXPECT_EQ(rects[1].y[0], bottom - (w - 1));
+    EXPECT_EQ(rects[1].y[1], bottom);
     EXPECT_EQ(Records(list, kNoteItemLine).size(), 2u);
     list.Clear();
     line->valueCode = 6;
