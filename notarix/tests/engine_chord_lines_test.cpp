@@ -10,12 +10,8 @@ namespace {
 
 using testsupport::SmfBuilder;
 
-class EngineChordLinesTest : public EngineTest {
+class EngineChordLinesTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     // 4/4 at 120 bpm, division 96: a measure is 2000 ms. Lyric syllables one per quarter.
     int Load(const std::vector<std::pair<int, const char*>>& chords, int syllables) {
         SmfBuilder b;

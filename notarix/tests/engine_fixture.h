@@ -30,12 +30,20 @@ protected:
     std::string fontDir_;
 };
 
-// The engine started and a fake measurer installed for the test, taken away before the engine ends.
-class MeasuredEngineTest : public EngineTest {
+// The engine started over the fixture font folder.
+class StartedEngineTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_EQ(NX_Init(), 0);
+    }
+};
+
+// The engine started and a fake measurer installed for the test, taken away before the engine ends.
+class MeasuredEngineTest : public StartedEngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartedEngineTest::SetUp());
         measurer_.emplace();
     }
     void TearDown() override {
