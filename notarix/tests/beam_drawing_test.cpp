@@ -38,7 +38,7 @@ TEST_F(BeamDrawingTest, FourEighthsGetOneBeamPerPair) {
         ASSERT_EQ(stems.size(), 4u);
         const int stemX = direction == 1 ? 10 : 0;
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(beams[k].width, direction == 1 ? kT : -kT);
+            EXPECT_EQ(beams[k].lineWidth, direction == 1 ? kT : -kT);
             EXPECT_EQ(beams[k].x[0], X(lines[k]) + stemX);
             EXPECT_EQ(beams[k].x[1], X(lines[k + 1]) + stemX + 1);
             EXPECT_EQ(beams[k].y[0], beams[k].y[1]);
@@ -120,7 +120,7 @@ TEST_F(BeamDrawingTest, LevelsAndPartialBeams) {
         for (size_t k = 0; k < c.extra.size(); ++k) {
             EXPECT_EQ(beams[k + 1].x[0], c.extra[k].first) << c.name;
             EXPECT_EQ(beams[k + 1].x[1], c.extra[k].second) << c.name;
-            EXPECT_EQ(beams[k + 1].width, kT);
+            EXPECT_EQ(beams[k + 1].lineWidth, kT);
         }
         if (c.extra.size() == 1) {
             EXPECT_EQ(beams[1].y[0], beams[0].y[0] + kLs / 4 + kT) << c.name;

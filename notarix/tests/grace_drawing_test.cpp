@@ -96,7 +96,7 @@ TEST_F(GraceDrawingTest, BeamsOfAGroupByValue) {
         const int y = Y(1, 7) - track->GetLedgerLineWidth();
         EXPECT_EQ(beams[0].y[0], y);
         EXPECT_EQ(beams[0].x[1] - beams[0].x[0], SpacingW());
-        EXPECT_GT(beams[0].width, 0);
+        EXPECT_GT(beams[0].lineWidth, 0);
         EXPECT_EQ(Records(list, kNoteItemLine).size(), 2u);
     }
 }
@@ -107,7 +107,7 @@ TEST_F(GraceDrawingTest, DownStemGroupBeamsBelowWithNegativeThickness) {
     const auto beams = Records(list, kNoteItemBeam);
     ASSERT_EQ(beams.size(), 1u);
     EXPECT_EQ(beams[0].y[0], Y(1, 6) + track->GetLedgerLineWidth());
-    EXPECT_LT(beams[0].width, 0);
+    EXPECT_LT(beams[0].lineWidth, 0);
 }
 
 TEST_F(GraceDrawingTest, AccidentalAtOnePositionIsDrawnOncePerMeasure) {

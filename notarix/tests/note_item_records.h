@@ -12,14 +12,16 @@ namespace itemrecords {
 struct Rec {
     int kind;
     char16_t code;     // first text unit: the glyph code of a glyph record
-    std::string text;  // the text's code units as chars
+    std::u16string text;
     int x[kNoteItemPoints];
     int y[kNoteItemPoints];
     int value;
     int id1, id2;
     uint32_t colour;
-    int width;
+    int lineWidth;
     int listValue;
+    int lineTag;
+    int tag1;
     int flag;
 };
 
@@ -29,9 +31,9 @@ inline std::vector<Rec> Records(const NoteItemList& list, int kind = -1) {
     for (size_t i = 0; i < list.Count(); ++i) {
         const NoteItem& item = list.Item(i);
         if (kind >= 0 && item.kind != kind) continue;
-        Rec r{item.kind, static_cast<char16_t>(item.text[0]), {}, {}, {}, item.value, item.id1, item.id2,
-              item.colour, item.lineWidth, item.listValue, item.flag};
-        for (int k = 0; k < kNoteItemTextUnits && item.text[k] != 0; ++k) r.text += static_cast<char>(item.text[k]);
+        Rec r{item.kind, static_cast<char16_t>(item.text[0]), {}, {}, {}, item.value, item.id1, item.id2, item.colour,
+              item.lineWidth, item.listValue, item.lineTag, item.tag1, item.flag};
+        for (int k = 0; k < kNoteItemTextUnits && item.text[k] != 0; ++k) r.text += item.text[k];
         for (int k = 0; k < kNoteItemPoints; ++k) {
             r.x[k] = item.x[k];
             r.y[k] = item.y[k];

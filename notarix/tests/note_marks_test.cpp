@@ -318,7 +318,7 @@ TEST_F(NoteMarksTest, StringLinesLeftOfTheHead) {
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(bars[0].x[0], x);
         EXPECT_EQ(bars[0].x[1], x + kGlyphWidth / 2);
-        EXPECT_EQ(bars[0].width, 2);
+        EXPECT_EQ(bars[0].lineWidth, 2);
         const auto lines = Records(list, kNoteItemLine);
         ASSERT_EQ(lines.size(), 2u);
         for (int k = 0; k < 2; ++k) {

@@ -112,8 +112,8 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
     track->currentPart = 0;
     const struct {
         int repeatCount;
-        const char* text;
-    } cases[] = {{-1, "0"}, {12, "12"}};
+        const char16_t* text;
+    } cases[] = {{-1, u"0"}, {12, u"12"}};
     for (const auto& c : cases) {
         list.Clear();
         measure->repeatCount = c.repeatCount;
@@ -125,8 +125,8 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
         EXPECT_EQ(texts[0].y[0], StaffTop());
     }
     const auto bars = Records(list, kNoteItemBeam);
-    EXPECT_EQ(bars[0].width, 2 * (kLs / 4));
-    EXPECT_EQ(bars[1].width, 2 * kLs);
+    EXPECT_EQ(bars[0].lineWidth, 2 * (kLs / 4));
+    EXPECT_EQ(bars[1].lineWidth, 2 * kLs);
 }
 
 TEST_F(RestDrawingTest, TabRestsAreGrey) {

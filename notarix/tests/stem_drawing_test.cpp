@@ -43,7 +43,7 @@ TEST_F(StemDrawingTest, ThicknessGivesAdjacentOneUnitLines) {
         EXPECT_EQ(lines[i].x[1], X(line) + i);
         EXPECT_EQ(lines[i].y[0], Y(4));
         EXPECT_EQ(lines[i].y[1], Y(4) + kSl);
-        EXPECT_EQ(lines[i].width, 1);
+        EXPECT_EQ(lines[i].lineWidth, 1);
         EXPECT_EQ(lines[i].colour, 0x445566u);
         EXPECT_EQ(lines[i].listValue, 0);
         EXPECT_EQ(lines[i].id1, track->GetNote(line->GetNoteIndex(0))->time);

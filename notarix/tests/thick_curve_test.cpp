@@ -24,7 +24,7 @@ TEST_F(ThickCurveTest, ScreenAndPrintStackOneUnitCurvesTowardsTheBulge) {
                 EXPECT_EQ(curves[k].y[3], 52);
                 EXPECT_EQ(curves[k].y[1], 70 + shift);
                 EXPECT_EQ(curves[k].y[2], 70 + shift);
-                EXPECT_EQ(curves[k].width, 1);
+                EXPECT_EQ(curves[k].lineWidth, 1);
                 EXPECT_EQ(curves[k].colour, 0x123456u);
             }
         }

@@ -30,7 +30,7 @@ protected:
     std::vector<Rec> BeamsOfWidth(int width) const {
         std::vector<Rec> out;
         for (const Rec& r : Records(list, kNoteItemBeam))
-            if (r.width == width) out.push_back(r);
+            if (r.lineWidth == width) out.push_back(r);
         return out;
     }
     std::vector<Rec> Hooks() const {
@@ -46,7 +46,7 @@ TEST_F(TupletDrawingTest, QuarterTripletGetsABracketAroundItsNumber) {
     DrawMeasure();
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, "3");
+    EXPECT_EQ(texts[0].text, u"3");
     const int xs = X(lines[0]) + 10;
     const int xe = X(lines[2]);
     const int textX = (xs + xe - 10) / 2;
@@ -110,7 +110,7 @@ TEST_F(TupletDrawingTest, BeamedEighthTriplets) {
         EXPECT_EQ(Glyphs(list, NoteGlyphTable[3][3]).size(), c.flags);
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].text, "3");
+        EXPECT_EQ(texts[0].text, u"3");
     }
 }
 
@@ -118,8 +118,8 @@ TEST_F(TupletDrawingTest, NumberByPattern) {
     const struct {
         int pattern;
         int count;
-        const char* text;
-    } cases[] = {{0, 3, "3"}, {5, 2, "2"}, {3, 2, "3"}, {14, 4, "3"}, {0, 0, "1"}};
+        const char16_t* text;
+    } cases[] = {{0, 3, u"3"}, {5, 2, u"2"}, {3, 2, u"3"}, {14, 4, u"3"}, {0, 0, u"1"}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
@@ -188,7 +188,7 @@ TEST_F(TupletDrawingTest, MarkedBeamedTripletShowsItsNumber) {
         DrawMeasure();
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].text, "3");
+        EXPECT_EQ(texts[0].text, u"3");
         EXPECT_EQ(BeamsOfWidth(kT).size() + BeamsOfWidth(-kT).size(), 2u) << "one beam per pair";
     }
 }
