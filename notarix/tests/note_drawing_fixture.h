@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/relayout.h"
+#include "laid_out_song_test.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -24,17 +24,12 @@ using itemrecords::Glyphs;
 using itemrecords::Rec;
 using itemrecords::Records;
 
-class NoteDrawingTest : public ::testing::Test {
+class NoteDrawingTest : public LaidOutSongTest {
 protected:
     static constexpr int kLs = 10;
     static constexpr int kQuarter = 120;
 
-    void SetUp() override {
-        testsupport::SmallSongOptions options;
-        options.measures = 2;
-        staff = testsupport::MakeSmallSong(options);
-        track = testsupport::FirstTrack(*staff);
-    }
+    void SetUp() override { MakeSong(2); }
 
     // A note at a staff position; notes go in tick order.
     CKScoreNote* AddNote(int tick, int position, int accidental = 0, int key = 60) {
@@ -127,14 +122,8 @@ protected:
                 if (any) part->voiceCount = std::max(part->voiceCount, v + 1);
             }
         }
-        testsupport::ShowAll(*staff);
-        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
-        track->flags = CKBaseTrack::kInitialFlags;
-        track->lineSpace = kLs;
-        layout = &staff->layout;
+        ASSERT_NO_FATAL_FAILURE(LayOutSong(kLs));
         layout->stemWidth = 1;
-        list.font = &layout->fonts[0];
-        half = static_cast<int>(layout->fonts[0].Font()->height / 2.0 + 0.5);
         measure = track->GetVisiblePart(0);
     }
 
@@ -144,13 +133,7 @@ protected:
     int X(const CKScoreNoteLine* line) const { return track->GetTickX(measure, line->tick); }
     int StaffTop() const { return track->GetStaffTopY(layout) + measure->yShift; }
 
-    testsupport::LayoutTestScope scope;
-    std::unique_ptr<CKMidiStaff> staff;
-    CKScoreTrack* track = nullptr;
-    StaffLayout* layout = nullptr;
     CKScorePart* measure = nullptr;
-    NoteItemList list;
-    int half = 0;
 };
 
 }  // namespace notetest
