@@ -5,9 +5,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "engine/relayout.h"
+#include "bench/screen_page_drawing.h"
 #include "layout/midi_staff.h"
-#include "layout/note_item_list.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -66,18 +65,7 @@ void DrawNotePages(benchmark::State& state) {
         beamStart->beamGroup = 4;
     }
     testsupport::ShowAll(*staff);
-    notarix::RelayoutStaff(*staff, 1262, 695);
-    const int measureMs = 2000;
-    NoteItemList page, wipe;
-    for (auto _ : state) {
-        size_t records = 0;
-        for (int m = 0; m < options.measures; m += 4) {
-            staff->DrawPage(m * measureMs + measureMs / 2, &page, &wipe, nullptr, nullptr);
-            records += page.Count();
-        }
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetComplexityN(state.range(0));
+    benchpages::DrawScreenPages(state, *staff, options.measures);
 }
 BENCHMARK(DrawNotePages)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
 

@@ -3,9 +3,8 @@
 
 #include <memory>
 
-#include "engine/relayout.h"
+#include "bench/screen_page_drawing.h"
 #include "layout/midi_staff.h"
-#include "layout/note_item_list.h"
 #include "score/score_track.h"
 #include "tests/support/layout_fixture.h"
 
@@ -19,18 +18,7 @@ void DrawAllPages(benchmark::State& state) {
     CKScoreTrack* track = testsupport::FirstTrack(*staff);
     testsupport::FillAllParts(*track, {{0, 120, 6}, {120, 120, 6}, {240, 60, 3}, {300, 60, 3}, {360, 120, 6}});
     testsupport::ShowAll(*staff);
-    notarix::RelayoutStaff(*staff, 1262, 695);
-    const int measureMs = 2000;
-    NoteItemList page, wipe;
-    for (auto _ : state) {
-        size_t records = 0;
-        for (int m = 0; m < options.measures; m += 4) {
-            staff->DrawPage(m * measureMs + measureMs / 2, &page, &wipe, nullptr, nullptr);
-            records += page.Count();
-        }
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetComplexityN(state.range(0));
+    benchpages::DrawScreenPages(state, *staff, options.measures);
 }
 BENCHMARK(DrawAllPages)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
 

@@ -116,6 +116,8 @@ private:
     // The beat boundary after the beat that holds the tick.
     int NextBeat(int tick) const;
     bool OnBeat(int tick) const { return BeatStart(tick) == tick; }
+    // Ticks a played note may lie from its reference: the match note value, else the fallback.
+    int MatchTolerance() const;
     int FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted);
     const CKScoreNote* FindOverlappingReference(int r, int start, int length, int key, bool inMarker);
     void MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r);

@@ -31,13 +31,17 @@ bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
 
 }  // namespace
 
+int CKMidiEditor::MatchTolerance() const {
+    const int unit = UnitOf(timeForMatch);
+    return unit > 0 ? unit : ScaledTicks(kMatchFallbackTolerance);
+}
+
 int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted) {
     *consulted = false;
     const CKScoreTrack* reference = TrackAt(r);
     if (reference == nullptr) return -1;
     ReadTimeSignature(start);
-    int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
+    int tolerance = MatchTolerance();
     if (inMarker) tolerance /= 2;
     *consulted = true;
     if (InWholeRestMeasure(reference, start)) return -1;
@@ -59,8 +63,7 @@ const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int 
     const CKScoreTrack* reference = TrackAt(r);
     if (reference == nullptr) return nullptr;
     ReadTimeSignature(start);
-    int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
+    int tolerance = MatchTolerance();
     if (inMarker) tolerance /= 2;
     if (InWholeRestMeasure(reference, start) || length <= 0) return nullptr;
     TrackCursors& cursors = Cursors(r);
@@ -152,8 +155,7 @@ int CKMidiEditor::AddPlayedRecord(int t, int start, int length, int key) {
 int CKMidiEditor::ScorePlayedNote(int t, CKScoreNote* note) {
     const int position = RecordPosition(t);
     if (position < 0 || note == nullptr) return -1;
-    int tolerance = UnitOf(timeForMatch);
-    if (tolerance <= 0) tolerance = ScaledTicks(kMatchFallbackTolerance);
+    const int tolerance = MatchTolerance();
     auto& records = played_[position];
     for (size_t i = static_cast<size_t>(std::max(playedCursor_[position], 0)); i < records.size(); ++i) {
         PlayedNoteRecord& record = *records[i];

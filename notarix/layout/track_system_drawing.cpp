@@ -3,10 +3,13 @@
 #include "layout/glyph_index.h"
 #include "layout/mng_part_len.h"
 #include "layout/midi_staff.h"
+#include "layout/note_drawing_common.h"
 #include "layout/note_item_list.h"
 #include "layout/track_drawing.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
+
+using notedrawing::ListStyleScope;
 
 namespace {
 
@@ -21,26 +24,6 @@ constexpr ClefGlyph kClefGlyphs[] = {
     {4, 0, 5, 1}, {5, 3, 7, 1}, {6, 0, 4, 2}, {2, 3, 6, 3}, {3, 3, 5, 3},
 };
 constexpr ClefGlyph kTrebleClef = {0, 0, 3, 3};
-
-// Colour, pen, value and line tag of a list, put back on scope exit.
-class ListStateGuard {
-public:
-    explicit ListStateGuard(NoteItemList* list)
-        : list_(list), colour_(list->curColour), pen_(list->pen) {}
-    ~ListStateGuard() {
-        list_->curColour = colour_;
-        list_->pen = pen_;
-        list_->curValue = 0;
-        list_->curLineTag = 1;
-    }
-    ListStateGuard(const ListStateGuard&) = delete;
-    ListStateGuard& operator=(const ListStateGuard&) = delete;
-
-private:
-    NoteItemList* list_;
-    uint32_t colour_;
-    const NoteItemPen* pen_;
-};
 
 }  // namespace
 
@@ -137,7 +120,7 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int syste
         return;
     }
     {
-        ListStateGuard guard(list);
+        const ListStyleScope scope(list);
         const NoteItemPen pen{0, 1, layout->stemColour};
         list->pen = &pen;
         list->curColour = layout->stemColour;
@@ -163,7 +146,7 @@ void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int 
     if (layout->IsPrint() && trackSlot == 0 && firstPart == 0) DrawSongHeader(list, layout);
     layout->topMargin = layout->IsPrint() ? layout->printStyle[23] : 0;
     {
-        ListStateGuard guard(list);
+        const ListStyleScope scope(list);
         const NoteItemPen pen{0, 1, layout->noteColour};
         list->pen = &pen;
         list->curColour = layout->noteColour;

@@ -53,25 +53,25 @@ TEST_F(BarMarksTest, StartRepeatLinesDotsAndWings) {
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 4u);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(lines[j].x0, Xk(1) + j);
-        EXPECT_EQ(lines[j].y0, Top());
-        EXPECT_EQ(lines[j].y1, Bottom() + 1);
+        EXPECT_EQ(lines[j].x[0], Xk(1) + j);
+        EXPECT_EQ(lines[j].y[0], Top());
+        EXPECT_EQ(lines[j].y[1], Bottom() + 1);
     }
-    EXPECT_EQ(lines[3].x0, Xk(1) + 2 + 4);
+    EXPECT_EQ(lines[3].x[0], Xk(1) + 2 + 4);
     const int ls = track->GetLineSpace();
     const int r = std::max(1, static_cast<int>(ls / 5.0 + 0.5));
     const auto dots = Records(list, kNoteItemEllipse);
     ASSERT_EQ(dots.size(), 2u);
-    EXPECT_EQ(dots[0].x0, Xk(1) + 2 + 8);
-    EXPECT_EQ(dots[0].x1 - dots[0].x0, 2 * r);
-    EXPECT_EQ((dots[0].y0 + dots[0].y1) / 2, Top() + ls + ls / 2);
-    EXPECT_EQ((dots[1].y0 + dots[1].y1) / 2, Top() + 2 * ls + ls / 2);
+    EXPECT_EQ(dots[0].x[0], Xk(1) + 2 + 8);
+    EXPECT_EQ(dots[0].x[1] - dots[0].x[0], 2 * r);
+    EXPECT_EQ((dots[0].y[0] + dots[0].y[1]) / 2, Top() + ls + ls / 2);
+    EXPECT_EQ((dots[1].y[0] + dots[1].y[1]) / 2, Top() + 2 * ls + ls / 2);
     EXPECT_EQ(dots[0].colour, 0x112233u);
     const auto wings = Records(list, kNoteItemPolygon);
     ASSERT_EQ(wings.size(), 2u);
-    EXPECT_EQ(wings[0].x0, Xk(1));
-    EXPECT_EQ(wings[0].y0, Top());
-    EXPECT_EQ(wings[0].y1, Top() - static_cast<int>(2 * ls * std::sin(0.785)));
+    EXPECT_EQ(wings[0].x[0], Xk(1));
+    EXPECT_EQ(wings[0].y[0], Top());
+    EXPECT_EQ(wings[0].y[1], Top() - static_cast<int>(2 * ls * std::sin(0.785)));
     EXPECT_EQ(list.curValue, 0);
     EXPECT_EQ(list.curLineTag, 1);
     EXPECT_EQ(list.pen, nullptr);
@@ -90,20 +90,20 @@ TEST_F(BarMarksTest, EndingsAreNumberedOneAndTwo) {
     Draw(2);
     auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].x0, Xk(2));
-    EXPECT_EQ(lines[0].y1, 300 + 2 * track->GetLineSpace() + 1);
-    EXPECT_EQ(lines[1].x1, Xe(2));
+    EXPECT_EQ(lines[0].x[0], Xk(2));
+    EXPECT_EQ(lines[0].y[1], 300 + 2 * track->GetLineSpace() + 1);
+    EXPECT_EQ(lines[1].x[1], Xe(2));
     auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"1");
-    EXPECT_EQ(texts[0].x0, Xk(2));
+    EXPECT_EQ(texts[0].x[0], Xk(2));
 
     Measure(2)->barFlags = 0x20000;
     Draw(3);
     texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"2");
-    EXPECT_EQ(texts[0].x0, Xk(3) + 5);
+    EXPECT_EQ(texts[0].x[0], Xk(3) + 5);
     EXPECT_EQ(Records(list, kNoteItemLine).size(), 2u);
 }
 
@@ -139,8 +139,8 @@ TEST_F(BarMarksTest, SegnoCodaAndDalSegno) {
         if (c.dalSegno && !texts.empty()) {
             EXPECT_EQ(texts[0].text, u"D.S");
             EXPECT_EQ(texts[0].colour, 0xFF0000u);
-            EXPECT_EQ(texts[0].x0, Xe(c.measure) - 30);
-            EXPECT_GE(texts[0].y0, Bottom());
+            EXPECT_EQ(texts[0].x[0], Xe(c.measure) - 30);
+            EXPECT_GE(texts[0].y[0], Bottom());
         }
         for (const Rec& g : Records(list, kNoteItemGlyph)) EXPECT_EQ(g.colour, 0u);
     }
@@ -151,13 +151,13 @@ TEST_F(BarMarksTest, EndRepeatMirrorsTheStart) {
     Draw(2);
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 4u);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(lines[j].x0, Xe(2) - 1 - j);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(lines[j].x[0], Xe(2) - 1 - j);
     const int thin = Xe(2) - 1 - 2 - 4;
-    EXPECT_EQ(lines[3].x0, thin);
+    EXPECT_EQ(lines[3].x[0], thin);
     const int r = std::max(1, static_cast<int>(track->GetLineSpace() / 5.0 + 0.5));
     const auto dots = Records(list, kNoteItemEllipse);
     ASSERT_EQ(dots.size(), 2u);
-    EXPECT_EQ(dots[0].x0, thin - (2 * r + 2));
+    EXPECT_EQ(dots[0].x[0], thin - (2 * r + 2));
     EXPECT_EQ(Records(list, kNoteItemPolygon).size(), 2u);
 }
 

@@ -38,17 +38,17 @@ TEST_F(BeamDrawingTest, FourEighthsGetOneBeamPerPair) {
         ASSERT_EQ(stems.size(), 4u);
         const int stemX = direction == 1 ? 10 : 0;
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(beams[k].width, direction == 1 ? kT : -kT);
-            EXPECT_EQ(beams[k].x0, X(lines[k]) + stemX);
-            EXPECT_EQ(beams[k].x1, X(lines[k + 1]) + stemX + 1);
-            EXPECT_EQ(beams[k].y0, beams[k].y1);
+            EXPECT_EQ(beams[k].lineWidth, direction == 1 ? kT : -kT);
+            EXPECT_EQ(beams[k].x[0], X(lines[k]) + stemX);
+            EXPECT_EQ(beams[k].x[1], X(lines[k + 1]) + stemX + 1);
+            EXPECT_EQ(beams[k].y[0], beams[k].y[1]);
             EXPECT_EQ(beams[k].value, 0);
             EXPECT_EQ(beams[k].listValue, 0);
             // The beamed stems stop one unit inside the beam.
             if (direction == 1) {
-                EXPECT_EQ(stems[k].y0, beams[k].y0 + 1);
+                EXPECT_EQ(stems[k].y[0], beams[k].y[0] + 1);
             } else {
-                EXPECT_EQ(stems[k].y1, beams[k].y0 - 1);
+                EXPECT_EQ(stems[k].y[1], beams[k].y[0] - 1);
             }
         }
         EXPECT_TRUE(Glyphs(list, NoteGlyphTable[3][3]).empty());
@@ -79,10 +79,10 @@ TEST_F(BeamDrawingTest, NotesBelowTheStaffBeamAStemLengthFromTheirHeads) {
         if (c.beamed) {
             const auto beams = Beams();
             ASSERT_EQ(beams.size(), 1u) << c.position;
-            EXPECT_EQ(beams[0].y0, far) << c.position;
+            EXPECT_EQ(beams[0].y[0], far) << c.position;
         }
         const int inset = c.beamed ? (c.direction == 1 ? 1 : -1) : 0;
-        for (const Rec& stem : stems) EXPECT_EQ(c.direction == 1 ? stem.y0 : stem.y1, far + inset) << c.position;
+        for (const Rec& stem : stems) EXPECT_EQ(c.direction == 1 ? stem.y[0] : stem.y[1], far + inset) << c.position;
     }
 }
 
@@ -118,12 +118,12 @@ TEST_F(BeamDrawingTest, LevelsAndPartialBeams) {
         const auto beams = Beams();
         ASSERT_EQ(beams.size(), 1 + c.extra.size()) << c.name;
         for (size_t k = 0; k < c.extra.size(); ++k) {
-            EXPECT_EQ(beams[k + 1].x0, c.extra[k].first) << c.name;
-            EXPECT_EQ(beams[k + 1].x1, c.extra[k].second) << c.name;
-            EXPECT_EQ(beams[k + 1].width, kT);
+            EXPECT_EQ(beams[k + 1].x[0], c.extra[k].first) << c.name;
+            EXPECT_EQ(beams[k + 1].x[1], c.extra[k].second) << c.name;
+            EXPECT_EQ(beams[k + 1].lineWidth, kT);
         }
         if (c.extra.size() == 1) {
-            EXPECT_EQ(beams[1].y0, beams[0].y0 + kLs / 4 + kT) << c.name;
+            EXPECT_EQ(beams[1].y[0], beams[0].y[0] + kLs / 4 + kT) << c.name;
         }
     }
 }
@@ -185,16 +185,16 @@ TEST_F(BeamDrawingTest, SplitGroupBeamLiesBetweenItsSides) {
     const int middle = (Y(1) + Y(9)) / 2;
     const auto beams = Beams();
     ASSERT_EQ(beams.size(), 1u);
-    EXPECT_EQ(beams[0].y0, middle);
-    EXPECT_EQ(beams[0].y1, middle);
+    EXPECT_EQ(beams[0].y[0], middle);
+    EXPECT_EQ(beams[0].y[1], middle);
     EXPECT_EQ(down->linkIndex, middle);
     EXPECT_EQ(up->linkIndex, middle);
     const auto stems = Records(list, kNoteItemLine);
     ASSERT_EQ(stems.size(), 2u);
-    EXPECT_EQ(stems[0].y0, Y(9));
-    EXPECT_EQ(stems[0].y1, middle - 1);
-    EXPECT_EQ(stems[1].y0, middle + 1);
-    EXPECT_EQ(stems[1].y1, Y(1));
+    EXPECT_EQ(stems[0].y[0], Y(9));
+    EXPECT_EQ(stems[0].y[1], middle - 1);
+    EXPECT_EQ(stems[1].y[0], middle + 1);
+    EXPECT_EQ(stems[1].y[1], Y(1));
 }
 
 TEST_F(BeamDrawingTest, FlatGroupStemsEndAtTheOuterNotes) {
@@ -242,8 +242,8 @@ TEST_F(HostileLinesTest, OddLineFieldsDrawWithinTheMeasure) {
         list.Clear();
         track->DrawPartContents(&list, layout, 0, overlay);
         for (const Rec& r : Records(list, -1)) {
-            EXPECT_GT(r.x0, -10000);
-            EXPECT_LT(r.x0, 10000);
+            EXPECT_GT(r.x[0], -10000);
+            EXPECT_LT(r.x[0], 10000);
         }
     }
     EXPECT_GT(list.Count(), 0u);

@@ -44,11 +44,10 @@ std::vector<Record> PageRecords() {
 
 bool IsBeam(const Record& r) { return r.kind == kNoteItemBeam && r.value == kNoteValueOfBeams; }
 
-class BeamSlopePageTest : public EngineTest {
+class BeamSlopePageTest : public StartedEngineTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartedEngineTest::SetUp());
         ASSERT_EQ(NX_SetMidiFile(U16(WriteRisingEighths(24)).c_str(), 3, false, -1), 1);
         NX_ResizeStaff(1262, 695);
     }

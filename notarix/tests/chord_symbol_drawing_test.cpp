@@ -57,17 +57,17 @@ TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     const int x = track->GetTickX(Measure(0), 121) + layout->scaledBase1;
     EXPECT_EQ(records[0].kind, kNoteItemText);
     EXPECT_EQ(records[0].text, u"B");
-    EXPECT_EQ(records[0].x0, x);
-    EXPECT_EQ(records[0].y0, ChordY());
+    EXPECT_EQ(records[0].x[0], x);
+    EXPECT_EQ(records[0].y[0], ChordY());
     EXPECT_EQ(records[1].kind, kNoteItemGlyph);
     EXPECT_EQ(records[1].text[0], SymbolGlyphTable[3][2]);
-    EXPECT_EQ(records[1].x0, x + 10);
-    EXPECT_EQ(records[1].y0, ChordY() + layout->chordTextSize / 3 + 1 - AccidentalHalf());
+    EXPECT_EQ(records[1].x[0], x + 10);
+    EXPECT_EQ(records[1].y[0], ChordY() + layout->chordTextSize / 3 + 1 - AccidentalHalf());
     EXPECT_EQ(records[2].text, u"7");
-    EXPECT_EQ(records[2].x0, x + 20);
+    EXPECT_EQ(records[2].x[0], x + 20);
     EXPECT_EQ(records[3].kind, kNoteItemText);
     EXPECT_EQ(records[3].text, u"");
-    EXPECT_EQ(records[3].x0, x + 30);
+    EXPECT_EQ(records[3].x[0], x + 30);
     for (const Rec& r : records) EXPECT_EQ(r.colour, 0x007D3Fu);
     EXPECT_EQ(track->lastChordEndX, x + 30 + track->GetLineSpace());
     EXPECT_EQ(staff->scoreData->chords->entries[0]->drawnWidth, 30);
@@ -90,11 +90,11 @@ TEST_F(ChordSymbolDrawingTest, ACloseSecondChordStartsOneLineSpaceAfterTheFirst)
     AddChord(1, "G");
     track->lastChordEndX = 0;
     Draw(0);
-    const int end = ChordRecords().back().x0;
+    const int end = ChordRecords().back().x[0];
     list.Clear();
     Draw(1);
     ASSERT_FALSE(ChordRecords().empty());
-    EXPECT_EQ(ChordRecords()[0].x0, end + track->GetLineSpace());
+    EXPECT_EQ(ChordRecords()[0].x[0], end + track->GetLineSpace());
 }
 
 TEST_F(ChordSymbolDrawingTest, EmptyShownRootDrawsNothingAndDoesNotAdvance) {
@@ -163,7 +163,7 @@ TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
     Draw(0);
     const auto records = ChordRecords();
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[1].x0 - records[0].x0, 12);
+    EXPECT_EQ(records[1].x[0] - records[0].x[0], 12);
     list.Clear();
     layout->layoutFlags = StaffLayout::kPrint;
     layout->printFontReserved = 1;
@@ -171,7 +171,7 @@ TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
     Draw(0);
     const auto print = ChordRecords();
     ASSERT_EQ(print.size(), 3u);
-    EXPECT_EQ(print[1].x0 - print[0].x0, 10);
+    EXPECT_EQ(print[1].x[0] - print[0].x[0], 10);
 }
 
 // The measure drawing skips a chord under the drawn text of the one before, and only that one.
@@ -207,7 +207,7 @@ TEST_F(ChordSymbolDrawingTest, ALaterShortChordDoesNotHideTheNextOne) {
 TEST_F(ChordSymbolDrawingTest, AChordOverTheBarLinePushesTheNextMeasuresChord) {
     AddChord(479, "F#m7b5add9");
     track->DrawMeasure(&list, layout, 0, 0, 0, false);
-    const int end = ChordRecords().back().x0;
+    const int end = ChordRecords().back().x[0];
     ASSERT_GT(end, Measure(1)->x) << "the text runs over the bar line";
     CKMngCode& chords = *staff->scoreData->chords;
     chords.AddMarker(480, "C");
@@ -217,12 +217,12 @@ TEST_F(ChordSymbolDrawingTest, AChordOverTheBarLinePushesTheNextMeasuresChord) {
     track->DrawMeasure(&list, layout, 0, 0, 1, false);
     const auto records = ChordRecords();
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records[0].x0, end + track->GetLineSpace());
+    EXPECT_EQ(records[0].x[0], end + track->GetLineSpace());
     list.Clear();
     track->systemStarts = {0, 1};
     track->DrawMeasure(&list, layout, 1, 1, 0, false);
     ASSERT_FALSE(ChordRecords().empty());
-    EXPECT_LT(ChordRecords()[0].x0, end) << "a new system starts afresh";
+    EXPECT_LT(ChordRecords()[0].x[0], end) << "a new system starts afresh";
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/relayout.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "note_item_records.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -21,31 +21,8 @@
 
 namespace drawingtest {
 
-struct Rec {
-    int kind;
-    std::u16string text;
-    int x0;
-    int y0;
-    int x1;
-    int y1;
-    uint32_t colour;
-    int value;
-    int listValue;
-    int lineTag;
-    int id1;
-    int lineWidth;
-};
-
-inline std::vector<Rec> Records(const NoteItemList& list, int kind = -1) {
-    std::vector<Rec> out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const NoteItem& item = list.Item(i);
-        if (kind >= 0 && item.kind != kind) continue;
-        out.push_back({item.kind, std::u16string(item.text), item.x[0], item.y[0], item.x[1], item.y[1], item.colour,
-                       item.value, item.listValue, item.lineTag, item.id1, item.lineWidth});
-    }
-    return out;
-}
+using itemrecords::Rec;
+using itemrecords::Records;
 
 inline std::unique_ptr<CKMidiStaff> SixMeasureSong() {
     testsupport::SmallSongOptions options;

@@ -10,12 +10,8 @@ namespace {
 
 using testsupport::SmfBuilder;
 
-class EngineChordLinesTest : public EngineTest {
+class EngineChordLinesTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     // 4/4 at 120 bpm, division 96: a measure is 2000 ms. Lyric syllables one per quarter.
     int Load(const std::vector<std::pair<int, const char*>>& chords, int syllables) {
         SmfBuilder b;
@@ -38,6 +34,20 @@ protected:
         if (NX_GetLyricLine(index, &line, mode) != 0) return u"<none>";
         return line.text;
     }
+    struct ChordLine {
+        std::u16string text;
+        int start, end;
+    };
+    // The chord lines (mode 2) begin with these.
+    static void ExpectChordLines(const std::vector<ChordLine>& expected) {
+        for (size_t i = 0; i < expected.size(); ++i) {
+            static LyricLineInfo line;
+            ASSERT_EQ(NX_GetLyricLine(static_cast<int>(i), &line, 2), 0);
+            EXPECT_EQ(std::u16string(line.text), expected[i].text) << i;
+            EXPECT_EQ(line.startTime, expected[i].start) << i;
+            EXPECT_EQ(line.endTime, expected[i].end) << i;
+        }
+    }
 };
 
 TEST_F(EngineChordLinesTest, OneChordLinePerLyricLine) {
@@ -45,21 +55,12 @@ TEST_F(EngineChordLinesTest, OneChordLinePerLyricLine) {
     ASSERT_EQ(Load({{0, "C"}, {192, "Am"}, {384, "F"}, {1152, "G7"}, {4000, "C"}}, 30), 1);
     ASSERT_EQ(NX_GetLyricCount(0), 3);
     EXPECT_EQ(NX_GetLyricCount(2), 3);
-    const struct {
-        std::u16string text;
-        int start, end;
-    } expected[] = {
+    const std::vector<ChordLine> expected = {
         {u"CAmF", 0, 2000},  // chords inside the first span; G7 at 6000 ms closes it
         {u"G7", 6000, 6000}, // the closing chord opens the next span
         {u"", 0, 0},         // no chord inside: an empty line keeps the lines aligned
     };
-    for (int i = 0; i < 3; ++i) {
-        static LyricLineInfo line;
-        ASSERT_EQ(NX_GetLyricLine(i, &line, 2), 0);
-        EXPECT_EQ(std::u16string(line.text), expected[i].text) << i;
-        EXPECT_EQ(line.startTime, expected[i].start) << i;
-        EXPECT_EQ(line.endTime, expected[i].end) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectChordLines(expected));
     int count = 0;
     LyricLineInfo** lines = NX_GetLyricInfos(&count, 2);
     ASSERT_NE(lines, nullptr);
@@ -80,22 +81,12 @@ TEST_F(EngineChordLinesTest, SpansStartAtTheMeasureAndReachAtMostThreeMeasuresOn
         lines[i]->endTime = times[i][1];
     }
     e.BuildChordLines(e.Stream());
-    const struct {
-        std::u16string text;
-        int start, end;
-    } expected[] = {
+    ASSERT_EQ(NX_GetLyricCount(2), 3);
+    ExpectChordLines({
         {u"DE", 2000, 9000},     // from measure 1's start to the end of measure 1 + 3; F closes it
         {u"G", 12000, 12000},    // F lies before the next span, which starts at measure 6's start
         {u"A", 14000, 14000},    // the closing A opens the last span
-    };
-    ASSERT_EQ(NX_GetLyricCount(2), 3);
-    for (int i = 0; i < 3; ++i) {
-        static LyricLineInfo line;
-        ASSERT_EQ(NX_GetLyricLine(i, &line, 2), 0);
-        EXPECT_EQ(std::u16string(line.text), expected[i].text) << i;
-        EXPECT_EQ(line.startTime, expected[i].start) << i;
-        EXPECT_EQ(line.endTime, expected[i].end) << i;
-    }
+    });
 }
 
 TEST_F(EngineChordLinesTest, WithoutChordsThereAreNoChordLines) {

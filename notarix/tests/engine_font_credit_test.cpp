@@ -9,12 +9,8 @@
 
 namespace {
 
-class EngineFontTest : public EngineTest {
+class EngineFontTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     static std::string Face(int which, int size = 300) {
         char name[300];
         std::memset(name, 'x', sizeof(name));

@@ -29,12 +29,8 @@ std::string WriteSong(const SongShape& shape) {
     return b.WriteTempFile("engine_song");
 }
 
-class EngineLoadingTest : public EngineTest {
+class EngineLoadingTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     int Load(const SongShape& shape, int rapTrack = -1) {
         return NX_SetMidiFile(U16(WriteSong(shape)).c_str(), 3, false, rapTrack);
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include "score/score_track.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "engine/settings.h"
 #include "engine_fixture.h"
 #include "midi/text_encoding.h"
-#include "tests/support/fake_measurer.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -39,17 +37,8 @@ std::string Text(const NoteItem& item) {
     return Utf16ToUtf8String(s.c_str());
 }
 
-class EnginePrintTest : public EngineTest {
+class EnginePrintTest : public MeasuredEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-        measurer_.emplace();
-    }
-    void TearDown() override {
-        measurer_.reset();
-        EngineTest::TearDown();
-    }
     void Load(int measures, bool drums = false) {
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(measures, drums)).c_str(), 3, false, -1), 1);
     }
@@ -68,8 +57,6 @@ protected:
         const int bottom = 3508 - staff.printStyle[9];
         return {staff.layout.leftMargin, bottom - 40, 2480 - staff.layout.rightMargin, bottom};
     }
-
-    std::optional<testsupport::FakeMeasurer> measurer_;
 };
 
 TEST(PrintPageBreakTest, SystemsFillPagesBelowTheTitleBlock) {

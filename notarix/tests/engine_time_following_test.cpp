@@ -36,12 +36,8 @@ std::string Song(int measures, const std::vector<int>& chord = {60}) {
     return b.WriteTempFile("following");
 }
 
-class EngineTimeFollowingTest : public EngineTest {
+class EngineTimeFollowingTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     void Load(const std::string& path) { ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1); }
     static PageInfo Page() {
         PageInfo info{};

@@ -31,12 +31,8 @@ std::string EightMeasures(const std::vector<std::pair<int, std::string>>& chords
     return b.WriteTempFile("eight_measures");
 }
 
-class EngineTimeQueriesTest : public EngineTest {
+class EngineTimeQueriesTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     void Load(const std::string& path) { ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1); }
 
     testsupport::FakeMeasurer measurer_;
@@ -224,12 +220,8 @@ TEST_F(EngineTimeQueriesTest, WithoutSongTheQueriesAnswerTheirFailValues) {
 
 namespace {
 
-class EngineMeasureKindTest : public EngineTest {
+class EngineMeasureKindTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     testsupport::FakeMeasurer measurer_;
 };
 

@@ -27,12 +27,8 @@ std::string WriteSong(int sharps, const char* keyMarker) {
     return b.WriteTempFile("transpose_song");
 }
 
-class EngineTransposeTest : public EngineTest {
+class EngineTransposeTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     void Load(int sharps = 0, const char* keyMarker = nullptr) {
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(sharps, keyMarker)).c_str(), 3, false, -1), 1);
     }

@@ -28,12 +28,8 @@ std::string ThreeTracks() {
     return b.WriteTempFile("three_tracks");
 }
 
-class EngineViewSettingsTest : public EngineTest {
+class EngineViewSettingsTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     void Load() { ASSERT_EQ(NX_SetMidiFile(U16(ThreeTracks()).c_str(), 3, false, -1), 1); }
     static CKMidiEditor& Staff() { return *notarix::Engine()->Staff(); }
     // Font size of a slot (1-based) as the layout holds it.

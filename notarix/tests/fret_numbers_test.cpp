@@ -43,8 +43,8 @@ TEST_F(FretNumbersTest, GuitarFretsRunAcrossThreeRows) {
         const auto glyphs = Records(list, kNoteItemGlyph);
         ASSERT_EQ(glyphs.size(), 1u) << c.fret;
         EXPECT_EQ(glyphs[0].text[0], TextGlyphTable[c.row][c.column]) << c.fret;
-        EXPECT_EQ(glyphs[0].x0, BoxX());
-        EXPECT_EQ(glyphs[0].y0, StaffTop() + 2 * track->GetLineSpace() - glyphHalf);
+        EXPECT_EQ(glyphs[0].x[0], BoxX());
+        EXPECT_EQ(glyphs[0].y[0], StaffTop() + 2 * track->GetLineSpace() - glyphHalf);
         EXPECT_EQ(glyphs[0].colour, 0u);
     }
 }
@@ -79,11 +79,11 @@ TEST_F(FretNumbersTest, UkuleleAlternativesOnTheFourthString) {
         const auto glyphs = Records(list, kNoteItemGlyph);
         ASSERT_EQ(glyphs.size(), c.alternative < 0 ? 1u : 2u) << c.string << "/" << c.fret;
         EXPECT_EQ(glyphs[0].text[0], TextGlyphTable[9][c.shownFret]);
-        EXPECT_EQ(glyphs[0].y0, StaffTop() + (c.shownString - 1) * ls - glyphHalf);
+        EXPECT_EQ(glyphs[0].y[0], StaffTop() + (c.shownString - 1) * ls - glyphHalf);
         EXPECT_EQ(glyphs[0].colour, 0u);
         if (c.alternative < 0) continue;
         EXPECT_EQ(glyphs[1].text[0], TextGlyphTable[9][c.alternative]);
-        EXPECT_EQ(glyphs[1].y0, StaffTop() + 3 * ls - glyphHalf);
+        EXPECT_EQ(glyphs[1].y[0], StaffTop() + 3 * ls - glyphHalf);
         EXPECT_EQ(glyphs[1].colour, 0x0000FFu);
         EXPECT_EQ(glyphs[1].listValue, 0);
         EXPECT_EQ(glyphs[1].lineTag, 1);

@@ -5,7 +5,7 @@ namespace {
 
 using markdrawing::Glyphs;
 using markdrawing::MarkDrawingTest;
-using markdrawing::Recs;
+using markdrawing::Records;
 
 constexpr int kGlyphWidth = 10;  // the fake measurer's glyph width
 
@@ -54,18 +54,18 @@ TEST_F(GraceDrawingTest, SingleGraceEighthGetsAFlagAndNoBeam) {
     ASSERT_EQ(flags.size(), 1u);
     EXPECT_EQ(flags[0].x[0], x1 + kGlyphWidth);
     EXPECT_EQ(flags[0].y[0] + half, Y(1, 6) - ls / 2 - stemLength);
-    EXPECT_TRUE(Recs(list, kNoteItemBeam).empty());
-    const auto stems = Recs(list, kNoteItemLine);
+    EXPECT_TRUE(Records(list, kNoteItemBeam).empty());
+    const auto stems = Records(list, kNoteItemLine);
     ASSERT_EQ(stems.size(), 1u);
     EXPECT_EQ(stems[0].x[0], x1 + kGlyphWidth);
     EXPECT_EQ(stems[0].y[1], Y(1, 6) - stemLength - ls / 2);
-    EXPECT_EQ(Recs(list, kNoteItemCurve).size(), 2u);
+    EXPECT_EQ(Records(list, kNoteItemCurve).size(), 2u);
 }
 
 TEST_F(GraceDrawingTest, SlurRunsBelowUpStemmedGraceNotesToTheMainNote) {
     CKScoreNote* note = MainWithGraces({{6, 3}});
     Draw(note);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const int e = ls / 2;
     const int xm = TickX(1, 2);
@@ -90,24 +90,24 @@ TEST_F(GraceDrawingTest, BeamsOfAGroupByValue) {
         list.Clear();
         CKScoreNote* note = MainWithGraces({{6, c.valueIndex}, {7, c.valueIndex}});
         Draw(note);
-        const auto beams = Recs(list, kNoteItemBeam);
+        const auto beams = Records(list, kNoteItemBeam);
         ASSERT_EQ(beams.size(), c.beams) << c.valueIndex;
         EXPECT_EQ(Glyphs(list, NoteGlyph(6, 9)).size(), c.flags);
         const int y = Y(1, 7) - track->GetLedgerLineWidth();
         EXPECT_EQ(beams[0].y[0], y);
         EXPECT_EQ(beams[0].x[1] - beams[0].x[0], SpacingW());
-        EXPECT_GT(beams[0].width, 0);
-        EXPECT_EQ(Recs(list, kNoteItemLine).size(), 2u);
+        EXPECT_GT(beams[0].lineWidth, 0);
+        EXPECT_EQ(Records(list, kNoteItemLine).size(), 2u);
     }
 }
 
 TEST_F(GraceDrawingTest, DownStemGroupBeamsBelowWithNegativeThickness) {
     CKScoreNote* note = MainWithGraces({{6, 1}, {7, 1}}, 2);
     Draw(note);
-    const auto beams = Recs(list, kNoteItemBeam);
+    const auto beams = Records(list, kNoteItemBeam);
     ASSERT_EQ(beams.size(), 1u);
     EXPECT_EQ(beams[0].y[0], Y(1, 6) + track->GetLedgerLineWidth());
-    EXPECT_LT(beams[0].width, 0);
+    EXPECT_LT(beams[0].lineWidth, 0);
 }
 
 TEST_F(GraceDrawingTest, AccidentalAtOnePositionIsDrawnOncePerMeasure) {
@@ -132,7 +132,7 @@ TEST_F(GraceDrawingTest, LedgerLinesOfHighAndLowGraceNotes) {
         auto grace = std::make_unique<CKGraceNote>();
         grace->position = static_cast<int16_t>(c.position);
         track->DrawGraceLedgerLines(&list, layout, track->GetVisiblePart(1), grace.get(), 100);
-        const auto lines = Recs(list, kNoteItemLine);
+        const auto lines = Records(list, kNoteItemLine);
         ASSERT_EQ(lines.size(), c.lines.size()) << c.position;
         for (size_t k = 0; k < lines.size(); ++k) {
             EXPECT_EQ(lines[k].y[0], Y(1, c.lines[k]));

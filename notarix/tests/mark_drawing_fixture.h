@@ -9,9 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/relayout.h"
+#include "laid_out_song_test.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "note_item_records.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -21,59 +22,22 @@
 
 namespace markdrawing {
 
-struct Rec {
-    int kind;
-    char16_t code;
-    int x[4];
-    int y[4];
-    int value;
-    uint32_t colour;
-    int width;
-};
-
-inline std::vector<Rec> Recs(const NoteItemList& list, int kind) {
-    std::vector<Rec> out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const NoteItem& item = list.Item(i);
-        if (item.kind != kind) continue;
-        Rec r{item.kind, static_cast<char16_t>(item.text[0]), {}, {}, item.value, item.colour, item.lineWidth};
-        for (int k = 0; k < 4; ++k) {
-            r.x[k] = item.x[k];
-            r.y[k] = item.y[k];
-        }
-        out.push_back(r);
-    }
-    return out;
-}
-
-inline std::vector<Rec> Glyphs(const NoteItemList& list, char16_t code) {
-    std::vector<Rec> out;
-    for (const Rec& r : Recs(list, kNoteItemGlyph))
-        if (r.code == code) out.push_back(r);
-    return out;
-}
+using itemrecords::Glyphs;
+using itemrecords::Rec;
+using itemrecords::Records;
 
 // Six measures of 4/4 at 120 ticks per quarter, two half-note lines per measure in voice 0,
 // laid out on screen; measures get their x and y offset as the measure drawing gives them.
-class MarkDrawingTest : public ::testing::Test {
+class MarkDrawingTest : public LaidOutSongTest {
 protected:
     void SetUp() override {
-        testsupport::SmallSongOptions options;
-        options.measures = 6;
-        staff = testsupport::MakeSmallSong(options);
-        track = testsupport::FirstTrack(*staff);
+        MakeSong(6);
         testsupport::FillAllParts(*track, {{0, 240, 9}, {240, 240, 9}});
-        testsupport::ShowAll(*staff);
-        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
-        track->flags = CKBaseTrack::kInitialFlags;
-        track->lineSpace = 10;
-        layout = &staff->layout;
+        ASSERT_NO_FATAL_FAILURE(LayOutSong(10));
         layout->stemGap = 1;
         layout->currentSize = 8;
         layout->staffSizeHalf = 4;
-        list.font = &layout->fonts[0];
         ls = track->GetLineSpace();
-        half = static_cast<int>(layout->fonts[0].Font()->height / 2.0 + 0.5);
         PlaceMeasures();
     }
 
@@ -136,13 +100,7 @@ protected:
         return track->GetTickX(track->GetVisiblePart(visible), Line(lineIndex)->tick);
     }
 
-    testsupport::LayoutTestScope scope;
-    std::unique_ptr<CKMidiStaff> staff;
-    CKScoreTrack* track = nullptr;
-    StaffLayout* layout = nullptr;
-    NoteItemList list;
     int ls = 0;
-    int half = 0;
 };
 
 }  // namespace markdrawing

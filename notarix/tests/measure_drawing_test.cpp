@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "note_item_records.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -17,25 +18,9 @@ namespace {
 
 using testsupport::FirstTrack;
 
-struct Rec {
-    int kind;
-    char16_t code;
-    int x;
-    int y;
-    int value;
-    int tag1;
-};
-
-std::vector<Rec> Recs(const NoteItemList& list, int kind) {
-    std::vector<Rec> out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const NoteItem& item = list.Item(i);
-        if (item.kind == kind)
-            out.push_back({item.kind, static_cast<char16_t>(item.text[0]), item.x[0], item.y[0], item.value,
-                           item.tag1});
-    }
-    return out;
-}
+using itemrecords::Glyphs;
+using itemrecords::Rec;
+using itemrecords::Records;
 
 class MeasureDrawingTest : public ::testing::Test {
 protected:
@@ -63,14 +48,14 @@ TEST_F(MeasureDrawingTest, KeySignatureAndItsCancellation) {
     CKScorePart* measure = track->GetVisiblePart(0);
     track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, false);
     track->DrawKeySignature(&list, &staff->layout, measure, 100, 200, 3, true);
-    const auto glyphs = Recs(list, kNoteItemGlyph);
+    const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 6u);
     const int positions[3] = {10, 7, 11};
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(glyphs[k].code, k < 3 ? SymbolGlyphTable[2][0] : SymbolGlyphTable[2][4]);
-        EXPECT_EQ(glyphs[k].y, 200 + 5 * ls - positions[k % 3] * ls / 2 - half);
+        EXPECT_EQ(glyphs[k].y[0], 200 + 5 * ls - positions[k % 3] * ls / 2 - half);
     }
-    EXPECT_LT(glyphs[0].x, glyphs[1].x);
+    EXPECT_LT(glyphs[0].x[0], glyphs[1].x[0]);
 }
 
 TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
@@ -88,7 +73,7 @@ TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
         local.font = &staff->layout.fonts[0];
         track->DrawTimeSignature(&local, &staff->layout, 100, 200, c.upper, c.lower);
         std::vector<char16_t> codes;
-        for (const Rec& r : Recs(local, kNoteItemGlyph)) codes.push_back(r.code);
+        for (const Rec& r : Records(local, kNoteItemGlyph)) codes.push_back(r.code);
         EXPECT_EQ(codes, c.codes) << c.upper << "/" << c.lower;
     }
 }
@@ -97,7 +82,7 @@ TEST_F(MeasureDrawingTest, AllaBreveMeasureHasNoTimeSignature) {
     CKScorePart* measure = track->GetVisiblePart(0);
     measure->timeSig[0] = measure->timeSig[1] = 2;
     track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
-    for (const Rec& r : Recs(list, kNoteItemGlyph)) EXPECT_NE(r.code, TextGlyphTable[1][2]);
+    for (const Rec& r : Records(list, kNoteItemGlyph)) EXPECT_NE(r.code, TextGlyphTable[1][2]);
 }
 
 TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
@@ -108,14 +93,14 @@ TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
     track->DrawMeasure(&list, &staff->layout, 0, first, last - first, false);
     const CKScorePart* measure = track->GetVisiblePart(last);
     const int right = measure->x + measure->width - 1;
-    const auto lines = Recs(list, kNoteItemLine);
+    const auto lines = Records(list, kNoteItemLine);
     ASSERT_GE(lines.size(), 4u);
     const size_t n = lines.size();
-    EXPECT_EQ(lines[n - 4].x, right);
-    EXPECT_EQ(lines[n - 3].x, right - 1);
-    EXPECT_EQ(lines[n - 2].x, right - 2);
+    EXPECT_EQ(lines[n - 4].x[0], right);
+    EXPECT_EQ(lines[n - 3].x[0], right - 1);
+    EXPECT_EQ(lines[n - 2].x[0], right - 2);
     EXPECT_EQ(lines[n - 2].value, 0);
-    EXPECT_EQ(lines[n - 1].x, right - 2 - 4);
+    EXPECT_EQ(lines[n - 1].x[0], right - 2 - 4);
     EXPECT_EQ(lines[n - 1].value, 1);
     EXPECT_EQ(lines[n - 1].tag1, last);
 }
@@ -125,11 +110,11 @@ TEST_F(MeasureDrawingTest, DoubleBarBeforeAKeyChange) {
     staff->layout.metric[7] = 4;
     track->GetVisiblePart(1)->keyStart = 1;
     track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
-    const auto lines = Recs(list, kNoteItemLine);
+    const auto lines = Records(list, kNoteItemLine);
     ASSERT_GE(lines.size(), 2u);
     const CKScorePart* measure = track->GetVisiblePart(0);
-    EXPECT_EQ(lines[lines.size() - 2].x, measure->x + measure->width - 1);
-    EXPECT_EQ(lines.back().x, measure->x + measure->width - 1 - 4);
+    EXPECT_EQ(lines[lines.size() - 2].x[0], measure->x + measure->width - 1);
+    EXPECT_EQ(lines.back().x[0], measure->x + measure->width - 1 - 4);
 }
 
 TEST_F(MeasureDrawingTest, MeasureNumbersSkipHiddenMeasures) {
@@ -138,12 +123,12 @@ TEST_F(MeasureDrawingTest, MeasureNumbersSkipHiddenMeasures) {
     second->repeatCount = 3;
     track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 2, 0);
     track->DrawMeasureNumber(&list, &staff->layout, 10, 100, 0, 0);
-    const auto texts = Recs(list, kNoteItemText);
+    const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].code, u'5');
     EXPECT_EQ(texts[1].code, u'1');
-    EXPECT_EQ(texts[1].x, 10);
-    EXPECT_EQ(texts[1].y, 100 - 20 - 2);
+    EXPECT_EQ(texts[1].x[0], 10);
+    EXPECT_EQ(texts[1].y[0], 100 - 20 - 2);
 }
 
 }  // namespace
@@ -164,12 +149,7 @@ protected:
             line->stemTop = line->stemBottom = 6;
         }
     }
-    std::vector<Rec> Flags(int valueCode) const {
-        std::vector<Rec> out;
-        for (const Rec& r : Recs(list, kNoteItemGlyph))
-            if (r.code == NoteGlyphTable[valueCode][3]) out.push_back(r);
-        return out;
-    }
+    std::vector<Rec> Flags(int valueCode) const { return Glyphs(list, NoteGlyphTable[valueCode][3]); }
 };
 
 TEST_F(PartContentsTest, FlagsByValue) {
@@ -193,7 +173,7 @@ TEST_F(PartContentsTest, RepeatPassesDrawTheSourceMeasure) {
     track->DrawPartContents(&list, &staff->layout, 0, false);
     const auto flags = Flags(5);
     ASSERT_EQ(flags.size(), 6u);
-    for (size_t k = 2; k < flags.size(); ++k) EXPECT_EQ(flags[k].x, flags[k % 2].x);
+    for (size_t k = 2; k < flags.size(); ++k) EXPECT_EQ(flags[k].x[0], flags[k % 2].x[0]);
 }
 
 }  // namespace
@@ -225,7 +205,7 @@ TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
         const bool hasTempo = std::find(texts.begin(), texts.end(), "120") != texts.end();
         EXPECT_EQ(hasTempo, selected == 0) << selected;
         EXPECT_EQ(std::find(texts.begin(), texts.end(), "=") != texts.end(), selected == 0);
-        EXPECT_FALSE(Recs(local, kNoteItemLine).empty()) << "bar lines are drawn";
+        EXPECT_FALSE(Records(local, kNoteItemLine).empty()) << "bar lines are drawn";
     }
 }
 
@@ -239,11 +219,11 @@ TEST_F(MeasureDrawingTest, MetronomeNoteSitsLevelWithItsNumber) {
     track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
     const int ls = track->GetLineSpace();
     const int boxTop = track->GetStaffTopY(&staff->layout) + measure->yShift - 3 * ls;
-    const auto glyphs = Recs(list, kNoteItemGlyph);
+    const auto glyphs = Records(list, kNoteItemGlyph);
     const auto note = std::find_if(glyphs.begin(), glyphs.end(),
                                    [](const Rec& r) { return r.code == NoteGlyphTable[9][5]; });
     ASSERT_NE(note, glyphs.end());
-    EXPECT_EQ(note->y + half, boxTop + ls);
+    EXPECT_EQ(note->y[0] + half, boxTop + ls);
 }
 
 }  // namespace
@@ -405,25 +385,25 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
         NoteItemList local;
         local.font = &staff->layout.fonts[0];
         track->DrawClefChange(&local, &staff->layout);
-        const auto glyphs = Recs(local, kNoteItemGlyph);
+        const auto glyphs = Records(local, kNoteItemGlyph);
         ASSERT_EQ(glyphs.size(), 1u) << c.flags << " " << c.clef;
         const char16_t code = SymbolGlyphTable[c.row][c.column];
         EXPECT_EQ(glyphs[0].code, code);
-        EXPECT_EQ(glyphs[0].y, top + c.lineSpaces * ls - half);
+        EXPECT_EQ(glyphs[0].y[0], top + c.lineSpaces * ls - half);
         const int width = local.TextExtent(std::u16string(1, code).c_str()).width;
         const int left = measure->x + measure->width - measure->clefChangeWidth - c.shift * ls;
-        EXPECT_EQ(glyphs[0].x, left + (staff->layout.staffSize3x - width) / 2);
+        EXPECT_EQ(glyphs[0].x[0], left + (staff->layout.staffSize3x - width) / 2);
     }
     track->flags = CKBaseTrack::kDrumKit;
     measure->staffLayout |= 8;
     const int top = measure->yShift + track->GetStaffTopY(&staff->layout);
     NoteItemList drums;
     track->DrawClefChange(&drums, &staff->layout);
-    const auto bars = Recs(drums, kNoteItemBeam);
+    const auto bars = Records(drums, kNoteItemBeam);
     ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0].x, 470 + ls / 2);
-    EXPECT_EQ(bars[1].x, 470 + 3 * ls / 2);
-    EXPECT_EQ(bars[0].y, top + ls);
+    EXPECT_EQ(bars[0].x[0], 470 + ls / 2);
+    EXPECT_EQ(bars[1].x[0], 470 + 3 * ls / 2);
+    EXPECT_EQ(bars[0].y[0], top + ls);
 }
 
 // Measure numbers of grade-view section measures are red; others keep the number colour.

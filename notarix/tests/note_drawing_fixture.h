@@ -6,13 +6,13 @@
 
 #include <initializer_list>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/relayout.h"
+#include "laid_out_song_test.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "note_item_records.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -20,50 +20,16 @@
 
 namespace notetest {
 
-struct Rec {
-    int kind;
-    char16_t code;
-    std::string text;
-    int x0, y0, x1, y1;
-    int value;
-    int id1, id2;
-    uint32_t colour;
-    int width;
-    int listValue;
-    int flag;
-};
+using itemrecords::Glyphs;
+using itemrecords::Rec;
+using itemrecords::Records;
 
-inline std::vector<Rec> Records(const NoteItemList& list, int kind) {
-    std::vector<Rec> out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const NoteItem& item = list.Item(i);
-        if (kind >= 0 && item.kind != kind) continue;
-        std::string text;
-        for (int k = 0; k < 40 && item.text[k] != 0; ++k) text += static_cast<char>(item.text[k]);
-        out.push_back({item.kind, static_cast<char16_t>(item.text[0]), text, item.x[0], item.y[0], item.x[1], item.y[1],
-                       item.value, item.id1, item.id2, item.colour, item.lineWidth, item.listValue, item.flag});
-    }
-    return out;
-}
-
-inline std::vector<Rec> Glyphs(const NoteItemList& list, char16_t code) {
-    std::vector<Rec> out;
-    for (const Rec& r : Records(list, kNoteItemGlyph))
-        if (r.code == code) out.push_back(r);
-    return out;
-}
-
-class NoteDrawingTest : public ::testing::Test {
+class NoteDrawingTest : public LaidOutSongTest {
 protected:
     static constexpr int kLs = 10;
     static constexpr int kQuarter = 120;
 
-    void SetUp() override {
-        testsupport::SmallSongOptions options;
-        options.measures = 2;
-        staff = testsupport::MakeSmallSong(options);
-        track = testsupport::FirstTrack(*staff);
-    }
+    void SetUp() override { MakeSong(2); }
 
     // A note at a staff position; notes go in tick order.
     CKScoreNote* AddNote(int tick, int position, int accidental = 0, int key = 60) {
@@ -156,14 +122,8 @@ protected:
                 if (any) part->voiceCount = std::max(part->voiceCount, v + 1);
             }
         }
-        testsupport::ShowAll(*staff);
-        ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
-        track->flags = CKBaseTrack::kInitialFlags;
-        track->lineSpace = kLs;
-        layout = &staff->layout;
+        ASSERT_NO_FATAL_FAILURE(LayOutSong(kLs));
         layout->stemWidth = 1;
-        list.font = &layout->fonts[0];
-        half = static_cast<int>(layout->fonts[0].Font()->height / 2.0 + 0.5);
         measure = track->GetVisiblePart(0);
     }
 
@@ -173,13 +133,7 @@ protected:
     int X(const CKScoreNoteLine* line) const { return track->GetTickX(measure, line->tick); }
     int StaffTop() const { return track->GetStaffTopY(layout) + measure->yShift; }
 
-    testsupport::LayoutTestScope scope;
-    std::unique_ptr<CKMidiStaff> staff;
-    CKScoreTrack* track = nullptr;
-    StaffLayout* layout = nullptr;
     CKScorePart* measure = nullptr;
-    NoteItemList list;
-    int half = 0;
 };
 
 }  // namespace notetest

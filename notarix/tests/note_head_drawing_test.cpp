@@ -29,10 +29,10 @@ TEST_F(NoteHeadDrawingTest, LedgerLinesByPosition) {
         const auto recs = Records(list, kNoteItemLine);
         ASSERT_EQ(recs.size(), c.lines.size()) << c.position;
         for (size_t k = 0; k < recs.size(); ++k) {
-            EXPECT_EQ(recs[k].y0, Y(c.lines[k])) << c.position;
-            EXPECT_EQ(recs[k].y1, recs[k].y0);
-            EXPECT_EQ(recs[k].x0, X(line) - kHeadW / 4);
-            EXPECT_EQ(recs[k].x1, X(line) + 5 * kHeadW / 4);
+            EXPECT_EQ(recs[k].y[0], Y(c.lines[k])) << c.position;
+            EXPECT_EQ(recs[k].y[1], recs[k].y[0]);
+            EXPECT_EQ(recs[k].x[0], X(line) - kHeadW / 4);
+            EXPECT_EQ(recs[k].x[1], X(line) + 5 * kHeadW / 4);
             EXPECT_EQ(recs[k].colour, 0x123456u);
             EXPECT_EQ(recs[k].id1, -1);
         }
@@ -59,7 +59,7 @@ TEST_F(NoteHeadDrawingTest, AccidentalMemoryOfTheMeasure) {
     for (const Rec& r : Records(list, kNoteItemGlyph))
         if (r.code == sharp || r.code == natural) {
             order.push_back(r.code);
-            xs.push_back(r.x0);
+            xs.push_back(r.x[0]);
         }
     ASSERT_EQ(order, (std::vector<char16_t>{sharp, natural, sharp}));
     EXPECT_EQ(xs[0], X(lines[0]) - 10 - 1);
@@ -93,7 +93,7 @@ TEST_F(NoteHeadDrawingTest, SecondVoiceRebuildsTheSlotFromEarlierNotes) {
     DrawMeasure();
     const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
     ASSERT_EQ(sharps.size(), 1u);
-    EXPECT_EQ(sharps[0].x0, X(second) - 10 - 1);
+    EXPECT_EQ(sharps[0].x[0], X(second) - 10 - 1);
 }
 
 TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {
@@ -116,7 +116,7 @@ TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {
         ASSERT_EQ(glyphs.size(), 1u) << c.valueCode;
         EXPECT_EQ(glyphs[0].code, c.head);
         // An up stem moves the accented head 2 units right.
-        EXPECT_EQ(glyphs[0].x0, X(line) + 2);
+        EXPECT_EQ(glyphs[0].x[0], X(line) + 2);
     }
 }
 
@@ -189,14 +189,14 @@ TEST_F(NoteHeadDrawingTest, DotsOnLinesAndInSpaces) {
         ASSERT_EQ(dots.size(), static_cast<size_t>(c.dots)) << c.position << "/" << c.valueCode;
         if (c.dots == 0) continue;
         const int left = X(line) + d + (c.partner ? kHeadW : 2 * kHeadW);
-        EXPECT_EQ(dots[0].x0, left);
-        EXPECT_EQ(dots[0].x1, left + 2 * d);
-        EXPECT_EQ(dots[0].y0, Y(c.position) - d + c.lift);
-        EXPECT_EQ(dots[0].y1, Y(c.position) + d + c.lift);
+        EXPECT_EQ(dots[0].x[0], left);
+        EXPECT_EQ(dots[0].x[1], left + 2 * d);
+        EXPECT_EQ(dots[0].y[0], Y(c.position) - d + c.lift);
+        EXPECT_EQ(dots[0].y[1], Y(c.position) + d + c.lift);
         EXPECT_EQ(dots[0].listValue, 1);
         if (c.dots == 2) {
-            EXPECT_EQ(dots[1].x0, left + 2 * d + d);
-            EXPECT_EQ(dots[1].x1, left + 2 * d + 3 * d);
+            EXPECT_EQ(dots[1].x[0], left + 2 * d + d);
+            EXPECT_EQ(dots[1].x[1], left + 2 * d + 3 * d);
         }
     }
 }
@@ -222,7 +222,7 @@ TEST_F(NoteHeadDrawingTest, SecondInAChordMovesTheAccidentalLeft) {
     const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
     ASSERT_EQ(sharps.size(), 1u);
     // Down stem: one head width for the second and one more for the flat still to come.
-    EXPECT_EQ(sharps[0].x0, X(line) - 2 * kHeadW - 10 - 1);
+    EXPECT_EQ(sharps[0].x[0], X(line) - 2 * kHeadW - 10 - 1);
 }
 
 TEST_F(NoteHeadDrawingTest, HiddenHeadForEditedLyricsInPrint) {
@@ -267,7 +267,7 @@ TEST_F(NoteHeadDrawingTest, GhostHeadShowsTheGradedPlace) {
     auto heads = Glyphs(list, NoteGlyphTable[6][0]);
     ASSERT_EQ(heads.size(), 2u);
     EXPECT_EQ(heads[1].colour, 0x0000FFu);
-    EXPECT_EQ(heads[1].y0, heads[0].y0 - layout->currentSize * 2 / 2);
+    EXPECT_EQ(heads[1].y[0], heads[0].y[0] - layout->currentSize * 2 / 2);
     EXPECT_EQ(heads[1].id1, -1);
     // Out of the track's range the note itself turns red and no ghost is drawn.
     list.Clear();
@@ -299,8 +299,8 @@ TEST_F(NoteHeadDrawingTest, UpperNoteOfASecondSitsRightOfTheLowerOne) {
             int lower = -1, upper = -1;
             for (const Rec& r : Records(list, kNoteItemGlyph)) {
                 if (r.id1 < 0) continue;
-                if (r.id2 == 67) lower = r.x0;
-                if (r.id2 == 68) upper = r.x0;
+                if (r.id2 == 67) lower = r.x[0];
+                if (r.id2 == 68) upper = r.x[0];
             }
             ASSERT_GE(lower, 0) << beamed << direction;
             ASSERT_GE(upper, 0) << beamed << direction;
@@ -331,11 +331,11 @@ TEST_F(NoteHeadDrawingTest, CloseAccidentalsOfAChordStandSideBySide) {
         const auto flats = Glyphs(list, SymbolGlyphTable[4][6]);
         ASSERT_EQ(sharps.size(), 1u) << c.upper;
         ASSERT_EQ(flats.size(), 1u) << c.upper;
-        EXPECT_EQ(sharps[0].x0, X(line) - 10 - 1) << "the first keeps its place beside the heads";
+        EXPECT_EQ(sharps[0].x[0], X(line) - 10 - 1) << "the first keeps its place beside the heads";
         if (c.staggered) {
-            EXPECT_EQ(flats[0].x0, sharps[0].x0 - 10 - 1) << c.upper;
+            EXPECT_EQ(flats[0].x[0], sharps[0].x[0] - 10 - 1) << c.upper;
         } else {
-            EXPECT_EQ(flats[0].x0, sharps[0].x0) << c.upper;
+            EXPECT_EQ(flats[0].x[0], sharps[0].x[0]) << c.upper;
         }
     }
 }

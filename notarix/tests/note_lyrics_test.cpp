@@ -73,16 +73,16 @@ TEST_F(NoteLyricsTest, CentredInTheLyricBandUnlessTheLyricSizeIsRaised) {
     const int band = track->GetLyricBandHeight(Measure(0));
     auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].y0, BandTop() + (band - 20) / 2);
+    EXPECT_EQ(texts[0].y[0], BandTop() + (band - 20) / 2);
     const int head = track->GetNoteLineHeadWidth(nullptr, lines[0], nullptr);
-    EXPECT_EQ(texts[0].x0, staff->partLen->TextXFromHeadX(LineX(0, lines[0]), lines[0]->textAlign, 20, head));
-    EXPECT_EQ(lines[0]->references[0], texts[0].x0);
-    EXPECT_EQ(lines[0]->references[1], texts[0].x0 + 20);
+    EXPECT_EQ(texts[0].x[0], staff->partLen->TextXFromHeadX(LineX(0, lines[0]), lines[0]->textAlign, 20, head));
+    EXPECT_EQ(lines[0]->references[0], texts[0].x[0]);
+    EXPECT_EQ(lines[0]->references[1], texts[0].x[0] + 20);
     staff->fontIncrease[1] = 2;
     Draw(0);
     texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].y0, BandTop() + band - 20);
+    EXPECT_EQ(texts[0].y[0], BandTop() + band - 20);
 }
 
 TEST_F(NoteLyricsTest, SectionLinesAreRed) {
@@ -119,10 +119,10 @@ TEST_F(NoteLyricsTest, ExtenderRunsFromTheTextTowardTheMelismaEnd) {
     ASSERT_EQ(extenders.size(), 1u);
     const int ls = track->GetLineSpace();
     const int head = track->GetNoteLineHeadWidth(nullptr, lines[2], nullptr);
-    EXPECT_EQ(extenders[0].x0, texts[0].x0 + ls / 2 + 20);
-    EXPECT_EQ(extenders[0].x1, std::min(LineX(0, lines[2]) + head, LineX(0, lines[3])));
-    EXPECT_EQ(extenders[0].y0, texts[0].y0 + 10);
-    EXPECT_EQ(extenders[0].y1, extenders[0].y0);
+    EXPECT_EQ(extenders[0].x[0], texts[0].x[0] + ls / 2 + 20);
+    EXPECT_EQ(extenders[0].x[1], std::min(LineX(0, lines[2]) + head, LineX(0, lines[3])));
+    EXPECT_EQ(extenders[0].y[0], texts[0].y[0] + 10);
+    EXPECT_EQ(extenders[0].y[1], extenders[0].y[0]);
     EXPECT_EQ(extenders[0].value, 6);
     EXPECT_EQ(extenders[0].lineWidth, 3);
     EXPECT_EQ(extenders[0].colour, layout->nameColour);
@@ -136,7 +136,7 @@ TEST_F(NoteLyricsTest, ExtenderIntoTheNextMeasureStopsAtTheBarLine) {
     Draw(3);
     const auto extenders = Records(list, kNoteItemLine);
     ASSERT_EQ(extenders.size(), 1u);
-    EXPECT_EQ(extenders[0].x1, Measure(0)->x + Measure(0)->width);
+    EXPECT_EQ(extenders[0].x[1], Measure(0)->x + Measure(0)->width);
 }
 
 TEST_F(NoteLyricsTest, PrintLyricsNeedTheirSwitchAndAStaff) {
@@ -166,8 +166,8 @@ TEST_F(NoteLyricsTest, PrintExtenderIsOneHeadWide) {
     const auto extenders = Records(list, kNoteItemLine);
     ASSERT_EQ(extenders.size(), 1u);
     const int head = track->GetNoteLineHeadWidth(nullptr, lines[1], nullptr);
-    EXPECT_EQ(extenders[0].x0, LineX(0, lines[1]));
-    EXPECT_EQ(extenders[0].x1 - extenders[0].x0, head);
+    EXPECT_EQ(extenders[0].x[0], LineX(0, lines[1]));
+    EXPECT_EQ(extenders[0].x[1] - extenders[0].x[0], head);
     EXPECT_EQ(extenders[0].value, 6);
 }
 
@@ -182,7 +182,7 @@ TEST_F(NoteLyricsTest, RhythmLineTextMarkAtTheStemEnd) {
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"x3");
-    EXPECT_EQ(texts[0].y0, track->GetPositionY(layout, Measure(0), 6, false) - track->GetStemLength() - 20);
+    EXPECT_EQ(texts[0].y[0], track->GetPositionY(layout, Measure(0), 6, false) - track->GetStemLength() - 20);
     // Stem ends below the staff are negative positions.
     list.Clear();
     lines[0]->stemDir2 = 2;
@@ -190,7 +190,7 @@ TEST_F(NoteLyricsTest, RhythmLineTextMarkAtTheStemEnd) {
     track->DrawLineTextMark(&list, layout, Measure(0), Measure(0), lines[0]);
     const auto below = Records(list, kNoteItemText);
     ASSERT_EQ(below.size(), 1u);
-    EXPECT_EQ(below[0].y0, track->GetPositionY(layout, Measure(0), -5, false) + track->GetStemLength());
+    EXPECT_EQ(below[0].y[0], track->GetPositionY(layout, Measure(0), -5, false) + track->GetStemLength());
 }
 
 }  // namespace

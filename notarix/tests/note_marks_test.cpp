@@ -6,7 +6,7 @@ namespace {
 
 using markdrawing::Glyphs;
 using markdrawing::MarkDrawingTest;
-using markdrawing::Recs;
+using markdrawing::Records;
 
 constexpr int kGlyphWidth = 10;  // the fake measurer's glyph width
 
@@ -42,7 +42,7 @@ TEST_F(NoteMarksTest, StaccatoAndAccentBelowAnUpStem) {
     const int L = Y(0, 4);
     const int x = TickX(0, 0);
     const int d = static_cast<int>(ls / 5.0 + 0.5);
-    const auto dots = Recs(list, kNoteItemEllipse);
+    const auto dots = Records(list, kNoteItemEllipse);
     ASSERT_EQ(dots.size(), 1u);
     EXPECT_EQ(dots[0].x[0], x + kGlyphWidth / 2 - d);
     EXPECT_EQ(dots[0].y[0], L + static_cast<int>(0.8 * ls) - d);
@@ -67,7 +67,7 @@ TEST_F(NoteMarksTest, ATempoWinsOverVibrato) {
     CKScoreNote* note = Quarter();
     Mark(note, 0x400 | 0x1000);
     Draw(0, note);
-    const auto texts = Recs(list, kNoteItemText);
+    const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(Texts()[0], u"a tempo");
     EXPECT_EQ(texts[0].value, 3);
@@ -109,7 +109,7 @@ TEST_F(NoteMarksTest, FirstDynamicInTableOrderIsDrawn) {
         CKScoreNote* note = Quarter();
         Mark(note, c.a, c.b, c.c);
         Draw(0, note);
-        const auto glyphs = Recs(list, kNoteItemGlyph);
+        const auto glyphs = Records(list, kNoteItemGlyph);
         ASSERT_EQ(glyphs.size(), 1u) << std::hex << c.a << " " << c.b << " " << c.c;
         EXPECT_EQ(glyphs[0].code, c.code);
         EXPECT_EQ(glyphs[0].value, 3);
@@ -135,11 +135,11 @@ TEST_F(NoteMarksTest, PedalWithTheDisplayOffSuppressesLaterMarks) {
         track->graceNotes.push_back(std::move(grace));
         Mark(note, 0x40 | 0x100000 | 0x400000, 0x40, 0x1);
         Draw(0, note);
-        EXPECT_EQ(Recs(list, kNoteItemEllipse).size(), 1u) << shown;
+        EXPECT_EQ(Records(list, kNoteItemEllipse).size(), 1u) << shown;
         EXPECT_EQ(Glyphs(list, Symbol(5, 3)).size(), shown ? 1u : 0u);
         EXPECT_EQ(Glyphs(list, Symbol(10, 2)).empty(), shown == 0);
-        EXPECT_EQ(Recs(list, kNoteItemCurve).empty(), shown == 0);
-        EXPECT_EQ(Recs(list, kNoteItemBeam).empty(), shown == 0);
+        EXPECT_EQ(Records(list, kNoteItemCurve).empty(), shown == 0);
+        EXPECT_EQ(Records(list, kNoteItemBeam).empty(), shown == 0);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(NoteMarksTest, CrescendoInOneSystem) {
     Mark(Quarter(0), 0x1);
     Mark(Quarter(1), 0x2);
     Draw(0, NoteOf(0));
-    const auto lines = Recs(list, kNoteItemBeam);
+    const auto lines = Records(list, kNoteItemBeam);
     ASSERT_EQ(lines.size(), 2u);
     const int H = StaffTop(0) + 7 * ls;
     const int endX = track->GetTickX(track->GetVisiblePart(0), Line(1)->tick + Line(1)->duration);
@@ -231,7 +231,7 @@ TEST_F(NoteMarksTest, CrescendoInOneSystem) {
     EXPECT_EQ(lines[1].y[1], H + 3 * ls / 4);
     list.Clear();
     Draw(1, NoteOf(1));
-    EXPECT_TRUE(Recs(list, kNoteItemBeam).empty());
+    EXPECT_TRUE(Records(list, kNoteItemBeam).empty());
 }
 
 TEST_F(NoteMarksTest, CrescendoIntoAMeasureNotYetPlaced) {
@@ -241,7 +241,7 @@ TEST_F(NoteMarksTest, CrescendoIntoAMeasureNotYetPlaced) {
     const int endX = track->GetTickX(next, Line(3)->tick + Line(3)->duration);
     next->x += 5000;
     Draw(0, NoteOf(0));
-    const auto lines = Recs(list, kNoteItemBeam);
+    const auto lines = Records(list, kNoteItemBeam);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].x[1], endX);
 }
@@ -250,7 +250,7 @@ TEST_F(NoteMarksTest, DecrescendoAcrossSystemsIsDrawnInTwoParts) {
     Mark(Quarter(9), 0x4);
     Mark(Quarter(10), 0x8);
     Draw(9, NoteOf(9));
-    auto lines = Recs(list, kNoteItemBeam);
+    auto lines = Records(list, kNoteItemBeam);
     ASSERT_EQ(lines.size(), 2u);
     const CKScorePart* last = track->GetVisiblePart(4);
     const int H0 = StaffTop(4) + 7 * ls;
@@ -260,7 +260,7 @@ TEST_F(NoteMarksTest, DecrescendoAcrossSystemsIsDrawnInTwoParts) {
 
     list.Clear();
     Draw(10, NoteOf(10));
-    lines = Recs(list, kNoteItemBeam);
+    lines = Records(list, kNoteItemBeam);
     ASSERT_EQ(lines.size(), 2u);
     const int H1 = StaffTop(5) + 7 * ls;
     EXPECT_EQ(lines[0].x[0], track->GetVisiblePart(5)->x);
@@ -272,20 +272,20 @@ TEST_F(NoteMarksTest, SlurMarksDrawTheSlurOnceOrInHalves) {
     Mark(Quarter(0), 0x10);
     Mark(Quarter(3), 0x20);
     Draw(0, NoteOf(0));
-    EXPECT_TRUE(Recs(list, kNoteItemCurve).empty());
+    EXPECT_TRUE(Records(list, kNoteItemCurve).empty());
     Draw(3, NoteOf(3));
-    EXPECT_EQ(Recs(list, kNoteItemCurve).size(), 2u);
+    EXPECT_EQ(Records(list, kNoteItemCurve).size(), 2u);
 
     list.Clear();
     Mark(Quarter(8), 0x10);
     Mark(Quarter(11), 0x20);
     Draw(8, NoteOf(8));
-    auto curves = Recs(list, kNoteItemCurve);
+    auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].x[3], layout->leftMargin + layout->systemWidth);
     list.Clear();
     Draw(11, NoteOf(11));
-    curves = Recs(list, kNoteItemCurve);
+    curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].x[0], track->GetVisiblePart(5)->x + track->GetVisiblePart(5)->keySigWidth);
 }
@@ -294,7 +294,7 @@ TEST_F(NoteMarksTest, ExpressionWordAtItsMarkEnd) {
     CKScoreNote* note = Quarter();
     Mark(note, 0, 0, 0x10)->endTick = note->tick + 120;
     Draw(0, note);
-    const auto texts = Recs(list, kNoteItemText);
+    const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(Texts()[0], u"cresc.");
     EXPECT_EQ(texts[0].x[0], track->GetTickX(track->GetVisiblePart(0), note->tick + 120));
@@ -314,12 +314,12 @@ TEST_F(NoteMarksTest, StringLinesLeftOfTheHead) {
         Draw(0, note);
         const int x = TickX(0, 0) - kGlyphWidth;
         const int y = Y(0, 4);
-        const auto bars = Recs(list, kNoteItemBeam);
+        const auto bars = Records(list, kNoteItemBeam);
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(bars[0].x[0], x);
         EXPECT_EQ(bars[0].x[1], x + kGlyphWidth / 2);
-        EXPECT_EQ(bars[0].width, 2);
-        const auto lines = Recs(list, kNoteItemLine);
+        EXPECT_EQ(bars[0].lineWidth, 2);
+        const auto lines = Records(list, kNoteItemLine);
         ASSERT_EQ(lines.size(), 2u);
         for (int k = 0; k < 2; ++k) {
             EXPECT_EQ(lines[k].x[0], x + k);
@@ -355,7 +355,7 @@ TEST_F(NoteMarksTest, TremoloStrokesCrossTheStem) {
     Line(0)->tremoloStrokes = 3;
     Mark(note, 0x2000000);
     Draw(0, note);
-    const auto strokes = Recs(list, kNoteItemBeam);
+    const auto strokes = Records(list, kNoteItemBeam);
     ASSERT_EQ(strokes.size(), 3u);
     const int stemX = TickX(0, 0) + kGlyphWidth;
     for (size_t k = 0; k < strokes.size(); ++k) {
@@ -403,19 +403,19 @@ TEST_F(NoteMarksTest, DrumHeadMarksJoinedByACurve) {
     CKScorePart* measure = track->GetVisiblePart(0);
     const int stemEnd = Y(0, 4) - track->GetStemLength();
     track->DrawDrumHeadMark(&list, layout, measure, Line(0), circle, 0, TickX(0, 0), stemEnd);
-    const auto marks = Recs(list, kNoteItemGlyph);
+    const auto marks = Records(list, kNoteItemGlyph);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].code, static_cast<char16_t>(NoteGlyphTable[10][7]));
     EXPECT_EQ(marks[0].x[0], TickX(0, 0) - kGlyphWidth / 2);
     EXPECT_EQ(marks[0].y[0] + half, stemEnd - track->GetStemLength());
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].x[3], TickX(0, 1));
     EXPECT_LT(curves[0].y[1], curves[0].y[0]);
     list.Clear();
     track->DrawDrumHeadMark(&list, layout, measure, Line(1), plus, 0, TickX(0, 1), stemEnd);
     EXPECT_EQ(Glyphs(list, static_cast<char16_t>(NoteGlyphTable[11][7])).size(), 1u);
-    EXPECT_TRUE(Recs(list, kNoteItemCurve).empty());
+    EXPECT_TRUE(Records(list, kNoteItemCurve).empty());
 }
 
 }  // namespace

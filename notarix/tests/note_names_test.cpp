@@ -55,8 +55,8 @@ TEST_F(NoteNamesTest, SyllableBySpellingAndMovableDo) {
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u) << c.key;
         EXPECT_EQ(texts[0].text, c.text) << c.key << " in " << c.keySig;
-        EXPECT_EQ(texts[0].x0, LineX(0, line));
-        EXPECT_EQ(texts[0].y0, RowBottom() - 20) << "hangs from the staff area's bottom";
+        EXPECT_EQ(texts[0].x[0], LineX(0, line));
+        EXPECT_EQ(texts[0].y[0], RowBottom() - 20) << "hangs from the staff area's bottom";
         EXPECT_EQ(texts[0].colour, layout->nameColour);
         EXPECT_EQ(texts[0].listValue, 1);
         EXPECT_EQ(texts[0].lineTag, 2);
@@ -64,8 +64,8 @@ TEST_F(NoteNamesTest, SyllableBySpellingAndMovableDo) {
         ASSERT_EQ(glyphs.size(), c.flatGlyph ? 1u : 0u) << c.key;
         if (c.flatGlyph) {
             EXPECT_EQ(glyphs[0].text[0], SymbolGlyphTable[4][6]);
-            EXPECT_EQ(glyphs[0].x0, LineX(0, line) + 10 * static_cast<int>(c.text.size()));
-            EXPECT_EQ(glyphs[0].y0, RowBottom() - 15 + 30 / 6 - glyphHalf);
+            EXPECT_EQ(glyphs[0].x[0], LineX(0, line) + 10 * static_cast<int>(c.text.size()));
+            EXPECT_EQ(glyphs[0].y[0], RowBottom() - 15 + 30 / 6 - glyphHalf);
         }
     }
     EXPECT_EQ(list.curValue, 0);
@@ -82,7 +82,7 @@ TEST_F(NoteNamesTest, NamesWithoutLyricsTakeTheLyricBand) {
         DrawNames();
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].y0, RowBottom() + (mode == 2 ? band : 0) - 20) << mode;
+        EXPECT_EQ(texts[0].y[0], RowBottom() + (mode == 2 ? band : 0) - 20) << mode;
     }
 }
 
@@ -164,23 +164,23 @@ TEST_F(NoteNamesTest, DigitsAndOctaveDotsInGMajor) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, c.digit) << c.key;
         EXPECT_EQ(texts[0].listValue, 0);
-        const int textTop = texts[0].y0;
+        const int textTop = texts[0].y[0];
         const int rowTop = RowBottom() - track->GetNoteNameTextY(layout);
         EXPECT_EQ(textTop, rowTop + (track->GetNoteNameTextY(layout) - 20) / 2);
         const auto dots = Records(list, kNoteItemEllipse);
         ASSERT_EQ(dots.size(), static_cast<size_t>(std::abs(c.octave))) << c.position;
-        const int cx = texts[0].x0 + 10 * static_cast<int>(c.digit.size()) / 2;
+        const int cx = texts[0].x[0] + 10 * static_cast<int>(c.digit.size()) / 2;
         for (const Rec& dot : dots) {
-            EXPECT_EQ(dot.y0, c.octave > 0 ? textTop - 2 * d : textTop + 20) << c.position;
-            EXPECT_EQ(dot.y1 - dot.y0, 2 * d);
-            EXPECT_EQ(dot.x1 - dot.x0, 2 * d);
+            EXPECT_EQ(dot.y[0], c.octave > 0 ? textTop - 2 * d : textTop + 20) << c.position;
+            EXPECT_EQ(dot.y[1] - dot.y[0], 2 * d);
+            EXPECT_EQ(dot.x[1] - dot.x[0], 2 * d);
             EXPECT_EQ(dot.colour, layout->nameColour);
         }
         if (dots.size() == 1) {
-            EXPECT_EQ(dots[0].x0, cx - d);
+            EXPECT_EQ(dots[0].x[0], cx - d);
         } else if (dots.size() == 2) {
-            EXPECT_EQ(dots[0].x0, cx - 3 * d);
-            EXPECT_EQ(dots[1].x0, cx + d);
+            EXPECT_EQ(dots[0].x[0], cx - 3 * d);
+            EXPECT_EQ(dots[1].x[0], cx + d);
         }
     }
 }

@@ -68,23 +68,23 @@ TEST_F(OctaveLinesTest, DashesOfFiveWithGapsOfTwoAndAHookTowardTheStaff) {
         const auto segments = Records(list, kNoteItemLine);
         ASSERT_GE(segments.size(), 4u);
         const int runEnd = track->GetTickX(Measure(0), lines[2]->tick + lines[2]->duration) - 5;
-        const int labelEnd = glyphs[1].x0 + 10;
-        const int lineY = segments[0].y0;
-        EXPECT_EQ(segments[0].x0, labelEnd);
+        const int labelEnd = glyphs[1].x[0] + 10;
+        const int lineY = segments[0].y[0];
+        EXPECT_EQ(segments[0].x[0], labelEnd);
         for (size_t k = 0; k + 2 < segments.size(); ++k) {
-            EXPECT_LE(segments[k].x1 - segments[k].x0, 5);
-            EXPECT_EQ(segments[k].y0, lineY);
+            EXPECT_LE(segments[k].x[1] - segments[k].x[0], 5);
+            EXPECT_EQ(segments[k].y[0], lineY);
             if (k + 3 < segments.size()) {
-                EXPECT_EQ(segments[k + 1].x0 - segments[k].x0, 7);
+                EXPECT_EQ(segments[k + 1].x[0] - segments[k].x[0], 7);
             }
         }
         const Rec& flat = segments[segments.size() - 2];
         const Rec& hook = segments.back();
-        EXPECT_EQ(flat.x0, runEnd - 5);
-        EXPECT_EQ(flat.x1, runEnd);
-        EXPECT_EQ(hook.x0, runEnd);
-        EXPECT_EQ(hook.x1, runEnd);
-        EXPECT_EQ(hook.y1 - hook.y0, shift < 0 ? 8 : -8) << "two thirds of the hook length, toward the staff";
+        EXPECT_EQ(flat.x[0], runEnd - 5);
+        EXPECT_EQ(flat.x[1], runEnd);
+        EXPECT_EQ(hook.x[0], runEnd);
+        EXPECT_EQ(hook.x[1], runEnd);
+        EXPECT_EQ(hook.y[1] - hook.y[0], shift < 0 ? 8 : -8) << "two thirds of the hook length, toward the staff";
         if (shift < 0) {
             EXPECT_LE(lineY, 500 - layout->scaledBase3);
         } else {
@@ -99,14 +99,14 @@ TEST_F(OctaveLinesTest, RunOverABarLineInTwoPiecesWithOneLabel) {
     EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
     auto segments = Records(list, kNoteItemLine);
     ASSERT_FALSE(segments.empty());
-    EXPECT_LE(segments.back().x1, Measure(0)->x + Measure(0)->width);
-    EXPECT_EQ(segments.back().y0, segments.back().y1) << "no hook before the run ends";
+    EXPECT_LE(segments.back().x[1], Measure(0)->x + Measure(0)->width);
+    EXPECT_EQ(segments.back().y[0], segments.back().y[1]) << "no hook before the run ends";
     Draw(1);
     EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 0u);
     segments = Records(list, kNoteItemLine);
     ASSERT_GE(segments.size(), 2u);
-    EXPECT_EQ(segments.front().x0, LineX(1, lines[4]));
-    EXPECT_NE(segments.back().y0, segments.back().y1) << "the hook at the run end";
+    EXPECT_EQ(segments.front().x[0], LineX(1, lines[4]));
+    EXPECT_NE(segments.back().y[0], segments.back().y[1]) << "the hook at the run end";
 }
 
 TEST_F(OctaveLinesTest, ARunCarriedOverASystemBreakGetsItsOwnLabel) {
@@ -168,7 +168,7 @@ TEST_F(OctaveLinesTest, TheLineKeepsCloseToTheRunsInk) {
         Draw(0);
         const auto segments = Records(list, kNoteItemLine);
         ASSERT_FALSE(segments.empty());
-        const int lineY = segments.front().y0;
+        const int lineY = segments.front().y[0];
         if (c.shift < 0) {
             EXPECT_LT(lineY, ink) << c.glyphHeight << " " << c.stemPosition;
             EXPECT_GE(lineY, ink - 2 * ls - layout->scaledBase3) << c.glyphHeight << " " << c.stemPosition;

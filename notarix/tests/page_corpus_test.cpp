@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
-#include "tests/support/fake_measurer.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -29,19 +27,7 @@ std::vector<fs::path> CorpusSongs() {
     return songs;
 }
 
-class PageCorpusTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-        measurer_.emplace();
-    }
-    void TearDown() override {
-        measurer_.reset();
-        EngineTest::TearDown();
-    }
-    std::optional<testsupport::FakeMeasurer> measurer_;
-};
+class PageCorpusTest : public MeasuredEngineTest {};
 
 // Screen pages at every time step in three views (sizes, spacing modes, automatic courses), then every print page: records, never a fault.
 TEST_F(PageCorpusTest, EveryPageOfEverySongDraws) {

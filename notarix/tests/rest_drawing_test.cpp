@@ -46,8 +46,8 @@ TEST_F(RestDrawingTest, RestsOfTwoVoices) {
         }
         ASSERT_EQ(rests.size(), 1u) << c.voice << "/" << c.valueCode;
         EXPECT_EQ(rests[0].code, c.glyph);
-        EXPECT_EQ(rests[0].x0, X(c.line));
-        EXPECT_EQ(rests[0].y0, c.y - half) << c.voice << "/" << c.valueCode;
+        EXPECT_EQ(rests[0].x[0], X(c.line));
+        EXPECT_EQ(rests[0].y[0], c.y - half) << c.voice << "/" << c.valueCode;
         EXPECT_EQ(rests[0].id1, -1);
         EXPECT_EQ(rests[0].listValue, 0);
     }
@@ -61,13 +61,13 @@ TEST_F(RestDrawingTest, SecondVoiceRestAvoidsTheOtherVoice) {
     rest->crossIndex = 0;
     track->DrawRest(&list, layout, measure, measure, rest, 1);
     ASSERT_EQ(Rests().size(), 1u);
-    EXPECT_EQ(Rests()[0].y0, Y(2) + 3 * kLs - half);
+    EXPECT_EQ(Rests()[0].y[0], Y(2) + 3 * kLs - half);
     // A crossing index past the other voice's lines counts as no crossing.
     list.Clear();
     rest->crossIndex = 1000;
     track->DrawRest(&list, layout, measure, measure, rest, 1);
     ASSERT_EQ(Rests().size(), 1u);
-    EXPECT_EQ(Rests()[0].y0, StaffTop() + 4 * kLs - half);
+    EXPECT_EQ(Rests()[0].y[0], StaffTop() + 4 * kLs - half);
 }
 
 TEST_F(RestDrawingTest, DottedRestDotsSitHalfASpaceAbove) {
@@ -78,17 +78,17 @@ TEST_F(RestDrawingTest, DottedRestDotsSitHalfASpaceAbove) {
     ASSERT_EQ(dots.size(), 1u);
     const int x = X(rest);
     const int y = StaffTop() + 2 * kLs - kLs / 2;
-    EXPECT_EQ(dots[0].x0, x + 10 + 2);
-    EXPECT_EQ(dots[0].x1, x + 10 + 6);
-    EXPECT_EQ(dots[0].y0, y - 2);
-    EXPECT_EQ(dots[0].y1, y + 2);
+    EXPECT_EQ(dots[0].x[0], x + 10 + 2);
+    EXPECT_EQ(dots[0].x[1], x + 10 + 6);
+    EXPECT_EQ(dots[0].y[0], y - 2);
+    EXPECT_EQ(dots[0].y[1], y + 2);
     list.Clear();
     rest->valueCode = 5;
     track->DrawRest(&list, layout, measure, measure, rest, 0);
     const auto two = Records(list, kNoteItemEllipse);
     ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[1].x0, x + 10 + 8);
-    EXPECT_EQ(two[1].x1, x + 10 + 12);
+    EXPECT_EQ(two[1].x[0], x + 10 + 8);
+    EXPECT_EQ(two[1].x[1], x + 10 + 12);
 }
 
 TEST_F(RestDrawingTest, WholeMeasureRestIsCentred) {
@@ -99,8 +99,8 @@ TEST_F(RestDrawingTest, WholeMeasureRestIsCentred) {
     const auto rests = Rests();
     ASSERT_EQ(rests.size(), 1u);
     EXPECT_EQ(rests[0].code, NoteGlyphTable[17][2]);
-    EXPECT_EQ(rests[0].x0, track->GetTickX(measure, measure->startTick) + (measure->GetContentWidth() - 10) / 2);
-    EXPECT_EQ(rests[0].y0, StaffTop() + kLs - half);
+    EXPECT_EQ(rests[0].x[0], track->GetTickX(measure, measure->startTick) + (measure->GetContentWidth() - 10) / 2);
+    EXPECT_EQ(rests[0].y[0], StaffTop() + kLs - half);
     EXPECT_TRUE(Records(list, kNoteItemEllipse).empty());
 }
 
@@ -112,8 +112,8 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
     track->currentPart = 0;
     const struct {
         int repeatCount;
-        const char* text;
-    } cases[] = {{-1, "0"}, {12, "12"}};
+        const char16_t* text;
+    } cases[] = {{-1, u"0"}, {12, u"12"}};
     for (const auto& c : cases) {
         list.Clear();
         measure->repeatCount = c.repeatCount;
@@ -122,11 +122,11 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, c.text);
-        EXPECT_EQ(texts[0].y0, StaffTop());
+        EXPECT_EQ(texts[0].y[0], StaffTop());
     }
     const auto bars = Records(list, kNoteItemBeam);
-    EXPECT_EQ(bars[0].width, 2 * (kLs / 4));
-    EXPECT_EQ(bars[1].width, 2 * kLs);
+    EXPECT_EQ(bars[0].lineWidth, 2 * (kLs / 4));
+    EXPECT_EQ(bars[1].lineWidth, 2 * kLs);
 }
 
 TEST_F(RestDrawingTest, TabRestsAreGrey) {
@@ -136,7 +136,7 @@ TEST_F(RestDrawingTest, TabRestsAreGrey) {
     track->DrawRest(&list, layout, measure, measure, rest, 0);
     ASSERT_EQ(Rests().size(), 1u);
     EXPECT_EQ(Rests()[0].colour, 0x808080u);
-    EXPECT_EQ(Rests()[0].y0, StaffTop() + static_cast<int>(2.5 * kLs) - half);
+    EXPECT_EQ(Rests()[0].y[0], StaffTop() + static_cast<int>(2.5 * kLs) - half);
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 namespace {
 
 using markdrawing::MarkDrawingTest;
-using markdrawing::Recs;
+using markdrawing::Records;
 
 class SlurDrawingTest : public MarkDrawingTest {};
 
 TEST_F(SlurDrawingTest, UpStemsOfOneVoiceGetASlurBelowWithTheClearanceRule) {
     for (int i = 0; i < 4; ++i) SetNotes(i, {6});
     track->DrawSlur(&list, layout, 0, 0, 3, 0x00FF00, false, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const int y = Y(0, 6) + ls;
     const int x0 = TickX(0, 0) + ls;
@@ -33,7 +33,7 @@ TEST_F(SlurDrawingTest, ALowNoteInsideLowersTheSlurWithoutTheExtraSpace) {
     SetNotes(1, {0});
     SetNotes(2, {6});
     track->DrawSlur(&list, layout, 0, 0, 2, 0, false, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].y[1], Y(0, 0) + ls);
 }
@@ -41,7 +41,7 @@ TEST_F(SlurDrawingTest, ALowNoteInsideLowersTheSlurWithoutTheExtraSpace) {
 TEST_F(SlurDrawingTest, DownStemsOfOneVoiceGetASlurAbove) {
     for (int i = 0; i < 2; ++i) SetNotes(i, {6}, 2);
     track->DrawSlur(&list, layout, 0, 0, 1, 0, false, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].y[0], Y(0, 6) - ls);
     EXPECT_EQ(curves[0].y[1], Y(0, 6) - 3 * ls);
@@ -52,7 +52,7 @@ TEST_F(SlurDrawingTest, MixedStemsEndOnTheStemThatPointsAtTheCurve) {
     SetNotes(0, {6}, 1);
     SetNotes(1, {6}, 2);
     track->DrawSlur(&list, layout, 0, 0, 1, 0, false, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].y[0], Y(0, 6) - track->GetStemLength() - ls / 2);
     EXPECT_EQ(curves[0].y[3], Y(0, 6) - ls);
@@ -62,7 +62,7 @@ TEST_F(SlurDrawingTest, MixedStemsEndOnTheStemThatPointsAtTheCurve) {
 TEST_F(SlurDrawingTest, SlurAcrossSystemsIsDrawnInTwoHalves) {
     for (int i = 8; i < 12; ++i) SetNotes(i, {6});
     track->DrawSlur(&list, layout, 0, 8, 11, 0, true, false);
-    auto curves = Recs(list, kNoteItemCurve);
+    auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].x[0], TickX(4, 8) + ls);
     EXPECT_EQ(curves[0].y[0], Y(4, 6) + ls);
@@ -71,7 +71,7 @@ TEST_F(SlurDrawingTest, SlurAcrossSystemsIsDrawnInTwoHalves) {
 
     list.Clear();
     track->DrawSlur(&list, layout, 0, 8, 11, 0, true, true);
-    curves = Recs(list, kNoteItemCurve);
+    curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const CKScorePart* next = track->GetVisiblePart(5);
     EXPECT_EQ(curves[0].x[0], next->x + next->keySigWidth);

@@ -68,9 +68,9 @@ TEST_F(SongHeaderTest, EmptyOrNullCreditsAreFourBlanks) {
     EXPECT_EQ(texts[0].text, u"Spring");
     for (int k = 1; k < 4; ++k) {
         EXPECT_EQ(texts[k].text, u"    ");
-        EXPECT_EQ(texts[k].x0, 2480 - 100 - 40) << "right-aligned";
+        EXPECT_EQ(texts[k].x[0], 2480 - 100 - 40) << "right-aligned";
     }
-    EXPECT_EQ(texts[1].y0, H + P - C / 3 + std::max(0, (C - 60) / 2));
+    EXPECT_EQ(texts[1].y[0], H + P - C / 3 + std::max(0, (C - 60) / 2));
 }
 
 TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
@@ -91,10 +91,10 @@ TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
         EXPECT_EQ(texts[1].text, c.lyricist);
         EXPECT_EQ(texts[2].text, c.composer);
         const int labelLeft = 2480 - 100 - 10 * static_cast<int>(c.composer.size()) - 20;
-        EXPECT_EQ(texts[1].x0, labelLeft);
+        EXPECT_EQ(texts[1].x[0], labelLeft);
         EXPECT_EQ(texts[4].text, u"Kim");
-        EXPECT_EQ(texts[4].x0, labelLeft - 20 - 40) << "left of the labels by the widest name";
-        EXPECT_EQ(texts[1].y0, texts[4].y0);
+        EXPECT_EQ(texts[4].x[0], labelLeft - 20 - 40) << "left of the labels by the widest name";
+        EXPECT_EQ(texts[1].y[0], texts[4].y[0]);
     }
 }
 
@@ -119,8 +119,8 @@ TEST_F(SongHeaderTest, ATallTitlePushesTheBlockDown) {
     const int yOff = H * 2 - P;
     for (int k = 0; k < 3; ++k) {
         const int top = P - H * (2 - k) + yOff;
-        EXPECT_EQ(texts[k].y0, top + (H + yOff - 20) / 2) << k;
-        EXPECT_EQ(texts[k].x0, 100 + (2280 - 10 * static_cast<int>(texts[k].text.size())) / 2);
+        EXPECT_EQ(texts[k].y[0], top + (H + yOff - 20) / 2) << k;
+        EXPECT_EQ(texts[k].x[0], 100 + (2280 - 10 * static_cast<int>(texts[k].text.size())) / 2);
     }
 }
 
@@ -136,8 +136,8 @@ TEST_F(SongHeaderTest, KeyLineFromTheKeyMarkerOrTheSongKey) {
     const auto texts = Records(list, kNoteItemText);
     for (const Rec& r : texts)
         if (r.text == u"Key = Em") {
-            EXPECT_EQ(r.x0, 100);
-            EXPECT_EQ(r.y0, H + P + C + (K - 20) / 2);
+            EXPECT_EQ(r.x[0], 100);
+            EXPECT_EQ(r.y[0], H + P + C + (K - 20) / 2);
         }
     notarix::Settings().headerKeyLine = false;
     Draw();

@@ -39,11 +39,11 @@ TEST_F(StemDrawingTest, ThicknessGivesAdjacentOneUnitLines) {
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(lines[i].x0, X(line) + i);
-        EXPECT_EQ(lines[i].x1, X(line) + i);
-        EXPECT_EQ(lines[i].y0, Y(4));
-        EXPECT_EQ(lines[i].y1, Y(4) + kSl);
-        EXPECT_EQ(lines[i].width, 1);
+        EXPECT_EQ(lines[i].x[0], X(line) + i);
+        EXPECT_EQ(lines[i].x[1], X(line) + i);
+        EXPECT_EQ(lines[i].y[0], Y(4));
+        EXPECT_EQ(lines[i].y[1], Y(4) + kSl);
+        EXPECT_EQ(lines[i].lineWidth, 1);
         EXPECT_EQ(lines[i].colour, 0x445566u);
         EXPECT_EQ(lines[i].listValue, 0);
         EXPECT_EQ(lines[i].id1, track->GetNote(line->GetNoteIndex(0))->time);
@@ -57,12 +57,12 @@ TEST_F(StemDrawingTest, ChordStemsShareXAndFarEnd) {
     const auto stems = Records(list, kNoteItemLine);
     ASSERT_EQ(stems.size(), 3u);
     for (const Rec& s : stems) {
-        EXPECT_EQ(s.x0, X(line) + 10);
-        EXPECT_EQ(s.y0, std::min(Y(6) - kSl, stems[0].y0));
+        EXPECT_EQ(s.x[0], X(line) + 10);
+        EXPECT_EQ(s.y[0], std::min(Y(6) - kSl, stems[0].y[0]));
     }
-    EXPECT_EQ(stems[0].y1, Y(2));
-    EXPECT_EQ(stems[1].y1, Y(4));
-    EXPECT_EQ(stems[2].y1, Y(6));
+    EXPECT_EQ(stems[0].y[1], Y(2));
+    EXPECT_EQ(stems[1].y[1], Y(4));
+    EXPECT_EQ(stems[2].y[1], Y(6));
 }
 
 TEST_F(StemDrawingTest, OneVoiceUpStemStaysBelowTheTopClearance) {
@@ -88,14 +88,14 @@ TEST_F(StemDrawingTest, OneVoiceUpStemStaysBelowTheTopClearance) {
         Stem(line, 1, c.beamed);
         const auto lines = Records(list, kNoteItemLine);
         ASSERT_EQ(lines.size(), 1u) << c.name;
-        EXPECT_EQ(lines[0].y0, c.top) << c.name;
-        EXPECT_EQ(lines[0].y1, Y(10)) << c.name;
+        EXPECT_EQ(lines[0].y[0], c.top) << c.name;
+        EXPECT_EQ(lines[0].y[1], Y(10)) << c.name;
     }
     measure->voiceCount = 2;
     line->forcedBeam = line->stemFixed = 0;
     list.Clear();
     Stem(line, 1);
-    EXPECT_EQ(Records(list, kNoteItemLine).at(0).y0, Y(10) - kSl);
+    EXPECT_EQ(Records(list, kNoteItemLine).at(0).y[0], Y(10) - kSl);
 }
 
 TEST_F(StemDrawingTest, StemEndsOnTheBeamLine) {
@@ -106,8 +106,8 @@ TEST_F(StemDrawingTest, StemEndsOnTheBeamLine) {
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 1u);
     const int x = X(line) + 10;
-    EXPECT_EQ(lines[0].x0, x);
-    EXPECT_EQ(lines[0].y0, static_cast<int>(a * x + b));
+    EXPECT_EQ(lines[0].x[0], x);
+    EXPECT_EQ(lines[0].y[0], static_cast<int>(a * x + b));
 }
 
 TEST_F(StemDrawingTest, SpecialHeadsShortenTheHeadEnd) {
@@ -127,8 +127,8 @@ TEST_F(StemDrawingTest, SpecialHeadsShortenTheHeadEnd) {
         ASSERT_EQ(lines.size(), 1u);
         const int top = c.direction == 1 ? std::max(Y(4) - kSl, measure->yShift + layout->topClearance) : Y(4);
         const int bottom = c.direction == 1 ? Y(4) : Y(4) + kSl;
-        EXPECT_EQ(lines[0].y0, top + c.topShift) << c.velocity << "/" << c.fixed << "/" << c.direction;
-        EXPECT_EQ(lines[0].y1, bottom + c.bottomShift) << c.velocity << "/" << c.fixed << "/" << c.direction;
+        EXPECT_EQ(lines[0].y[0], top + c.topShift) << c.velocity << "/" << c.fixed << "/" << c.direction;
+        EXPECT_EQ(lines[0].y[1], bottom + c.bottomShift) << c.velocity << "/" << c.fixed << "/" << c.direction;
     }
 }
 
@@ -141,8 +141,8 @@ TEST_F(StemDrawingTest, SplitGroupStemEndsAtItsLinkValue) {
     const int bottom = track->DrawStem(&list, layout, measure, measure, line, 2, 4, 4, false, 0.0f, 0.0f);
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].y0, 7);
-    EXPECT_EQ(lines[0].y1, bottom);
+    EXPECT_EQ(lines[0].y[0], 7);
+    EXPECT_EQ(lines[0].y[1], bottom);
     EXPECT_EQ(lines[0].id1, -1);
     line->tupletBracket = 5;
     list.Clear();

@@ -3,7 +3,7 @@
 namespace {
 
 using markdrawing::MarkDrawingTest;
-using markdrawing::Recs;
+using markdrawing::Records;
 
 class ThickCurveTest : public MarkDrawingTest {};
 
@@ -14,7 +14,7 @@ TEST_F(ThickCurveTest, ScreenAndPrintStackOneUnitCurvesTowardsTheBulge) {
         for (const bool downward : {true, false}) {
             list.Clear();
             DrawThickCurve(&list, staff.get(), points, downward, 0x123456);
-            const auto curves = Recs(list, kNoteItemCurve);
+            const auto curves = Records(list, kNoteItemCurve);
             ASSERT_EQ(curves.size(), print ? 8u : 2u);
             for (size_t k = 0; k < curves.size(); ++k) {
                 const int shift = (downward ? 1 : -1) * static_cast<int>(k);
@@ -24,7 +24,7 @@ TEST_F(ThickCurveTest, ScreenAndPrintStackOneUnitCurvesTowardsTheBulge) {
                 EXPECT_EQ(curves[k].y[3], 52);
                 EXPECT_EQ(curves[k].y[1], 70 + shift);
                 EXPECT_EQ(curves[k].y[2], 70 + shift);
-                EXPECT_EQ(curves[k].width, 1);
+                EXPECT_EQ(curves[k].lineWidth, 1);
                 EXPECT_EQ(curves[k].colour, 0x123456u);
             }
         }
@@ -34,7 +34,7 @@ TEST_F(ThickCurveTest, ScreenAndPrintStackOneUnitCurvesTowardsTheBulge) {
 TEST_F(ThickCurveTest, AutoBulgesTheWayTheFirstControlPointLies) {
     const ItemPoint up[4] = {{0, 50}, {10, 40}, {20, 40}, {30, 50}};
     DrawThickCurveAuto(&list, staff.get(), up, 0);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[1].y[1], 39);
 }

@@ -3,7 +3,7 @@
 namespace {
 
 using markdrawing::MarkDrawingTest;
-using markdrawing::Recs;
+using markdrawing::Records;
 
 constexpr uint32_t kTieStart = CKScoreNoteLine::kTied | CKScoreNoteLine::kTieStart;
 constexpr uint32_t kTieEnd = CKScoreNoteLine::kTied | CKScoreNoteLine::kTieEnd;
@@ -20,7 +20,7 @@ protected:
 TEST_F(TieDrawingTest, TieInsideAMeasureIsDrawnOnceBelowAnUpStem) {
     Tie(0, 1, {6});
     track->DrawPartContents(&list, layout, 0, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const int y = Y(0, 6) + 3 * ls / 4;
     const int x0 = TickX(0, 0) + ls;
@@ -39,7 +39,7 @@ TEST_F(TieDrawingTest, TieIntoTheNextMeasureOfTheSystemIsDrawnOnce) {
     Tie(1, 2, {6});
     track->DrawPartContents(&list, layout, 0, false);
     track->DrawPartContents(&list, layout, 1, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].x[0], TickX(0, 1) + ls);
     EXPECT_EQ(curves[0].x[3], TickX(1, 2));
@@ -51,7 +51,7 @@ TEST_F(TieDrawingTest, ChainOfThreeLinesDrawsTwoTies) {
     SetNotes(2, {6})->flags |= kTieEnd;
     track->DrawPartContents(&list, layout, 0, false);
     track->DrawPartContents(&list, layout, 1, false);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 4u);
     EXPECT_EQ(curves[0].x[3], TickX(0, 1));
     EXPECT_EQ(curves[2].x[3], TickX(1, 2));
@@ -61,7 +61,7 @@ TEST_F(TieDrawingTest, ChordTieUpperAboveLowerBelow) {
     Tie(0, 1, {4, 8});
     track->currentPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 4u);
     EXPECT_EQ(curves[0].y[0], Y(0, 4) + 3 * ls / 4);
     EXPECT_GT(curves[0].y[1], curves[0].y[0]);
@@ -90,7 +90,7 @@ TEST_F(TieDrawingTest, DirectionOfASingleNoteTie) {
         Line(0)->crossIndex = c.crossIndex;
         track->currentPart = 0;
         track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
-        const auto curves = Recs(list, kNoteItemCurve);
+        const auto curves = Records(list, kNoteItemCurve);
         ASSERT_EQ(curves.size(), 2u) << c.name;
         EXPECT_EQ(curves[0].y[0], Y(0, 6) + (c.above ? -1 : 1) * (3 * ls / 4)) << c.name;
         EXPECT_EQ(curves[0].y[1] < curves[0].y[0], c.above) << c.name;
@@ -102,7 +102,7 @@ TEST_F(TieDrawingTest, InnerSecondShiftsItsEnds) {
     Tie(0, 1, {4, 5, 9});
     track->currentPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
-    const auto curves = Recs(list, kNoteItemCurve);
+    const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 6u);
     // Counted from the bottom on an up stem: 4 outer, 5 a step above turns inner, 9 outer.
     EXPECT_EQ(curves[0].x[0], TickX(0, 0) + ls);
@@ -116,7 +116,7 @@ TEST_F(TieDrawingTest, TieAcrossSystemsIsDrawnInHalvesByItsMeasures) {
     Tie(9, 10, {6});
     const int h = 2 * ls / 5;
     track->DrawPartContents(&list, layout, 4, false);
-    auto curves = Recs(list, kNoteItemCurve);
+    auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const CKScorePart* first = track->GetVisiblePart(4);
     const int y0 = Y(4, 6) + 3 * ls / 4;
@@ -126,7 +126,7 @@ TEST_F(TieDrawingTest, TieAcrossSystemsIsDrawnInHalvesByItsMeasures) {
 
     list.Clear();
     track->DrawPartContents(&list, layout, 5, false);
-    curves = Recs(list, kNoteItemCurve);
+    curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 2u);
     const CKScorePart* second = track->GetVisiblePart(5);
     const int y3 = Y(5, 6) + 3 * ls / 4;
@@ -139,7 +139,7 @@ TEST_F(TieDrawingTest, TieAcrossSystemsIsDrawnInHalvesByItsMeasures) {
 TEST_F(TieDrawingTest, TieStartOnTheLastLineDrawsNothing) {
     SetNotes(11, {6})->flags |= kTieStart;
     track->DrawPartContents(&list, layout, 5, false);
-    EXPECT_TRUE(Recs(list, kNoteItemCurve).empty());
+    EXPECT_TRUE(Records(list, kNoteItemCurve).empty());
 }
 
 TEST_F(TieDrawingTest, ArgumentsOutsideTheListsDrawNothing) {
@@ -169,7 +169,7 @@ TEST_F(TieDrawingTest, PrintTiesHaveEightStrokes) {
     layout->layoutFlags = StaffLayout::kPrint;
     track->currentPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
-    EXPECT_EQ(Recs(list, kNoteItemCurve).size(), 8u);
+    EXPECT_EQ(Records(list, kNoteItemCurve).size(), 8u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     std::vector<Rec> BeamsOfWidth(int width) const {
         std::vector<Rec> out;
         for (const Rec& r : Records(list, kNoteItemBeam))
-            if (r.width == width) out.push_back(r);
+            if (r.lineWidth == width) out.push_back(r);
         return out;
     }
     std::vector<Rec> Hooks() const {
@@ -46,26 +46,26 @@ TEST_F(TupletDrawingTest, QuarterTripletGetsABracketAroundItsNumber) {
     DrawMeasure();
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, "3");
+    EXPECT_EQ(texts[0].text, u"3");
     const int xs = X(lines[0]) + 10;
     const int xe = X(lines[2]);
     const int textX = (xs + xe - 10) / 2;
-    EXPECT_EQ(texts[0].x0, textX);
+    EXPECT_EQ(texts[0].x[0], textX);
     const auto bars = BeamsOfWidth(2);
     ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0].x0, xs);
-    EXPECT_EQ(bars[0].x1, textX - 3);
-    EXPECT_EQ(bars[1].x0, (xs + xe + 10) / 2 + 3);
-    EXPECT_EQ(bars[1].x1, xe);
-    EXPECT_EQ(bars[0].y0, bars[1].y0);
+    EXPECT_EQ(bars[0].x[0], xs);
+    EXPECT_EQ(bars[0].x[1], textX - 3);
+    EXPECT_EQ(bars[1].x[0], (xs + xe + 10) / 2 + 3);
+    EXPECT_EQ(bars[1].x[1], xe);
+    EXPECT_EQ(bars[0].y[0], bars[1].y[0]);
     // Above the notes the hooks hang a third of the text height down and the number sits above.
     const auto hooks = Hooks();
     ASSERT_EQ(hooks.size(), 2u);
-    EXPECT_EQ(hooks[0].x0, xs);
-    EXPECT_EQ(hooks[1].x0, xe);
-    EXPECT_EQ(hooks[0].y0, bars[0].y0);
-    EXPECT_EQ(hooks[0].y1, bars[0].y0 + 20 / 3);
-    EXPECT_EQ(texts[0].y0, bars[0].y0 - 3 * 20 / 4);
+    EXPECT_EQ(hooks[0].x[0], xs);
+    EXPECT_EQ(hooks[1].x[0], xe);
+    EXPECT_EQ(hooks[0].y[0], bars[0].y[0]);
+    EXPECT_EQ(hooks[0].y[1], bars[0].y[0] + 20 / 3);
+    EXPECT_EQ(texts[0].y[0], bars[0].y[0] - 3 * 20 / 4);
     EXPECT_TRUE(BeamsOfWidth(kT).empty());
 }
 
@@ -78,14 +78,14 @@ TEST_F(TupletDrawingTest, BracketBelowADownStemRun) {
     // The bracket keeps the bracket distance below the stem ends.
     int stemEnd = 0;
     for (const Rec& r : Records(list, kNoteItemLine))
-        if (r.id1 >= 0) stemEnd = std::max(stemEnd, r.y1);
-    EXPECT_EQ(bars[0].y0, stemEnd + 4);
+        if (r.id1 >= 0) stemEnd = std::max(stemEnd, r.y[1]);
+    EXPECT_EQ(bars[0].y[0], stemEnd + 4);
     const auto hooks = Hooks();
     ASSERT_EQ(hooks.size(), 2u);
-    EXPECT_EQ(hooks[0].y1, bars[0].y0 - 20 / 2);
+    EXPECT_EQ(hooks[0].y[1], bars[0].y[0] - 20 / 2);
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].y0, bars[0].y0);
+    EXPECT_EQ(texts[0].y[0], bars[0].y[0]);
 }
 
 TEST_F(TupletDrawingTest, BeamedEighthTriplets) {
@@ -110,7 +110,7 @@ TEST_F(TupletDrawingTest, BeamedEighthTriplets) {
         EXPECT_EQ(Glyphs(list, NoteGlyphTable[3][3]).size(), c.flags);
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].text, "3");
+        EXPECT_EQ(texts[0].text, u"3");
     }
 }
 
@@ -118,8 +118,8 @@ TEST_F(TupletDrawingTest, NumberByPattern) {
     const struct {
         int pattern;
         int count;
-        const char* text;
-    } cases[] = {{0, 3, "3"}, {5, 2, "2"}, {3, 2, "3"}, {14, 4, "3"}, {0, 0, "1"}};
+        const char16_t* text;
+    } cases[] = {{0, 3, u"3"}, {5, 2, u"2"}, {3, 2, u"3"}, {14, 4, u"3"}, {0, 0, u"1"}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
@@ -156,12 +156,12 @@ TEST_F(TupletDrawingTest, TabChordConnectorJoinsTheFretsOfAWideChord) {
     ASSERT_EQ(rects.size(), 2u);
     const int top = StaffTop() + kLs - static_cast<int>(w / 2.0 + 1.5);
     const int bottom = StaffTop() + 3 * kLs + static_cast<int>(w / 2.0 + 0.5);
-    EXPECT_EQ(rects[0].x0, X(line));
-    EXPECT_EQ(rects[0].y0, top);
-    EXPECT_EQ(rects[0].x1, X(line) + w - 1);
-    EXPECT_EQ(rects[0].y1, top + w - 1);
-    EXPECT_EQ(rects[1].y0, bottom - (w - 1));
-    EXPECT_EQ(rects[1].y1, bottom);
+    EXPECT_EQ(rects[0].x[0], X(line));
+    EXPECT_EQ(rects[0].y[0], top);
+    EXPECT_EQ(rects[0].x[1], X(line) + w - 1);
+    EXPECT_EQ(rects[0].y[1], top + w - 1);
+    EXPECT_EQ(rects[1].y[0], bottom - (w - 1));
+    EXPECT_EQ(rects[1].y[1], bottom);
     EXPECT_EQ(Records(list, kNoteItemLine).size(), 2u);
     list.Clear();
     line->valueCode = 6;
@@ -188,7 +188,7 @@ TEST_F(TupletDrawingTest, MarkedBeamedTripletShowsItsNumber) {
         DrawMeasure();
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].text, "3");
+        EXPECT_EQ(texts[0].text, u"3");
         EXPECT_EQ(BeamsOfWidth(kT).size() + BeamsOfWidth(-kT).size(), 2u) << "one beam per pair";
     }
 }

@@ -42,12 +42,8 @@ std::string WriteSong(const std::vector<Held>& notes) {
     return b.WriteTempFile("two_voices_stems");
 }
 
-class VoiceStemsTest : public EngineTest {
+class VoiceStemsTest : public StartedEngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(NX_Init(), 0);
-    }
     // Stem direction of the line holding the key in the laid-out first shown track, 0 when none.
     static int StemOf(int key) {
         const CKScoreTrack* track = notarix::Engine()->Staff()->VisibleTrack(0);

@@ -1,8 +1,5 @@
 // nxrecpdf IN.json OUT.pdf [--piano]: draws pages of drawing records into a PDF file.
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,17 +14,6 @@ namespace {
 int Usage() {
     std::cerr << "usage: nxrecpdf IN.json|- OUT.pdf [--piano]\n";
     return 2;
-}
-
-bool ReadInput(const std::string& name, std::string* text) {
-    if (name == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 }  // namespace
@@ -46,17 +32,10 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) return Usage();
 
-    std::string text;
-    if (!ReadInput(files[0], &text)) {
-        std::cerr << "nxrecpdf: cannot read " << files[0] << "\n";
-        return 2;
-    }
     Json::Value root;
-    Json::CharReaderBuilder builder;
     std::string error;
-    std::istringstream stream(text);
-    if (!Json::parseFromStream(builder, stream, &root, &error)) {
-        std::cerr << "nxrecpdf: " << files[0] << ": " << error << "\n";
+    if (!nxrecpdf::ReadJsonDocument(files[0], &root, &error)) {
+        std::cerr << "nxrecpdf: " << error << "\n";
         return 2;
     }
     std::vector<std::vector<NoteItem>> pages;

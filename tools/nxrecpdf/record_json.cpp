@@ -1,6 +1,10 @@
 #include "tools/nxrecpdf/record_json.h"
 
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "midi/text_encoding.h"
 
@@ -109,6 +113,22 @@ bool PagesFromJson(const Json::Value& root, std::vector<std::vector<NoteItem>>* 
         }
         pages->push_back(std::move(records));
     }
+    return true;
+}
+
+bool ReadJsonDocument(const std::string& name, Json::Value* root, std::string* error) {
+    std::string text;
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) return Fail(error, "cannot read " + name);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Json::CharReaderBuilder builder;
+    std::istringstream stream(text);
+    std::string parseError;
+    if (!Json::parseFromStream(builder, stream, root, &parseError)) return Fail(error, name + ": " + parseError);
     return true;
 }
 

@@ -22,6 +22,10 @@ bool NoteItemFromJson(const Json::Value& value, NoteItem* item, std::string* err
 // nxdump object whose "page"."items" is one page.
 bool PagesFromJson(const Json::Value& root, std::vector<std::vector<NoteItem>>* pages, std::string* error);
 
+// Reads and parses the JSON document in a file, or on standard input for "-". Errors read
+// "cannot read NAME" or "NAME: " and the parser's message.
+bool ReadJsonDocument(const std::string& name, Json::Value* root, std::string* error);
+
 }  // namespace nxrecpdf
 
 #endif

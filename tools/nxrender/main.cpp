@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,17 +96,6 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
     return {};
 }
 
-bool ReadText(const std::string& name, std::string* text) {
-    if (name == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 bool IsJsonInput(const std::string& name) {
     return name == "-" || (name.size() >= 5 && name.compare(name.size() - 5, 5, ".json") == 0);
 }
@@ -116,15 +103,8 @@ bool IsJsonInput(const std::string& name) {
 // Records of page N of a JSON document (nxdump output or an array of pages); the page size
 // comes from nxdump's "page", else from the options.
 bool PageFromJson(const Options& o, nxrender::DrawnPage* out, std::string* error) {
-    std::string text;
-    if (!ReadText(o.input, &text)) {
-        *error = "cannot read " + o.input;
-        return false;
-    }
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    if (!Json::parseFromStream(builder, stream, &root, error)) return false;
+    if (!nxrecpdf::ReadJsonDocument(o.input, &root, error)) return false;
     std::vector<std::vector<NoteItem>> pages;
     if (!nxrecpdf::PagesFromJson(root, &pages, error)) return false;
     const size_t index = root.isObject() ? 0 : static_cast<size_t>(o.page.page - 1);
