@@ -238,6 +238,8 @@ public:
     void PlaceAutomaticOctaveSigns(int voice);
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);
+    // Lines took their stems from the notes' unplaced positions; placing moves the notes by the clef.
+    void RestemPlacedLines(int voice);
     // [first, end) of the lines of a voice that the stages work on.
     void VisibleLineRange(int voice, int* first, int* end) const;
     // Index into parts of the measure holding a tick, by the meter map.

@@ -175,6 +175,52 @@ TEST_F(NotePlacementTest, ClefOffsetAndFixedPosition) {
     EXPECT_EQ(track.GetNote(low)->stemDir, 2);
 }
 
+// Lines take their stems while the notes still sit at their treble positions; placing them under a
+// bass clef moves the notes, and the stems follow.
+TEST_F(NotePlacementTest, LinesStemByTheirPlacedNotes) {
+    const struct {
+        int clef, key, position, direction;
+    } cases[] = {
+        {5, 31, 2, 1},   // G on the bottom line: up
+        {5, 41, 8, 2},   // F above the middle line: down
+        {5, 38, 6, 2},   // D on the middle line: down
+        {4, 43, 2, 1},
+        {4, 53, 8, 2},
+        {1, 74, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.clef = c.clef;
+        CKScoreNoteLine* line = build.NoteLine(0, 0, c.key, 60, 3);
+        track.UpdateNoteLineStem(line, 0);
+        track.PlaceNotes();
+        EXPECT_EQ(track.GetNote(line->GetNoteIndex(0))->position, c.position);
+        EXPECT_EQ(line->stemDir2, c.direction);
+        EXPECT_EQ(line->GetStemEnd(1), c.position);
+        EXPECT_EQ(line->GetStemEnd(2), c.position);
+    }
+}
+
+// A tuplet keeps one stem direction for its members after placing: that of its first note line.
+TEST_F(NotePlacementTest, PlacedTupletMembersKeepOneDirection) {
+    track.clef = 5;
+    const int keys[] = {31, 41, 43};  // positions 2, 8 and 9
+    const uint32_t roles[] = {0x300000, 0x500000, 0x900000};
+    for (int k = 0; k < 3; ++k) {
+        CKScoreNoteLine* line = build.NoteLine(0, 40 * k, keys[k], 40, 3);
+        line->flags |= roles[k];
+        track.UpdateNoteLineStem(line, 0);
+    }
+    track.PlaceNotes();
+    for (const auto& line : track.noteLines[0]) {
+        EXPECT_EQ(line->stemDir2, 1);
+        EXPECT_EQ(line->stemDir, 1);
+    }
+    EXPECT_EQ(track.noteLines[0][2]->GetStemEnd(1), 9);
+}
+
 TEST_F(NotePlacementTest, PedalHiHatAfterOpenHiHatTakesItsPlace) {
     track.flags = CKBaseTrack::kDrumKit;
     for (auto& part : track.parts) part->staffLayout = 8;
