@@ -38,12 +38,12 @@ void CKBaseTrack::PlaceNote(int noteIndex, int octaves) {
 
 bool CKBaseTrack::CanShiftLine(const CKScoreNoteLine* line, int octaves) const {
     if (line == nullptr || line->IsRest() || octaves == 0) return false;
-    const int offset = ClefPositionOffset(clef);
+    // Positions are already placed for the clef: its offset must not count twice.
     for (int e = 0; e < line->GetNoteCount(); ++e) {
         const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
         if (note == nullptr) continue;
         if (note->fixedPosition != 0) return false;
-        const int shifted = note->position + 7 * octaves + offset;
+        const int shifted = note->position + 7 * octaves;
         if (octaves < 0 && shifted < kLowestShiftedPosition) return false;
         if (octaves > 0 && shifted > kHighestShiftedPosition) return false;
     }

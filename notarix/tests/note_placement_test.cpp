@@ -250,7 +250,22 @@ TEST_F(NotePlacementTest, CanShiftLine) {
     EXPECT_FALSE(track.CanShiftLine(rest, -1));
     EXPECT_FALSE(track.CanShiftLine(fixed, 1));
     track.clef = 4;
-    EXPECT_TRUE(track.CanShiftLine(high, -2));   // the bass offset lifts it back
+    EXPECT_FALSE(track.CanShiftLine(high, -2));  // the position is placed: the clef does not lift it again
+}
+
+// Under a bass clef a run of octave signs stops where a note would fall below the staff, as in treble.
+TEST_F(NotePlacementTest, BassClefRunsStopAboveTheStaffBottom) {
+    track.clef = 4;
+    build.NoteLine(0, 0, 50, 120);    // position 6: an octave lower falls below the staff
+    build.NoteLine(0, 120, 65, 120);  // 15: opens the run
+    build.NoteLine(0, 240, 64, 120);  // 14: an octave lower still fits
+    build.NoteLine(0, 360, 48, 120);  // 5: would fall below the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, -1, -1, 0}));
+    std::vector<int> positions;
+    for (const auto& line : track.noteLines[0]) positions.push_back(track.GetNote(line->GetNoteIndex(0))->position);
+    EXPECT_EQ(positions, (std::vector<int>{6, 8, 7, 5}));
 }
 
 TEST_F(NotePlacementTest, ShiftedLinesRespellTheirGraceNotes) {
