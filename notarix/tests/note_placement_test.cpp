@@ -268,6 +268,20 @@ TEST_F(NotePlacementTest, BassClefRunsStopAboveTheStaffBottom) {
     EXPECT_EQ(positions, (std::vector<int>{6, 8, 7, 5}));
 }
 
+// A chord lists its notes by pitch; every one of them moves with the line's octave sign, whatever order
+// the notes arrived in.
+TEST_F(NotePlacementTest, ShiftedChordMovesEveryNote) {
+    const int high = build.Note(0, 88, 480);  // position 16, arrived first
+    const int low = build.Note(0, 84, 480);   // 14
+    CKScoreNoteLine* chord = build.Line(0, 0, 480, {high, low});
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(chord->octaveShift, -1);
+    EXPECT_EQ(track.GetNote(low)->position, 7);
+    EXPECT_EQ(track.GetNote(high)->position, 9);
+    EXPECT_EQ(chord->GetStemEnd(1), 9);
+}
+
 TEST_F(NotePlacementTest, ShiftedLinesRespellTheirGraceNotes) {
     const int index = build.Note(0, 86, 480);
     auto* grace = new CKGraceNote;
