@@ -301,6 +301,8 @@ public:
     void RebuildParts();
     int AttachLyrics();
     void ApplyStaffLayoutMarks();
+    // Moves every note from its spelled position to its place under the track's clef.
+    void ApplyClefToNotes();
     void AttachMarksToNotes();
     void ApplyTabRanges();
     void ApplyFixedPositionRanges();

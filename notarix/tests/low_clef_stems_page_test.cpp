@@ -8,6 +8,7 @@
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "layout/midi_staff.h"
+#include "score/score_note.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 
@@ -153,6 +154,20 @@ TEST_F(LowClefStemsTest, StemsStartAtTheirHeadsAndPointByPosition) {
     ASSERT_EQ(beams.size(), 1u);
     if (up) EXPECT_LT(beams[0].y[0], headY(38));
     else EXPECT_GT(beams[0].y[0], headY(34));
+}
+
+}  // namespace
+
+namespace {
+
+// The octave-sign bounds count the notes where the low bass staff shows them: all of them lie on the
+// staff, so the staff keeps the narrowest bounds, as a treble staff with the same written notes does.
+TEST_F(LowClefStemsTest, BoundsCountTheNotesWhereTheStaffShowsThem) {
+    const CKScoreTrack* track = notarix::Engine()->Staff()->VisibleTrack(0);
+    ASSERT_EQ(track->clef, kLowBassClef);
+    EXPECT_EQ(track->rangeTop, 12);
+    EXPECT_EQ(track->rangeBottom, -1);
+    for (const auto& note : track->notes) EXPECT_EQ(note->position, PositionOf(note->key));
 }
 
 }  // namespace
