@@ -238,7 +238,7 @@ public:
     void PlaceAutomaticOctaveSigns(int voice);
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);
-    // Lines took their stems from the notes' unplaced positions; placing moves the notes by the clef.
+    // Placing again moves notes (an octave sign dropped, a respelling): their lines' stems follow them.
     void RestemPlacedLines(int voice);
     // [first, end) of the lines of a voice that the stages work on.
     void VisibleLineRange(int voice, int* first, int* end) const;

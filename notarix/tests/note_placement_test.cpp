@@ -203,6 +203,20 @@ TEST_F(NotePlacementTest, LinesStemByTheirPlacedNotes) {
     }
 }
 
+// Placing again without octave signs moves a formerly shifted line back, and its stem end with it.
+TEST_F(NotePlacementTest, PlacingAgainWithoutSignsMovesTheStemBack) {
+    CKScoreNoteLine* low = build.NoteLine(0, 0, 52, 480);  // position -5: written an octave higher
+    build.IndexByPart();
+    track.PlaceNotes();
+    ASSERT_EQ(low->octaveShift, 1);
+    EXPECT_EQ(low->GetStemEnd(1), 2);
+    staff->show8va = 0;
+    track.PlaceNotes();
+    EXPECT_EQ(low->octaveShift, 0);
+    EXPECT_EQ(low->GetStemEnd(1), -5);
+    EXPECT_EQ(low->GetStemEnd(2), -5);
+}
+
 // A tuplet keeps one stem direction for its members after placing: that of its first note line.
 TEST_F(NotePlacementTest, PlacedTupletMembersKeepOneDirection) {
     track.clef = 5;
