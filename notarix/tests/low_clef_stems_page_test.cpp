@@ -156,10 +156,6 @@ TEST_F(LowClefStemsTest, StemsStartAtTheirHeadsAndPointByPosition) {
     else EXPECT_GT(beams[0].y[0], headY(34));
 }
 
-}  // namespace
-
-namespace {
-
 // The octave-sign bounds count the notes where the low bass staff shows them: all of them lie on the
 // staff, so the staff keeps the narrowest bounds, as a treble staff with the same written notes does.
 TEST_F(LowClefStemsTest, BoundsCountTheNotesWhereTheStaffShowsThem) {
