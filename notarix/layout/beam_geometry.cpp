@@ -117,7 +117,7 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (line == nullptr) return;
         if (line->HasTupletFlag()) flat = 1;
         if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
-        if (line->links[0] != 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
+        if (line->crossIndex >= 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
         int low = 0, high = 0;
         if (LinePositions(*this, line, &low, &high)) {
             lowest = std::min(lowest, low);

@@ -38,7 +38,9 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             track->BuildParts(true, transpose);
             track->lyricVerse = static_cast<int16_t>(lyricGroup);
             if (track->printLyrics != 0) track->AttachLyrics();
+            // Notes join their lines by the positions they have under the clef.
             if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+            else track->ApplyClefToNotes();
             ReattachMarksToNotes(*track);
             if (track->IsTabTrack()) track->ApplyTabRanges();
             track->ApplyFixedPositionRanges();

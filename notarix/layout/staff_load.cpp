@@ -93,7 +93,9 @@ int CKMidiStaff::BuildScore() {
         track->BuildNotes(0, 0, 0);
         track->BuildParts(true, 0);
         if (track->printLyrics != 0 || (track->lyricVerse >= 1 && track->lyricVerse <= 9)) track->AttachLyrics();
+        // Notes join their lines by the positions they have under the clef.
         if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+        else track->ApplyClefToNotes();
         track->AttachMarksToNotes();
         track->BuildGraceNotes(1, 0);
         track->AttachChordSymbols();

@@ -248,7 +248,7 @@ int CKMngPartLen::Arrange(void*) {
         track->SetSystemScales();
         PointLinkedStemsApart(*track);
         track->ComputeBeamGeometry(&layout);
-        track->ApplyClefChanges();
+        track->ApplyClefChangeMarks();
         track->MirrorLinkedNoteLines();
     }
     owner->VisibleTrack(0);

@@ -238,6 +238,8 @@ public:
     void PlaceAutomaticOctaveSigns(int voice);
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);
+    // Placing again moves notes (an octave sign dropped, a respelling): their lines' stems follow them.
+    void RestemPlacedLines(int voice);
     // [first, end) of the lines of a voice that the stages work on.
     void VisibleLineRange(int voice, int* first, int* end) const;
     // Index into parts of the measure holding a tick, by the meter map.
@@ -299,6 +301,8 @@ public:
     void RebuildParts();
     int AttachLyrics();
     void ApplyStaffLayoutMarks();
+    // Moves every note from its spelled position to its place under the track's clef.
+    void ApplyClefToNotes();
     void AttachMarksToNotes();
     void ApplyTabRanges();
     void ApplyFixedPositionRanges();

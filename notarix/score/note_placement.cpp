@@ -9,6 +9,9 @@ constexpr int kFixedPosition = 3;
 constexpr int kLowestShiftedPosition = 0;
 constexpr int kHighestShiftedPosition = 10;
 constexpr uint32_t kOctaveSignBits = 0x10 | 0x20 | 0x40;
+constexpr uint32_t kTupletMember = 0x100000;
+constexpr uint32_t kTupletFirst = 0x200000;
+constexpr uint32_t kTupletLast = 0x800000;
 
 }  // namespace
 
@@ -35,12 +38,12 @@ void CKBaseTrack::PlaceNote(int noteIndex, int octaves) {
 
 bool CKBaseTrack::CanShiftLine(const CKScoreNoteLine* line, int octaves) const {
     if (line == nullptr || line->IsRest() || octaves == 0) return false;
-    const int offset = ClefPositionOffset(clef);
+    // Positions are already placed for the clef: its offset must not count twice.
     for (int e = 0; e < line->GetNoteCount(); ++e) {
         const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
         if (note == nullptr) continue;
         if (note->fixedPosition != 0) return false;
-        const int shifted = note->position + 7 * octaves + offset;
+        const int shifted = note->position + 7 * octaves;
         if (octaves < 0 && shifted < kLowestShiftedPosition) return false;
         if (octaves > 0 && shifted > kHighestShiftedPosition) return false;
     }
@@ -58,8 +61,29 @@ void CKBaseTrack::ClearOctaveSigns(int v) {
     }
 }
 
+// A tuplet's members keep one direction: that of the first member with a stem.
+void CKBaseTrack::RestemPlacedLines(int v) {
+    int first = 0;
+    int end = 0;
+    VisibleLineRange(v, &first, &end);
+    for (int i = first; i < end; ++i)
+        if (!noteLines[v][i]->IsRest()) UpdateNoteLineStem(noteLines[v][i].get(), v);
+    for (int i = first; i < end; ++i) {
+        if ((noteLines[v][i]->flags & kTupletFirst) == 0) continue;
+        int last = i;
+        while (last + 1 < end && (noteLines[v][last]->flags & kTupletLast) == 0 &&
+               (noteLines[v][last + 1]->flags & kTupletMember) != 0)
+            ++last;
+        uint16_t stem = 0;
+        for (int k = i; k <= last && stem == 0; ++k) stem = noteLines[v][k]->stemDir2;
+        for (int k = i; k <= last; ++k) noteLines[v][k]->stemDir = noteLines[v][k]->stemDir2 = stem;
+        i = last;
+    }
+}
+
 int CKBaseTrack::PlaceNotes() {
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) PlaceNote(i, 0);
+    for (int v = 0; v < 2; ++v) RestemPlacedLines(v);
     const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
     const bool signsShown = staff != nullptr && staff->show8va != 0;
     // Tablature shows the sounding pitch and draws no octave lines: a respelled octave would

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "score/base_track.h"
 #include "score/note_spelling.h"
@@ -137,15 +138,16 @@ void CKBaseTrack::RespellShiftedLines(int v) {
     int end = 0;
     VisibleLineRange(v, &first, &end);
     const int offset = ClefPositionOffset(clef);
-    int lastHandled = -1;
+    // A chord lists its notes by pitch, not by index: each note is respelled once, by its first line.
+    std::vector<bool> handled(notes.size());
     for (int i = first; i < end; ++i) {
         CKScoreNoteLine* line = noteLines[v][i].get();
         if (line->IsRest() || line->octaveShift == 0) continue;
         for (int e = 0; e < line->GetNoteCount(); ++e) {
             const int noteIndex = line->GetNoteIndex(e);
             CKScoreNote* note = GetNote(noteIndex);
-            if (note == nullptr || noteIndex < lastHandled) continue;
-            lastHandled = noteIndex;
+            if (note == nullptr || handled[static_cast<size_t>(noteIndex)]) continue;
+            handled[static_cast<size_t>(noteIndex)] = true;
             PlaceNote(noteIndex, line->octaveShift);
             if (note->firstGrace < 0) continue;
             const int graceEnd = std::min<int>(note->firstGrace + note->graceCount,

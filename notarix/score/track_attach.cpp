@@ -125,6 +125,10 @@ void CKBaseTrack::ApplyStaffLayoutMarks() {
             prevPart = p;
         }
     }
+    ApplyClefToNotes();
+}
+
+void CKBaseTrack::ApplyClefToNotes() {
     const int offset = ClefPositionOffset(clef);
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
         CKScoreNote* note = notes[i].get();

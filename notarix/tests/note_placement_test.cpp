@@ -175,6 +175,66 @@ TEST_F(NotePlacementTest, ClefOffsetAndFixedPosition) {
     EXPECT_EQ(track.GetNote(low)->stemDir, 2);
 }
 
+// Lines take their stems while the notes still sit at their treble positions; placing them under a
+// bass clef moves the notes, and the stems follow.
+TEST_F(NotePlacementTest, LinesStemByTheirPlacedNotes) {
+    const struct {
+        int clef, key, position, direction;
+    } cases[] = {
+        {5, 31, 2, 1},   // G on the bottom line: up
+        {5, 41, 8, 2},   // F above the middle line: down
+        {5, 38, 6, 2},   // D on the middle line: down
+        {4, 43, 2, 1},
+        {4, 53, 8, 2},
+        {1, 74, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.clef = c.clef;
+        CKScoreNoteLine* line = build.NoteLine(0, 0, c.key, 60, 3);
+        track.UpdateNoteLineStem(line, 0);
+        track.PlaceNotes();
+        EXPECT_EQ(track.GetNote(line->GetNoteIndex(0))->position, c.position);
+        EXPECT_EQ(line->stemDir2, c.direction);
+        EXPECT_EQ(line->GetStemEnd(1), c.position);
+        EXPECT_EQ(line->GetStemEnd(2), c.position);
+    }
+}
+
+// Placing again without octave signs moves a formerly shifted line back, and its stem end with it.
+TEST_F(NotePlacementTest, PlacingAgainWithoutSignsMovesTheStemBack) {
+    CKScoreNoteLine* low = build.NoteLine(0, 0, 52, 480);  // position -5: written an octave higher
+    build.IndexByPart();
+    track.PlaceNotes();
+    ASSERT_EQ(low->octaveShift, 1);
+    EXPECT_EQ(low->GetStemEnd(1), 2);
+    staff->show8va = 0;
+    track.PlaceNotes();
+    EXPECT_EQ(low->octaveShift, 0);
+    EXPECT_EQ(low->GetStemEnd(1), -5);
+    EXPECT_EQ(low->GetStemEnd(2), -5);
+}
+
+// A tuplet keeps one stem direction for its members after placing: that of its first note line.
+TEST_F(NotePlacementTest, PlacedTupletMembersKeepOneDirection) {
+    track.clef = 5;
+    const int keys[] = {31, 41, 43};  // positions 2, 8 and 9
+    const uint32_t roles[] = {0x300000, 0x500000, 0x900000};
+    for (int k = 0; k < 3; ++k) {
+        CKScoreNoteLine* line = build.NoteLine(0, 40 * k, keys[k], 40, 3);
+        line->flags |= roles[k];
+        track.UpdateNoteLineStem(line, 0);
+    }
+    track.PlaceNotes();
+    for (const auto& line : track.noteLines[0]) {
+        EXPECT_EQ(line->stemDir2, 1);
+        EXPECT_EQ(line->stemDir, 1);
+    }
+    EXPECT_EQ(track.noteLines[0][2]->GetStemEnd(1), 9);
+}
+
 TEST_F(NotePlacementTest, PedalHiHatAfterOpenHiHatTakesItsPlace) {
     track.flags = CKBaseTrack::kDrumKit;
     for (auto& part : track.parts) part->staffLayout = 8;
@@ -204,7 +264,36 @@ TEST_F(NotePlacementTest, CanShiftLine) {
     EXPECT_FALSE(track.CanShiftLine(rest, -1));
     EXPECT_FALSE(track.CanShiftLine(fixed, 1));
     track.clef = 4;
-    EXPECT_TRUE(track.CanShiftLine(high, -2));   // the bass offset lifts it back
+    EXPECT_FALSE(track.CanShiftLine(high, -2));  // the position is placed: the clef does not lift it again
+}
+
+// Under a bass clef a run of octave signs stops where a note would fall below the staff, as in treble.
+TEST_F(NotePlacementTest, BassClefRunsStopAboveTheStaffBottom) {
+    track.clef = 4;
+    build.NoteLine(0, 0, 50, 120);    // position 6: an octave lower falls below the staff
+    build.NoteLine(0, 120, 65, 120);  // 15: opens the run
+    build.NoteLine(0, 240, 64, 120);  // 14: an octave lower still fits
+    build.NoteLine(0, 360, 48, 120);  // 5: would fall below the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, -1, -1, 0}));
+    std::vector<int> positions;
+    for (const auto& line : track.noteLines[0]) positions.push_back(track.GetNote(line->GetNoteIndex(0))->position);
+    EXPECT_EQ(positions, (std::vector<int>{6, 8, 7, 5}));
+}
+
+// A chord lists its notes by pitch; every one of them moves with the line's octave sign, whatever order
+// the notes arrived in.
+TEST_F(NotePlacementTest, ShiftedChordMovesEveryNote) {
+    const int high = build.Note(0, 88, 480);  // position 16, arrived first
+    const int low = build.Note(0, 84, 480);   // 14
+    CKScoreNoteLine* chord = build.Line(0, 0, 480, {high, low});
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(chord->octaveShift, -1);
+    EXPECT_EQ(track.GetNote(low)->position, 7);
+    EXPECT_EQ(track.GetNote(high)->position, 9);
+    EXPECT_EQ(chord->GetStemEnd(1), 9);
 }
 
 TEST_F(NotePlacementTest, ShiftedLinesRespellTheirGraceNotes) {

@@ -4,6 +4,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "notarix.h"
+#include "score/score_note.h"
 #include "tests/support/layout_fixture.h"
 
 namespace {
@@ -85,6 +86,24 @@ TEST_F(SystemFittingTest, ClefChangeEndingASystemHasNoRoom) {
     EXPECT_EQ(track->systemStarts, (std::vector<int>{0, 2}));
     EXPECT_EQ(track->parts[1]->clefChangeWidth, 0);
     EXPECT_EQ(Widths()[0] + Widths()[1], 250);
+}
+
+// Arranging again marks the clef changes of the measures; it does not move the notes in a clef range again.
+TEST_F(SystemFittingTest, ArrangingAgainKeepsNotesOfAClefChange) {
+    MakeSong(3, 250);
+    auto* note = new CKScoreNote;
+    note->tick = 600;
+    note->duration = 120;
+    note->key = 60;
+    track->InsertNote(note);
+    track->AddMarkupEvent(480, 0, 2, 0x3E);  // to bass
+    track->AddMarkupEvent(960, 0, 2, 0x3D);  // back to treble
+    for (int arrangement = 0; arrangement < 3; ++arrangement) {
+        ASSERT_EQ(staff->partLen->Arrange(nullptr), 1);
+        EXPECT_EQ(note->position, 0) << arrangement;
+        EXPECT_EQ(track->parts[1]->clefs[0], 4) << arrangement;
+        EXPECT_EQ(track->parts[2]->clefs[0], 1) << arrangement;
+    }
 }
 
 TEST_F(SystemFittingTest, GradeViewPutsEveryMeasureOnOneLine) {

@@ -67,6 +67,8 @@ TEST_F(VoiceStemsTest, HigherVoiceStemsUpLowerVoiceDown) {
          {{0, 240, 72}, {240, 240, 74}, {0, 120, 64}, {120, 120, 65}, {240, 120, 67}, {360, 120, 69}}, 72, 64},
         {"held lower note under moving upper notes",
          {{0, 240, 60}, {240, 240, 60}, {0, 120, 67}, {120, 120, 69}, {240, 120, 71}, {360, 120, 72}}, 67, 60},
+        {"beamed upper eighths near the top of the staff over a held lower note",
+         {{0, 60, 72}, {60, 60, 70}, {120, 120, 69}, {0, 240, 58}, {240, 240, 57}}, 72, 58},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(c.notes)).c_str(), 3, false, -1), 1) << c.what;
