@@ -1,4 +1,4 @@
-// nxrender IN OUT.png [--page N] [--layout WxH] [--print] [--font-dir DIR] [--records OUT.json]:
+// nxrender IN OUT.png [--page N] [--layout WxH] [--max WxH] [--print] [--font-dir DIR] [--records OUT.json]:
 // paints one page of drawing records into a PNG image.
 #include <QGuiApplication>
 #include <QImage>
@@ -47,7 +47,7 @@ struct Options {
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "nxrender: " << problem << "\n";
-    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--print] "
+    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--max WxH] [--print] "
                  "[--font-dir DIR] [--records OUT.json]\n";
     return 2;
 }
@@ -75,7 +75,7 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--print") {
             o->page.print = true;
-        } else if (arg == "--page" || arg == "--layout" || arg == "--font-dir" || arg == "--records") {
+        } else if (arg == "--page" || arg == "--layout" || arg == "--max" || arg == "--font-dir" || arg == "--records") {
             if (!hasValue) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--page" && (!ParseInt(value, &o->page.page) || o->page.page < 1))
@@ -84,6 +84,8 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
                 if (!ParseSize(value, &o->page.width, &o->page.height)) return "not a size WxH: " + value;
                 o->sizeGiven = true;
             }
+            if (arg == "--max" && !ParseSize(value, &o->page.maxWidth, &o->page.maxHeight))
+                return "not a size WxH: " + value;
             if (arg == "--font-dir") o->fontDir = value;
             if (arg == "--records") o->records = value;
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -69,8 +69,8 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
         return false;
     }
     staff.SetStyleOptions(0, 1, 0, 1, 0);
-    staff.layout.maxWidth = 1262;
-    staff.layout.maxHeight = 695;
+    staff.layout.maxWidth = request.maxWidth;
+    staff.layout.maxHeight = request.maxHeight;
     NoteItemList list;
     if (request.print) {
         staff.layout.layoutFlags = StaffLayout::kPrint;

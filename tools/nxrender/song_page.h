@@ -15,6 +15,8 @@ struct PageRequest {
     bool print = false;
     int width = 1262;  // screen view size
     int height = 695;
+    int maxWidth = 1262;  // the staff's maximum size, which caps the line space
+    int maxHeight = 695;
 };
 
 struct DrawnPage {
