@@ -17,6 +17,7 @@ struct PageRequest {
     int height = 695;
     int maxWidth = 1262;  // the staff's maximum size, which caps the line space
     int maxHeight = 695;
+    std::vector<int> tracks;  // shown tracks by index; empty: the default tracks
 };
 
 struct DrawnPage {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hand_songs.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -171,6 +172,42 @@ TEST_F(NxrenderTest, NoteHeadsSitOnTheirPositionsAndSpanOneLineSpace) {
             EXPECT_NEAR(weightedY / inkHeight, positionY, 1.0) << "position " << position;
             EXPECT_GE(inkHeight, 0.9 * ls) << "position " << position;
             EXPECT_LE(inkHeight, 1.2 * ls) << "position " << position;
+        }
+    }
+}
+
+// Every screen and print page of the hand-made songs paints; past the last page the tool
+// says there is no such page.
+TEST_F(NxrenderTest, PaintsEveryPageOfTheHandMadeSongs) {
+    constexpr int kPageLimit = 20;
+    for (const testsupport::HandSong& song : testsupport::BuildHandSongs()) {
+        const std::string path = (dir / (song.name + ".mid")).string();
+        ASSERT_TRUE(testsupport::WriteFile(path, song.bytes));
+        std::string tracks;
+        for (int index : song.tracks) tracks += (tracks.empty() ? " --tracks " : ",") + std::to_string(index);
+        for (const std::string mode : {"", " --print"}) {
+            SCOPED_TRACE(song.name + mode);
+            int pages = 0;
+            for (int page = 1; page <= kPageLimit; ++page) {
+                const std::string image = (dir / "page.png").string();
+                const int status = Run(path + " " + image + " --page " + std::to_string(page) + tracks + mode);
+                if (status != 0) {
+                    EXPECT_EQ(status, 1);
+                    std::ifstream err(dir / "err.txt");
+                    const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+                    EXPECT_NE(message.find("no "), std::string::npos) << message;
+                    break;
+                }
+                const QImage painted(QString::fromStdString(image));
+                ASSERT_FALSE(painted.isNull());
+                int dark = 0;
+                for (int y = 0; y < painted.height(); y += 2)
+                    for (int x = 0; x < painted.width(); x += 2) dark += Dark(painted, x, y) ? 1 : 0;
+                EXPECT_GT(dark, 0) << "page " << page;
+                ++pages;
+            }
+            EXPECT_GE(pages, 1);
+            EXPECT_LT(pages, kPageLimit);
         }
     }
 }
