@@ -230,7 +230,7 @@ HandSong MeterPiece() {
     conductor.WriteTo(head, end);
 
     TimedTrack flute;
-    t = 0;  // m1: an octave-sign run of high notes
+    t = 0;  // m1: an octave-sign run of high notes (placed by the note range; the marks count only with a fixed clef)
     flute.Mark(t, kOctaveUpStart);
     for (int key : {96, 98, 100, 101, 103, 101, 100, 98}) flute.Note(t, kE, key), t += kE;
     flute.Mark(t - kE, kOctaveUpEnd);
