@@ -52,7 +52,9 @@ public:
     }
     void WriteTo(TrackBuilder& track, uint32_t end) {
         std::stable_sort(events_.begin(), events_.end(),
-                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+                         [](const Event& a, const Event& b) {
+                             return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+                         });
         uint32_t now = 0;
         for (const Event& e : events_) {
             e.write(track, e.tick - now);
@@ -74,7 +76,8 @@ private:
     }
     void Pressure(uint32_t tick, int key, int value) {
         Add(tick, 1, [=](TrackBuilder& t, uint32_t d) {
-            t.Message(d, static_cast<uint8_t>(0xA0 | channel), {static_cast<uint8_t>(key), static_cast<uint8_t>(value)});
+            t.Message(d, static_cast<uint8_t>(0xA0 | channel),
+                      {static_cast<uint8_t>(key), static_cast<uint8_t>(value)});
         });
     }
     std::vector<Event> events_;
@@ -172,7 +175,8 @@ HandSong LyricSong() {
                               {7 * kBar + kH, "Bb7"}, {8 * kBar, "F"}, {9 * kBar, "G7"}, {9 * kBar + kH, "C"}};
     for (const ChordAt& c : chords) conductor.Marker(c.tick, c.name);
     TrackBuilder& head = song.Track();
-    head.Name("Evening Bells").Text(0, "Virellan/Hand Made/Choir").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0);
+    head.Name("Evening Bells").Text(0, "Virellan/Hand Made/Choir").Tempo(0, 500000);
+    head.TimeSignature(0, 4, 2).KeySignature(0, 0);
     conductor.WriteTo(head, 10 * kBar);
 
     struct Sung {
@@ -182,7 +186,8 @@ HandSong LyricSong() {
     };
     const Sung verse[] = {{kQ, 67, "Ring "}, {kQ, 67, "the "}, {kQ, 69, "eve"}, {kQ, 67, "ning "},
                           {kQ, 65, "bells "}, {kQ, 69, "a"}, {kH, 72, "cross "},
-                          {kQ, 71, "the "}, {kQ, 67, "still "}, {kE, 65, "blue "}, {kE, 64, nullptr}, {kQ, 62, "sea, "}};
+                          {kQ, 71, "the "}, {kQ, 67, "still "}, {kE, 65, "blue "}, {kE, 64, nullptr},
+                          {kQ, 62, "sea, "}};
     const Sung firstEnding[] = {{kH, 64, "home "}, {kQ, 62, nullptr}, {kQ, 60, "now. "}};
     const Sung secondEnding[] = {{kQ, 64, "and "}, {kQ, 65, "we "}, {kH, 67, "go, "}};
     const Sung coda[] = {{kQ, 69, "slow"}, {kQ, 67, "ly "}, {kQ, 65, "we "}, {kQ, 64, "come "},
@@ -226,7 +231,8 @@ HandSong MeterPiece() {
     conductor.Meter(restStart, 4, 2);
     const uint32_t end = restStart + 4 * kBar44;
     TrackBuilder& head = song.Track();
-    head.Name("Changing Meters").Text(0, "Virellan/Hand Made/Flute").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0);
+    head.Name("Changing Meters").Text(0, "Virellan/Hand Made/Flute").Tempo(0, 500000);
+    head.TimeSignature(0, 4, 2).KeySignature(0, 0);
     conductor.WriteTo(head, end);
 
     TimedTrack flute;

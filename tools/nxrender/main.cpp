@@ -48,8 +48,8 @@ struct Options {
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "nxrender: " << problem << "\n";
-    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--max WxH] [--tracks i,j] [--print] "
-                 "[--font-dir DIR] [--records OUT.json]\n";
+    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--max WxH] [--tracks i,j] "
+                 "[--print] [--font-dir DIR] [--records OUT.json]\n";
     return 2;
 }
 
@@ -87,7 +87,8 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--print") {
             o->page.print = true;
-        } else if (arg == "--page" || arg == "--layout" || arg == "--max" || arg == "--tracks" || arg == "--font-dir" || arg == "--records") {
+        } else if (arg == "--page" || arg == "--layout" || arg == "--max" || arg == "--tracks" || arg == "--font-dir" ||
+                   arg == "--records") {
             if (!hasValue) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--page" && (!ParseInt(value, &o->page.page) || o->page.page < 1))

@@ -222,6 +222,8 @@ TEST_F(NxrenderTest, BadInputFailsWithAMessage) {
         {"a.json b.png --page 0", 2},
         {"a.json b.png --layout 10", 2},
         {"a.json b.png --bogus", 2},
+        {"a.json b.png --tracks 1,x", 2},
+        {"a.json b.png --max 0x10", 2},
         {(dir / "missing.mid").string() + " " + (dir / "b.png").string(), 1},
         {Write("bad.json", "[[{\"kind\":\"x\"}]]") + " " + (dir / "b.png").string(), 1},
         {Write("empty.json", "[]") + " " + (dir / "b.png").string(), 1},
