@@ -60,6 +60,13 @@ void CKBaseTrack::ClearOctaveSigns(int v) {
 
 int CKBaseTrack::PlaceNotes() {
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) PlaceNote(i, 0);
+    // The stems were chosen from treble positions; a bass clef moves every head, so the stems
+    // follow (without this an up stem would end at the treble position, below its head).
+    if (ClefPositionOffset(clef) != 0 && !IsTabTrack()) {
+        for (int v = 0; v < 2; ++v)
+            for (auto& line : noteLines[v])
+                if (!line->IsRest()) UpdateNoteLineStem(line.get(), v);
+    }
     const bool explicitClef = (flags & (kFixedBass | kFixedTreble)) != 0;
     const bool signsShown = staff != nullptr && staff->show8va != 0;
     // Tablature shows the sounding pitch and draws no octave lines: a respelled octave would
