@@ -9,8 +9,9 @@ the baseline (the y the engine hands to DrawGlyph). Slots with equal drawings sh
 from collections import namedtuple
 
 # Source units are thousandths of an em; a notation staff space is 250 of them. The output
-# scale makes a note head about 0.19 em tall, one line space at every size the engine uses.
-NOTATION_SCALE = 0.7
+# scale makes a note head about 0.21 em tall: at every size the engine uses, one distance
+# between staff lines (the size table's line space plus the one-pixel line).
+NOTATION_SCALE = 0.76
 STAFF_SPACE = 250
 
 Shape = namedtuple("Shape", "font name dx dy scale")

@@ -89,19 +89,21 @@ class FontFormatTest(unittest.TestCase):
         self.assertNotIn(0x0173, self.cmap)
         self.assertNotIn(0x0173, {c for table in self.tables for row in table for c in row})
 
-    def test_heads_are_one_line_space_tall_and_centred(self):
+    def test_heads_are_one_line_distance_tall_and_centred(self):
         for value in range(13):
             code = self.tables[1][value][0]
             _, g = self.glyph(code)
             for line_space, (size, _) in enumerate(SIZE_TABLE, start=7):
+                # Staff lines lie one line space plus the one-pixel line apart.
+                distance = line_space + 1
                 pixels = size * 1000 // 2821
                 scale = pixels / self.upm
                 height = (g.yMax - g.yMin) * scale
                 centre = (g.yMax + g.yMin) / 2 * scale
                 with self.subTest(value=value, line_space=line_space):
-                    self.assertGreaterEqual(height, 0.9 * line_space)
-                    self.assertLessEqual(height, 1.2 * line_space)
-                    self.assertLessEqual(abs(centre), 0.1 * line_space)
+                    self.assertGreaterEqual(height, 0.9 * distance)
+                    self.assertLessEqual(height, 1.2 * distance)
+                    self.assertLessEqual(abs(centre), 0.1 * distance)
 
     def test_brace_spans_its_size(self):
         self.assertEqual(self.tables[0][10][3], 0x34)

@@ -64,6 +64,28 @@ TEST_F(PlacementPipelineTest, GuitarTabTrackGetsFrets) {
     EXPECT_EQ(track.GetNote(1)->tabFret, 1);
 }
 
+// In a bass clef the stems follow the placed heads: a low A points up from its own position,
+// the C above the staff points down.
+TEST_F(PlacementPipelineTest, BassClefStemsFollowThePlacedHeads) {
+    track.flags = CKBaseTrack::kFixedBass;
+    track.clef = 4;
+    build.Note(0, 45, 480);
+    build.Note(480, 60, 480);
+    track.ArrangeNotation();
+    ASSERT_GE(track.noteLines[0].size(), 2u);
+    const struct {
+        int position;
+        uint16_t stem;
+    } expected[] = {{3, 1}, {12, 2}};
+    for (int i = 0; i < 2; ++i) {
+        const CKScoreNoteLine& line = *track.noteLines[0][i];
+        EXPECT_EQ(NoteOfLine(i)->position, expected[i].position) << i;
+        EXPECT_EQ(line.stemDir, expected[i].stem) << i;
+        EXPECT_EQ(static_cast<int16_t>(line.stemTop), expected[i].position) << i;
+        EXPECT_EQ(static_cast<int16_t>(line.stemBottom), expected[i].position) << i;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,4 +1,5 @@
-// nxrender IN OUT.png [--page N] [--layout WxH] [--print] [--font-dir DIR] [--records OUT.json]:
+// nxrender IN OUT.png [--page N] [--layout WxH] [--max WxH] [--tracks i,j] [--print]
+// [--font-dir DIR] [--records OUT.json]:
 // paints one page of drawing records into a PNG image.
 #include <QGuiApplication>
 #include <QImage>
@@ -45,8 +46,8 @@ struct Options {
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "nxrender: " << problem << "\n";
-    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--print] "
-                 "[--font-dir DIR] [--records OUT.json]\n";
+    std::cerr << "usage: nxrender IN.mid|IN.json|- OUT.png [--page N] [--layout WxH] [--max WxH] [--tracks i,j] "
+                 "[--print] [--font-dir DIR] [--records OUT.json]\n";
     return 2;
 }
 
@@ -65,6 +66,17 @@ bool ParseSize(const std::string& text, int* width, int* height) {
            *width > 0 && *height > 0 && *width <= kMaxImageSide && *height <= kMaxImageSide;
 }
 
+bool ParseTracks(const std::string& text, std::vector<int>* tracks) {
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        int index = 0;
+        if (!ParseInt(item, &index) || index < 0) return false;
+        tracks->push_back(index);
+    }
+    return !tracks->empty();
+}
+
 // Empty on success, else what is wrong with the command line.
 std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
     std::vector<std::string> files;
@@ -73,7 +85,8 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--print") {
             o->page.print = true;
-        } else if (arg == "--page" || arg == "--layout" || arg == "--font-dir" || arg == "--records") {
+        } else if (arg == "--page" || arg == "--layout" || arg == "--max" || arg == "--tracks" || arg == "--font-dir" ||
+                   arg == "--records") {
             if (!hasValue) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--page" && (!ParseInt(value, &o->page.page) || o->page.page < 1))
@@ -82,6 +95,9 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
                 if (!ParseSize(value, &o->page.width, &o->page.height)) return "not a size WxH: " + value;
                 o->sizeGiven = true;
             }
+            if (arg == "--max" && !ParseSize(value, &o->page.maxWidth, &o->page.maxHeight))
+                return "not a size WxH: " + value;
+            if (arg == "--tracks" && !ParseTracks(value, &o->page.tracks)) return "not a track list i,j: " + value;
             if (arg == "--font-dir") o->fontDir = value;
             if (arg == "--records") o->records = value;
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -64,13 +64,16 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
         *error = request.midiPath + " holds no song the engine can notate";
         return false;
     }
-    if (staff.SelectDefaultTracks() == 0) {
+    const int shown = request.tracks.empty()
+                          ? staff.SelectDefaultTracks()
+                          : staff.SetVisibleTracks(request.tracks.data(), static_cast<int>(request.tracks.size()));
+    if (shown == 0) {
         *error = request.midiPath + " has no track to show";
         return false;
     }
     staff.SetStyleOptions(0, 1, 0, 1, 0);
-    staff.layout.maxWidth = 1262;
-    staff.layout.maxHeight = 695;
+    staff.layout.maxWidth = request.maxWidth;
+    staff.layout.maxHeight = request.maxHeight;
     NoteItemList list;
     if (request.print) {
         staff.layout.layoutFlags = StaffLayout::kPrint;

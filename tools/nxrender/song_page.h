@@ -15,6 +15,9 @@ struct PageRequest {
     bool print = false;
     int width = 1262;  // screen view size
     int height = 695;
+    int maxWidth = 1262;  // the staff's maximum size, which caps the line space
+    int maxHeight = 695;
+    std::vector<int> tracks;  // shown tracks by index; empty: the default tracks
 };
 
 struct DrawnPage {

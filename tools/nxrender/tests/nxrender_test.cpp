@@ -4,12 +4,17 @@
 #include <QColor>
 #include <QImage>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/hand_songs.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -40,6 +45,34 @@ protected:
 };
 
 bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+
+// 0 for white up to 1 for black.
+double Ink(const QImage& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
+    return 1.0 - qGray(image.pixel(x, y)) / 255.0;
+}
+
+Json::Value ReadJson(const std::string& path) {
+    Json::Value root;
+    std::ifstream in(path);
+    Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr);
+    return root;
+}
+
+// Treble-clef keys E4 to F5: staff positions 2 (bottom line) to 10 (top line).
+const std::map<int, int> kPositionOfKey = {{64, 2}, {65, 3}, {67, 4}, {69, 5}, {71, 6},
+                                           {72, 7}, {74, 8}, {76, 9}, {77, 10}};
+
+std::string WriteHeadSong(const std::string& path) {
+    testsupport::SmfBuilder song;
+    song.Format(1).Division(480);
+    song.Track().TimeSignature(0, 3, 2).Tempo(0, 500000);
+    testsupport::TrackBuilder& piano = song.Track();
+    piano.Name("Piano");
+    for (const auto& [key, position] : kPositionOfKey) piano.NoteOn(0, 0, key, 90).NoteOff(480, 0, key);
+    testsupport::WriteFile(path, song.Build());
+    return path;
+}
 
 TEST_F(NxrenderTest, PaintsRecordsOfAJsonPage) {
     std::string records = "[[";
@@ -85,6 +118,100 @@ TEST_F(NxrenderTest, DrawsTheStaffLinesOfASongPage) {
     EXPECT_FALSE(Dark(image, x, (rows[0] + rows[1]) / 2 + 1));
 }
 
+// The engine's head records painted with the notation font: each head sits on its staff
+// position and is about one line space tall, at small, middle and large line spaces.
+TEST_F(NxrenderTest, NoteHeadsSitOnTheirPositionsAndSpanOneLineSpace) {
+    const std::string song = WriteHeadSong((dir / "heads.mid").string());
+    const struct {
+        int lineSpace;
+        int viewHeight;
+    } sizes[] = {{8, 350}, {14, 560}, {24, 960}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE("line space " + std::to_string(size.lineSpace));
+        const std::string view = "1262x" + std::to_string(size.viewHeight);
+        const std::string records = (dir / "records.json").string();
+        ASSERT_EQ(Run(song + " " + (dir / "page.png").string() + " --layout " + view + " --max " + view +
+                      " --records " + records),
+                  0);
+        const Json::Value page = ReadJson(records)["page"];
+        std::vector<int> lines;
+        Json::Value heads(Json::arrayValue);
+        for (const Json::Value& item : page["items"]) {
+            if (item["kind"].asInt() == 2 && item["value"].asInt() == 5 && lines.size() < 5)
+                lines.push_back(item["y"][0].asInt());
+            if (item["kind"].asInt() == 0 && item["value"].asInt() == 0 && kPositionOfKey.count(item["id2"].asInt()))
+                heads.append(item);
+        }
+        ASSERT_EQ(lines.size(), 5u);
+        for (size_t k = 1; k < lines.size(); ++k) ASSERT_EQ(lines[k] - lines[k - 1], size.lineSpace);
+        ASSERT_EQ(heads.size(), kPositionOfKey.size());
+
+        // Only the heads are painted, so stems and staff lines add no ink.
+        Json::Value pages(Json::arrayValue);
+        pages.append(heads);
+        const std::string headPage = Write("heads.json", Json::writeString(Json::StreamWriterBuilder(), pages));
+        const std::string image = (dir / "heads.png").string();
+        ASSERT_EQ(Run(headPage + " " + image + " --layout " + view), 0);
+        const QImage painted(QString::fromStdString(image));
+        ASSERT_FALSE(painted.isNull());
+
+        const int ls = size.lineSpace;
+        for (const Json::Value& head : heads) {
+            const int position = kPositionOfKey.at(head["id2"].asInt());
+            // The engine's y of the position, half a line space per step up from the bottom line.
+            const double positionY = lines[4] - (position - 2) * ls / 2.0;
+            const int x0 = head["x"][0].asInt();
+            double inkHeight = 0, weightedY = 0;
+            for (int y = static_cast<int>(positionY) - ls; y <= static_cast<int>(positionY) + ls; ++y) {
+                double row = 0;
+                for (int x = x0; x < x0 + 2 * ls; ++x) row = std::max(row, Ink(painted, x, y));
+                inkHeight += row;
+                weightedY += row * (y + 0.5);
+            }
+            ASSERT_GT(inkHeight, 0) << "position " << position;
+            EXPECT_NEAR(weightedY / inkHeight, positionY, 1.0) << "position " << position;
+            EXPECT_GE(inkHeight, 0.9 * ls) << "position " << position;
+            EXPECT_LE(inkHeight, 1.2 * ls) << "position " << position;
+        }
+    }
+}
+
+// Every screen and print page of the hand-made songs paints; past the last page the tool
+// says there is no such page.
+TEST_F(NxrenderTest, PaintsEveryPageOfTheHandMadeSongs) {
+    constexpr int kPageLimit = 20;
+    for (const testsupport::HandSong& song : testsupport::BuildHandSongs()) {
+        const std::string path = (dir / (song.name + ".mid")).string();
+        ASSERT_TRUE(testsupport::WriteFile(path, song.bytes));
+        std::string tracks;
+        for (int index : song.tracks) tracks += (tracks.empty() ? " --tracks " : ",") + std::to_string(index);
+        for (const std::string mode : {"", " --print"}) {
+            SCOPED_TRACE(song.name + mode);
+            int pages = 0;
+            for (int page = 1; page <= kPageLimit; ++page) {
+                const std::string image = (dir / "page.png").string();
+                const int status = Run(path + " " + image + " --page " + std::to_string(page) + tracks + mode);
+                if (status != 0) {
+                    EXPECT_EQ(status, 1);
+                    std::ifstream err(dir / "err.txt");
+                    const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+                    EXPECT_NE(message.find("no "), std::string::npos) << message;
+                    break;
+                }
+                const QImage painted(QString::fromStdString(image));
+                ASSERT_FALSE(painted.isNull());
+                int dark = 0;
+                for (int y = 0; y < painted.height(); y += 2)
+                    for (int x = 0; x < painted.width(); x += 2) dark += Dark(painted, x, y) ? 1 : 0;
+                EXPECT_GT(dark, 0) << "page " << page;
+                ++pages;
+            }
+            EXPECT_GE(pages, 1);
+            EXPECT_LT(pages, kPageLimit);
+        }
+    }
+}
+
 TEST_F(NxrenderTest, BadInputFailsWithAMessage) {
     const struct {
         std::string arguments;
@@ -95,6 +222,8 @@ TEST_F(NxrenderTest, BadInputFailsWithAMessage) {
         {"a.json b.png --page 0", 2},
         {"a.json b.png --layout 10", 2},
         {"a.json b.png --bogus", 2},
+        {"a.json b.png --tracks 1,x", 2},
+        {"a.json b.png --max 0x10", 2},
         {(dir / "missing.mid").string() + " " + (dir / "b.png").string(), 1},
         {Write("bad.json", "[[{\"kind\":\"x\"}]]") + " " + (dir / "b.png").string(), 1},
         {Write("empty.json", "[]") + " " + (dir / "b.png").string(), 1},
