@@ -14,6 +14,7 @@ constexpr int kMinTitleBlock = 280;
 constexpr int kTitleLineHeightEntry = 20;
 constexpr int kCreditLineHeightEntry = 21;
 constexpr int kKeyLineHeightEntry = 22;
+constexpr int kPrintTopEntry = 7;
 
 int TitleLineCount(const CKMidiStaff& staff) {
     if (staff.scoreData == nullptr || !staff.scoreData->title) return 0;
@@ -46,8 +47,9 @@ std::vector<PrintPage> BreakPrintPages(const std::vector<int>& systemHeights, in
 
 int PrintTitleBlock(const CKMidiStaff& staff) {
     const StaffLayout& layout = staff.layout;
-    return std::max(TitleLineCount(staff) * layout.printStyle[kTitleLineHeightEntry] +
-                        layout.printStyle[kCreditLineHeightEntry] + layout.printStyle[kKeyLineHeightEntry],
+    const int32_t* style = layout.printStyle;
+    return std::max(style[kPrintTopEntry] + TitleLineCount(staff) * style[kTitleLineHeightEntry] +
+                        style[kCreditLineHeightEntry] + style[kKeyLineHeightEntry],
                     kMinTitleBlock);
 }
 

@@ -169,5 +169,6 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
         boxed(*song->tempoText, x, rowTop, right, rowBottom, kLeftMiddleAlign);
     }
 
-    layout->printStyle[kPrintOriginEntry] = std::max(kLowestPrintOrigin, C + H * n + K);
+    // The first system starts below the key row, which itself starts P down the page.
+    layout->printStyle[kPrintOriginEntry] = std::max(kLowestPrintOrigin, P + H * n + C + K);
 }
