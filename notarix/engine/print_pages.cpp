@@ -1,20 +1,14 @@
 #include "engine/print_pages.h"
 
-#include <algorithm>
 #include <string>
 
 #include "layout/midi_staff.h"
+#include "layout/song_header.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 
 namespace notarix {
 namespace {
-
-constexpr int kMinTitleBlock = 280;
-constexpr int kTitleLineHeightEntry = 20;
-constexpr int kCreditLineHeightEntry = 21;
-constexpr int kKeyLineHeightEntry = 22;
-constexpr int kPrintTopEntry = 7;
 
 int TitleLineCount(const CKMidiStaff& staff) {
     if (staff.scoreData == nullptr || !staff.scoreData->title) return 0;
@@ -46,11 +40,7 @@ std::vector<PrintPage> BreakPrintPages(const std::vector<int>& systemHeights, in
 }
 
 int PrintTitleBlock(const CKMidiStaff& staff) {
-    const StaffLayout& layout = staff.layout;
-    const int32_t* style = layout.printStyle;
-    return std::max(style[kPrintTopEntry] + TitleLineCount(staff) * style[kTitleLineHeightEntry] +
-                        style[kCreditLineHeightEntry] + style[kKeyLineHeightEntry],
-                    kMinTitleBlock);
+    return FirstPrintSystemY(staff.layout, TitleLineCount(staff));
 }
 
 std::vector<PrintPage> ComputePrintPages(CKMidiStaff& staff) {
