@@ -1,19 +1,14 @@
 #include "engine/print_pages.h"
 
-#include <algorithm>
 #include <string>
 
 #include "layout/midi_staff.h"
+#include "layout/song_header.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 
 namespace notarix {
 namespace {
-
-constexpr int kMinTitleBlock = 280;
-constexpr int kTitleLineHeightEntry = 20;
-constexpr int kCreditLineHeightEntry = 21;
-constexpr int kKeyLineHeightEntry = 22;
 
 int TitleLineCount(const CKMidiStaff& staff) {
     if (staff.scoreData == nullptr || !staff.scoreData->title) return 0;
@@ -45,10 +40,7 @@ std::vector<PrintPage> BreakPrintPages(const std::vector<int>& systemHeights, in
 }
 
 int PrintTitleBlock(const CKMidiStaff& staff) {
-    const StaffLayout& layout = staff.layout;
-    return std::max(TitleLineCount(staff) * layout.printStyle[kTitleLineHeightEntry] +
-                        layout.printStyle[kCreditLineHeightEntry] + layout.printStyle[kKeyLineHeightEntry],
-                    kMinTitleBlock);
+    return FirstPrintSystemY(staff.layout, TitleLineCount(staff));
 }
 
 std::vector<PrintPage> ComputePrintPages(CKMidiStaff& staff) {

@@ -21,7 +21,8 @@ struct PrintPage {
 // system. The last page's height is the running height (title block included for one page).
 std::vector<PrintPage> BreakPrintPages(const std::vector<int>& systemHeights, int usableHeight, int titleBlock);
 
-// Height of the first page's title block: title lines and the two header rows, at least 280.
+// Height of the first page's title block: the print top offset, title lines and the two header
+// rows, at least 280. The song header starts the first system at the same y.
 int PrintTitleBlock(const CKMidiStaff& staff);
 
 // Pages of a staff laid out for print: sets the shown tracks' system tops and breaks the

@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/song_header.h"
 #include "layout/track_drawing.h"
 #include "midi/key_tables.h"
 #include "midi/mng_balance.h"
@@ -169,5 +170,11 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
         boxed(*song->tempoText, x, rowTop, right, rowBottom, kLeftMiddleAlign);
     }
 
-    layout->printStyle[kPrintOriginEntry] = std::max(kLowestPrintOrigin, C + H * n + K);
+    layout->printStyle[kPrintOriginEntry] = FirstPrintSystemY(*layout, n);
+}
+
+int FirstPrintSystemY(const StaffLayout& layout, int titleLines) {
+    const int32_t* style = layout.printStyle;
+    return std::max(kLowestPrintOrigin, style[kPrintTopEntry] + style[kTitleLineEntry] * titleLines +
+                                            style[kCreditLineEntry] + style[kKeyLineEntry]);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "score/score_track.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,40 @@ TEST_F(EnginePrintTest, ShortSongPrintsOnePageWithFooterAndScreenComesBack) {
     EXPECT_EQ(Engine().Staff()->layout.maxWidth, 1262);
     EXPECT_EQ(Engine().Staff()->layout.maxHeight, 695);
     EXPECT_EQ(NX_UpdatePrintPage(1), 0);
+}
+
+// Page 1 of the print: the header's key row and metronome mark sit above the first system, whose
+// measure number keeps clear of them, and the page breaks reserve the room the header took.
+TEST_F(EnginePrintTest, FirstSystemStartsBelowTheSongHeader) {
+    Load(40);
+    const int n = NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1);
+    ASSERT_GE(n, 1);
+    ASSERT_GT(NX_UpdatePrintPage(1), 0);
+    const CKMidiEditor& staff = *Engine().Staff();
+    const int origin = staff.layout.printStyle[23];
+    EXPECT_EQ(origin, notarix::PrintTitleBlock(staff));
+    std::vector<NoteItem> key;
+    for (size_t i = 0; i < Page().Count(); ++i)
+        if (Page().Item(i).kind == kNoteItemText && Text(Page().Item(i)).rfind("Key = ", 0) == 0)
+            key.push_back(Page().Item(i));
+    ASSERT_EQ(key.size(), 1u);
+    const int headerBottom = key[0].y[0] + 20;
+    EXPECT_LE(headerBottom, origin);
+    for (const std::string& text : {std::string("="), std::string("120")})
+        for (const NoteItem& item : WithText(text)) EXPECT_LE(item.y[0] + 20, origin) << text;
+    std::vector<NoteItem> number;
+    for (const NoteItem& item : WithText("1"))
+        if (item.x[0] == staff.layout.leftMargin) number.push_back(item);
+    ASSERT_EQ(number.size(), 1u);
+    EXPECT_GT(number[0].y[0], headerBottom) << "the measure number clears the key row";
+    int staffTop = 3508;
+    for (size_t i = 0; i < Page().Count(); ++i) {
+        const NoteItem& item = Page().Item(i);
+        if (item.kind == kNoteItemLine && item.y[0] == item.y[1] && item.x[1] - item.x[0] > 1000)
+            staffTop = std::min(staffTop, item.y[0]);
+    }
+    EXPECT_GT(staffTop, number[0].y[0] + 20);
+    NX_EndPrinting();
 }
 
 TEST_F(EnginePrintTest, LongSongFootersNumberEveryPage) {

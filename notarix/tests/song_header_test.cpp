@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "midi/mng_balance.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
+#include "midi/text_encoding.h"
 
 namespace {
 
@@ -168,7 +170,44 @@ TEST_F(SongHeaderTest, FirstSystemNeverAbove280) {
     EXPECT_EQ(layout->printStyle[23], 280);
     layout->printStyle[20] = 300;
     Draw();
-    EXPECT_EQ(layout->printStyle[23], C + 300 + K);
+    EXPECT_EQ(layout->printStyle[23], P + 300 + C + K);
+}
+
+TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
+    const struct {
+        const char* what;
+        int top, title, credit, key;
+        const char* songTitle;
+        bool labels;
+    } cases[] = {
+        {"print defaults", 100, 120, 120, 40, "Spring", true},
+        {"labels off", 100, 120, 120, 40, "Spring", false},
+        {"small rows", 100, 60, 40, 30, "Spring", true},
+        {"no top offset", 0, 120, 120, 40, "Spring", true},
+        {"three title lines", 100, 60, 120, 40, "Alpha beta gamma delta epsilon zeta eta theta iota", true},
+    };
+    song->maker = "Kim";
+    song->composer = "Lee";
+    song->singer = "Park";
+    song->tempoText = "Allegro";
+    layout->rap1StartTempoIndex = 0;
+    for (const auto& c : cases) {
+        layout->printStyle[7] = c.top;
+        layout->printStyle[20] = c.title;
+        layout->printStyle[21] = c.credit;
+        layout->printStyle[22] = c.key;
+        song->title = c.songTitle;
+        notarix::Settings().headerCredits = c.labels;
+        Draw();
+        const int origin = layout->printStyle[23];
+        EXPECT_GE(origin, 280) << c.what;
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_FALSE(texts.empty()) << c.what;
+        for (const Rec& r : texts) EXPECT_LE(r.y[0] + 20, origin) << c.what << ": " << Utf16ToUtf8String(r.text.c_str());
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const Rec& r) { return r.text == u"Key = C"; }))
+            << c.what;
+        for (const Rec& r : Records(list, kNoteItemGlyph)) EXPECT_LE(r.y[0] + glyphHalf + c.key / 2, origin) << c.what;
+    }
 }
 
 TEST_F(SongHeaderTest, NothingWithoutTheTitleOrCreditFont) {
