@@ -289,7 +289,8 @@ void CKInSmfMidiPipe::AssignRoles() {
         t->printLyrics = 0;
     };
     if (!groupOneTaken) {
-        clearLyrics(m);
+        // A melody keeps its own lyrics when the song has no first group to give it.
+        if (m->lyricIndex < 0) clearLyrics(m);
         if (song->lyrics) {
             const auto& groups = song->lyrics->groups;
             for (size_t g = 0; g < groups.size(); ++g) {

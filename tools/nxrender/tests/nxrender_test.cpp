@@ -176,6 +176,37 @@ TEST_F(NxrenderTest, NoteHeadsSitOnTheirPositionsAndSpanOneLineSpace) {
     }
 }
 
+// A RAP1 track that is the only track on the lowest channel becomes the melody and still
+// draws its own syllables under its staff.
+TEST_F(NxrenderTest, RapTrackDrawsItsLyricsUnderItsStaff) {
+    testsupport::SmfBuilder song;
+    song.Format(1).Division(480);
+    song.Track().Name("Rap").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    testsupport::TrackBuilder& rap = song.Track().Name("RAP1");
+    for (const char* syllable : {"yo ", "we ", "roll "}) rap.Lyric(0, syllable).NoteOn(0, 0, 67, 90).NoteOff(480, 0, 67);
+    song.Track().Name("Piano").NoteOn(0, 1, 55, 90).NoteOff(1440, 1, 55);
+    const std::string path = (dir / "rap.mid").string();
+    ASSERT_TRUE(testsupport::WriteFile(path, song.Build()));
+    const std::string records = (dir / "records.json").string();
+    ASSERT_EQ(Run(path + " " + (dir / "page.png").string() + " --tracks 0 --records " + records), 0);
+    std::vector<int> lines;
+    std::map<std::string, int> syllableY;
+    const Json::Value page = ReadJson(records)["page"];
+    for (const Json::Value& item : page["items"]) {
+        if (item["kind"].asInt() == 2 && item["value"].asInt() == 5 && lines.size() < 5)
+            lines.push_back(item["y"][0].asInt());
+        if (item["kind"].asInt() != 1) continue;
+        std::string text;
+        for (const Json::Value& unit : item["text"]) text.push_back(static_cast<char>(unit.asInt()));
+        syllableY[text] = item["y"][0].asInt();
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    for (const char* syllable : {"yo", "we", "roll"}) {
+        ASSERT_EQ(syllableY.count(syllable), 1u) << syllable;
+        EXPECT_GT(syllableY[syllable], lines[4]) << syllable;
+    }
+}
+
 // Every screen and print page of the hand-made songs paints; past the last page the tool
 // says there is no such page.
 TEST_F(NxrenderTest, PaintsEveryPageOfTheHandMadeSongs) {
