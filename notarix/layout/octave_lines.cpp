@@ -82,7 +82,11 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKSc
             for (int j = i + 1; j < to && !ends; ++j) {
                 const CKScoreNoteLine* next = lines[j].get();
                 if (next == nullptr || next->IsRest()) continue;
-                if (next->octaveShift != shift || (next->flags & kRunStart) != 0) break;
+                if (next->octaveShift != shift || (next->flags & kRunStart) != 0) {
+                    // Lines of another run or without a shift are never under this one.
+                    ends = true;
+                    break;
+                }
                 last = j;
                 ends = (next->flags & kRunEnd) != 0;
             }

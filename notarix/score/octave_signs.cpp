@@ -27,8 +27,6 @@ constexpr OctaveRunMark kOctaveRunMarks[] = {
     {0x80000000, +2, 0, 0x1},
 };
 
-int Direction(int shift) { return shift > 0 ? 1 : shift < 0 ? -1 : 0; }
-
 }  // namespace
 
 void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
@@ -62,12 +60,12 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
             else if (prevShift != 0 && CanShiftLine(line, prevShift)) shift = prevShift;
         }
         line->octaveShift = static_cast<int8_t>(shift);
-        const int direction = Direction(shift);
-        if (direction != 0 && direction == Direction(prevShift)) {
+        // Only lines of the same shift share a run: its label names one shift.
+        if (shift != 0 && shift == prevShift) {
             line->flags |= kRunInner;
         } else {
             if (prev != nullptr && (prev->flags & kRunInner)) prev->flags = (prev->flags & ~kRunInner) | kRunLast;
-            if (direction != 0) {
+            if (shift != 0) {
                 line->flags |= kRunFirst;
                 runFirst = i;
                 for (int k = i - 1; k >= first; --k) {

@@ -99,6 +99,26 @@ TEST_F(NotePlacementTest, RunsStopAtTheBarLineAndAtRests) {
     EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0, 0x10, 0x40, 0, 0}));
 }
 
+TEST_F(NotePlacementTest, ARunHoldsOnlyLinesOfItsOwnShift) {
+    build.NoteLine(0, 0, 86, 80);     // position 15: one octave
+    build.NoteLine(0, 80, 98, 80);    // 22: two octaves, a new run
+    build.NoteLine(0, 160, 96, 80);   // 21: two octaves
+    build.NoteLine(0, 240, 88, 80);   // 16: back to one octave, a new run
+    build.NoteLine(0, 320, 84, 80);   // 14: fits the run's shift, so it goes on
+    build.NoteLine(0, 480, 60, 480);  // 0: would fall below the staff
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{-1, -2, -2, -1, -1, 0}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x10, 0x40, 0x10, 0x40, 0}));
+    int runShift = 0;
+    for (const auto& line : track.noteLines[0]) {
+        if (line->flags & 0x10) runShift = line->octaveShift;
+        if (line->octaveShift != 0) {
+            EXPECT_EQ(line->octaveShift, runShift) << "line at " << line->tick;
+        }
+    }
+}
+
 TEST_F(NotePlacementTest, NoAutomaticSignsWhenTheOptionIsOff) {
     staff->show8va = 0;
     build.NoteLine(0, 0, 86, 480);

@@ -109,6 +109,22 @@ TEST_F(OctaveLinesTest, RunOverABarLineInTwoPiecesWithOneLabel) {
     EXPECT_NE(segments.back().y[0], segments.back().y[1]) << "the hook at the run end";
 }
 
+TEST_F(OctaveLinesTest, EachShiftGetsItsOwnLabelAndLine) {
+    Run(0, 0, -1);  // a run of one line, never marked as ended
+    Run(1, 3, -2);
+    Draw(0);
+    EXPECT_EQ(GlyphCodes(), (std::vector<char16_t>{SymbolGlyphTable[0][0], SymbolGlyphTable[0][1],
+                                                   SymbolGlyphTable[4][0], SymbolGlyphTable[4][1]}));
+    const int secondLabel = Records(list, kNoteItemGlyph)[2].x[0];
+    const int firstEnd = track->GetTickX(Measure(0), lines[0]->tick + lines[0]->duration) - 5;
+    const auto segments = Records(list, kNoteItemLine);
+    const auto hook = std::find_if(segments.begin(), segments.end(),
+                                   [](const Rec& r) { return r.x[0] == r.x[1] && r.y[0] != r.y[1]; });
+    ASSERT_NE(hook, segments.end());
+    EXPECT_EQ(hook->x[0], firstEnd) << "the first run ends with a hook at its own line";
+    for (auto it = segments.begin(); it <= hook; ++it) EXPECT_LE(it->x[1], secondLabel);
+}
+
 TEST_F(OctaveLinesTest, ARunCarriedOverASystemBreakGetsItsOwnLabel) {
     Run(2, 5, 1);
     track->systemStarts = {0, 1};
