@@ -39,7 +39,7 @@ int CKScoreTrack::SystemStaffTop(const StaffLayout* layout, int system) const {
     int y0;
     if (layout->IsPrint()) {
         const int top = system >= 0 && system < static_cast<int>(systemTops.size()) ? systemTops[system] : 0;
-        y0 = above + layout->topMargin + layout->printTopOffset + topMargin + top;
+        y0 = above + layout->topMargin + layout->printTopOffset + topMargin + top + GetSystemTopPad(system);
     } else if (staff->autoCourses == 0) {
         y0 = above + topMargin + layout->systemHeight * system +
              (layout->gradeViewMode == 1 ? 0 : layout->topMargin);

@@ -73,6 +73,7 @@ void CKBaseTrack::ClearSystems() {
     systemStarts.clear();
     systemTops.clear();
     systemHeights.clear();
+    systemTopPads.clear();
 }
 
 void CKBaseTrack::InsertNote(CKScoreNote* note) {

@@ -88,9 +88,12 @@ public:
     int GetLineSpace() const;
     int GetHeight() const;
     int GetSystemHeight(int i) const;
+    int GetSystemSpan(int i) const;
+    int GetSystemTopPad(int i) const;
     int GetTracksHeight(int n) const;
     int GetTopMargin(const StaffLayout* layout) const;
     void AddSystemHeight(int i);
+    void ReserveSystemNoteRoom(int i);
     int GetScaledLineSpace() const;
     int GetMinItemY(const StaffLayout* layout) const;
     int GetNoteNameTextY(const StaffLayout* layout) const;
@@ -447,6 +450,8 @@ public:
     std::vector<int32_t> systemStarts;
     std::vector<int32_t> systemTops;
     std::vector<float> systemHeights;
+    // Print room added above each system's band for notes that rise past it.
+    std::vector<int32_t> systemTopPads;
     std::vector<int32_t> gradeNotes;
     std::vector<int32_t> gradeParts;
     std::vector<int32_t> gradeValues;

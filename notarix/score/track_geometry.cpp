@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
@@ -36,13 +37,20 @@ int CKBaseTrack::GetSystemHeight(int i) const {
     return height;
 }
 
+int CKBaseTrack::GetSystemTopPad(int i) const {
+    if (!IsPrintLayout() || i < 0 || i >= static_cast<int>(systemTopPads.size())) return 0;
+    return systemTopPads[i];
+}
+
+int CKBaseTrack::GetSystemSpan(int i) const { return GetSystemHeight(i) + GetSystemTopPad(i); }
+
 int CKBaseTrack::GetTracksHeight(int n) const {
     if (staff == nullptr) return -1;
     int sum = 0;
     for (int k = 0; k < n && k < static_cast<int>(staff->auxList.size()); ++k) {
         const int index = staff->auxList[k];
         if (index < 0 || index >= static_cast<int>(staff->tracks.size())) continue;
-        if (const CKScoreTrack* track = staff->tracks[index].get()) sum += track->GetSystemHeight(curSystem);
+        if (const CKScoreTrack* track = staff->tracks[index].get()) sum += track->GetSystemSpan(curSystem);
     }
     return sum;
 }
@@ -67,6 +75,51 @@ void CKBaseTrack::AddSystemHeight(int i) {
         }
     }
     systemHeights.push_back(h);
+    systemTopPads.resize(systemHeights.size());
+    systemTopPads.back() = 0;
+    if (IsPrintLayout()) ReserveSystemNoteRoom(i);
+}
+
+// The fixed print band leaves a few ledger lines of room; a system whose heads, stems or
+// octave lines reach further gets a pad above its band or a taller band below its staff.
+void CKBaseTrack::ReserveSystemNoteRoom(int i) {
+    if (systemHeights.empty() || staff == nullptr) return;
+    int first = 0, next = 0;
+    GetSystemPartRange(i, &first, &next);
+    const StaffLayout* page = &staff->layout;
+    const int l = GetLineSpace();
+    const int staffTop = GetStaffTopY(page);
+    const auto y = [&](int position) { return staffTop + 5 * l - (l * position) / 2; };
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int k = first; k < next; ++k) {
+        const CKScorePart* part = GetVisiblePart(k);
+        if (part == nullptr) continue;
+        for (int v = 0; v < 2; ++v) {
+            if (part->posRange[2 * v] > part->posRange[2 * v + 1]) continue;
+            top = std::min(top, y(part->posRange[2 * v + 1]) - l);
+            bottom = std::max(bottom, y(part->posRange[2 * v]) + l);
+            const int from = std::max(part->firstLine[v], 0);
+            const int to = std::min<int>(part->firstLine[v] + part->lineCount[v], noteLines[v].size());
+            for (int j = from; j < to; ++j) {
+                const CKScoreNoteLine* line = noteLines[v][j].get();
+                if (line == nullptr || line->IsRest() || line->GetNoteCount() == 0) continue;
+                const int stem = GetStemLength();
+                const int lineTop = y(line->GetStemEnd(1)) - l - (line->stemDir2 == 1 ? stem : 0);
+                const int lineBottom = y(line->GetStemEnd(2)) + l + (line->stemDir2 == 2 ? stem : 0);
+                // An octave line and its label sit a few spaces past the heads and stems it covers.
+                top = std::min(top, lineTop - (line->octaveShift < 0 ? 4 * l : 0));
+                bottom = std::max(bottom, lineBottom + (line->octaveShift > 0 ? 4 * l : 0));
+            }
+        }
+    }
+    if (top == INT_MAX) return;
+    const int at = static_cast<int>(systemHeights.size()) - 1;
+    systemTopPads[at] = std::max(0, -top);
+    const int savedSystem = curSystem;
+    curSystem = at;
+    const int areaBottom = GetStaffAreaHeight(GetVisiblePart(first));
+    curSystem = savedSystem;
+    systemHeights[at] += static_cast<float>(std::max(0, bottom - areaBottom));
 }
 
 int CKBaseTrack::GetScaledLineSpace() const { return GetLineSpace() * spaceFactor; }
@@ -188,7 +241,7 @@ void CKBaseTrack::SetSystemTop(int i) {
     }
     int sum = 0;
     for (int k = 0; k < staff->VisibleTrackCount(false); ++k)
-        if (const CKScoreTrack* track = staff->VisibleTrack(k)) sum += track->GetSystemHeight(i - 1);
+        if (const CKScoreTrack* track = staff->VisibleTrack(k)) sum += track->GetSystemSpan(i - 1);
     systemTops[i] = systemTops[i - 1] + sum;
 }
 
@@ -203,6 +256,6 @@ int CKBaseTrack::GetTotalHeight() const {
     // Hidden tracks keep the height of an earlier layout; only shown ones take room.
     int sum = 0;
     for (int i = 0; i < staff->VisibleTrackCount(false); ++i)
-        if (const CKScoreTrack* track = staff->VisibleTrack(i)) sum += track->GetSystemHeight(curSystem);
+        if (const CKScoreTrack* track = staff->VisibleTrack(i)) sum += track->GetSystemSpan(curSystem);
     return sum;
 }

@@ -327,3 +327,52 @@ TEST_F(EnginePrintTest, SongEndingJustPastABarLinePrintsItsMusic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every head of a print system, with its half space, lies inside that system's band: the band
+// runs from the system's top to the next system's top (the last one for its total height).
+TEST_F(EnginePrintTest, SystemBandsHoldTheirHighestAndLowestHeads) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 5 * 4; ++i) melody.NoteOn(0, 0, 64 + (i % 4), 100).NoteOff(96, 0, 64 + (i % 4));
+    // Wide chords: no octave sign brings both ends back to the staff.
+    for (int i = 0; i < 5 * 4; ++i) {
+        const int low = 28 + i % 3, high = 91 + i % 5;
+        melody.NoteOn(0, 0, low, 100).NoteOn(0, 0, 60, 100).NoteOn(0, 0, high, 100);
+        melody.NoteOff(96, 0, low).NoteOff(0, 0, 60).NoteOff(0, 0, high);
+    }
+    for (int i = 0; i < 5 * 4; ++i) melody.NoteOn(0, 0, 64 + (i % 4), 100).NoteOff(96, 0, 64 + (i % 4));
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("print_far")).c_str(), 3, false, -1), 1);
+    ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
+    CKScoreTrack* track = Engine().Staff()->VisibleTrack(0);
+    ASSERT_NE(track, nullptr);
+    const StaffLayout& layout = Engine().Staff()->layout;
+    const int systems = static_cast<int>(track->systemTops.size());
+    ASSERT_GE(systems, 3);
+    const int origin = layout.topMargin + layout.printTopOffset + track->topMargin;
+    const int l = track->GetLineSpace();
+    const int savedSystem = track->curSystem;
+    for (int s = 0; s < systems; ++s) {
+        track->curSystem = s;
+        const int bandTop = track->GetSystemTop(s);
+        const int bandBottom = s + 1 < systems ? track->GetSystemTop(s + 1) : bandTop + track->GetTotalHeight();
+        const int staffTop = track->SystemStaffTop(&layout, s) - origin;
+        int first = 0, next = 0;
+        track->GetSystemPartRange(s, &first, &next);
+        for (int k = first; k < next; ++k) {
+            const CKScorePart* part = track->GetVisiblePart(k);
+            for (int v = 0; v < 2; ++v) {
+                if (part->posRange[2 * v] > part->posRange[2 * v + 1]) continue;
+                EXPECT_GE(staffTop + 5 * l - l * part->posRange[2 * v + 1] / 2 - l / 2, bandTop) << "system " << s;
+                EXPECT_LE(staffTop + 5 * l - l * part->posRange[2 * v] / 2 + l / 2, bandBottom) << "system " << s;
+            }
+        }
+    }
+    track->curSystem = savedSystem;
+    NX_EndPrinting();
+}
+
+}  // namespace
