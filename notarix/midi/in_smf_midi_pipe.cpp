@@ -357,8 +357,9 @@ void CKInSmfMidiPipe::AssignRoles() {
     song->fourthVoiceTrack = -1;
 }
 
-bool CKMidiData::ReadStream(const CMidiStream* stream) {
-    if (!scoreData || stream == nullptr) return false;
+template <typename Source>
+bool CKMidiData::ReadTracks(const Source* source) {
+    if (!scoreData || source == nullptr) return false;
     hasSubtitle = scoreData->subTitle ? 1 : 0;
     channelMasks[2] = scoreData->channelMasks[0];
     channelMasks[3] = scoreData->channelMasks[1];
@@ -366,24 +367,14 @@ bool CKMidiData::ReadStream(const CMidiStream* stream) {
     channelMasks[7] = scoreData->channelMasks[3];
     scoreData->lyricTrackCount = 0;
     CKInSmfMidiPipe pipe(this);
-    if (!pipe.Run(stream)) return false;
+    if (!pipe.Run(source)) return false;
     scoreData->tracksRead = 1;
     return true;
 }
 
-bool CKMidiData::ReadEventList(const MidiEventPtrList* lists) {
-    if (!scoreData || lists == nullptr) return false;
-    hasSubtitle = scoreData->subTitle ? 1 : 0;
-    channelMasks[2] = scoreData->channelMasks[0];
-    channelMasks[3] = scoreData->channelMasks[1];
-    channelMasks[6] = scoreData->channelMasks[2];
-    channelMasks[7] = scoreData->channelMasks[3];
-    scoreData->lyricTrackCount = 0;
-    CKInSmfMidiPipe pipe(this);
-    if (!pipe.Run(lists)) return false;
-    scoreData->tracksRead = 1;
-    return true;
-}
+bool CKMidiData::ReadStream(const CMidiStream* stream) { return ReadTracks(stream); }
+
+bool CKMidiData::ReadEventList(const MidiEventPtrList* lists) { return ReadTracks(lists); }
 
 int CKMidiData::UpdateSongLength() {
     if (!scoreData || tracks.empty()) return 0;

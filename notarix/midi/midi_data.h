@@ -86,6 +86,9 @@ public:
     bool randomSeedPending = true;
 
 private:
+    // Both reads: the pipe over either source, once the song's channel masks are copied in.
+    template <typename Source>
+    bool ReadTracks(const Source* source);
     void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
     void DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
 };
