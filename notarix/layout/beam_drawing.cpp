@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "layout/beam_writer.h"
@@ -42,6 +43,20 @@ void DrawRunLineNotes(CKScoreTrack& track, NoteItemList* list, StaffLayout* layo
 
 }  // namespace notedrawing
 
+namespace {
+
+// A tuplet inside a beamed run gets its bracket and number; i and left move to its last line.
+// False when that line ends the run.
+bool DrawTupletInRun(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
+                     CKScorePart* source, int voice, int end, int& i, const CKScoreNoteLine*& left) {
+    track.DrawTupletBracket(list, layout, drawn, source, i, left->tupletCount, voice);
+    i = std::min(end - 1, i + std::max<int>(left->tupletCount, 1) - 1);
+    left = track.GetNoteLine(i, voice);
+    return i + 1 < end;
+}
+
+}  // namespace
+
 int CKScoreTrack::DrawBeamedRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
                                 int lineIndex, int voice, bool overlay) {
     const CKScoreNoteLine* line = GetNoteLine(lineIndex, voice);
@@ -83,12 +98,9 @@ void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePar
     list->curLineTag = 1;
     for (int i = firstLine; i + 1 < end; ++i) {
         const CKScoreNoteLine* left = GetNoteLine(i, voice);
-        if (left != nullptr && (left->flags & kTupletMember) != 0) {
-            DrawTupletBracket(list, layout, drawn, source, i, left->tupletCount, voice);
-            i = std::min(end - 1, i + std::max<int>(left->tupletCount, 1) - 1);
-            left = GetNoteLine(i, voice);
-            if (i + 1 >= end) break;
-        }
+        if (left != nullptr && (left->flags & kTupletMember) != 0 &&
+            !DrawTupletInRun(*this, list, layout, drawn, source, voice, end, i, left))
+            break;
         const CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
         if (left == nullptr || right == nullptr || IsRestLine(left) || (right->flags & kRestKind) != 0) continue;
         const int direction = left->stemDir2 == kStemUp ? kStemUp : kStemDown;
@@ -180,12 +192,9 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
     for (int i = firstLine; i + 1 < end; ++i) {
         const CKScoreNoteLine* left = GetNoteLine(i, voice);
         // As in a plain beamed run, a tuplet inside the run gets its bracket and number, with its own beams.
-        if (left != nullptr && (left->flags & kTupletMember) != 0) {
-            DrawTupletBracket(list, layout, drawn, source, i, left->tupletCount, voice);
-            i = std::min(end - 1, i + std::max<int>(left->tupletCount, 1) - 1);
-            left = GetNoteLine(i, voice);
-            if (i + 1 >= end) break;
-        }
+        if (left != nullptr && (left->flags & kTupletMember) != 0 &&
+            !DrawTupletInRun(*this, list, layout, drawn, source, voice, end, i, left))
+            break;
         const CKScoreNoteLine* right = GetNoteLine(i + 1, voice);
         if (left == nullptr || right == nullptr || IsRestLine(left) || (right->flags & kRestKind) != 0) continue;
         const int direction = left->GetTupletSide() == kStemUp ? kStemUp : kStemDown;
