@@ -1,5 +1,7 @@
 // Which track plays which role: melody, second voice, drums, alt staff and the two tab staffs.
+#include "engine/hand_tracks.h"
 #include "engine/notarix_engine.h"
+#include "midi/score_data.h"
 #include "score/score_track.h"
 
 namespace {
@@ -43,6 +45,10 @@ void CNotarix::ResetChannelTables() {
     songInfoRef_ = SongInfoRecord{};
 }
 
+bool CNotarix::FollowsNoSongConventions() const {
+    return staff_ && staff_->scoreData && staff_->scoreData->songKind == 0;
+}
+
 int CNotarix::AnalyzeChannels() {
     if (!staff_) return -1;
     const SongInfoRecord kept = songInfo_;
@@ -51,6 +57,7 @@ int CNotarix::AnalyzeChannels() {
 
     SongInfoRecord info;
     Candidate melody, second, drum, alt, guitar, ukulele;
+    std::vector<ChannelRole> placed(staff_->tracks.size());
     for (size_t i = 0; i < staff_->tracks.size(); ++i) {
         const CKScoreTrack* t = staff_->tracks[i].get();
         if (t == nullptr || (t->voice & kVoiceSkip) != 0) continue;
@@ -89,6 +96,7 @@ int CNotarix::AnalyzeChannels() {
             if (t->name) (*table)[reduced].slotNames[slot] = *t->name;
         }
         const ChannelRole here{port, ch, slot};
+        placed[i] = here;
         if (t->voice & kVoiceMelody) {
             melody = {true, here};
         } else if (t->voice & kVoiceSecond) {
@@ -106,6 +114,20 @@ int CNotarix::AnalyzeChannels() {
 
     info.melody = melody.found ? melody.role : SearchFallback(channels_, 1, -1);
     if (!melody.found) SearchFallback(channelsRef_, 1, -1);
+    bool handsFound = false;
+    if (FollowsNoSongConventions()) {
+        // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
+        std::vector<int> sameChannel;
+        if (info.melody.port >= 0 && info.melody.channel >= 0 && info.melody.channel < 16) {
+            const ChannelRecord& r = channels_[info.melody.port * 16 + info.melody.channel];
+            sameChannel = {r.slots[0], r.slots[1]};
+        }
+        if (const auto hands = notarix::FindHandPair(staff_->tracks, sameChannel)) {
+            info.melody = placed[hands->upper];
+            info.second = placed[hands->lower];
+            handsFound = true;
+        }
+    }
     if (manualMelodyChannel_ != -1) {
         info.melody.channel = manualMelodyChannel_;
         info.melody.slot = 0;
@@ -113,8 +135,10 @@ int CNotarix::AnalyzeChannels() {
     const int melodyIndex = info.melody.port >= 0 && info.melody.channel >= 0 && info.melody.channel < 16
                                 ? info.melody.port * 16 + info.melody.channel
                                 : -1;
-    info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
-    if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    if (!handsFound) {
+        info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
+        if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    }
     info.drum = drum.found ? drum.role : ChannelRole{};
     info.altStaff = alt.found ? alt.role : ChannelRole{};
     info.guitarTab = guitar.found ? guitar.role : ChannelRole{};

@@ -60,6 +60,11 @@ NX_API bool NX_SetStaffViewMode(int mode, bool relayout) {
     return e ? e->SetStaffViewMode(mode, relayout) : false;
 }
 
+NX_API int NX_SetVisibleTracks(const int* tracks, const int* clefs, int count) {
+    CNotarix* e = notarix::EngineWithSong();
+    return e ? e->ShowTracks(tracks, clefs, count) : -1;
+}
+
 NX_API void NX_Set8vaShow(bool on) {
     if (CNotarix* e = EngineWithStaff()) e->Set8vaShow(on);
 }

@@ -137,6 +137,8 @@ public:
     // Channel analysis.
     void ResetChannelTables();
     int AnalyzeChannels();
+    // No role-named tracks or role channels of the song-file format.
+    bool FollowsNoSongConventions() const;
     const SongInfoRecord& SongInfo() const { return songInfoRef_; }
     const ChannelRecord& ChannelRef(int index) const { return channelsRef_[index]; }
     void SetMelodyChannelManual(int channel) { manualMelodyChannel_ = channel; }
@@ -289,6 +291,9 @@ public:
     int ViewWidth() const { return viewWidth_; }
     int ViewHeight() const { return viewHeight_; }
     bool SetStaffViewMode(int mode, bool relayout);
+    // Shows the given tracks top to bottom with the given clefs (0 keeps a track's own) and
+    // relayouts; count, or -1 when an index or a clef is bad.
+    int ShowTracks(const int* tracks, const int* clefs, int count);
     void SetMaxStaffSize(int width, int height) { maxStaffWidth_ = width; maxStaffHeight_ = height; }
     void SetMaxHeight(int height);
     void SetAutoCourseCnt(bool on);

@@ -201,6 +201,9 @@ NX_API bool NX_IsEtudeMIDI(void);
 /* View */
 NX_API int NX_ResizeStaff(int width, int height);
 NX_API bool NX_SetStaffViewMode(int mode, bool relayout);
+/* Shows tracks[0..count) top to bottom; clefs (may be null) gives each a clef (1 treble, 4 bass,
+   5 low bass, 0 its own). Returns count, or -1 (no song, a bad index or clef: nothing changes). */
+NX_API int NX_SetVisibleTracks(const int* tracks, const int* clefs, int count);
 NX_API void NX_Set8vaShow(bool on);
 NX_API void NX_SetTabFret(int fret);
 NX_API void NX_SetBallanceNote(bool on);

@@ -73,6 +73,8 @@ public:
     int RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,
                       int partSelector, int lyricGroup, int chordFlag);
     int UpdateTabTrack();
+    // One track's notes and notation again, as the rebuild of every track does.
+    void RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup);
 
     // Tracks and visibility.
     CKScoreTrack* TrackAt(int i) const;

@@ -21,6 +21,32 @@ bool IsSelected(const CKScoreTrack& track, int partSelector) {
 
 }  // namespace
 
+void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup) {
+    const NoteLineOffsets offsets = RememberNoteLineOffsets(*track);
+    track->ClearNotes();
+    track->ClearGraceNotes();
+    track->ClearNoteLines();
+    track->ClearParts();
+    track->BuildNotes(transpose, keySig, keyMode);
+    track->BuildParts(true, transpose);
+    track->lyricVerse = static_cast<int16_t>(lyricGroup);
+    if (track->printLyrics != 0) track->AttachLyrics();
+    // Notes join their lines by the positions they have under the clef.
+    if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+    else track->ApplyClefToNotes();
+    ReattachMarksToNotes(*track);
+    if (track->IsTabTrack()) track->ApplyTabRanges();
+    track->ApplyFixedPositionRanges();
+    track->BuildGraceNotes(1, transpose);
+    track->AttachChordSymbols();
+    track->AttachTempoMarks();
+    ApplyOctaveRange(track);
+    track->ArrangeNotation();
+    RestoreNoteLineOffsets(*track, offsets);
+    track->BuildVisiblePartList(false);
+    track->ForgetPlayedParts();
+}
+
 int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,
                                int partSelector, int lyricGroup, int chordFlag) {
     if (mode != kCapoMode) {
@@ -29,29 +55,7 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             if (track->IsTabTrack()) track->saveBasePositions = 1;
             if (track->flags & CKBaseTrack::kGuitarTab) guitarTabFret = 0;
             if (!IsSelected(*track, partSelector)) continue;
-            const NoteLineOffsets offsets = RememberNoteLineOffsets(*track);
-            track->ClearNotes();
-            track->ClearGraceNotes();
-            track->ClearNoteLines();
-            track->ClearParts();
-            track->BuildNotes(transpose, keySig, keyMode);
-            track->BuildParts(true, transpose);
-            track->lyricVerse = static_cast<int16_t>(lyricGroup);
-            if (track->printLyrics != 0) track->AttachLyrics();
-            // Notes join their lines by the positions they have under the clef.
-            if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
-            else track->ApplyClefToNotes();
-            ReattachMarksToNotes(*track);
-            if (track->IsTabTrack()) track->ApplyTabRanges();
-            track->ApplyFixedPositionRanges();
-            track->BuildGraceNotes(1, transpose);
-            track->AttachChordSymbols();
-            track->AttachTempoMarks();
-            ApplyOctaveRange(track);
-            track->ArrangeNotation();
-            RestoreNoteLineOffsets(*track, offsets);
-            track->BuildVisiblePartList(false);
-            track->ForgetPlayedParts();
+            RebuildTrack(track, transpose, keySig, keyMode, lyricGroup);
         }
     }
     if (CKScoreTrack* first = VisibleTrack(0)) first->AttachChordSymbols();

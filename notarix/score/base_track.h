@@ -410,6 +410,8 @@ public:
     uint32_t flags = kInitialFlags;
     uint32_t voice = 0x10220;
     int32_t clef = 1;
+    // A clef the host chose for this track (0: the build chooses); kept across rebuilds.
+    int32_t chosenClef = 0;
     int32_t lowerClef = 4;
     int32_t clefExtra = 0;
     int32_t hasTuplets = 0;

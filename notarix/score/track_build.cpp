@@ -174,7 +174,8 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
     maxKey = highest;
 
     bool rangeDecided = false;
-    if (sourceTrack != nullptr) clef = sourceTrack->clef;
+    if (chosenClef != 0) clef = chosenClef;
+    else if (sourceTrack != nullptr) clef = sourceTrack->clef;
     else if (flags & kFixedTreble) clef = kTrebleClef;
     else if (flags & kFixedBass) clef = kBassClef;
     else if (flags & kLowBass) clef = kLowBassClef;

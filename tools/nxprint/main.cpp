@@ -1,5 +1,6 @@
-// nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE]: prints a MIDI file as the main
-// program does and reports {"pages": n, "measures": m, "totalMs": t}.
+// nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all]: prints a
+// MIDI file's piano staves (or a staff view mode's tracks, or every note track) as the main
+// program prints and reports {"pages": n, "measures": m, "totalMs": t, "tracks": [...]}.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,13 +16,41 @@
 namespace {
 
 int Usage(const std::string& problem) {
-    std::cerr << "nxprint: " << problem << "\nusage: nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE]\n";
+    std::cerr << "nxprint: " << problem << "\nusage: nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all]\n";
     return 2;
 }
 
 std::optional<int> ParsePage(const std::string& text) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return {};
     return std::stoi(text);
+}
+
+constexpr int kLastViewMode = 19;
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string TracksJson(const std::vector<nxprint::ShownStaff>& staves) {
+    std::string out = "[";
+    for (size_t i = 0; i < staves.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += "{\"name\": " + JsonString(staves[i].name) + ", \"clef\": " + JsonString(staves[i].clef) + "}";
+    }
+    return out + "]";
 }
 
 // Empty when the arguments are good; otherwise the problem.
@@ -31,11 +60,17 @@ std::string ParseOptions(const std::vector<std::string>& args, nxprint::PrintJob
         const std::string& arg = args[i];
         if (arg == "--piano") {
             options->piano = true;
-        } else if (arg == "--page" || arg == "--lyrics") {
+        } else if (arg == "--all") {
+            options->all = true;
+        } else if (arg == "--page" || arg == "--lyrics" || arg == "--view-mode") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--lyrics") {
                 *lyricsFile = value;
+            } else if (arg == "--view-mode") {
+                const std::optional<int> mode = ParsePage(value);
+                if (!mode || *mode > kLastViewMode) return "--view-mode wants a staff view mode from 0 to 19: " + value;
+                options->viewMode = *mode;
             } else if (std::optional<int> page = ParsePage(value)) {
                 options->page = *page;
             } else {
@@ -48,6 +83,7 @@ std::string ParseOptions(const std::vector<std::string>& args, nxprint::PrintJob
         }
     }
     if (files.size() != 2) return "wants IN.mid and OUT.pdf";
+    if (options->all && options->viewMode) return "--all and --view-mode exclude each other";
     options->in = files[0];
     options->out = files[1];
     return {};
@@ -83,7 +119,7 @@ int main(int argc, char** argv) {
         std::cerr << "nxprint: no PDF pages written to " << job.out << "\n";
         return 1;
     }
-    std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d}\n", result.pages, result.measures,
-                result.totalMs);
+    std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d, \"tracks\": %s}\n", result.pages,
+                result.measures, result.totalMs, TracksJson(result.staves).c_str());
     return 0;
 }

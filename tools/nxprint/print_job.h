@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tools/nxprint/staff_choice.h"
 
 namespace nxprint {
 
@@ -13,6 +16,8 @@ struct PrintJob {
     bool piano = false;
     int page = -1;  // -1 every page, else one 0-based page
     std::optional<std::u16string> lyrics;
+    std::optional<int> viewMode;  // a staff view mode of the engine instead of the piano staves
+    bool all = false;             // every track that has notes
 };
 
 struct PrintResult {
@@ -20,6 +25,7 @@ struct PrintResult {
     int pages = 0;  // 0 when no PDF was written
     int measures = 0;
     int totalMs = 0;
+    std::vector<ShownStaff> staves;  // top to bottom
 };
 
 // Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints

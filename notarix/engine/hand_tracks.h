@@ -1,0 +1,34 @@
+// The two hand parts of a piano piece among a song's tracks, and which of them sounds higher.
+#ifndef NOTARIX_ENGINE_HAND_TRACKS_H
+#define NOTARIX_ENGINE_HAND_TRACKS_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CKScoreTrack;
+
+namespace notarix {
+
+enum class Hand { None, Right, Left };
+
+// The hand a track name marks ("Right Hand", "Piano LH", ...); the last hand word wins.
+Hand HandOfName(const std::string& name);
+
+// Mean key of the track's notes; -1 without notes.
+int MeanKey(const CKScoreTrack& track);
+
+struct HandPair {
+    int upper = -1;  // track indexes; upper sounds higher
+    int lower = -1;
+};
+
+// The first right-hand-named and the first left-hand-named note track, else the two note tracks
+// in `sameChannel` (the tracks of one channel), ordered by how high they sound.
+std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks,
+                                     const std::vector<int>& sameChannel);
+
+}  // namespace notarix
+
+#endif
