@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, and prints a song to PDF as the engine engraves it.
-# usage: ./run.sh [FILE.mid [OUT.pdf]] [nxprint options: --piano --page K --lyrics FILE]
+# usage: ./run.sh [FILE.mid [OUT.pdf]] [nxprint options: --piano --page K --lyrics FILE --view-mode N --all]
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./scripts/packages.sh

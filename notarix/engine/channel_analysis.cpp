@@ -117,12 +117,7 @@ int CNotarix::AnalyzeChannels() {
     bool handsFound = false;
     if (FollowsNoSongConventions()) {
         // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
-        std::vector<int> sameChannel;
-        if (info.melody.port >= 0 && info.melody.channel >= 0 && info.melody.channel < 16) {
-            const ChannelRecord& r = channels_[info.melody.port * 16 + info.melody.channel];
-            sameChannel = {r.slots[0], r.slots[1]};
-        }
-        if (const auto hands = notarix::FindHandPair(staff_->tracks, sameChannel)) {
+        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
             info.melody = placed[hands->upper];
             info.second = placed[hands->lower];
             handsFound = true;

@@ -55,8 +55,7 @@ int MeanKey(const CKScoreTrack& track) {
     return static_cast<int>(sum / static_cast<long long>(track.notes.size()));
 }
 
-std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks,
-                                     const std::vector<int>& sameChannel) {
+std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
     const int n = static_cast<int>(tracks.size());
     int right = -1, left = -1;
     for (int i = 0; i < n; ++i) {
@@ -67,10 +66,6 @@ std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTr
         if (hand == Hand::Left && left < 0) left = i;
     }
     if (right >= 0 && left >= 0) return Ordered(tracks, right, left);
-    std::vector<int> parts;
-    for (int i : sameChannel)
-        if (i >= 0 && i < n && tracks[i] && IsHandPart(*tracks[i])) parts.push_back(i);
-    if (parts.size() == 2) return Ordered(tracks, parts[0], parts[1]);
     return std::nullopt;
 }
 

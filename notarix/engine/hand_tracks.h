@@ -24,10 +24,9 @@ struct HandPair {
     int lower = -1;
 };
 
-// The first right-hand-named and the first left-hand-named note track, else the two note tracks
-// in `sameChannel` (the tracks of one channel), ordered by how high they sound.
-std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks,
-                                     const std::vector<int>& sameChannel);
+// The first right-hand-named and the first left-hand-named note track, ordered by how high
+// they sound.
+std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks);
 
 }  // namespace notarix
 

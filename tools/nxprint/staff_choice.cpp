@@ -87,8 +87,9 @@ StaffPlan AllNoteTracks(const CNotarix& engine) {
     if (staff == nullptr) return plan;
     for (size_t i = 0; i < staff->tracks.size(); ++i) {
         if (!staff->tracks[i] || !IsFileNoteTrack(*staff->tracks[i])) continue;
+        const CKScoreTrack& t = *staff->tracks[i];
         plan.tracks.push_back(static_cast<int>(i));
-        plan.clefs.push_back(0);
+        plan.clefs.push_back(t.IsDrumKit() ? 0 : ClefOf(t, true));
     }
     return plan;
 }

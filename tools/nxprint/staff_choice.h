@@ -19,7 +19,8 @@ struct StaffPlan {
 // nearly all of a staff's notes lie on the other side of middle C.
 StaffPlan PianoStaves(const CNotarix& engine);
 
-// Every track of the file that has notes, in file order, in its own clef.
+// Every track of the file that has notes, in file order: treble clef, or bass clef when nearly all
+// its notes lie below middle C; drums keep their own.
 StaffPlan AllNoteTracks(const CNotarix& engine);
 
 struct ShownStaff {

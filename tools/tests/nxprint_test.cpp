@@ -15,6 +15,7 @@
 #include "tests/support/print_mode_probe.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/two_hand_song.h"
 
 namespace {
 
@@ -187,3 +188,48 @@ TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> StavesOf(const Json::Value& json) {
+    std::vector<std::pair<std::string, std::string>> staves;
+    for (const Json::Value& t : json["tracks"]) staves.emplace_back(t["name"].asString(), t["clef"].asString());
+    return staves;
+}
+
+}  // namespace
+
+TEST_F(NxprintPagesTest, TwoHandsPrintAsPianoStavesOrAsAsked) {
+    using Staves = std::vector<std::pair<std::string, std::string>>;
+    const std::string song = dir_ + "/hands.mid";
+    ASSERT_TRUE(testsupport::WriteFile(song, testsupport::BuildTwoHandSong({})));
+    const struct {
+        const char* options;
+        Staves staves;
+    } cases[] = {
+        {"", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}},
+        {"--all", {{"Left Hand", "bass"}, {"Right Hand", "treble"}, {"Drums", "percussion"}, {"Bass", "bass"}}},
+        {"--view-mode 1", {{"Right Hand", "treble"}}},
+    };
+    for (const auto& c : cases) {
+        PrintRun run = Run(song + " " + out_ + " " + c.options);
+        ASSERT_EQ(run.status, 0) << c.options << run.err;
+        EXPECT_EQ(StavesOf(run.json), c.staves) << c.options;
+        EXPECT_GE(run.json["pages"].asInt(), 1) << c.options;
+    }
+    EXPECT_EQ(Run(song + " " + out_ + " --all --view-mode 1").status, 2);
+    EXPECT_EQ(Run(song + " " + out_ + " --view-mode 20").status, 2);
+}
+
+TEST_F(NxprintPagesTest, StaffTakesTheOtherClefWhenNearlyAllItsNotesLieBeyondMiddleC) {
+    // A single melody below middle C prints in bass clef.
+    testsupport::SmfBuilder b;
+    b.Division(192);
+    auto& t = b.Track().Name("Low Tune").Tempo(0, 500000);
+    for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, 48 + i % 5, 90).NoteOff(192, 0, 48 + i % 5);
+    const std::string song = dir_ + "/low.mid";
+    ASSERT_TRUE(testsupport::WriteFile(song, b.Build()));
+    PrintRun run = Run(song + " " + out_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StavesOf(run.json), (std::vector<std::pair<std::string, std::string>>{{"Low Tune", "bass"}}));
+}
