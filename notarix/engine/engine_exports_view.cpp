@@ -93,11 +93,9 @@ NX_API void NX_SetNoteScaleType(int type) {
     if (CNotarix* e = EngineWithStaff()) e->SetNoteScaleType(type);
 }
 
-// The grades' address cannot travel in an int on a 64-bit host: first and last are not read
-// and the strip shows the grades the shown tracks already hold.
-NX_API int NX_SetGradeViewMode(int* width, int, int, int spacing) {
+NX_API int NX_SetGradeViewMode(int* width, int first, const int* last, int spacing) {
     CNotarix* e = EngineWithStaff();
-    return e ? e->SetGradeViewMode(width, nullptr, 0, spacing) : -1;
+    return e ? e->SetGradeViewMode(width, last, first, spacing) : -1;
 }
 
 NX_API void NX_SetLyricSizeRate(float rate) {

@@ -314,8 +314,9 @@ public:
     void SetViewStyle(int style);
     void SetStaffStyle(int first, int second);
     void SetHymnInfo(int first, int second, int third);
-    // The grade strip with the sections of the given per-note grades (one per note of each
-    // shown track); null grades keep the grades the shown tracks hold.
+    // The grade strip of the first shown track with the sections of the given per-note grades
+    // (one per note of that track); no grades keep the grades the track holds. The shown
+    // tracks are given back afterwards.
     int SetGradeViewMode(int* width, const int32_t* grades, int count, int spacing);
     void GetGradePartInfos(int* measures, int* values, int max) const;
     // Rearranges the measures horizontally and marks the page dirty.

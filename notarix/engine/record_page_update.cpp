@@ -39,6 +39,7 @@ bool CNotarix::RenderPageWithRecordTracks(bool full) {
         track->ArrangeEditNotation();
     }
     noteInput_.firstChangedTick = clock;
+    staff_->gradeMarkGroups = 0;
     if (staff_->partLen) staff_->partLen->ArrangeRecordTracks();
     if (time == -1) {
         rtStop_ = true;

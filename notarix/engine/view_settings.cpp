@@ -206,16 +206,19 @@ int CNotarix::SetGradeViewMode(int* width, const int32_t* grades, int count, int
     const uint32_t savedFlags = layout.layoutFlags;
     const int16_t savedGrade = layout.gradeViewMode;
     const int savedMode = staffViewMode;
+    const std::vector<int> savedTracks = staff_->auxList;
 
     layout.layoutFlags = StaffLayout::kGradeView;
     layout.gradeViewMode = 1;
     layout.viewOrigin[0] = layout.viewOrigin[1] = 0;
+    // The strip is one track high: it shows the first shown track alone.
+    staff_->SetVisibleTracks(savedTracks.data(), 1);
     int w = staff_->ArrangeGradeView(nullptr, nullptr);
     if (w < 1) w = 1;
     Relayout(w, kGradeStripHeight, spacing);
     if (width != nullptr) *width = w;
     // The sections are collected on the strip, where the measures have their strip x.
-    if (grades != nullptr) {
+    if (grades != nullptr && count > 0) {
         staff_->CollectGradeParts(count, grades);
     } else {
         for (int i = 0; i < staff_->VisibleTrackCount(false); ++i) {
@@ -243,6 +246,7 @@ int CNotarix::SetGradeViewMode(int* width, const int32_t* grades, int count, int
     layout.gradeViewMode = savedGrade;
     ApplyStyleOptions();
     layout.viewOrigin[0] = layout.viewOrigin[1] = 0;
+    staff_->SetVisibleTracks(savedTracks.data(), static_cast<int>(savedTracks.size()));
     ApplyStaffViewMode(savedMode, false);
     pageDirty_ = 1;
     return static_cast<int>(gradeMeasures_.size());

@@ -211,11 +211,11 @@ NX_API void NX_SetViewStyle(int style);
 NX_API void NX_SetStaffStyle(int first, int second);
 NX_API void NX_SetHymnInfo(int first, int second, int third);
 NX_API void NX_SetNoteScaleType(int type);
-/* Lays the song out as the grade strip (width returned through width, 180 high, spacing is its
-   line space) and returns its section count. The per-note grades cannot travel in an int on a
-   64-bit host: first and last are not read, and the sections come from the grades the shown
-   tracks already hold. */
-NX_API int NX_SetGradeViewMode(int* width, int first, int last, int spacing);
+/* Lays the first shown track out as the grade strip (width returned through width, 180 high,
+   spacing is its line space), grades its notes and returns its section count. last holds first
+   grades, one per note of the track in order (0 and -100 leave a note ungraded); a null last,
+   or a first below 1, keeps the grades the track already holds. */
+NX_API int NX_SetGradeViewMode(int* width, int first, const int* last, int spacing);
 NX_API void NX_SetLyricSizeRate(float rate);
 NX_API void NX_SetCodeSizeRate(float rate);
 NX_API void NX_SetIncreaseFont(int a, int b, int c);

@@ -203,6 +203,10 @@ public:
     int32_t printRangeEnd = -1;
     uint32_t gradeMarkGroups = 0;
 
+    // Reset by every full visible-part rebuild: the layout count to 0, the lyric row count to 1.
+    int32_t layoutCount = 0;
+    int32_t lyricRowCount = 1;
+
     // Key words of the loaded song as the engine hands them over after a plain load.
     int32_t keyMode = 0;  // 0 major, else minor
     int32_t songKey = 0;  // sharps positive, flats negative

@@ -186,8 +186,9 @@ void CKRelayoutPass::SplitPrintRange() {
 void CKRelayoutPass::SelectGradeParts() {
     const int shown = owner->VisibleTrackCount(false);
     const uint32_t groups = owner->gradeMarkGroups;
+    // Without a selection every measure stays, also one whose chords the join test refuses.
+    if (groups == 0) return;
     const auto carriesGroup = [groups](const CKScorePart* part) {
-        if (groups == 0) return true;
         const bool has[] = {part->HasMarkGroupA(), part->HasMarkGroupB(), part->HasMarkGroupC(),
                             part->HasMarkGroupD(), part->HasMarkGroupE()};
         for (int g = 0; g < 5; ++g)
@@ -385,7 +386,31 @@ void CKRelayoutPass::FindVerseRepeats() {
 }
 
 void CKRelayoutPass::JoinRepeatRuns() {
-    if (!repeatRuns || owner == nullptr) return;
+    if (owner == nullptr) return;
+    const int shown = owner->VisibleTrackCount(false);
+    if (repeatRuns) JoinRecordedRuns();
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> kept;
+        for (int32_t index : track->visibleParts) {
+            CKScorePart* part = track->parts[index].get();
+            if (part->merged == 0) {
+                part->visibleIndex = -1;
+                continue;
+            }
+            part->visibleIndex = static_cast<int32_t>(kept.size());
+            kept.push_back(index);
+        }
+        track->visibleParts = std::move(kept);
+    }
+    // A grade selection still applies to the joined measures.
+    SelectGradeParts();
+    owner->VisibleTrack(0);
+    owner->VisibleTrack(1);
+}
+
+void CKRelayoutPass::JoinRecordedRuns() {
     const int shown = owner->VisibleTrackCount(false);
     for (const auto& run : *repeatRuns) {
         for (int p = 0; p < run->partCount; ++p) {
@@ -404,20 +429,5 @@ void CKRelayoutPass::JoinRepeatRuns() {
                 track->parts[b]->merged = 0;
             }
         }
-    }
-    for (int k = 0; k < shown; ++k) {
-        CKScoreTrack* track = owner->VisibleTrack(k);
-        if (track == nullptr) continue;
-        std::vector<int32_t> kept;
-        for (int32_t index : track->visibleParts) {
-            CKScorePart* part = track->parts[index].get();
-            if (part->merged == 0) {
-                part->visibleIndex = -1;
-                continue;
-            }
-            part->visibleIndex = static_cast<int32_t>(kept.size());
-            kept.push_back(index);
-        }
-        track->visibleParts = std::move(kept);
     }
 }

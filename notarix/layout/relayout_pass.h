@@ -35,7 +35,8 @@ public:
                          int jEnd, int active, int firstStep);
     void RecordRepeatRun(const std::vector<int32_t>& first, const std::vector<int32_t>& second);
     int FindRepeatInVerse(int s, int w);
-    // Each recorded run prints once with a repeat count where every shown track joins.
+    // Each recorded run prints once with a repeat count where every shown track joins; then
+    // the grade selection runs over the joined measures.
     void JoinRepeatRuns();
     void DeleteTrailingSleepParts();
     // Measures past the last one holding a line in any shown track: the song's end lies a
@@ -46,7 +47,8 @@ public:
     // Print: only the measures that meet the staff's print range stay shown.
     void SplitPrintRange();
     // Grade view: a measure stays shown when, on every shown track, it can stand as a pass of
-    // its own and carries one of the bar-mark groups the staff asks for.
+    // its own and carries one of the bar-mark groups the staff asks for; without asked groups
+    // every measure stays.
     void SelectGradeParts();
 
     CKMidiStaff* owner;
@@ -58,6 +60,8 @@ public:
 private:
     // Every shown track joins parts a and b (indices among all parts).
     bool AllTracksJoin(int a, int b, int exact) const;
+    // Marks the second pass of each recorded run merged into its first where all tracks join.
+    void JoinRecordedRuns();
     // Keeps the shown measures at the visible positions keep accepts (given the first shown
     // track's measure) on every shown track, and numbers them again.
     void KeepVisibleParts(const std::function<bool(int, const CKScorePart*)>& keep);

@@ -210,6 +210,10 @@ bool CKBaseTrack::IsRhythmTrack() const { return (flags & (kFixedBass | kFixedTr
 
 void CKBaseTrack::BuildVisiblePartList(bool onlySounding) {
     visibleParts.clear();
+    if (!onlySounding && staff != nullptr) {
+        staff->layoutCount = 0;
+        staff->lyricRowCount = 1;
+    }
     const bool dropSilent = !onlySounding && notarix::Settings().lastSleepPartDelete;
     bool soundingSeen = false;
     int next = 0;

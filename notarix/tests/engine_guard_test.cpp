@@ -41,7 +41,7 @@ const GuardCase kCases[] = {
     {"NX_IsEtudeMIDI", kE, [] { return R(NX_IsEtudeMIDI()); }, 0},
     {"NX_ResizeStaff", kE, [] { return R(NX_ResizeStaff(800, 600)); }, 0},
     {"NX_SetStaffViewMode", kE, [] { return R(NX_SetStaffViewMode(1, false)); }, 0},
-    {"NX_SetGradeViewMode", kE, [] { int w = kSentinel; return Untouched(R(NX_SetGradeViewMode(&w, 0, 1, 10)), w); }, -1},
+    {"NX_SetGradeViewMode", kE, [] { int w = kSentinel; return Untouched(R(NX_SetGradeViewMode(&w, 0, nullptr, 10)), w); }, -1},
     {"NX_SetFixedCourseCntMode", kE, [] { return R(NX_SetFixedCourseCntMode(1, 2)); }, -1},
     {"NX_IsAllPartNoVisible", kE, [] { return R(NX_IsAllPartNoVisible()); }, 0},
     {"NX_SetLyricFont", kE, [] { return R(NX_SetLyricFont(u"Foo")); }, 0},

@@ -276,7 +276,7 @@ TEST_F(EngineViewSettingsTest, SizeRatesRelayoutWithTheirNewSizes) {
 TEST_F(EngineViewSettingsTest, GradeViewRestoresTheScreenLayout) {
     Load();
     int width = -1;
-    EXPECT_GE(NX_SetGradeViewMode(&width, 0, 7, 10), 0);
+    EXPECT_GE(NX_SetGradeViewMode(&width, 0, nullptr, 10), 0);
     EXPECT_GT(width, 0);
     EXPECT_FALSE(Staff().layout.IsGradeView());
     EXPECT_EQ(Staff().layout.gradeViewMode, 0);
@@ -296,7 +296,7 @@ TEST_F(EngineViewSettingsTest, GradeSectionsAreCopiedUpToTheCallersRoom) {
     grades[0] = grades[1] = grades[2] = 80;  // the notes of measures 0, 1 and 2
     first->BuildGradeLists(grades.data(), static_cast<int>(grades.size()));
     int width = 0;
-    ASSERT_EQ(NX_SetGradeViewMode(&width, 0, 0, 0), 3);
+    ASSERT_EQ(NX_SetGradeViewMode(&width, 0, nullptr, 0), 3);
     const struct {
         int max;
         int copied;
@@ -315,11 +315,13 @@ TEST_F(EngineViewSettingsTest, GradeSectionsAreCopiedUpToTheCallersRoom) {
     std::vector<int> measures(3, -7);
     NX_GetGradePartInfos(measures.data(), nullptr, 3);
     EXPECT_EQ(measures[0], -7);
-    // The interface never reads first and last as an address.
-    EXPECT_EQ(NX_SetGradeViewMode(&width, INT32_MIN, 0x7FFF1234, 10), 3);
+    // A count below one hands no grades: the held ones stay.
+    const int ungraded[1] = {0};
+    EXPECT_EQ(NX_SetGradeViewMode(&width, INT32_MIN, ungraded, 10), 3);
+    EXPECT_EQ(NX_SetGradeViewMode(&width, 0, ungraded, 10), 3);
 }
 
-TEST_F(EngineViewSettingsTest, GradesGivenToTheEngineMakeSectionsOnTheStrip) {
+TEST_F(EngineViewSettingsTest, GradesGivenThroughTheInterfaceMakeSectionsOnTheStrip) {
     Load();
     const int notes = static_cast<int>(Staff().VisibleTrack(0)->notes.size());
     ASSERT_GE(notes, 6);
@@ -328,7 +330,7 @@ TEST_F(EngineViewSettingsTest, GradesGivenToTheEngineMakeSectionsOnTheStrip) {
     grades[4] = 60;
     grades[5] = -100;  // not graded
     int width = 0;
-    ASSERT_EQ(notarix::Engine()->SetGradeViewMode(&width, grades.data(), notes, 12), 2);
+    ASSERT_EQ(NX_SetGradeViewMode(&width, notes, grades.data(), 12), 2);
     int measures[2] = {0, 0};
     int values[2] = {0, 0};
     NX_GetGradePartInfos(measures, values, 2);
@@ -336,15 +338,34 @@ TEST_F(EngineViewSettingsTest, GradesGivenToTheEngineMakeSectionsOnTheStrip) {
     EXPECT_EQ(measures[1], 5);
     EXPECT_LT(values[0], values[1]);
     EXPECT_LT(values[1], width);
-    // The held grades serve the interface's next strip.
-    EXPECT_EQ(NX_SetGradeViewMode(&width, 0, 0, 12), 2);
+    // The held grades serve the next strip; fewer grades than notes grade the first ones.
+    EXPECT_EQ(NX_SetGradeViewMode(&width, 0, nullptr, 12), 2);
+    EXPECT_EQ(NX_SetGradeViewMode(&width, 2, grades.data(), 12), 1);
+}
+
+// The strip holds the first shown track alone; the shown tracks come back afterwards.
+TEST_F(EngineViewSettingsTest, GradeStripShowsTheFirstTrackAlone) {
+    Load();
+    ASSERT_TRUE(NX_SetStaffViewMode(19, true));  // every track
+    ASSERT_GE(Staff().VisibleTrackCount(false), 2);
+    const std::vector<int> shown = Staff().auxList;
+    CKScoreTrack* second = Staff().VisibleTrack(1);
+    std::vector<int> grades(64, 70);
+    ASSERT_GE(second->notes.size(), 1u);
+    int width = 0;
+    EXPECT_GT(NX_SetGradeViewMode(&width, static_cast<int>(grades.size()), grades.data(), 10), 0);
+    EXPECT_EQ(Staff().auxList, shown);
+    EXPECT_FALSE(Staff().VisibleTrack(0)->gradeNotes.empty());
+    EXPECT_TRUE(second->gradeNotes.empty());
+    EXPECT_TRUE(second->gradeParts.empty());
+    EXPECT_GT(NX_UpdateTime(0, nullptr, nullptr), 0);
 }
 
 TEST_F(EngineViewSettingsTest, GradeSpacingIsTheStripsLineSpace) {
     Load();
     for (int spacing : {8, 12, 16}) {
         int width = 0;
-        NX_SetGradeViewMode(&width, 0, 0, spacing);
+        NX_SetGradeViewMode(&width, 0, nullptr, spacing);
         EXPECT_EQ(Staff().layout.currentSize, spacing);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "layout/midi_staff.h"
@@ -177,8 +178,11 @@ TEST_F(MeasureSpacingTest, NumberNamesNeedTheirRoom) {
     ASSERT_EQ(staff->partLen->ComputeDensity(0, -1, &info), 1);
     info.density = 0.001;
     ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
-    const int room = MeasureInFontSlot(staff->layout, kFontSlotNoteName, "9#");
-    EXPECT_GE(info.density * 240, room - 1);
+    // Each quarter line gets the room of the widest name, which sets the density.
+    const int room = std::max(MeasureInFontSlot(staff->layout, kFontSlotNoteName, "9#"),
+                              MeasureInFontSlot(staff->layout, kFontSlotNoteName, "\xEC\x8F\xA0#"));
+    ASSERT_GT(room, 0);
+    EXPECT_DOUBLE_EQ(info.density * 240, room);
 }
 
 }  // namespace

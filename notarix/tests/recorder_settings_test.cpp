@@ -64,6 +64,27 @@ TEST_F(RecorderTest, RecordTrackPageRedrawsAfterSixtyMsOfSongTimeOrWhenAskedInFu
     EXPECT_FALSE(E().RenderPageWithRecordTracks(true));
 }
 
+TEST_F(RecorderTest, RecordTrackPageClearsTheGradeSelection) {
+    LoadPractice(1);
+    Begin();
+    E().SetSongTime(500);
+    const struct {
+        bool full;
+        int32_t time;
+        uint32_t after;
+    } cases[] = {
+        {true, 500, 0},
+        {false, 510, 0x9},  // throttled: nothing is fitted
+        {false, 4000, 0},
+    };
+    for (const auto& c : cases) {
+        E().Staff()->gradeMarkGroups = 0x9;
+        E().SetSongTime(c.time);
+        E().RenderPageWithRecordTracks(c.full);
+        EXPECT_EQ(E().Staff()->gradeMarkGroups, c.after) << c.time;
+    }
+}
+
 TEST_F(RecorderTest, TimeFollowingWithRecordTracksRedrawsThemAtMostEverySixtyMs) {
     LoadPractice(1);
     Begin();

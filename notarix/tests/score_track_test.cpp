@@ -224,6 +224,18 @@ TEST_F(ScoreTrackTest, DrumKitLinesSortByPosition) {
     EXPECT_EQ((*line->entries)[0].pitchKey, -3);
 }
 
+// Only the full rebuild resets the staff's layout count and lyric row count.
+TEST_F(ScoreTrackTest, FullVisiblePartRebuildResetsTheStaffCounts) {
+    AddPart(0, 1920);
+    for (bool onlySounding : {true, false}) {
+        staff.layoutCount = 5;
+        staff.lyricRowCount = 3;
+        track.BuildVisiblePartList(onlySounding);
+        EXPECT_EQ(staff.layoutCount, onlySounding ? 5 : 0) << onlySounding;
+        EXPECT_EQ(staff.lyricRowCount, onlySounding ? 3 : 1) << onlySounding;
+    }
+}
+
 TEST_F(ScoreTrackTest, VisiblePartLists) {
     CKScorePart* a = AddPart(0, 1920);
     CKScorePart* b = AddPart(1920, 1920, 0x2000000);

@@ -111,7 +111,16 @@ TEST_F(SystemFittingTest, GradeViewPutsEveryMeasureOnOneLine) {
     staff->layout.layoutFlags |= StaffLayout::kGradeView;
     ASSERT_EQ(staff->partLen->Arrange(nullptr), 1);
     EXPECT_EQ(track->systemStarts, std::vector<int>{0});
-    EXPECT_GT(staff->partLen->GradeViewWidth(), 8 * 104);
+    // Each measure: lead-in 4 + width 100 + the header room x 1.05; then the indent 50 x 1.05.
+    const struct {
+        int32_t clefSize;
+        int width;
+    } cases[] = {{0, 8 * 104 + 53}, {10, 8 * (104 + 42) + 53}};
+    for (const auto& c : cases) {
+        staff->layout.staffSizeCopy1 = c.clefSize;
+        staff->layout.staffSize3x = 3 * c.clefSize;
+        EXPECT_EQ(staff->partLen->GradeViewWidth(), c.width) << c.clefSize;
+    }
 }
 
 TEST_F(SystemFittingTest, OtherTracksTakeTheFirstTracksWidths) {

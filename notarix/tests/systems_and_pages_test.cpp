@@ -395,6 +395,28 @@ TEST_F(RepeatRunTest, JoinedRunsPrintOnce) {
     EXPECT_EQ(track->parts[8]->visibleIndex, 4);
 }
 
+// After joining, the grade selection keeps only the measures that carry an asked group.
+TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
+    const struct {
+        uint32_t groups;
+        std::vector<int32_t> parts;
+    } cases[] = {{0x1, {10}}, {0x8, {}}};
+    for (const auto& c : cases) {
+        track->BuildVisiblePartList(false);
+        track->parts[10]->barFlags |= 0x40;  // group A
+        track->parts[5]->barFlags |= 0x40;   // group A, but the second pass of measure 1
+        staff->gradeMarkGroups = c.groups;
+        ResetCurrentTracks();
+        CKRelayoutPass pass(staff.get());
+        pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
+        pass.JoinRepeatRuns();
+        EXPECT_EQ(track->visibleParts, c.parts) << c.groups;
+        EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 0) << c.groups;
+        EXPECT_EQ(track->parts[0]->repeatCount, 4) << c.groups;
+        EXPECT_EQ(CurrentTrack(0), track) << c.groups;
+    }
+}
+
 TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {
     testsupport::LayoutTestScope scope;
     auto staff = testsupport::MakeSmallSong();
