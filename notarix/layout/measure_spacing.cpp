@@ -264,7 +264,8 @@ int CKMngPartLen::PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int v
     LineRange(track, part, voice, &first, &end);
     if (!compressed) {
         for (int i = first; i < end; ++i) lines[i]->textAlign = 1;
-        for (int i = first; i + 1 < end; ++i) {
+        // The last line of the measure looks at the first of the next one.
+        for (int i = first; i < end && i + 1 < static_cast<int>(lines.size()); ++i) {
             const CKScoreNoteLine* next = lines[i + 1].get();
             if (next->IsRest() || !next->hasLyric) lines[i]->textAlign = 0;
         }
@@ -484,54 +485,74 @@ int CKMngPartLen::CommonStep(int v, int merged) const {
     return divisor > 1 ? divisor : 1;
 }
 
+const CKScorePart* CKMngPartLen::MergedPassOf(const CKBaseTrack* track, const CKScorePart* part) {
+    if (track == nullptr || part == nullptr) return nullptr;
+    if (part->GetRepeatCount() <= 0 || (part->sameNotes && part->sameLyrics) || part->repeatCount < 0) return nullptr;
+    if (part->repeatCount >= static_cast<int>(track->parts.size())) return nullptr;
+    const CKScorePart* merged = track->parts[part->repeatCount].get();
+    return merged != part ? merged : nullptr;
+}
+
 int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
     const int n = VisibleTracks();
     CKScoreTrack* first = owner->VisibleTrack(0);
     const CKScorePart* firstPart = PartOf(first, v, false);
     if (firstPart == nullptr) return 0;
-    bool needed = n > 1;
-    for (int k = 0; k < n && !needed; ++k) {
-        const CKScorePart* part = PartOf(owner->VisibleTrack(k), v, false);
-        needed = part != nullptr && (part->voiceCount >= 2 || part->lineCount[1] > 0);
-    }
-    if (!needed) return 0;
     const int partStart = firstPart->startTick;
-    std::set<int> ends;
+    // Every pass scanned: the part of each track, then the merged passes shifted onto it.
+    struct Pass {
+        const CKScoreTrack* track;
+        const CKScorePart* part;
+        int shift;  // added to the pass's ticks to place them in part v
+    };
+    std::vector<Pass> passes;
+    bool needed = n > 1;
     for (int k = 0; k < n; ++k) {
         const CKScoreTrack* track = owner->VisibleTrack(k);
         const CKScorePart* part = PartOf(track, v, false);
         if (part == nullptr) continue;
+        passes.push_back({track, part, 0});
+        needed = needed || part->voiceCount >= 2 || part->lineCount[1] > 0;
+    }
+    for (int k = 0, count = static_cast<int>(passes.size()); k < count; ++k) {
+        const CKScorePart* merged = MergedPassOf(passes[k].track, passes[k].part);
+        if (merged == nullptr) continue;
+        passes.push_back({passes[k].track, merged, passes[k].part->startTick - merged->startTick});
+        needed = true;
+    }
+    if (!needed) return 0;
+    std::set<int> ends;
+    for (const Pass& pass : passes) {
         for (int voice = 0; voice < 2; ++voice) {
             int lo = 0, hi = 0;
-            LineRange(track, part, voice, &lo, &hi);
+            LineRange(pass.track, pass.part, voice, &lo, &hi);
             for (int i = lo; i < hi; ++i) {
-                const CKScoreNoteLine* line = track->noteLines[voice][i].get();
-                const int end = line->tick + line->duration - partStart;
-                if (end > 0 && end <= part->length) ends.insert(end);
+                const CKScoreNoteLine* line = pass.track->noteLines[voice][i].get();
+                const int end = line->tick + pass.shift + line->duration - partStart;
+                if (end > 0 && end <= firstPart->length) ends.insert(end);
             }
         }
     }
     double previousSum = 0;
     for (int t : ends) {
         bool appended = false;
-        for (int k = 0; k < n && !appended; ++k) {
-            const CKScoreTrack* track = owner->VisibleTrack(k);
-            const CKScorePart* part = PartOf(track, v, false);
-            if (part == nullptr) continue;
+        for (size_t p = 0; p < passes.size() && !appended; ++p) {
+            const Pass& pass = passes[p];
             for (int voice = 0; voice < 2 && !appended; ++voice) {
                 int lo = 0, hi = 0;
-                LineRange(track, part, voice, &lo, &hi);
+                LineRange(pass.track, pass.part, voice, &lo, &hi);
                 double sum = 0;
                 bool endsHere = false;
                 for (int i = lo; i < hi; ++i) {
-                    const CKScoreNoteLine* line = track->noteLines[voice][i].get();
-                    if (i == lo && line->tick > partStart) {
+                    const CKScoreNoteLine* line = pass.track->noteLines[voice][i].get();
+                    const int tick = line->tick + pass.shift;
+                    if (i == lo && tick > partStart) {
                         for (const auto& segment : *segments)
-                            if (segment->startTick + segment->length <= line->tick) sum += segment->width;
+                            if (segment->startTick + segment->length <= tick) sum += segment->width;
                     }
-                    if (line->tick - partStart >= t) break;
+                    if (tick - partStart >= t) break;
                     sum += line->span;
-                    if (line->tick + line->duration - partStart == t) endsHere = true;
+                    if (tick + line->duration - partStart == t) endsHere = true;
                 }
                 if (!endsHere) continue;
                 auto segment = std::make_unique<PositionSegment>();

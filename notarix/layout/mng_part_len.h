@@ -79,6 +79,8 @@ private:
     // The part of a track at visible index v, or at index merged among all parts.
     static CKScorePart* PartOf(const CKBaseTrack* track, int v, bool merged);
     // The note lines of one voice of a part, clamped to the voice list.
+    // The other pass of a merged repeat whose passes differ, null otherwise.
+    static const CKScorePart* MergedPassOf(const CKBaseTrack* track, const CKScorePart* part);
     static void LineRange(const CKBaseTrack* track, const CKScorePart* part, int voice, int* first, int* end);
     int HeadWidth(const CKBaseTrack* track, const CKScoreNoteLine* line) const;
     int ChordRoomAt(const CKScorePart* part, int tick) const;

@@ -140,6 +140,8 @@ public:
 
     // Horizontal positions and widths: missing values until the layout work fills them in.
     int GetTickX(const CKScorePart* part, int tick) const;
+    // GetTickX as a real number through CKScorePart::GetXAtFraction; system is the system the
+    // caller lays out.
     float GetTickXFloat(const CKScorePart* part, int tick, int system) const;
     float GetTickOffsetX(int tick, const CKScorePart* part) const;
     int GetPartXAtTime(int x, int y, const StaffLayout* page) const;

@@ -65,6 +65,13 @@ double CKScorePart::GetScale() {
     return scale;
 }
 
+float CKScorePart::GetXAtFraction(float offset, float spacingWidth) const {
+    double natural = offset;
+    if (offset >= spacingWidth && naturalWidth != spacingWidth) natural += naturalWidth - spacingWidth;
+    if (scale > 0) natural *= scale;
+    return static_cast<float>(natural) + static_cast<float>(x + timeSigWidth + keySigWidth + leadIn);
+}
+
 int CKScorePart::GetRepeatCount() const {
     if (repeatCount < 0) return 0;
     if (barFlags & kExplicitRepeatCount) return repeatCount;

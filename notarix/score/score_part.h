@@ -21,6 +21,10 @@ public:
     int GetBeamUnit() const;
     int GetContentWidth() const;
     double GetScale();
+    // Page x of a spacing offset: scaled and placed after the signatures and the lead-in. An
+    // offset at or past the end of the spacing map (spacingWidth) also takes the stretch that
+    // the map falls short of naturalWidth, so the measure's end lands on its content end.
+    float GetXAtFraction(float offset, float spacingWidth) const;
     int GetRepeatCount() const;
     bool HasMarkGroupA() const;
     bool HasMarkGroupB() const;

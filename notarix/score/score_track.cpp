@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "layout/note_line_lookup.h"
+
 CKScoreTrack::CKScoreTrack(CKMidiStaff* owner) {
     staff = owner;
     printLyrics = 0;
@@ -33,6 +35,9 @@ int CKScoreTrack::SetSystemScales() {
 }
 
 namespace {
+
+// Ticks a mark may lie before the note it was moved onto and still belong to it.
+constexpr int kMarkLeadTolerance = 10;
 
 // Walks the voice's lines from the one after lineIndex in direction step (-1 or 1), skipping
 // rests and tied lines without the flag continuation, to the first line holding a note whose
@@ -75,6 +80,19 @@ CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, u
 CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
                                                 uint32_t maskB, CKScorePart** outPart,
                                                 int* outInsertIndex) const {
-    return FindMarkedNoteLine(*this, lineIndex, voiceIndex, 1, CKScoreNoteLine::kTieEnd, maskA, maskB, outPart,
-                              outInsertIndex);
+    CKScoreNoteLine* found = FindMarkedNoteLine(*this, lineIndex, voiceIndex, 1, CKScoreNoteLine::kTieEnd, maskA,
+                                                maskB, outPart, outInsertIndex);
+    if (found == nullptr) return nullptr;
+    // The mark was moved onto the nearest note; where the file put it (its end tick) tells
+    // whether it really closes on the line before.
+    const int written = FindFlaggedEntry(found->tick, found->tick + 1, maskA, maskB, true, 1);
+    if (written < 0 || written >= found->tick - kMarkLeadTolerance) return found;
+    const int foundIndex = NoteLineIndexOf(*this, voiceIndex, found);
+    CKScoreNoteLine* before = foundIndex > 0 ? GetNoteLine(foundIndex - 1, voiceIndex) : nullptr;
+    if (before == nullptr) return found;
+    if (outPart != nullptr) {
+        const int partIndex = FindPartOfNoteLine(voiceIndex, foundIndex - 1, true);
+        *outPart = partIndex >= 0 ? GetPart(partIndex) : nullptr;
+    }
+    return before;
 }

@@ -23,7 +23,8 @@ public:
     void SetName(const char* text);
     int SetSystemScales();
     // Nearest non-rest, non-continued line before (after) index lineIndex whose note carries a
-    // mark with flagsA & maskA or flagsB & maskB; null when none.
+    // mark with flagsA & maskA or flagsB & maskB; null when none. Forward, a mark that the file
+    // put more than 10 ticks before the found line closes on the line before it instead.
     CKScoreNoteLine* FindPrevNoteLine(int lineIndex, int voice, uint32_t maskA, uint32_t maskB,
                                       CKScorePart** outPart = nullptr,
                                       int* outInsertIndex = nullptr) const;

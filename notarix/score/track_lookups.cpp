@@ -226,9 +226,10 @@ float CKBaseTrack::GetTickOffsetX(int tick, const CKScorePart* part) const {
 
 float CKBaseTrack::GetTickXFloat(const CKScorePart* part, int tick, int) const {
     if (part == nullptr) return 0;
-    float offset = GetTickOffsetX(tick, part);
-    if (part->scale > 0) offset = static_cast<float>(offset * part->scale);
-    return offset + static_cast<float>(part->x + part->timeSigWidth + part->keySigWidth + part->leadIn);
+    const CKMngPartLen* spacing = SpacingOf(staff);
+    if (spacing == nullptr) return part->GetXAtFraction(0, part->naturalWidth);
+    const float mapWidth = spacing->TickToX(part, part->startTick + part->length, this);
+    return part->GetXAtFraction(spacing->TickToX(part, tick, this), mapWidth);
 }
 
 int CKBaseTrack::GetTickX(const CKScorePart* part, int tick) const {

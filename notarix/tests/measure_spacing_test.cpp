@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "midi/mng_lyric.h"
+#include "midi/score_data.h"
 #include "tests/support/layout_fixture.h"
 
 namespace {
@@ -19,6 +22,31 @@ constexpr uint32_t kMeasureRest = CKScoreNoteLine::kMeasureRest | CKScoreNoteLin
 
 class MeasureSpacingTest : public ::testing::Test {
 protected:
+    // Puts a note with the syllable text on line k of voice 0.
+    static void Sing(CKMidiStaff& staff, CKScoreTrack& track, int k, const char* text) {
+        if (!staff.scoreData->lyrics) {
+            staff.scoreData->lyrics = std::make_unique<CKMngLyric>(staff.scoreData.get());
+            LOGFONTA font{};
+            font.height = 20;
+            std::strcpy(font.faceName, "Batang");
+            staff.layout.fonts[kFontSlotLyric].SetLogFont(&font);
+        }
+        CKMngLyric& lyrics = *staff.scoreData->lyrics;
+        CKScoreNoteLine* line = track.GetNoteLine(k, 0);
+        const LyricGroup* group = lyrics.FindGroup(track.lyricVerse);
+        const int index = group == nullptr ? 0 : static_cast<int>(group->syllables.size());
+        lyrics.Add(line->tick, track.lyricVerse, text, 0, 1);
+        auto* note = new CKScoreNote;
+        note->tick = line->tick;
+        note->key = 60;
+        note->duration = line->duration;
+        note->SetPitch(0, 0, 0);
+        track.InsertNote(note);
+        note->lyricLink = 1;
+        note->lyricIndex = index;
+        line->AddEntry(note->insertIndex, note->key, note->duration);
+        line->hasLyric = 1;
+    }
     std::unique_ptr<CKMidiStaff> Song(int numerator, int denominator, int mode) {
         testsupport::SmallSongOptions options;
         options.numerator = numerator;
@@ -157,15 +185,150 @@ TEST_F(MeasureSpacingTest, XToTickInvertsTickToX) {
 }
 
 TEST_F(MeasureSpacingTest, LyricOnTheFirstNotePushesTheLeadIn) {
+    const struct {
+        const char* lyric;
+        int leadIn;
+    } cases[] = {{nullptr, 0}, {"ab", 10}, {"abcdef", 30}};
+    for (const auto& c : cases) {
+        auto staff = Song(4, 4, SpacingLinear);
+        CKScoreTrack* track = FirstTrack(*staff);
+        AddLines(*track, 0, 0, {{0, 240}, {240, 240}});
+        if (c.lyric != nullptr) Sing(*staff, *track, 0, c.lyric);
+        testsupport::ShowAll(*staff);
+        MeasureWidthInfo info;
+        ASSERT_EQ(staff->partLen->ComputeDensity(0, -1, &info), 1);
+        ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
+        EXPECT_EQ(info.leadIn, c.leadIn) << (c.lyric ? c.lyric : "no lyric");
+        EXPECT_GT(info.width, 0);
+    }
+}
+
+// A text that would start inside the one before starts two units after its end, and the head
+// follows it: heads 10 wide, texts 10 per letter, next to no room from the density.
+TEST_F(MeasureSpacingTest, ATextStartsTwoAfterThePreviousText) {
     auto staff = Song(4, 4, SpacingLinear);
     CKScoreTrack* track = FirstTrack(*staff);
-    AddLines(*track, 0, 0, {{0, 240}, {240, 240}});
+    AddLines(*track, 0, 0, {{0, 120}, {120, 120}, {240, 120}, {360, 120}});
+    Sing(*staff, *track, 0, "abcdefgh");
+    Sing(*staff, *track, 1, "ab");
     testsupport::ShowAll(*staff);
     MeasureWidthInfo info;
-    ASSERT_EQ(staff->partLen->ComputeDensity(0, -1, &info), 1);
+    info.density = 0.001;
     ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
-    EXPECT_EQ(info.leadIn, 0);
-    EXPECT_GT(info.width, 0);
+    // First head at 40 (half the text), its text 5..85; the second text starts at 87 and its
+    // left-aligned head with it, so the first line needs (87 - 40) units over its 120 ticks.
+    EXPECT_EQ(info.leadIn, 40);
+    EXPECT_DOUBLE_EQ(info.density, 47.0 / 120);
+    EXPECT_NEAR(info.width, 188, 1);
+}
+
+// Linear spacing tries a centred line's text both left-aligned (0) and centred (1): a longer
+// line than the one before keeps the smaller gap to the previous head, otherwise the smaller
+// room after its own head wins; ties stay centred.
+TEST_F(MeasureSpacingTest, LinearSpacingChoosesTheTextAlignment) {
+    const struct {
+        std::vector<LineShape> lines;
+        int align;
+    } cases[] = {
+        {{{0, 120}, {120, 240}, {360, 120}}, 0},
+        {{{0, 120}, {120, 120}, {240, 120}, {360, 120}}, 1},
+    };
+    for (const auto& c : cases) {
+        auto staff = Song(4, 4, SpacingLinear);
+        CKScoreTrack* track = FirstTrack(*staff);
+        AddLines(*track, 0, 0, c.lines);
+        Sing(*staff, *track, 0, "abcd");
+        Sing(*staff, *track, 1, "abcd");
+        Sing(*staff, *track, 2, "ab");
+        testsupport::ShowAll(*staff);
+        MeasureWidthInfo info;
+        info.density = 0.001;
+        ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
+        EXPECT_EQ(track->GetNoteLine(1, 0)->textAlign, c.align) << "second line " << c.lines[1].duration;
+    }
+}
+
+// Only a line followed by a sung note keeps its text centred, across the bar line too.
+TEST_F(MeasureSpacingTest, TextAlignmentLooksAtTheNextLineOfTheVoice) {
+    const struct {
+        bool nextSung;
+        int align;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        auto staff = Song(4, 4, SpacingLinear);
+        CKScoreTrack* track = FirstTrack(*staff);
+        AddLines(*track, 0, 0, {{0, 240}, {240, 240}});
+        AddLines(*track, 1, 0, {{0, 480}});
+        Sing(*staff, *track, 0, "ab");
+        Sing(*staff, *track, 1, "ab");
+        if (c.nextSung) Sing(*staff, *track, 2, "ab");
+        testsupport::ShowAll(*staff);
+        MeasureWidthInfo info;
+        info.density = 0.001;
+        ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
+        EXPECT_EQ(track->GetNoteLine(1, 0)->textAlign, c.align) << (c.nextSung ? "sung" : "not sung");
+    }
+}
+
+// A merged repeat whose passes differ gets a position map over the ends of both passes.
+TEST_F(MeasureSpacingTest, MergedRepeatMapsBothPasses) {
+    const struct {
+        int sameNotes, sameLyrics, repeatCount;
+        bool mapped;
+    } cases[] = {{0, 1, 3, true}, {1, 0, 3, true}, {1, 1, 3, false}, {0, 1, -1, false}};
+    for (const auto& c : cases) {
+        auto staff = Song(4, 4, SpacingCompressed);
+        CKScoreTrack* track = FirstTrack(*staff);
+        AddLines(*track, 1, 0, {{0, 240}, {240, 240}});
+        AddLines(*track, 3, 0, {{0, 120}, {120, 120}, {240, 240}});
+        testsupport::ShowAll(*staff);
+        const float spans[] = {60, 60, 30, 30, 60};
+        for (int i = 0; i < 5; ++i) track->noteLines[0][i]->span = spans[i];
+        CKScorePart* part = track->parts[1].get();
+        part->barFlags |= 0x40;
+        part->sameNotes = c.sameNotes;
+        part->sameLyrics = c.sameLyrics;
+        part->repeatCount = c.repeatCount;
+        SegmentList segments;
+        EXPECT_EQ(staff->partLen->BuildSegments(1, &segments), c.mapped ? 1 : 0)
+            << c.sameNotes << c.sameLyrics << " " << c.repeatCount;
+        if (!c.mapped) continue;
+        const int start = part->startTick;
+        ASSERT_EQ(segments.size(), 3u);
+        const PositionSegment expected[] = {{start, 120, 30}, {start + 120, 120, 30}, {start + 240, 240, 60}};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(segments[k]->startTick, expected[k].startTick) << k;
+            EXPECT_EQ(segments[k]->length, expected[k].length) << k;
+            EXPECT_EQ(segments[k]->width, expected[k].width) << k;
+        }
+    }
+}
+
+// The measure's end lands on its content end even where the map's truncated widths fall short
+// of the natural width; inner ticks keep their scaled map x.
+TEST_F(MeasureSpacingTest, FloatTickXStretchesTheEndToTheNaturalWidth) {
+    auto staff = Song(4, 4, SpacingCompressed);
+    CKScoreTrack* track = FirstTrack(*staff);
+    AddLines(*track, 0, 0, {{0, 240}, {240, 240}});
+    AddLines(*track, 0, 1, {{0, 480}});
+    testsupport::ShowAll(*staff);
+    CKScorePart* part = track->parts[0].get();
+    auto map = std::make_unique<SegmentList>();
+    map->push_back(std::make_unique<PositionSegment>(PositionSegment{0, 240, 100}));
+    map->push_back(std::make_unique<PositionSegment>(PositionSegment{240, 240, 100}));
+    staff->partLen->segmentLists.clear();
+    staff->partLen->segmentLists.push_back(std::move(map));
+    part->naturalWidth = 203.5f;
+    part->scale = 2.0;
+    part->x = 300;
+    part->keySigWidth = 20;
+    part->leadIn = 12;
+    const float left = 300 + 20 + 12;
+    EXPECT_FLOAT_EQ(track->GetTickXFloat(part, 120, 0), left + 50 * 2);
+    EXPECT_FLOAT_EQ(track->GetTickXFloat(part, 240, 0), left + 100 * 2);
+    EXPECT_FLOAT_EQ(track->GetTickXFloat(part, 480, 0), left + 203.5f * 2);
+    part->naturalWidth = 200;
+    EXPECT_FLOAT_EQ(track->GetTickXFloat(part, 480, 0), left + 200 * 2);
 }
 
 TEST_F(MeasureSpacingTest, NumberNamesNeedTheirRoom) {

@@ -409,4 +409,47 @@ TEST_F(ScoreTrackTest, HymnVoices) {
     EXPECT_TRUE(staff.IsHymnLayout());
 }
 
+// A hairpin end written more than 10 ticks before the note it was moved onto closes on the
+// line before that note, in that line's measure.
+TEST_F(ScoreTrackTest, NextMarkedLineFallsBackWhenTheMarkLiesEarly) {
+    constexpr uint32_t kCrescendoStart = 0x1;
+    constexpr uint32_t kCrescendoEnd = 0x2;
+    const struct {
+        int endTick;
+        int lineTick;
+        int partIndex;
+    } cases[] = {{480, 480, 1}, {475, 480, 1}, {470, 480, 1}, {469, 240, 0}, {400, 240, 0}};
+    for (const auto& c : cases) {
+        CKMidiStaff songStaff;
+        CKScoreTrack song{&songStaff};
+        for (int start : {0, 480}) {
+            auto* part = new CKScorePart;
+            part->track = &song;
+            part->index = static_cast<int>(song.parts.size());
+            part->startTick = start;
+            part->length = 480;
+            part->firstLine[0] = start / 240;
+            part->lineCount[0] = 2;
+            song.parts.emplace_back(part);
+        }
+        for (int tick : {0, 240, 480, 720}) {
+            auto* note = new CKScoreNote;
+            note->tick = tick;
+            note->key = 60;
+            note->duration = 240;
+            note->SetPitch(0, 0, 0);
+            song.InsertNote(note);
+            song.CreateNoteLine(tick, note->insertIndex, 0, -1);
+        }
+        song.AddMark(0, 0, kCrescendoStart, 0, 0, 0);
+        song.AddMark(c.endTick, 0, kCrescendoEnd, 0, 0, 0);
+        song.AttachMarksToNotes();
+        CKScorePart* endPart = nullptr;
+        const CKScoreNoteLine* end = song.FindNextNoteLine(0, 0, kCrescendoEnd, 0, &endPart);
+        ASSERT_NE(end, nullptr) << c.endTick;
+        EXPECT_EQ(end->tick, c.lineTick) << c.endTick;
+        EXPECT_EQ(endPart, song.GetPart(c.partIndex)) << c.endTick;
+    }
+}
+
 }  // namespace
