@@ -68,6 +68,7 @@ int CKMidiStaff::LoadMidiStream(const CMidiStream* stream) {
         }
     }
     layout.layoutFlags = StaffLayout::kScreen;
+    // Only now: the line-length checks of the lyric attachment count the file's own text.
     if (scoreData->lyrics) scoreData->lyrics->BuildRomanization();
     ApplyLanguageToTracks();
     return 1;

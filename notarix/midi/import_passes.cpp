@@ -31,7 +31,6 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStrea
     if (!ScanMetaEvents(stream, song.get()) || !ScanTracks(stream, song.get()) ||
         !ScanLyricEvents(stream, song.get()))
         return nullptr;
-    if (song->lyrics) song->lyrics->BuildRomanization();
     return song;
 }
 

@@ -58,22 +58,15 @@ const CodeEntry* CKMngCode::GetAt(int32_t index) const {
     return entries[index].get();
 }
 
+// A root that no name table knows ("H", "N") is left as it is shown.
 void CKMngCode::Transpose(int32_t shift, int32_t spelling) {
     transposeShift = shift;
     for (auto& e : entries) {
-        if (shift == 0) {
-            std::memcpy(e->shownRoot, e->root, kChordPartSize);
-        } else {
-            e->shownRoot[0] = '\0';
-            TransposeChordRoot(e->root, shift, spelling, e->shownRoot);
-        }
+        if (shift == 0) std::memcpy(e->shownRoot, e->root, kChordPartSize);
+        else TransposeChordRoot(e->root, shift, spelling, e->shownRoot);
         if (e->bassRoot[0] == '\0') continue;
-        if (shift == 0) {
-            std::memcpy(e->shownBassRoot, e->bassRoot, kChordPartSize);
-        } else {
-            e->shownBassRoot[0] = '\0';
-            TransposeChordRoot(e->bassRoot, shift, spelling, e->shownBassRoot);
-        }
+        if (shift == 0) std::memcpy(e->shownBassRoot, e->bassRoot, kChordPartSize);
+        else TransposeChordRoot(e->bassRoot, shift, spelling, e->shownBassRoot);
     }
 }
 

@@ -343,6 +343,5 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t
     song->trackCount = 2;
     song->ticksPerQuarter = *division;
     if (!ScanListMetaEvents(lists, song.get()) || !ScanListEvents(lists, song.get())) return nullptr;
-    if (song->lyrics) song->lyrics->BuildRomanization();
     return song;
 }

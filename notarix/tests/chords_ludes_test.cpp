@@ -83,7 +83,7 @@ TEST(ChordSymbols, TransposeStartsFromTheWrittenRoots) {
     chords.Transpose(2, 1);
     EXPECT_STREQ(chords.GetAt(0)->shownRoot, "D");
     EXPECT_STREQ(chords.GetAt(0)->shownBassRoot, "F#");
-    EXPECT_STREQ(chords.GetAt(1)->shownRoot, "");
+    EXPECT_STREQ(chords.GetAt(1)->shownRoot, "H");
     EXPECT_STREQ(chords.GetAt(1)->shownQuality, "7");
     chords.Transpose(2, 1);
     EXPECT_STREQ(chords.GetAt(0)->shownRoot, "D");
@@ -95,6 +95,29 @@ TEST(ChordSymbols, TransposeStartsFromTheWrittenRoots) {
     EXPECT_STREQ(chords.GetAt(0)->shownRoot, "C");
     EXPECT_STREQ(chords.GetAt(0)->shownBassRoot, "E");
     EXPECT_STREQ(chords.GetAt(1)->shownRoot, "H");
+}
+
+// Names in no table keep their written root and bass through every shift.
+TEST(ChordSymbols, UnknownRootsStayShownWhenTransposed) {
+    const struct {
+        const char* marker;
+        const char* root;
+        const char* bassRoot;
+        const char* shownBassRoot;  // after a shift of 3, sharp spelling
+    } cases[] = {{"H7", "H", "", ""}, {"N.C.", "N", "", ""}, {"H7/X", "H", "X", "X"}, {"H/E", "H", "E", "G"}};
+    for (const auto& c : cases) {
+        CKMngCode chords(nullptr);
+        chords.AddMarker(0, c.marker);
+        for (int shift : {3, -5, 0}) {
+            chords.Transpose(shift, 1);
+            const CodeEntry* e = chords.GetAt(0);
+            EXPECT_STREQ(e->shownRoot, c.root) << c.marker << " by " << shift;
+            if (shift == 3) {
+                EXPECT_STREQ(e->shownBassRoot, c.shownBassRoot) << c.marker;
+            }
+        }
+        EXPECT_STREQ(chords.GetAt(0)->shownBassRoot, c.bassRoot) << c.marker;
+    }
 }
 
 TEST(ChordSymbols, SongMarkersCheckTickLengthAndGuard) {

@@ -84,6 +84,13 @@ TEST(PrintPageBreakTest, SystemsFillPagesBelowTheTitleBlock) {
     }
 }
 
+TEST_F(EnginePrintTest, UnsetMarginsReportTheDefaults) {
+    Load(2);
+    int top = 0, bottom = 0, left = 0, right = 0;
+    NX_GetPrintMargin(&top, &bottom, &left, &right);
+    EXPECT_EQ(std::vector<int>({top, bottom, left, right}), std::vector<int>({100, 60, 90, 80}));
+}
+
 TEST_F(EnginePrintTest, MarginsAreStoredAndReported) {
     PrintMarginInfo info{-1, -1, -1, -1};
     NX_SetPrintMargin(50, 50, 98, 80);

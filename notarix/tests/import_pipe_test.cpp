@@ -12,6 +12,7 @@
 #include "layout/midi_staff.h"
 #include "midi/midi_event.h"
 #include "midi/midi_stream.h"
+#include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 #include "tests/support/midi_load.h"
@@ -52,40 +53,109 @@ protected:
     void TearDown() override { notarix::ResetSettings(); }
 };
 
-// Voices that sat on the melody's channel end with their own role bit alone, so that their
-// copies are not taken for the melody shown with a voice.
+// Role bits per kept track, and the song's melody, upper and lower voice indexes.
+constexpr int kUnchecked = -2;
 struct VoiceRoleCase {
     const char* name;
     std::vector<std::pair<const char*, int>> tracks;  // name and channel, after the conductor
-    std::vector<uint32_t> roles;                      // voice & 0x1F per kept track
+    uint32_t mask;                                    // the voice bits compared
+    std::vector<uint32_t> roles;                      // voice & mask per kept track
+    int melody = kUnchecked;
+    int upper = kUnchecked;
+    int lower = kUnchecked;
     friend void PrintTo(const VoiceRoleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VoiceRoleTest : public ImportPipeTest, public ::testing::WithParamInterface<VoiceRoleCase> {};
 
 TEST_P(VoiceRoleTest, RoleBitsOfEachTrack) {
+    const VoiceRoleCase& c = GetParam();
     SmfBuilder b;
     Conductor(b);
-    for (const auto& [name, channel] : GetParam().tracks)
+    for (const auto& [name, channel] : c.tracks)
         b.Track().Name(name).NoteOn(0, channel, 60, 100).NoteOff(120, channel, 60);
     Loaded loaded = Load(b.Build(), 1);
+    ASSERT_EQ(loaded.staff->tracks.size(), c.tracks.size());
     std::vector<uint32_t> roles;
-    for (size_t i = 0; i < GetParam().roles.size() && i < loaded.staff->tracks.size(); ++i)
-        roles.push_back(loaded.staff->tracks[i]->voice & 0x1F);
-    EXPECT_EQ(roles, GetParam().roles);
+    for (size_t i = 0; i < c.roles.size(); ++i) roles.push_back(loaded.staff->tracks[i]->voice & c.mask);
+    EXPECT_EQ(roles, c.roles);
+    const ScoreData& song = *loaded.staff->scoreData;
+    const int indexes[3] = {song.melodyTrack, song.upperVoiceTrack, song.lowerVoiceTrack};
+    const int expected[3] = {c.melody, c.upper, c.lower};
+    for (int k = 0; k < 3; ++k) {
+        if (expected[k] != kUnchecked) {
+            EXPECT_EQ(indexes[k], expected[k]) << "melody, upper, lower: " << k;
+        }
+    }
 }
 
+// A voice bit replaces the role bits below it: a voice on the melody's channel (the played
+// track of a two-hand practice file) is not also taken for the melody shown with a voice.
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceRoleTest,
     ::testing::Values(
         VoiceRoleCase{"BothVoicesOnTheMelodyChannel",
                       {{"RAP1", 0}, {"RAP2", 0}, {"Melody", 0}},
+                      0x1F,
                       {0x08, 0x10, 0x04}},
         VoiceRoleCase{"PracticeFileWithPlayedTracks",
                       {{"RAP1", 0}, {"RAP2", 1}, {"ETUDE1", 0}, {"ETUDE2", 1}},
+                      0x1F,
                       {0x08, 0x10, 0x04, 0x00}},
-        VoiceRoleCase{"OnlyTheLowerVoiceOnTheSecondChannel", {{"Melody", 0}, {"RAP2", 1}}, {0x08, 0x10}}),
+        VoiceRoleCase{"OnlyTheLowerVoiceOnTheSecondChannel", {{"Melody", 0}, {"RAP2", 1}}, 0x1F, {0x08, 0x10}},
+        VoiceRoleCase{"LoneMelodyOnChannelZero", {{"Melody", 0}}, 0xFFFFFFFF, {0x20228}, 0, 0, -1},
+        VoiceRoleCase{"LowestChannelIsMelodyAndFirstOtherTheLowerVoice",
+                      {{"Piano", 3}, {"Melody", 0}, {"Strings", 5}},
+                      0x3F,
+                      {0x30, 0x28, 0x20},
+                      1}),
     [](const ::testing::TestParamInfo<VoiceRoleCase>& info) { return std::string(info.param.name); });
+
+// Six Hangul syllables in one lyric event: 18 bytes that fit a note, 30 once romanized.
+TEST_F(ImportPipeTest, LyricThatFitsStaysWholeThoughItsRomanizationIsLonger) {
+    std::string sixSyllables;
+    for (int i = 0; i < 6; ++i) sixSyllables += "\xBD\xD6";  // CP949 for U+C30D, "Shang"
+    SmfBuilder b;
+    Conductor(b);
+    b.Track().Name("Melody").Lyric(0, sixSyllables).NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60)
+        .Lyric(0, "la").NoteOn(0, 0, 62, 100).NoteOff(480, 0, 62);
+    Loaded loaded = Load(b.Build());
+    ASSERT_EQ(loaded.result, 1);
+    const CKScoreTrack& melody = *loaded.staff->tracks[0];
+    ASSERT_EQ(melody.notes.size(), 2u);
+    EXPECT_EQ(melody.notes[0]->lyricIndex, 0);
+    EXPECT_EQ(melody.notes[1]->lyricIndex, 1);
+
+    CKMngLyric& lyrics = *loaded.staff->scoreData->lyrics;
+    ASSERT_EQ(lyrics.FindGroup(1)->syllables.size(), 2u);
+    LyricSyllable* first = lyrics.GetSyllable(1, 0);
+    EXPECT_EQ(first->nextPiece, nullptr);
+    std::string whole;
+    for (int i = 0; i < 6; ++i) whole += "\xEC\x8C\x8D";
+    EXPECT_STREQ(lyrics.GetText(first, 1, 1), whole.c_str());
+    std::string romanized;
+    for (int i = 0; i < 6; ++i) romanized += "Shang";
+    EXPECT_STREQ(lyrics.GetText(first, 1, 3), romanized.c_str());
+}
+
+// A RAP1 melody's lyrics sit in a voice group; with no first group in the song it keeps them.
+TEST_F(ImportPipeTest, RapMelodyKeepsItsOwnLyricsWithoutAFirstGroup) {
+    SmfBuilder b;
+    Conductor(b);
+    b.Track().Name("RAP1").Lyric(0, "yo").NoteOn(0, 0, 67, 90).NoteOff(480, 0, 67);
+    b.Track().Name("Piano").NoteOn(0, 1, 55, 90).NoteOff(480, 1, 55);
+    Loaded loaded = Load(b.Build(), 1);
+    ASSERT_EQ(loaded.result, 1);
+    const ScoreData& song = *loaded.staff->scoreData;
+    ASSERT_EQ(song.melodyTrack, 0);
+    ASSERT_EQ(song.lyrics->groups.size(), 1u);
+    const int group = song.lyrics->groups[0]->groupId;
+    EXPECT_NE(group, 1);
+    const CKScoreTrack& rap = *loaded.staff->tracks[0];
+    EXPECT_EQ(rap.lyricIndex, 0);
+    EXPECT_EQ(rap.lyricVerse, group);
+    EXPECT_EQ(rap.printLyrics, 1);
+}
 
 TEST_F(ImportPipeTest, KeepsTracksWithNotesOrMarksOnly) {
     SmfBuilder b;
@@ -135,32 +205,6 @@ TEST_F(ImportPipeTest, StartVoiceFollowsTheChannelMasks) {
         ASSERT_EQ(loaded.staff->tracks.size(), 2u) << c.channel;
         EXPECT_EQ(loaded.staff->tracks[1]->voice & 0xFF00, c.lowBits) << c.channel;
     }
-}
-
-TEST_F(ImportPipeTest, LoneMelodyOnChannelZero) {
-    SmfBuilder b;
-    Conductor(b);
-    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(120, 0, 60);
-    Loaded loaded = Load(b.Build(), 1);
-    ASSERT_EQ(loaded.staff->tracks.size(), 1u);
-    EXPECT_EQ(loaded.staff->tracks[0]->voice, 0x20228u);
-    EXPECT_EQ(loaded.staff->scoreData->melodyTrack, 0);
-    EXPECT_EQ(loaded.staff->scoreData->upperVoiceTrack, 0);
-    EXPECT_EQ(loaded.staff->scoreData->lowerVoiceTrack, -1);
-}
-
-TEST_F(ImportPipeTest, LowestChannelIsMelodyAndFirstOtherTheLowerVoice) {
-    SmfBuilder b;
-    Conductor(b);
-    b.Track().Name("Piano").NoteOn(0, 3, 60, 100).NoteOff(120, 3, 60);
-    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(120, 0, 60);
-    b.Track().Name("Strings").NoteOn(0, 5, 60, 100).NoteOff(120, 5, 60);
-    Loaded loaded = Load(b.Build(), 1);
-    ASSERT_EQ(loaded.staff->tracks.size(), 3u);
-    EXPECT_EQ(loaded.staff->tracks[1]->voice & 0x3F, 0x28u);
-    EXPECT_EQ(loaded.staff->tracks[0]->voice & 0x3F, 0x30u);
-    EXPECT_EQ(loaded.staff->tracks[2]->voice & 0x3F, 0x20u);
-    EXPECT_EQ(loaded.staff->scoreData->melodyTrack, 1);
 }
 
 TEST_F(ImportPipeTest, RapVoicesTakeOverTheChannelValues) {

@@ -9,6 +9,7 @@
 #include "layout/midi_staff.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/score_marks.h"
 #include "tests/support/song_fixture.h"
 
 namespace {
@@ -546,6 +547,63 @@ TEST_F(NotationPipelineTest, LinkTiePieces) {
     }
 }
 
+// Each line takes the grace notes of its first grace-marked note; rests, tie continuations and
+// lines outside the working range keep none.
+TEST_F(NotationPipelineTest, AttachGraceNotesTakesTheFirstGraceMarkedNoteOfALine) {
+    ScoreMark grace, other;
+    grace.flagsA = 0x400000;
+    other.flagsA = 0x200000;
+    struct NoteSpec {
+        ScoreMark* mark;
+        int firstGrace;
+        int graceCount;
+    };
+    const struct {
+        const char* name;
+        int voice;
+        uint32_t kind;
+        uint32_t flags;
+        std::vector<NoteSpec> notes;
+        int firstGrace;  // expected; -1 for a line left without grace notes
+        int graceCount;
+    } cases[] = {
+        {"plain note before the grace-marked one", 0, L::kNotes, 0, {{nullptr, 1, 1}, {&grace, 4, 2}}, 4, 2},
+        {"first of two grace-marked notes", 1, L::kNotes, 0, {{&grace, 7, 1}, {&grace, 9, 3}}, 7, 1},
+        {"mark without the grace flag", 0, L::kNotes, 0, {{&other, 5, 1}}, -1, 0},
+        {"rest", 0, L::kRest, 0, {{&grace, 5, 1}}, -1, 0},
+        {"whole-measure rest", 1, L::kMeasureRest, 0, {{&grace, 5, 1}}, -1, 0},
+        {"first tie piece", 0, L::kNotes, L::kTied | L::kTieStart, {{&grace, 6, 2}}, 6, 2},
+        {"middle tie piece", 0, L::kNotes, L::kTied | L::kTieMiddle, {{&grace, 6, 2}}, -1, 0},
+        {"last tie piece", 1, L::kNotes, L::kTied | L::kTieEnd, {{&grace, 6, 2}}, -1, 0},
+    };
+    for (const auto& c : cases) {
+        CKScoreTrack* track = Song();
+        CKScoreNoteLine* line = AddLine(track, c.voice, 0, 480, c.kind, c.flags);
+        CKScoreNoteLine* outside = AddLine(track, c.voice, 480, 480, c.kind, c.flags);
+        for (CKScoreNoteLine* l : {line, outside}) {
+            for (const NoteSpec& n : c.notes) {
+                auto* note = new CKScoreNote;
+                note->tick = l->tick;
+                note->duration = 480;
+                note->key = static_cast<uint8_t>(60 + l->GetNoteCount());
+                note->mark = n.mark;
+                note->firstGrace = n.firstGrace;
+                note->graceCount = n.graceCount;
+                track->InsertNote(note);
+                l->AddEntry(static_cast<int32_t>(track->notes.size()) - 1, note->key, note->duration);
+            }
+        }
+        track->visibleLineCount[c.voice] = 1;
+        EXPECT_EQ(track->AttachGraceNotes(), 0) << c.name;
+        EXPECT_EQ(line->hasGrace, c.firstGrace >= 0 ? 1 : 0) << c.name;
+        if (c.firstGrace >= 0) {
+            EXPECT_EQ(line->firstGrace, c.firstGrace) << c.name;
+            EXPECT_EQ(line->graceCount, c.graceCount) << c.name;
+        }
+        EXPECT_EQ(outside->hasGrace, 0) << c.name;
+    }
+}
+
 TEST_F(NotationPipelineTest, SplitCopiesTheLineAndKeepsTheLyricOnTheFirstPiece) {
     CKScoreTrack* track = Song();
     AddNote(track, 0, 240, 60);
@@ -813,18 +871,42 @@ TEST_F(NotationPipelineTest, PlayedNotesGetNoteValuesAtAnyDivision) {
     }
 }
 
-TEST_F(NotationPipelineTest, CraftedMetersDoNotCrash) {
+// Whatever the meter, the track keeps one measure per measure of the song, and each voice's lines
+// follow in tick order without overlapping.
+void ExpectOrderedLines(const CKBaseTrack* track, const ScoreData& song, const std::string& name) {
+    int64_t measures = 0;
+    for (const auto& entry : song.meterMap->entries) measures += entry->measureCount;
+    EXPECT_EQ(static_cast<int64_t>(track->parts.size()), measures) << name;
+    for (int v = 0; v < 2; ++v) {
+        int64_t at = 0;
+        for (size_t i = 0; i < track->noteLines[v].size(); ++i) {
+            const CKScoreNoteLine* line = track->noteLines[v][i].get();
+            EXPECT_GE(line->tick, at) << name << " voice " << v << " line " << i;
+            EXPECT_GT(line->duration, 0) << name << " voice " << v << " line " << i;
+            at = int64_t{line->tick} + line->duration;
+        }
+    }
+}
+
+TEST_F(NotationPipelineTest, CraftedMetersKeepOneMeasureEachAndOrderedLines) {
     const int meters[][3] = {{1, 1, 1}, {7, 1, 3}, {1, 32, 1}, {13, 16, 7}, {255, 64, 96}, {3, 2, 2}};
     for (const auto& m : meters) {
+        const std::string name = std::to_string(m[0]) + "/" + std::to_string(m[1]) + " at " + std::to_string(m[2]);
         CKScoreTrack* track = Song(m[0], m[1], m[2], 3);
+        const ScoreData& song = *staff_->scoreData;
+        const size_t measures = track->parts.size();
         for (int t = 0; t < 40; ++t) AddNote(track, t * 3, 7 + t, 60 + t % 5, t % 7 == 0 ? 126 : 90);
         AddNote(track, 1, 1 << 20, 48);
         track->ArrangeNotation();
+        ExpectOrderedLines(track, song, name);
+        // The edit pass is the one for record tracks; here it only has to leave the measures.
         track->visibleStart = 1;
         track->ArrangeEditNotation();
+        EXPECT_EQ(track->parts.size(), measures) << name << " edited";
         track->flags |= CKBaseTrack::kDrumKit;
         for (auto& part : track->parts) part->staffLayout |= 8;
         track->ArrangeNotation();
+        ExpectOrderedLines(track, song, name + " drums");
     }
 }
 

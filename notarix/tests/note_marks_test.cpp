@@ -35,50 +35,68 @@ protected:
     }
 };
 
-TEST_F(NoteMarksTest, StaccatoAndAccentBelowAnUpStem) {
-    CKScoreNote* note = Quarter();
-    Mark(note, 0x40 | 0x80);
-    Draw(0, note);
-    const int L = Y(0, 4);
-    const int x = TickX(0, 0);
-    const int d = static_cast<int>(ls / 5.0 + 0.5);
-    const auto dots = Records(list, kNoteItemEllipse);
-    ASSERT_EQ(dots.size(), 1u);
-    EXPECT_EQ(dots[0].x[0], x + kGlyphWidth / 2 - d);
-    EXPECT_EQ(dots[0].y[0], L + static_cast<int>(0.8 * ls) - d);
-    EXPECT_EQ(dots[0].y[1], L + static_cast<int>(0.8 * ls) + d);
-    const auto accents = Glyphs(list, Symbol(2, 5));
-    ASSERT_EQ(accents.size(), 1u);
-    EXPECT_EQ(accents[0].x[0], x);
-    EXPECT_EQ(accents[0].y[0], L + ls - half);
-    EXPECT_EQ(accents[0].colour, layout->noteColour);
+// The accent sits a line space beyond the head on the side away from the stem; a staccato dot
+// goes on that side too.
+TEST_F(NoteMarksTest, AccentAndStaccatoOnTheSideAwayFromTheStem) {
+    const struct {
+        const char* name;
+        int stemDir;
+        uint32_t flags;
+        int accentOffset;  // from the head's line, in line spaces
+        size_t dots;
+    } cases[] = {
+        {"staccato and accent below an up stem", 1, 0x40 | 0x80, 1, 1},
+        {"accent above a down stem", 2, 0x80, -1, 0},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.name);
+        list.Clear();
+        CKScoreNote* note = Quarter(k, c.stemDir);
+        Mark(note, c.flags);
+        Draw(k, note);
+        const int L = Y(0, 4);
+        const int x = TickX(0, k);
+        const auto accents = Glyphs(list, Symbol(2, 5));
+        ASSERT_EQ(accents.size(), 1u);
+        EXPECT_EQ(accents[0].y[0], L + c.accentOffset * ls - half);
+        const auto dots = Records(list, kNoteItemEllipse);
+        ASSERT_EQ(dots.size(), c.dots);
+        if (c.dots == 0) continue;
+        EXPECT_EQ(accents[0].x[0], x);
+        EXPECT_EQ(accents[0].colour, layout->noteColour);
+        const int d = static_cast<int>(ls / 5.0 + 0.5);
+        EXPECT_EQ(dots[0].x[0], x + kGlyphWidth / 2 - d);
+        EXPECT_EQ(dots[0].y[0], L + static_cast<int>(0.8 * ls) - d);
+        EXPECT_EQ(dots[0].y[1], L + static_cast<int>(0.8 * ls) + d);
+    }
 }
 
-TEST_F(NoteMarksTest, AccentAboveADownStem) {
-    CKScoreNote* note = Quarter(0, 2);
-    Mark(note, 0x80);
-    Draw(0, note);
-    const auto accents = Glyphs(list, Symbol(2, 5));
-    ASSERT_EQ(accents.size(), 1u);
-    EXPECT_EQ(accents[0].y[0], Y(0, 4) - ls - half);
-}
-
-TEST_F(NoteMarksTest, ATempoWinsOverVibrato) {
-    CKScoreNote* note = Quarter();
-    Mark(note, 0x400 | 0x1000);
-    Draw(0, note);
-    const auto texts = Records(list, kNoteItemText);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(Texts()[0], u"a tempo");
-    EXPECT_EQ(texts[0].value, 3);
-    EXPECT_EQ(texts[0].y[0], StaffTop(0) - 3 * ls);
-}
-
-TEST_F(NoteMarksTest, LastTechniqueTextWins) {
-    CKScoreNote* note = Quarter();
-    Mark(note, 0x8000000 | 0x20000000, 0x2);
-    Draw(0, note);
-    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"S"});
+// Of the mark texts above the staff one is drawn: a tempo before vibrato, the last technique.
+TEST_F(NoteMarksTest, OneMarkTextWins) {
+    const struct {
+        const char* name;
+        uint32_t a, b;
+        std::u16string text;
+        bool checkPlace;
+    } cases[] = {
+        {"a tempo wins over vibrato", 0x400 | 0x1000, 0, u"a tempo", true},
+        {"last technique text wins", 0x8000000 | 0x20000000, 0x2, u"S", false},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.name);
+        list.Clear();
+        CKScoreNote* note = Quarter(k);
+        Mark(note, c.a, c.b);
+        Draw(k, note);
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{c.text});
+        if (!c.checkPlace) continue;
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].value, 3);
+        EXPECT_EQ(texts[0].y[0], StaffTop(0) - 3 * ls);
+    }
 }
 
 TEST_F(NoteMarksTest, RepeatPassMarksAreGrey) {

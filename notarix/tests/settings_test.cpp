@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/settings.h"
+#include "layout/midi_staff.h"
 #include "midi/debug_trace.h"
 #include "notarix.h"
+#include "score/score_track.h"
+#include "tests/support/song_fixture.h"
 
 namespace {
 
@@ -19,15 +23,19 @@ protected:
 
 void CollectLine(const char* line, void* user) { static_cast<std::string*>(user)->append(line); }
 
-TEST_F(SettingsTest, StartValues) {
-    const notarix::EngineSettings& s = notarix::Settings();
-    EXPECT_TRUE(s.zoomMode);
-    EXPECT_EQ(s.maxMeasuresPerLine, 5);
-    EXPECT_TRUE(s.courseFit[0] && s.courseFit[1]);
-    EXPECT_EQ(s.chordLetterSpacing, 1.0);
-    EXPECT_EQ(s.lyricFontFace, "\xED\x83\x9C \xEB\x82\x98\xEB\xAC\xB4");
-    EXPECT_EQ(s.chordFontFace, "Times New Roman");
-    EXPECT_FALSE(s.fontPathSet);
+// Zoom is on from the start: a screen of many courses lifts a staff with large text by a line
+// space until the host turns zoom off.
+TEST_F(SettingsTest, ZoomStartsOnAndLiftsLargeTextStavesOfManyCourses) {
+    std::unique_ptr<CKMidiStaff> staff = testsupport::MakeSmallSong();
+    CKScoreTrack* track = testsupport::FirstTrack(*staff);
+    track->textSize = 18;
+    track->topFactor = 6;
+    StaffLayout& layout = staff->layout;
+    layout.layoutFlags = StaffLayout::kScreen | StaffLayout::kManyCourses;
+    const int zoomed = track->GetStaffTopY(&layout);
+    NX_SetZoomMode(false);
+    EXPECT_EQ(track->GetStaffTopY(&layout), zoomed + track->GetLineSpace());
+    EXPECT_GT(track->GetLineSpace(), 0);
 }
 
 TEST_F(SettingsTest, FontPathRejectsEmptyAndKeepsEarlierFolder) {

@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ExtensionMarker,
                          ::testing::Values(ExtensionCase{200, true}, ExtensionCase{0, true},
                                            ExtensionCase{150, false}));
 
-TEST(SongImport, LyricsAreCleanedAndRomanized) {
+// The build leaves the romanized layer to the load, which makes it after the notes hold their syllables.
+TEST(SongImport, LyricsAreCleanedAndNotYetRomanized) {
     SmfBuilder b;
     b.Track().Name("Song");
     b.Track().Lyric(0, "\xC7\xD1 ").Lyric(96, "&&la").Lyric(0, "dropped").Lyric(96, "\n");
@@ -258,7 +259,10 @@ TEST(SongImport, LyricsAreCleanedAndRomanized) {
     EXPECT_EQ(layer1[0].flags, 0x15);
     EXPECT_EQ(layer1[1].tick, 96);
     EXPECT_EQ(layer1[1].flags, 0x61);
+    for (const Syllable& s : Syllables(*in.song, 1, 3)) EXPECT_EQ(s.flags, -1) << s.tick;  // no layer-3 text
+    in.song->lyrics->BuildRomanization();
     const std::vector<Syllable> layer3 = Syllables(*in.song, 1, 3);
+    ASSERT_EQ(layer3.size(), 2u);
     EXPECT_EQ(layer3[0].text, "Han");
     EXPECT_EQ(layer3[1].text, "la");
 }

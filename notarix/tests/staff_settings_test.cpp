@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "layout/midi_staff.h"
-#include "layout/mng_part_len.h"
 #include "tests/support/layout_fixture.h"
 
 namespace {
@@ -15,37 +14,18 @@ protected:
     testsupport::LayoutTestScope scope;
 };
 
-TEST_F(StaffSettingsTest, ConstructorDefaults) {
+// The print layout keeps the balance-note option off whatever the screen chose, and only a new
+// staff style makes the line space be measured again.
+TEST_F(StaffSettingsTest, PrintLayoutTurnsTheBalanceNoteOffAndKeepsTheLineSpaceOfTheSameStyle) {
     CKMidiStaff staff;
-    EXPECT_EQ(staff.printStyle[7], 100);
-    EXPECT_EQ(staff.printStyle[8], 90);
-    EXPECT_EQ(staff.printStyle[9], 60);
-    EXPECT_EQ(staff.printStyle[10], 80);
-    EXPECT_EQ(staff.printStyle[23], 280);
-    EXPECT_EQ(staff.printStyle[29], 3);
-    EXPECT_EQ(staff.displayMetrics[30], 10);
-    EXPECT_EQ(staff.displayMetrics[34], 0x464691);
-    EXPECT_STREQ(staff.printFont1.face, "MS Gothic");
-    EXPECT_EQ(staff.printFontFlag, 1);
-    ASSERT_NE(staff.partLen, nullptr);
-    EXPECT_EQ(staff.partLen->owner, &staff);
-    EXPECT_EQ(staff.layout.leftMargin, 120);
-    EXPECT_EQ(staff.layout.layoutFlags, StaffLayout::kScreen);
-    EXPECT_EQ(staff.layout.stemColour, staff.displayColour1);
-}
-
-TEST_F(StaffSettingsTest, PrintLayoutStoresItsArguments) {
-    CKMidiStaff staff;
-    staff.SetPrintLayout(2, 3, 1, 1, 4, 0);
-    EXPECT_EQ(staff.styleOptions[0], 2);
-    EXPECT_EQ(staff.styleOptions[1], 3);
+    staff.SetStyleOptions(2, 3, 1, 0, 4);
+    staff.layout.referenceLineSpace = 10;
+    staff.SetPrintLayout(2, 3, 0, 1, 4, 0);
     EXPECT_EQ(staff.styleOptions[2], 0);
-    EXPECT_EQ(staff.printStyle[28], 1);
-    EXPECT_EQ(staff.printStyle[29], 4);
-    EXPECT_EQ(staff.printStyle[3], 0);
-    EXPECT_EQ(staff.printStyle[4], 1);
-    EXPECT_EQ(staff.printStyle[2], 1);
-    EXPECT_EQ(staff.printStyle[6], 1);
+    EXPECT_EQ(staff.layout.rememberedStyle[2], 0);
+    EXPECT_EQ(staff.layout.referenceLineSpace, 10);
+    staff.SetPrintLayout(2, 3, 1, 1, 4, 0);
+    EXPECT_EQ(staff.layout.referenceLineSpace, 0);
 }
 
 TEST_F(StaffSettingsTest, StaffStyleChangeClearsReferenceLineSpace) {

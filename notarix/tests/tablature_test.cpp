@@ -18,6 +18,7 @@ protected:
 
 struct FretCase {
     const char* name;
+    uint32_t instrument;  // kGuitarTab or kUkuleleTab
     int option;
     int key;
     int keySig;
@@ -25,54 +26,44 @@ struct FretCase {
     int fret;
 };
 
-TEST_F(TablatureTest, GuitarStringsAndFrets) {
+constexpr uint32_t kGuitar = CKBaseTrack::kGuitarTab;
+constexpr uint32_t kUkulele = CKBaseTrack::kUkuleleTab;
+
+TEST_F(TablatureTest, StringsAndFrets) {
     const FretCase cases[] = {
-        {"open low E", 1, 52, 0, 6, 0},
-        {"E-flat lies below the lowest string", 1, 51, 0, 5, -1},
-        {"C above middle C", 1, 72, 0, 2, 1},
-        {"C above middle C from fret 5", 5, 72, 0, 3, 5},
-        {"F sharp", 1, 66, 0, 4, 4},
-        {"B flat", 1, 70, -1, 3, 3},
-        {"F sharp in G major carries no sign", 1, 66, 1, 4, 4},
-        {"high C", 1, 96, 0, 1, 20},
+        {"guitar: open low E", kGuitar, 1, 52, 0, 6, 0},
+        {"guitar: E-flat lies below the lowest string", kGuitar, 1, 51, 0, 5, -1},
+        {"guitar: C above middle C", kGuitar, 1, 72, 0, 2, 1},
+        {"guitar: C above middle C from fret 5", kGuitar, 5, 72, 0, 3, 5},
+        {"guitar: F sharp", kGuitar, 1, 66, 0, 4, 4},
+        {"guitar: B flat", kGuitar, 1, 70, -1, 3, 3},
+        {"guitar: F sharp in G major carries no sign", kGuitar, 1, 66, 1, 4, 4},
+        {"guitar: high C", kGuitar, 1, 96, 0, 1, 20},
+        {"ukulele: open A", kUkulele, 0, 69, 0, 1, 0},
+        {"ukulele: below the C string", kUkulele, 0, 59, 0, 3, -1},
+        {"ukulele: middle C", kUkulele, 0, 60, 0, 3, 0},
+        {"ukulele: G moves to the re-entrant string", kUkulele, 0, 67, 0, 4, 0},
+        {"ukulele: high C", kUkulele, 0, 84, 0, 1, 15},
+        {"ukulele: E from fret 2", kUkulele, 2, 64, 0, 3, 4},
     };
-    track.flags = CKBaseTrack::kGuitarTab;
     for (const FretCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool guitar = c.instrument == kGuitar;
+        track.flags = c.instrument;
         track.ClearNoteLines();
         track.ClearNotes();
-        staff->guitarTabFret = c.option;
+        (guitar ? staff->guitarTabFret : staff->ukuleleTabFret) = c.option;
         build.NoteLine(0, 0, c.key, 480, 6, c.keySig);
-        track.AssignGuitarTabFrets();
+        if (guitar) track.AssignGuitarTabFrets();
+        else track.AssignUkuleleTabFrets();
         const CKScoreNote* note = track.GetNote(0);
         EXPECT_EQ(note->tabString, c.string);
         EXPECT_EQ(note->tabFret, c.fret);
+        if (!guitar) continue;
         EXPECT_EQ(note->tabHandPosition, c.option);
         if (c.fret >= 0) {
             EXPECT_EQ(note->position, (6 - c.string) * 2);
         }
-    }
-}
-
-TEST_F(TablatureTest, UkuleleStringsAndFrets) {
-    const FretCase cases[] = {
-        {"open A", 0, 69, 0, 1, 0},
-        {"below the C string", 0, 59, 0, 3, -1},
-        {"middle C", 0, 60, 0, 3, 0},
-        {"G moves to the re-entrant string", 0, 67, 0, 4, 0},
-        {"high C", 0, 84, 0, 1, 15},
-        {"E from fret 2", 2, 64, 0, 3, 4},
-    };
-    track.flags = CKBaseTrack::kUkuleleTab;
-    for (const FretCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        track.ClearNoteLines();
-        track.ClearNotes();
-        staff->ukuleleTabFret = c.option;
-        build.NoteLine(0, 0, c.key, 480, 6, c.keySig);
-        track.AssignUkuleleTabFrets();
-        EXPECT_EQ(track.GetNote(0)->tabString, c.string);
-        EXPECT_EQ(track.GetNote(0)->tabFret, c.fret);
     }
 }
 

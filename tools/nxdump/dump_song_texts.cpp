@@ -74,7 +74,10 @@ bool DumpSongTexts(DumpContext& ctx) {
     if (!ctx.stream || !ctx.root["song"].isObject()) return true;
     CKMidiData loader;
     std::unique_ptr<ScoreData> song = loader.BuildScoreDataFromStream(ctx.stream.get(), 0);
-    if (song) AddSongTexts(*song, loader, ctx.root["song"]);
+    if (!song) return true;
+    // The load romanizes the lyrics once the tracks are built; the dump shows that layer too.
+    if (song->lyrics) song->lyrics->BuildRomanization();
+    AddSongTexts(*song, loader, ctx.root["song"]);
     return true;
 }
 

@@ -1,3 +1,0 @@
-// Pipeline stages whose notation is not built yet: each leaves the note lines alone.
-#include "score/base_track.h"
-
