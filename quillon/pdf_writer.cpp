@@ -12,6 +12,7 @@
 #include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
+#include "quillon/text_font_unicode.h"
 
 namespace quillon {
 namespace {
@@ -68,8 +69,10 @@ bool PdfWriter::AddPage() {
     if (document_ == nullptr) return false;
     HPDF_Page page = HPDF_AddPage(document_);
     if (page != nullptr) {
-        HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(pageWidth_));
-        HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(pageHeight_));
+        HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(kA4WidthPoints));
+        HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(kA4HeightPoints));
+        const auto s = static_cast<HPDF_REAL>(kPointsPerUnit);
+        HPDF_Page_Concat(page, s, 0, 0, s, 0, 0);
         page_ = page;
     }
     ClearError();
@@ -131,6 +134,8 @@ void PdfWriter::SetupFontsAndImages() {
             ClearError();
             if (textFont_ != nullptr) break;
         }
+        if (textFont_ != nullptr && !ReplaceTextFontToUnicode(textFont_)) DebugTrace("text font keeps its own ToUnicode map");
+        ClearError();
         if (textFont_ == nullptr)
             DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),
                        static_cast<unsigned>(detail));

@@ -11,8 +11,13 @@
 
 namespace quillon {
 
+// Records are laid out in the units of an A4 page at 300 dpi; every PDF page is A4 in points
+// and carries one scale from those units to points.
 constexpr int kPdfPageWidth = 2480;
 constexpr int kPdfPageHeight = 3508;
+constexpr double kA4WidthPoints = 595.28;
+constexpr double kA4HeightPoints = 841.89;
+constexpr double kPointsPerUnit = 72.0 / 300.0;
 // Notation glyph sizes are layout pixels; the font size is that divided by this.
 constexpr double kGlyphSizeDivisor = 2.85784;
 
@@ -23,7 +28,7 @@ void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_da
 // The engine's text measurer while a writer lives: measures with the writer's fonts.
 int MeasureTextPdf(const char16_t* text, int size, int fontId, int style, int* width, int* height);
 
-// One PDF document of 2480 x 3508 pages. While it lives it lends the engine MeasureTextPdf;
+// One PDF document of A4 pages drawn in 2480 x 3508 units. While it lives it lends the engine MeasureTextPdf;
 // Close (or the destructor) gives the previous measurer back and saves the file.
 // Only one writer exists at a time.
 class PdfWriter {
@@ -33,7 +38,7 @@ public:
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
-    // Adds a page and makes it current; false when libHaru refuses.
+    // Adds an A4 page scaled to drawing units and makes it current; false when libHaru refuses.
     bool AddPage();
 
     // Draws one record by its kind; kinds 8 and above 9 draw nothing.
@@ -79,6 +84,7 @@ private:
     // True for HPDF_OK; otherwise clears the document's error.
     bool Ok(HPDF_STATUS status);
 
+    // Engine y grows downwards from the top of the page, in drawing units.
     double Top() const { return pageHeight_; }
 
     HPDF_Doc document_ = nullptr;
@@ -88,7 +94,6 @@ private:
     HPDF_Font textFont8_ = nullptr;
     HPDF_Font textFont9_ = nullptr;
     TextMeasureCallback previousCallback_ = nullptr;
-    int pageWidth_ = kPdfPageWidth;
     int pageHeight_ = kPdfPageHeight;
     std::u16string path_;
     bool pianoMode_ = false;

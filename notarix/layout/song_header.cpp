@@ -44,21 +44,27 @@ constexpr int kCreditRightAlign = 6;
 constexpr int kLeftMiddleAlign = 4;
 constexpr int kTempoAlign = 0x24;
 constexpr int kLabelGap = 20;
-constexpr char kFourBlanks[] = "    ";
+constexpr const char* kBlanks = " \t\r\n";
+
+bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; }
+bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
+    const size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
+    const size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
-// The credit as written: absent gives an empty line, empty or "null" four blanks.
-std::string CreditText(const std::optional<std::string>& credit) {
+// The credit as shown; empty when absent, blank or "null", which leaves out its label too.
+std::string ShownCredit(const std::optional<std::string>& credit) {
     if (!credit) return {};
     const std::string text = Trimmed(*credit);
-    if (text.empty() || text == "null") return kFourBlanks;
-    return text;
+    if (text == "null") return {};
+    // One credit is one line of the column, beside its label.
+    std::string line = ReplaceAll(text, "&&", "&");
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return FitHeaderText(line);
 }
 
 }  // namespace
@@ -97,6 +103,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     for (int k = 0; k < n; ++k) {
         std::string line = titleLines[k];
         if (!line.empty() && line.back() == '\t') line.pop_back();
+        line = FitHeaderText(line);
         const int top = P - H * (n - 1 - k) + yOff;
         boxed(line, left, top, right, top + H + yOff, kTitleAlign);
     }
@@ -111,14 +118,16 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     std::string labelColumn;
     int widest = 0;
     for (int k = 0; k < 3; ++k) {
-        const std::string text = CreditText(*credits[k]);
-        widest = std::max(widest, list->TextExtent(Utf8ToUtf16String(text.c_str()).c_str()).width);
+        const std::string text = ShownCredit(*credits[k]);
+        if (text.empty()) continue;
+        widest = std::max(widest, list->TextExtentUtf8(text.c_str()).width);
         textColumn += text + "\n";
-        if (labels) labelColumn += Utf16ToUtf8String(kCreditLabels[language][k]) + "\n";
+        labelColumn += Utf16ToUtf8String(kCreditLabels[language][k]) + "\n";
     }
-    textColumn = ReplaceAll(textColumn, "&&", "&");
     const int creditTop = labels ? H * n + P : H * n - C / 3 + P;
-    if (!labels) {
+    if (textColumn.empty()) {
+        // No credit to show: neither names nor labels.
+    } else if (!labels) {
         boxed(textColumn, left, creditTop, right, creditTop + C, kCreditRightAlign);
     } else {
         const int composerWidth = list->TextExtent(kCreditLabels[language][1]).width;
@@ -132,8 +141,10 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     if (settings.headerKeyLine) {
         bool minor = false;
         int32_t key = 0;
+        // Without a KEY marker the file's own key signature; a song without one reads as C.
         if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
-            if (const BalanceEntry* entry = song->keyMap->EntryAtTick(0)) {
+            const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
+            if (entry != nullptr && !entry->assumed) {
                 key = entry->keyCount;
                 minor = entry->minorFlag != 0;
             }
@@ -167,7 +178,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     }
     if (tempoText) {
         list->font = creditFont;
-        boxed(*song->tempoText, x, rowTop, right, rowBottom, kLeftMiddleAlign);
+        boxed(FitHeaderText(*song->tempoText), x, rowTop, right, rowBottom, kLeftMiddleAlign);
     }
 
     layout->printStyle[kPrintOriginEntry] = FirstPrintSystemY(*layout, n);
@@ -177,4 +188,17 @@ int FirstPrintSystemY(const StaffLayout& layout, int titleLines) {
     const int32_t* style = layout.printStyle;
     return std::max(kLowestPrintOrigin, style[kPrintTopEntry] + style[kTitleLineEntry] * titleLines +
                                             style[kCreditLineEntry] + style[kKeyLineEntry]);
+}
+
+std::string FitHeaderText(const std::string& text, size_t maxUnits) {
+    const std::u16string units = Utf8ToUtf16String(text.c_str());
+    if (units.size() <= maxUnits) return text;
+    // Back from the limit to the end of the last word that fits whole.
+    size_t cut = maxUnits;
+    if (!IsBlank(units[maxUnits]))
+        while (cut > 0 && !IsBlank(units[cut - 1])) --cut;
+    while (cut > 0 && IsBlank(units[cut - 1])) --cut;
+    // No whole word fits: cut inside the first one, never inside a surrogate pair.
+    if (cut == 0) cut = maxUnits > 0 && IsLeadSurrogate(units[maxUnits - 1]) ? maxUnits - 1 : maxUnits;
+    return Utf16ToUtf8String(units.substr(0, cut).c_str());
 }

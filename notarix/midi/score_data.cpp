@@ -70,7 +70,7 @@ void ScoreData::EnsureBalanceMap() {
     if (!keyMap) keyMap = std::make_unique<CKMngBalance>(this);
     if (keyMap->entries.empty()) {
         static const uint8_t kAMinor[2] = {0, 1};
-        keyMap->AddEvent(0, kAMinor);
+        if (keyMap->AddEvent(0, kAMinor) >= 0) keyMap->entries.front()->assumed = true;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "drawing_test_fixture.h"
 #include "engine/settings.h"
 #include "layout/glyph_index.h"
+#include "layout/song_header.h"
 #include "midi/mng_balance.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
@@ -58,21 +59,22 @@ protected:
     ScoreData* song = nullptr;
 };
 
-TEST_F(SongHeaderTest, EmptyOrNullCreditsAreFourBlanks) {
+TEST_F(SongHeaderTest, EmptyBlankOrNullCreditsLeaveOutTheirLabels) {
     song->maker = "";
     song->composer = "null";
-    song->singer = "   ";
-    notarix::Settings().headerCredits = false;
-    notarix::Settings().headerKeyLine = false;
-    Draw();
-    const auto texts = Records(list, kNoteItemText);
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0].text, u"Spring");
-    for (int k = 1; k < 4; ++k) {
-        EXPECT_EQ(texts[k].text, u"    ");
-        EXPECT_EQ(texts[k].x[0], 2480 - 100 - 40) << "right-aligned";
+    song->singer = " \n ";
+    for (const bool labels : {true, false}) {
+        notarix::Settings().headerCredits = labels;
+        notarix::Settings().headerKeyLine = false;
+        Draw();
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"Spring"}) << labels;
     }
-    EXPECT_EQ(texts[1].y[0], H + P - C / 3 + std::max(0, (C - 60) / 2));
+    song->composer = "Lee";
+    notarix::Settings().headerCredits = true;
+    Draw();
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"작곡", u"Lee"}));
+    const auto texts = Records(list, kNoteItemText);
+    EXPECT_EQ(texts[1].y[0], texts[2].y[0]) << "the name stands beside its own label";
 }
 
 TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
@@ -100,13 +102,40 @@ TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
     }
 }
 
-TEST_F(SongHeaderTest, AbsentCreditIsAnEmptyLineAndDoubleAmpersandsAreSingle) {
+TEST_F(SongHeaderTest, ACreditIsOneLineWithSingleAmpersands) {
     song->maker = "Tom && Jerry";
-    song->singer = "Ann";
+    song->singer = "Ann\nand Bob";
     notarix::Settings().headerCredits = false;
     notarix::Settings().headerKeyLine = false;
     Draw();
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"Tom & Jerry", u"", u"Ann"}));
+    const auto texts = Records(list, kNoteItemText);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"Tom & Jerry", u"Ann and Bob"}));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1].x[0], 2480 - 100 - 110) << "right-aligned";
+}
+
+TEST(FitHeaderTextTest, CutsAfterTheLastWholeWordThatFits) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        size_t units;
+        std::u16string fitted;
+    } cases[] = {
+        {"short text stays", u"Arirang", 39, u"Arirang"},
+        {"exact fit stays", u"abc def", 7, u"abc def"},
+        {"cut inside a word goes back to its start", u"Input filename: 06-Greensleeves for pianoforte", 39,
+         u"Input filename: 06-Greensleeves for"},
+        {"blank at the limit keeps the words before it", u"abc def ghi", 7, u"abc def"},
+        {"blanks before the cut are dropped", u"abc   defghi", 8, u"abc"},
+        {"one long word is cut inside", u"Supercalifragilistic", 5, u"Super"},
+        {"leading blanks and one long word", u"  Supercalifragilistic", 6, u"  Supe"},
+        {"a surrogate pair is never split", u"\U0001D11E\U0001D11E\U0001D11E", 3, u"\U0001D11E"},
+        {"Hangul words", u"아리랑 아리랑 아라리요", 8, u"아리랑 아리랑"},
+    };
+    for (const auto& c : cases) {
+        const std::string fitted = FitHeaderText(Utf16ToUtf8String(c.text.c_str()), c.units);
+        EXPECT_EQ(Utf8ToUtf16String(fitted.c_str()), c.fitted) << c.what;
+    }
 }
 
 TEST_F(SongHeaderTest, ATallTitlePushesTheBlockDown) {

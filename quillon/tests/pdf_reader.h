@@ -19,7 +19,7 @@ long CountMatches(const std::string& text, const std::regex& pattern);
 // Text objects of notation-font codes ("<B0A1...> Tj").
 const std::regex& StaffCodeText();
 
-// A page rendered by pdftoppm in grey, one pixel per unit at 72 dpi.
+// A page rendered by pdftoppm in grey; at 300 dpi one pixel is one drawing unit of the A4 page.
 struct GrayPage {
     int width = 0;
     int height = 0;
@@ -29,7 +29,7 @@ struct GrayPage {
 };
 
 // Renders page 1 of a PDF file; an empty page when pdftoppm fails.
-GrayPage RenderGray(const std::string& pdfPath, int dpi = 72);
+GrayPage RenderGray(const std::string& pdfPath, int dpi = 300);
 
 // Runs a shell command and returns its standard output; status gets the exit status.
 std::string RunCommand(const std::string& command, int* status);

@@ -112,9 +112,10 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
 
     const GrayPage page = RenderGray(pdfPath_);
     const GrayPage bare = RenderGray(barePath_);
-    ASSERT_EQ(page.width, 2480);
-    ASSERT_EQ(page.height, 3508);
-    ASSERT_EQ(bare.height, 3508);
+    // A4 at 300 dpi is 2480.3 x 3507.9 pixels; pdftoppm rounds up.
+    ASSERT_NEAR(page.width, 2480, 1);
+    ASSERT_NEAR(page.height, 3508, 1);
+    ASSERT_EQ(bare.height, page.height);
     int glyphs = 0, texts = 0, staffLines = 0;
     for (const NoteItem& item : records) {
         const int x = item.x[0], y = item.y[0];
@@ -144,6 +145,22 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     EXPECT_GT(glyphs, 10);
     EXPECT_GE(texts, 2);
     EXPECT_EQ(staffLines, 5);
+}
+
+TEST_F(PrintedSongTest, PageIsA4AndItsTextsCanBeSearched) {
+    ASSERT_FALSE(PrintFirstPage().empty());
+    ASSERT_TRUE(saved_);
+    int status = -1;
+    const std::string info = RunCommand("pdfinfo " + pdfPath_ + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Page size:       595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+    const std::string text = RunCommand("pdftotext " + pdfPath_ + " - 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    // The title and two lyric syllables of the demo song.
+    for (const char* word : {"봄노래", "봄", "춤"}) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    // Poppler reports a ToUnicode map it cannot read on standard error.
+    for (const std::string& tool : {"pdftotext " + pdfPath_ + " /dev/null", "pdffonts " + pdfPath_ + " >/dev/null"})
+        EXPECT_EQ(RunCommand(tool + " 2>&1", &status), "") << tool;
 }
 
 }  // namespace

@@ -140,9 +140,9 @@ TEST_F(WriterTest, TextFontIdsShareOneFontApartFromTheNotationFont) {
     EXPECT_NE(fonts[4], fonts[0]);
 }
 
-// Colour of pixel (px, py) of a square region of a rendered page, at one pixel per unit.
+// Colour of pixel (px, py) of a square region of a rendered page, at one pixel per unit (300 dpi).
 std::vector<int> RenderedColour(const std::string& pdf, int x, int y, int size, int px, int py) {
-    std::string command = "pdftoppm -r 72 -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " +
+    std::string command = "pdftoppm -r 300 -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " +
                           std::to_string(size) + " -H " + std::to_string(size) + " " + pdf + " 2>/dev/null";
     int status = 0;
     std::string ppm = RunCommand(command, &status);

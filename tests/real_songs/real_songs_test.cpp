@@ -72,6 +72,17 @@ std::map<std::string, Counted> CountIndependently(const std::vector<Song>& songs
     return counted;
 }
 
+// Pages that pdfinfo names A4.
+int A4Pages(const std::string& pdf) {
+    int status = -1;
+    std::istringstream sizes(quillontest::RunCommand("pdfinfo -f 1 -l 9999 " + pdf + " 2>/dev/null", &status));
+    int a4 = 0;
+    for (std::string line; std::getline(sizes, line);)
+        if (line.rfind("Page ", 0) == 0 && line.find(" size:") != std::string::npos && line.find("(A4)") != std::string::npos)
+            ++a4;
+    return a4;
+}
+
 size_t CountShows(const std::string& pdf) {
     size_t shows = 0;
     for (const std::string& page : quillontest::PageContents(quillontest::ReadFileBytes(pdf)))
@@ -122,6 +133,7 @@ TEST_F(RealSongsTest, EverySongAndCopyPrintsWithTheMeasuresCountedApart) {
         EXPECT_GE(p.json["pages"].asInt(), 1);
         EXPECT_EQ(quillontest::PageContents(quillontest::ReadFileBytes(p.pdf)).size(),
                   static_cast<size_t>(p.json["pages"].asInt()));
+        EXPECT_EQ(A4Pages(p.pdf), p.json["pages"].asInt());
         if (probe_.measures > 0) {
             EXPECT_GT(p.json["totalMs"].asInt(), 0);
         }
