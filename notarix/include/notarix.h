@@ -215,7 +215,8 @@ NX_API void NX_SetLyricLang(int lang);
 NX_API int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
 NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode);
 NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks);
-/* eventList: a MidiEventListInfo whose events hold count entries. */
+/* eventList: a MidiEventListInfo whose events hold count entries (1 to 1048576; meta data of at
+   most 65536 bytes each and 16 MiB in all). 0 for a list outside these terms. */
 NX_API int NX_SetMidiEventList(const void* eventList, int count);
 NX_API int NX_HasRap1Track(void);
 NX_API bool NX_IsEtudeMIDI(void);

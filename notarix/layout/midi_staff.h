@@ -131,8 +131,8 @@ public:
 
     // Loading: 1 on success; a failed load leaves no song data and no tracks.
     int LoadMidiStream(const CMidiStream* stream);
-    // The same from a host event list; 0 at once, keeping the loaded song, without the
-    // division or the lists.
+    // The same from a host event list; without its division or lists it answers 0 and keeps
+    // the loaded song.
     int LoadEventList(const MidiEventLists* source);
     // Build passes over every track after a read; 0 when the song is too large to notate.
     int BuildScore();

@@ -238,6 +238,9 @@ TEST_F(EngineEventListTest, ListLoadLeavesNoRapTrackOfTheSongBefore) {
     ASSERT_EQ(NX_SetMidiEventList(&lists.info, lists.Count()), 1);
     EXPECT_EQ(NX_HasRap1Track(), 0);
     EXPECT_EQ(notarix::Engine()->Rap1Track(), nullptr);
+    int count = -1;
+    EXPECT_EQ(NX_GetRap1Notes(&count), nullptr);
+    EXPECT_EQ(count, 0);
     EXPECT_FALSE(NX_IsEtudeMIDI());
 }
 
