@@ -22,8 +22,10 @@ NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks)
     return e ? e->SetMidiStream(stream, withRecordTracks, -1) : -1;
 }
 
-// The staff has no event-list load yet: with an engine every list is refused.
-NX_API int NX_SetMidiEventList(const void*, int) { return EngineWithStaff() ? 0 : -1; }
+NX_API int NX_SetMidiEventList(const void* eventList, int count) {
+    CNotarix* e = EngineWithStaff();
+    return e ? e->SetMidiEventList(eventList, count) : -1;
+}
 
 NX_API int NX_HasRap1Track(void) {
     CNotarix* e = notarix::Engine();

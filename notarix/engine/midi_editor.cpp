@@ -30,8 +30,11 @@ CKMidiEditor::~CKMidiEditor() {
     insertHints_.clear();
 }
 
-int CKMidiEditor::LoadSong(const CMidiStream* stream) {
-    const int result = LoadMidiStream(stream);
+int CKMidiEditor::LoadSong(const CMidiStream* stream) { return AfterLoad(LoadMidiStream(stream)); }
+
+int CKMidiEditor::LoadSong(const MidiEventLists* source) { return AfterLoad(LoadEventList(source)); }
+
+int CKMidiEditor::AfterLoad(int result) {
     if (result == 0) return 0;
     etudeMark = false;
     ticksPerBeat = ScaledTicks(kDefaultTicksPerBeat);

@@ -34,6 +34,7 @@ public:
     // Loads the song into the staff: the staff's result (0 on failure); clears the etude mark,
     // the cursors and the played records.
     int LoadSong(const CMidiStream* stream);
+    int LoadSong(const MidiEventLists* source);
 
     // Measure of the first track whose time span, as the first visible track has it, holds the
     // time; -1 when none.
@@ -111,6 +112,9 @@ public:
     TrackCursors& Cursors(int t);
 
 private:
+    // The editor's fresh state after a successful load; passes the load's result on.
+    int AfterLoad(int result);
+
     void ReadTimeSignature(int tick);
     int BeatStart(int tick) const;
     // The beat boundary after the beat that holds the tick.

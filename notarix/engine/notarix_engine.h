@@ -120,6 +120,9 @@ public:
     int SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
     bool HasRapTrack(const char16_t* path, int loadMode);
     int SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
+    // A host-given song (MidiEventListInfo with count events): 1 when built, 0 for a bad list
+    // (the loaded song stays) or a failed build. Shows the staff's default tracks.
+    int SetMidiEventList(const void* eventList, int count);
     int HasRap1Track() const { return hasRap1_; }
     // The rap track: the first RAP1-role track for -1, else the first track on that channel
     // when the channel is below the track count. 1 when found.
@@ -227,6 +230,8 @@ public:
 
 private:
     int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
+    // Drops what the engine keeps of the loaded song's tracks before the staff loads another.
+    void ForgetSongTracks();
     // Layout of the loaded song for the current view size; comes with the relayout.
     void RelayoutAfterLoad();
     void FreeStream();

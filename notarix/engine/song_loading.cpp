@@ -1,4 +1,6 @@
-// Loading a song file or a read stream into the engine: stream, staff, keys, channels, chord lines.
+// Loading a song file, a read stream or a host event list into the engine: stream, staff, keys,
+// channels, chord lines.
+#include "engine/host_event_list.h"
 #include "engine/notarix_engine.h"
 #include "engine/relayout.h"
 #include "midi/midi_archive.h"
@@ -55,14 +57,7 @@ int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int ra
 int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
-    ResetCurrentTracks();
-    currentTime_ = 0;
-    ClearRecordTrackSlots();
-    ResetNoteInput();
-    partInfos_.clear();
-    partTempoOffsets_.clear();
-    FreeNoteLists();
-    staff_->baseDenominator = staffBaseDenom;
+    ForgetSongTracks();
     if (staff_->LoadSong(stream) == 0) return 0;
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
     songLoaded_ = 1;
@@ -92,6 +87,33 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     rap1Track_ = nullptr;
     if (hasRap1_) FindRap1Track(rapTrack);
     return 1;
+}
+
+int CNotarix::SetMidiEventList(const void* eventList, int count) {
+    if (!staff_) return 0;
+    ScopedLock lock(&managerLock_);
+    HostEventList events;
+    if (!events.Read(static_cast<const MidiEventListInfo*>(eventList), count)) return 0;
+    ForgetSongTracks();
+    if (staff_->LoadSong(events.Source()) == 0) return 0;
+    songLoaded_ = 1;
+    etudeCount_ = 0;
+    hasRap1_ = 0;
+    staff_->SelectDefaultTracks();
+    RelayoutAfterLoad();
+    return 1;
+}
+
+void CNotarix::ForgetSongTracks() {
+    ResetCurrentTracks();
+    currentTime_ = 0;
+    ClearRecordTrackSlots();
+    ResetNoteInput();
+    partInfos_.clear();
+    partTempoOffsets_.clear();
+    FreeNoteLists();
+    rap1Track_ = nullptr;
+    staff_->baseDenominator = staffBaseDenom;
 }
 
 int CNotarix::FindRap1Track(int channel) {

@@ -190,6 +190,7 @@ void CNotarix::SetStaffStyle(int first, int second) {
 
 void CNotarix::SetHymnInfo(int first, int second, int third) {
     if (!staff_) return;
+    notarix::Settings().hymn = first != 0;
     if (staff_->hymnOn == first && staff_->hymnVoice == second && staff_->hymnKind == third) return;
     staff_->hymnOn = first;
     staff_->hymnVoice = second;

@@ -173,6 +173,27 @@ typedef struct PrintMarginInfo {
 
 #pragma pack(pop)
 
+/* One event of a host-given song for NX_SetMidiEventList: a channel message (status 0x80 to
+   0xEF, data bytes 0 to 127) or a meta event (status 0xFF, type in data1, `length` bytes at
+   `data`), at an absolute tick of list 0 or 1. Ticks never fall within a list. */
+typedef struct MidiListEvent {
+    int32_t list;
+    int32_t tick;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
+    uint8_t reserved;
+    int32_t length;
+    const uint8_t* data;
+} MidiListEvent;
+
+/* A host-given song: ticks per quarter (1 to 32767) and the events of both lists. */
+typedef struct MidiEventListInfo {
+    int32_t division;
+    int32_t reserved;
+    const MidiListEvent* events;
+} MidiEventListInfo;
+
 struct CMidiStreamEx;
 
 /* Set-up */
@@ -194,6 +215,8 @@ NX_API void NX_SetLyricLang(int lang);
 NX_API int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
 NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode);
 NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks);
+/* eventList: a MidiEventListInfo whose events hold count entries (1 to 1048576; meta data of at
+   most 65536 bytes each and 16 MiB in all). 0 for a list outside these terms. */
 NX_API int NX_SetMidiEventList(const void* eventList, int count);
 NX_API int NX_HasRap1Track(void);
 NX_API bool NX_IsEtudeMIDI(void);
@@ -357,6 +380,9 @@ static_assert(offsetof(LyricLineInfo, lastSyllableChars) == 7696, "LyricLineInfo
 static_assert(sizeof(PlayNoteInfo) == 560, "PlayNoteInfo is 560 bytes");
 static_assert(sizeof(NoteTimeInfo) == 12 && sizeof(EtudeNoteInfo) == 12 && sizeof(LudeInfo) == 12,
               "12-byte records");
+static_assert(sizeof(MidiListEvent) == 16 + sizeof(void*) && offsetof(MidiListEvent, data) == 16,
+              "MidiListEvent layout");
+static_assert(sizeof(MidiEventListInfo) == 8 + sizeof(void*), "MidiEventListInfo layout");
 static_assert(sizeof(PageInfo) == 28 && sizeof(FontInfo) == 24 && sizeof(WipeAreaTable) == 400,
               "page records");
 #endif

@@ -3,6 +3,7 @@
 #define NOTARIX_LAYOUT_MIDI_STAFF_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ public:
 
     // Loading: 1 on success; a failed load leaves no song data and no tracks.
     int LoadMidiStream(const CMidiStream* stream);
+    // The same from a host event list; without its division or lists it answers 0 and keeps
+    // the loaded song.
+    int LoadEventList(const MidiEventLists* source);
     // Build passes over every track after a read; 0 when the song is too large to notate.
     int BuildScore();
     // The staff's octave-range setting on a track with notes.
@@ -140,6 +144,8 @@ public:
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
+    // Either load once its song data is made: the tracks, the song length and the build.
+    int LoadSongData(std::unique_ptr<ScoreData> song, const std::function<bool()>& readTracks);
 
     int32_t buildMode = 0;
     // When set, the load records every track's pipeline stage calls here, by track index.

@@ -1,5 +1,6 @@
 // Loading a song into the staff: song data, score tracks, track roles, copies and build passes.
 #include <algorithm>
+#include <functional>
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -51,12 +52,23 @@ int CKMidiStaff::DeleteTracks() {
 
 int CKMidiStaff::LoadMidiStream(const CMidiStream* stream) {
     Unload();
-    scoreData = BuildScoreDataFromStream(stream, buildMode);
+    return LoadSongData(BuildScoreDataFromStream(stream, buildMode), [&] { return ReadStream(stream); });
+}
+
+int CKMidiStaff::LoadEventList(const MidiEventLists* source) {
+    if (source == nullptr || source->division == nullptr || source->lists == nullptr) return 0;
+    Unload();
+    return LoadSongData(BuildScoreDataFromEventList(source->division, buildMode, source->lists),
+                        [&] { return ReadEventList(source->lists); });
+}
+
+int CKMidiStaff::LoadSongData(std::unique_ptr<ScoreData> song, const std::function<bool()>& readTracks) {
+    scoreData = std::move(song);
     if (!scoreData) return 0;
     scoreData->baseDenominator = baseDenominator < 1 ? 32 : baseDenominator;
     scoreData->buildMode = buildMode;
     if ((loadFlags & 0x20) == 0) {
-        bool ok = ReadStream(stream);
+        bool ok = readTracks();
         if (ok) {
             scoreData->owner = this;
             ok = UpdateSongLength() != 0;

@@ -16,6 +16,12 @@ class CMidiStream;
 class CKScoreTrack;
 using MidiEventPtrList = std::list<CMidiEvent*>;
 
+// A host-given song: its division (ticks per quarter) and two event lists in tick order.
+struct MidiEventLists {
+    const int32_t* division = nullptr;
+    const MidiEventPtrList* lists = nullptr;  // lists[0] and lists[1]
+};
+
 // Values of kmidiState.
 constexpr int32_t kKmidiOff = -1;
 constexpr int32_t kKmidiWatching = 0;
@@ -54,6 +60,8 @@ public:
     bool ScanTracks(const CMidiStream* stream, ScoreData* song);
     bool ScanLyricEvents(const CMidiStream* stream, ScoreData* song);
     bool ScanListMetaEvents(const MidiEventPtrList* lists, ScoreData* song);
+    // One TrackInfo per host list, as ScanTracks makes them, without the extension check.
+    bool ScanListTracks(const MidiEventPtrList* lists, ScoreData* song);
     bool ScanListEvents(const MidiEventPtrList* lists, ScoreData* song);
     // True when the event (after an extension track's name) is the "PMKF_EXTM" text at a delta
     // that is a multiple of 100; then records the event after it as that extension's start.

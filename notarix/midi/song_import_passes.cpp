@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,47 @@ struct LyricMarks {
     }
 };
 
+// The TrackInfo of one track or host list: its last name and the channel of its first note,
+// note-off or controller message.
+class TrackInfoScan {
+public:
+    void Name(const std::string& upperName, bool extension) {
+        info_->name = upperName;
+        if (extension) info_->flags = kTrackInfoExtension;
+    }
+    void Message(uint8_t status) {
+        const uint8_t high = status & 0xF0;
+        if (channel_ < 0 && (high == 0x90 || high == 0x80 || high == 0xB0)) channel_ = status & 0x0F;
+    }
+    std::unique_ptr<TrackInfo> Finish(uint16_t index, uint16_t port) {
+        info_->index = index;
+        info_->port = port;
+        const bool isExtension = info_->flags == kTrackInfoExtension;
+        info_->channel = static_cast<uint16_t>(channel_ < 0 ? 0 : channel_);
+        if (!isExtension) info_->flags = channel_ < 0 ? kTrackInfoNoChannel : kTrackInfoHasChannel;
+        return std::move(info_);
+    }
+
+private:
+    std::unique_ptr<TrackInfo> info_ = std::make_unique<TrackInfo>();
+    int32_t channel_ = -1;
+};
+
+// Kind 2 for a special port-2 voice channel, else 1 for a RAP-named track, else 0.
+void DecideSongKind(ScoreData* song) {
+    song->songKind = 0;
+    for (const auto& info : song->trackInfos) {
+        if (info->port == kSpecialPort &&
+            std::find(std::begin(kSpecialChannels), std::end(kSpecialChannels), info->channel) !=
+                std::end(kSpecialChannels))
+            song->songKind = 2;
+    }
+    if (song->songKind == 0) {
+        for (const auto& info : song->trackInfos)
+            if (info->name && RapGroupOfName(*info->name) != 0) song->songKind = 1;
+    }
+}
+
 }  // namespace
 
 void CKMidiData::DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song) {
@@ -156,9 +198,7 @@ bool CKMidiData::ScanTracks(const CMidiStream* stream, ScoreData* song) {
     bool extension = false;
     ForScannedTracks(*this, stream, song, [&](const CMidiTrack* track, int32_t) {
         if (failed) return;
-        auto info = std::make_unique<TrackInfo>();
-        int32_t channel = -1;
-        info->flags = 0;
+        TrackInfoScan scan;
         for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next) {
             const CMidiMetaEvent* meta = e->AsMeta();
             if (meta && meta->metaType == kMetaTypeTrackName) {
@@ -171,40 +211,45 @@ bool CKMidiData::ScanTracks(const CMidiStream* stream, ScoreData* song) {
                 if (name.empty()) continue;
                 const int which = ExtensionIndex(name);
                 if (which >= 0) extension = CheckExtensionMarker(which, e->next);
-                info->name = name;
-                if (extension) info->flags = kTrackInfoExtension;
-            } else if (e->AsMessage() && channel < 0) {
-                const uint8_t high = e->status & 0xF0;
-                if (high == 0x90 || high == 0x80 || high == 0xB0) channel = e->status & 0x0F;
+                scan.Name(name, extension);
+            } else if (e->AsMessage()) {
+                scan.Message(e->status);
             }
         }
-        info->index = static_cast<uint16_t>(track->number - 1);
-        info->port = track->port;
-        const bool isExtension = info->flags == kTrackInfoExtension;
-        if (channel < 0) {
-            info->channel = 0;
-            if (!isExtension) info->flags = kTrackInfoNoChannel;
-        } else {
-            info->channel = static_cast<uint16_t>(channel);
-            if (!isExtension) info->flags = kTrackInfoHasChannel;
-        }
-        song->trackInfos.push_back(std::move(info));
+        song->trackInfos.push_back(scan.Finish(static_cast<uint16_t>(track->number - 1), track->port));
     });
     if (failed) {
         song->ClearTrackInfos();
         return false;
     }
-    song->songKind = 0;
-    for (const auto& info : song->trackInfos) {
-        if (info->port == kSpecialPort &&
-            std::find(std::begin(kSpecialChannels), std::end(kSpecialChannels), info->channel) !=
-                std::end(kSpecialChannels))
-            song->songKind = 2;
+    DecideSongKind(song);
+    return true;
+}
+
+bool CKMidiData::ScanListTracks(const MidiEventPtrList* lists, ScoreData* song) {
+    if (lists == nullptr) return false;
+    for (int32_t i = 0; i < 2; ++i) {
+        TrackInfoScan scan;
+        uint16_t port = 0;
+        for (const CMidiEvent* e : lists[i]) {
+            const CMidiMetaEvent* meta = e ? e->AsMeta() : nullptr;
+            if (meta && meta->metaType == kMetaTypeTrackName) {
+                std::string name;
+                if (!UpperText(meta, &name) && !meta->data.empty()) {
+                    song->ClearTrackInfos();
+                    return false;
+                }
+                if (!name.empty()) scan.Name(name, false);
+            } else if (meta && meta->Kind() == kMetaPort) {
+                const int32_t value = meta->Value();
+                port = static_cast<uint16_t>(value < 0 || value > 255 ? 0 : value);
+            } else if (e && e->AsMessage()) {
+                scan.Message(e->status);
+            }
+        }
+        song->trackInfos.push_back(scan.Finish(static_cast<uint16_t>(i), port));
     }
-    if (song->songKind == 0) {
-        for (const auto& info : song->trackInfos)
-            if (info->name && RapGroupOfName(*info->name) != 0) song->songKind = 1;
-    }
+    DecideSongKind(song);
     return true;
 }
 
@@ -342,6 +387,8 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t
     song->buildMode = mode;
     song->trackCount = 2;
     song->ticksPerQuarter = *division;
-    if (!ScanListMetaEvents(lists, song.get()) || !ScanListEvents(lists, song.get())) return nullptr;
+    if (!ScanListMetaEvents(lists, song.get()) || !ScanListTracks(lists, song.get()) ||
+        !ScanListEvents(lists, song.get()))
+        return nullptr;
     return song;
 }

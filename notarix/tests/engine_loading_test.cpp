@@ -275,6 +275,16 @@ TEST_F(EngineLoadingTest, SongWithoutNoteTracksFailsWithoutHoldingTheLock) {
     EXPECT_TRUE(LockIsFree());
 }
 
+TEST_F(EngineLoadingTest, AFailedLoadKeepsNoRapTrackOfTheSongBefore) {
+    ASSERT_EQ(Load({}, 1), 1);
+    ASSERT_NE(notarix::Engine()->Rap1Track(), nullptr);
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("Song").Tempo(0, 500000);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("no_notes")).c_str(), 3, false, -1), 0);
+    EXPECT_EQ(notarix::Engine()->Rap1Track(), nullptr);
+}
+
 TEST_F(EngineLoadingTest, ManualMelodyChannelReplacesOnlyTheChannelAtTheNextLoad) {
     NX_SetMelodyChannelManual(1);
     ASSERT_EQ(Load({}), 1);

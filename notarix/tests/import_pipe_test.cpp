@@ -340,26 +340,26 @@ TEST_F(ImportPipeTest, DemoSongBuildsEveryTrack) {
     EXPECT_GT(linked, 0);
 }
 
-TEST_F(ImportPipeTest, EventListFormReadsTracksThatHaveTrackInfos) {
+TEST_F(ImportPipeTest, EventListFormReadsEveryListWithNotes) {
     CKMidiStaff staff;
     staff.Initialize(1u);
     MidiEventPtrList lists[2];
-    CMidiMessageEvent on(0, 0x90), off(0, 0x80);
+    CMidiMessageEvent on(0, 0x92), off(0, 0x82), lonelyOff(0, 0x83);
     on.data1 = off.data1 = 60;
     on.data2 = 100;
     off.absTick = 240;
+    lonelyOff.data1 = 64;
     lists[0] = {&on, &off};
+    lists[1] = {&lonelyOff};
     const int32_t division = 120;
     staff.scoreData = staff.BuildScoreDataFromEventList(&division, 0, lists);
     ASSERT_NE(staff.scoreData, nullptr);
+    ASSERT_EQ(staff.scoreData->trackInfos.size(), 2u);
+    EXPECT_EQ(staff.scoreData->trackInfos[0]->channel, 2);
+    EXPECT_EQ(staff.scoreData->trackInfos[1]->channel, 3);
     EXPECT_TRUE(staff.ReadEventList(lists));
-    EXPECT_TRUE(staff.tracks.empty());  // the list import makes no track records
-
-    auto info = std::make_unique<TrackInfo>();
-    info->index = 0;
-    staff.scoreData->trackInfos.push_back(std::move(info));
-    EXPECT_TRUE(staff.ReadEventList(lists));
-    ASSERT_EQ(staff.tracks.size(), 1u);
+    ASSERT_EQ(staff.tracks.size(), 1u);  // the second list has no note-on
+    EXPECT_EQ(staff.tracks[0]->channel, 2);
     EXPECT_EQ(staff.tracks[0]->events.size(), 2u);
     EXPECT_EQ(staff.tracks[0]->eventRange[1], 240);
     EXPECT_EQ(staff.UpdateSongLength(), 1);

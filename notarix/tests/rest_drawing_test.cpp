@@ -1,4 +1,10 @@
+#include <utility>
+
+#include "midi/text_encoding.h"
 #include "note_drawing_fixture.h"
+#include "notarix.h"
+#include "score/score_marks.h"
+#include "tests/support/fixture_index.h"
 
 namespace {
 
@@ -137,6 +143,53 @@ TEST_F(RestDrawingTest, TabRestsAreGrey) {
     ASSERT_EQ(Rests().size(), 1u);
     EXPECT_EQ(Rests()[0].colour, 0x808080u);
     EXPECT_EQ(Rests()[0].y[0], StaffTop() + static_cast<int>(2.5 * kLs) - half);
+}
+
+// An engine over the fixture font folder for the length of a test.
+class StartedEngine {
+public:
+    StartedEngine() {
+        const std::string dir = testsupport::MakeFixtureFontDir(testsupport::FixtureIndex());
+        NX_SetFontPath(Utf8ToUtf16String(dir.c_str()).c_str());
+        started = NX_Init() == 0;
+    }
+    ~StartedEngine() { NX_Terminate(); }
+    StartedEngine(const StartedEngine&) = delete;
+    StartedEngine& operator=(const StartedEngine&) = delete;
+    bool started = false;
+};
+
+// The hymn settings turn on the process-wide flag that skips a rest under a region of the
+// second shown track's marks; this staff's own hymn settings stay off.
+TEST_F(RestDrawingTest, HymnInfoSkipsARestUnderAMarkOfTheSecondTrack) {
+    CKScoreNoteLine* rest = AddRest(0, 0, 6);
+    CKScoreTrack* second = testsupport::AddTrackLike(*staff, *track);
+    for (const auto& [flagsD, endTick] : {std::pair<uint32_t, int>{0x8, 0}, {0x40, 240}}) {
+        auto mark = std::make_unique<ScoreMark>();
+        mark->flagsD = flagsD;
+        mark->endTick = endTick;
+        second->markCopies.push_back(std::move(mark));
+    }
+    Layout();
+    StartedEngine engine;
+    ASSERT_TRUE(engine.started);
+    const struct {
+        int hymnOn;
+        size_t rests;
+    } cases[] = {{0, 1}, {1, 0}, {0, 1}};
+    for (const auto& c : cases) {
+        NX_SetHymnInfo(c.hymnOn, 0, 1);
+        list.Clear();
+        staff->VisibleTrack(1);
+        track->DrawRest(&list, layout, measure, measure, rest, 0);
+        EXPECT_EQ(Rests().size(), c.rests) << "hymn " << c.hymnOn;
+    }
+    // Without a mark over it the rest stays under the flag.
+    second->markCopies.clear();
+    NX_SetHymnInfo(1, 0, 1);
+    list.Clear();
+    track->DrawRest(&list, layout, measure, measure, rest, 0);
+    EXPECT_EQ(Rests().size(), 1u);
 }
 
 }  // namespace

@@ -286,7 +286,14 @@ TEST(SongImport, EventListBuild) {
     EXPECT_EQ(Field(song->title), "RAP1");
     EXPECT_EQ(SyllableTexts(*song, 2), (std::vector<std::string>{"rap", "also lyric"}));
     EXPECT_EQ(SyllableTexts(*song, 1), std::vector<std::string>{"tune"});
-    EXPECT_EQ(song->trackInfos.size(), 0u);
+    // One record per list, as a file's tracks get them: the RAP1 name makes a song of kind 1.
+    ASSERT_EQ(song->trackInfos.size(), 2u);
+    EXPECT_EQ(song->trackInfos[0]->index, 0);
+    EXPECT_EQ(song->trackInfos[0]->name, "RAP1");
+    EXPECT_EQ(song->trackInfos[0]->flags, kTrackInfoNoChannel);
+    EXPECT_EQ(song->trackInfos[1]->index, 1);
+    EXPECT_EQ(song->trackInfos[1]->name, "MELODY");
+    EXPECT_EQ(song->songKind, 1);
     EXPECT_EQ(loader.BuildScoreDataFromEventList(&division, 0, nullptr), nullptr);
 }
 
