@@ -31,11 +31,10 @@ constexpr int kHeadValue = 0;
 constexpr int kDrumKitFlag = 0x100;
 
 // Notes still lost in notation, by song and track: careless_perc's two notes a few ticks before a
-// bar line snap onto it behind another line and are removed as too short; run_for_your_life's
-// loss is not yet traced. The exact counts flag any change, for better or worse.
+// bar line snap onto it behind another line and are removed as too short. The exact counts flag
+// any change, for better or worse.
 const std::map<std::pair<std::string, std::string>, size_t> kKnownLostNotes = {
     {{"openmsx_careless_perc_redfarn", "Honky-tonk Piano"}, 2},
-    {{"openmsx_run_for_your_life", "ELIOT"}, 45},
 };
 
 struct SongFile {
