@@ -100,6 +100,8 @@ int CNotarix::UpdatePrintPage(int page) {
     CKMidiEditor& staff = *staff_;
     const int32_t* v = printValues_;
     staff.SetPrintLayout(v[1], v[2], v[3], v[5], v[4], v[6]);
+    // Page one's header moved the origin; later pages keep the margin their breaks were made with.
+    staff.ResetPrintOrigin();
     const int start = printPageStarts_[page - 1];
     const int height = printPageHeights_[page - 1] - staff.layout.topMargin;
     staff.layout.viewOrigin[1] = start;

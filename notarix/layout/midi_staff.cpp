@@ -17,6 +17,8 @@ constexpr int32_t kDefaultDisplayMetrics[kDisplayMetricCount] = {
 constexpr int32_t kDefaultPrintStyle[kPrintStyleCount] = {
     -1, 0, 1, 1, 0, 0, 1, 100, 90, 60, 80, 0, 0, 19, 19, 10, 0, 0, 0, 0, 120, 120, 40, 280, 19, 19, 35, 35, 0, 3};
 
+constexpr int kPrintOriginEntry = 23;
+
 constexpr char kPrintFace[] = "MS Gothic";
 
 CKScoreTrack* g_currentTracks[2] = {nullptr, nullptr};
@@ -77,6 +79,11 @@ void CKMidiStaff::SetPrintLayout(int a, int b, int c, int d, int e, int f) {
     printStyle[5] = 0;
     printStyle[3] = f;
     printStyle[4] = d == 1 ? 1 : 0;
+}
+
+void CKMidiStaff::ResetPrintOrigin() {
+    layout.printStyle[kPrintOriginEntry] = printStyle[kPrintOriginEntry];
+    layout.topMargin = printStyle[kPrintOriginEntry];
 }
 
 void CKMidiStaff::SetStyleOptions(int viewStyle, int noteScale, int balanceNote, int staffStyle1,

@@ -63,6 +63,8 @@ public:
     void ResetPrintStyle();
     void SetPrintFontSize(int flag, int increase2, int increase1);
     void SetPrintLayout(int a, int b, int c, int d, int e, int f);
+    // Print pages start at the print top margin; page one's song header then lowers its systems.
+    void ResetPrintOrigin();
     void SetStyleOptions(int viewStyle, int noteScale, int balanceNote, int staffStyle1, int staffStyle2);
     int Unload();
     int DeleteTracks();

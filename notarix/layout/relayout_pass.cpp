@@ -33,6 +33,15 @@ const CKScoreNoteLine* FirstSoundingLine(const CKScorePart* part) {
     return nullptr;
 }
 
+bool HoldsNotes(const CKScorePart* part) {
+    for (int v = 0; v < 2; ++v)
+        for (int k = 0; k < part->lineCount[v]; ++k) {
+            const CKScoreNoteLine* line = part->track->GetNoteLine(part->firstLine[v] + k, v);
+            if (line != nullptr && (line->kind & CKScoreNoteLine::kNotes) && !line->IsRest()) return true;
+        }
+    return false;
+}
+
 bool HoldsNotesWithoutLyric(const CKScoreNoteLine* line) {
     return line != nullptr && (line->kind & CKScoreNoteLine::kNotes) && line->hasLyric == 0;
 }
@@ -65,7 +74,9 @@ bool IsSleepPart(const CKScorePart* part) {
     if (part == nullptr) return false;
     if ((part->barFlags & kSleepBreakingBars) || part->HasMarkGroupD() || part->HasMarkGroupE()) return false;
     const CKScoreNoteLine* first = FirstLine(part);
-    return first != nullptr && (first->kind & CKScoreNoteLine::kMeasureRest) && part->hasLyric == 0;
+    // The first voice may rest through a measure whose notes all went to the second voice.
+    return first != nullptr && (first->kind & CKScoreNoteLine::kMeasureRest) && part->hasLyric == 0 &&
+           !HoldsNotes(part);
 }
 
 void CKRelayoutPass::Relayout() {
@@ -137,6 +148,7 @@ void CKRelayoutPass::DeletePrintSleepParts() {
     CKScoreTrack* first = owner->VisibleTrack(0);
     if (first == nullptr) return;
     const int count = static_cast<int>(first->visibleParts.size());
+    // Sleep parts carry no ending or coda marks (groups D and E), so those measures stay.
     auto allSleep = [&](int v) {
         for (int k = 0; k < shown; ++k) {
             const CKScoreTrack* track = owner->VisibleTrack(k);

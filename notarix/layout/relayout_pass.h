@@ -42,7 +42,7 @@ public:
     // Measures past the last one holding a line in any shown track: the song's end lies a
     // few ticks past a bar line and those measures have nothing to show.
     void DropTrailingEmptyParts();
-    // Print: leading and trailing sleep parts of every shown track are dropped.
+    // Print: leading and trailing measures that sleep in every shown track are dropped.
     void DeletePrintSleepParts();
     // Print: only the measures that meet the staff's print range stay shown.
     void SplitPrintRange();
@@ -67,7 +67,7 @@ private:
     void KeepVisibleParts(const std::function<bool(int, const CKScorePart*)>& keep);
 };
 
-// A measure that only rests: no repeat or ending furniture, no marks, no lyric.
+// A measure that only rests in both voices: no repeat or ending furniture, no marks, no lyric.
 bool IsSleepPart(const CKScorePart* part);
 
 #endif

@@ -1,7 +1,10 @@
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "layout/glyph_index.h"
+#include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
 #include "layout/note_drawing_common.h"
 #include "layout/track_drawing.h"
@@ -28,9 +31,68 @@ struct GlyphSlot {
 constexpr GlyphSlot kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1},
                                      {16, 8}, {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
 
+constexpr uint32_t kSpelledPlacement = 0x2000000;
+// Bounds the search for a clear place: a rest never moves further than this many line spaces.
+constexpr int kMaxRestSteps = 64;
+
 char16_t RestGlyph(int valueCode) {
     if (valueCode < 0 || valueCode >= static_cast<int>(std::size(kRestGlyphs))) return 0;
     return NoteGlyphTable[kRestGlyphs[valueCode].row][kRestGlyphs[valueCode].column];
+}
+
+int GlyphWidth(const NoteItemList* list, char16_t code) {
+    int w = 0;
+    MeasureGlyph(code, list, &w, nullptr);
+    return w > 0 ? w : 0;
+}
+
+// Half the height a rest glyph covers around its y: quarter and sixteenth rests reach about a
+// line space and a half each way, eighths one, thirty-seconds two, half and whole rests half.
+int RestHalfHeight(int valueCode, int ls) {
+    if (valueCode >= kFirstHalfValue) return ls / 2;
+    if (valueCode == 0) return 2 * ls;
+    if (valueCode >= 3 && valueCode <= 5) return ls;
+    return 3 * ls / 2;
+}
+
+struct HeadBox {
+    int left;
+    int right;
+    int y;
+};
+
+// Heads of the other voice of the measure, where they are drawn.
+std::vector<HeadBox> OtherVoiceHeads(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                                     const CKScorePart* drawn, const CKScorePart* source, int voice) {
+    std::vector<HeadBox> heads;
+    const int other = voice == 0 ? 1 : 0;
+    for (int k = 0; k < source->lineCount[other]; ++k) {
+        const CKScoreNoteLine* line = track.GetNoteLine(source->firstLine[other] + k, other);
+        if (line == nullptr || line->visible == 0 || IsRestLine(line) || line->GetNoteCount() == 0) continue;
+        const int w = GlyphWidth(list, NoteGlyphTable[ValueRow(line)][0]);
+        const int left = LineX(track, drawn, source, line) + VoiceShiftWidth(line, w);
+        // Heads a second apart sit on both sides of the stem.
+        const int right = left + (line->chordSeconds != 0 ? 2 * w : w);
+        const bool spelled = (line->flags & kSpelledPlacement) != 0;
+        for (int e = 0; e < line->GetNoteCount(); ++e)
+            if (const CKScoreNote* note = EntryNote(track, line, e))
+                heads.push_back({left, right, track.GetPositionY(layout, drawn, HeadPosition(note, spelled), spelled)});
+    }
+    return heads;
+}
+
+// y of a rest moved by whole line spaces (up in the first voice, down in the second) until it
+// covers no head of the other voice.
+int ClearOfOtherVoice(const std::vector<HeadBox>& heads, int left, int right, int y, int halfHeight, int ls,
+                      int voice) {
+    if (ls <= 0) return y;
+    const auto covers = [&](int restY) {
+        for (const HeadBox& head : heads)
+            if (head.left < right && left < head.right && std::abs(restY - head.y) < halfHeight + ls / 2) return true;
+        return false;
+    };
+    for (int step = 0; step < kMaxRestSteps && covers(y); ++step) y += voice == 0 ? -ls : ls;
+    return y;
 }
 
 }  // namespace
@@ -54,8 +116,16 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
     if ((line->flags & kMeasureRestFlag) != 0 || (line->kind & CKScoreNoteLine::kMeasureRest) != 0) {
         if ((drawn->barFlags & CKScorePart::kExplicitRepeatCount) == 0) {
             const int left = GetTickX(drawn, drawn->startTick);
-            DrawGlyph(list, left - ox, top + ls - oy, NoteGlyphTable[17][2], drawn->GetContentWidth(), 0, -1, -1,
-                      kRestValue);
+            const char16_t glyph = NoteGlyphTable[17][2];
+            int y = top + ls;
+            if (source->voiceCount > 1) {
+                const int cw = drawn->GetContentWidth();
+                const int wg = GlyphWidth(list, glyph);
+                const int x = left + (cw - wg) / 2;
+                y = ClearOfOtherVoice(OtherVoiceHeads(*this, list, layout, drawn, source, voice), x, x + wg, y,
+                                      RestHalfHeight(kWholeValue, ls), ls, voice);
+            }
+            DrawGlyph(list, left - ox, y - oy, glyph, drawn->GetContentWidth(), 0, -1, -1, kRestValue);
         } else {
             DrawMultiRest(list, layout);
         }
@@ -104,6 +174,9 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
     }
     const char16_t glyph = RestGlyph(v);
     if (glyph == 0) return;
+    if (source->voiceCount > 1)
+        y = ClearOfOtherVoice(OtherVoiceHeads(*this, list, layout, drawn, source, voice), x, x + GlyphWidth(list, glyph),
+                              y, RestHalfHeight(v, ls), ls, voice);
     const TextExtentSize size = DrawGlyph(list, x - ox, y - oy, glyph, 0, 0, -1, -1, kRestValue);
     if (!IsDotted(line)) return;
     const int d = static_cast<int>(ls / 5.0 + 0.5);

@@ -2,13 +2,17 @@
 #include "score/score_track.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/notarix_engine.h"
 #include "engine/print_pages.h"
 #include "engine/settings.h"
 #include "engine_fixture.h"
+#include "score/score_note.h"
 #include "midi/text_encoding.h"
 #include "tests/support/smf_builder.h"
 
@@ -379,6 +383,61 @@ TEST_F(EnginePrintTest, SystemBandsHoldTheirHighestAndLowestHeads) {
         }
     }
     track->curSystem = savedSystem;
+    NX_EndPrinting();
+}
+
+}  // namespace
+
+namespace {
+
+using NoteId = std::pair<int32_t, int32_t>;  // time in ms and key, as head records name a note
+
+std::set<NoteId> HeadsOnPrintPage(const NoteItemList& page) {
+    std::set<NoteId> heads;
+    for (size_t i = 0; i < page.Count(); ++i) {
+        const NoteItem item = page.Item(i);  // a copy: the list's records are packed
+        if (item.kind == kNoteItemGlyph && item.listValue == 1 && item.value == 0 && item.id1 != -1)
+            heads.insert({item.id1, item.id2});
+    }
+    return heads;
+}
+
+// Pages printed one after another: the song header of page one lowers its systems, and the later
+// pages must still hold every system their page breaks gave them.
+TEST_F(EnginePrintTest, PagesPrintedInOrderDrawEveryNote) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().Name("A long song title that wraps (second part)").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 120 * 4; ++i) melody.NoteOn(0, 0, 60 + (i % 8), 100).NoteOff(96, 0, 60 + (i % 8));
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("print_title")).c_str(), 3, false, -1), 1);
+    NX_SetPrintMargin(50, 50, 98, 80);
+    const int n = NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1);
+    ASSERT_GE(n, 3);
+    const CKMidiEditor& staff = *Engine().Staff();
+    const CKScoreTrack* track = staff.VisibleTrack(0);
+    ASSERT_NE(track, nullptr);
+    // The three title lines lower page one's systems by more than a system's height.
+    ASSERT_GT(notarix::PrintTitleBlock(staff) - staff.layout.topMargin, track->GetSystemHeight(0));
+    std::set<NoteId> notes;
+    for (const auto& note : track->notes) notes.insert({note->time, note->key});
+    std::set<NoteId> drawn;
+    std::vector<std::set<NoteId>> pages;
+    for (int k = 1; k <= n; ++k) {
+        ASSERT_GT(NX_UpdatePrintPage(k), 0);
+        pages.push_back(HeadsOnPrintPage(Page()));
+        drawn.insert(pages.back().begin(), pages.back().end());
+    }
+    std::vector<NoteId> missing;
+    std::set_difference(notes.begin(), notes.end(), drawn.begin(), drawn.end(), std::back_inserter(missing));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " notes without a head, the first at " << missing[0].first
+                                 << " ms";
+    EXPECT_EQ(drawn.size(), notes.size());
+    NX_EndPrinting();
+    // The last page printed alone draws what it drew after the pages before it.
+    ASSERT_EQ(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), n);
+    ASSERT_GT(NX_UpdatePrintPage(n), 0);
+    EXPECT_EQ(HeadsOnPrintPage(Page()), pages.back());
     NX_EndPrinting();
 }
 

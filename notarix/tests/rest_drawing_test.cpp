@@ -68,12 +68,43 @@ TEST_F(RestDrawingTest, SecondVoiceRestAvoidsTheOtherVoice) {
     track->DrawRest(&list, layout, measure, measure, rest, 1);
     ASSERT_EQ(Rests().size(), 1u);
     EXPECT_EQ(Rests()[0].y[0], Y(2) + 3 * kLs - half);
-    // A crossing index past the other voice's lines counts as no crossing.
+    // A crossing index past the other voice's lines counts as no crossing; the rest on the
+    // bottom line would cover the head there and goes two spaces lower.
     list.Clear();
     rest->crossIndex = 1000;
     track->DrawRest(&list, layout, measure, measure, rest, 1);
     ASSERT_EQ(Rests().size(), 1u);
-    EXPECT_EQ(Rests()[0].y[0], StaffTop() + 4 * kLs - half);
+    EXPECT_EQ(Rests()[0].y[0], StaffTop() + 6 * kLs - half);
+}
+
+// Position 2 is the bottom line, 10 the top line; a rest moves by whole spaces off the heads.
+TEST_F(RestDrawingTest, RestsMoveOffTheOtherVoicesHeads) {
+    const struct {
+        const char* what;
+        int restVoice;
+        int restValue;
+        int headTick;
+        int headPosition;
+        int y;  // rest centre, from the staff top
+    } cases[] = {
+        {"a quarter rest on the top line's head goes two spaces up", 0, 6, 0, 10, -2 * kLs},
+        {"a quarter rest clear of a low head stays", 0, 6, 0, 2, 0},
+        {"a head further right does not move the rest", 0, 6, 240, 10, 0},
+        {"an eighth rest on the bottom line's head goes two spaces down", 1, 3, 0, 2, 6 * kLs},
+        {"an eighth rest above a lower head stays", 1, 3, 0, -4, 4 * kLs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        list.Clear();
+        AddLine(1 - c.restVoice, c.headTick, {c.headPosition}, 6, c.restVoice == 0 ? 2 : 1);
+        CKScoreNoteLine* rest = AddRest(c.restVoice, 0, c.restValue);
+        Layout();
+        measure->voiceCount = 2;
+        track->DrawRest(&list, layout, measure, measure, rest, c.restVoice);
+        ASSERT_EQ(Rests().size(), 1u);
+        EXPECT_EQ(Rests()[0].y[0], StaffTop() + c.y - half);
+    }
 }
 
 TEST_F(RestDrawingTest, DottedRestDotsSitHalfASpaceAbove) {

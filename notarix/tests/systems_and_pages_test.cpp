@@ -163,6 +163,35 @@ TEST_F(SystemsAndPagesTest, PrintDropsLeadingAndTrailingSleepParts) {
     EXPECT_EQ(track->visibleParts, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+// Measures 0, 1, 10 and 11 rest in the first voice; notes of the second voice keep a measure.
+TEST_F(SystemsAndPagesTest, PrintCleanUpKeepsMeasuresWithSecondVoiceNotes) {
+    const struct {
+        const char* what;
+        int part;  // gets a half note in the second voice
+        std::vector<int32_t> shown;
+    } cases[] = {
+        {"rests of both voices go at both ends", -1, {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the first measure stays", 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the second measure stays", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the last measure stays", 11, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int p : {0, 1, 10, 11}) {
+            CKScorePart* part = track->parts[p].get();
+            for (int k = 0; k < part->lineCount[0]; ++k)
+                track->GetNoteLine(part->firstLine[0] + k, 0)->kind =
+                    CKScoreNoteLine::kRest | CKScoreNoteLine::kMeasureRest;
+        }
+        if (c.part >= 0) testsupport::AddLines(*track, c.part, 1, {{0, 480, 9}});
+        staff->layout.layoutFlags = StaffLayout::kPrint;
+        staff->SetPrintLayout(0, 0, 1, 0, 3, 1);
+        ASSERT_EQ(notarix::RelayoutStaff(*staff, 2480, 3508), 1);
+        EXPECT_EQ(track->visibleParts, c.shown);
+    }
+}
+
 // 12 measures of 2000 ms; a measure prints when it meets the print range.
 TEST_F(SystemsAndPagesTest, PrintRangeSplitShowsTheMeasuresOfTheRange) {
     const struct {
