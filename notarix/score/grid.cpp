@@ -164,20 +164,23 @@ void CKBaseTrack::LendUnitToLyricLine(int voiceIndex, int i, int first, int end)
 
 int CKBaseTrack::RemoveShortNoteLines() {
     const int unit = GridUnit();
+    // How many staying lines of either voice hold each note: a short line's notes that no other
+    // line holds would be lost with it.
+    std::vector<int> holders(notes.size(), 0);
     for (int v = 0; v < 2; ++v) {
-        auto& lines = noteLines[v];
-        const int first = LineRangeBegin(v);
-        const int end = LineRangeEnd(v);
-        // How many staying lines hold each note: a short line's notes that no other line holds
-        // would be lost with it.
-        std::vector<int> holders(notes.size(), 0);
+        const auto& lines = noteLines[v];
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-            if (i >= first && i < end && lines[i]->duration < unit) continue;
+            if (i >= LineRangeBegin(v) && i < LineRangeEnd(v) && lines[i]->duration < unit) continue;
             for (int e = 0; e < lines[i]->GetNoteCount(); ++e) {
                 const int note = lines[i]->GetNoteIndex(e);
                 if (note >= 0 && note < static_cast<int>(holders.size())) ++holders[note];
             }
         }
+    }
+    for (int v = 0; v < 2; ++v) {
+        auto& lines = noteLines[v];
+        const int first = LineRangeBegin(v);
+        const int end = LineRangeEnd(v);
         // Scanned backwards: lines beyond the next one wait in the tail instead of shifting.
         LineTail tail(lines);
         for (int i = end - 1; i >= first; --i) {
