@@ -287,6 +287,9 @@ public:
     // Measure number of a tick by the meter map, not clamped to the part list; -1 without parts.
     int MeasureOfTick(int tick) const;
     void LendUnitToLyricLine(int voice, int line, int first, int end);
+    // Notes of a line too short for the grid that no other line holds: the line stays one grid
+    // unit long when there is room before the next line (true), else they join the next line's chord.
+    bool KeepNotesOfShortLine(int voice, int line, int unit, std::vector<int>* holders);
     CKScoreNoteLine* CloneNoteLine(int voice, int index);
     // Where a new line at tick goes among lines [from, to) of a voice to keep tick order:
     // after the last one not later; -1 (append) when that is the end of the list.

@@ -164,16 +164,62 @@ void CKBaseTrack::LendUnitToLyricLine(int voiceIndex, int i, int first, int end)
 
 int CKBaseTrack::RemoveShortNoteLines() {
     const int unit = GridUnit();
+    // How many staying lines of either voice hold each note: a short line's notes that no other
+    // line holds would be lost with it.
+    std::vector<int> holders(notes.size(), 0);
     for (int v = 0; v < 2; ++v) {
-        // Scanned backwards: lines beyond the next one wait in the tail instead of shifting.
-        LineTail tail(noteLines[v]);
+        const auto& lines = noteLines[v];
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+            if (i >= LineRangeBegin(v) && i < LineRangeEnd(v) && lines[i]->duration < unit) continue;
+            for (int e = 0; e < lines[i]->GetNoteCount(); ++e) {
+                const int note = lines[i]->GetNoteIndex(e);
+                if (note >= 0 && note < static_cast<int>(holders.size())) ++holders[note];
+            }
+        }
+    }
+    for (int v = 0; v < 2; ++v) {
+        auto& lines = noteLines[v];
         const int first = LineRangeBegin(v);
-        for (int i = LineRangeEnd(v) - 1; i >= first; --i) {
-            if (noteLines[v][i]->duration >= unit) continue;
+        const int end = LineRangeEnd(v);
+        // Scanned backwards: lines beyond the next one wait in the tail instead of shifting.
+        LineTail tail(lines);
+        for (int i = end - 1; i >= first; --i) {
+            if (lines[i]->duration >= unit) continue;
+            if (KeepNotesOfShortLine(v, i, unit, &holders)) continue;
             tail.HoldFrom(i + 2);
             RemoveNoteLine(v, i);
             AdjustLineRange(v, -1);
         }
     }
     return 0;
+}
+
+bool CKBaseTrack::KeepNotesOfShortLine(int voiceIndex, int i, int unit, std::vector<int>* holders) {
+    auto& lines = noteLines[voiceIndex];
+    CKScoreNoteLine* line = lines[i].get();
+    auto known = [&](int note) { return note >= 0 && note < static_cast<int>(holders->size()); };
+    std::vector<NoteEntry> lost;
+    if (line->entries)
+        for (const NoteEntry& entry : *line->entries)
+            if (!known(entry.noteIndex) || (*holders)[entry.noteIndex] == 0) lost.push_back(entry);
+    if (lost.empty()) return false;
+    // The lines after this one are already done: the next one stays.
+    CKScoreNoteLine* next = i + 1 < static_cast<int>(lines.size()) ? lines[i + 1].get() : nullptr;
+    const int64_t room = next != nullptr ? int64_t{next->tick} - line->tick : unit;
+    const bool joinsNext =
+        room < unit && next != nullptr && (next->kind & CKScoreNoteLine::kNotes) != 0 && !next->IsRest();
+    if (room < unit && !joinsNext) return false;
+    for (const NoteEntry& entry : lost)
+        if (known(entry.noteIndex)) ++(*holders)[entry.noteIndex];
+    if (!joinsNext) {
+        line->duration = unit;
+        return true;
+    }
+    // Snapped onto (or just before) the next line's start: the notes join its chord.
+    for (const NoteEntry& entry : lost) {
+        next->AddEntry(entry.noteIndex, entry.pitchKey, entry.duration);
+        if (const CKScoreNote* note = GetNote(entry.noteIndex)) UpdateLineLyric(next, note);
+    }
+    UpdateNoteLineStem(next, voiceIndex);
+    return false;
 }

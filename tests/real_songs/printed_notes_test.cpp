@@ -30,13 +30,6 @@ constexpr int kHeadListValue = 1;
 constexpr int kHeadValue = 0;
 constexpr int kDrumKitFlag = 0x100;
 
-// Notes still lost in notation, by song and track: careless_perc's two notes a few ticks before a
-// bar line snap onto it behind another line and are removed as too short. The exact counts flag
-// any change, for better or worse.
-const std::map<std::pair<std::string, std::string>, size_t> kKnownLostNotes = {
-    {{"openmsx_careless_perc_redfarn", "Honky-tonk Piano"}, 2},
-};
-
 struct SongFile {
     std::string name, file;
 };
@@ -165,9 +158,7 @@ TEST_F(PrintedNotesTest, EveryNoteOfAShownTrackKeepsItsMeasureAndGetsAHead) {
             // Notes of one key that start together share one head.
             const auto drawn = printed.heads.find(track.slot);
             const std::set<NoteId> heads = drawn != printed.heads.end() ? drawn->second : std::set<NoteId>();
-            const auto known = kKnownLostNotes.find({song.name, track.name});
-            const size_t lost = known != kKnownLostNotes.end() ? known->second : 0;
-            EXPECT_EQ(heads.size() + lost, track.notes.size()) << "notes without a head:" << Missing(track.notes, heads);
+            EXPECT_EQ(heads.size(), track.notes.size()) << "notes without a head:" << Missing(track.notes, heads);
             EXPECT_LE(track.notes.size(), track.noteCount);
         }
     }
