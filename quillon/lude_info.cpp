@@ -1,3 +1,4 @@
+// Printer: the prelude, interlude, section and postlude times read from a host lyric text.
 #include "quillon/lude_info.h"
 
 #include <algorithm>

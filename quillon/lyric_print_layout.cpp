@@ -1,3 +1,4 @@
+// Printer: rebuilds a print page's records with the host's lyric syllables under the RAP1 notes.
 #include "quillon/lyric_print_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Printer: reads a host lyric text: character classes, syllables and the syllable of a note time.
 #include "quillon/lyric_syllables.h"
 
 namespace quillon {

@@ -1,3 +1,4 @@
+// Printer: finds the engine's notation font.
 #include "quillon/notation_font.h"
 
 #include "notarix.h"

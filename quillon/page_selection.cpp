@@ -1,3 +1,4 @@
+// Printer: which score pages a print call prints.
 #include "quillon/page_selection.h"
 
 namespace quillon {

@@ -1,3 +1,4 @@
+// Printer: turns the engine's drawing records into a PDF file.
 #include "quillon/pdf_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Printer: the print images embedded in the library, by resource number.
 #include "quillon/png_resources.h"
 
 namespace quillon {

@@ -1,3 +1,4 @@
+// Printer: the C interface: print the loaded song or a MIDI file to PDF, and the piano-mode switch.
 #include "quillon.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Printer: files and folders of a print job: the engine's folder, the images folder, text paths.
 #include "quillon/print_files.h"
 
 #include <cstdio>

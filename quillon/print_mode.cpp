@@ -1,3 +1,4 @@
+// Printer: the piano-mode switch that makes a print job draw only the logo.
 #include "quillon/print_mode.h"
 
 namespace quillon {

@@ -1,3 +1,4 @@
+// Printer: the "STAFF-H" encoding that maps notation glyph numbers to notation font codes.
 #include "quillon/staff_encoding.h"
 
 #include <hpdf_doc.h>

@@ -1,3 +1,4 @@
+// Printer: a valid ToUnicode map for text fonts of libHaru's "UTF-8" encoding.
 #include "quillon/text_font_unicode.h"
 
 #include <hpdf_list.h>

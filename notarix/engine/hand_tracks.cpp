@@ -1,3 +1,4 @@
+// Engine: finds the two hand parts of a piano piece among the song's tracks and which sounds higher.
 #include "engine/hand_tracks.h"
 
 #include <cctype>

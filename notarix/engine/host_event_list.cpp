@@ -1,3 +1,4 @@
+// Engine: checks a host-given song and copies it into the engine's event classes for the staff.
 #include "engine/host_event_list.h"
 
 namespace {

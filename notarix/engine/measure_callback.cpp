@@ -1,3 +1,4 @@
+// Engine: the process-wide text-measuring callback and its swap while the printer writes a PDF.
 #include "engine/measure_callback.h"
 
 #include <utility>

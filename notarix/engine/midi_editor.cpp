@@ -1,3 +1,4 @@
+// Engine: the staff object the engine owns, with the record-track editor's tracks, cursors and beat grid.
 #include "engine/midi_editor.h"
 
 #include <algorithm>

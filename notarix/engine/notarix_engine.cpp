@@ -1,3 +1,4 @@
+// Engine: construction and end of the engine object behind the C interface, and its process-wide pointer.
 #include "engine/notarix_engine.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Engine: the print mode: beginning and ending a print run, laying out each print page and its footer.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

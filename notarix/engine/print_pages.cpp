@@ -1,3 +1,4 @@
+// Engine: page breaks of the print layout, stacking systems on A4 pages below the title block.
 #include "engine/print_pages.h"
 
 #include <string>

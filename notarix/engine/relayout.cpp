@@ -1,3 +1,4 @@
+// Engine: relayout of the staff for a view size: the sixteen font slots, course layout and measures.
 #include "engine/relayout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Engine: the process-wide engine values that outlive the engine object, and their reset.
 #include "engine/settings.h"
 
 namespace notarix {

@@ -1,3 +1,4 @@
+// Engine: the staff view modes, choosing the shown tracks from the song's channel roles.
 #include "engine/view_modes.h"
 
 #include <initializer_list>

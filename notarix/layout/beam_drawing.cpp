@@ -1,3 +1,4 @@
+// Drawing: beamed runs of note lines with their notes, stems, tuplet numbers and beams.
 #include <algorithm>
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// Layout: beam slopes and the stem directions and ends of beam groups, set before drawing.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Drawing: writes the main beams, inner levels and partial beams of one run of note lines.
 #include "layout/beam_writer.h"
 
 #include <cstdlib>

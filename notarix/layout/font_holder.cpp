@@ -1,3 +1,4 @@
+// Drawing: the current font description of a drawing list.
 #include "layout/font_holder.h"
 
 int FontHolder::SetLogFont(const LOGFONTA* font) {

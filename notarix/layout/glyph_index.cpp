@@ -1,3 +1,4 @@
+// Layout: loads the notation font files and the glyph index that maps symbol slots to glyph codes.
 #include "layout/glyph_index.h"
 
 #include <cstdio>

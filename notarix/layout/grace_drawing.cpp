@@ -1,3 +1,4 @@
+// Drawing: grace notes before a note: heads, ledger lines, stems and beams.
 #include <algorithm>
 #include <cstdlib>
 

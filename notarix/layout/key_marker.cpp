@@ -1,3 +1,4 @@
+// Layout: the staff's "KEY" marker in the song's chord events and the keys it names.
 #include <cctype>
 #include <string>
 

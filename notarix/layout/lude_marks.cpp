@@ -1,3 +1,4 @@
+// Layout: adds prelude, interlude and postlude ranges from the rap track's section marks or its verses.
 #include "layout/midi_staff.h"
 #include "midi/mng_lude.h"
 #include "midi/mng_lyric.h"

@@ -1,3 +1,4 @@
+// Drawing: one measure of a track: bar lines, clef, key and time signatures, numbers, tempo and chords.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// Drawing: measures one notation glyph for the drawing code.
 #include "layout/measure_glyph.h"
 
 #include <climits>

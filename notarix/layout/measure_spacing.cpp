@@ -1,3 +1,4 @@
+// Layout: horizontal spacing: natural measure widths, voice columns and the segments of a measure.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

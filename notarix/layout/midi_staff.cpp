@@ -1,3 +1,4 @@
+// Layout: the score object: print style and fonts, style options, shown tracks and the grade view.
 #include "layout/midi_staff.h"
 
 #include <algorithm>

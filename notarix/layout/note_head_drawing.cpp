@@ -1,3 +1,4 @@
+// Drawing: note heads with their accidentals and ledger lines, and hidden heads.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

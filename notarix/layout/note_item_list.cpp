@@ -1,3 +1,4 @@
+// Drawing: a list of drawing records with its writers, queries and text measuring.
 #include "layout/note_item_list.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing: the marks of a note line (articulations, techniques, dynamics, pedal, hairpins, slurs).
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Drawing: a screen page, a grade page and a print page of the staff, and time-to-position queries.
 #include <algorithm>
 
 #include "engine/settings.h"

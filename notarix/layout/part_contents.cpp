@@ -1,3 +1,4 @@
+// Drawing: the contents of one measure of a track, note line by note line.
 #include <algorithm>
 #include <cstdlib>
 

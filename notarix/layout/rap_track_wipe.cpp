@@ -1,3 +1,4 @@
+// Layout: the rap track's chord at a play time, for the wipe over the page.
 #include "layout/midi_staff.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"

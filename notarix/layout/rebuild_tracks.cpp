@@ -1,3 +1,4 @@
+// Layout: rebuilds the notation of tracks after a transposition, keeping their marks.
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/rebuilt_track_marks.h"

@@ -1,3 +1,4 @@
+// Layout: what a transposition rebuild carries over to a track's new notes and note lines.
 #include "layout/rebuilt_track_marks.h"
 
 #include <algorithm>

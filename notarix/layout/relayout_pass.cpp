@@ -1,3 +1,4 @@
+// Layout: which measures are shown: trailing silent measures, print ranges and the reflow of repeated verses.
 #include "layout/relayout_pass.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing: rests clear of the other voice's heads, and multi-measure rests.
 #include <cstdlib>
 #include <string>
 #include <vector>

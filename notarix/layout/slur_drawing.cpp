@@ -1,3 +1,4 @@
+// Drawing: one slur between two note lines of a voice.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

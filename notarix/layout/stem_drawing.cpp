@@ -1,3 +1,4 @@
+// Drawing: stems of note lines and of tuplet note lines.
 #include "layout/midi_staff.h"
 #include "layout/note_drawing_common.h"
 #include "score/score_note.h"

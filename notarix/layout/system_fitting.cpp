@@ -1,3 +1,4 @@
+// Layout: fitting measures into systems, for the staff, the record tracks and the grade view.
 #include <algorithm>
 
 #include "engine/settings.h"

@@ -1,3 +1,4 @@
+// Layout: line space, metrics, track heights and colours of a view, and the layout of systems into pages.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,3 +1,4 @@
+// Layout: measures texts and glyphs through the host's callback, with the font ids the callback gets.
 #include "layout/text_measure.h"
 
 #include <cstdlib>

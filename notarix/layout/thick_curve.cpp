@@ -1,3 +1,4 @@
+// Drawing: a curve drawn thick by repeating it a few strokes apart.
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "midi/score_data.h"

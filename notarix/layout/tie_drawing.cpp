@@ -1,3 +1,4 @@
+// Drawing: the ties of a voice from one note line to another.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>

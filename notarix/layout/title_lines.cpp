@@ -1,3 +1,4 @@
+// Layout: splits a song title into the lines of the print header.
 #include <string>
 
 #include "layout/midi_staff.h"

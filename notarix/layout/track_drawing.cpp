@@ -1,3 +1,4 @@
+// Drawing: writers shared by the track drawing: one notation glyph and one filled quad.
 #include "layout/track_drawing.h"
 
 #include "layout/note_item_list.h"

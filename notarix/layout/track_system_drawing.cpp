@@ -1,3 +1,4 @@
+// Drawing: one system of a track: staff lines, system start, measures and rhythm brackets.
 #include <algorithm>
 
 #include "layout/glyph_index.h"

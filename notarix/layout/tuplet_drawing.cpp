@@ -1,3 +1,4 @@
+// Drawing: tuplet runs with their brackets and numbers, and the tab chord connectors.
 #include <initializer_list>
 #include <string>
 #include <vector>

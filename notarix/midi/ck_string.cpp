@@ -1,3 +1,4 @@
+// MIDI layer: an owned text that holds one value at a time.
 #include "midi/ck_string.h"
 
 bool CKString::Set(const char* text) {

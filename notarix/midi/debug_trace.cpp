@@ -1,3 +1,4 @@
+// MIDI layer: debug output, silent unless NOTARIX_DEBUG names standard error or a file.
 #include "midi/debug_trace.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// MIDI layer: holds at most one open C runtime file.
 #include "midi/file_holder.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// MIDI layer: the import pipe that reads a loaded song's tracks into score tracks and assigns their roles.
 #include "midi/in_smf_midi_pipe.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: tables of key signatures and chord roots under transposition.
 #include "midi/key_tables.h"
 
 #include <cstdlib>

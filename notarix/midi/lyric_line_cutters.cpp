@@ -1,3 +1,4 @@
+// MIDI layer: the three ways a song file's lyric events are cut into lyric line records.
 #include "midi/lyric_line_cutters.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// MIDI layer: fills lyric line records one character at a time, and their timing pass.
 #include "midi/lyric_line_writer.h"
 
 #include <algorithm>

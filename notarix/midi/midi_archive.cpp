@@ -1,3 +1,4 @@
+// MIDI layer: the read or write handle that every serialising operation of the MIDI model takes.
 #include "midi/midi_archive.h"
 
 MidiArchive::MidiArchive(MidiFileStream* stream, int32_t direction, bool ownsStream)

@@ -1,3 +1,4 @@
+// MIDI layer: chunk headers of a Standard MIDI File and the "MThd" header chunk.
 #include "midi/midi_chunk.h"
 
 #include <cstring>

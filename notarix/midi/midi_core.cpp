@@ -1,3 +1,4 @@
+// MIDI layer: start-up of the staff object's loader base: default channel marks and the seeding of rand().
 #include "midi/midi_core.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// MIDI layer: events of a MIDI track and the list head of a track's linked event list.
 #include "midi/midi_event.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: one open MIDI file, or a block of memory, read or written byte by byte.
 #include "midi/midi_file_stream.h"
 
 #include <algorithm>

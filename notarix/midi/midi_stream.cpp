@@ -1,3 +1,4 @@
+// MIDI layer: a Standard MIDI File in memory: header, tracks, tempo list and timed event lists.
 #include "midi/midi_stream.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// MIDI layer: the song file as the engine loads it, with what a load mode derives from it.
 #include "midi/midi_stream_ex.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// MIDI layer: one "MTrk" chunk: its linked events and the song-file name flags.
 #include "midi/midi_track.h"
 
 #include <cctype>

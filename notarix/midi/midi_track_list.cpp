@@ -1,3 +1,4 @@
+// MIDI layer: the tracks of one file, their shared tempo list, and the pass that times every event.
 #include "midi/midi_track_list.h"
 
 #include <algorithm>

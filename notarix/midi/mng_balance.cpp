@@ -1,3 +1,4 @@
+// MIDI layer: key map: key signatures and the minor flag by tick.
 #include "midi/mng_balance.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: chord symbols from marker events, split into root, quality and bass.
 #include "midi/mng_code.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: time ranges of prelude, interludes, postlude and verses, with type codes and labels.
 #include "midi/mng_lude.h"
 
 void LudeEntry::Reset() {

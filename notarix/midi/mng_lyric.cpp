@@ -1,3 +1,4 @@
+// MIDI layer: a song's lyrics as timed syllables, grouped by lyric track, one text per layer.
 #include "midi/mng_lyric.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: meter map: time signatures and the numbered measures of the song.
 #include "midi/mng_meter.h"
 
 #include <algorithm>

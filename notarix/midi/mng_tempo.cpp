@@ -1,3 +1,4 @@
+// MIDI layer: tempo map: ticks to milliseconds and back, one linear segment per tempo.
 #include "midi/mng_tempo.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MIDI layer: the song-wide record and its tick, millisecond and measure conversions.
 #include "midi/score_data.h"
 
 #include <algorithm>

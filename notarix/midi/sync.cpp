@@ -1,3 +1,4 @@
+// MIDI layer: the engine's recursive lock and its scoped guard.
 #include "midi/sync.h"
 
 namespace Sync {

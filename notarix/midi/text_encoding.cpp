@@ -1,3 +1,4 @@
+// MIDI layer: converters between code page 949, UTF-8 and UTF-16, and small string helpers.
 #include "midi/text_encoding.h"
 
 #include <iconv.h>

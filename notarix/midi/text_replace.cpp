@@ -1,3 +1,4 @@
+// MIDI layer: replaces every occurrence of a text inside another.
 #include "midi/text_replace.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {

@@ -1,3 +1,4 @@
+// MIDI layer: one function run on one extra thread, started again on demand.
 #include "midi/thread.h"
 
 namespace Vantil {

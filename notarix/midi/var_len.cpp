@@ -1,3 +1,4 @@
+// MIDI layer: variable-length quantities of Standard MIDI Files.
 #include "midi/var_len.h"
 
 #include "midi/midi_archive.h"

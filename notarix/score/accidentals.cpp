@@ -1,3 +1,4 @@
+// Score stage: enharmonic marks and the accidentals each note needs under the key and earlier notes.
 #include <algorithm>
 #include <array>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Score model: a track's lists of events, notes, grace notes, note lines, measures and marks.
 #include "score/base_track.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Score stage: beams groups of eighth-or-shorter note lines by beat, and applies marked beam groups.
 #include <algorithm>
 
 #include "midi/score_data.h"

@@ -1,3 +1,4 @@
+// Score stage: the beam levels of beamed note lines and which side keeps a partial beam.
 #include <algorithm>
 #include <iterator>
 

@@ -1,3 +1,4 @@
+// Score stage: shifts notes, grace notes and stems by an octave between clef-change marks.
 #include <algorithm>
 
 #include "score/base_track.h"

@@ -1,3 +1,4 @@
+// Score model: expression words and hand marks written under a note mark.
 #include "score/expression_text.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Score stage: note head glyphs, stem directions and ends, pitch ranges, and the hymn chord reduction.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Score stage: places lyric syllables and lyric lines on the note lines.
 #include <vector>
 
 #include "layout/midi_staff.h"

@@ -1,3 +1,4 @@
+// Score stage: decodes the song file's markup messages into staff, note and range marks.
 #include <algorithm>
 
 #include "layout/midi_staff.h"

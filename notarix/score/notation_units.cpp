@@ -1,3 +1,4 @@
+// Score stage: small measure and line helpers shared by the rest, tuplet, beam and stem stages.
 #include "score/notation_units.h"
 
 #include <algorithm>

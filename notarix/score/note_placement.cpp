@@ -1,3 +1,4 @@
+// Score stage: places notes on the staff for the clef and clears and restems octave-shifted lines.
 #include <algorithm>
 
 #include "layout/midi_staff.h"

@@ -1,3 +1,4 @@
+// Score model: enharmonic spelling of a MIDI key under a key signature.
 #include "score/note_spelling.h"
 
 #include <algorithm>

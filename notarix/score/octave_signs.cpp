@@ -1,3 +1,4 @@
+// Score stage: automatic and marked octave signs, and respelling the lines they shift.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>

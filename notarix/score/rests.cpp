@@ -1,3 +1,4 @@
+// Score stage: inserts rests, extends notes over them, merges them and marks whole-measure rests.
 #include <algorithm>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// Score model: one note of a track and one grace note, with their spelling.
 #include "score/score_note.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Score model: one chord or rest of one voice at one time position.
 #include "score/score_note_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Score model: one measure ("part") of a track.
 #include "score/score_part.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Score model: the track class the engine creates, its name, event range and note-line searches.
 #include "score/score_track.h"
 
 #include <algorithm>

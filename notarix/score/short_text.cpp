@@ -1,3 +1,4 @@
+// Score model: bounded text helpers.
 #include "score/short_text.h"
 
 #include <cstdarg>

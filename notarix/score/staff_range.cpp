@@ -1,3 +1,4 @@
+// Score stage: the staff position range of a track and the height preset that fits it.
 #include <algorithm>
 #include <array>
 #include <iterator>

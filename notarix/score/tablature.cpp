@@ -1,3 +1,4 @@
+// Score stage: assigns strings and frets to the notes of guitar and ukulele tab tracks.
 #include <algorithm>
 #include <iterator>
 

@@ -1,3 +1,4 @@
+// Score stage: links each tied note line to the start and length of its tie chain.
 #include "score/base_track.h"
 
 int CKBaseTrack::LinkTies() {

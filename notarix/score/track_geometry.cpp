@@ -1,3 +1,4 @@
+// Score model: a track's heights, margins, line space and the y of staff positions and notes.
 #include <algorithm>
 #include <climits>
 

@@ -1,3 +1,4 @@
+// Score model: lookups of measures, note lines and systems by tick, and the x of ticks and widths.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

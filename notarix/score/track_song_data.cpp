@@ -1,3 +1,4 @@
+// Score model: what a track reads of the song data: ticks, chords and lyric texts of its notes.
 #include <algorithm>
 #include <cstring>
 

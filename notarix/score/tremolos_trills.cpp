@@ -1,3 +1,4 @@
+// Score stage: collapses marked runs of repeated or alternating notes into one tremolo or trill line.
 #include <algorithm>
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// Score stage: tuplet groups from the song's tuplet marks: their lines, beams and brackets.
 #include <algorithm>
 
 #include "score/base_track.h"

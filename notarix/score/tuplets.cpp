@@ -1,3 +1,4 @@
+// Score stage: detects tuplets of note lines off the grid, at measure starts and in drum tracks.
 #include <algorithm>
 #include <cstdlib>
 

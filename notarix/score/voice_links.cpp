@@ -1,3 +1,4 @@
+// Score stage: links overlapping note lines of the two voices and marks seconds in chords.
 #include <algorithm>
 
 #include "score/notation_units.h"
