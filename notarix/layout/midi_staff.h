@@ -140,6 +140,9 @@ public:
     int LoadEventList(const MidiEventLists* source);
     // Build passes over every track after a read; 0 when the song is too large to notate.
     int BuildScore();
+    // The build passes of one track in their order, ending in its notation steps; log, when
+    // given, records those steps.
+    void BuildTrack(CKScoreTrack* track, std::vector<CKBaseTrack::StageCall>* log) const;
     // The staff's octave-range setting on a track with notes.
     void ApplyOctaveRange(CKScoreTrack* track) const;
     bool MarkDrumTracks(bool mark);

@@ -101,26 +101,13 @@ int CKMidiStaff::BuildScore() {
     if (measures * static_cast<int64_t>(tracks.size()) > kMaxSongParts) return 0;
     guitarTabFret = ukuleleTabFret = 0;
 
-    for (auto& owned : tracks) {
-        CKScoreTrack* track = owned.get();
-        track->BuildNotes(0, 0, 0);
-        track->BuildParts(true, 0);
-        if (track->printLyrics != 0 || (track->lyricVerse >= 1 && track->lyricVerse <= 9)) track->AttachLyrics();
-        // Notes join their lines by the positions they have under the clef.
-        if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
-        else track->ApplyClefToNotes();
-        track->AttachMarksToNotes();
-        track->BuildGraceNotes(1, 0);
-        track->AttachChordSymbols();
-        track->AttachTempoMarks();
-        ApplyOctaveRange(track);
-        track->ApplyClefChangeMarks();
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        std::vector<CKBaseTrack::StageCall>* log = nullptr;
         if (stageLogs != nullptr) {
             stageLogs->resize(tracks.size());
-            track->stageLog = &(*stageLogs)[static_cast<size_t>(&owned - tracks.data())];
+            log = &(*stageLogs)[k];
         }
-        track->ArrangeNotation();
-        track->stageLog = nullptr;
+        BuildTrack(tracks[k].get(), log);
     }
     for (auto& track : tracks) {
         if (song->keyMap && !song->keyMap->entries.empty()) {
@@ -131,6 +118,24 @@ int CKMidiStaff::BuildScore() {
     }
     if (buildMode == 0) AddLudeMarks();
     return 1;
+}
+
+void CKMidiStaff::BuildTrack(CKScoreTrack* track, std::vector<CKBaseTrack::StageCall>* log) const {
+    track->BuildNotes(0, 0, 0);
+    track->BuildParts(true, 0);
+    if (track->printLyrics != 0 || (track->lyricVerse >= 1 && track->lyricVerse <= 9)) track->AttachLyrics();
+    // Notes join their lines by the positions they have under the clef.
+    if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
+    else track->ApplyClefToNotes();
+    track->AttachMarksToNotes();
+    track->BuildGraceNotes(1, 0);
+    track->AttachChordSymbols();
+    track->AttachTempoMarks();
+    ApplyOctaveRange(track);
+    track->ApplyClefChangeMarks();
+    track->stageLog = log;
+    track->ArrangeNotation();
+    track->stageLog = nullptr;
 }
 
 void CKMidiStaff::ApplyOctaveRange(CKScoreTrack* track) const {

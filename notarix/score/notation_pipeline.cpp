@@ -13,7 +13,7 @@ enum class When {
     NotDrumKit,
     HymnLowerVoice,  // a track of a hymn staff that shows the lower voice
     HymnUpperVoice,  // a track of a hymn staff that shows the upper voice
-    ExtendOverRests,  // the song extends notes over following rests
+    ExtendOverRests,  // the song extends notes over following rests; the recording track always does
 };
 
 enum class After {
@@ -32,7 +32,17 @@ int Call(CKBaseTrack& track, int arg) {
     else return (track.*Stage)();
 }
 
+// The tracks a step runs on: the recording track runs the notation steps limited to the
+// edited range, without chord symbols, clef changes and final marks, and matches the edit
+// before accidentals.
+enum class On {
+    Both,
+    Notation,  // the notation track only
+    Edit,      // the recording track only
+};
+
 struct PipelineStep {
+    On on;
     int step;
     const char* stage;
     StageFunction run;
@@ -43,122 +53,73 @@ struct PipelineStep {
 
 #define STAGE(name) #name, &Call<&CKBaseTrack::name>
 
-constexpr PipelineStep kNotationSteps[] = {
-    {1, STAGE(GroupNoteLines), 0, When::Always, After::Nothing},
-    {2, STAGE(ReduceHymnChords), 0, When::Always, After::Nothing},
-    {3, STAGE(SeparateVoices), 0, When::Always, After::Nothing},
-    {4, STAGE(KeepOneHymnVoice), 0, When::HymnLowerVoice, After::Nothing},
-    {5, STAGE(KeepOneHymnVoice), 0, When::HymnUpperVoice, After::Nothing},
-    {6, STAGE(NormalizeDrumDurations), 0, When::DrumKit, After::Nothing},
-    {6, STAGE(ClipNoteLineDurations), 0, When::NotDrumKit, After::Nothing},
-    {7, STAGE(SplitNoteLinesAtBarlines), 0, When::Always, After::Nothing},
-    {8, STAGE(SnapNoteLinesToGrid), 0, When::Always, After::Nothing},
-    {9, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
-    {10, STAGE(InsertRests), 0, When::Always, After::Nothing},
-    {11, STAGE(SplitNoteLinesAtBarlines), 1, When::Always, After::Nothing},
-    {12, STAGE(IndexNoteLinesByPart), 0, When::DrumKit, After::Nothing},
-    {12, STAGE(DetectDrumTuplets), 0, When::DrumKit, After::Nothing},
-    {13, STAGE(DetectTuplets), 1, When::Always, After::Nothing},
-    {14, STAGE(SplitIntoNoteValues), 0, When::Always, After::Nothing},
-    {15, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
-    {16, STAGE(AssignNoteValues), 0, When::Always, After::Nothing},
-    {17, STAGE(IndexNoteLinesByPart), 0, When::Always, After::Nothing},
-    {18, STAGE(CollapseTremolos), 0, When::Always, After::Rerun},
-    {19, STAGE(CollapseTrills), 0, When::Always, After::Rerun},
-    {20, STAGE(SplitNoteLinesAtBeats), 1, When::Always, After::Rerun},
-    {21, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
-    {22, STAGE(ExtendNotesOverRests), 0, When::ExtendOverRests, After::Rerun},
-    {22, STAGE(SplitNoteLinesAtBeats), 0, When::ExtendOverRests, After::Rerun},
-    {23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
-    {24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
-    {25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
-    {26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},
-    {27, STAGE(MarkWholeMeasureRests), 0, When::Always, After::Nothing},
-    {28, STAGE(MergeRests), 0, When::Always, After::Rerun},
-    {29, STAGE(RemoveSecondVoiceMeasureRests), 0, When::Always, After::Reindex},
-    {30, STAGE(BuildTupletGroups), 0, When::Always, After::Nothing},
-    {31, STAGE(LinkVoiceNoteLines), 0, When::Always, After::Nothing},
-    {32, STAGE(AttachChordSymbols), 0, When::Always, After::Nothing},
-    {33, STAGE(ComputePositionRange), 0, When::Always, After::Nothing},
-    {34, STAGE(PlaceNotes), 0, When::Always, After::Nothing},
-    {35, STAGE(ApplyClefChanges), 0, When::Always, After::Nothing},
-    {36, STAGE(PlaceLyrics), 0, When::Always, After::Nothing},
-    {37, STAGE(PlaceLyricLines), 0, When::Always, After::Nothing},
-    {38, STAGE(ComputeBeamLevels), 0, When::Always, After::Nothing},
-    {39, STAGE(LinkTies), 0, When::Always, After::Nothing},
-    {40, STAGE(AttachGraceNotes), 0, When::Always, After::Nothing},
-    {41, STAGE(MarkChordSeconds), 0, When::Always, After::Nothing},
-    {42, STAGE(FindFirstSoundingPart), 0, When::Always, After::Nothing},
-    {43, STAGE(FlagMarkedPartRanges), 0, When::Always, After::Nothing},
-    {44, STAGE(ResolveAccidentals), 0, When::Always, After::Nothing},
-    {45, STAGE(AttachTextMarks), 0, When::Always, After::Nothing},
-    {46, STAGE(ApplyBeamGroupMarks), 0, When::Always, After::Nothing},
-    {47, STAGE(ApplyStemDirectionMarks), 0, When::Always, After::Nothing},
-    {48, STAGE(HideMarkedWholeRests), 0, When::Always, After::Nothing},
-    {49, STAGE(HideMarkedNoteLines), 0, When::Always, After::Nothing},
-};
-
-// The recording track's pipeline: the normal steps by their numbers, limited to the edited
-// range; no chord symbols, clef changes or final marks, and matching before accidentals.
-constexpr PipelineStep kEditSteps[] = {
-    {1, STAGE(GroupEditNoteLines), 0, When::Always, After::Nothing},
-    {2, STAGE(ReduceHymnChords), 0, When::Always, After::Nothing},
-    {3, STAGE(SeparateVoices), 0, When::Always, After::Nothing},
-    {4, STAGE(KeepOneHymnVoice), 0, When::HymnLowerVoice, After::Nothing},
-    {5, STAGE(KeepOneHymnVoice), 0, When::HymnUpperVoice, After::Nothing},
-    {0, STAGE(SplitEditNoteLinesAtParts), 0, When::Always, After::Nothing},
-    {6, STAGE(NormalizeDrumDurations), 0, When::DrumKit, After::Nothing},
-    {6, STAGE(ClipNoteLineDurations), 0, When::NotDrumKit, After::Nothing},
-    {7, STAGE(SplitNoteLinesAtBarlines), 0, When::Always, After::Nothing},
-    {8, STAGE(SnapNoteLinesToGrid), 0, When::Always, After::Nothing},
-    {9, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
-    {10, STAGE(InsertRests), 0, When::Always, After::Nothing},
-    {11, STAGE(SplitNoteLinesAtBarlines), 1, When::Always, After::Nothing},
-    {12, STAGE(IndexNoteLinesByPart), 0, When::DrumKit, After::Nothing},
-    {12, STAGE(DetectDrumTuplets), 0, When::DrumKit, After::Nothing},
-    {13, STAGE(DetectTuplets), 1, When::Always, After::Nothing},
-    {14, STAGE(SplitIntoNoteValues), 0, When::Always, After::Nothing},
-    {15, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
-    {16, STAGE(AssignNoteValues), 0, When::Always, After::Nothing},
-    {17, STAGE(IndexNoteLinesByPart), 0, When::Always, After::Nothing},
-    {18, STAGE(CollapseTremolos), 0, When::Always, After::Rerun},
-    {19, STAGE(CollapseTrills), 0, When::Always, After::Rerun},
-    {20, STAGE(SplitNoteLinesAtBeats), 1, When::Always, After::Rerun},
-    {21, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
-    {22, STAGE(ExtendNotesOverRests), 0, When::Always, After::Rerun},
-    {22, STAGE(SplitNoteLinesAtBeats), 0, When::Always, After::Rerun},
-    {23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
-    {24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
-    {25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
-    {26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},
-    {27, STAGE(MarkWholeMeasureRests), 0, When::Always, After::Nothing},
-    {28, STAGE(MergeRests), 0, When::Always, After::Rerun},
-    {29, STAGE(RemoveSecondVoiceMeasureRests), 0, When::Always, After::Reindex},
-    {30, STAGE(BuildTupletGroups), 0, When::Always, After::Nothing},
-    {31, STAGE(LinkVoiceNoteLines), 0, When::Always, After::Nothing},
-    {33, STAGE(ComputePositionRange), 0, When::Always, After::Nothing},
-    {34, STAGE(PlaceNotes), 0, When::Always, After::Nothing},
-    {36, STAGE(PlaceLyrics), 0, When::Always, After::Nothing},
-    {37, STAGE(PlaceLyricLines), 0, When::Always, After::Nothing},
-    {38, STAGE(ComputeBeamLevels), 0, When::Always, After::Nothing},
-    {39, STAGE(LinkTies), 0, When::Always, After::Nothing},
-    {40, STAGE(AttachGraceNotes), 0, When::Always, After::Nothing},
-    {41, STAGE(MarkChordSeconds), 0, When::Always, After::Nothing},
-    {42, STAGE(FindFirstSoundingPart), 0, When::Always, After::Nothing},
-    {0, STAGE(MarkEditMatches), 0, When::Always, After::Nothing},
-    {44, STAGE(ResolveAccidentals), 0, When::Always, After::Nothing},
+constexpr PipelineStep kSteps[] = {
+    {On::Notation, 1, STAGE(GroupNoteLines), 0, When::Always, After::Nothing},
+    {On::Edit, 1, STAGE(GroupEditNoteLines), 0, When::Always, After::Nothing},
+    {On::Both, 2, STAGE(ReduceHymnChords), 0, When::Always, After::Nothing},
+    {On::Both, 3, STAGE(SeparateVoices), 0, When::Always, After::Nothing},
+    {On::Both, 4, STAGE(KeepOneHymnVoice), 0, When::HymnLowerVoice, After::Nothing},
+    {On::Both, 5, STAGE(KeepOneHymnVoice), 0, When::HymnUpperVoice, After::Nothing},
+    {On::Edit, 0, STAGE(SplitEditNoteLinesAtParts), 0, When::Always, After::Nothing},
+    {On::Both, 6, STAGE(NormalizeDrumDurations), 0, When::DrumKit, After::Nothing},
+    {On::Both, 6, STAGE(ClipNoteLineDurations), 0, When::NotDrumKit, After::Nothing},
+    {On::Both, 7, STAGE(SplitNoteLinesAtBarlines), 0, When::Always, After::Nothing},
+    {On::Both, 8, STAGE(SnapNoteLinesToGrid), 0, When::Always, After::Nothing},
+    {On::Both, 9, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {On::Both, 10, STAGE(InsertRests), 0, When::Always, After::Nothing},
+    {On::Both, 11, STAGE(SplitNoteLinesAtBarlines), 1, When::Always, After::Nothing},
+    {On::Both, 12, STAGE(IndexNoteLinesByPart), 0, When::DrumKit, After::Nothing},
+    {On::Both, 12, STAGE(DetectDrumTuplets), 0, When::DrumKit, After::Nothing},
+    {On::Both, 13, STAGE(DetectTuplets), 1, When::Always, After::Nothing},
+    {On::Both, 14, STAGE(SplitIntoNoteValues), 0, When::Always, After::Nothing},
+    {On::Both, 15, STAGE(RemoveShortNoteLines), 0, When::Always, After::Nothing},
+    {On::Both, 16, STAGE(AssignNoteValues), 0, When::Always, After::Nothing},
+    {On::Both, 17, STAGE(IndexNoteLinesByPart), 0, When::Always, After::Nothing},
+    {On::Both, 18, STAGE(CollapseTremolos), 0, When::Always, After::Rerun},
+    {On::Both, 19, STAGE(CollapseTrills), 0, When::Always, After::Rerun},
+    {On::Both, 20, STAGE(SplitNoteLinesAtBeats), 1, When::Always, After::Rerun},
+    {On::Both, 21, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {On::Both, 22, STAGE(ExtendNotesOverRests), 0, When::ExtendOverRests, After::Rerun},
+    {On::Both, 22, STAGE(SplitNoteLinesAtBeats), 0, When::ExtendOverRests, After::Rerun},
+    {On::Both, 23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
+    {On::Both, 24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
+    {On::Both, 25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
+    {On::Both, 26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},
+    {On::Both, 27, STAGE(MarkWholeMeasureRests), 0, When::Always, After::Nothing},
+    {On::Both, 28, STAGE(MergeRests), 0, When::Always, After::Rerun},
+    {On::Both, 29, STAGE(RemoveSecondVoiceMeasureRests), 0, When::Always, After::Reindex},
+    {On::Both, 30, STAGE(BuildTupletGroups), 0, When::Always, After::Nothing},
+    {On::Both, 31, STAGE(LinkVoiceNoteLines), 0, When::Always, After::Nothing},
+    {On::Notation, 32, STAGE(AttachChordSymbols), 0, When::Always, After::Nothing},
+    {On::Both, 33, STAGE(ComputePositionRange), 0, When::Always, After::Nothing},
+    {On::Both, 34, STAGE(PlaceNotes), 0, When::Always, After::Nothing},
+    {On::Notation, 35, STAGE(ApplyClefChanges), 0, When::Always, After::Nothing},
+    {On::Both, 36, STAGE(PlaceLyrics), 0, When::Always, After::Nothing},
+    {On::Both, 37, STAGE(PlaceLyricLines), 0, When::Always, After::Nothing},
+    {On::Both, 38, STAGE(ComputeBeamLevels), 0, When::Always, After::Nothing},
+    {On::Both, 39, STAGE(LinkTies), 0, When::Always, After::Nothing},
+    {On::Both, 40, STAGE(AttachGraceNotes), 0, When::Always, After::Nothing},
+    {On::Both, 41, STAGE(MarkChordSeconds), 0, When::Always, After::Nothing},
+    {On::Both, 42, STAGE(FindFirstSoundingPart), 0, When::Always, After::Nothing},
+    {On::Notation, 43, STAGE(FlagMarkedPartRanges), 0, When::Always, After::Nothing},
+    {On::Edit, 0, STAGE(MarkEditMatches), 0, When::Always, After::Nothing},
+    {On::Both, 44, STAGE(ResolveAccidentals), 0, When::Always, After::Nothing},
+    {On::Notation, 45, STAGE(AttachTextMarks), 0, When::Always, After::Nothing},
+    {On::Notation, 46, STAGE(ApplyBeamGroupMarks), 0, When::Always, After::Nothing},
+    {On::Notation, 47, STAGE(ApplyStemDirectionMarks), 0, When::Always, After::Nothing},
+    {On::Notation, 48, STAGE(HideMarkedWholeRests), 0, When::Always, After::Nothing},
+    {On::Notation, 49, STAGE(HideMarkedNoteLines), 0, When::Always, After::Nothing},
 };
 
 #undef STAGE
 
 class PipelineRun {
 public:
-    explicit PipelineRun(CKBaseTrack& track) : track_(track) {}
+    PipelineRun(CKBaseTrack& track, On on) : track_(track), on_(on) {}
 
-    template <size_t N>
-    void Run(const PipelineStep (&steps)[N]) {
-        for (const PipelineStep& step : steps)
-            if (Applies(step.when)) RunStep(step);
+    void Run() {
+        for (const PipelineStep& step : kSteps)
+            if ((step.on == On::Both || step.on == on_) && Applies(step.when)) RunStep(step);
     }
 
 private:
@@ -170,6 +131,7 @@ private:
             case When::HymnLowerVoice: return track_.IsHymnLowerVoice();
             case When::HymnUpperVoice: return track_.IsHymnUpperVoice();
             case When::ExtendOverRests: {
+                if (on_ == On::Edit) return true;
                 const ScoreData* song = track_.GetScoreData();
                 return song == nullptr || song->extendOverRests != 0;
             }
@@ -207,6 +169,7 @@ private:
     }
 
     CKBaseTrack& track_;
+    On on_;
 };
 
 }  // namespace
@@ -218,7 +181,7 @@ void CKBaseTrack::ArrangeNotation() {
         firstVisibleLine[v] = 0;
         visibleLineCount[v] = -1;
     }
-    PipelineRun(*this).Run(kNotationSteps);
+    PipelineRun(*this, On::Notation).Run();
 }
 
-void CKBaseTrack::ArrangeEditNotation() { PipelineRun(*this).Run(kEditSteps); }
+void CKBaseTrack::ArrangeEditNotation() { PipelineRun(*this, On::Edit).Run(); }
