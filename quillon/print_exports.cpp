@@ -79,10 +79,10 @@ using namespace quillon;
 
 extern "C" {
 
-QL_API int QL_PrintToPDF(int a1, int a2, int a3, int a4, int a5, int a6, int a7, const char16_t* pdfPath,
-                         int page) {
+QL_API int QL_PrintToPDF(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag,
+                         int value, const char16_t* pdfPath, int page) {
     DestroyWriter();
-    const int n = NX_BeginPrinting(a1, a2, a3, a4, a5, a6, a7);
+    const int n = NX_BeginPrinting(mode, style1, style2, staffStyle1, staffStyle2, flag, value);
     currentWriter = std::make_unique<PdfWriter>(pdfPath);
     bool first = true;
     for (int i : SelectPrintPages(n, page)) {
@@ -101,7 +101,8 @@ QL_API int QL_PrintToPDF(int a1, int a2, int a3, int a4, int a5, int a6, int a7,
     return FinishPrint(n);
 }
 
-QL_API int QL_PrintToPDF1(int a1, int a2, int a3, int a4, int a5, int a6, int a7, const char16_t* pdfPath,
+QL_API int QL_PrintToPDF1(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag,
+                          int value, const char16_t* pdfPath,
                           int page, int lyricOffset, int lyricColor, const char16_t* lyricText, bool buildLudes) {
     DestroyWriter();
     const std::u16string text = TextOf(lyricText);
@@ -112,16 +113,16 @@ QL_API int QL_PrintToPDF1(int a1, int a2, int a3, int a4, int a5, int a6, int a7
     if (rap1 != nullptr && noteCount > 0) notes.assign(rap1, rap1 + noteCount);
     if (buildLudes) BuildLudeInfo(text, notes.data(), static_cast<int>(notes.size()));
 
-    const int n = NX_BeginPrinting(a1, a2, a3, a4, a5, a6, a7);
+    const int n = NX_BeginPrinting(mode, style1, style2, staffStyle1, staffStyle2, flag, value);
     currentWriter = std::make_unique<PdfWriter>(pdfPath);
     if (n > 0) {
         LyricLayoutContext context;
         context.staffSpace = NX_GetStavesSpace();
-        context.lyricOffset = a2 == 4 ? lyricOffset - kLyricOffsetPianoStyle : lyricOffset;
+        context.lyricOffset = style1 == 4 ? lyricOffset - kLyricOffsetPianoStyle : lyricOffset;
         context.lyricColor = static_cast<uint32_t>(lyricColor);
         context.measure = MeasureTextPdf;
         context.interludePos = NX_GetSkipInterludeTimePos;
-        const bool lyricLayout = a2 == 0 || a2 == 4;
+        const bool lyricLayout = style1 == 0 || style1 == 4;
         RecordBuffer buffer;
         std::vector<NoteItem> list;
         bool first = true;
@@ -150,11 +151,11 @@ QL_API int QL_PrintToPDF1(int a1, int a2, int a3, int a4, int a5, int a6, int a7
     return FinishPrint(n);
 }
 
-QL_API int QL_PrintMidiToPDF(int a1, int a2, int a3, int a4, int a5, int a6, int a7, const char16_t* midiPath,
-                             int loadMode, const char16_t* pdfPath) {
+QL_API int QL_PrintMidiToPDF(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag,
+                             int value, const char16_t* midiPath, int loadMode, const char16_t* pdfPath) {
     NX_Init();
     if (NX_SetMidiFile(midiPath, loadMode, false, -1) == 0) return 0;
-    const int n = QL_PrintToPDF(a1, a2, a3, a4, a5, a6, a7, pdfPath, -1);
+    const int n = QL_PrintToPDF(mode, style1, style2, staffStyle1, staffStyle2, flag, value, pdfPath, -1);
     NX_Terminate();
     return n;
 }

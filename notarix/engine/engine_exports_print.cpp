@@ -7,16 +7,16 @@
 
 namespace {
 
-enum PrintStyleEntry { kTopMargin = 7, kLeftMargin = 8, kBottomMargin = 9, kRightMargin = 10 };
-constexpr int kIndentMetric = 11;
-
 // Print spacing metrics as (value entry, base entry, steps per staff size).
 struct StaffSizeMetric {
     int value;
     int base;
     int step;
 };
-constexpr StaffSizeMetric kStaffSizeMetrics[] = {{11, 12, 2}, {13, 14, 5}, {16, 17, 5}, {18, 19, 2}, {24, 25, 2}};
+constexpr StaffSizeMetric kStaffSizeMetrics[] = {
+    {PrintStyle::TopOffset, PrintStyle::TopOffsetBase, 2}, {PrintStyle::TrackGap, PrintStyle::TrackGapBase, 5},
+    {PrintStyle::Entry16, PrintStyle::Entry16Base, 5},     {PrintStyle::Entry18, PrintStyle::Entry18Base, 2},
+    {PrintStyle::LineSpace, PrintStyle::LineSpaceBase, 2}};
 
 }  // namespace
 
@@ -41,10 +41,10 @@ NX_API int NX_GetPrintMarginInfo(PrintMarginInfo* out) {
     CNotarix* e = notarix::EngineWithSong();
     if (e == nullptr || out == nullptr) return 0;
     const CKMidiEditor& staff = *e->Staff();
-    out->left = staff.printStyle[kLeftMargin] + staff.displayMetrics[kIndentMetric];
-    out->right = staff.printStyle[kRightMargin];
-    out->top = staff.printStyle[kTopMargin];
-    out->bottom = staff.printStyle[kBottomMargin];
+    out->left = staff.printStyle[PrintStyle::LeftMargin] + staff.displayMetrics[DisplayMetric::Indent];
+    out->right = staff.printStyle[PrintStyle::RightMargin];
+    out->top = staff.printStyle[PrintStyle::TopMargin];
+    out->bottom = staff.printStyle[PrintStyle::BottomMargin];
     return 1;
 }
 
@@ -59,20 +59,20 @@ NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right) {
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr) return;
     int32_t* style = e->Staff()->printStyle;
-    style[kTopMargin] = top;
-    style[kBottomMargin] = bottom;
-    style[kLeftMargin] = left;
-    style[kRightMargin] = right;
+    style[PrintStyle::TopMargin] = top;
+    style[PrintStyle::BottomMargin] = bottom;
+    style[PrintStyle::LeftMargin] = left;
+    style[PrintStyle::RightMargin] = right;
 }
 
 NX_API void NX_GetPrintMargin(int* top, int* bottom, int* left, int* right) {
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr) return;
     const int32_t* style = e->Staff()->printStyle;
-    if (top) *top = style[kTopMargin];
-    if (bottom) *bottom = style[kBottomMargin];
-    if (left) *left = style[kLeftMargin];
-    if (right) *right = style[kRightMargin];
+    if (top) *top = style[PrintStyle::TopMargin];
+    if (bottom) *bottom = style[PrintStyle::BottomMargin];
+    if (left) *left = style[PrintStyle::LeftMargin];
+    if (right) *right = style[PrintStyle::RightMargin];
 }
 
 NX_API void NX_SetPrintStaffSize(int size) {

@@ -23,9 +23,6 @@ struct PlayedNoteRecord {
     CKScoreNote* note = nullptr;  // the record-track note this record scored
 };
 
-// Match results of record-track notes.
-enum MatchResult : int32_t { kMatchHit = 1, kMatchWrong = 2, kMatchMissed = 3, kMatchPartial = 4 };
-
 class CKMidiEditor : public CKMidiStaff {
 public:
     CKMidiEditor();

@@ -33,7 +33,6 @@ constexpr uint8_t kSkeletonPlayed[] = {0xC0, 0xC0, 0xC1};
 constexpr uint8_t kMetaTrackNameType = 0x03;
 constexpr uint8_t kMetaSetTempo = 0x51;
 constexpr uint8_t kOnVelocity = 100;
-constexpr int kMissed = 3;
 
 template <size_t N>
 std::vector<uint8_t> Skeleton(const uint8_t (&programs)[N]) {
@@ -266,7 +265,7 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
         std::vector<PlayedEvent> kept;
         const CKScoreTrack* record = rtTracks_[0];
         for (const auto& note : record->notes) {
-            if (note->matchResult == kMissed) continue;
+            if (note->matchResult == kMatchMissed) continue;
             InsertPlayed(kept, {note->tick, note->key, 1, true, kOnVelocity});
             InsertPlayed(kept, {note->tick + note->duration, note->key, 1, false, 0});
         }

@@ -15,7 +15,6 @@ constexpr int kFooterHeight = 40;
 constexpr int kLogoLeft = 835;
 constexpr int kLogoRight = 1135;
 constexpr int kFooterAlign = 0x20;
-constexpr int kBottomMarginEntry = 9;
 constexpr char kFooterFace[] = "???? ExtraBold";
 constexpr int kFooterFontSize = 26;
 constexpr char kWebAddress[] = "www.virellan.example";
@@ -116,7 +115,7 @@ int CNotarix::UpdatePrintPage(int page) {
 
 void CNotarix::AddPrintFooter(int page) {
     const StaffLayout& layout = staff_->layout;
-    const int bottom = notarix::kPrintPageHeight - staff_->printStyle[kBottomMarginEntry];
+    const int bottom = notarix::kPrintPageHeight - staff_->printStyle[PrintStyle::BottomMargin];
     const ItemBox box{layout.leftMargin, bottom - kFooterHeight, notarix::kPrintPageWidth - layout.rightMargin, bottom};
     char text[32];
     std::snprintf(text, sizeof text, "%d / %d", page, PrintPageCount());

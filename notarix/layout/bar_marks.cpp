@@ -25,9 +25,6 @@ constexpr uint64_t kEndRepeat = 0x20000 | 0x100;
 constexpr uint64_t kAfterRepeatGroup = 0x20000 | 0x100000 | 0x800000;
 constexpr uint32_t kDalSegnoColour = 0xFF0000;
 constexpr uint32_t kDalSegnoVoiceBit = 0x100;
-constexpr int kMetricEndBarWidth = 6;
-constexpr int kMetricBarGap = 7;
-constexpr int kMetricRepeatDotColour = 9;
 constexpr int kFontSlotDalSegno = 5;
 constexpr double kWingAngle = 0.785;
 
@@ -48,9 +45,9 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
     const int xk = measure->x + measure->keySigWidth;
     const int xe = measure->x + measure->width;
     const int r = std::max(1, static_cast<int>(ls / 5.0 + 0.5));
-    const int thick = std::max(1, layout->metric[kMetricEndBarWidth]);
-    const int gap = std::max(1, layout->metric[kMetricBarGap]);
-    const uint32_t dotColour = static_cast<uint32_t>(layout->metric[kMetricRepeatDotColour]);
+    const int thick = std::max(1, layout->metric[DisplayMetric::EndBarWidth]);
+    const int gap = std::max(1, layout->metric[DisplayMetric::BarGap]);
+    const uint32_t dotColour = static_cast<uint32_t>(layout->metric[DisplayMetric::RepeatDotColour]);
     const bool joined = notarix::Settings().pianoScore && layout->tracksPerSystem > 1;
     const int dx = static_cast<int>(2 * ls * std::cos(kWingAngle));
     const int dy = static_cast<int>(2 * ls * std::sin(kWingAngle));

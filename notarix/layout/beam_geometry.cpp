@@ -19,7 +19,6 @@ constexpr int kStemDown = 2;
 constexpr int kMostSlantedBeams = 2;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr int kCrossDrumHead = 3;
-constexpr int kCrossHeadColumn = 7;
 constexpr int kLastValueRow = 12;
 constexpr uint32_t kTupletRun = 0x100000;
 
@@ -212,7 +211,7 @@ int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList*
     for (int e = 0; e < line->GetNoteCount(); ++e) {
         const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
         if (note == nullptr) continue;
-        const int code = note->drumHead == kCrossDrumHead ? NoteGlyphTable[0][kCrossHeadColumn] : GetNoteHeadGlyph(line, note);
+        const int code = note->drumHead == kCrossDrumHead ? GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead) : GetNoteHeadGlyph(line, note);
         const int w = width(code);
         if (w > widest) {
             widest = w;

@@ -19,7 +19,7 @@ BeamWriter::BeamWriter(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
       forced_(forced),
       ls_(track.GetLineSpace()),
       sl_(track.GetStemLength()),
-      t_(std::max(1, layout->metric[kMetricBeamThickness])) {}
+      t_(std::max(1, layout->metric[DisplayMetric::BeamThickness])) {}
 
 int BeamWriter::Limit(int y) const {
     if (forced_) return y;

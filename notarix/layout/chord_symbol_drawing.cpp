@@ -133,7 +133,7 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
         int advance;
         if (c == u'b' || c == u'#') {
             list->font = accidentalFont;
-            const char16_t code = c == u'b' ? SymbolGlyphTable[3][2] : SymbolGlyphTable[3][0];
+            const char16_t code = c == u'b' ? GlyphAt(SymbolGlyphTable, SymbolGlyph::ChordFlat) : GlyphAt(SymbolGlyphTable, SymbolGlyph::ChordSharp);
             advance = DrawGlyph(list, x, y + glyphDrop, code).width;
         } else {
             list->font = chordFont;

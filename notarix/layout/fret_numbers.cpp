@@ -43,7 +43,7 @@ void CKScoreTrack::DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKSco
         string = 2;
         fret = 3;
     }
-    const char16_t code = note->fixedPosition != 0 ? SymbolGlyphTable[6][0] : FretGlyph(fret);
+    const char16_t code = note->fixedPosition != 0 ? GlyphAt(SymbolGlyphTable, SymbolGlyph::Slash) : FretGlyph(fret);
     if (code == 0) return;
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];

@@ -21,13 +21,6 @@ namespace {
 constexpr int kSharpPositions[7] = {10, 7, 11, 8, 5, 9, 6};
 constexpr int kFlatPositions[7] = {6, 9, 5, 8, 4, 7, 3};
 
-// Layout metric slots of the measure furniture.
-constexpr int kMetricPartNoOffset = 1;
-constexpr int kMetricPartNoColour = 2;
-constexpr int kMetricEndBarWidth = 6;
-constexpr int kMetricBarGap = 7;
-constexpr int kMetricKeySigOffset = 18;
-constexpr int kPrintFineCountEntry = 5;
 constexpr uint32_t kRhythmTrackFlags = 0x2000 | 0x4000;
 
 // Bar-flag groups that ask for a double bar: {mask, the flag that alone does not}.
@@ -79,12 +72,12 @@ void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKS
     if (list == nullptr || layout == nullptr || key == 0 || !DrawsSignatures(*this, measure)) return;
     const uint32_t saved = list->curColour;
     list->curColour = layout->fixedColour3Copy;
-    const char16_t code = cancel ? SymbolGlyphTable[2][4] : key > 0 ? SymbolGlyphTable[2][0] : SymbolGlyphTable[2][2];
+    const char16_t code = cancel ? GlyphAt(SymbolGlyphTable, SymbolGlyph::Natural) : key > 0 ? GlyphAt(SymbolGlyphTable, SymbolGlyph::KeySharp) : GlyphAt(SymbolGlyphTable, SymbolGlyph::KeyFlat);
     const int* positions = key > 0 ? kSharpPositions : kFlatPositions;
     const int clef = TrackClef(*this, measure);
     const int offset = clef == 4 || clef == 5 ? -2 : clef == 6 ? -1 : 0;
     const int ls = GetLineSpace();
-    int at = x + layout->metric[kMetricKeySigOffset];
+    int at = x + layout->metric[DisplayMetric::KeySigOffset];
     for (int k = 0; k < std::min(std::abs(key), 7); ++k) {
         const int gy = y + 5 * ls - ((positions[k] + offset) * ls) / 2;
         at += DrawGlyph(list, at - layout->viewOrigin[0], gy - layout->viewOrigin[1], code).width;
@@ -103,15 +96,15 @@ void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, in
     const auto number = [&](int value, int gy) {
         gy -= layout->viewOrigin[1];
         if (value == 12) {
-            DrawGlyph(list, gx, gy, TextGlyphTable[11][7]);
+            DrawGlyph(list, gx, gy, GlyphAt(TextGlyphTable, TextGlyph::TimeSignatureTwelve));
             return;
         }
         if (value < 10) {
-            DrawGlyph(list, gx, gy, TextGlyphTable[1][std::clamp(value, 0, 9)]);
+            DrawGlyph(list, gx, gy, TextGlyphTable[TextGlyph::kTimeSignatureDigitRow][std::clamp(value, 0, 9)]);
             return;
         }
         int at = gx;
-        for (char digit : std::to_string(value)) at += DrawGlyph(list, at, gy, TextGlyphTable[1][digit - '0']).width;
+        for (char digit : std::to_string(value)) at += DrawGlyph(list, at, gy, TextGlyphTable[TextGlyph::kTimeSignatureDigitRow][digit - '0']).width;
     };
     number(upper, y + ls);
     number(lower, y + 3 * ls);
@@ -174,7 +167,7 @@ void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, in
     const FontHolder* savedFont = list->font;
     const CKScorePart* part = GetVisiblePart(measureIndex);
     list->curColour = part != nullptr && IsSectionPart(part) ? 0x0000FF
-                                                             : static_cast<uint32_t>(layout->metric[kMetricPartNoColour]);
+                                                             : static_cast<uint32_t>(layout->metric[DisplayMetric::PartNoColour]);
     list->font = &layout->fonts[4];
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
@@ -209,7 +202,7 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
     if (notarix::Settings().headerMetronome) {
         list->font = &layout->fonts[0];
         // The note sits on the middle line of the number's box.
-        x += DrawGlyph(list, x - ox, y0 + ls - oy, NoteGlyphTable[9][5]).width;
+        x += DrawGlyph(list, x - ox, y0 + ls - oy, GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter)).width;
         list->font = &layout->fonts[4];
         boxed("=", x + 5, 0x24);
         char number[16];
@@ -257,7 +250,7 @@ void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList* list, StaffLayout* la
     const int h = lyricFont != nullptr ? std::abs(lyricFont->height) : 0;
     const int band = GetLyricBandHeight(measure);
     const int y = measure->yShift + GetStaffAreaHeight(measure) + (band - h) / 2 + h / 2 - layout->viewOrigin[1];
-    const NoteItemPen pen{0, std::max(1, layout->metric[35]), layout->IsPrint() ? 0u : layout->nameColour};
+    const NoteItemPen pen{0, std::max(1, layout->metric[DisplayMetric::ExtenderWidth]), layout->IsPrint() ? 0u : layout->nameColour};
     const NoteItemPen* savedPen = list->pen;
     list->pen = &pen;
     list->curValue = 1;
@@ -299,14 +292,14 @@ static void DrawBarLines(CKScoreTrack& track, NoteItemList* list, StaffLayout* l
     list->curValue = 0;
     list->curLineTag = 1;
     const int right = f.measure->x + f.measure->width - 1;
-    const int gap = layout->metric[kMetricBarGap];
+    const int gap = layout->metric[DisplayMetric::BarGap];
     if (f.m + 1 == visibleCount) {
-        const int k = std::max(1, layout->metric[kMetricEndBarWidth]);
+        const int k = std::max(1, layout->metric[DisplayMetric::EndBarWidth]);
         for (int j = 0; j < k; ++j) list->AddLine(right - j - ox, top - oy, right - j - ox, bottom + 1 - oy, -1, 0);
         const int thin = right - (k - 1) - gap;
         list->AddLine(thin - ox, top - oy, thin - ox, bottom + 1 - oy, -1, 1);
         if (layout->IsPrint() && layout->PrintReflow() == 2 && (track.voice & 0x100) != 0 &&
-            layout->printStyle[kPrintFineCountEntry] > 0) {
+            layout->printStyle[PrintStyle::FineCount] > 0) {
             const uint32_t savedColour = list->curColour;
             const FontHolder* savedFont = list->font;
             list->curColour = 0xFF0000;
@@ -385,7 +378,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
         // The grade view numbers every measure.
         if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0 || layout->IsGradeView()))
             DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
-                              top - layout->metric[kMetricPartNoOffset], m, 0);
+                              top - layout->metric[DisplayMetric::PartNoOffset], m, 0);
         DrawOctaveLines(list, layout, measure, top);
         if (trackSlot == 0) DrawChords(*this, list, layout, measure);
         if (trackSlot == 0 && measure->tempoCount > 0 && measure->tempoFirst == 0 && staff != nullptr &&
@@ -430,7 +423,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
         DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
-                          top - layout->metric[kMetricPartNoOffset], m, 0);
+                          top - layout->metric[DisplayMetric::PartNoOffset], m, 0);
     DrawOctaveLines(list, layout, measure, top);
     if (trackSlot == 0) DrawChords(*this, list, layout, measure);
     const uint32_t savedColour = list->curColour;

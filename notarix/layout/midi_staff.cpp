@@ -18,8 +18,6 @@ constexpr int32_t kDefaultDisplayMetrics[kDisplayMetricCount] = {
 constexpr int32_t kDefaultPrintStyle[kPrintStyleCount] = {
     -1, 0, 1, 1, 0, 0, 1, 100, 90, 60, 80, 0, 0, 19, 19, 10, 0, 0, 0, 0, 120, 120, 40, 280, 19, 19, 35, 35, 0, 3};
 
-constexpr int kPrintOriginEntry = 23;
-
 constexpr char kPrintFace[] = "MS Gothic";
 
 CKScoreTrack* g_currentTracks[2] = {nullptr, nullptr};
@@ -69,27 +67,28 @@ void CKMidiStaff::SetPrintFontSize(int flag, int increase2, int increase1) {
     printFontReserved = 1;
 }
 
-void CKMidiStaff::SetPrintLayout(int a, int b, int c, int d, int e, int f) {
-    styleOptions[0] = layout.rememberedStyle[0] = a;
-    styleOptions[1] = layout.rememberedStyle[1] = b;
-    styleOptions[2] = layout.rememberedStyle[2] = 0;
-    if (c != layout.rememberedStyle[3]) layout.referenceLineSpace = 0;
-    printStyle[28] = c;
-    printStyle[29] = e;
-    printStyle[2] = printStyle[6] = 1;
-    printStyle[5] = 0;
-    printStyle[3] = f;
-    printStyle[4] = d == 1 ? 1 : 0;
+void CKMidiStaff::SetPrintLayout(int viewStyle, int noteScale, int staffStyle1, int reflowFlag, int staffStyle2,
+                                 int noRangeSplit) {
+    styleOptions[StyleOption::ViewStyle] = layout.rememberedStyle[StyleOption::ViewStyle] = viewStyle;
+    styleOptions[StyleOption::NoteScale] = layout.rememberedStyle[StyleOption::NoteScale] = noteScale;
+    styleOptions[StyleOption::BalanceNote] = layout.rememberedStyle[StyleOption::BalanceNote] = 0;
+    if (staffStyle1 != layout.rememberedStyle[StyleOption::StaffStyle1]) layout.referenceLineSpace = 0;
+    printStyle[PrintStyle::StaffStyle1] = staffStyle1;
+    printStyle[PrintStyle::StaffStyle2] = staffStyle2;
+    printStyle[PrintStyle::PrintLyrics] = printStyle[PrintStyle::Entry6] = 1;
+    printStyle[PrintStyle::FineCount] = 0;
+    printStyle[PrintStyle::NoRangeSplit] = noRangeSplit;
+    printStyle[PrintStyle::Reflow] = reflowFlag == 1 ? 1 : 0;
 }
 
 void CKMidiStaff::ResetPrintOrigin() {
-    layout.printStyle[kPrintOriginEntry] = printStyle[kPrintOriginEntry];
-    layout.topMargin = printStyle[kPrintOriginEntry];
+    layout.printStyle[PrintStyle::HeaderHeight] = printStyle[PrintStyle::HeaderHeight];
+    layout.topMargin = printStyle[PrintStyle::HeaderHeight];
 }
 
 void CKMidiStaff::SetStyleOptions(int viewStyle, int noteScale, int balanceNote, int staffStyle1,
                                   int staffStyle2) {
-    if (staffStyle1 != layout.rememberedStyle[3]) layout.referenceLineSpace = 0;
+    if (staffStyle1 != layout.rememberedStyle[StyleOption::StaffStyle1]) layout.referenceLineSpace = 0;
     const int values[5] = {viewStyle, noteScale, balanceNote, staffStyle1, staffStyle2};
     std::copy(std::begin(values), std::end(values), styleOptions);
     std::copy(std::begin(values), std::end(values), layout.rememberedStyle);

@@ -62,7 +62,7 @@ public:
     // Settings.
     void ResetPrintStyle();
     void SetPrintFontSize(int flag, int increase2, int increase1);
-    void SetPrintLayout(int a, int b, int c, int d, int e, int f);
+    void SetPrintLayout(int viewStyle, int noteScale, int staffStyle1, int reflowFlag, int staffStyle2, int noRangeSplit);
     // Print pages start at the print top margin; page one's song header then lowers its systems.
     void ResetPrintOrigin();
     void SetStyleOptions(int viewStyle, int noteScale, int balanceNote, int staffStyle1, int staffStyle2);
@@ -168,7 +168,7 @@ public:
     PrintFontSetting printFont2;
     int32_t printFontFlag = 1;
     int32_t printFontReserved = 1;
-    int32_t styleOptions[5] = {0, 0, 0, 0, 0};
+    int32_t styleOptions[StyleOption::Count] = {0, 0, 0, 0, 0};
     MusicFontNames musicFont;
     int32_t centreOffset = 0;
     int32_t octaveRangeMode = 1;

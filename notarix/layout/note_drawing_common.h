@@ -19,11 +19,6 @@ constexpr uint32_t kDrumLayoutBit = 0x8;
 constexpr uint32_t kRestKind = 0x200;
 constexpr int kLastValueCode = 12;
 
-// Scaled metric slots the note drawing reads: stem overlap of displaced heads, the gap
-// between stem ends and a tuplet bracket, and the beam thickness.
-constexpr int kMetricStemOverlap = 4;
-constexpr int kMetricTupletBracketGap = 5;
-constexpr int kMetricBeamThickness = 42;
 // Font slot of tuplet numbers and multi-measure rest counts.
 constexpr int kFontSlotTuplet = 10;
 

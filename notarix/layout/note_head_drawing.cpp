@@ -105,14 +105,14 @@ HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScore
     place.x = LineX(track, drawn, source, line);
     const int row = ValueRow(line);
     if (note->velocity == kAccentedVelocity)
-        place.glyph = row < kFirstOpenHeadValue ? NoteGlyphTable[0][7] : NoteGlyphTable[2][7];
+        place.glyph = row < kFirstOpenHeadValue ? GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead) : GlyphAt(NoteGlyphTable, NoteGlyph::DiamondHead);
     else if (note->fixedPosition != 0)
-        place.glyph = SymbolGlyphTable[6][0];
+        place.glyph = GlyphAt(SymbolGlyphTable, SymbolGlyph::Slash);
     else
         place.glyph = NoteGlyphTable[row][0];
     place.drumLayout = IsDrumLayout(track, source);
     if (place.drumLayout) {
-        place.glyph = note->drumHead == kCrossDrumHead ? NoteGlyphTable[0][7]
+        place.glyph = note->drumHead == kCrossDrumHead ? GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead)
                                                        : static_cast<char16_t>(track.GetNoteHeadGlyph(line, note));
         if (line->stemDir2 == kStemUp)
             place.x += GlyphWidth(list, static_cast<uint16_t>(track.GetNoteLineHeadGlyph(line, list))) -
@@ -128,7 +128,7 @@ HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScore
 
 // Shift of a head moved to the other side of its stem.
 int DisplacedShift(const StaffLayout* layout, const CKScoreNoteLine* line, int w) {
-    const int overlap = layout->metric[kMetricStemOverlap];
+    const int overlap = layout->metric[DisplayMetric::StemOverlap];
     return line->stemDir2 == kStemDown ? overlap - w : w - overlap;
 }
 
@@ -156,16 +156,16 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
     uint32_t colour = layout->noteColour;
     const uint32_t* rt = staff != nullptr ? staff->recordColours : nullptr;
     switch (note->matchResult) {
-        case 1: if (rt) colour = rt[0]; break;
-        case 2: if (rt) colour = rt[2]; break;
-        case 3:
+        case kMatchHit: if (rt) colour = rt[0]; break;
+        case kMatchWrong: if (rt) colour = rt[2]; break;
+        case kMatchMissed:
             if (note->practiceScore < 0) {
                 if (!overlay) colour = kGrey;
             } else if (rt) {
                 colour = rt[1];
             }
             break;
-        case 4: if (rt) colour = rt[1]; break;
+        case kMatchPartial: if (rt) colour = rt[1]; break;
         default: break;
     }
     bool ghost = note->grade != 0;
@@ -179,7 +179,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
     const uint32_t accidentalColour = colour;
     uint8_t flagByte = 0;
     if (layout->alteredRed != 0 && note->keyAltered != 0 && layout->noteColour != layout->altColour &&
-        note->matchResult == 0) {
+        note->matchResult == kMatchNone) {
         colour = kRed;
         flagByte = 1;
     }

@@ -18,8 +18,6 @@ namespace {
 // Layer of the lyric as the song file gives it.
 constexpr int kLyricLayer = 1;
 constexpr uint16_t kLyricContinuesWord = 0x200;
-constexpr int kPrintLyricSwitchEntry = 2;
-constexpr int kMetricExtenderWidth = 35;
 constexpr int kExtenderValue = 6;
 constexpr uint32_t kSectionColour = 0x0000FF;
 constexpr int kFontSlotText = 4;
@@ -53,7 +51,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
     const bool print = layout->IsPrint();
     // On screen a repeat pass would write its syllables over those of the measure itself.
     if (!print && row > 0) return;
-    if (print && (layout->printStyle[kPrintLyricSwitchEntry] == 0 || IsTabTrack())) return;
+    if (print && (layout->printStyle[PrintStyle::PrintLyrics] == 0 || IsTabTrack())) return;
 
     // The lines drawn here come from the measure itself, or in a repeat pass from its source.
     const CKScorePart* source = drawn;
@@ -139,7 +137,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
         return;
     }
     end = std::max(end, start);
-    const NoteItemPen pen{0, std::max(1, layout->metric[kMetricExtenderWidth]), colour};
+    const NoteItemPen pen{0, std::max(1, layout->metric[DisplayMetric::ExtenderWidth]), colour};
     list->pen = &pen;
     const int middle = y + size.height / 2 - oy;
     list->AddLine(start - ox, middle, end - ox, middle, -1, kExtenderValue);
@@ -148,7 +146,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
 void CKScoreTrack::DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
                                      CKScoreNoteLine* line) {
     if (list == nullptr || layout == nullptr || source == nullptr || line == nullptr) return;
-    if (!layout->IsPrint() || layout->printStyle[kPrintLyricSwitchEntry] == 0) return;
+    if (!layout->IsPrint() || layout->printStyle[PrintStyle::PrintLyrics] == 0) return;
     bool inMeasure = false;
     for (int voice = 0; voice < 2; ++voice)
         inMeasure = inMeasure || (line->index >= source->firstLine[voice] &&
@@ -162,7 +160,7 @@ void CKScoreTrack::DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CK
     const int bandTop = source->yShift + GetHeight() - GetLyricBandHeight(source);
     const int y = bandTop + (layout->chordRowGap + layout->lyricRowHeight) * row + layout->lyricRowHeight / 2;
     DrawStateGuard guard(list);
-    const NoteItemPen pen{0, std::max(1, layout->metric[kMetricExtenderWidth]), PrintLyricColour(*layout)};
+    const NoteItemPen pen{0, std::max(1, layout->metric[DisplayMetric::ExtenderWidth]), PrintLyricColour(*layout)};
     list->pen = &pen;
     list->curValue = 0;
     list->curLineTag = 1;

@@ -103,7 +103,7 @@ void CKScoreTrack::DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScor
         if (flat && kFlatGlyphFollows[pc]) {
             list->font = &layout->fonts[kFontSlotNotation];
             const int middle = (row.top + row.bottom) / 2 + h / 6;
-            DrawGlyph(list, left + width - ox, middle - oy, SymbolGlyphTable[4][6]);
+            DrawGlyph(list, left + width - ox, middle - oy, GlyphAt(SymbolGlyphTable, SymbolGlyph::Flat));
         }
     }
 }

@@ -210,7 +210,7 @@ void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot
     list->curLineTag = 1;
     list->AddLine(x, y0 - oy, x, y1 - oy);
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
-    const char16_t brace = SymbolGlyphTable[10][3];
+    const char16_t brace = GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);
     const TextExtentSize size = list->TextExtent(std::u16string(1, brace).c_str());
     DrawGlyph(list, x - size.width, (y0 + y1) / 2 - oy, brace, 0, y1 - y0);
     list->pen = savedPen;

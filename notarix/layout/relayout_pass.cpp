@@ -87,8 +87,8 @@ void CKRelayoutPass::Relayout() {
         if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
     const StaffLayout& layout = owner->layout;
     if (layout.IsPrint()) {
-        if (owner->printStyle[3] == 0) SplitPrintRange();
-        if (owner->printStyle[4]) FindVerseRepeats();
+        if (owner->printStyle[PrintStyle::NoRangeSplit] == 0) SplitPrintRange();
+        if (owner->printStyle[PrintStyle::Reflow]) FindVerseRepeats();
         if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
     } else {
         if (layout.IsGradeView()) SelectGradeParts();

@@ -117,7 +117,7 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
     if ((line->flags & kMeasureRestFlag) != 0 || (line->kind & CKScoreNoteLine::kMeasureRest) != 0) {
         if ((drawn->barFlags & CKScorePart::kExplicitRepeatCount) == 0) {
             const int left = GetTickX(drawn, drawn->startTick);
-            const char16_t glyph = NoteGlyphTable[17][2];
+            const char16_t glyph = GlyphAt(NoteGlyphTable, NoteGlyph::WholeRest);
             int y = top + ls;
             if (source->voiceCount > 1) {
                 const int cw = drawn->GetContentWidth();

@@ -33,11 +33,6 @@ constexpr int kFallbackLabelRow = 1;
 constexpr int kFontSlotText = 4;
 constexpr int kFontSlotTitle = 12;
 constexpr int kFontSlotCredit = 13;
-constexpr int kPrintTopEntry = 7;
-constexpr int kTitleLineEntry = 20;
-constexpr int kCreditLineEntry = 21;
-constexpr int kKeyLineEntry = 22;
-constexpr int kPrintOriginEntry = 23;
 constexpr int kLowestPrintOrigin = 280;
 constexpr int kTitleAlign = 0x25;
 constexpr int kCreditRightAlign = 6;
@@ -78,10 +73,10 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     const notarix::EngineSettings& settings = notarix::Settings();
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
-    const int H = layout->printStyle[kTitleLineEntry];
-    const int C = layout->printStyle[kCreditLineEntry];
-    const int K = layout->printStyle[kKeyLineEntry];
-    const int P = layout->printStyle[kPrintTopEntry];
+    const int H = layout->printStyle[PrintStyle::TitleLineHeight];
+    const int C = layout->printStyle[PrintStyle::CreditLineHeight];
+    const int K = layout->printStyle[PrintStyle::KeyLineHeight];
+    const int P = layout->printStyle[PrintStyle::TopMargin];
     const int left = layout->leftMargin;
     const int right = layout->totalWidth - layout->rightMargin;
     const int ls = GetLineSpace();
@@ -167,7 +162,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     const int rowBottom = rowTop + K;
     if (tempo != nullptr && settings.headerMetronome) {
         list->font = &layout->fonts[kFontSlotNotation];
-        x += DrawGlyph(list, x - ox, (rowTop + rowBottom) / 2 - oy, NoteGlyphTable[9][5]).width;
+        x += DrawGlyph(list, x - ox, (rowTop + rowBottom) / 2 - oy, GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter)).width;
         list->font = &layout->fonts[kFontSlotText];
         boxed("=", x + 5, rowTop, right, rowBottom, kTempoAlign);
         char number[16];
@@ -181,13 +176,13 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
         boxed(FitHeaderText(*song->tempoText), x, rowTop, right, rowBottom, kLeftMiddleAlign);
     }
 
-    layout->printStyle[kPrintOriginEntry] = FirstPrintSystemY(*layout, n);
+    layout->printStyle[PrintStyle::HeaderHeight] = FirstPrintSystemY(*layout, n);
 }
 
 int FirstPrintSystemY(const StaffLayout& layout, int titleLines) {
     const int32_t* style = layout.printStyle;
-    return std::max(kLowestPrintOrigin, style[kPrintTopEntry] + style[kTitleLineEntry] * titleLines +
-                                            style[kCreditLineEntry] + style[kKeyLineEntry]);
+    return std::max(kLowestPrintOrigin, style[PrintStyle::TopMargin] + style[PrintStyle::TitleLineHeight] * titleLines +
+                                            style[PrintStyle::CreditLineHeight] + style[PrintStyle::KeyLineHeight]);
 }
 
 std::string FitHeaderText(const std::string& text, size_t maxUnits) {

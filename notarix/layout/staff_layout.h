@@ -8,6 +8,75 @@
 
 constexpr int kPrintStyleCount = 30;
 constexpr int kDisplayMetricCount = 44;
+
+// Entries of the print style array (`printStyle`). Value/base pairs are rescaled by the print
+// staff size (value = base + step x size).
+namespace PrintStyle {
+enum Entry : int {
+    PrintLyrics = 2,        // lyric rows are printed
+    NoRangeSplit = 3,       // the whole song prints, not the print range
+    Reflow = 4,             // print pages re-measure merged repeats
+    FineCount = 5,
+    Entry6 = 6,             // set by SetPrintLayout, read nowhere
+    TopMargin = 7,
+    LeftMargin = 8,
+    BottomMargin = 9,
+    RightMargin = 10,
+    TopOffset = 11,
+    TopOffsetBase = 12,
+    TrackGap = 13,          // added below each printed track
+    TrackGapBase = 14,
+    BottomExtra = 15,       // added to the bottom margin
+    Entry16 = 16,           // value/base pair 16/17, read nowhere else
+    Entry16Base = 17,
+    Entry18 = 18,           // value/base pair 18/19, read nowhere else
+    Entry18Base = 19,
+    TitleLineHeight = 20,
+    CreditLineHeight = 21,
+    KeyLineHeight = 22,
+    HeaderHeight = 23,      // the print page header; the first system starts here
+    LineSpace = 24,
+    LineSpaceBase = 25,
+    LyricRowHeight = 26,
+    StaffStyle1 = 28,       // print spacing mode
+    StaffStyle2 = 29,       // print measures per line
+};
+}  // namespace PrintStyle
+
+// Entries of the display metrics (`displayMetrics`) and of their scaled copies (`metric`).
+namespace DisplayMetric {
+enum Entry : int {
+    PartNoOffset = 1,
+    PartNoColour = 2,
+    StemGap = 3,
+    StemOverlap = 4,
+    TupletBracketGap = 5,
+    EndBarWidth = 6,
+    BarGap = 7,
+    RepeatDotColour = 9,
+    PageLeft = 10,          // three page-left values, 10 to 12
+    Indent = 11,            // the left indent, second page-left value
+    KeySigOffset = 18,
+    LineThickness = 29,
+    ReferenceLineSpace = 30,
+    LedgerColour = 33,
+    ExtenderWidth = 35,
+    StemWidth = 37,
+    BeamThickness = 42,
+};
+}  // namespace DisplayMetric
+
+// The five style options (`styleOptions`, and the layout's remembered set), in order.
+namespace StyleOption {
+enum Entry : int {
+    ViewStyle = 0,          // the note-name mode
+    NoteScale = 1,          // the do mode
+    BalanceNote = 2,        // altered notes in red
+    StaffStyle1 = 3,        // spacing mode
+    StaffStyle2 = 4,        // measures per line
+    Count = 5,
+};
+}  // namespace StyleOption
 constexpr int kFontSlotCount = 16;
 
 // Font slots (0-based) the layout measures with.
@@ -131,7 +200,7 @@ struct StaffLayout {
     int32_t lastViewMode = 0;
 
     // Remembered style options (view style, note scale, balance note, staff styles).
-    int32_t rememberedStyle[5] = {0, 0, 0, 0, 0};
+    int32_t rememberedStyle[StyleOption::Count] = {0, 0, 0, 0, 0};
     // Reference line space; cleared when the staff style changes.
     int32_t referenceLineSpace = 0;
     // Notes are placed again at the next screen arrangement.
@@ -141,7 +210,7 @@ struct StaffLayout {
     // The text fonts of the slots; a slot with a zero id has none.
     FontHolder fonts[kFontSlotCount];
 
-    int32_t PrintReflow() const { return printStyle[4]; }
+    int32_t PrintReflow() const { return printStyle[PrintStyle::Reflow]; }
 };
 
 // Width of a UTF-8 text in a font slot of the layout; 0 without a measurer or font.

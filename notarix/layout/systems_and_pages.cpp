@@ -118,16 +118,16 @@ void CKMidiStaff::SizeMetrics(int lineSpace, bool many) {
 
 bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     const bool print = layout.IsPrint();
-    const int reference = displayMetrics[30] > 0 ? displayMetrics[30] : 10;
+    const int reference = displayMetrics[DisplayMetric::ReferenceLineSpace] > 0 ? displayMetrics[DisplayMetric::ReferenceLineSpace] : 10;
     const float scale = static_cast<float>(lineSpace) / static_cast<float>(reference) + 0.01f;
     layout.referenceScale = scale;
     auto scaled = [&](int k) { return static_cast<int>(displayMetrics[k] * scale); };
     for (int k : {0, 1, 4, 5, 6, 7, 8, 18, 20, 22, 23, 24, 31, 32, 35, 38, 39, 40, 42, 43}) layout.metric[k] = scaled(k);
     for (int k : {2, 9, 17, 21, 28, 34}) layout.metric[k] = displayMetrics[k];
     layout.stemGap = scaled(3);
-    layout.lineThickness = displayMetrics[29];
-    layout.ledgerColour = displayMetrics[33];
-    layout.stemWidth = displayMetrics[37];
+    layout.lineThickness = displayMetrics[DisplayMetric::LineThickness];
+    layout.ledgerColour = displayMetrics[DisplayMetric::LedgerColour];
+    layout.stemWidth = displayMetrics[DisplayMetric::StemWidth];
     layout.currentSize = static_cast<int>(reference * scale);
     layout.scaledBase1 = static_cast<int>(scaledBase1 * scale);
     layout.scaledBase2 = static_cast<int>(scaledBase2 * scale);
@@ -135,7 +135,7 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     layout.show8vaCopy = show8va;
     layout.scaledFlag = scaledFlag;
     if (!print && layout.gradeViewMode == 0)
-        layout.leftMargin = static_cast<int>(layout.currentSize * 2.7 + displayMetrics[11]);
+        layout.leftMargin = static_cast<int>(layout.currentSize * 2.7 + displayMetrics[DisplayMetric::Indent]);
 
     layout.lineHeight28 = layout.currentSize * 28 / reference;
     layout.minLeadIn = static_cast<int>(std::pow(5.0 / 7.0, static_cast<double>(scale)) * layout.lineHeight28);
@@ -158,8 +158,8 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     } else {
         layout.chordTextSize = TextEnlarged(42, printFont1.increase);
         layout.topClearance = static_cast<int>(1.6 * s);
-        layout.lyricRowHeight = printStyle[20];
-        layout.chordRowGap = printStyle[21] / 3;
+        layout.lyricRowHeight = printStyle[PrintStyle::TitleLineHeight];
+        layout.chordRowGap = printStyle[PrintStyle::CreditLineHeight] / 3;
     }
     const int increase1 = print ? printFont1.increase : fontIncrease[0];
     layout.noteFontSize = SizeRowOf(lineSpace).fontSize;
@@ -236,7 +236,7 @@ void CKMidiStaff::ShrinkLineSpace(int s, bool many) {
 void CKMidiStaff::ComputeTrackHeights(int s) {
     const bool print = layout.IsPrint();
     const bool zoomLarge = IsLargeCourseLayout() && notarix::Settings().zoomMode;
-    const int thickness = displayMetrics[29];
+    const int thickness = displayMetrics[DisplayMetric::LineThickness];
     const int shown = VisibleTrackCount(false);
     for (int k = 0; k < shown; ++k) {
         CKScoreTrack* track = VisibleTrack(k);
@@ -264,8 +264,8 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
             else if (track->flags & CKBaseTrack::kGuitarTab) h += 13 * ls;
             else if (track->flags & CKBaseTrack::kUkuleleTab) h += 11 * ls;
             else h += 65 + 4 * ls + 60;
-            if (track->printLyrics) h += layout.printStyle[26];
-            h += layout.printStyle[13];
+            if (track->printLyrics) h += layout.printStyle[PrintStyle::LyricRowHeight];
+            h += layout.printStyle[PrintStyle::TrackGap];
         }
         track->height = h;
     }
@@ -290,20 +290,20 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
     } else {
         layout.layoutFlags = (layout.layoutFlags | StaffLayout::kFewCourses) & ~StaffLayout::kManyCourses;
     }
-    for (int k = 0; k < 3; ++k) layout.pageLeft[k] = displayMetrics[10 + k];
+    for (int k = 0; k < 3; ++k) layout.pageLeft[k] = displayMetrics[DisplayMetric::PageLeft + k];
 
     int perLine;
     if (!print) {
-        layout.spacingMode = layout.IsGradeView() ? 1 : styleOptions[3];
-        layout.equalMeasuresPerLine = styleOptions[4];
-        layout.noteNameMode = styleOptions[0];
-        layout.doMode = styleOptions[1];
-        layout.alteredRed = styleOptions[2];
-        layout.staffStyle1 = styleOptions[3];
-        layout.staffStyle2 = styleOptions[4];
+        layout.spacingMode = layout.IsGradeView() ? 1 : styleOptions[StyleOption::StaffStyle1];
+        layout.equalMeasuresPerLine = styleOptions[StyleOption::StaffStyle2];
+        layout.noteNameMode = styleOptions[StyleOption::ViewStyle];
+        layout.doMode = styleOptions[StyleOption::NoteScale];
+        layout.alteredRed = styleOptions[StyleOption::BalanceNote];
+        layout.staffStyle1 = styleOptions[StyleOption::StaffStyle1];
+        layout.staffStyle2 = styleOptions[StyleOption::StaffStyle2];
         perLine = kScreenLinesPerSystem;
         if (layout.gradeViewMode == 0) {
-            layout.leftMargin = displayMetrics[11];
+            layout.leftMargin = displayMetrics[DisplayMetric::Indent];
             layout.rightMargin = 0;
         } else {
             layout.leftMargin = 30;
@@ -318,18 +318,18 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         layout.printFont2 = printFont2;
         layout.printFontFlag = printFontFlag;
         layout.printFontReserved = printFontReserved;
-        layout.noteNameMode = styleOptions[0];
-        layout.doMode = styleOptions[1];
+        layout.noteNameMode = styleOptions[StyleOption::ViewStyle];
+        layout.doMode = styleOptions[StyleOption::NoteScale];
         layout.alteredRed = 0;
-        layout.spacingMode = printStyle[28];
-        layout.equalMeasuresPerLine = printStyle[29];
-        layout.staffStyle1 = printStyle[28];
-        layout.staffStyle2 = printStyle[29];
-        layout.leftMargin = printStyle[8] + displayMetrics[11];
-        layout.rightMargin = printStyle[10];
-        layout.topMargin = printStyle[23];
-        layout.bottomMargin = printStyle[9] + 40 + printStyle[15];
-        layout.printTopOffset = printStyle[11];
+        layout.spacingMode = printStyle[PrintStyle::StaffStyle1];
+        layout.equalMeasuresPerLine = printStyle[PrintStyle::StaffStyle2];
+        layout.staffStyle1 = printStyle[PrintStyle::StaffStyle1];
+        layout.staffStyle2 = printStyle[PrintStyle::StaffStyle2];
+        layout.leftMargin = printStyle[PrintStyle::LeftMargin] + displayMetrics[DisplayMetric::Indent];
+        layout.rightMargin = printStyle[PrintStyle::RightMargin];
+        layout.topMargin = printStyle[PrintStyle::HeaderHeight];
+        layout.bottomMargin = printStyle[PrintStyle::BottomMargin] + 40 + printStyle[PrintStyle::BottomExtra];
+        layout.printTopOffset = printStyle[PrintStyle::TopOffset];
         perLine = kPrintLinesPerSystem;
     }
     layout.courseLayoutDirty = 1;
@@ -352,7 +352,7 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         return 1;
     }
 
-    const int thickness = displayMetrics[29];
+    const int thickness = displayMetrics[DisplayMetric::LineThickness];
     courses = std::max(courses, 1);
     int n = courses;
     if (!print && !settings.autoCourses) {
@@ -391,7 +391,7 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         if (print) lineSpace = (layout.maxHeight - thickness * n * n) / (n * perLine);
         else lineSpace = (layout.maxHeight - (n - 1) * thickness * n) / (n * perLine);
     } else if (settings.autoCourses || print) {
-        lineSpace = printStyle[24] - thickness;
+        lineSpace = printStyle[PrintStyle::LineSpace] - thickness;
     } else {
         int rows = 0;
         for (int k = 0; k < VisibleTrackCount(false); ++k) {

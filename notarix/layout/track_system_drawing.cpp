@@ -145,7 +145,7 @@ void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int 
     curSystem = system;
     list->curTag2 = trackSlot;
     if (layout->IsPrint() && trackSlot == 0 && firstPart == 0) DrawSongHeader(list, layout);
-    layout->topMargin = layout->IsPrint() ? layout->printStyle[23] : 0;
+    layout->topMargin = layout->IsPrint() ? layout->printStyle[PrintStyle::HeaderHeight] : 0;
     {
         const ListStyleScope scope(list);
         const NoteItemPen pen{0, 1, layout->noteColour};

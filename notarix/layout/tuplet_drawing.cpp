@@ -148,7 +148,7 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
     const int textX = (xs + xe - tw) / 2;
     const int gapLeft = textX - 3;
     const int gapRight = (xs + xe + tw) / 2 + 3;
-    const int bracketY = extreme - sign * std::max(1, layout->metric[kMetricTupletBracketGap]);
+    const int bracketY = extreme - sign * std::max(1, layout->metric[DisplayMetric::TupletBracketGap]);
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
 

@@ -7,6 +7,9 @@
 
 struct ScoreMark;
 
+// Match results of record-track notes; each picks the head's record colour.
+enum MatchResult : int32_t { kMatchNone = 0, kMatchHit = 1, kMatchWrong = 2, kMatchMissed = 3, kMatchPartial = 4 };
+
 class CKScoreNote {
 public:
     static constexpr uint32_t kSounding = 0x2;

@@ -10,11 +10,6 @@
 
 namespace {
 
-// Print style entries the vertical geometry reads.
-constexpr int kPrintLyricRowsEntry = 2;
-// Added to a print track's height and taken off its staff area.
-constexpr int kPrintHeaderBandEntry = 13;
-
 // Note-name modes 2 and 3 show no lyrics; in print the mode comes from the print arguments.
 bool HidesLyrics(const StaffLayout& page) { return page.noteNameMode == 2 || page.noteNameMode == 3; }
 
@@ -66,7 +61,7 @@ void CKBaseTrack::AddSystemHeight(int i) {
     float h = static_cast<float>(height);
     if (IsPrintLayout() && printLyrics) {
         const StaffLayout& page = staff->layout;
-        if (page.printStyle[kPrintLyricRowsEntry] && !HidesLyrics(page) && !systemStarts.empty()) {
+        if (page.printStyle[PrintStyle::PrintLyrics] && !HidesLyrics(page) && !systemStarts.empty()) {
             const int start = systemStarts[std::clamp<int>(i, 0, static_cast<int>(systemStarts.size()) - 1)];
             const int rows = GetSystemLyricRows(GetVisiblePart(start));
             const int count = std::max(rows, 1);
@@ -152,7 +147,7 @@ int CKBaseTrack::GetStaffAreaHeight(const CKScorePart* part) const {
         const int lines = (flags & kGuitarTab) ? 6 : (flags & kUkuleleTab) ? 4 : 5;
         return GetHeight() - GetLineSpace() * (lines - 1);
     }
-    return GetHeight() - staff->layout.printStyle[kPrintHeaderBandEntry] - GetLyricBandHeight(part);
+    return GetHeight() - staff->layout.printStyle[PrintStyle::TrackGap] - GetLyricBandHeight(part);
 }
 
 int CKBaseTrack::GetStaffTopY(const StaffLayout* layout) const {
@@ -211,7 +206,7 @@ int CKBaseTrack::GetLedgerLineWidth() const { return static_cast<int>(1.5 * GetL
 int CKBaseTrack::GetSystemLyricRows(const CKScorePart* part) const {
     if (staff == nullptr) return 0;
     if (!IsPrintLayout()) return 1;
-    if (!staff->layout.printStyle[kPrintLyricRowsEntry] || part == nullptr) return 0;
+    if (!staff->layout.printStyle[PrintStyle::PrintLyrics] || part == nullptr) return 0;
     const int v = std::max(part->visibleIndex, 0);
     int first = 0, next = 0;
     GetSystemPartRange(GetSystemOfPart(v), &first, &next);

@@ -288,7 +288,7 @@ int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool natur
     const int n = std::min(std::abs(count), kMostKeySigns);
     const int column = naturals ? kNaturalColumn : count > 0 ? kSharpColumn : kFlatColumn;
     const int glyph = MeasureGlyphInFontSlot(*layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
-    const int width = n * glyph + layout->metric[18] + layout->staffSizeCopy3;
+    const int width = n * glyph + layout->metric[DisplayMetric::KeySigOffset] + layout->staffSizeCopy3;
     return std::max(width, GetLineSpace() * n);
 }
 

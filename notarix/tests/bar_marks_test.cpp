@@ -19,9 +19,9 @@ protected:
         builder.NoteLine(0, 0, 60, 480, 11);
         Layout();
         layout->layoutFlags = StaffLayout::kPrint;
-        layout->metric[6] = 3;
-        layout->metric[7] = 4;
-        layout->metric[9] = 0x112233;
+        layout->metric[DisplayMetric::EndBarWidth] = 3;
+        layout->metric[DisplayMetric::BarGap] = 4;
+        layout->metric[DisplayMetric::RepeatDotColour] = 0x112233;
         for (int v = 0; v < 6; ++v) Measure(v)->yShift = 300;
         Measure(1)->keySigWidth = 20;
     }

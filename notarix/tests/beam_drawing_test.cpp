@@ -12,7 +12,7 @@ protected:
 
     void Ready() {
         Layout();
-        layout->metric[42] = kT;
+        layout->metric[DisplayMetric::BeamThickness] = kT;
     }
     std::vector<Rec> Beams() const { return Records(list, kNoteItemBeam); }
     std::vector<Rec> Stems() const {

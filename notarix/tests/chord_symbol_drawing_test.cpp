@@ -60,7 +60,7 @@ TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     EXPECT_EQ(records[0].x[0], x);
     EXPECT_EQ(records[0].y[0], ChordY());
     EXPECT_EQ(records[1].kind, kNoteItemGlyph);
-    EXPECT_EQ(records[1].text[0], SymbolGlyphTable[3][2]);
+    EXPECT_EQ(records[1].text[0], GlyphAt(SymbolGlyphTable, SymbolGlyph::ChordFlat));
     EXPECT_EQ(records[1].x[0], x + 10);
     EXPECT_EQ(records[1].y[0], ChordY() + layout->chordTextSize / 3 + 1 - AccidentalHalf());
     EXPECT_EQ(records[2].text, u"7");
@@ -82,7 +82,7 @@ TEST_F(ChordSymbolDrawingTest, SharpAndSlashBass) {
     for (const Rec& r : ChordRecords()) kinds.push_back(r.kind);
     // F # m / C # and the closing empty text.
     EXPECT_EQ(kinds, (std::vector<int>{1, 0, 1, 1, 1, 0, 1}));
-    EXPECT_EQ(ChordRecords()[1].text[0], SymbolGlyphTable[3][0]);
+    EXPECT_EQ(ChordRecords()[1].text[0], GlyphAt(SymbolGlyphTable, SymbolGlyph::ChordSharp));
 }
 
 TEST_F(ChordSymbolDrawingTest, ACloseSecondChordStartsOneLineSpaceAfterTheFirst) {

@@ -59,7 +59,7 @@ protected:
     // The footer box of the current print layout.
     static ItemBox FooterBox() {
         const CKMidiEditor& staff = *Engine().Staff();
-        const int bottom = 3508 - staff.printStyle[9];
+        const int bottom = 3508 - staff.printStyle[PrintStyle::BottomMargin];
         return {staff.layout.leftMargin, bottom - 40, 2480 - staff.layout.rightMargin, bottom};
     }
 };
@@ -104,7 +104,7 @@ TEST_F(EnginePrintTest, MarginsAreStoredAndReported) {
     NX_GetPrintMargin(&top, &bottom, &left, &right);
     EXPECT_EQ(std::vector<int>({top, bottom, left, right}), std::vector<int>({50, 50, 98, 80}));
     ASSERT_EQ(NX_GetPrintMarginInfo(&info), 1);
-    EXPECT_EQ(info.left, 98 + Engine().Staff()->displayMetrics[11]);
+    EXPECT_EQ(info.left, 98 + Engine().Staff()->displayMetrics[DisplayMetric::Indent]);
     EXPECT_EQ(std::vector<int>({info.right, info.top, info.bottom}), std::vector<int>({80, 50, 50}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(EnginePrintTest, FirstSystemStartsBelowTheSongHeader) {
     ASSERT_GE(n, 1);
     ASSERT_GT(NX_UpdatePrintPage(1), 0);
     const CKMidiEditor& staff = *Engine().Staff();
-    const int origin = staff.layout.printStyle[23];
+    const int origin = staff.layout.printStyle[PrintStyle::HeaderHeight];
     EXPECT_EQ(origin, notarix::PrintTitleBlock(staff));
     std::vector<NoteItem> key;
     for (size_t i = 0; i < Page().Count(); ++i)

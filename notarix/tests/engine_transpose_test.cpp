@@ -43,7 +43,7 @@ protected:
         int signs = 0;
         for (int i = 0; i < n; ++i)
             if (page[i].kind == kNoteItemGlyph &&
-                (page[i].text[0] == SymbolGlyphTable[2][0] || page[i].text[0] == SymbolGlyphTable[2][2]))
+                (page[i].text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::KeySharp) || page[i].text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::KeyFlat)))
                 ++signs;
         const int staves = static_cast<int>(staff.courses.size()) * staff.VisibleTrackCount(false);
         return staves > 0 ? static_cast<double>(signs) / staves : -1;

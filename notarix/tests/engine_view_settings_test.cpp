@@ -225,10 +225,10 @@ TEST_F(EngineViewSettingsTest, UnchangedStyleSettersDoNotRelayout) {
     EXPECT_FALSE(PageDirtyAfter());
     NX_SetViewStyle(1);
     EXPECT_TRUE(PageDirtyAfter());
-    EXPECT_EQ(Staff().styleOptions[0], 1);
+    EXPECT_EQ(Staff().styleOptions[StyleOption::ViewStyle], 1);
     NX_SetNoteScaleType(2);
     EXPECT_TRUE(PageDirtyAfter());
-    EXPECT_EQ(Staff().styleOptions[1], 2);
+    EXPECT_EQ(Staff().styleOptions[StyleOption::NoteScale], 2);
 }
 
 TEST_F(EngineViewSettingsTest, StoredValuesReachTheStaffAndTheProcess) {

@@ -58,7 +58,7 @@ TEST_F(FretNumbersTest, NoFretDrawsNothingAndTheSlashReplacesTheNumber) {
     Draw(CKBaseTrack::kGuitarTab, 1, 5);
     const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 1u);
-    EXPECT_EQ(glyphs[0].text[0], SymbolGlyphTable[6][0]);
+    EXPECT_EQ(glyphs[0].text[0], GlyphAt(SymbolGlyphTable, SymbolGlyph::Slash));
 }
 
 TEST_F(FretNumbersTest, UkuleleAlternativesOnTheFourthString) {

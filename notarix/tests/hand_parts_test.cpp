@@ -127,7 +127,7 @@ TEST_F(HandPartsTest, PrintedHandsAreJoinedByABrace) {
     ASSERT_GE(NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1), 1);
     ASSERT_GT(NX_UpdatePrintPage(1), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Right Hand", "Left Hand"}));
-    const char16_t brace = SymbolGlyphTable[10][3];
+    const char16_t brace = GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);
     int braces = 0;
     const NoteItemList& page = Engine().PrintPageList();
     for (size_t i = 0; i < page.Count(); ++i)

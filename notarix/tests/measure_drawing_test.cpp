@@ -52,7 +52,7 @@ TEST_F(MeasureDrawingTest, KeySignatureAndItsCancellation) {
     ASSERT_EQ(glyphs.size(), 6u);
     const int positions[3] = {10, 7, 11};
     for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(glyphs[k].code, k < 3 ? SymbolGlyphTable[2][0] : SymbolGlyphTable[2][4]);
+        EXPECT_EQ(glyphs[k].code, k < 3 ? GlyphAt(SymbolGlyphTable, SymbolGlyph::KeySharp) : GlyphAt(SymbolGlyphTable, SymbolGlyph::Natural));
         EXPECT_EQ(glyphs[k].y[0], 200 + 5 * ls - positions[k % 3] * ls / 2 - half);
     }
     EXPECT_LT(glyphs[0].x[0], glyphs[1].x[0]);
@@ -64,7 +64,7 @@ TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
         int lower;
         std::vector<char16_t> codes;
     } cases[] = {
-        {12, 8, {TextGlyphTable[11][7], TextGlyphTable[1][8]}},
+        {12, 8, {GlyphAt(TextGlyphTable, TextGlyph::TimeSignatureTwelve), TextGlyphTable[1][8]}},
         {10, 8, {TextGlyphTable[1][1], TextGlyphTable[1][0], TextGlyphTable[1][8]}},
         {3, 16, {TextGlyphTable[1][3], TextGlyphTable[1][1], TextGlyphTable[1][6]}},
     };
@@ -86,8 +86,8 @@ TEST_F(MeasureDrawingTest, AllaBreveMeasureHasNoTimeSignature) {
 }
 
 TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
-    staff->layout.metric[6] = 3;
-    staff->layout.metric[7] = 4;
+    staff->layout.metric[DisplayMetric::EndBarWidth] = 3;
+    staff->layout.metric[DisplayMetric::BarGap] = 4;
     const int last = staff->layout.visiblePartCount - 1;
     const int first = track->GetSystemStartPart(last);
     track->DrawMeasure(&list, &staff->layout, 0, first, last - first, false);
@@ -107,7 +107,7 @@ TEST_F(MeasureDrawingTest, LastMeasureEndsWithAThickBar) {
 
 TEST_F(MeasureDrawingTest, DoubleBarBeforeAKeyChange) {
     staff->layout.stemGap = 1;
-    staff->layout.metric[7] = 4;
+    staff->layout.metric[DisplayMetric::BarGap] = 4;
     track->GetVisiblePart(1)->keyStart = 1;
     track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
     const auto lines = Records(list, kNoteItemLine);
@@ -221,7 +221,7 @@ TEST_F(MeasureDrawingTest, MetronomeNoteSitsLevelWithItsNumber) {
     const int boxTop = track->GetStaffTopY(&staff->layout) + measure->yShift - 3 * ls;
     const auto glyphs = Records(list, kNoteItemGlyph);
     const auto note = std::find_if(glyphs.begin(), glyphs.end(),
-                                   [](const Rec& r) { return r.code == NoteGlyphTable[9][5]; });
+                                   [](const Rec& r) { return r.code == GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter); });
     ASSERT_NE(note, glyphs.end());
     EXPECT_EQ(note->y[0] + half, boxTop + ls);
 }
@@ -245,8 +245,8 @@ TEST_F(MeasureDrawingTest, FineOnlyInPrintUnderItsConditions) {
     const int first = track->GetSystemStartPart(last);
     for (const auto& c : cases) {
         staff->layout.layoutFlags = c.print ? StaffLayout::kPrint : StaffLayout::kScreen;
-        staff->layout.printStyle[4] = c.mode;
-        staff->layout.printStyle[5] = c.count;
+        staff->layout.printStyle[PrintStyle::Reflow] = c.mode;
+        staff->layout.printStyle[PrintStyle::FineCount] = c.count;
         track->voice = c.voice;
         NoteItemList local;
         local.font = &staff->layout.fonts[0];
@@ -273,13 +273,13 @@ TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
     NoteItemList page, wipe;
     ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
     bool brace = false;
-    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);
     EXPECT_TRUE(brace);
     staff->overwritePlay = 1;
     page.Clear();
     ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
     brace = false;
-    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == SymbolGlyphTable[10][3];
+    for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);
     EXPECT_FALSE(brace);
 }
 
@@ -408,7 +408,7 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
 
 // Measure numbers of grade-view section measures are red; others keep the number colour.
 TEST_F(MeasureDrawingTest, SectionMeasureNumbersAreRed) {
-    staff->layout.metric[2] = 0x123456;
+    staff->layout.metric[DisplayMetric::PartNoColour] = 0x123456;
     const struct {
         bool gradeView;
         bool listed;

@@ -52,8 +52,8 @@ TEST_F(NoteHeadDrawingTest, AccidentalMemoryOfTheMeasure) {
     tied->flags |= CKScoreNoteLine::kTied | CKScoreNoteLine::kTieEnd;
     Layout();
     DrawMeasure();
-    const char16_t sharp = SymbolGlyphTable[4][5];
-    const char16_t natural = SymbolGlyphTable[2][4];
+    const char16_t sharp = GlyphAt(SymbolGlyphTable, SymbolGlyph::Sharp);
+    const char16_t natural = GlyphAt(SymbolGlyphTable, SymbolGlyph::Natural);
     std::vector<int> xs;
     std::vector<char16_t> order;
     for (const Rec& r : Records(list, kNoteItemGlyph))
@@ -91,7 +91,7 @@ TEST_F(NoteHeadDrawingTest, SecondVoiceRebuildsTheSlotFromEarlierNotes) {
     const CKScoreNoteLine* second = line(1, inner);
     Layout();
     DrawMeasure();
-    const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
+    const auto sharps = Glyphs(list, GlyphAt(SymbolGlyphTable, SymbolGlyph::Sharp));
     ASSERT_EQ(sharps.size(), 1u);
     EXPECT_EQ(sharps[0].x[0], X(second) - 10 - 1);
 }
@@ -100,8 +100,8 @@ TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {
     const struct {
         int valueCode;
         char16_t head;
-    } cases[] = {{9, NoteGlyphTable[2][7]}, {6, NoteGlyphTable[0][7]}, {11, NoteGlyphTable[2][7]},
-                 {3, NoteGlyphTable[0][7]}};
+    } cases[] = {{9, GlyphAt(NoteGlyphTable, NoteGlyph::DiamondHead)}, {6, GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead)}, {11, GlyphAt(NoteGlyphTable, NoteGlyph::DiamondHead)},
+                 {3, GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead)}};
     CKScoreNoteLine* line = AddLine(0, 0, {3});
     Layout();
     CKScoreNote* note = track->GetNote(line->GetNoteIndex(0));
@@ -219,7 +219,7 @@ TEST_F(NoteHeadDrawingTest, SecondInAChordMovesTheAccidentalLeft) {
     upper->accidental = 2;
     lower->accidental = 4;
     track->DrawNote(&list, layout, measure, measure, line, upper, 1, 0, 0, true, true, false, false);
-    const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
+    const auto sharps = Glyphs(list, GlyphAt(SymbolGlyphTable, SymbolGlyph::Sharp));
     ASSERT_EQ(sharps.size(), 1u);
     // Down stem: one head width for the second and one more for the flat still to come.
     EXPECT_EQ(sharps[0].x[0], X(line) - 2 * kHeadW - 10 - 1);
@@ -253,7 +253,7 @@ TEST_F(NoteHeadDrawingTest, DrumLayoutHeadsHaveNoIdsNorAccidentals) {
     track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
     const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 1u);
-    EXPECT_EQ(glyphs[0].code, NoteGlyphTable[0][7]);
+    EXPECT_EQ(glyphs[0].code, GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead));
     EXPECT_EQ(glyphs[0].id1, -1);
     EXPECT_EQ(glyphs[0].value, 0);
 }
@@ -327,8 +327,8 @@ TEST_F(NoteHeadDrawingTest, CloseAccidentalsOfAChordStandSideBySide) {
         track->GetNote(line->GetNoteIndex(0))->accidental = 2;
         track->GetNote(line->GetNoteIndex(1))->accidental = 4;
         DrawMeasure();
-        const auto sharps = Glyphs(list, SymbolGlyphTable[4][5]);
-        const auto flats = Glyphs(list, SymbolGlyphTable[4][6]);
+        const auto sharps = Glyphs(list, GlyphAt(SymbolGlyphTable, SymbolGlyph::Sharp));
+        const auto flats = Glyphs(list, GlyphAt(SymbolGlyphTable, SymbolGlyph::Flat));
         ASSERT_EQ(sharps.size(), 1u) << c.upper;
         ASSERT_EQ(flats.size(), 1u) << c.upper;
         EXPECT_EQ(sharps[0].x[0], X(line) - 10 - 1) << "the first keeps its place beside the heads";

@@ -111,7 +111,7 @@ TEST_F(NoteLyricsTest, ExtenderRunsFromTheTextTowardTheMelismaEnd) {
         lines[k]->melismaFirst = 0;
         lines[k]->melismaLast = 2;
     }
-    layout->metric[35] = 3;
+    layout->metric[DisplayMetric::ExtenderWidth] = 3;
     Draw(0);
     const auto texts = Records(list, kNoteItemText);
     const auto extenders = Records(list, kNoteItemLine);
@@ -142,10 +142,10 @@ TEST_F(NoteLyricsTest, ExtenderIntoTheNextMeasureStopsAtTheBarLine) {
 TEST_F(NoteLyricsTest, PrintLyricsNeedTheirSwitchAndAStaff) {
     Sing(0, "la");
     layout->layoutFlags = StaffLayout::kPrint;
-    layout->printStyle[2] = 0;
+    layout->printStyle[PrintStyle::PrintLyrics] = 0;
     Draw(0);
     EXPECT_EQ(list.Count(), 0u);
-    layout->printStyle[2] = 1;
+    layout->printStyle[PrintStyle::PrintLyrics] = 1;
     track->flags = CKBaseTrack::kGuitarTab;
     Draw(0);
     EXPECT_EQ(list.Count(), 0u);
@@ -161,7 +161,7 @@ TEST_F(NoteLyricsTest, PrintExtenderIsOneHeadWide) {
     track->DrawLyricExtender(&list, layout, Measure(0), lines[1]);
     EXPECT_EQ(list.Count(), 0u) << "screen";
     layout->layoutFlags = StaffLayout::kPrint;
-    layout->printStyle[2] = 1;
+    layout->printStyle[PrintStyle::PrintLyrics] = 1;
     track->DrawLyricExtender(&list, layout, Measure(0), lines[1]);
     const auto extenders = Records(list, kNoteItemLine);
     ASSERT_EQ(extenders.size(), 1u);

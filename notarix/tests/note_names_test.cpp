@@ -63,7 +63,7 @@ TEST_F(NoteNamesTest, SyllableBySpellingAndMovableDo) {
         const auto glyphs = Records(list, kNoteItemGlyph);
         ASSERT_EQ(glyphs.size(), c.flatGlyph ? 1u : 0u) << c.key;
         if (c.flatGlyph) {
-            EXPECT_EQ(glyphs[0].text[0], SymbolGlyphTable[4][6]);
+            EXPECT_EQ(glyphs[0].text[0], GlyphAt(SymbolGlyphTable, SymbolGlyph::Flat));
             EXPECT_EQ(glyphs[0].x[0], LineX(0, line) + 10 * static_cast<int>(c.text.size()));
             EXPECT_EQ(glyphs[0].y[0], RowBottom() - 15 + 30 / 6 - glyphHalf);
         }

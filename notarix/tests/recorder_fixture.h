@@ -95,7 +95,7 @@ protected:
         std::vector<RecordedNote> out;
         if (const CKScoreTrack* t = E().RecordTrack(hand))
             for (const auto& n : t->notes)
-                if (n->matchResult != 3) out.push_back({n->tick, n->duration, n->key});
+                if (n->matchResult != kMatchMissed) out.push_back({n->tick, n->duration, n->key});
         return out;
     }
     std::vector<RecordedEvent> Events(int hand) {

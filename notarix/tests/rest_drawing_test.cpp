@@ -135,7 +135,7 @@ TEST_F(RestDrawingTest, WholeMeasureRestIsCentred) {
     track->DrawRest(&list, layout, measure, measure, rest, 0);
     const auto rests = Rests();
     ASSERT_EQ(rests.size(), 1u);
-    EXPECT_EQ(rests[0].code, NoteGlyphTable[17][2]);
+    EXPECT_EQ(rests[0].code, GlyphAt(NoteGlyphTable, NoteGlyph::WholeRest));
     EXPECT_EQ(rests[0].x[0], track->GetTickX(measure, measure->startTick) + (measure->GetContentWidth() - 10) / 2);
     EXPECT_EQ(rests[0].y[0], StaffTop() + kLs - half);
     EXPECT_TRUE(Records(list, kNoteItemEllipse).empty());

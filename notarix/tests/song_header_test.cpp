@@ -30,11 +30,11 @@ protected:
         builder.NoteLine(0, 0, 60, 480, 11);
         Layout();
         layout->layoutFlags = StaffLayout::kPrint;
-        layout->printStyle[20] = H;
-        layout->printStyle[21] = C;
-        layout->printStyle[22] = K;
-        layout->printStyle[7] = P;
-        layout->printStyle[23] = 0;
+        layout->printStyle[PrintStyle::TitleLineHeight] = H;
+        layout->printStyle[PrintStyle::CreditLineHeight] = C;
+        layout->printStyle[PrintStyle::KeyLineHeight] = K;
+        layout->printStyle[PrintStyle::TopMargin] = P;
+        layout->printStyle[PrintStyle::HeaderHeight] = 0;
         layout->leftMargin = 100;
         layout->rightMargin = 100;
         layout->totalWidth = 2480;
@@ -186,7 +186,7 @@ TEST_F(SongHeaderTest, MetronomeMarkAndTempoText) {
     EXPECT_TRUE(Has(u"Allegro"));
     const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 1u);
-    EXPECT_EQ(glyphs[0].text[0], NoteGlyphTable[9][5]);
+    EXPECT_EQ(glyphs[0].text[0], GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter));
     notarix::Settings().headerMetronome = false;
     Draw();
     EXPECT_FALSE(Has(u"="));
@@ -196,10 +196,10 @@ TEST_F(SongHeaderTest, MetronomeMarkAndTempoText) {
 
 TEST_F(SongHeaderTest, FirstSystemNeverAbove280) {
     Draw();
-    EXPECT_EQ(layout->printStyle[23], 280);
-    layout->printStyle[20] = 300;
+    EXPECT_EQ(layout->printStyle[PrintStyle::HeaderHeight], 280);
+    layout->printStyle[PrintStyle::TitleLineHeight] = 300;
     Draw();
-    EXPECT_EQ(layout->printStyle[23], P + 300 + C + K);
+    EXPECT_EQ(layout->printStyle[PrintStyle::HeaderHeight], P + 300 + C + K);
 }
 
 TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
@@ -221,14 +221,14 @@ TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
     song->tempoText = "Allegro";
     layout->rap1StartTempoIndex = 0;
     for (const auto& c : cases) {
-        layout->printStyle[7] = c.top;
-        layout->printStyle[20] = c.title;
-        layout->printStyle[21] = c.credit;
-        layout->printStyle[22] = c.key;
+        layout->printStyle[PrintStyle::TopMargin] = c.top;
+        layout->printStyle[PrintStyle::TitleLineHeight] = c.title;
+        layout->printStyle[PrintStyle::CreditLineHeight] = c.credit;
+        layout->printStyle[PrintStyle::KeyLineHeight] = c.key;
         song->title = c.songTitle;
         notarix::Settings().headerCredits = c.labels;
         Draw();
-        const int origin = layout->printStyle[23];
+        const int origin = layout->printStyle[PrintStyle::HeaderHeight];
         EXPECT_GE(origin, 280) << c.what;
         const auto texts = Records(list, kNoteItemText);
         ASSERT_FALSE(texts.empty()) << c.what;
@@ -241,10 +241,10 @@ TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
 
 TEST_F(SongHeaderTest, NothingWithoutTheTitleOrCreditFont) {
     layout->fonts[13].SetLogFont(nullptr);
-    layout->printStyle[23] = 123;
+    layout->printStyle[PrintStyle::HeaderHeight] = 123;
     Draw();
     EXPECT_EQ(list.Count(), 0u);
-    EXPECT_EQ(layout->printStyle[23], 123);
+    EXPECT_EQ(layout->printStyle[PrintStyle::HeaderHeight], 123);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST_F(StaffSettingsTest, PrintLayoutTurnsTheBalanceNoteOffAndKeepsTheLineSpaceO
     staff.SetStyleOptions(2, 3, 1, 0, 4);
     staff.layout.referenceLineSpace = 10;
     staff.SetPrintLayout(2, 3, 0, 1, 4, 0);
-    EXPECT_EQ(staff.styleOptions[2], 0);
-    EXPECT_EQ(staff.layout.rememberedStyle[2], 0);
+    EXPECT_EQ(staff.styleOptions[StyleOption::BalanceNote], 0);
+    EXPECT_EQ(staff.layout.rememberedStyle[StyleOption::BalanceNote], 0);
     EXPECT_EQ(staff.layout.referenceLineSpace, 10);
     staff.SetPrintLayout(2, 3, 1, 1, 4, 0);
     EXPECT_EQ(staff.layout.referenceLineSpace, 0);
@@ -35,7 +35,7 @@ TEST_F(StaffSettingsTest, StaffStyleChangeClearsReferenceLineSpace) {
     EXPECT_EQ(staff.layout.referenceLineSpace, 10);
     staff.SetStyleOptions(0, 0, 0, 1, 4);
     EXPECT_EQ(staff.layout.referenceLineSpace, 0);
-    EXPECT_EQ(staff.layout.rememberedStyle[3], 1);
+    EXPECT_EQ(staff.layout.rememberedStyle[StyleOption::StaffStyle1], 1);
 }
 
 TEST_F(StaffSettingsTest, LanguageCodes) {

@@ -185,7 +185,7 @@ TEST_F(TrackLayoutTest, HeadWidthMeasuresTheDrawnGlyph) {
         int valueCode;
         char16_t code;
     } rests[] = {{0, NoteGlyphTable[16][2]}, {5, NoteGlyphTable[15][1]}, {6, NoteGlyphTable[16][8]},
-                 {11, NoteGlyphTable[17][2]}};
+                 {11, GlyphAt(NoteGlyphTable, NoteGlyph::WholeRest)}};
     for (const auto& c : rests) {
         line->valueCode = static_cast<uint16_t>(c.valueCode);
         EXPECT_GT(track->GetNoteLineHeadWidth(&list, line, nullptr), 0);
@@ -211,7 +211,7 @@ TEST_F(TrackLayoutTest, HeadWidthMeasuresTheDrawnGlyph) {
         {CKBaseTrack::kGuitarTab, 24, 1, 0, TextGlyphTable[11][4]},
         {CKBaseTrack::kUkuleleTab, 0, 4, 0, TextGlyphTable[9][3]},
         {CKBaseTrack::kUkuleleTab, 0, 1, 0, TextGlyphTable[9][0]},
-        {CKBaseTrack::kGuitarTab, 5, 2, 1, SymbolGlyphTable[6][0]},
+        {CKBaseTrack::kGuitarTab, 5, 2, 1, GlyphAt(SymbolGlyphTable, SymbolGlyph::Slash)},
     };
     for (const auto& c : frets) {
         track->flags = c.flags;

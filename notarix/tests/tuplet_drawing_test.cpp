@@ -21,8 +21,8 @@ protected:
             lines.push_back(line);
         }
         Layout();
-        layout->metric[42] = kT;
-        layout->metric[5] = 4;
+        layout->metric[DisplayMetric::BeamThickness] = kT;
+        layout->metric[DisplayMetric::TupletBracketGap] = 4;
         Tuplet(0, 3, pattern);
         list.Clear();
         return lines;
