@@ -1,4 +1,4 @@
-// --page N, --page-at MS, --part M and --pos MS: the records of one drawn page.
+// --page N, --page-at MS, --part M, --pos MS and --pages: the records of drawn pages.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ namespace {
 
 struct PageChoices {
     int page = 0;
+    bool allPages = false;
     bool pageAtGiven = false;
     int pageAt = 0;
     bool partGiven = false;
@@ -49,47 +50,61 @@ bool PageArgument(const std::vector<std::string>& args, int* value, std::string*
     return false;
 }
 
+// Draws page `number` (or the page at c.pageAt) into a JSON page record.
+Json::Value OnePage(CKMidiStaff& staff, bool print, int number, const PageChoices& c) {
+    Json::Value page;
+    NoteItemList list, wipe, third;
+    int time = -1;
+    if (print) {
+        const std::vector<notarix::PrintPage> pages = notarix::ComputePrintPages(staff);
+        const int index = number - 1;
+        staff.courses.clear();
+        if (index < static_cast<int>(pages.size())) {
+            const notarix::PrintPage& p = pages[index];
+            staff.layout.viewOrigin[1] = p.start;
+            const ItemBox rect{0, p.start - staff.layout.topMargin, 2480, p.start + p.height};
+            list.Clear();
+            staff.DrawPrintPage(&list, &list, 0, &rect);
+        }
+    } else {
+        time = c.pageAtGiven ? c.pageAt : ScreenPageTime(staff, number);
+        if (time >= 0) staff.DrawPage(time, &list, &wipe, &third, nullptr);
+        else staff.courses.clear();
+    }
+    page["number"] = c.pageAtGiven ? Json::Value() : Json::Value(number);
+    page["time"] = time;
+    Json::Value courses(Json::arrayValue);
+    for (int s : staff.courses) courses.append(s);
+    page["courses"] = courses;
+    page["drawFirstPart"] = staff.layout.drawFirstPart;
+    page["drawLastPart"] = staff.layout.drawLastPart;
+    page["width"] = list.width;
+    page["height"] = list.height;
+    page["items"] = Items(list, c);
+    if (third.Count() > 0) page["third"] = Items(third, c);
+    return page;
+}
+
 }  // namespace
 
 bool PageWanted() {
     const PageChoices& c = Choices();
-    return c.page > 0 || c.pageAtGiven || c.partGiven || c.posGiven;
+    return c.page > 0 || c.allPages || c.pageAtGiven || c.partGiven || c.posGiven;
 }
 
 void DumpPage(CKMidiStaff& staff, bool print, Json::Value* root) {
     const PageChoices& c = Choices();
-    if (c.page > 0 || c.pageAtGiven || c.partGiven) {
-        Json::Value page;
-        NoteItemList list, wipe, third;
-        int time = -1;
-        if (print) {
-            const std::vector<notarix::PrintPage> pages = notarix::ComputePrintPages(staff);
-            const int index = std::max(c.page, 1) - 1;
-            staff.courses.clear();
-            if (index < static_cast<int>(pages.size())) {
-                const notarix::PrintPage& p = pages[index];
-                staff.layout.viewOrigin[1] = p.start;
-                const ItemBox rect{0, p.start - staff.layout.topMargin, 2480, p.start + p.height};
-                list.Clear();
-                staff.DrawPrintPage(&list, &list, 0, &rect);
-            }
-        } else {
-            time = c.pageAtGiven ? c.pageAt : ScreenPageTime(staff, std::max(c.page, 1));
-            if (time >= 0) staff.DrawPage(time, &list, &wipe, &third, nullptr);
-            else staff.courses.clear();
+    if (c.allPages) {
+        // Pages until one draws nothing; a bound keeps a broken layout from running on.
+        Json::Value pages(Json::arrayValue);
+        for (int number = 1; number <= 1000; ++number) {
+            Json::Value page = OnePage(staff, print, number, c);
+            if (page["items"].empty()) break;
+            pages.append(page);
         }
-        page["number"] = c.pageAtGiven ? Json::Value() : Json::Value(std::max(c.page, 1));
-        page["time"] = time;
-        Json::Value courses(Json::arrayValue);
-        for (int s : staff.courses) courses.append(s);
-        page["courses"] = courses;
-        page["drawFirstPart"] = staff.layout.drawFirstPart;
-        page["drawLastPart"] = staff.layout.drawLastPart;
-        page["width"] = list.width;
-        page["height"] = list.height;
-        page["items"] = Items(list, c);
-        if (third.Count() > 0) page["third"] = Items(third, c);
-        (*root)["page"] = page;
+        (*root)["pages"] = pages;
+    } else if (c.page > 0 || c.pageAtGiven || c.partGiven) {
+        (*root)["page"] = OnePage(staff, print, std::max(c.page, 1), c);
     }
     if (c.posGiven) {
         Json::Value pos;
@@ -118,6 +133,10 @@ const bool registered = [] {
                         if (Choices().page >= 1) return true;
                         *error = "page numbers start at 1: " + args[0];
                         return false;
+                    }});
+    RegisterOption({"--pages", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
+                        Choices().allPages = true;
+                        return true;
                     }});
     RegisterOption({"--page-at", 1, "MS",
                     [](DumpContext&, const std::vector<std::string>& args, std::string* error) {
