@@ -98,7 +98,8 @@ void LayoutLyricItems(const std::u16string& text, const NoteItem* records, int r
     const std::vector<SyllableSpan> syllables = ListSyllables(text);
     const int baselineShift = context.lyricOffset * context.staffSpace / 6;
     int lineY = 0;
-    std::optional<int> baseline;
+    bool haveBaseline = false;
+    int baseline = 0;
     std::optional<int> glyphWidth;
     std::map<int, int> noteRecordAt;
     auto inInterlude = [&](int t) { return context.interludePos && context.interludePos(t) > 0; };
@@ -111,7 +112,7 @@ void LayoutLyricItems(const std::u16string& text, const NoteItem* records, int r
         }
         if (record.value == kValueLineStart) {
             lineY = record.y[0];
-            baseline.reset();
+            haveBaseline = false;
         }
         if (IsNoteheadRecord(record) && HasNoteTime(record)) {
             const int t = record.id1;
@@ -131,7 +132,10 @@ void LayoutLyricItems(const std::u16string& text, const NoteItem* records, int r
                 continuation = true;
             }
             noteRecordAt[t] = i;
-            if (!baseline) baseline = lineY + 5 * context.staffSpace - baselineShift;
+            if (!haveBaseline) {
+                baseline = lineY + 5 * context.staffSpace - baselineShift;
+                haveBaseline = true;
+            }
             list->push_back(record);
 
             const TimedSyllable syllable = SyllableForTime(t, notes, noteCount, text, syllables);
@@ -142,11 +146,11 @@ void LayoutLyricItems(const std::u16string& text, const NoteItem* records, int r
             Measure(context, glyph, record.size, record.fontId, record.style, &w, &h);
             const std::u16string printable = RemoveHyphenEscapes(syllable.text);
             if (continuation || printable[0] == u'-') {
-                list->push_back(AddLyricExtension(record, w, *glyphWidth, *baseline, context));
+                list->push_back(AddLyricExtension(record, w, *glyphWidth, baseline, context));
             } else {
                 int textWidth = 0, textHeight = 0;
                 Measure(context, printable, context.lyricSize, kFontIdLyric, 1, &textWidth, &textHeight);
-                list->push_back(AddLyricSyllable(record, printable, textWidth, *glyphWidth, *baseline, context));
+                list->push_back(AddLyricSyllable(record, printable, textWidth, *glyphWidth, baseline, context));
             }
             continue;
         }

@@ -26,7 +26,7 @@ song_outputs() {
     local flag=""
     [ "$view" = print ] && flag=--print
     "$build"/tools/nxdump $flag --pages "$song" 2>/dev/null |
-      python3 -c 'import json, sys; d = json.load(sys.stdin); d.pop("moduleDir", None); print(json.dumps(d, sort_keys=True, indent=0))' \
+      /usr/bin/python3 -c 'import json, sys; d = json.load(sys.stdin); d.pop("moduleDir", None); print(json.dumps(d, sort_keys=True, indent=0))' \
         >"$out/$view.json" 2>&1
   done
   "$build"/tools/nxprint "$song" "$out/song.pdf" >"$out/summary.txt" 2>&1

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "layout/midi_staff.h"
 #include "score/score_track.h"
 
 namespace notarix {
@@ -10,7 +11,6 @@ namespace notarix {
 namespace {
 
 constexpr uint32_t kVoiceSkip = 0x4;
-constexpr uint32_t kVoiceCopies = 0x40 | 0x80;
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words(1);
@@ -26,8 +26,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 bool IsHandPart(const CKScoreTrack& t) {
-    return (t.voice & (kVoiceSkip | kVoiceCopies)) == 0 && t.sourceTrack == nullptr && !t.IsDrumKit() &&
-           !t.notes.empty();
+    return IsReadNoteTrack(t) && (t.voice & kVoiceSkip) == 0 && !t.IsDrumKit();
 }
 
 HandPair Ordered(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int a, int b) {
@@ -37,6 +36,11 @@ HandPair Ordered(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int a
 }
 
 }  // namespace
+
+bool IsReadNoteTrack(const CKScoreTrack& track) {
+    return track.sourceTrack == nullptr && (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) == 0 &&
+           !track.notes.empty();
+}
 
 Hand HandOfName(const std::string& name) {
     const std::vector<std::string> words = Words(name);

@@ -16,6 +16,9 @@ enum class Hand { None, Right, Left };
 // The hand a track name marks ("Right Hand", "Piano LH", ...); the last hand word wins.
 Hand HandOfName(const std::string& name);
 
+// A track read from the song file that holds notes: no copy of another track.
+bool IsReadNoteTrack(const CKScoreTrack& track);
+
 // Mean key of the track's notes; -1 without notes.
 int MeanKey(const CKScoreTrack& track);
 

@@ -42,6 +42,9 @@ constexpr GlyphSlot CrossHead{0, 7};
 constexpr GlyphSlot DiamondHead{2, 7};
 constexpr GlyphSlot MetronomeQuarter{9, 5};
 constexpr GlyphSlot WholeRest{17, 2};
+// The rest of each note-value code 0..11; value 12 (the dotted whole) has none.
+constexpr GlyphSlot Rests[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1},
+                               {16, 8}, {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
 }  // namespace NoteGlyph
 
 // Named rows and slots of TextGlyphTable.

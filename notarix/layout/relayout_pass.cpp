@@ -34,6 +34,22 @@ const CKScoreNoteLine* FirstSoundingLine(const CKScorePart* part) {
     return nullptr;
 }
 
+// Keeps the shown parts of every shown track that pass, numbering them anew.
+void KeepPartsOfEachTrack(CKMidiStaff* owner, const std::function<bool(const CKScorePart*)>& keep) {
+    const int shown = owner->VisibleTrackCount(false);
+    for (int k = 0; k < shown; ++k) {
+        CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr) continue;
+        std::vector<int32_t> kept;
+        for (int32_t index : track->visibleParts) {
+            CKScorePart* part = track->parts[index].get();
+            part->visibleIndex = keep(part) ? static_cast<int32_t>(kept.size()) : -1;
+            if (part->visibleIndex >= 0) kept.push_back(index);
+        }
+        track->visibleParts = std::move(kept);
+    }
+}
+
 bool HoldsNotes(const CKScorePart* part) {
     for (int v = 0; v < 2; ++v)
         for (int k = 0; k < part->lineCount[v]; ++k) {
@@ -170,17 +186,7 @@ void CKRelayoutPass::DeletePrintSleepParts() {
     while (front < count && allSleep(front)) drop(front++);
     for (int v = count - 1; v > front && allSleep(v); --v) drop(v);
     // Filtered rather than rebuilt, so that parts joined by the reflow stay hidden.
-    for (int k = 0; k < shown; ++k) {
-        CKScoreTrack* track = owner->VisibleTrack(k);
-        if (track == nullptr) continue;
-        std::vector<int32_t> kept;
-        for (int32_t index : track->visibleParts) {
-            CKScorePart* part = track->parts[index].get();
-            part->visibleIndex = part->IsSilent() ? -1 : static_cast<int32_t>(kept.size());
-            if (!part->IsSilent()) kept.push_back(index);
-        }
-        track->visibleParts = std::move(kept);
-    }
+    KeepPartsOfEachTrack(owner, [](const CKScorePart* part) { return !part->IsSilent(); });
 }
 
 void CKRelayoutPass::SplitPrintRange() {
@@ -400,23 +406,8 @@ void CKRelayoutPass::FindVerseRepeats() {
 
 void CKRelayoutPass::JoinRepeatRuns() {
     if (owner == nullptr) return;
-    const int shown = owner->VisibleTrackCount(false);
     if (repeatRuns) JoinRecordedRuns();
-    for (int k = 0; k < shown; ++k) {
-        CKScoreTrack* track = owner->VisibleTrack(k);
-        if (track == nullptr) continue;
-        std::vector<int32_t> kept;
-        for (int32_t index : track->visibleParts) {
-            CKScorePart* part = track->parts[index].get();
-            if (part->merged == 0) {
-                part->visibleIndex = -1;
-                continue;
-            }
-            part->visibleIndex = static_cast<int32_t>(kept.size());
-            kept.push_back(index);
-        }
-        track->visibleParts = std::move(kept);
-    }
+    KeepPartsOfEachTrack(owner, [](const CKScorePart* part) { return part->merged != 0; });
     // A grade selection still applies to the joined measures.
     SelectGradeParts();
     owner->VisibleTrack(0);

@@ -24,21 +24,12 @@ constexpr int kFirstHalfValue = 9;
 constexpr int kShortLineTicksAt120 = 480;
 constexpr uint64_t kNoEndStrokeLeadIn = 0x80;
 
-struct GlyphSlot {
-    int row;
-    int column;
-};
-// Rest glyph by value code 0..11; value 12 has none.
-constexpr GlyphSlot kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1},
-                                     {16, 8}, {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
-
-constexpr uint32_t kSpelledPlacement = 0x2000000;
 // Bounds the search for a clear place: a rest never moves further than this many line spaces.
 constexpr int kMaxRestSteps = 64;
 
 char16_t RestGlyph(int valueCode) {
-    if (valueCode < 0 || valueCode >= static_cast<int>(std::size(kRestGlyphs))) return 0;
-    return NoteGlyphTable[kRestGlyphs[valueCode].row][kRestGlyphs[valueCode].column];
+    if (valueCode < 0 || valueCode >= static_cast<int>(std::size(NoteGlyph::Rests))) return 0;
+    return GlyphAt(NoteGlyphTable, NoteGlyph::Rests[valueCode]);
 }
 
 int GlyphWidth(const NoteItemList* list, char16_t code) {
@@ -74,7 +65,7 @@ std::vector<HeadBox> OtherVoiceHeads(const CKScoreTrack& track, NoteItemList* li
         const int left = LineX(track, drawn, source, line) + VoiceShiftWidth(line, w);
         // Heads a second apart sit on both sides of the stem.
         const int right = left + (line->chordSeconds != 0 ? 2 * w : w);
-        const bool spelled = (line->flags & kSpelledPlacement) != 0;
+        const bool spelled = CKScoreTrack::IsSpelledPositionLine(line);
         for (int e = 0; e < line->GetNoteCount(); ++e)
             if (const CKScoreNote* note = EntryNote(track, line, e))
                 heads.push_back({left, right, track.GetPositionY(layout, drawn, HeadPosition(note, spelled), spelled)});

@@ -198,13 +198,6 @@ constexpr int kFlatColumn = 2;
 constexpr int kNaturalColumn = 4;
 // A key signature draws at most seven signs, whatever the file's count.
 constexpr int kMostKeySigns = 7;
-// NoteGlyphTable cell of the rest of each value code; the dotted whole has none.
-struct GlyphCell {
-    int row;
-    int column;
-};
-constexpr GlyphCell kRestGlyphs[] = {{16, 2}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {15, 1}, {16, 8},
-                                     {16, 9}, {15, 2}, {17, 0}, {17, 1}, {17, 2}};
 // Fret numbers 0 to 24 run on from TextGlyphTable row 9, column 0.
 constexpr int kFretRow = 9;
 constexpr int kMaxFret = 24;
@@ -324,8 +317,8 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
     };
     const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
     if (line->IsRest()) {
-        if (row >= static_cast<int>(std::size(kRestGlyphs))) return 0;
-        return glyphWidth(NoteGlyphTable[kRestGlyphs[row].row][kRestGlyphs[row].column]);
+        if (row >= static_cast<int>(std::size(NoteGlyph::Rests))) return 0;
+        return glyphWidth(GlyphAt(NoteGlyphTable, NoteGlyph::Rests[row]));
     }
     if (IsTabTrack()) {
         int widest = 0;

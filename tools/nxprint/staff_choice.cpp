@@ -14,14 +14,13 @@ constexpr int kTreble = 1;
 constexpr int kBass = 4;
 constexpr int kMiddleC = 60;
 constexpr int kNearlyAllPercent = 90;
-constexpr uint32_t kVoiceCopies = 0x40 | 0x80;
 constexpr int kDrumChannel = 9;
 
 // General MIDI programs of accompaniment: basses and pads.
 bool IsAccompanimentProgram(int program) { return (program >= 32 && program <= 39) || (program >= 88 && program <= 95); }
 
 bool IsFileNoteTrack(const CKScoreTrack& t) {
-    return t.sourceTrack == nullptr && (t.voice & kVoiceCopies) == 0 && !t.IsTabTrack() && !t.notes.empty();
+    return notarix::IsReadNoteTrack(t) && !t.IsTabTrack();
 }
 
 bool IsAccompaniment(const CKScoreTrack& t) {
