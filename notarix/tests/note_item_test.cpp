@@ -223,6 +223,7 @@ TEST_F(NoteItemListTest, DashedLines) {
             EXPECT_EQ(+item.id1, -1);
         }
     }
+    list.pen = nullptr;
 }
 
 TEST_F(NoteItemListTest, ShapeWritersSetTheirFields) {
