@@ -5,31 +5,18 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "midi/debug_trace.h"
 #include "midi/text_encoding.h"
-#include "quillon/notation_font.h"
 #include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
-#include "quillon/text_font_unicode.h"
 
 namespace quillon {
 namespace {
 
-PdfWriter* measuringWriter = nullptr;
-
-// Folder fonts come first; libHaru embeds only TrueType outlines, so the Debian fonts follow.
-constexpr const char* kFolderTextFonts[] = {"malgun.ttf", "NotoSansCJKkr-Regular.ttf"};
-constexpr const char* kSystemTextFonts[] = {
-    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-};
-
-// Buffer sizes of the drawing and measuring conversions.
+// Buffer size of the drawing conversions.
 constexpr size_t kDrawTextBytes = 128;
-constexpr size_t kMeasureTextBytes = 520;
 
 double Channel(uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 256.0; }
 
@@ -44,10 +31,6 @@ struct RecordText {
 
 }  // namespace
 
-void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*) {
-    DebugTrace("ERROR: error_no=%04X, detail_no=%u", static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
-}
-
 PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
     pianoMode_ = PianoMode();
     document_ = HPDF_New(HaruErrorHandler, this);
@@ -58,13 +41,10 @@ PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
     }
     SetupFontsAndImages();
     ClearError();
-    previousCallback_ = NX_SetCallback(MeasureTextPdf);
-    measuringWriter = this;
+    measurer_.emplace(document_, &fonts_, [this] { return page_; });
 }
 
 PdfWriter::~PdfWriter() { Close(); }
-
-PdfWriter* PdfWriter::Measuring() { return measuringWriter; }
 
 bool PdfWriter::AddPage() {
     if (document_ == nullptr) return false;
@@ -83,8 +63,7 @@ bool PdfWriter::AddPage() {
 bool PdfWriter::Close() {
     if (closed_) return saved_;
     closed_ = true;
-    NX_SetCallback(previousCallback_);
-    if (measuringWriter == this) measuringWriter = nullptr;
+    if (measurer_) measurer_->End();
     if (document_ == nullptr) return false;
     std::string path = Utf16ToUtf8String(path_.c_str());
     DebugTrace("PDF File: %s", path.c_str());
@@ -93,58 +72,15 @@ bool PdfWriter::Close() {
     HPDF_Free(document_);
     document_ = nullptr;
     page_ = nullptr;
-    staffFont_ = textFont_ = textFont8_ = textFont9_ = nullptr;
+    fonts_ = PrintFonts{};
     std::fill(std::begin(images_), std::end(images_), nullptr);
     return saved_;
 }
 
-void PdfWriter::ClearError() {
-    if (document_ == nullptr) return;
-    if (HPDF_GetError(document_) != HPDF_OK) HPDF_ResetError(document_);
-}
-
-HPDF_Font PdfWriter::LoadFont(const std::string& path, const char* encoding) {
-    const char* name = HPDF_LoadTTFontFromFile(document_, path.c_str(), HPDF_TRUE);
-    return name != nullptr ? HPDF_GetFont(document_, name, encoding) : nullptr;
-}
+void PdfWriter::ClearError() { ClearDocumentError(document_); }
 
 void PdfWriter::SetupFontsAndImages() {
-    std::string fontPath;
-    if (!FindNotationFontPath(&fontPath)) DebugTrace("notation font not found");
-    const size_t slash = fontPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash);
-    DebugTrace("font file: %s", fontPath.c_str());
-
-    if (document_ != nullptr) {
-        HPDF_UseUTFEncodings(document_);
-        HPDF_UseStaffEncodings(document_);
-        ClearError();
-        if (!fontPath.empty()) staffFont_ = LoadFont(fontPath, "STAFF-H");
-        ClearError();
-
-        std::vector<std::string> candidates;
-        for (const char* name : kFolderTextFonts)
-            if (!folder.empty()) candidates.push_back(folder + "/" + name);
-        candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
-        HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
-        HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
-        for (const std::string& candidate : candidates) {
-            textFont_ = LoadFont(candidate, "UTF-8");
-            error = HPDF_GetError(document_);
-            detail = HPDF_GetErrorDetail(document_);
-            ClearError();
-            if (textFont_ != nullptr) break;
-        }
-        if (textFont_ != nullptr && !ReplaceTextFontToUnicode(textFont_)) DebugTrace("text font keeps its own ToUnicode map");
-        ClearError();
-        if (textFont_ == nullptr)
-            DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),
-                       static_cast<unsigned>(detail));
-    } else {
-        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_INVALID_DOCUMENT),
-                   static_cast<unsigned>(HPDF_INVALID_DOCUMENT));
-    }
-    textFont8_ = textFont9_ = textFont_;
+    fonts_ = LoadPrintFonts(document_);
     WriteImageFiles();
 }
 
@@ -156,12 +92,6 @@ void PdfWriter::WriteImageFiles() {
         std::string file = folder + "/" + resource.fileName;
         if (!WritePngResource(resource.id, file.c_str())) DebugTrace("cannot write %s", file.c_str());
     }
-}
-
-HPDF_Font PdfWriter::TextFontFor(int fontId) const {
-    if (fontId == 8) return textFont8_;
-    if (fontId == 9) return textFont9_;
-    return textFont_;
 }
 
 void PdfWriter::DrawItem(const NoteItem& item) {
@@ -206,7 +136,7 @@ bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, con
 void PdfWriter::DrawGlyph(const NoteItem& item) {
     char codes[kDrawTextBytes];
     GlyphTextToStaffCodes(RecordText(item).units, sizeof codes, codes);
-    ShowTextAt(staffFont_, item.size / kGlyphSizeDivisor, item.colour, codes, item.x[0],
+    ShowTextAt(fonts_.staff, item.size / kGlyphSizeDivisor, item.colour, codes, item.x[0],
                Top() - item.y[0] - item.size / 2);
 }
 
@@ -329,35 +259,6 @@ void PdfWriter::PlacePngImageCentered(int resourceId, const HPDF_Rect& rect) {
     const double cy = (rect.bottom + rect.top) / 2.0;
     Ok(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(cx - w / 2), static_cast<HPDF_REAL>(cy - h / 2),
                            static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)));
-}
-
-int MeasureTextPdf(const char16_t* text, int size, int fontId, int, int* width, int* height) {
-    PdfWriter* writer = PdfWriter::Measuring();
-    if (writer == nullptr || writer->document() == nullptr || writer->page() == nullptr) return 0;
-    HPDF_Page page = writer->page();
-    char bytes[kMeasureTextBytes] = {};
-    HPDF_Font font;
-    double fontSize;
-    if (fontId == 0) {
-        font = writer->staffFont();
-        fontSize = size / kGlyphSizeDivisor;
-        GlyphTextToStaffCodes(text, sizeof bytes, bytes);
-    } else {
-        font = writer->TextFontFor(fontId);
-        fontSize = size;
-        WideToUtf8(text, bytes, sizeof bytes);
-    }
-    double measured = 0;
-    if (HPDF_Page_BeginText(page) == HPDF_OK) {
-        if (HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(fontSize)) == HPDF_OK)
-            measured = HPDF_Page_TextWidth(page, bytes) * HPDF_Page_GetTextMatrix(page).a;
-        writer->ClearError();
-        HPDF_Page_EndText(page);
-    }
-    writer->ClearError();
-    if (width != nullptr) *width = static_cast<int>(measured + 0.5);
-    if (height != nullptr) *height = size;
-    return 1;
 }
 
 }  // namespace quillon

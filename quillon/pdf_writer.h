@@ -4,10 +4,13 @@
 
 #include <hpdf.h>
 
+#include <optional>
 #include <string>
 
 #include "notarix.h"
 #include "quillon/png_resources.h"
+#include "quillon/print_fonts.h"
+#include "quillon/text_measurer.h"
 
 namespace quillon {
 
@@ -18,19 +21,9 @@ constexpr int kPdfPageHeight = 3508;
 constexpr double kA4WidthPoints = 595.28;
 constexpr double kA4HeightPoints = 841.89;
 constexpr double kPointsPerUnit = 72.0 / 300.0;
-// Notation glyph sizes are layout pixels; the font size is that divided by this.
-constexpr double kGlyphSizeDivisor = 2.85784;
-
-// libHaru's error handler: writes the failure to the debug sink. The writer clears the
-// document's error after every failure so that drawing and saving go on.
-void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data);
-
-// The engine's text measurer while a writer lives: measures with the writer's fonts.
-int MeasureTextPdf(const char16_t* text, int size, int fontId, int style, int* width, int* height);
-
-// One PDF document of A4 pages drawn in 2480 x 3508 units. While it lives it lends the engine MeasureTextPdf;
-// Close (or the destructor) gives the previous measurer back and saves the file.
-// Only one writer exists at a time.
+// One PDF document of A4 pages drawn in 2480 x 3508 units. While it lives it lends the engine
+// MeasureTextPdf over its fonts and current page; Close (or the destructor) gives the previous
+// measurer back and saves the file. Only one writer exists at a time.
 class PdfWriter {
 public:
     explicit PdfWriter(const char16_t* path);
@@ -50,19 +43,15 @@ public:
 
     HPDF_Doc document() const { return document_; }
     HPDF_Page page() const { return page_; }
-    HPDF_Font staffFont() const { return staffFont_; }
+    HPDF_Font staffFont() const { return fonts_.staff; }
     // The text font of a font id (ids 8 and 9 have their own slots).
-    HPDF_Font TextFontFor(int fontId) const;
+    HPDF_Font TextFontFor(int fontId) const { return fonts_.TextFontFor(fontId); }
 
     // Clears a failure that libHaru keeps in the document, so later calls and the save work.
     void ClearError();
 
-    // The writer whose measurer is installed; null when none lives.
-    static PdfWriter* Measuring();
-
 private:
     void SetupFontsAndImages();
-    HPDF_Font LoadFont(const std::string& path, const char* encoding);
     void WriteImageFiles();
 
     void DrawGlyph(const NoteItem& item);
@@ -89,11 +78,8 @@ private:
 
     HPDF_Doc document_ = nullptr;
     HPDF_Page page_ = nullptr;
-    HPDF_Font staffFont_ = nullptr;
-    HPDF_Font textFont_ = nullptr;
-    HPDF_Font textFont8_ = nullptr;
-    HPDF_Font textFont9_ = nullptr;
-    TextMeasureCallback previousCallback_ = nullptr;
+    PrintFonts fonts_;
+    std::optional<MeasurerLoan> measurer_;
     int pageHeight_ = kPdfPageHeight;
     std::u16string path_;
     bool pianoMode_ = false;

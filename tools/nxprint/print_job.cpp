@@ -4,7 +4,7 @@
 #include "midi/text_encoding.h"
 #include "notarix.h"
 #include "quillon.h"
-#include "quillon/pdf_writer.h"
+#include "quillon/text_measurer.h"
 
 namespace nxprint {
 namespace {
@@ -48,7 +48,7 @@ PrintResult RunPrintJob(const PrintJob& job) {
     QL_SetPianoMode(job.piano);
     {
         // Page breaks are measured with the printer's fonts, as the pages are drawn.
-        quillon::PdfWriter measurer(u"/dev/null");
+        const quillon::PrintMeasurer measurer;
         const int* a = kPrintArgs;
         result.pages = job.lyrics ? QL_PrintToPDF1(mode, a[1], a[2], a[3], a[4], a[5], a[6], out.c_str(), job.page,
                                                    0, 0, job.lyrics->c_str(), true)

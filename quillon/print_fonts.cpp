@@ -1,0 +1,86 @@
+// Printer: finds and loads the notation font and the text font into a document.
+#include "quillon/print_fonts.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "midi/debug_trace.h"
+#include "quillon/notation_font.h"
+#include "quillon/staff_encoding.h"
+#include "quillon/text_font_unicode.h"
+
+namespace quillon {
+namespace {
+
+// Folder fonts come first; libHaru embeds only TrueType outlines, so the Debian fonts follow.
+constexpr const char* kFolderTextFonts[] = {"malgun.ttf", "NotoSansCJKkr-Regular.ttf"};
+constexpr const char* kSystemTextFonts[] = {
+    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+};
+
+HPDF_Font LoadFont(HPDF_Doc document, const std::string& path, const char* encoding) {
+    const char* name = HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE);
+    return name != nullptr ? HPDF_GetFont(document, name, encoding) : nullptr;
+}
+
+}  // namespace
+
+void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*) {
+    DebugTrace("ERROR: error_no=%04X, detail_no=%u", static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
+}
+
+HPDF_Font PrintFonts::TextFontFor(int fontId) const {
+    if (fontId == 8) return text8;
+    if (fontId == 9) return text9;
+    return text;
+}
+
+void ClearDocumentError(HPDF_Doc document) {
+    if (document == nullptr) return;
+    if (HPDF_GetError(document) != HPDF_OK) HPDF_ResetError(document);
+}
+
+PrintFonts LoadPrintFonts(HPDF_Doc document) {
+    PrintFonts fonts;
+    std::string fontPath;
+    if (!FindNotationFontPath(&fontPath)) DebugTrace("notation font not found");
+    const size_t slash = fontPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash);
+    DebugTrace("font file: %s", fontPath.c_str());
+
+    if (document == nullptr) {
+        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_INVALID_DOCUMENT),
+                   static_cast<unsigned>(HPDF_INVALID_DOCUMENT));
+        return fonts;
+    }
+    HPDF_UseUTFEncodings(document);
+    HPDF_UseStaffEncodings(document);
+    ClearDocumentError(document);
+    if (!fontPath.empty()) fonts.staff = LoadFont(document, fontPath, "STAFF-H");
+    ClearDocumentError(document);
+
+    std::vector<std::string> candidates;
+    for (const char* name : kFolderTextFonts)
+        if (!folder.empty()) candidates.push_back(folder + "/" + name);
+    candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
+    HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
+    HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
+    for (const std::string& candidate : candidates) {
+        fonts.text = LoadFont(document, candidate, "UTF-8");
+        error = HPDF_GetError(document);
+        detail = HPDF_GetErrorDetail(document);
+        ClearDocumentError(document);
+        if (fonts.text != nullptr) break;
+    }
+    if (fonts.text != nullptr && !ReplaceTextFontToUnicode(fonts.text)) DebugTrace("text font keeps its own ToUnicode map");
+    ClearDocumentError(document);
+    if (fonts.text == nullptr)
+        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),
+                   static_cast<unsigned>(detail));
+    fonts.text8 = fonts.text9 = fonts.text;
+    return fonts;
+}
+
+}  // namespace quillon
