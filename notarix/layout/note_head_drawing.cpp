@@ -184,7 +184,6 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
         flagByte = 1;
     }
 
-    if (line->HasTupletFlag()) line->stemDir2 = static_cast<uint16_t>(line->GetTupletSide());
     const bool spelled = IsSpelledPositionLine(line);
     if (!(overlay && list->HasRecentItem(note->time, note->key)))
         DrawLedgerLines(list, layout, drawn, source, line, note, normalSide, spelled);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/settings.h"
+#include "layout/draw_prep_pass.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "score/score_track.h"
@@ -251,6 +252,7 @@ int CKMngPartLen::Arrange(void*) {
         track->ComputeBeamGeometry(&layout);
         track->ApplyClefChangeMarks();
         track->MirrorLinkedNoteLines();
+        PointTupletStemsToTheirSide(*track);
     }
     owner->VisibleTrack(0);
     return 1;
@@ -307,6 +309,7 @@ int CKMngPartLen::ArrangeRecordTracks() {
         }
         track->SetSystemScales();
         track->ComputeBeamGeometry(&layout);
+        PointTupletStemsToTheirSide(*track);
     }
     return 1;
 }
