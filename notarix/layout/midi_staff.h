@@ -151,7 +151,14 @@ public:
     void DeriveTrackCopies(uint32_t voiceMask);
     // Either load once its song data is made: the tracks, the song length and the build.
     int LoadSongData(std::unique_ptr<ScoreData> song, const std::function<bool()>& readTracks);
+    // The import pipe over the stream's tracks (or the two host lists) into tracks owned by this
+    // staff; sets tracksRead on success. False without song data or when a track fails.
+    bool ReadStream(const CMidiStream* stream);
+    bool ReadEventList(const MidiEventPtrList* lists);
+    // Song end and last-event ticks from the tracks' event ranges; 0 without tracks.
+    int UpdateSongLength();
 
+    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
     int32_t buildMode = 0;
     // When set, the load records every track's pipeline stage calls here, by track index.
     std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;

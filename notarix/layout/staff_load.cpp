@@ -6,6 +6,7 @@
 #include "layout/mng_part_len.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
+#include "score/in_smf_midi_pipe.h"
 #include "score/score_track.h"
 
 namespace {
@@ -61,6 +62,16 @@ int CKMidiStaff::LoadEventList(const MidiEventLists* source) {
     return LoadSongData(BuildScoreDataFromEventList(source->division, buildMode, source->lists),
                         [&] { return ReadEventList(source->lists); });
 }
+
+bool CKMidiStaff::ReadStream(const CMidiStream* stream) {
+    return ReadSongTracks(this, stream, &tracks, [this] { return std::make_unique<CKScoreTrack>(this); });
+}
+
+bool CKMidiStaff::ReadEventList(const MidiEventPtrList* lists) {
+    return ReadSongTracks(this, lists, &tracks, [this] { return std::make_unique<CKScoreTrack>(this); });
+}
+
+int CKMidiStaff::UpdateSongLength() { return ::UpdateSongLength(scoreData.get(), tracks); }
 
 int CKMidiStaff::LoadSongData(std::unique_ptr<ScoreData> song, const std::function<bool()>& readTracks) {
     scoreData = std::move(song);

@@ -1,8 +1,6 @@
 // MIDI layer: owner of one song's data record, running the import passes that fill it.
 #include "midi/midi_data.h"
 
-#include "score/score_track.h"
-
 CKMidiData::CKMidiData() = default;
 
 CKMidiData::~CKMidiData() = default;

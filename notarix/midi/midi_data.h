@@ -13,7 +13,6 @@
 
 class CMidiEvent;
 class CMidiStream;
-class CKScoreTrack;
 using MidiEventPtrList = std::list<CMidiEvent*>;
 
 // A host-given song: its division (ticks per quarter) and two event lists in tick order.
@@ -70,16 +69,8 @@ public:
     // the file track index of its TrackInfo.
     static bool GetRapLyricGroup(const ScoreData* song, int32_t trackIndex, int32_t* group);
 
-    // The import pipe over the stream's tracks (or the two host lists) into `tracks`; sets
-    // tracksRead on success. False without song data or when a track fails.
-    bool ReadStream(const CMidiStream* stream);
-    bool ReadEventList(const MidiEventPtrList* lists);
-    // Song end and last-event ticks from the tracks' event ranges; 0 without tracks.
-    int UpdateSongLength();
-
     std::unique_ptr<ScoreData> scoreData;
-    std::vector<int> auxList;                           // indices of the shown tracks
-    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
+    std::vector<int> auxList;  // indices of the shown tracks
     int32_t loadFlags = 1;
     int32_t languageId = 1042;
     // Mask-table seeds: bit numbers plus one for the first table (zero-terminated), then the fifth.
@@ -94,9 +85,6 @@ public:
     bool randomSeedPending = true;
 
 private:
-    // Both reads: the pipe over either source, once the song's channel masks are copied in.
-    template <typename Source>
-    bool ReadTracks(const Source* source);
     void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
     void DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "midi/text_encoding.h"
-#include "score/score_note_line.h"
 
 namespace {
 
@@ -200,18 +199,11 @@ bool ScoreData::IsNoteValue(int32_t length) const {
     return length == noteValueTicks[0];
 }
 
-int32_t ScoreData::AssignNoteValue(CKScoreNoteLine* line, int32_t* outTicks) const {
-    if (line == nullptr) {
-        if (outTicks != nullptr) *outTicks = 0;
-        return 0;
-    }
-    const int32_t duration = line->duration;
-    const MeterEntry* meter = meterMap ? meterMap->EntryAtTick(line->tick) : nullptr;
-    const bool measureRest = (line->flags & kNoteLineFlagWhole) != 0 || (line->kind & kNoteLineKindWholeRest) != 0;
+int32_t ScoreData::NoteValueAt(int32_t tick, int32_t duration, bool rest, bool measureRest, int32_t* outTicks) const {
+    const MeterEntry* meter = meterMap ? meterMap->EntryAtTick(tick) : nullptr;
     int32_t code = 0;
     // Before the first meter entry only a whole-measure rest makes a whole note.
-    if (measureRest ||
-        (meter != nullptr && (line->kind & kNoteLineKindRest) != 0 && duration == meter->ticksPerMeasure)) {
+    if (measureRest || (meter != nullptr && rest && duration == meter->ticksPerMeasure)) {
         code = kWholeNoteCode;
     } else {
         for (int c = kNoteValueCount - 1; c >= 0; --c)
@@ -220,7 +212,6 @@ int32_t ScoreData::AssignNoteValue(CKScoreNoteLine* line, int32_t* outTicks) con
                 break;
             }
     }
-    line->valueCode = static_cast<uint16_t>(code);
     if (outTicks != nullptr) *outTicks = noteValueTicks[code];
     return code;
 }

@@ -18,7 +18,6 @@
 #include "midi/mng_tempo.h"
 
 class CKMidiData;
-class CKScoreNoteLine;
 
 // One table of channel masks: one bit per channel, indexed by port.
 using ChannelMaskTable = std::array<uint16_t, 128>;
@@ -45,11 +44,6 @@ inline constexpr double kNoteValueQuarters[kNoteValueCount] = {0.125, 0.25, 0.37
                                                               1.5,   1.75, 2.0,   3.0, 4.0,  6.0};
 // The six plain values, in quarters.
 inline constexpr double kPlainValueQuarters[6] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0};
-
-// Note-line bits read by AssignNoteValue.
-constexpr uint32_t kNoteLineKindRest = 0x200;
-constexpr uint32_t kNoteLineFlagWhole = 0x400;
-constexpr uint32_t kNoteLineKindWholeRest = 0x400;
 
 class ScoreData {
 public:
@@ -92,9 +86,9 @@ public:
     // Largest note value not longer than length; code 0 with ticks and rest 0 when none fits.
     int32_t FindNoteValue(int32_t length, int32_t* outTicks, int32_t* outRest) const;
     bool IsNoteValue(int32_t length) const;
-    // Sets the line's valueCode and answers it, with the value's length in outTicks: 11 for a
-    // whole-measure rest or a rest filling its measure, else the largest value not longer.
-    int32_t AssignNoteValue(CKScoreNoteLine* line, int32_t* outTicks) const;
+    // Note-value code of a length starting at a tick, with the value's length in outTicks: 11
+    // for a whole-measure rest or a rest filling its measure, else the largest value not longer.
+    int32_t NoteValueAt(int32_t tick, int32_t duration, bool rest, bool measureRest, int32_t* outTicks) const;
 
     // Host credit setters: a text holding "OB MODIFY :" (in any case) changes nothing.
     void SetComposerName(const char* text);

@@ -37,7 +37,7 @@ void PartLines(const CKBaseTrack& track, const CKScorePart& part, int v, int* fi
 int AssignValue(const CKBaseTrack& track, CKScoreNoteLine* line, int* valueTicks) {
     const ScoreData* song = track.GetScoreData();
     int ticks = line->duration;
-    const int code = song != nullptr ? std::max(song->AssignNoteValue(line, &ticks), 0) : 0;
+    const int code = song != nullptr ? std::max(AssignNoteValue(*song, line, &ticks), 0) : 0;
     line->valueCode = static_cast<uint16_t>(code);
     if (valueTicks != nullptr) *valueTicks = ticks;
     return code;

@@ -153,7 +153,7 @@ int CKBaseTrack::AssignNoteValues() {
             CKScoreNoteLine* line = lines[i].get();
             if (line->flags & kTupletMember) continue;
             int32_t value = 0;
-            song->AssignNoteValue(line, &value);
+            AssignNoteValue(*song, line, &value);
             const CKScorePart* part = GetPart(MeasureOfTick(line->tick));
             if (part == nullptr || line->duration >= part->length || line->duration == value) continue;
             int offset = value;
@@ -161,7 +161,7 @@ int CKBaseTrack::AssignNoteValues() {
                 offset = line->duration / part->beatTicks * part->beatTicks;
             if (line->IsRest() && value >= song->noteValueTicks[kWholeNoteCode])
                 offset = song->noteValueTicks[kDottedHalfCode];
-            if (SplitNoteLine(v, i, offset) && offset != value) song->AssignNoteValue(line, nullptr);
+            if (SplitNoteLine(v, i, offset) && offset != value) AssignNoteValue(*song, line, nullptr);
         }
     }
     return 0;

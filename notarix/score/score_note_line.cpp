@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "midi/score_data.h"
 #include "score/score_note.h"
 
 int CKScoreNoteLine::GetNoteCount() const {
@@ -102,4 +103,16 @@ void CKScoreNoteLine::UpdateStemEnds(const std::vector<std::unique_ptr<CKScoreNo
     if (top < bottom) return;
     stemTop = static_cast<uint16_t>(top);
     stemBottom = static_cast<uint16_t>(bottom);
+}
+
+int32_t AssignNoteValue(const ScoreData& song, CKScoreNoteLine* line, int32_t* outTicks) {
+    if (line == nullptr) {
+        if (outTicks != nullptr) *outTicks = 0;
+        return 0;
+    }
+    const bool measureRest = (line->flags & kNoteLineFlagWhole) != 0 || (line->kind & kNoteLineKindWholeRest) != 0;
+    const bool rest = (line->kind & kNoteLineKindRest) != 0;
+    const int32_t code = song.NoteValueAt(line->tick, line->duration, rest, measureRest, outTicks);
+    line->valueCode = static_cast<uint16_t>(code);
+    return code;
 }

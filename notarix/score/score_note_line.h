@@ -7,6 +7,12 @@
 #include <vector>
 
 class CKScoreNote;
+class ScoreData;
+
+// Note-line bits read by AssignNoteValue.
+constexpr uint32_t kNoteLineKindRest = 0x200;
+constexpr uint32_t kNoteLineFlagWhole = 0x400;
+constexpr uint32_t kNoteLineKindWholeRest = 0x400;
 
 struct NoteEntry {
     int32_t noteIndex = 0;
@@ -91,5 +97,10 @@ public:
     const char* markText = nullptr;  // not owned: points into the track's text marks
     std::unique_ptr<std::vector<NoteEntry>> entries;
 };
+
+// Sets the line's valueCode from the song's note values and answers it, with the value's length
+// in outTicks: 11 for a whole-measure rest or a rest filling its measure, else the largest value
+// not longer.
+int32_t AssignNoteValue(const ScoreData& song, CKScoreNoteLine* line, int32_t* outTicks);
 
 #endif

@@ -215,7 +215,7 @@ int CKBaseTrack::MergeTiedNoteLines() {
                 }
                 changed = 1;
                 int32_t value = 0;
-                const int code = song->AssignNoteValue(line, &value);
+                const int code = AssignNoteValue(*song, line, &value);
                 if (code < kWholeNoteCode && value != line->duration && SplitNoteLine(v, i, value))
                     ++part->lineCount[v];
             }

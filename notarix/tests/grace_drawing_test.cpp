@@ -1,5 +1,5 @@
 #include "layout/glyph_index.h"
-#include "tests/mark_drawing_fixture.h"
+#include "notarix/tests/mark_drawing_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/settings.h"
 #include "layout/glyph_index.h"
-#include "tests/mark_drawing_fixture.h"
+#include "notarix/tests/mark_drawing_fixture.h"
 
 namespace {
 

@@ -113,7 +113,7 @@ TEST(ScoreData, AssignNoteValue) {
         int32_t ticks = -1;
         CKScoreNoteLine line;
         SetLine(line, c.tick, c.duration, c.kind, c.flags);
-        EXPECT_EQ(song.AssignNoteValue(&line, &ticks), c.code);
+        EXPECT_EQ(AssignNoteValue(song, &line, &ticks), c.code);
         EXPECT_EQ(line.valueCode, c.code);
         EXPECT_EQ(ticks, c.ticks);
     }
@@ -130,7 +130,7 @@ TEST(ScoreData, AssignNoteValue) {
         int32_t ticks = -1;
         CKScoreNoteLine line;
         SetLine(line, c.tick, c.duration, c.kind, c.flags);
-        EXPECT_EQ(song.AssignNoteValue(&line, &ticks), c.code) << c.duration;
+        EXPECT_EQ(AssignNoteValue(song, &line, &ticks), c.code) << c.duration;
         EXPECT_EQ(line.valueCode, c.code) << c.duration;
         EXPECT_EQ(ticks, c.ticks) << c.duration;
     }

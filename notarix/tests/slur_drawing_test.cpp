@@ -1,4 +1,4 @@
-#include "tests/mark_drawing_fixture.h"
+#include "notarix/tests/mark_drawing_fixture.h"
 
 namespace {
 

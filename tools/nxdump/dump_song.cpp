@@ -9,6 +9,7 @@
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
+#include "score/in_smf_midi_pipe.h"
 #include "score/score_track.h"
 #include "tools/nxdump/nxdump.h"
 
@@ -81,8 +82,10 @@ std::unique_ptr<ScoreData> LoadSong(const std::vector<unsigned char>& bytes) {
     core.Initialize();
     core.scoreData = core.BuildScoreDataFromStream(&stream, 0);
     if (!core.scoreData) return nullptr;
-    if (core.ReadStream(&stream)) core.UpdateSongLength();
-    core.tracks.clear();
+    std::vector<std::unique_ptr<CKScoreTrack>> tracks;
+    if (ReadSongTracks(&core, &stream, &tracks, [] { return std::make_unique<CKScoreTrack>(nullptr); }))
+        UpdateSongLength(core.scoreData.get(), tracks);
+    tracks.clear();
     std::unique_ptr<ScoreData> song = std::move(core.scoreData);
     song->PrepareAfterLoad();
     return song;

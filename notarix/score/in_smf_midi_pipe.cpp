@@ -1,5 +1,5 @@
-// MIDI layer: the import pipe that reads a loaded song's tracks into score tracks and assigns their roles.
-#include "midi/in_smf_midi_pipe.h"
+// Score layer: the import pipe that reads a loaded song's tracks into score tracks and assigns their roles.
+#include "score/in_smf_midi_pipe.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "layout/midi_staff.h"
 #include "midi/debug_trace.h"
 #include "midi/midi_stream.h"
 #include "midi/text_encoding.h"
@@ -156,7 +155,7 @@ bool CKInSmfMidiPipe::Run(const MidiEventPtrList* lists) {
 int CKInSmfMidiPipe::BuildTrack(const CMidiTrack* midiTrack, int index) {
     if (midiTrack == nullptr) return kFailed;
     TrackReader reader;
-    reader.track = std::make_unique<CKScoreTrack>(dynamic_cast<CKMidiStaff*>(data));
+    reader.track = newTrack();
     for (const auto& info : data->scoreData->trackInfos)
         if (info->index == index) reader.info = info.get();
     if (reader.info == nullptr) return kFailed;
@@ -171,7 +170,7 @@ int CKInSmfMidiPipe::BuildTrack(const CMidiTrack* midiTrack, int index) {
 
 int CKInSmfMidiPipe::BuildTrackFromList(const MidiEventPtrList& list, int index) {
     TrackReader reader;
-    reader.track = std::make_unique<CKScoreTrack>(dynamic_cast<CKMidiStaff*>(data));
+    reader.track = newTrack();
     reader.textMarks = false;
     for (const auto& info : data->scoreData->trackInfos)
         if (info->index == index) reader.info = info.get();
@@ -209,7 +208,7 @@ int CKInSmfMidiPipe::FinishTrack(TrackReader& reader, int) {
         track->voice = kVoiceOrdinary;
     track->eventTag1 = reader.program;
     track->eventTag2 = reader.bank;
-    data->tracks.push_back(std::move(reader.track));
+    tracks->push_back(std::move(reader.track));
     return kKept;
 }
 
@@ -226,14 +225,14 @@ uint32_t CKInSmfMidiPipe::ClassifyTrack(const CKScoreTrack* track) const {
         if (track->sourceChannel == 15) return kLowerVoiceClass;
     }
     int lowest = kNoChannel;
-    for (const auto& t : data->tracks) lowest = std::min(lowest, static_cast<int>(t->sourceChannel));
-    if (lowest == kNoChannel) return !data->tracks.empty() && data->tracks.front().get() == track ? kMelodyClass : kOtherClass;
+    for (const auto& t : *tracks) lowest = std::min(lowest, static_cast<int>(t->sourceChannel));
+    if (lowest == kNoChannel) return !tracks->empty() && tracks->front().get() == track ? kMelodyClass : kOtherClass;
     return track->sourceChannel == lowest ? kMelodyClass : kOtherClass;
 }
 
 void CKInSmfMidiPipe::AssignRoles() {
     ScoreData* song = data->scoreData.get();
-    auto& tracks = data->tracks;
+    auto& tracks = *this->tracks;
     const int n = static_cast<int>(tracks.size());
     std::vector<uint32_t> classes(n);
     for (int i = 0; i < n; ++i) classes[i] = ClassifyTrack(tracks[i].get());
@@ -358,28 +357,40 @@ void CKInSmfMidiPipe::AssignRoles() {
     song->fourthVoiceTrack = -1;
 }
 
+namespace {
+
+// Both reads: the pipe over either source, once the song's channel masks are copied in.
 template <typename Source>
-bool CKMidiData::ReadTracks(const Source* source) {
-    if (!scoreData || source == nullptr) return false;
-    hasSubtitle = scoreData->subTitle ? 1 : 0;
-    channelMasks[2] = scoreData->channelMasks[0];
-    channelMasks[3] = scoreData->channelMasks[1];
-    channelMasks[6] = scoreData->channelMasks[2];
-    channelMasks[7] = scoreData->channelMasks[3];
-    scoreData->lyricTrackCount = 0;
-    CKInSmfMidiPipe pipe(this);
+bool ReadTracks(CKMidiData* loader, const Source* source, CKInSmfMidiPipe::TrackList* tracks,
+                const CKInSmfMidiPipe::TrackMaker& newTrack) {
+    ScoreData* song = loader->scoreData.get();
+    if (song == nullptr || source == nullptr) return false;
+    loader->hasSubtitle = song->subTitle ? 1 : 0;
+    loader->channelMasks[2] = song->channelMasks[0];
+    loader->channelMasks[3] = song->channelMasks[1];
+    loader->channelMasks[6] = song->channelMasks[2];
+    loader->channelMasks[7] = song->channelMasks[3];
+    song->lyricTrackCount = 0;
+    CKInSmfMidiPipe pipe(loader, tracks, newTrack);
     if (!pipe.Run(source)) return false;
-    scoreData->tracksRead = 1;
+    song->tracksRead = 1;
     return true;
 }
 
-bool CKMidiData::ReadStream(const CMidiStream* stream) { return ReadTracks(stream); }
+}  // namespace
 
-bool CKMidiData::ReadEventList(const MidiEventPtrList* lists) { return ReadTracks(lists); }
+bool ReadSongTracks(CKMidiData* loader, const CMidiStream* stream, CKInSmfMidiPipe::TrackList* tracks,
+                    const CKInSmfMidiPipe::TrackMaker& newTrack) {
+    return ReadTracks(loader, stream, tracks, newTrack);
+}
 
-int CKMidiData::UpdateSongLength() {
-    if (!scoreData || tracks.empty()) return 0;
-    ScoreData* song = scoreData.get();
+bool ReadSongTracks(CKMidiData* loader, const MidiEventPtrList* lists, CKInSmfMidiPipe::TrackList* tracks,
+                    const CKInSmfMidiPipe::TrackMaker& newTrack) {
+    return ReadTracks(loader, lists, tracks, newTrack);
+}
+
+int UpdateSongLength(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks) {
+    if (song == nullptr || tracks.empty()) return 0;
     song->songEndTick = 0;
     song->maxLastEventTick = 0;
     song->minLastEventTick = 100000;

@@ -1,8 +1,11 @@
 // The import pipe: reads the tracks of a loaded song into score tracks and assigns their roles.
-#ifndef NOTARIX_MIDI_IN_SMF_MIDI_PIPE_H
-#define NOTARIX_MIDI_IN_SMF_MIDI_PIPE_H
+#ifndef NOTARIX_SCORE_IN_SMF_MIDI_PIPE_H
+#define NOTARIX_SCORE_IN_SMF_MIDI_PIPE_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "midi/midi_data.h"
 
@@ -32,7 +35,12 @@ public:
     static constexpr uint32_t kRoleLower = 0x10;
     static constexpr uint32_t kRoleOther = 0x20;
 
-    explicit CKInSmfMidiPipe(CKMidiData* data) : data(data) {}
+    using TrackList = std::vector<std::unique_ptr<CKScoreTrack>>;
+    // Makes each new track, tied to its owner.
+    using TrackMaker = std::function<std::unique_ptr<CKScoreTrack>()>;
+
+    CKInSmfMidiPipe(CKMidiData* data, TrackList* tracks, TrackMaker newTrack)
+        : data(data), tracks(tracks), newTrack(std::move(newTrack)) {}
     ~CKInSmfMidiPipe() override = default;
 
     // Every track of the stream, then the roles.
@@ -48,10 +56,22 @@ public:
 
     int32_t flag = 1;
     CKMidiData* data;
+    TrackList* tracks;  // in creation order
 
 private:
+    TrackMaker newTrack;
     struct TrackReader;
     int FinishTrack(TrackReader& reader, int index);
 };
+
+// The import pipe over the stream's tracks (or the two host lists) into tracks, once the song's
+// channel masks are copied into the loader; sets tracksRead on success. False without song data
+// or when a track fails.
+bool ReadSongTracks(CKMidiData* loader, const CMidiStream* stream, CKInSmfMidiPipe::TrackList* tracks,
+                    const CKInSmfMidiPipe::TrackMaker& newTrack);
+bool ReadSongTracks(CKMidiData* loader, const MidiEventPtrList* lists, CKInSmfMidiPipe::TrackList* tracks,
+                    const CKInSmfMidiPipe::TrackMaker& newTrack);
+// Song end and last-event ticks from the tracks' event ranges; 0 without song or tracks.
+int UpdateSongLength(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks);
 
 #endif
