@@ -6,6 +6,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine/relayout.h"
+#include "layout/stage_orders.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
 #include "midi/mng_tempo.h"
@@ -39,15 +40,10 @@ bool IsEtudeName(const CKScoreTrack& track) {
 }
 
 // Measures, marks and notation of a record track after its notes changed.
-void RebuildRecordTrack(CKScoreTrack* track) {
-    track->ClearNoteLines();
-    track->ClearParts();
-    track->BuildParts(true, 0);
-    if (track->voice & CKMidiStaff::kRap1) {
-        track->AttachChordSymbols();
-        track->AttachTempoMarks();
-    }
-    track->ArrangeNotation();
+void RebuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack* track) {
+    TrackBuildRequest request;
+    request.build = TrackBuild::Record;
+    RunTrackBuild(staff, *track, request);
 }
 
 }  // namespace
@@ -110,7 +106,7 @@ void CNotarix::AddRecordTracksForHands(const CMidiStreamEx* stream) {
             record->clefExtra = 0;
             record->flags = source->flags;
             record->voice = source->voice;
-            if (!etude) RebuildRecordTrack(record);
+            if (!etude) RebuildRecordTrack(*staff_, record);
             created.push_back(static_cast<int>(staff_->tracks.size()) - 1);
             if (etude) etudePairs_[pairs][copy] = record;
         }
@@ -142,7 +138,7 @@ void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
         first->ClearNotes();
         first->ClearNoteLines();
         ReplayRecordedEvents(IndexOfTrack(*staff_, first), played, false);
-        RebuildRecordTrack(first);
+        RebuildRecordTrack(*staff_, first);
     }
     if (CKScoreTrack* second = etudePairs_[k][1]) {
         // Notes too: the source notes are inserted again below.
@@ -151,7 +147,7 @@ void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
         const int index = IndexOfTrack(*staff_, second);
         ReplayRecordedEvents(index, played, true);
         RebuildRecordNotes(second->sourceTrack, index);
-        RebuildRecordTrack(second);
+        RebuildRecordTrack(*staff_, second);
     }
 }
 

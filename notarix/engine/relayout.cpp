@@ -6,6 +6,7 @@
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
+#include "layout/stage_orders.h"
 #include "layout/text_measure.h"
 
 namespace notarix {
@@ -157,19 +158,25 @@ void CreateLayoutFonts(StaffLayout& layout, const FontIncrements& increments, Fo
 }
 
 int RelayoutStaff(CKMidiStaff& staff, int width, int height, const RelayoutOptions& options) {
-    StaffLayout& layout = staff.layout;
-    layout.viewWidth = width;
-    layout.viewHeight = height;
-    layout.courseLayoutDirty = 1;
-    layout.arrangedSize = 0;
-    const bool print = layout.IsPrint();
-    if (!print && Settings().autoCourses) staff.LayoutPages(kAutomaticCourses, 0, 0, 0);
-    else if (!print && options.fixedCourses > 0) staff.LayoutPages(options.fixedCourses, 0, 0, 1);
-    else staff.LayoutPages(kDefaultCourses, options.lineSpaceHint, 0, 0);
-    Settings().textAnchorOffset = layout.lyricTextSize;
-    Settings().glyphAnchorOffset = layout.noteFontSize;
-    CreateLayoutFonts(layout, options.increments, options.cache);
-    return staff.ArrangeMeasures(nullptr);
+    LayoutRequest request;
+    request.viewWidth = width;
+    request.viewHeight = height;
+    const bool print = staff.layout.IsPrint();
+    if (!print && Settings().autoCourses) {
+        request.courses = kAutomaticCourses;
+    } else if (!print && options.fixedCourses > 0) {
+        request.courses = options.fixedCourses;
+        request.fixedCourses = 1;
+    } else {
+        request.courses = kDefaultCourses;
+        request.lineSpaceHint = options.lineSpaceHint;
+    }
+    request.makeFonts = [&options](StaffLayout& layout) {
+        Settings().textAnchorOffset = layout.lyricTextSize;
+        Settings().glyphAnchorOffset = layout.noteFontSize;
+        CreateLayoutFonts(layout, options.increments, options.cache);
+    };
+    return RunLayout(staff, kFullLayout, request);
 }
 
 }  // namespace notarix

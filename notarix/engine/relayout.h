@@ -60,7 +60,8 @@ void LayoutFontSizes(const StaffLayout& layout, const FontIncrements& increments
 void CreateLayoutFonts(StaffLayout& layout, const FontIncrements& increments = {},
                        FontCache* cache = nullptr);
 
-// View size, course layout, fonts, then the measures: 1 when the measures were arranged.
+// Every part of the layout list for a view size, with the engine's fonts: 1 when the measures were
+// arranged.
 int RelayoutStaff(CKMidiStaff& staff, int width, int height, const RelayoutOptions& options = {});
 
 }  // namespace notarix

@@ -105,8 +105,25 @@ public:
     static void SplitTitleLines(const char* title, std::vector<std::string>* outLines);
     int AddLudeMarks();
 
-    // Systems and pages.
+    // Systems and pages. LayoutPages and ArrangeMeasures run their parts of the layout list
+    // (layout/stage_orders.cpp); the steps below are its rows.
     int LayoutPages(int courses, int lineSpaceHint, int keepFonts, int fixedCourses);
+    // Many or few courses and the page edges; true for many.
+    bool SetCourseSize(int courses);
+    // The screen or print style, margins and font handles into the layout.
+    void CopyViewStyle(int keepFonts);
+    // Grade view: one course at the hinted line space; false when it was one.
+    bool SizeGradeView(int lineSpaceHint);
+    // Screen with a fixed course count: the courses on a page; false when no track is shown.
+    bool CountCourses(int courses, int fixedCourses, bool many, int* courseCount);
+    // The line space for the course count and every size that follows from it.
+    void SizeLineSpace(int courseCount, bool many);
+    // Screen: the systems centred in the view.
+    void CentreSystems();
+    // Every font slot an arrangement needs has a handle.
+    bool HasLayoutFonts() const;
+    // Measure count, system count and the size of the laid-out staff.
+    void SumPageSize();
     void SizeMetrics(int lineSpace, bool many);
     void ComputeTrackHeights(int s);
     void SumSystemHeight();
@@ -138,11 +155,6 @@ public:
     // The same from a host event list; without its division or lists it answers 0 and keeps
     // the loaded song.
     int LoadEventList(const MidiEventLists* source);
-    // Build passes over every track after a read; 0 when the song is too large to notate.
-    int BuildScore();
-    // The build passes of one track in their order, ending in its notation steps; log, when
-    // given, records those steps.
-    void BuildTrack(CKScoreTrack* track, std::vector<CKBaseTrack::StageCall>* log) const;
     // The staff's octave-range setting on a track with notes.
     void ApplyOctaveRange(CKScoreTrack* track) const;
     bool MarkDrumTracks(bool mark);

@@ -1,7 +1,7 @@
 // Layout: rebuilds the notation of tracks after a transposition, keeping their marks.
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
-#include "layout/rebuilt_track_marks.h"
+#include "layout/stage_orders.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -23,29 +23,13 @@ bool IsSelected(const CKScoreTrack& track, int partSelector) {
 }  // namespace
 
 void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup) {
-    const NoteLineOffsets offsets = RememberNoteLineOffsets(*track);
-    track->ClearNotes();
-    track->ClearGraceNotes();
-    track->ClearNoteLines();
-    track->ClearParts();
-    track->BuildNotes(transpose, keySig, keyMode);
-    track->BuildParts(true, transpose);
-    track->lyricVerse = static_cast<int16_t>(lyricGroup);
-    if (track->printLyrics != 0) track->AttachLyrics();
-    // Notes join their lines by the positions they have under the clef.
-    if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
-    else track->ApplyClefToNotes();
-    ReattachMarksToNotes(*track);
-    if (track->IsTabTrack()) track->ApplyTabRanges();
-    track->ApplyFixedPositionRanges();
-    track->BuildGraceNotes(1, transpose);
-    track->AttachChordSymbols();
-    track->AttachTempoMarks();
-    ApplyOctaveRange(track);
-    track->ArrangeNotation();
-    RestoreNoteLineOffsets(*track, offsets);
-    track->BuildVisiblePartList(false);
-    track->ForgetPlayedParts();
+    TrackBuildRequest request;
+    request.build = TrackBuild::Rebuild;
+    request.transpose = transpose;
+    request.keySig = keySig;
+    request.keyMode = keyMode;
+    request.lyricGroup = lyricGroup;
+    RunTrackBuild(*this, *track, request);
 }
 
 int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,

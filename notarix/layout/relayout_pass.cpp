@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "midi/mng_lude.h"
 #include "midi/mng_tempo.h"
@@ -94,29 +93,6 @@ bool IsSleepPart(const CKScorePart* part) {
     // The first voice may rest through a measure whose notes all went to the second voice.
     return first != nullptr && (first->kind & CKScoreNoteLine::kMeasureRest) && part->hasLyric == 0 &&
            !HoldsNotes(part);
-}
-
-void CKRelayoutPass::Relayout() {
-    if (owner == nullptr) return;
-    const int shown = owner->VisibleTrackCount(false);
-    for (int k = 0; k < shown; ++k)
-        if (CKScoreTrack* track = owner->VisibleTrack(k)) track->BuildVisiblePartList(false);
-    const StaffLayout& layout = owner->layout;
-    if (layout.IsPrint()) {
-        if (owner->printStyle[PrintStyle::NoRangeSplit] == 0) SplitPrintRange();
-        if (owner->printStyle[PrintStyle::Reflow]) FindVerseRepeats();
-        if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
-    } else {
-        if (layout.IsGradeView()) SelectGradeParts();
-        if (notarix::Settings().lastSleepPartDelete) DeleteTrailingSleepParts();
-    }
-    DropTrailingEmptyParts();
-    for (int k = 0; k < shown; ++k) {
-        CKScoreTrack* track = owner->VisibleTrack(k);
-        if (track == nullptr) continue;
-        track->ComputePartPositionRanges();
-        track->ForgetPlayedParts();
-    }
 }
 
 void CKRelayoutPass::DropTrailingEmptyParts() {

@@ -28,6 +28,7 @@ class CKRelayoutPass {
 public:
     explicit CKRelayoutPass(CKMidiStaff* owner) : owner(owner) {}
 
+    // Runs the shown-measures part of the layout list (layout/stage_orders.cpp) with this pass.
     void Relayout();
     void ClearRepeatRuns();
     void FindVerseRepeats();

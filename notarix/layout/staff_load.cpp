@@ -1,9 +1,10 @@
-// Loading a song into the staff: song data, score tracks, track roles, copies and build passes.
+// Loading a song into the staff: song data, score tracks, track roles and copies; the build runs from its list.
 #include <algorithm>
 #include <functional>
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/stage_orders.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
@@ -78,75 +79,11 @@ int CKMidiStaff::LoadSongData(std::unique_ptr<ScoreData> song, const std::functi
     if (!scoreData) return 0;
     scoreData->baseDenominator = baseDenominator < 1 ? 32 : baseDenominator;
     scoreData->buildMode = buildMode;
-    if ((loadFlags & 0x20) == 0) {
-        bool ok = readTracks();
-        if (ok) {
-            scoreData->owner = this;
-            ok = UpdateSongLength() != 0;
-        }
-        if (ok && buildMode == 0) ok = BuildScore() != 0;
-        if (!ok) {
-            Unload();
-            return 0;
-        }
+    if (RunSongBuild(*this, readTracks) == 0) {
+        Unload();
+        return 0;
     }
-    layout.layoutFlags = StaffLayout::kScreen;
-    // Only now: the line-length checks of the lyric attachment count the file's own text.
-    if (scoreData->lyrics) scoreData->lyrics->BuildRomanization();
-    ApplyLanguageToTracks();
     return 1;
-}
-
-int CKMidiStaff::BuildScore() {
-    ScoreData* song = scoreData.get();
-    if (song == nullptr) return 0;
-    song->PrepareAfterLoad();
-    int64_t measures = 0;
-    for (const auto& entry : song->meterMap->entries) measures += entry->measureCount;
-    if (measures > kMaxSongMeasures) return 0;
-
-    if (MarkDrumTracks(true)) PairDrumTracks();
-    MarkLowBassTracks(true);
-    DeriveTrackCopies(kRapVoice1);
-    if (HasRap2Source()) DeriveTrackCopies(kRapVoice2);
-    if (measures * static_cast<int64_t>(tracks.size()) > kMaxSongParts) return 0;
-    guitarTabFret = ukuleleTabFret = 0;
-
-    for (size_t k = 0; k < tracks.size(); ++k) {
-        std::vector<CKBaseTrack::StageCall>* log = nullptr;
-        if (stageLogs != nullptr) {
-            stageLogs->resize(tracks.size());
-            log = &(*stageLogs)[k];
-        }
-        BuildTrack(tracks[k].get(), log);
-    }
-    for (auto& track : tracks) {
-        if (song->keyMap && !song->keyMap->entries.empty()) {
-            track->firstKeySig = song->keyMap->entries.front()->keyCount;
-            track->firstKeyMode = song->keyMap->entries.front()->minorFlag;
-        }
-        if (track->voice & kRapVoice1) layout.rap1StartTempoIndex = track->startTempoIndex;
-    }
-    if (buildMode == 0) AddLudeMarks();
-    return 1;
-}
-
-void CKMidiStaff::BuildTrack(CKScoreTrack* track, std::vector<CKBaseTrack::StageCall>* log) const {
-    track->BuildNotes(0, 0, 0);
-    track->BuildParts(true, 0);
-    if (track->printLyrics != 0 || (track->lyricVerse >= 1 && track->lyricVerse <= 9)) track->AttachLyrics();
-    // Notes join their lines by the positions they have under the clef.
-    if (track->IsDrumKit()) track->ApplyStaffLayoutMarks();
-    else track->ApplyClefToNotes();
-    track->AttachMarksToNotes();
-    track->BuildGraceNotes(1, 0);
-    track->AttachChordSymbols();
-    track->AttachTempoMarks();
-    ApplyOctaveRange(track);
-    track->ApplyClefChangeMarks();
-    track->stageLog = log;
-    track->ArrangeNotation();
-    track->stageLog = nullptr;
 }
 
 void CKMidiStaff::ApplyOctaveRange(CKScoreTrack* track) const {

@@ -7,7 +7,6 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
-#include "layout/relayout_pass.h"
 #include "score/score_track.h"
 
 namespace {
@@ -279,10 +278,8 @@ void CKMidiStaff::SumSystemHeight() {
     layout.systemHeight = sum;
 }
 
-int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int fixedCourses) {
-    const auto& settings = notarix::Settings();
+bool CKMidiStaff::SetCourseSize(int courses) {
     const bool print = layout.IsPrint();
-    const int previousMode = layout.spacingMode;
     bool many = false;
     if (courses > 4 && !print) {
         layout.layoutFlags = (layout.layoutFlags | StaffLayout::kManyCourses) & ~StaffLayout::kFewCourses;
@@ -291,8 +288,13 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         layout.layoutFlags = (layout.layoutFlags | StaffLayout::kFewCourses) & ~StaffLayout::kManyCourses;
     }
     for (int k = 0; k < 3; ++k) layout.pageLeft[k] = displayMetrics[DisplayMetric::PageLeft + k];
+    return many;
+}
 
-    int perLine;
+void CKMidiStaff::CopyViewStyle(int keepFonts) {
+    const auto& settings = notarix::Settings();
+    const bool print = layout.IsPrint();
+    const int previousMode = layout.spacingMode;
     if (!print) {
         layout.spacingMode = layout.IsGradeView() ? 1 : styleOptions[StyleOption::StaffStyle1];
         layout.equalMeasuresPerLine = styleOptions[StyleOption::StaffStyle2];
@@ -301,7 +303,6 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         layout.alteredRed = styleOptions[StyleOption::BalanceNote];
         layout.staffStyle1 = styleOptions[StyleOption::StaffStyle1];
         layout.staffStyle2 = styleOptions[StyleOption::StaffStyle2];
-        perLine = kScreenLinesPerSystem;
         if (layout.gradeViewMode == 0) {
             layout.leftMargin = displayMetrics[DisplayMetric::Indent];
             layout.rightMargin = 0;
@@ -330,7 +331,6 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         layout.topMargin = printStyle[PrintStyle::HeaderHeight];
         layout.bottomMargin = printStyle[PrintStyle::BottomMargin] + 40 + printStyle[PrintStyle::BottomExtra];
         layout.printTopOffset = printStyle[PrintStyle::TopOffset];
-        perLine = kPrintLinesPerSystem;
     }
     layout.courseLayoutDirty = 1;
     layout.recordTrackCount = recordTrackCount;
@@ -338,54 +338,59 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
         for (int k = 0; k < kFontSlotCount; ++k)
             if (k != 5) layout.fontIds[k] = 0;
     if (layout.spacingMode != previousMode) layout.arrangedSize = 0;
+}
 
-    {
-        CKRelayoutPass pass(this);
-        pass.Relayout();
-        pass.ClearRepeatRuns();
-    }
-    ApplyColours();
+bool CKMidiStaff::SizeGradeView(int lineSpaceHint) {
+    if (!layout.IsGradeView()) return true;
+    layout.coursesPerPage = 1;
+    SizeMetrics(lineSpaceHint, false);
+    return false;
+}
 
-    if (layout.IsGradeView()) {
-        layout.coursesPerPage = 1;
-        SizeMetrics(lineSpaceHint, false);
-        return 1;
-    }
-
-    const int thickness = displayMetrics[DisplayMetric::LineThickness];
+bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* courseCount) {
+    const auto& settings = notarix::Settings();
+    const bool print = layout.IsPrint();
     courses = std::max(courses, 1);
-    int n = courses;
-    if (!print && !settings.autoCourses) {
-        layout.tracksPerSystem = VisibleTrackCount(true);
-        layout.visibleTrackTotal = VisibleTrackCount(false);
-        if (layout.gradeViewMode == 1) layout.tracksPerSystem = layout.visibleTrackTotal = 1;
-        if (VisibleTrackCount(false) == 0) return 1;
-        const int tracksPerSystem = std::max(layout.tracksPerSystem, 1);
-        int v = kCourseStartHeight / (courses * perLine);
-        int figure;
-        if ((settings.zoomMode && many) || fixedCourses) {
+    *courseCount = courses;
+    if (print || settings.autoCourses) return true;
+    const int perLine = kScreenLinesPerSystem;
+    layout.tracksPerSystem = VisibleTrackCount(true);
+    layout.visibleTrackTotal = VisibleTrackCount(false);
+    if (layout.gradeViewMode == 1) layout.tracksPerSystem = layout.visibleTrackTotal = 1;
+    if (VisibleTrackCount(false) == 0) return false;
+    const int tracksPerSystem = std::max(layout.tracksPerSystem, 1);
+    int v = kCourseStartHeight / (courses * perLine);
+    int figure;
+    if ((settings.zoomMode && many) || fixedCourses) {
+        ComputeTrackHeights(v);
+        SumSystemHeight();
+        figure = fixedCourses ? 8 : 4;
+    } else {
+        const int room = (many ? kManyCoursesHeight : kFewCoursesHeight) - layout.bottomMargin - layout.topMargin;
+        for (;; --v) {
             ComputeTrackHeights(v);
             SumSystemHeight();
-            figure = fixedCourses ? 8 : 4;
-        } else {
-            const int room = (many ? kManyCoursesHeight : kFewCoursesHeight) - layout.bottomMargin - layout.topMargin;
-            for (;; --v) {
-                ComputeTrackHeights(v);
-                SumSystemHeight();
-                layout.coursesPerPage = layout.systemHeight > 0 ? room / layout.systemHeight : 1;
-                if (layout.coursesPerPage * tracksPerSystem >= courses || v <= 1) break;
-            }
-            figure = courses;
+            layout.coursesPerPage = layout.systemHeight > 0 ? room / layout.systemHeight : 1;
+            if (layout.coursesPerPage * tracksPerSystem >= courses || v <= 1) break;
         }
-        layout.coursesPerPage = figure / tracksPerSystem;
-        if (CourseFit()) {
-            layout.coursesPerPage = std::min(layout.coursesPerPage, 10 / tracksPerSystem);
-            layout.coursesPerPage =
-                std::min(layout.coursesPerPage, (fixedCourses ? courses : many ? 6 : 4) / tracksPerSystem);
-        }
-        n = std::max(layout.coursesPerPage, 1);
+        figure = courses;
     }
+    layout.coursesPerPage = figure / tracksPerSystem;
+    if (CourseFit()) {
+        layout.coursesPerPage = std::min(layout.coursesPerPage, 10 / tracksPerSystem);
+        layout.coursesPerPage =
+            std::min(layout.coursesPerPage, (fixedCourses ? courses : many ? 6 : 4) / tracksPerSystem);
+    }
+    *courseCount = std::max(layout.coursesPerPage, 1);
+    return true;
+}
 
+void CKMidiStaff::SizeLineSpace(int courseCount, bool many) {
+    const auto& settings = notarix::Settings();
+    const bool print = layout.IsPrint();
+    const int perLine = print ? kPrintLinesPerSystem : kScreenLinesPerSystem;
+    const int thickness = displayMetrics[DisplayMetric::LineThickness];
+    const int n = courseCount;
     int lineSpace;
     if (!CourseFit()) {
         if (print) lineSpace = (layout.maxHeight - thickness * n * n) / (n * perLine);
@@ -412,19 +417,23 @@ int CKMidiStaff::LayoutPages(int courses, int lineSpaceHint, int keepFonts, int 
     }
     if (layout.maxHeight <= 0) lineSpace = 0;
     SizeMetrics(std::max(lineSpace, 0), many);
-    return 1;
 }
 
-int CKMidiStaff::ArrangeMeasures(void* lists) {
+void CKMidiStaff::CentreSystems() {
     if (!layout.IsPrint())
         centreOffset = (layout.viewHeight - layout.coursesPerPage * layout.systemHeight - layout.bottomMargin -
                         layout.topMargin) / 2;
     else
         centreOffset = 0;
+}
+
+bool CKMidiStaff::HasLayoutFonts() const {
     for (int k = 0; k < kFontSlotCount; ++k)
-        if (!kOptionalFontSlot[k] && layout.fontIds[k] == 0) return 0;
-    if (!partLen) return 0;
-    if (!partLen->Arrange(lists)) return 1;
+        if (!kOptionalFontSlot[k] && layout.fontIds[k] == 0) return false;
+    return true;
+}
+
+void CKMidiStaff::SumPageSize() {
     int parts = 0;
     const int shown = VisibleTrackCount(false);
     for (int k = 0; k < shown; ++k) {
@@ -439,5 +448,4 @@ int CKMidiStaff::ArrangeMeasures(void* lists) {
     layout.totalHeight =
         first ? layout.systemHeight * layout.systemCount + layout.bottomMargin + layout.topMargin : 0;
     layout.totalWidth = layout.rightMargin + layout.leftMargin + layout.systemWidth;
-    return 1;
 }
