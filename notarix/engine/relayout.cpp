@@ -163,7 +163,7 @@ int RelayoutStaff(CKMidiStaff& staff, int width, int height, const RelayoutOptio
     layout.courseLayoutDirty = 1;
     layout.arrangedSize = 0;
     const bool print = layout.IsPrint();
-    if (!print && Settings().autoCourses) staff.LayoutPages(kAutomaticCourses, 0, 0, 0);
+    if (!print && staff.View().autoCourses) staff.LayoutPages(kAutomaticCourses, 0, 0, 0);
     else if (!print && options.fixedCourses > 0) staff.LayoutPages(options.fixedCourses, 0, 0, 1);
     else staff.LayoutPages(kDefaultCourses, options.lineSpaceHint, 0, 0);
     Settings().textAnchorOffset = layout.lyricTextSize;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "midi/mng_lude.h"
 #include "midi/mng_tempo.h"
@@ -105,10 +104,10 @@ void CKRelayoutPass::Relayout() {
     if (layout.IsPrint()) {
         if (owner->printStyle[PrintStyle::NoRangeSplit] == 0) SplitPrintRange();
         if (owner->printStyle[PrintStyle::Reflow]) FindVerseRepeats();
-        if (shown == 1 || notarix::Settings().sleepPartDelInPrint) DeletePrintSleepParts();
+        if (shown == 1 || owner->View().sleepPartDelInPrint) DeletePrintSleepParts();
     } else {
         if (layout.IsGradeView()) SelectGradeParts();
-        if (notarix::Settings().lastSleepPartDelete) DeleteTrailingSleepParts();
+        if (owner->View().lastSleepPartDelete) DeleteTrailingSleepParts();
     }
     DropTrailingEmptyParts();
     for (int k = 0; k < shown; ++k) {

@@ -70,6 +70,7 @@ int CKMidiStaff::LoadSongData(std::unique_ptr<ScoreData> song, const std::functi
     if ((loadFlags & 0x20) == 0) {
         bool ok = readTracks();
         if (ok) {
+            UseViewSettings(viewSettings);
             scoreData->owner = this;
             ok = UpdateSongLength() != 0;
         }
@@ -205,6 +206,7 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
     if (source == nullptr) return;
     auto makeCopy = [&](const char* name, uint32_t flagWord) {
         auto copy = std::make_unique<CKScoreTrack>(this);
+        copy->viewSettings = viewSettings;
         copy->channel = source->channel;
         copy->sourceChannel = source->sourceChannel;
         copy->port = source->port;
