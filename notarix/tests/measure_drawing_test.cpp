@@ -276,7 +276,8 @@ TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     ASSERT_EQ(staff->VisibleTrackCount(false), 2);
     NoteItemList page, wipe;
-    scope.Use(page); scope.Use(wipe);
+    scope.Use(page);
+    scope.Use(wipe);
     ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
     bool brace = false;
     for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);

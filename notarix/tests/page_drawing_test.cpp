@@ -161,7 +161,8 @@ TEST_F(PageDrawingTest, DrawPageDrawsTheCoursesOfThePage) {
     Make(8);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     NoteItemList page, wipe;
-    scope.Use(page); scope.Use(wipe);
+    scope.Use(page);
+    scope.Use(wipe);
     ItemBox rect{};
     ASSERT_EQ(staff->DrawPage(kMeasureMs / 2, &page, &wipe, nullptr, &rect), 1);
     EXPECT_EQ(rect.right, 1262);
@@ -179,7 +180,8 @@ TEST_F(PageDrawingTest, RecordTracksWithOverwritePlayAreOnlyRemoved) {
     Make(8);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     NoteItemList page, wipe;
-    scope.Use(page); scope.Use(wipe);
+    scope.Use(page);
+    scope.Use(wipe);
     ASSERT_EQ(staff->DrawPage(kMeasureMs / 2, &page, &wipe, nullptr, nullptr), 1);
     size_t ownTagged = 0;
     for (size_t i = 0; i < page.Count(); ++i) ownTagged += page.Item(i).tag1 == 0 && page.Item(i).tag2 == 0;
@@ -214,7 +216,8 @@ TEST_F(PageDrawingTest, MeasureNumbersMatchARescanInAnyPageOrder) {
     for (int system : order) {
         const int time = track->GetSystemStart(system) * kMeasureMs + kMeasureMs / 2;
         NoteItemList page, wipe;
-        scope.Use(page); scope.Use(wipe);
+        scope.Use(page);
+        scope.Use(wipe);
         ASSERT_EQ(staff->DrawPage(time, &page, &wipe, nullptr, nullptr), 1);
         for (size_t i = 0; i < page.Count(); ++i) {
             const NoteItem& item = page.Item(i);
@@ -236,7 +239,9 @@ TEST_F(PageDrawingTest, GradePageNumbersEveryMeasure) {
     staff->layout.gradeViewMode = 1;
     staff->layout.layoutFlags |= StaffLayout::kGradeView;
     NoteItemList page, wipe, third;
-    scope.Use(page); scope.Use(wipe); scope.Use(third);
+    scope.Use(page);
+    scope.Use(wipe);
+    scope.Use(third);
     const int measure = 6;
     ItemBox rect{};
     ASSERT_EQ(staff->DrawPage(measure * kMeasureMs + 10, &page, &wipe, &third, &rect), 1);
