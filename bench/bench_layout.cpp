@@ -50,6 +50,7 @@ void AddLine(CKBaseTrack& track, CKScorePart& part, int voice, int offset, int d
 // Two tracks of 4/4 measures at 480 ticks per quarter; the first has two voices.
 std::unique_ptr<CKMidiStaff> MakeSong(int measures) {
     auto staff = std::make_unique<CKMidiStaff>();
+    staff->viewSettings = &notarix::Settings();
     staff->scoreData = staff->NewScoreData();
     ScoreData& song = *staff->scoreData;
     song.ticksPerQuarter = 480;
@@ -63,6 +64,7 @@ std::unique_ptr<CKMidiStaff> MakeSong(int measures) {
     song.PrepareAfterLoad();
     for (int t = 0; t < 2; ++t) {
         auto* track = new CKScoreTrack(staff.get());
+        track->viewSettings = staff->viewSettings;
         staff->tracks.emplace_back(track);
         for (const auto& entry : song.meterMap->entries) {
             for (int k = 0; k < entry->measureCount; ++k) {

@@ -33,6 +33,7 @@ void BM_WritePage(benchmark::State& state) {
     holder.SetLogFont(&font);
     NoteItemList list;
     list.font = &holder;
+    list.viewSettings = &notarix::Settings();
     for (auto _ : state) {
         list.Clear();
         WritePage(list, static_cast<int>(state.range(0)));

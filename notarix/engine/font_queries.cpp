@@ -99,7 +99,7 @@ NX_API int NX_GetFontInfoStrs(int which, char* name, int nameSize, char* path, i
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr || name == nullptr) return 0;
     if (which < 0 || which > 9) return 1;
-    const notarix::EngineSettings& s = notarix::Settings();
+    const notarix::ViewSettings& s = notarix::Settings();
     switch (which) {
         case 0:
             notarix::CopyUtf8Cut(e->MusicFont().musicFontFace, name, nameSize);
@@ -114,14 +114,14 @@ NX_API int NX_GetFontInfoStrs(int which, char* name, int nameSize, char* path, i
 
 NX_API int NX_SetLyricFont(const char16_t* face) {
     if (notarix::Engine() == nullptr) return 0;
-    notarix::EngineSettings& s = notarix::Settings();
+    notarix::ViewSettings& s = notarix::Settings();
     StoreFace(face, &s.lyricFontFace, &s.lyricFontFaceNarrow);
     return 1;
 }
 
 NX_API int NX_SetCodeFont(const char16_t* face) {
     if (notarix::Engine() == nullptr) return 0;
-    notarix::EngineSettings& s = notarix::Settings();
+    notarix::ViewSettings& s = notarix::Settings();
     StoreFace(face, &s.chordFontFace, &s.chordFontFaceNarrow);
     return 1;
 }

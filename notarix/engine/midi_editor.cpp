@@ -75,6 +75,7 @@ const std::vector<std::unique_ptr<PlayedNoteRecord>>& CKMidiEditor::PlayedRecord
 
 CKScoreTrack* CKMidiEditor::NewRecordTrack(const char* name) {
     auto track = std::make_unique<CKScoreTrack>(this);
+    track->viewSettings = viewSettings;
     track->UpdateEventRange(-1);
     track->SetName(name);
     track->voice = kRecordTrackVoice;

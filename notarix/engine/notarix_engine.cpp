@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "engine/settings.h"
 #include "layout/text_measure.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
@@ -21,6 +22,10 @@ void SetEngine(CNotarix* engine) { g_engine = engine; }
 
 CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelRecordCount) {
     staff_ = std::make_unique<CKMidiEditor>();
+    staff_->UseViewSettings(&notarix::Settings());
+    // The top margin comes from the settings the staff now holds.
+    staff_->ResetLayout();
+    for (NoteItemList* list : {&pageList_, &wipeList_, &thirdList_}) list->viewSettings = &notarix::Settings();
     GetModuleDirUtf8(&staff_->moduleDir);
     staff_->languageId = 0;
     staff_->loadFlags = 1;

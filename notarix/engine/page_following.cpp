@@ -433,7 +433,7 @@ bool CNotarix::AddRapChordArea(int timeMs, AreaWriter& areas) {
     if (part == nullptr) return false;
     const StaffLayout& layout = staff_->layout;
     const int left = first->GetTickX(part, chord->endTick) - 1;
-    const int right = left + MeasureInFontSlot(layout, kFontSlotChord, chord->text.c_str()) + 5;
+    const int right = left + MeasureInFontSlot(staff_->View(), layout, kFontSlotChord, chord->text.c_str()) + 5;
     const int top = part->yShift + first->GetScaledLineSpace();
     areas.Add(left - layout.viewOrigin[0], top - layout.viewOrigin[1], right - layout.viewOrigin[0],
               top + first->GetMinItemY(&layout) - layout.viewOrigin[1], 0);

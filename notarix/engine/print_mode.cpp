@@ -40,7 +40,7 @@ LOGFONTA FooterFont() {
 
 void SetAutoCourses(CKMidiStaff& staff, bool on) {
     staff.autoCourses = on ? 1 : 0;
-    notarix::EngineSettings& settings = notarix::Settings();
+    notarix::ViewSettings& settings = notarix::Settings();
     settings.autoCourses = on;
     settings.courseFit[0] = settings.courseFit[1] = !on;
 }

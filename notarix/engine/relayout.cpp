@@ -162,7 +162,7 @@ int RelayoutStaff(CKMidiStaff& staff, int width, int height, const RelayoutOptio
     request.viewWidth = width;
     request.viewHeight = height;
     const bool print = staff.layout.IsPrint();
-    if (!print && Settings().autoCourses) {
+    if (!print && staff.View().autoCourses) {
         request.courses = kAutomaticCourses;
     } else if (!print && options.fixedCourses > 0) {
         request.courses = options.fixedCourses;

@@ -3,12 +3,12 @@
 
 namespace notarix {
 
-EngineSettings& Settings() {
-    static EngineSettings settings;
+ViewSettings& Settings() {
+    static ViewSettings settings;
     return settings;
 }
 
-void ResetSettings() { Settings() = EngineSettings(); }
+void ResetSettings() { Settings() = ViewSettings(); }
 
 void StoreFaceName(std::string& slot, const std::string& face) {
     size_t end = face.size() < kMaxFaceBytes ? face.size() : kMaxFaceBytes;

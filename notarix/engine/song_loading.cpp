@@ -105,7 +105,7 @@ int CNotarix::SetMidiEventList(const void* eventList, int count) {
 }
 
 void CNotarix::ForgetSongTracks() {
-    ResetCurrentTracks();
+    staff_->ResetCurrentTracks();
     currentTime_ = 0;
     ClearRecordTrackSlots();
     ResetNoteInput();

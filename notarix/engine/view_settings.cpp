@@ -105,7 +105,7 @@ void CNotarix::SetStaffBaseDenom(int denom) {
 
 void CNotarix::SetPianoMode(int mode) {
     pianoMode_ = mode == 1 ? 1 : 0;
-    notarix::EngineSettings& s = notarix::Settings();
+    notarix::ViewSettings& s = notarix::Settings();
     s.pianoMode = mode == 1;
     s.headerMetronome = s.headerCredits = s.headerKeyLine = mode == 0;
     s.chordLetterSpacing = 1.2;

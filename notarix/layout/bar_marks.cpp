@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
@@ -48,7 +47,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
     const int thick = std::max(1, layout->metric[DisplayMetric::EndBarWidth]);
     const int gap = std::max(1, layout->metric[DisplayMetric::BarGap]);
     const uint32_t dotColour = static_cast<uint32_t>(layout->metric[DisplayMetric::RepeatDotColour]);
-    const bool joined = notarix::Settings().pianoScore && layout->tracksPerSystem > 1;
+    const bool joined = View().pianoScore && layout->tracksPerSystem > 1;
     const int dx = static_cast<int>(2 * ls * std::cos(kWingAngle));
     const int dy = static_cast<int>(2 * ls * std::sin(kWingAngle));
     const int dotShift = (flags & kUkuleleTab) ? -ls : 0;
@@ -98,7 +97,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
             line(x, lineTop, x, lineBottom + 1);
             x += gap;
             dots(x);
-            if (!notarix::Settings().pianoScore) wings(xk, xk + gap, 1);
+            if (!View().pianoScore) wings(xk, xk + gap, 1);
         }
         if (trackSlot == 0 && (bar & kSegno) != 0) {
             const bool afterEnd = previous != nullptr && (previous->barFlags & kAfterRepeatGroup) != 0;
@@ -121,7 +120,7 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int mea
             const int thin = xe - 1 - (thick - 1) - gap;
             line(thin, lineTop, thin, lineBottom + 1);
             dots(thin - (2 * r + gap / 2));
-            if (!notarix::Settings().pianoScore) wings(xe, xe - gap, -1);
+            if (!View().pianoScore) wings(xe, xe - gap, -1);
         }
         if ((bar & kDalSegno) != 0 && (voice & kDalSegnoVoiceBit) != 0) {
             DrawStateGuard guard(list);

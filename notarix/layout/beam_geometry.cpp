@@ -87,7 +87,7 @@ int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* pa
 }
 
 int CKBaseTrack::HasMarkOverlap(int start, int width) const {
-    const CKScoreTrack* second = CurrentTrack(1);
+    const CKScoreTrack* second = staff ? staff->CurrentTrack(1) : nullptr;
     if (second == nullptr) return 0;
     const int q = width / 4;
     const int low = start + q;
@@ -204,7 +204,8 @@ int CKBaseTrack::GetNoteLineHeadGlyph(const CKScoreNoteLine* line, NoteItemList*
             const char16_t text[2] = {static_cast<char16_t>(code), 0};
             return font->TextExtent(text).width;
         }
-        return staff ? MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, static_cast<uint16_t>(code)) : 0;
+        if (staff == nullptr) return 0;
+        return MeasureGlyphInFontSlot(View(), staff->layout, kFontSlotNotation, static_cast<uint16_t>(code));
     };
     int glyph = NoteGlyphTable[std::min<int>(line->valueCode, kLastValueRow)][0];
     int widest = width(glyph);

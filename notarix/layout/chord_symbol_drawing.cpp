@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -124,7 +123,7 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
     list->curColour = colour;
     list->curValue = 1;
     list->curLineTag = 0;
-    const double spacing = print ? 1.0 : notarix::Settings().chordLetterSpacing;
+    const double spacing = print ? 1.0 : View().chordLetterSpacing;
     const int glyphDrop = layout->chordTextSize / 3 + 1;
     int width = 0;
     const size_t n = units.size();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/settings.h"
 #include "midi/text_encoding.h"
 
 GlyphTable SymbolGlyphTable = {};
@@ -107,9 +106,8 @@ bool ReadGlyphIndexBytes(const unsigned char* bytes, size_t size, std::u16string
     return true;
 }
 
-bool LoadGlyphIndex(MusicFontNames* names, GlyphIndexError* error) {
+bool LoadGlyphIndex(const notarix::ViewSettings& settings, MusicFontNames* names, GlyphIndexError* error) {
     if (names == nullptr) return Fail(error, GlyphIndexError::FontMissing);
-    const notarix::EngineSettings& settings = notarix::Settings();
     std::string fontPath, indexPath;
     bool built;
     if (settings.fontPathSet) {

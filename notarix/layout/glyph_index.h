@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "score/view_settings.h"
+
 constexpr int kGlyphRows = 18;
 constexpr int kGlyphColumns = 10;
 using GlyphTable = uint16_t[kGlyphRows][kGlyphColumns];
@@ -87,9 +89,9 @@ enum class GlyphIndexError {
 
 const char* GlyphIndexErrorText(GlyphIndexError error);
 
-// Finds GLYVANTA.ttf and GLYVANTA.idx in the set font folder, or else in "ttf" beside the
+// Finds GLYVANTA.ttf and GLYVANTA.idx in the settings' font folder, or else in "ttf" beside the
 // library, checks the index and fills the glyph tables. The tables change only on success.
-bool LoadGlyphIndex(MusicFontNames* names, GlyphIndexError* error = nullptr);
+bool LoadGlyphIndex(const notarix::ViewSettings& settings, MusicFontNames* names, GlyphIndexError* error = nullptr);
 
 // Checks index bytes and, when they are sound, fills the glyph tables and the face name.
 bool ReadGlyphIndexBytes(const unsigned char* bytes, size_t size, std::u16string* face, GlyphIndexError* error);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -199,7 +198,7 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
         list->AddAlignedText(text, &box, flags);
     };
     const char* tempoText = song->tempoText ? song->tempoText->c_str() : nullptr;
-    if (notarix::Settings().headerMetronome) {
+    if (View().headerMetronome) {
         list->font = &layout->fonts[0];
         // The note sits on the middle line of the number's box.
         x += DrawGlyph(list, x - ox, y0 + ls - oy, GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter)).width;

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "midi/mng_code.h"
@@ -96,7 +95,7 @@ int CKMngPartLen::ChordRoomAt(const CKScorePart* part, int tick) const {
         if (chord->startTick != tick) continue;
         std::string text = std::string(chord->shownRoot) + chord->shownQuality;
         if (chord->shownBassRoot[0] != '\0') text += std::string(chord->shownBassRoot) + chord->shownBassQuality;
-        room = MeasureInFontSlot(Layout(), kFontSlotChord, text.c_str());
+        room = MeasureInFontSlot(owner->View(), Layout(), kFontSlotChord, text.c_str());
     }
     return room;
 }
@@ -281,9 +280,10 @@ int CKMngPartLen::PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int v
     const bool printLayout = layout.IsPrint();
     int noteNameRoom = 0;
     if (layout.noteNameMode != 0 && !track->IsDrumKit())
-        noteNameRoom = MeasureInFontSlot(layout, kFontSlotNoteName, kWidestNoteName);
+        noteNameRoom = MeasureInFontSlot(owner->View(), layout, kFontSlotNoteName, kWidestNoteName);
     if (!printLayout && (layout.noteNameMode == 3 || layout.noteNameMode == 4))
-        noteNameRoom = std::max(noteNameRoom, MeasureInFontSlot(layout, kFontSlotNoteName, kWidestNumberName));
+        noteNameRoom =
+            std::max(noteNameRoom, MeasureInFontSlot(owner->View(), layout, kFontSlotNoteName, kWidestNumberName));
 
     int x = 0, t = 0, prevHead = 0, leadIn = 0;
     float prevSpan = 0;

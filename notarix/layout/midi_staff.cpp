@@ -20,8 +20,6 @@ constexpr int32_t kDefaultPrintStyle[kPrintStyleCount] = {
 
 constexpr char kPrintFace[] = "MS Gothic";
 
-CKScoreTrack* g_currentTracks[2] = {nullptr, nullptr};
-
 void SetPrintFace(PrintFontSetting& font, int increase) {
     std::memset(font.face, 0, sizeof font.face);
     std::memcpy(font.face, kPrintFace, sizeof kPrintFace);
@@ -31,14 +29,14 @@ void SetPrintFace(PrintFontSetting& font, int increase) {
 
 }  // namespace
 
-CKScoreTrack* CurrentTrack(int slot) {
-    return slot == 0 || slot == 1 ? g_currentTracks[slot] : nullptr;
+CKScoreTrack* CKMidiStaff::CurrentTrack(int slot) const {
+    return slot == 0 || slot == 1 ? currentTracks[slot] : nullptr;
 }
 
-void ResetCurrentTracks() { g_currentTracks[0] = g_currentTracks[1] = nullptr; }
+void CKMidiStaff::ResetCurrentTracks() { currentTracks[0] = currentTracks[1] = nullptr; }
 
 void CKMidiStaff::ForgetCurrentTracks() {
-    for (CKScoreTrack*& slot : g_currentTracks)
+    for (CKScoreTrack*& slot : currentTracks)
         for (const auto& track : tracks)
             if (slot == track.get()) slot = nullptr;
 }
@@ -54,6 +52,12 @@ CKMidiStaff::CKMidiStaff() {
 CKMidiStaff::~CKMidiStaff() {
     ForgetCurrentTracks();
     FreeMusicFontNames();
+}
+
+void CKMidiStaff::UseViewSettings(const notarix::ViewSettings* settings) {
+    viewSettings = settings;
+    for (const auto& track : tracks)
+        if (track) track->viewSettings = settings;
 }
 
 void CKMidiStaff::ResetPrintStyle() {
@@ -172,7 +176,7 @@ int CKMidiStaff::VisibleTrackCount(bool pairedHalf) const {
 CKScoreTrack* CKMidiStaff::VisibleTrack(int i) const {
     if (i < 0 || i >= static_cast<int>(auxList.size())) return nullptr;
     CKScoreTrack* track = TrackAt(auxList[i]);
-    if (i < 2) g_currentTracks[i] = track;
+    if (i < 2) currentTracks[i] = track;
     return track;
 }
 
@@ -202,7 +206,7 @@ void CKMidiStaff::CollectGradeParts(int count, const int32_t* grades) {
         if (CKScoreTrack* track = VisibleTrack(i)) track->BuildGradeLists(grades, count);
 }
 
-int CKMidiStaff::LoadMusicFont() { return LoadGlyphIndex(&musicFont) ? 1 : 0; }
+int CKMidiStaff::LoadMusicFont() { return LoadGlyphIndex(View(), &musicFont) ? 1 : 0; }
 
 int CKMidiStaff::FreeMusicFontNames() { return musicFont.FreeMusicFontNames(); }
 

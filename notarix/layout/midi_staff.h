@@ -11,6 +11,7 @@
 #include "layout/glyph_index.h"
 #include "layout/staff_layout.h"
 #include "score/base_track.h"
+#include "score/view_settings.h"
 #include "midi/midi_core.h"
 
 class CMidiStream;
@@ -33,10 +34,6 @@ void InsertPtrAt(std::vector<T*>& list, int index, T* pointer) {
     if (index >= static_cast<int>(list.size())) list.push_back(pointer);
     else list.insert(list.begin() + index, pointer);
 }
-
-// The process-wide current-track slots: the first and second shown track of the last lookup.
-CKScoreTrack* CurrentTrack(int slot);
-void ResetCurrentTracks();
 
 struct KeyMarker {
     bool minor = false;
@@ -79,6 +76,14 @@ public:
     // One track's notes and notation again, as the rebuild of every track does.
     void RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup);
 
+    // Display settings the engine hands down (not owned); the defaults when unset.
+    const notarix::ViewSettings* viewSettings = nullptr;
+    const notarix::ViewSettings& View() const {
+        return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
+    }
+    // Points the staff and every track it holds at the settings.
+    void UseViewSettings(const notarix::ViewSettings* settings);
+
     // Tracks and visibility.
     CKScoreTrack* TrackAt(int i) const;
     CKScoreTrack* FirstRapTrack() const;
@@ -86,7 +91,11 @@ public:
     int ShowTrack(int i);
     int SelectDefaultTracks();
     int VisibleTrackCount(bool pairedHalf) const;
+    // Also remembers the first two shown tracks as the current tracks.
     CKScoreTrack* VisibleTrack(int i) const;
+    // The first (0) or second (1) shown track of the last lookup; null for other slots.
+    CKScoreTrack* CurrentTrack(int slot) const;
+    void ResetCurrentTracks();
     bool HasRap2Source() const;
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
     bool IsLargeCourseLayout() const;
@@ -249,6 +258,7 @@ private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.
     void ForgetCurrentTracks();
+    mutable CKScoreTrack* currentTracks[2] = {nullptr, nullptr};
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
 };

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
@@ -147,7 +146,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
         else if (line->inMelisma != 0) DrawLyricExtender(list, layout, source, line);
     };
     if (line->visible == 0) {
-        if (notarix::Settings().editLyric && layout->IsPrint())
+        if (View().editLyric && layout->IsPrint())
             DrawHiddenNoteHead(list, layout, drawn, source, line, note, normalSide);
         drawLyric();
         return;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/settings.h"
 #include "midi/text_encoding.h"
 
 namespace {
@@ -321,8 +320,8 @@ const int32_t* NoteItemList::ItemsInAreas(const ItemAreas& areas, int areaCount,
     }
     areaResult.reset(new int32_t[kMaxAreaResults]());
     const int n = std::clamp(areaCount, 0, kMaxAreas);
-    const int64_t glyphHalf = notarix::Settings().glyphAnchorOffset / 2;
-    const int64_t textHalf = notarix::Settings().textAnchorOffset / 2;
+    const int64_t glyphHalf = View().glyphAnchorOffset / 2;
+    const int64_t textHalf = View().textAnchorOffset / 2;
     bool carry = false;
     for (size_t index = 0; index < items.size() && found < kMaxAreaResults; ++index) {
         const NoteItem& item = items[index];

@@ -10,6 +10,7 @@
 #include "layout/text_measure.h"
 #include "midi/sync.h"
 #include "notarix.h"
+#include "score/view_settings.h"
 
 struct NoteItemPen {
     int32_t style;
@@ -104,6 +105,11 @@ public:
     int32_t curTag2 = -1;
     const FontHolder* font = nullptr;  // not owned
     const NoteItemPen* pen = nullptr;  // not owned
+    // Measurer, face names and anchor offsets (not owned); the defaults when unset.
+    const notarix::ViewSettings* viewSettings = nullptr;
+    const notarix::ViewSettings& View() const {
+        return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
+    }
 
 private:
     NoteItem& NewItem(int32_t kind);

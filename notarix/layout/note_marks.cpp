@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -218,7 +217,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     const ScoreMark& mark = *note->mark;
     const bool guitar = (flags & kGuitarTab) != 0;
     const bool ukulele = (flags & kUkuleleTab) != 0;
-    const bool pianoScore = notarix::Settings().pianoScore;
+    const bool pianoScore = View().pianoScore;
 
     MarkFrame f{};
     f.drawn = drawn;

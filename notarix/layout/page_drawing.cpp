@@ -1,7 +1,6 @@
 // Drawing: a screen page, a grade page and a print page of the staff, and time-to-position queries.
 #include <algorithm>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -162,7 +161,7 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
     if (slot < 0 || slot >= static_cast<int>(courses.size())) return;
     CKScoreTrack* firstTrack = VisibleTrack(0);
     SavedRowState saved(layout);
-    layout.topMargin = notarix::Settings().pianoTopMargin;
+    layout.topMargin = View().pianoTopMargin;
     layout.viewOrigin[0] = 0;
     layout.viewOrigin[1] = 0;
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
@@ -233,7 +232,7 @@ void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width
     const int count = std::min(layout.pagePartRange[3], layout.visiblePartCount - 1) + 1 - first;
     if (count <= 0) return;
     SavedRowState saved(layout);
-    layout.topMargin = notarix::Settings().pianoTopMargin;
+    layout.topMargin = View().pianoTopMargin;
     layout.viewOrigin[0] = 0;
     layout.viewOrigin[1] = 0;
     layout.drawFirstPart = first;

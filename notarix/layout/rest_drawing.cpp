@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
@@ -94,7 +93,7 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         staff == nullptr || source->noAccidentals != 0)
         return;
-    if (notarix::Settings().hymn && HasMarkOverlap(line->tick, line->duration) != 0) return;
+    if (View().hymn && HasMarkOverlap(line->tick, line->duration) != 0) return;
     if (line->visible == 0 || line->duration == 0) return;
     const ListStyleScope scope(list);
     list->curColour = IsTabTrack() ? kGrey : layout->stemColour;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -70,7 +69,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
     const FontHolder* creditFont = &layout->fonts[kFontSlotCredit];
     if (titleFont->Font() == nullptr || creditFont->Font() == nullptr) return;
     const ScoreData* song = GetScoreData();
-    const notarix::EngineSettings& settings = notarix::Settings();
+    const notarix::ViewSettings& settings = View();
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
     const int H = layout->printStyle[PrintStyle::TitleLineHeight];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "layout/font_holder.h"
+#include "score/view_settings.h"
 
 constexpr int kPrintStyleCount = 30;
 constexpr int kDisplayMetricCount = 44;
@@ -213,10 +214,12 @@ struct StaffLayout {
     int32_t PrintReflow() const { return printStyle[PrintStyle::Reflow]; }
 };
 
-// Width of a UTF-8 text in a font slot of the layout; 0 without a measurer or font.
-int MeasureInFontSlot(const StaffLayout& layout, int slot, const char* text);
+// Width of a UTF-8 text in a font slot of the layout, measured through the settings' measurer;
+// 0 without a measurer or font.
+int MeasureInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot, const char* text);
 
 // Width of one notation glyph in a font slot; 0 for code 0.
-int MeasureGlyphInFontSlot(const StaffLayout& layout, int slot, uint16_t code);
+int MeasureGlyphInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot,
+                           uint16_t code);
 
 #endif

@@ -153,6 +153,7 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
     if (source == nullptr) return;
     auto makeCopy = [&](const char* name, uint32_t flagWord) {
         auto copy = std::make_unique<CKScoreTrack>(this);
+        copy->viewSettings = viewSettings;
         copy->channel = source->channel;
         copy->sourceChannel = source->sourceChannel;
         copy->port = source->port;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/rebuilt_track_marks.h"
@@ -23,7 +22,12 @@ struct SongRun {
     int64_t measures = 0;
 };
 
-bool ReadTracks(SongRun& run) { return run.readTracks(); }
+// The read tracks take the staff's view settings.
+bool ReadTracks(SongRun& run) {
+    if (!run.readTracks()) return false;
+    run.staff.UseViewSettings(run.staff.viewSettings);
+    return true;
+}
 
 bool UpdateSongLength(SongRun& run) {
     run.staff.scoreData->owner = &run.staff;
@@ -303,7 +307,7 @@ bool FindVerseRepeats(LayoutRun& run) {
 }
 
 bool DeletePrintSleepParts(LayoutRun& run) {
-    if (run.Print() && (run.Shown() == 1 || notarix::Settings().sleepPartDelInPrint)) run.pass.DeletePrintSleepParts();
+    if (run.Print() && (run.Shown() == 1 || run.staff.View().sleepPartDelInPrint)) run.pass.DeletePrintSleepParts();
     return true;
 }
 
@@ -313,7 +317,7 @@ bool SelectGradeParts(LayoutRun& run) {
 }
 
 bool DeleteTrailingSleepParts(LayoutRun& run) {
-    if (!run.Print() && notarix::Settings().lastSleepPartDelete) run.pass.DeleteTrailingSleepParts();
+    if (!run.Print() && run.staff.View().lastSleepPartDelete) run.pass.DeleteTrailingSleepParts();
     return true;
 }
 

@@ -1,7 +1,6 @@
 // Layout: fitting measures into systems, for the staff, the record tracks and the grade view.
 #include <algorithm>
 
-#include "engine/settings.h"
 #include "layout/draw_prep_pass.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -65,7 +64,7 @@ int CKMngPartLen::Arrange(void*) {
     if (first == nullptr) return 0;
     const int n = static_cast<int>(first->visibleParts.size());
     const int limit = layout.IsGradeView() ? static_cast<int>(first->parts.size())
-                                           : std::max(notarix::Settings().maxMeasuresPerLine, 1);
+                                           : std::max(owner->View().maxMeasuresPerLine, 1);
     for (int k = 0; k < trackCount; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);
         if (track == nullptr) return 0;

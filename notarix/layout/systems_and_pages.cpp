@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
@@ -41,8 +40,6 @@ constexpr int kFirstPrintTrackHeader = 42;
 constexpr bool kOptionalFontSlot[kFontSlotCount] = {false, false, false, false, false, true, false, false,
                                                      false, false, false, false, true,  true,  false, false};
 
-bool CourseFit() { return notarix::Settings().courseFit[0]; }
-
 // Rows of a track in line spaces; a track whose height preset is not set yet counts as a
 // plain staff with room for notes above and below.
 constexpr int kUnsetTrackRows = 12;
@@ -52,22 +49,27 @@ int TextEnlarged(int size, int increase) { return size + size * increase / 10; }
 
 }  // namespace
 
-int MeasureInFontSlot(const StaffLayout& layout, int slot, const char* text) {
+int MeasureInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot, const char* text) {
     if (slot < 0 || slot >= kFontSlotCount || text == nullptr || text[0] == '\0') return 0;
     thread_local NoteItemList list;
     list.font = &layout.fonts[slot];
+    list.viewSettings = &settings;
     const int width = list.TextExtentUtf8(text).width;
     list.font = nullptr;
+    list.viewSettings = nullptr;
     return std::max(width, 0);
 }
 
-int MeasureGlyphInFontSlot(const StaffLayout& layout, int slot, uint16_t code) {
+int MeasureGlyphInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot,
+                           uint16_t code) {
     if (slot < 0 || slot >= kFontSlotCount || code == 0) return 0;
     thread_local NoteItemList list;
     list.font = &layout.fonts[slot];
+    list.viewSettings = &settings;
     const char16_t text[2] = {static_cast<char16_t>(code), 0};
     const int width = list.TextExtent(text).width;
     list.font = nullptr;
+    list.viewSettings = nullptr;
     return std::max(width, 0);
 }
 
@@ -81,7 +83,7 @@ void CKMidiStaff::ResetLayout() {
     layout = StaffLayout{};
     layout.gradeViewMode = 0;
     layout.rightMargin = 0;
-    layout.topMargin = notarix::Settings().pianoTopMargin;
+    layout.topMargin = View().pianoTopMargin;
     layout.layoutFlags = StaffLayout::kScreen;
     layout.noteFontSize = 0;
     layout.leftMargin = 120;
@@ -180,7 +182,7 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     ComputeTrackHeights(s);
     SumSystemHeight();
 
-    const bool automatic = notarix::Settings().autoCourses;
+    const bool automatic = View().autoCourses;
     if (automatic || print) {
         const int room = layout.viewHeight - layout.bottomMargin - layout.topMargin;
         layout.coursesPerPage = layout.systemHeight > 0 ? room / layout.systemHeight : 1;
@@ -188,7 +190,7 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     layout.coursesPerPage = std::max(layout.coursesPerPage, 1);
     layout.tracksPerSystem = std::max(layout.tracksPerSystem, 1);
     layout.visibleTrackTotal = std::max(layout.visibleTrackTotal, 1);
-    if (CourseFit()) {
+    if (View().courseFit[0]) {
         layout.coursesPerPage = std::min(layout.coursesPerPage, 10 / layout.tracksPerSystem);
         if (!print) layout.coursesPerPage = std::min(layout.coursesPerPage, (many ? 8 : 4) / layout.tracksPerSystem);
         layout.coursesPerPage = std::max(layout.coursesPerPage, 1);
@@ -198,7 +200,7 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     // Shrinking helps only while the course limit lets two systems share a page; with more
     // shown tracks than that the line space would otherwise fall to nothing.
     const bool twoCoursesAllowed =
-        !CourseFit() || (10 / layout.tracksPerSystem >= 2 && (many ? 8 : 4) / layout.tracksPerSystem >= 2);
+        !View().courseFit[0] || (10 / layout.tracksPerSystem >= 2 && (many ? 8 : 4) / layout.tracksPerSystem >= 2);
     if (!print && !automatic && layout.coursesPerPage < 2 && !gradeView && twoCoursesAllowed) {
         return false;
     }
@@ -234,7 +236,7 @@ void CKMidiStaff::ShrinkLineSpace(int s, bool many) {
 
 void CKMidiStaff::ComputeTrackHeights(int s) {
     const bool print = layout.IsPrint();
-    const bool zoomLarge = IsLargeCourseLayout() && notarix::Settings().zoomMode;
+    const bool zoomLarge = IsLargeCourseLayout() && View().zoomMode;
     const int thickness = displayMetrics[DisplayMetric::LineThickness];
     const int shown = VisibleTrackCount(false);
     for (int k = 0; k < shown; ++k) {
@@ -247,7 +249,7 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
         int h;
         if (!print && zoomLarge) {
             h = ls * TrackRows(*track);
-        } else if (!CourseFit()) {
+        } else if (!View().courseFit[0]) {
             if (!print) {
                 h = ls * TrackRows(*track);
                 if (layout.noteNameMode == 3 || layout.noteNameMode == 4) h += 2 * ls;
@@ -292,7 +294,7 @@ bool CKMidiStaff::SetCourseSize(int courses) {
 }
 
 void CKMidiStaff::CopyViewStyle(int keepFonts) {
-    const auto& settings = notarix::Settings();
+    const auto& settings = View();
     const bool print = layout.IsPrint();
     const int previousMode = layout.spacingMode;
     if (!print) {
@@ -348,7 +350,7 @@ bool CKMidiStaff::SizeGradeView(int lineSpaceHint) {
 }
 
 bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* courseCount) {
-    const auto& settings = notarix::Settings();
+    const auto& settings = View();
     const bool print = layout.IsPrint();
     courses = std::max(courses, 1);
     *courseCount = courses;
@@ -376,7 +378,7 @@ bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* co
         figure = courses;
     }
     layout.coursesPerPage = figure / tracksPerSystem;
-    if (CourseFit()) {
+    if (View().courseFit[0]) {
         layout.coursesPerPage = std::min(layout.coursesPerPage, 10 / tracksPerSystem);
         layout.coursesPerPage =
             std::min(layout.coursesPerPage, (fixedCourses ? courses : many ? 6 : 4) / tracksPerSystem);
@@ -386,13 +388,13 @@ bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* co
 }
 
 void CKMidiStaff::SizeLineSpace(int courseCount, bool many) {
-    const auto& settings = notarix::Settings();
+    const auto& settings = View();
     const bool print = layout.IsPrint();
     const int perLine = print ? kPrintLinesPerSystem : kScreenLinesPerSystem;
     const int thickness = displayMetrics[DisplayMetric::LineThickness];
     const int n = courseCount;
     int lineSpace;
-    if (!CourseFit()) {
+    if (!View().courseFit[0]) {
         if (print) lineSpace = (layout.maxHeight - thickness * n * n) / (n * perLine);
         else lineSpace = (layout.maxHeight - (n - 1) * thickness * n) / (n * perLine);
     } else if (settings.autoCourses || print) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/settings.h"
 #include "layout/note_item_list.h"
 #include "midi/text_encoding.h"
 
@@ -56,7 +55,7 @@ GlyphCache& Cache() {
     return cache;
 }
 
-int LookUpFontId(const std::string& face, const notarix::EngineSettings& settings) {
+int LookUpFontId(const std::string& face, const notarix::ViewSettings& settings) {
     std::string wanted;
     if (!ToCodePage(face, &wanted)) return kUnknownFaceId;
     for (const FaceRow& row : kFaceRows) {
@@ -83,9 +82,8 @@ struct FontIdMemo {
 
 }  // namespace
 
-int FontIdForFace(const char* face) {
+int FontIdForFace(const char* face, const notarix::ViewSettings& settings) {
     static FontIdMemo memo;
-    const notarix::EngineSettings& settings = notarix::Settings();
     const std::string key = face ? face : "";
     std::lock_guard<std::mutex> guard(memo.mutex);
     if (memo.chordFace != settings.chordFontFace || memo.lyricFace != settings.lyricFontFace) {
@@ -116,7 +114,7 @@ void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
         bits = (logFont->weight == kBoldWeight ? 1 : 0) + (logFont->italic != 0 ? 2 : 0);
         char face[sizeof logFont->faceName + 1] = {};
         std::memcpy(face, logFont->faceName, sizeof logFont->faceName);
-        id = FontIdForFace(face);
+        id = FontIdForFace(face, View());
     }
     if (fontId) *fontId = id;
     if (size) *size = points;
@@ -124,7 +122,7 @@ void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
 }
 
 TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
-    const TextMeasureCallback measure = notarix::Settings().textMeasureCallback;
+    const TextMeasureCallback measure = View().textMeasureCallback;
     if (measure == nullptr) return kNoMeasurerExtent;
     static const char16_t kEmpty[1] = {0};
     if (text == nullptr) text = kEmpty;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "notarix.h"
+#include "score/view_settings.h"
 
 struct TextExtentSize {
     int32_t width = 0;
@@ -42,8 +43,8 @@ static_assert(sizeof(TEXTMETRICA) == 56, "TEXTMETRICA is 56 bytes");
 constexpr const char kMusicFontFace[] = "GLYVANT Virellan";
 
 // Font id of a UTF-8 face name, compared in code page 949 with the fixed names and the
-// lyric and chord faces of the engine settings.
-int FontIdForFace(const char* face);
+// lyric and chord faces of the settings.
+int FontIdForFace(const char* face, const notarix::ViewSettings& settings);
 
 // Empties the notation glyph size cache (done when the engine object is created).
 void ClearGlyphSizeCache();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 
@@ -215,7 +214,7 @@ void CKBaseTrack::BuildVisiblePartList(bool onlySounding) {
         staff->layoutCount = 0;
         staff->lyricRowCount = 1;
     }
-    const bool dropSilent = !onlySounding && notarix::Settings().lastSleepPartDelete;
+    const bool dropSilent = !onlySounding && View().lastSleepPartDelete;
     bool soundingSeen = false;
     int next = 0;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
+#include "score/view_settings.h"
 
 class CKMidiStaff;
 class CKScoreTrack;
@@ -396,6 +397,11 @@ public:
 
 
     CKMidiStaff* staff = nullptr;
+    // Display settings the owning staff hands down (not owned); the defaults when unset.
+    const notarix::ViewSettings* viewSettings = nullptr;
+    const notarix::ViewSettings& View() const {
+        return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
+    }
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;
     std::vector<std::unique_ptr<CKScoreNote>> notes;

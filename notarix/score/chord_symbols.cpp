@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
@@ -96,7 +95,7 @@ int CKBaseTrack::AttachChordSymbols() {
     const CKScorePart* lastPart = parts[last].get();
     const int64_t songPartsEnd = int64_t{lastPart->startTick} + lastPart->length;
     const auto& entries = song->chords->entries;
-    for (int k = notarix::Settings().pianoMode ? 0 : 1; k < static_cast<int>(entries.size()); ++k) {
+    for (int k = View().pianoMode ? 0 : 1; k < static_cast<int>(entries.size()); ++k) {
         const CodeEntry* e = entries[k].get();
         if (!Counts(e)) continue;
         const int tick = SaturatedPlusOne(e->endTick);

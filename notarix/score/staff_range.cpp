@@ -3,7 +3,6 @@
 #include <array>
 #include <iterator>
 
-#include "engine/settings.h"
 #include "score/base_track.h"
 
 namespace {
@@ -101,7 +100,7 @@ void CKBaseTrack::ApplyHeightPreset(int preset, bool found) {
     const bool derived = sourceTrack != nullptr;
     const bool lyricRows = printLyrics != 0;
     const bool plain = !lyricRows && !(flags & (kFixedBass | kFixedTreble));
-    if (notarix::Settings().courseFit[0]) {
+    if (View().courseFit[0]) {
         preset = std::clamp(preset, 0, kPresetCount - 1);
         if (!found) {
             // A track without lyric rows shows one unit less than its row's height.

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/staff_layout.h"
 #include "score/base_track.h"
@@ -66,7 +65,7 @@ void CKBaseTrack::AddSystemHeight(int i) {
             const int rows = GetSystemLyricRows(GetVisiblePart(start));
             const int count = std::max(rows, 1);
             const int extra = (count - 1) * page.chordRowGap + page.lyricRowHeight * count;
-            if (rows == 0 && !notarix::Settings().editLyric) h -= extra;
+            if (rows == 0 && !View().editLyric) h -= extra;
             else if (rows == 1) h += page.lyricRowHeight - extra;
         }
     }
@@ -143,7 +142,7 @@ int CKBaseTrack::GetLyricBandHeight(const CKScorePart* part) const {
 int CKBaseTrack::GetStaffAreaHeight(const CKScorePart* part) const {
     if (part == nullptr || staff == nullptr) return -1;
     if (!IsPrintLayout()) return GetHeight() - GetLyricBandHeight(part);
-    if (!notarix::Settings().courseFit[0]) {
+    if (!View().courseFit[0]) {
         const int lines = (flags & kGuitarTab) ? 6 : (flags & kUkuleleTab) ? 4 : 5;
         return GetHeight() - GetLineSpace() * (lines - 1);
     }
@@ -161,7 +160,7 @@ int CKBaseTrack::GetStaffTopY(const StaffLayout* layout) const {
     }
     int base = l * topFactor;
     if ((layout->layoutFlags & StaffLayout::kScreen) && (layout->layoutFlags & StaffLayout::kManyCourses) &&
-        textSize > 14 && notarix::Settings().zoomMode && !IsDrumKit() && !IsTabTrack())
+        textSize > 14 && View().zoomMode && !IsDrumKit() && !IsTabTrack())
         base -= l;
     return y + base;
 }
@@ -190,7 +189,7 @@ int CKBaseTrack::GetGraceNoteY(const CKGraceNote* grace, const StaffLayout* layo
 
 int CKBaseTrack::GetPositionYInPart(const int32_t* ref, const StaffLayout* layout, int position,
                                     int visibleIndex) const {
-    const CKScoreTrack* first = CurrentTrack(0);
+    const CKScoreTrack* first = staff ? staff->CurrentTrack(0) : nullptr;
     if (first == nullptr) return 0;
     const int v = visibleIndex == -1 && ref != nullptr ? ref[1] : visibleIndex;
     return first->GetPositionY(layout, first->GetVisiblePart(v), position, false);
@@ -216,7 +215,7 @@ int CKBaseTrack::GetSystemLyricRows(const CKScorePart* part) const {
         if (p->hasLyric) rows = std::max(rows, 1);
         const CKScorePart* after = k + 1 < VisiblePartCount() ? GetVisiblePart(k + 1) : nullptr;
         if (p->HasMarkGroupA() && p->mergeEnd == 0 &&
-            ((after != nullptr && after->hasLyric) || notarix::Settings().editLyric))
+            ((after != nullptr && after->hasLyric) || View().editLyric))
             return 2;
     }
     return rows;

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -280,7 +279,7 @@ int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool natur
     if (layout == nullptr) return 0;
     const int n = std::min(std::abs(count), kMostKeySigns);
     const int column = naturals ? kNaturalColumn : count > 0 ? kSharpColumn : kFlatColumn;
-    const int glyph = MeasureGlyphInFontSlot(*layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
+    const int glyph = MeasureGlyphInFontSlot(View(), *layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
     const int width = n * glyph + layout->metric[DisplayMetric::KeySigOffset] + layout->staffSizeCopy3;
     return std::max(width, GetLineSpace() * n);
 }
@@ -313,7 +312,7 @@ int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine*
             const char16_t text[2] = {code, 0};
             return list->TextExtent(text).width;
         }
-        return MeasureGlyphInFontSlot(staff->layout, kFontSlotNotation, code);
+        return MeasureGlyphInFontSlot(View(), staff->layout, kFontSlotNotation, code);
     };
     const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
     if (line->IsRest()) {
@@ -382,7 +381,7 @@ int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine* line) const {
         text[length] = '-';
         text[length + 1] = '\0';
     }
-    return MeasureInFontSlot(staff->layout, kFontSlotLyric, text);
+    return MeasureInFontSlot(View(), staff->layout, kFontSlotLyric, text);
 }
 
 int CKBaseTrack::GetWipeArea(const StaffLayout* layout, int system, int voiceIndex, int playTick,
@@ -430,7 +429,7 @@ bool CKBaseTrack::GetCursorArea(const StaffLayout* layout, int tick, ItemBox* re
     else
         y += GetTopMargin(layout);
     int x;
-    if (notarix::Settings().pianoScore) {
+    if (View().pianoScore) {
         x = GetTickX(part, tick);
     } else {
         int at = tick;

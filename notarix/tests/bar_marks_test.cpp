@@ -78,7 +78,7 @@ TEST_F(BarMarksTest, StartRepeatLinesDotsAndWings) {
 }
 
 TEST_F(BarMarksTest, PianoScoreRepeatsHaveNoWings) {
-    notarix::Settings().pianoScore = true;
+    scope.view.pianoScore = true;
     Measure(1)->barFlags = 0x2000 | 0x40;
     Draw(1);
     EXPECT_EQ(Records(list, kNoteItemPolygon).size(), 0u);

@@ -159,7 +159,7 @@ TEST_F(ChordSymbolDrawingTest, TransposedRootsAreSpelledForTheKey) {
 
 TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
     AddChord(0, "Am");
-    notarix::Settings().chordLetterSpacing = 1.2;
+    scope.view.chordLetterSpacing = 1.2;
     Draw(0);
     const auto records = ChordRecords();
     ASSERT_EQ(records.size(), 3u);

@@ -14,16 +14,16 @@ using testsupport::MakeSmallSong;
 class ChordSymbolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        notarix::ResetSettings();
         staff = MakeSmallSong();
+        staff->UseViewSettings(&view);
         track = FirstTrack(*staff);
         track->BuildVisiblePartList(false);
         staff->scoreData->chords = std::make_unique<CKMngCode>(staff->scoreData.get());
     }
-    void TearDown() override { notarix::ResetSettings(); }
 
     void Chord(int tick, const char* name) { staff->scoreData->chords->AddMarker(tick, name); }
 
+    notarix::ViewSettings view;
     std::unique_ptr<CKMidiStaff> staff;
     CKScoreTrack* track = nullptr;
 };
@@ -43,7 +43,7 @@ TEST_F(ChordSymbolsTest, FirstEntryOnlyInPianoMode) {
     EXPECT_EQ(track->parts[1]->chordCount, 2);
     EXPECT_EQ(track->parts[2]->chordCount, 0);
 
-    notarix::Settings().pianoMode = true;
+    view.pianoMode = true;
     track->AttachChordSymbols();
     EXPECT_EQ(track->parts[0]->firstChord, 0);
     EXPECT_EQ(track->parts[0]->chordCount, 1);

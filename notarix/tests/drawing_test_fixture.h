@@ -33,6 +33,10 @@ inline std::unique_ptr<CKMidiStaff> SixMeasureSong() {
 // Builds its lines in the test, then lays the song out at 1262 x 695.
 class DrawingTest : public ::testing::Test {
 protected:
+    DrawingTest() {
+        scope.Use(*staff);
+        scope.Use(list);
+    }
     void Layout() {
         // Measures after the last built line get a whole-measure rest.
         const auto& built = track->noteLines[0];

@@ -186,7 +186,7 @@ TEST_F(EngineGuardTest, WithoutEngineNothingIsWrittenOrStored) {
         }
     }
     // The process-wide values of the guarded setters kept their start values.
-    const notarix::EngineSettings& st = notarix::Settings();
+    const notarix::ViewSettings& st = notarix::Settings();
     EXPECT_FALSE(st.lastSleepPartDelete);
     EXPECT_FALSE(st.sleepPartDelInPrint);
     EXPECT_FALSE(st.editLyric);
@@ -266,6 +266,7 @@ TEST_F(EngineGuardTest, InitEmptiesTheGlyphSizeCache) {
     holder.SetLogFont(&font);
     NoteItemList list;
     list.font = &holder;
+    list.viewSettings = &notarix::Settings();
     measurer.Sizes().glyphWidth = 14;
     EXPECT_EQ(list.TextExtent(u"\u0150").width, 14);
     measurer.Sizes().glyphWidth = 22;

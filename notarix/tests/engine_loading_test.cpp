@@ -255,14 +255,13 @@ TEST_F(EngineLoadingTest, APlainLoadHandsTheKeyWordsAndTheChordFollowFlagToTheSt
     EXPECT_EQ(staff.layout.saxChordFollow, 1);
 }
 
-TEST_F(EngineLoadingTest, ALoadForgetsTheCurrentTracksOfAnotherStaff) {
-    auto other = testsupport::MakeSmallSong();
-    other->auxList = {0};
-    ASSERT_EQ(other->VisibleTrack(0), testsupport::FirstTrack(*other));
-    ASSERT_EQ(CurrentTrack(0), testsupport::FirstTrack(*other));
+TEST_F(EngineLoadingTest, AFailedLoadForgetsTheCurrentTracks) {
+    ASSERT_EQ(Load({}), 1);
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    ASSERT_NE(staff.CurrentTrack(0), nullptr);
     NX_SetMelodyChannelManual(5);  // the build stops after the channel analysis
     EXPECT_EQ(Load({}), 0);
-    EXPECT_NE(CurrentTrack(0), testsupport::FirstTrack(*other));
+    EXPECT_EQ(staff.CurrentTrack(0), nullptr);
 }
 
 TEST_F(EngineLoadingTest, SongWithoutNoteTracksFailsWithoutHoldingTheLock) {

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/settings.h"
 #include "layout/glyph_index.h"
 #include "midi/text_encoding.h"
 #include "tests/support/fixture_index.h"
@@ -16,22 +15,16 @@ using testsupport::FixtureIndex;
 
 class GlyphIndexTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        notarix::ResetSettings();
-        ClearTables();
-    }
-    void TearDown() override {
-        notarix::ResetSettings();
-        ClearTables();
-    }
+    void SetUp() override { ClearTables(); }
+    void TearDown() override { ClearTables(); }
     static void ClearTables() {
         std::memset(SymbolGlyphTable, 0, sizeof SymbolGlyphTable);
         std::memset(NoteGlyphTable, 0, sizeof NoteGlyphTable);
         std::memset(TextGlyphTable, 0, sizeof TextGlyphTable);
     }
-    static void UseFolder(const std::string& dir) {
-        notarix::Settings().fontPath = dir;
-        notarix::Settings().fontPathSet = true;
+    void UseFolder(const std::string& dir) {
+        view.fontPath = dir;
+        view.fontPathSet = true;
     }
     static bool TablesHold(const FixtureIndex& index) {
         const GlyphTable* tables[] = {&SymbolGlyphTable, &NoteGlyphTable, &TextGlyphTable};
@@ -39,6 +32,7 @@ protected:
             if (std::memcmp(*tables[t], index.tables[t], sizeof(GlyphTable)) != 0) return false;
         return true;
     }
+    notarix::ViewSettings view;
 };
 
 TEST_F(GlyphIndexTest, LoadsTablesAndNames) {
@@ -48,7 +42,7 @@ TEST_F(GlyphIndexTest, LoadsTablesAndNames) {
     UseFolder(dir);
     MusicFontNames names;
     GlyphIndexError error = GlyphIndexError::Truncated;
-    ASSERT_TRUE(LoadGlyphIndex(&names, &error));
+    ASSERT_TRUE(LoadGlyphIndex(view, &names, &error));
     EXPECT_EQ(error, GlyphIndexError::None);
     EXPECT_TRUE(TablesHold(index));
     EXPECT_EQ(NoteGlyphTable[17][2], testsupport::FixtureCode(1, 17, 2));
@@ -64,7 +58,7 @@ TEST_F(GlyphIndexTest, HostileIndexFilesFailAndKeepTheTables) {
     FixtureIndex good;
     UseFolder(testsupport::MakeFixtureFontDir(good));
     MusicFontNames names;
-    ASSERT_TRUE(LoadGlyphIndex(&names));
+    ASSERT_TRUE(LoadGlyphIndex(view, &names));
 
     struct Case {
         const char* name;
@@ -99,7 +93,7 @@ TEST_F(GlyphIndexTest, HostileIndexFilesFailAndKeepTheTables) {
         UseFolder(testsupport::MakeFixtureFontDir(bad));
         names.musicFontFace = "stale";
         GlyphIndexError error = GlyphIndexError::None;
-        EXPECT_FALSE(LoadGlyphIndex(&names, &error));
+        EXPECT_FALSE(LoadGlyphIndex(view, &names, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(TablesHold(good));
         EXPECT_TRUE(names.musicFontPath.empty() && names.musicFontFace.empty());
@@ -122,7 +116,7 @@ TEST_F(GlyphIndexTest, BothFilesMustExistInTheChosenFolder) {
         MusicFontNames names;
         names.musicFontFace = "kept";
         GlyphIndexError error = GlyphIndexError::None;
-        EXPECT_FALSE(LoadGlyphIndex(&names, &error));
+        EXPECT_FALSE(LoadGlyphIndex(view, &names, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(names.musicFontFace, "kept");
     }
@@ -137,7 +131,7 @@ TEST_F(GlyphIndexTest, ASetFolderIsTheOnlyOneTried) {
     UseFolder(testsupport::TempPath("no_font_here"));
     MusicFontNames names;
     GlyphIndexError error = GlyphIndexError::None;
-    EXPECT_FALSE(LoadGlyphIndex(&names, &error));
+    EXPECT_FALSE(LoadGlyphIndex(view, &names, &error));
     EXPECT_EQ(error, GlyphIndexError::FontMissing);
     EXPECT_EQ(SymbolGlyphTable[0][3], 0);
 }
@@ -146,9 +140,9 @@ TEST_F(GlyphIndexTest, OverlongFolderFails) {
     UseFolder("/" + std::string(300, 'd'));
     MusicFontNames names;
     GlyphIndexError error = GlyphIndexError::None;
-    EXPECT_FALSE(LoadGlyphIndex(&names, &error));
+    EXPECT_FALSE(LoadGlyphIndex(view, &names, &error));
     EXPECT_EQ(error, GlyphIndexError::PathTooLong);
-    EXPECT_FALSE(LoadGlyphIndex(nullptr));
+    EXPECT_FALSE(LoadGlyphIndex(view, nullptr));
 }
 
 TEST_F(GlyphIndexTest, ReadsLittleEndianBytes) {

@@ -20,6 +20,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = measures;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = testsupport::FirstTrack(*staff);
     }
 
@@ -32,6 +33,7 @@ protected:
         track->lineSpace = lineSpace;
         layout = &staff->layout;
         list.font = &layout->fonts[0];
+        scope.Use(list);
         half = static_cast<int>(layout->fonts[0].Font()->height / 2.0 + 0.5);
     }
 

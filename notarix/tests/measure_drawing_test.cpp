@@ -28,12 +28,14 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = 6;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 240, 6}, {240, 240, 6}});
         testsupport::ShowAll(*staff);
         ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
         track->flags = CKBaseTrack::kInitialFlags;
         list.font = &staff->layout.fonts[0];
+        scope.Use(list);
         half = static_cast<int>(staff->layout.fonts[0].Font()->height / 2.0 + 0.5);
     }
     testsupport::LayoutTestScope scope;
@@ -70,6 +72,7 @@ TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
     };
     for (const auto& c : cases) {
         NoteItemList local;
+        scope.Use(local);
         local.font = &staff->layout.fonts[0];
         track->DrawTimeSignature(&local, &staff->layout, 100, 200, c.upper, c.lower);
         std::vector<char16_t> codes;
@@ -199,6 +202,7 @@ TEST_F(MeasureDrawingTest, TempoMarkOnlyWithTheSelectedEntry) {
     for (int selected : {0, 7}) {
         staff->layout.rap1StartTempoIndex = selected;
         NoteItemList local;
+        scope.Use(local);
         local.font = &staff->layout.fonts[0];
         track->DrawMeasure(&local, &staff->layout, 0, 0, 0, false);
         const auto texts = TextsOf(local);
@@ -249,6 +253,7 @@ TEST_F(MeasureDrawingTest, FineOnlyInPrintUnderItsConditions) {
         staff->layout.printStyle[PrintStyle::FineCount] = c.count;
         track->voice = c.voice;
         NoteItemList local;
+        scope.Use(local);
         local.font = &staff->layout.fonts[0];
         if (c.print) track->DrawPrintMeasure(&local, &staff->layout, 0, first, last - first);
         else track->DrawMeasure(&local, &staff->layout, 0, first, last - first, false);
@@ -271,6 +276,8 @@ TEST_F(MeasureDrawingTest, BracketJoinsTwoShownTracks) {
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     ASSERT_EQ(staff->VisibleTrackCount(false), 2);
     NoteItemList page, wipe;
+    scope.Use(page);
+    scope.Use(wipe);
     ASSERT_EQ(staff->DrawPage(1000, &page, &wipe, nullptr, nullptr), 1);
     bool brace = false;
     for (size_t i = 0; i < page.Count(); ++i) brace = brace || page.Item(i).text[0] == GlyphAt(SymbolGlyphTable, SymbolGlyph::Brace);
@@ -293,6 +300,7 @@ TEST_F(MeasureDrawingTest, CarriedExtenderRunsToTheMeasureEnd) {
     for (int mode : {0, 2}) {
         staff->layout.noteNameMode = mode;
         NoteItemList local;
+        scope.Use(local);
         track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
                            false);
         int extenders = 0;
@@ -331,6 +339,7 @@ TEST_F(MeasureDrawingTest, CarriedExtenderOnlyForAMelismaFromAnEarlierMeasure) {
         lines[first + 1]->melismaLast = first + 1;
         measure->melismaEnd = first + 1;
         NoteItemList local;
+        scope.Use(local);
         local.font = &staff->layout.fonts[0];
         track->DrawMeasure(&local, &staff->layout, 0, track->GetSystemStartPart(1), 1 - track->GetSystemStartPart(1),
                            false);
@@ -383,6 +392,7 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
         const int top = measure->yShift + track->GetStaffTopY(&staff->layout);
         measure->clefs[0] = c.clef;
         NoteItemList local;
+        scope.Use(local);
         local.font = &staff->layout.fonts[0];
         track->DrawClefChange(&local, &staff->layout);
         const auto glyphs = Records(local, kNoteItemGlyph);
@@ -398,6 +408,7 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
     measure->staffLayout |= 8;
     const int top = measure->yShift + track->GetStaffTopY(&staff->layout);
     NoteItemList drums;
+    scope.Use(drums);
     track->DrawClefChange(&drums, &staff->layout);
     const auto bars = Records(drums, kNoteItemBeam);
     ASSERT_EQ(bars.size(), 2u);
@@ -419,6 +430,7 @@ TEST_F(MeasureDrawingTest, SectionMeasureNumbersAreRed) {
         track->gradeParts.clear();
         if (c.listed) track->gradeParts.push_back(track->GetVisiblePart(2)->index);
         NoteItemList local;
+        scope.Use(local);
         track->DrawMeasureNumber(&local, &staff->layout, 10, 100, 2, 0);
         ASSERT_EQ(local.Count(), 1u);
         EXPECT_EQ(uint32_t{local.Item(0).colour}, c.colour) << c.gradeView << " " << c.listed;

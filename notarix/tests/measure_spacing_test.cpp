@@ -52,6 +52,7 @@ protected:
         options.numerator = numerator;
         options.denominator = denominator;
         auto staff = MakeSmallSong(options);
+        scope.Use(*staff);
         staff->layout.systemWidth = 1055;
         staff->layout.systemIndent = 55;
         staff->layout.currentSize = 10;
@@ -342,8 +343,8 @@ TEST_F(MeasureSpacingTest, NumberNamesNeedTheirRoom) {
     info.density = 0.001;
     ASSERT_EQ(staff->partLen->PlaceVoiceColumns(track, track->parts[0].get(), 0, &info), 1);
     // Each quarter line gets the room of the widest name, which sets the density.
-    const int room = std::max(MeasureInFontSlot(staff->layout, kFontSlotNoteName, "9#"),
-                              MeasureInFontSlot(staff->layout, kFontSlotNoteName, "\xEC\x8F\xA0#"));
+    const int room = std::max(MeasureInFontSlot(staff->View(), staff->layout, kFontSlotNoteName, "9#"),
+                              MeasureInFontSlot(staff->View(), staff->layout, kFontSlotNoteName, "\xEC\x8F\xA0#"));
     ASSERT_GT(room, 0);
     EXPECT_DOUBLE_EQ(info.density * 240, room);
 }

@@ -47,6 +47,7 @@ protected:
         CMidiStream stream;
         ASSERT_EQ(testsupport::LoadStream(b.Build(), &stream), 0);
         editor = std::make_unique<CKMidiEditor>();
+        scope.Use(*editor);
         editor->Initialize(1u);
         ASSERT_EQ(editor->LoadSong(&stream), 1);
         r = -1;
@@ -70,6 +71,11 @@ protected:
     int r = -1;
     int t = -1;
 };
+
+TEST_F(EditorTest, ARecordTrackReadsTheEditorsSettings) {
+    Load({{120, 120, 60}});
+    EXPECT_EQ(&Record().View(), &scope.view);
+}
 
 TEST_F(EditorTest, PlayedNoteNearAReferenceSnapsAndBecomesAHit) {
     Load({{120, 120, 60}, {240, 120, 62}});

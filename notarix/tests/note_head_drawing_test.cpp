@@ -231,7 +231,7 @@ TEST_F(NoteHeadDrawingTest, HiddenHeadForEditedLyricsInPrint) {
     line->visible = 0;
     CKScoreNote* note = track->GetNote(line->GetNoteIndex(0));
     layout->layoutFlags = StaffLayout::kPrint;
-    notarix::Settings().editLyric = true;
+    scope.view.editLyric = true;
     track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
     const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 1u);

@@ -21,15 +21,13 @@ LOGFONTA MakeFont(const char* face, int32_t height) {
 class NoteItemListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        notarix::ResetSettings();
         measurer = std::make_unique<testsupport::FakeMeasurer>();
+        view.textMeasureCallback = &testsupport::FakeMeasure;
         UseFont("GLYVANT Virellan", 30);
         list.font = &holder;
+        list.viewSettings = &view;
     }
-    void TearDown() override {
-        measurer.reset();
-        notarix::ResetSettings();
-    }
+    void TearDown() override { measurer.reset(); }
     void UseFont(const char* face, int32_t height) {
         LOGFONTA font = MakeFont(face, height);
         holder.SetLogFont(&font);
@@ -37,6 +35,7 @@ protected:
     std::u16string Text(size_t index) const { return list.Item(index).text; }
 
     std::unique_ptr<testsupport::FakeMeasurer> measurer;
+    notarix::ViewSettings view;
     FontHolder holder;
     NoteItemList list;
 };
@@ -388,8 +387,8 @@ TEST_F(ItemsInAreasTest, EmptyListGivesNothing) {
 }
 
 TEST_F(ItemsInAreasTest, SelectionByKindAnchorAndLineTag) {
-    notarix::Settings().glyphAnchorOffset = 20;
-    notarix::Settings().textAnchorOffset = 10;
+    view.glyphAnchorOffset = 20;
+    view.textAnchorOffset = 10;
     SetArea(0, {0, 100, 50, 200}, 1);
     Glyph(10, 85, 1);    // 0: 85 + 10 inside? no: 95 < 100
     Glyph(10, 90, 1);    // 1: 100 inside

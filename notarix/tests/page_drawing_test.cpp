@@ -26,6 +26,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = measures;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 240, 6}, {240, 240, 6}});
         testsupport::ShowAll(*staff);
@@ -79,6 +80,7 @@ TEST_F(PageDrawingTest, FindPageOutsideTheMeasuresLeavesNoCourses) {
 
 TEST_F(PageDrawingTest, DrawGlyphCentresInABoxAndOnItsMiddleLine) {
     NoteItemList list;
+    scope.Use(list);
     FontHolder font;
     LOGFONTA logFont{};
     logFont.height = 31;
@@ -105,6 +107,7 @@ TEST_F(PageDrawingTest, StaffLinesByTrackKind) {
         track->flags = (track->flags & ~0x1800u) | c.flags;
         staff->layout.lineThickness = 0;
         NoteItemList list;
+        scope.Use(list);
         track->DrawSystem(&list, &staff->layout, 0, 0, 1, false);
         const auto lines = Records(list, kNoteItemBeam, 5);
         ASSERT_EQ(lines.size(), c.lines);
@@ -120,6 +123,7 @@ TEST_F(PageDrawingTest, TabSignOnlyInTheFirstSystem) {
     const char16_t tab = SymbolGlyphTable[0][8];
     for (int firstPart : {0, 1}) {
         NoteItemList list;
+        scope.Use(list);
         list.font = &staff->layout.fonts[0];
         track->DrawSystem(&list, &staff->layout, 0, firstPart, 1, false);
         int found = 0;
@@ -135,6 +139,7 @@ TEST_F(PageDrawingTest, AllaBreveReplacesTheClef) {
     first->timeSig[0] = 2;
     first->timeSig[1] = 2;
     NoteItemList list;
+    scope.Use(list);
     list.font = &staff->layout.fonts[0];
     track->DrawSystem(&list, &staff->layout, 0, 0, 1, false);
     const int top = track->SystemStaffTop(&staff->layout, 0);
@@ -156,6 +161,8 @@ TEST_F(PageDrawingTest, DrawPageDrawsTheCoursesOfThePage) {
     Make(8);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     NoteItemList page, wipe;
+    scope.Use(page);
+    scope.Use(wipe);
     ItemBox rect{};
     ASSERT_EQ(staff->DrawPage(kMeasureMs / 2, &page, &wipe, nullptr, &rect), 1);
     EXPECT_EQ(rect.right, 1262);
@@ -173,6 +180,8 @@ TEST_F(PageDrawingTest, RecordTracksWithOverwritePlayAreOnlyRemoved) {
     Make(8);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     NoteItemList page, wipe;
+    scope.Use(page);
+    scope.Use(wipe);
     ASSERT_EQ(staff->DrawPage(kMeasureMs / 2, &page, &wipe, nullptr, nullptr), 1);
     size_t ownTagged = 0;
     for (size_t i = 0; i < page.Count(); ++i) ownTagged += page.Item(i).tag1 == 0 && page.Item(i).tag2 == 0;
@@ -207,6 +216,8 @@ TEST_F(PageDrawingTest, MeasureNumbersMatchARescanInAnyPageOrder) {
     for (int system : order) {
         const int time = track->GetSystemStart(system) * kMeasureMs + kMeasureMs / 2;
         NoteItemList page, wipe;
+        scope.Use(page);
+        scope.Use(wipe);
         ASSERT_EQ(staff->DrawPage(time, &page, &wipe, nullptr, nullptr), 1);
         for (size_t i = 0; i < page.Count(); ++i) {
             const NoteItem& item = page.Item(i);
@@ -228,6 +239,9 @@ TEST_F(PageDrawingTest, GradePageNumbersEveryMeasure) {
     staff->layout.gradeViewMode = 1;
     staff->layout.layoutFlags |= StaffLayout::kGradeView;
     NoteItemList page, wipe, third;
+    scope.Use(page);
+    scope.Use(wipe);
+    scope.Use(third);
     const int measure = 6;
     ItemBox rect{};
     ASSERT_EQ(staff->DrawPage(measure * kMeasureMs + 10, &page, &wipe, &third, &rect), 1);

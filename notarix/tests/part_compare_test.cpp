@@ -166,6 +166,9 @@ TEST_F(LyricRowsTest, MelismaAddsAHyphenExceptAfterTheLastLine) {
 
 TEST_F(LyricRowsTest, AContinuingSyllableIsMeasuredWithItsHyphen) {
     testsupport::FakeMeasurer measurer;
+    notarix::ViewSettings view;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
+    staff->UseViewSettings(&view);
     LOGFONTA font{};
     font.height = 20;
     std::strcpy(font.faceName, "Batang");

@@ -27,6 +27,7 @@ protected:
         CMidiStream stream;
         ASSERT_EQ(testsupport::LoadStream(bytes, &stream), 0);
         staff = std::make_unique<CKMidiStaff>();
+        scope.Use(*staff);
         staff->Initialize(1u);
         ASSERT_EQ(staff->LoadMidiStream(&stream), 1);
         ASSERT_EQ(staff->SelectDefaultTracks(), 1);
@@ -37,6 +38,16 @@ protected:
     testsupport::LayoutTestScope scope;
     std::unique_ptr<CKMidiStaff> staff;
 };
+
+// The song's own tracks and the copies the load derives all read the staff's settings.
+TEST_F(RebuildTracksTest, LoadedTracksAndTheirCopiesReadTheStaffsSettings) {
+    bool copies = false;
+    for (const auto& track : staff->tracks) {
+        EXPECT_EQ(&track->View(), &scope.view) << track->voice;
+        copies = copies || track->sourceTrack != nullptr;
+    }
+    EXPECT_TRUE(copies);
+}
 
 TEST_F(RebuildTracksTest, TransposesTheRapTrackAndArrangesAgain) {
     CKScoreTrack* rap = staff->FirstRapTrack();
@@ -76,7 +87,7 @@ TEST_F(RebuildTracksTest, TabTrackShownSecondGetsItsFrets) {
     const int shown[] = {0, guitar};
     staff->SetVisibleTracks(shown, 2);
     EXPECT_EQ(staff->UpdateTabTrack(), 1);
-    EXPECT_EQ(CurrentTrack(1), staff->tracks[guitar].get());
+    EXPECT_EQ(staff->CurrentTrack(1), staff->tracks[guitar].get());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "engine/settings.h"
 #include "midi/text_encoding.h"
 #include "note_drawing_fixture.h"
 #include "notarix.h"
@@ -202,6 +203,7 @@ TEST_F(RestDrawingTest, HymnInfoSkipsARestUnderAMarkOfTheSecondTrack) {
         second->markCopies.push_back(std::move(mark));
     }
     Layout();
+    staff->UseViewSettings(&notarix::Settings());  // the flag comes through the interface
     StartedEngine engine;
     ASSERT_TRUE(engine.started);
     const struct {

@@ -11,8 +11,7 @@ namespace {
 
 class ScoreTrackTest : public ::testing::Test {
 protected:
-    void SetUp() override { notarix::ResetSettings(); }
-    void TearDown() override { notarix::ResetSettings(); }
+    void SetUp() override { track.viewSettings = &view; }
 
     CKScorePart* AddPart(int start, int length, uint64_t barFlags = 1) {
         auto* part = new CKScorePart;
@@ -41,6 +40,7 @@ protected:
         return out;
     }
 
+    notarix::ViewSettings view;
     CKMidiStaff staff;
     CKScoreTrack track{&staff};
 };
@@ -253,7 +253,7 @@ TEST_F(ScoreTrackTest, VisiblePartLists) {
     // With trailing silent parts dropped, silent parts before the music stay.
     CKScorePart* d = AddPart(5760, 1920, 0x4000000);
     a->barFlags = 0x4000000;
-    notarix::Settings().lastSleepPartDelete = true;
+    view.lastSleepPartDelete = true;
     track.BuildVisiblePartList(false);
     EXPECT_EQ(a->visibleIndex, 0);
     EXPECT_EQ(b->visibleIndex, 1);

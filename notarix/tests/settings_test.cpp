@@ -27,6 +27,7 @@ void CollectLine(const char* line, void* user) { static_cast<std::string*>(user)
 // space until the host turns zoom off.
 TEST_F(SettingsTest, ZoomStartsOnAndLiftsLargeTextStavesOfManyCourses) {
     std::unique_ptr<CKMidiStaff> staff = testsupport::MakeSmallSong();
+    staff->UseViewSettings(&notarix::Settings());  // as the engine does
     CKScoreTrack* track = testsupport::FirstTrack(*staff);
     track->textSize = 18;
     track->topFactor = 6;

@@ -64,13 +64,13 @@ TEST_F(SongHeaderTest, EmptyBlankOrNullCreditsLeaveOutTheirLabels) {
     song->composer = "null";
     song->singer = " \n ";
     for (const bool labels : {true, false}) {
-        notarix::Settings().headerCredits = labels;
-        notarix::Settings().headerKeyLine = false;
+        scope.view.headerCredits = labels;
+        scope.view.headerKeyLine = false;
         Draw();
         EXPECT_EQ(Texts(), std::vector<std::u16string>{u"Spring"}) << labels;
     }
     song->composer = "Lee";
-    notarix::Settings().headerCredits = true;
+    scope.view.headerCredits = true;
     Draw();
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"작곡", u"Lee"}));
     const auto texts = Records(list, kNoteItemText);
@@ -88,7 +88,7 @@ TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
     song->composer = "Lee";
     song->singer = "Park";
     for (const auto& c : cases) {
-        notarix::Settings().lyricLang = c.language;
+        scope.view.lyricLang = c.language;
         Draw();
         const auto texts = Records(list, kNoteItemText);
         ASSERT_EQ(texts.size(), 1u + 3 + 3 + 1) << c.language;
@@ -105,8 +105,8 @@ TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
 TEST_F(SongHeaderTest, ACreditIsOneLineWithSingleAmpersands) {
     song->maker = "Tom && Jerry";
     song->singer = "Ann\nand Bob";
-    notarix::Settings().headerCredits = false;
-    notarix::Settings().headerKeyLine = false;
+    scope.view.headerCredits = false;
+    scope.view.headerKeyLine = false;
     Draw();
     const auto texts = Records(list, kNoteItemText);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Spring", u"Tom & Jerry", u"Ann and Bob"}));
@@ -143,7 +143,7 @@ TEST_F(SongHeaderTest, ATallTitlePushesTheBlockDown) {
     std::vector<std::string> lines;
     CKMidiStaff::SplitTitleLines(song->title->c_str(), &lines);
     ASSERT_EQ(lines.size(), 3u);
-    notarix::Settings().headerKeyLine = false;
+    scope.view.headerKeyLine = false;
     Draw();
     const auto texts = Records(list, kNoteItemText);
     ASSERT_GE(texts.size(), 3u);
@@ -156,7 +156,7 @@ TEST_F(SongHeaderTest, ATallTitlePushesTheBlockDown) {
 }
 
 TEST_F(SongHeaderTest, KeyLineFromTheKeyMarkerOrTheSongKey) {
-    notarix::Settings().headerCredits = false;
+    scope.view.headerCredits = false;
     song->keyMap->entries.front()->keyCount = 2;
     Draw();
     EXPECT_TRUE(Has(u"Key = D"));
@@ -170,7 +170,7 @@ TEST_F(SongHeaderTest, KeyLineFromTheKeyMarkerOrTheSongKey) {
             EXPECT_EQ(r.x[0], 100);
             EXPECT_EQ(r.y[0], H + P + C + (K - 20) / 2);
         }
-    notarix::Settings().headerKeyLine = false;
+    scope.view.headerKeyLine = false;
     Draw();
     EXPECT_FALSE(Has(u"Key = Em"));
 }
@@ -187,7 +187,7 @@ TEST_F(SongHeaderTest, MetronomeMarkAndTempoText) {
     const auto glyphs = Records(list, kNoteItemGlyph);
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_EQ(glyphs[0].text[0], GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter));
-    notarix::Settings().headerMetronome = false;
+    scope.view.headerMetronome = false;
     Draw();
     EXPECT_FALSE(Has(u"="));
     EXPECT_TRUE(Has(u"Allegro"));
@@ -226,7 +226,7 @@ TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
         layout->printStyle[PrintStyle::CreditLineHeight] = c.credit;
         layout->printStyle[PrintStyle::KeyLineHeight] = c.key;
         song->title = c.songTitle;
-        notarix::Settings().headerCredits = c.labels;
+        scope.view.headerCredits = c.labels;
         Draw();
         const int origin = layout->printStyle[PrintStyle::HeaderHeight];
         EXPECT_GE(origin, 280) << c.what;

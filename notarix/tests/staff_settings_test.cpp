@@ -50,6 +50,7 @@ class VisibilityTest : public StaffSettingsTest {
 protected:
     void SetUp() override {
         staff = MakeSmallSong();
+        scope.Use(*staff);
         AddTrackLike(*staff, *FirstTrack(*staff));
         AddTrackLike(*staff, *FirstTrack(*staff));
     }
@@ -94,10 +95,23 @@ TEST_F(VisibilityTest, VisibleTrackFillsCurrentSlots) {
     staff->SetVisibleTracks(nullptr, -1);
     staff->VisibleTrack(0);
     staff->VisibleTrack(1);
-    EXPECT_EQ(CurrentTrack(0), staff->tracks[0].get());
-    EXPECT_EQ(CurrentTrack(1), staff->tracks[1].get());
+    EXPECT_EQ(staff->CurrentTrack(0), staff->tracks[0].get());
+    EXPECT_EQ(staff->CurrentTrack(1), staff->tracks[1].get());
     staff->VisibleTrack(2);
-    EXPECT_EQ(CurrentTrack(1), staff->tracks[1].get());
+    EXPECT_EQ(staff->CurrentTrack(1), staff->tracks[1].get());
+}
+
+// Each staff keeps its own current tracks.
+TEST_F(VisibilityTest, LookupsOfAnotherStaffLeaveTheCurrentTracks) {
+    staff->SetVisibleTracks(nullptr, -1);
+    staff->VisibleTrack(0);
+    auto other = MakeSmallSong();
+    other->auxList = {0};
+    other->VisibleTrack(0);
+    EXPECT_EQ(other->CurrentTrack(0), FirstTrack(*other));
+    EXPECT_EQ(staff->CurrentTrack(0), staff->tracks[0].get());
+    other.reset();
+    EXPECT_EQ(staff->CurrentTrack(0), staff->tracks[0].get());
 }
 
 TEST_F(VisibilityTest, DefaultTracksPreferRapTracks) {
@@ -118,7 +132,7 @@ TEST_F(VisibilityTest, DeleteTracksEmptiesEverything) {
     staff->DeleteTracks();
     EXPECT_TRUE(staff->tracks.empty());
     EXPECT_TRUE(staff->auxList.empty());
-    EXPECT_EQ(CurrentTrack(0), nullptr);
+    EXPECT_EQ(staff->CurrentTrack(0), nullptr);
     EXPECT_EQ(staff->SelectDefaultTracks(), 0);
 }
 

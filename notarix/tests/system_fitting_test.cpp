@@ -19,6 +19,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = measures;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 120, 3}, {120, 120, 3}, {240, 120, 3}, {360, 120, 3}});
         testsupport::ShowAll(*staff);
@@ -145,6 +146,7 @@ TEST_F(SystemFittingTest, ZeroMeasureLimitIsIgnored) {
     EXPECT_EQ(notarix::Settings().maxMeasuresPerLine, 5);
     NX_SetMaxPartCnt(3);
     MakeSong(6, 1000);
+    staff->UseViewSettings(&notarix::Settings());
     ASSERT_EQ(staff->partLen->Arrange(nullptr), 1);
     EXPECT_EQ(track->systemStarts, (std::vector<int>{0, 3}));
 }

@@ -22,6 +22,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = 12;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 240, 6}, {240, 240, 6}});
         testsupport::ShowAll(*staff);
@@ -74,8 +75,8 @@ TEST_F(SystemsAndPagesTest, PrintPageSizes) {
 }
 
 TEST_F(SystemsAndPagesTest, AutomaticCoursesAreFewCourses) {
-    notarix::Settings().autoCourses = true;
-    notarix::Settings().courseFit[0] = notarix::Settings().courseFit[1] = false;
+    scope.view.autoCourses = true;
+    scope.view.courseFit[0] = scope.view.courseFit[1] = false;
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     EXPECT_TRUE(staff->layout.layoutFlags & StaffLayout::kFewCourses);
     EXPECT_FALSE(staff->layout.layoutFlags & StaffLayout::kManyCourses);
@@ -111,7 +112,7 @@ TEST_F(SystemsAndPagesTest, HugeHostSizesStayBounded) {
 
 TEST_F(SystemsAndPagesTest, ZeroSystemHeightGivesOneCourse) {
     staff->SetVisibleTracks(nullptr, 0);
-    notarix::Settings().autoCourses = true;
+    scope.view.autoCourses = true;
     staff->layout.viewWidth = 1262;
     staff->layout.viewHeight = 695;
     staff->LayoutPages(2, 0, 0, 0);
@@ -144,7 +145,7 @@ TEST_F(SystemsAndPagesTest, TrailingSleepPartsAreDropped) {
             line->kind = CKScoreNoteLine::kRest | CKScoreNoteLine::kMeasureRest;
         }
     }
-    notarix::Settings().lastSleepPartDelete = true;
+    scope.view.lastSleepPartDelete = true;
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     EXPECT_EQ(track->visibleParts.size(), 9u);
     EXPECT_EQ(staff->layout.visiblePartCount, 9);
@@ -216,6 +217,7 @@ TEST_F(SystemsAndPagesTest, PrintRangeSplitShowsTheMeasuresOfTheRange) {
         EXPECT_EQ(track->visibleParts, c.parts) << c.start << ".." << c.end;
         if (c.parts.empty()) {
             NoteItemList page;
+            scope.Use(page);
             for (const notarix::PrintPage& p : notarix::ComputePrintPages(*staff)) {
                 const ItemBox rect{0, p.start - staff->layout.topMargin, 2480, p.start + p.height};
                 staff->DrawPrintPage(&page, &page, 0, &rect);
@@ -337,6 +339,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = 40;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 480, 11}});
         for (auto& line : track->noteLines[0]) line->hasLyric = 1;
@@ -435,20 +438,21 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
         track->parts[10]->barFlags |= 0x40;  // group A
         track->parts[5]->barFlags |= 0x40;   // group A, but the second pass of measure 1
         staff->gradeMarkGroups = c.groups;
-        ResetCurrentTracks();
+        staff->ResetCurrentTracks();
         CKRelayoutPass pass(staff.get());
         pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
         pass.JoinRepeatRuns();
         EXPECT_EQ(track->visibleParts, c.parts) << c.groups;
         EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 0) << c.groups;
         EXPECT_EQ(track->parts[0]->repeatCount, 4) << c.groups;
-        EXPECT_EQ(CurrentTrack(0), track) << c.groups;
+        EXPECT_EQ(staff->CurrentTrack(0), track) << c.groups;
     }
 }
 
 TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {
     testsupport::LayoutTestScope scope;
     auto staff = testsupport::MakeSmallSong();
+    scope.Use(*staff);
     CKScoreTrack* track = FirstTrack(*staff);
     testsupport::AddLines(*track, 0, 0, {{0, 480, 11, CKScoreNoteLine::kRest | CKScoreNoteLine::kMeasureRest}});
     testsupport::AddLines(*track, 1, 0, {{0, 480, 11}});

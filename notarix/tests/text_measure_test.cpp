@@ -26,15 +26,13 @@ const char kNanumGothic[] = "\xEB\x82\x98\xEB\x88\x94\xEA\xB3\xA0\xEB\x94\x95"; 
 class TextMeasureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        notarix::ResetSettings();
         ClearGlyphSizeCache();
         list.font = &holder;
+        list.viewSettings = &view;
     }
-    void TearDown() override {
-        notarix::ResetSettings();
-        ClearGlyphSizeCache();
-    }
+    void TearDown() override { ClearGlyphSizeCache(); }
     void UseFont(const LOGFONTA& font) { holder.SetLogFont(&font); }
+    notarix::ViewSettings view;
     FontHolder holder;
     NoteItemList list;
 };
@@ -75,10 +73,10 @@ TEST_F(TextMeasureTest, FontIdsByFace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
-        notarix::ResetSettings();
-        if (c.chordFace) notarix::StoreFaceName(notarix::Settings().chordFontFace, c.chordFace);
-        if (c.lyricFace) notarix::StoreFaceName(notarix::Settings().lyricFontFace, c.lyricFace);
-        EXPECT_EQ(FontIdForFace(c.face), c.id);
+        view = notarix::ViewSettings{};
+        if (c.chordFace) notarix::StoreFaceName(view.chordFontFace, c.chordFace);
+        if (c.lyricFace) notarix::StoreFaceName(view.lyricFontFace, c.lyricFace);
+        EXPECT_EQ(FontIdForFace(c.face, view), c.id);
         UseFont(MakeFont(c.face, 12));
         int id = -1;
         list.CurrentFontId(&id, nullptr, nullptr);
@@ -138,6 +136,7 @@ TEST_F(TextMeasureTest, TextMetrics) {
 
 TEST_F(TextMeasureTest, CallbackArgumentsAndTextFontsAreNotCached) {
     testsupport::FakeMeasurer measurer;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
     UseFont(MakeFont("Batang", -18, 700, 1));
     EXPECT_EQ(list.TextExtentUtf8("abc"), (TextExtentSize{30, 20}));
     EXPECT_EQ(list.TextExtent(u"abc"), (TextExtentSize{30, 20}));
@@ -150,6 +149,7 @@ TEST_F(TextMeasureTest, CallbackArgumentsAndTextFontsAreNotCached) {
 
 TEST_F(TextMeasureTest, GlyphSizesAreCachedPerMeasurerUnitAndSize) {
     testsupport::FakeMeasurer measurer;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
     UseFont(MakeFont("GLYVANT Virellan", 30, 700));
     EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{10, 20}));
     measurer.Sizes().glyphWidth = 99;
@@ -167,15 +167,16 @@ TEST_F(TextMeasureTest, GlyphSizesAreCachedPerMeasurerUnitAndSize) {
         *h = 8;
         return 0;
     };
-    notarix::Settings().textMeasureCallback = printer;
+    view.textMeasureCallback = printer;
     EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{7, 8}));
-    notarix::Settings().textMeasureCallback = &testsupport::FakeMeasure;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
     EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{99, 20}));
     EXPECT_EQ(measurer.Calls().size(), 3u);
 }
 
 TEST_F(TextMeasureTest, MeasureGlyphAnswersWidthLessOne) {
     testsupport::FakeMeasurer measurer;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
     measurer.Sizes().glyphWidth = 14;
     measurer.Sizes().glyphHeight = 25;
     UseFont(MakeFont("GLYVANT Virellan", 30));

@@ -13,9 +13,9 @@ namespace {
 
 class TiesRangeTest : public ::testing::Test {
 protected:
-    void SetUp() override { notarix::ResetSettings(); }
-    void TearDown() override { notarix::ResetSettings(); }
+    void SetUp() override { staff->UseViewSettings(&view); }
 
+    notarix::ViewSettings view;
     std::unique_ptr<CKMidiStaff> staff = testsupport::MakeSmallSong();
     CKScoreTrack& track = *testsupport::FirstTrack(*staff);
     testsupport::NoteLineBuilder build{track};
@@ -100,7 +100,7 @@ TEST_F(TiesRangeTest, HeightPresetValues) {
     track.ApplyHeightPreset(0, false);  // keeps the preset whose height fits the text size
     EXPECT_EQ(track.heightPreset, 5);
 
-    notarix::Settings().courseFit[0] = false;
+    view.courseFit[0] = false;
     track.printLyrics = 1;
     track.ApplyHeightPreset(0, true);
     EXPECT_EQ(track.textSize, 12);

@@ -22,6 +22,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = 8;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 120, 3}, {120, 120, 3}, {240, 240, 6}});
         testsupport::ShowAll(*staff);
@@ -174,6 +175,7 @@ TEST_F(TrackLayoutTest, BeamSlopeNeedsAtMostTwoBeams) {
 // Head widths measure the glyph the drawing writes: the rest of the value, the fret number.
 TEST_F(TrackLayoutTest, HeadWidthMeasuresTheDrawnGlyph) {
     NoteItemList list;
+    scope.Use(list);
     list.font = &staff->layout.fonts[0];
     CKScoreNoteLine* line = track->GetNoteLine(track->GetVisiblePart(0)->firstLine[0], 0);
     const auto measured = [&]() -> char16_t {

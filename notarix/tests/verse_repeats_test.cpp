@@ -47,6 +47,7 @@ protected:
         testsupport::SmallSongOptions options;
         options.measures = 40;
         staff = testsupport::MakeSmallSong(options);
+        scope.Use(*staff);
         track = testsupport::FirstTrack(*staff);
         testsupport::FillAllParts(*track, {{0, 480, 11}});
         for (auto& line : track->noteLines[0]) line->hasLyric = 1;

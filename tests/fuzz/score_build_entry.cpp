@@ -40,14 +40,15 @@ void CheckTrack(const CKScoreTrack& track, const ScoreData& song) {
 }
 
 void Build(const uint8_t* data, size_t size, bool pianoMode) {
-    notarix::ResetSettings();
-    notarix::Settings().pianoMode = pianoMode;
+    notarix::ViewSettings view;
+    view.pianoMode = pianoMode;
     CMidiStreamEx stream;
     MidiFileStream file;
     if (!file.OpenMemory(data, size)) return;
     MidiArchive archive(&file, 1);
     if (stream.Load(&archive, 3) != 0) return;
     CKMidiStaff staff;
+    staff.UseViewSettings(&view);
     staff.Initialize(1u);
     const int result = staff.LoadMidiStream(&stream);
     Check((result == 1) == (staff.scoreData != nullptr), "load result and song data");
@@ -71,6 +72,5 @@ void Build(const uint8_t* data, size_t size, bool pianoMode) {
 int FuzzScoreBuild(const uint8_t* data, size_t size) {
     Build(data, size, false);
     Build(data, size, true);
-    notarix::ResetSettings();
     return 0;
 }

@@ -41,6 +41,7 @@ void FillAllParts(CKBaseTrack& track, const std::vector<LineShape>& lines) {
 
 CKScoreTrack* AddTrackLike(CKMidiStaff& staff, const CKScoreTrack& model) {
     auto* track = new CKScoreTrack(&staff);
+    track->viewSettings = staff.viewSettings;
     staff.tracks.emplace_back(track);
     for (const auto& from : model.parts) {
         auto* part = new CKScorePart;
@@ -69,13 +70,10 @@ void ShowAll(CKMidiStaff& staff, int textSize) {
 LayoutTestScope::LayoutTestScope() {
     notarix::ResetSettings();
     notarix::Settings().textMeasureCallback = &FakeMeasure;
-    ResetCurrentTracks();
+    view.textMeasureCallback = &FakeMeasure;
     LoadFixtureGlyphs();
 }
 
-LayoutTestScope::~LayoutTestScope() {
-    ResetCurrentTracks();
-    notarix::ResetSettings();
-}
+LayoutTestScope::~LayoutTestScope() { notarix::ResetSettings(); }
 
 }  // namespace testsupport

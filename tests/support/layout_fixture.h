@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layout/midi_staff.h"
+#include "layout/note_item_list.h"
 #include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
 #include "tests/support/song_fixture.h"
@@ -35,14 +36,19 @@ CKScoreTrack* AddTrackLike(CKMidiStaff& staff, const CKScoreTrack& model);
 // Shows every track, builds the visible parts and sets text sizes so that heights exist.
 void ShowAll(CKMidiStaff& staff, int textSize = 18);
 
-// Process-wide values reset, glyph tables and a fake measurer installed for the test.
+// Process-wide values reset, glyph tables and a fake measurer installed for the test, and view
+// settings that measure with it.
 class LayoutTestScope {
 public:
     LayoutTestScope();
     ~LayoutTestScope();
     LayoutTestScope(const LayoutTestScope&) = delete;
     LayoutTestScope& operator=(const LayoutTestScope&) = delete;
+    // Points the staff and its tracks, or the list, at view.
+    void Use(CKMidiStaff& staff) { staff.UseViewSettings(&view); }
+    void Use(NoteItemList& list) { list.viewSettings = &view; }
     FakeMeasurer measurer;
+    notarix::ViewSettings view;
 };
 
 }  // namespace testsupport

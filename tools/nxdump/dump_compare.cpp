@@ -130,6 +130,7 @@ bool DumpEdit(DumpContext& ctx, CKMidiStaff& staff) {
     auto recording = LoadStream(options.editFile, ctx.loadMode, &ctx.error);
     if (!recording) return false;
     CKMidiStaff played;
+    played.UseViewSettings(staff.viewSettings);
     played.Initialize(1u);
     if (played.LoadMidiStream(recording.get()) == 0) {
         ctx.error = "cannot build a score from " + options.editFile;

@@ -36,7 +36,7 @@ bool DumpFont(DumpContext& ctx) {
     MusicFontNames names;
     GlyphIndexError error = GlyphIndexError::None;
     Json::Value font;
-    if (!LoadGlyphIndex(&names, &error)) {
+    if (!LoadGlyphIndex(notarix::Settings(), &names, &error)) {
         font["loaded"] = false;
         font["error"] = GlyphIndexErrorText(error);
         ctx.root["font"] = font;
@@ -57,7 +57,7 @@ bool DumpFont(DumpContext& ctx) {
 bool DumpFontIds(DumpContext& ctx) {
     if (Chosen().faces.empty()) return true;
     Json::Value ids(Json::objectValue);
-    for (const std::string& face : Chosen().faces) ids[face] = FontIdForFace(face.c_str());
+    for (const std::string& face : Chosen().faces) ids[face] = FontIdForFace(face.c_str(), notarix::Settings());
     ctx.root["fontIds"] = ids;
     return true;
 }

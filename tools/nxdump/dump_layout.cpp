@@ -234,6 +234,7 @@ bool DumpLayout(DumpContext& ctx) {
     if (!ctx.stream) return nothing();
     UseFixedMeasurer();
     CKMidiStaff staff;
+    staff.UseViewSettings(&notarix::Settings());
     staff.Initialize(1u);
     if (!staff.LoadMusicFont() || staff.LoadMidiStream(ctx.stream.get()) == 0) return nothing();
     if (c.tracksGiven) staff.SetVisibleTracks(c.tracks.data(), static_cast<int>(c.tracks.size()));

@@ -54,6 +54,7 @@ bool PageArgument(const std::vector<std::string>& args, int* value, std::string*
 Json::Value OnePage(CKMidiStaff& staff, bool print, int number, const PageChoices& c) {
     Json::Value page;
     NoteItemList list, wipe, third;
+    for (NoteItemList* each : {&list, &wipe, &third}) each->viewSettings = staff.viewSettings;
     int time = -1;
     if (print) {
         const std::vector<notarix::PrintPage> pages = notarix::ComputePrintPages(staff);

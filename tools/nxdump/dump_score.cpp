@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "score/expression_text.h"
 #include "score/score_note.h"
@@ -109,7 +110,10 @@ bool MarkupOption(DumpContext&, const std::vector<std::string>& args, std::strin
         (at.size() == 2 && !ParseNumber(at[1], 0, 0x7FFFFFFFL, &tick, error)))
         return false;
     MarkupDump& dump = Markup();
-    if (!dump.track) dump.track = std::make_unique<CKScoreTrack>(&dump.staff);
+    if (!dump.track) {
+        dump.track = std::make_unique<CKScoreTrack>(&dump.staff);
+        dump.track->viewSettings = &notarix::Settings();
+    }
     dump.track->AddMarkupEvent(static_cast<int>(tick), static_cast<int>(data1), static_cast<int>(type),
                                static_cast<int>(data2));
     return true;

@@ -10,7 +10,7 @@ namespace nxdump {
 namespace {
 
 Json::Value SettingsJson() {
-    const notarix::EngineSettings& s = notarix::Settings();
+    const notarix::ViewSettings& s = notarix::Settings();
     Json::Value out;
     out["zoomMode"] = s.zoomMode ? 1 : 0;
     out["autoCourses"] = s.autoCourses ? 1 : 0;

@@ -22,7 +22,7 @@ bool IntChoice(const std::vector<std::string>& args, int* value, std::string* er
 
 // The process-wide values that NX_SetPianoMode(1) sets.
 void UsePianoMode() {
-    notarix::EngineSettings& s = notarix::Settings();
+    notarix::ViewSettings& s = notarix::Settings();
     s.chordLetterSpacing = 1.2;
     s.pianoMode = true;
     s.headerMetronome = false;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "midi/midi_stream_ex.h"
 #include "tools/nxdump/nxdump.h"
@@ -11,6 +12,7 @@ CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&
     ctx.staffTried = true;
     if (!ctx.stream) return nullptr;
     auto staff = std::make_shared<CKMidiStaff>();
+    staff->UseViewSettings(&notarix::Settings());
     staff->Initialize(1u);
     if (prepare) prepare(*staff);
     if (staff->LoadMidiStream(ctx.stream.get()) == 0) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/print_pages.h"
 #include "engine/relayout.h"
+#include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "midi/midi_archive.h"
@@ -47,6 +48,7 @@ void CopyItems(const NoteItemList& list, DrawnPage* out) {
 
 bool LoadNotationFont(std::string* fontPath, std::string* error) {
     CKMidiStaff staff;
+    staff.UseViewSettings(&notarix::Settings());
     if (!staff.LoadMusicFont()) {
         *error = "cannot load GLYVANTA.ttf and GLYVANTA.idx from the font folder (--font-dir) or ttf/ beside libnotarix.so";
         return false;
@@ -59,6 +61,7 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
     const std::unique_ptr<CMidiStreamEx> stream = LoadStream(request.midiPath, error);
     if (!stream) return false;
     CKMidiStaff staff;
+    staff.UseViewSettings(&notarix::Settings());
     staff.Initialize(1u);
     if (!staff.LoadMusicFont() || staff.LoadMidiStream(stream.get()) == 0) {
         *error = request.midiPath + " holds no song the engine can notate";
@@ -75,6 +78,7 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
     staff.layout.maxWidth = request.maxWidth;
     staff.layout.maxHeight = request.maxHeight;
     NoteItemList list;
+    list.viewSettings = staff.viewSettings;
     if (request.print) {
         staff.layout.layoutFlags = StaffLayout::kPrint;
         staff.SetPrintLayout(0, 0, 1, 0, 3, 1);
@@ -101,6 +105,7 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
         return false;
     }
     NoteItemList wipe, third;
+    wipe.viewSettings = third.viewSettings = staff.viewSettings;
     staff.DrawPage(time, &list, &wipe, &third, nullptr);
     CopyItems(list, out);
     out->time = time;
