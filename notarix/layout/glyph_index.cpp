@@ -8,10 +8,6 @@
 #include "engine/settings.h"
 #include "midi/text_encoding.h"
 
-GlyphTable SymbolGlyphTable = {};
-GlyphTable NoteGlyphTable = {};
-GlyphTable TextGlyphTable = {};
-
 namespace {
 
 constexpr size_t kMagicBytes = 8;

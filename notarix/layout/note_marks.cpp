@@ -7,7 +7,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
-#include "layout/note_line_lookup.h"
+#include "score/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/expression_text.h"
 #include "score/score_marks.h"

@@ -7,6 +7,8 @@
 
 #include "notarix.h"
 
+struct StaffLayout;
+
 struct TextExtentSize {
     int32_t width = 0;
     int32_t height = 0;
@@ -44,6 +46,12 @@ constexpr const char kMusicFontFace[] = "GLYVANT Virellan";
 // Font id of a UTF-8 face name, compared in code page 949 with the fixed names and the
 // lyric and chord faces of the engine settings.
 int FontIdForFace(const char* face);
+
+// Width of a UTF-8 text in a font slot of the layout; 0 without a measurer or font.
+int MeasureInFontSlot(const StaffLayout& layout, int slot, const char* text);
+
+// Width of one notation glyph in a font slot; 0 for code 0.
+int MeasureGlyphInFontSlot(const StaffLayout& layout, int slot, uint16_t code);
 
 // Empties the notation glyph size cache (done when the engine object is created).
 void ClearGlyphSizeCache();

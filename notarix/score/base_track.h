@@ -6,19 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "layout/text_measure.h"
 #include "score/score_event.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
 
-class CKMidiStaff;
 class CKScoreTrack;
+class CKStaffModel;
 class NoteItemList;
 class ScoreData;
 struct ItemBox;
 struct StaffLayout;
+struct TextExtentSize;
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
@@ -395,7 +395,7 @@ public:
                               CKScoreNoteLine* line, int p);
 
 
-    CKMidiStaff* staff = nullptr;
+    CKStaffModel* staff = nullptr;
     std::vector<std::unique_ptr<CKScorePart>> parts;
     std::vector<std::unique_ptr<CKScoreEvent>> events;
     std::vector<std::unique_ptr<CKScoreNote>> notes;

@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "engine/settings.h"
-#include "layout/midi_staff.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "layout/note_line_lookup.h"
+#include "score/note_line_lookup.h"
 
-CKScoreTrack::CKScoreTrack(CKMidiStaff* owner) {
+CKScoreTrack::CKScoreTrack(CKStaffModel* owner) {
     staff = owner;
     printLyrics = 0;
 }
