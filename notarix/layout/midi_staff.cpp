@@ -186,6 +186,8 @@ CKMngLude* CKMidiStaff::GetLudeManager() {
     return scoreData->ludes.get();
 }
 
+const TickSpacing* CKMidiStaff::Spacing() const { return partLen.get(); }
+
 int CKMidiStaff::ArrangeGradeView(void* lists, int* result) {
     layout.arrangedSize = 0;
     layout.spacingMode = 1;

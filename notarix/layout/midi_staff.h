@@ -86,7 +86,7 @@ public:
     int SelectDefaultTracks();
     int VisibleTrackCount(bool pairedHalf) const override;
     CKScoreTrack* VisibleTrack(int i) const override;
-    const CKMngPartLen* Spacing() const override { return partLen.get(); }
+    const TickSpacing* Spacing() const override;
     bool HasRap2Source() const;
     bool IsLargeCourseLayout() const;
     CKMngLude* GetLudeManager();

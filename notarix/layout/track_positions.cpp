@@ -1,11 +1,10 @@
-// Layout: a track's x through the measure spacing, y on the current track, and glyph and text widths.
+// Layout: a track's y on the current track, its signature widths and its glyph and text widths.
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
-#include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
 #include "layout/text_measure.h"
 #include "midi/mng_lyric.h"
@@ -32,43 +31,21 @@ constexpr int kTabWideLastValue = 12;
 
 }  // namespace
 
-float CKBaseTrack::GetTickOffsetX(int tick, const CKScorePart* part) const {
-    const CKMngPartLen* spacing = staff ? staff->Spacing() : nullptr;
-    return spacing ? spacing->TickToX(part, tick, this) : 0.0f;
-}
-
-float CKBaseTrack::GetTickXFloat(const CKScorePart* part, int tick, int) const {
-    if (part == nullptr) return 0;
-    const CKMngPartLen* spacing = staff ? staff->Spacing() : nullptr;
-    if (spacing == nullptr) return part->GetXAtFraction(0, part->naturalWidth);
-    const float mapWidth = spacing->TickToX(part, part->startTick + part->length, this);
-    return part->GetXAtFraction(spacing->TickToX(part, tick, this), mapWidth);
-}
-
-int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
-    if (visibleParts.empty() || page == nullptr || !(page->layoutFlags & StaffLayout::kScreen)) return 0;
-    const int systems = std::max<int>(1, static_cast<int>(systemStarts.size()));
-    int system = GetSystemAtY(y);
-    if (systemTops.empty())
-        system = page->systemHeight > 0 ? (y - page->topMargin) / page->systemHeight : 0;
-    system = std::clamp(system, 0, systems - 1);
-    int first = 0, next = 0;
-    GetSystemPartRange(system, &first, &next);
-    const CKScorePart* part = GetVisiblePart(first);
-    for (int v = first; v < next; ++v) {
-        part = GetVisiblePart(v);
-        if (x < part->x + part->width) break;
+void CKBaseTrack::SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey, bool forceTime) {
+    if (part == nullptr || layout == nullptr) return;
+    part->keySigWidth = 0;
+    if (part->keyStart || forceKey) {
+        if (part->keySig != 0) {
+            part->keySigWidth = GetKeySigWidth(layout, part->keySig, false);
+        } else if (!forceTime && part->visibleIndex > 0) {
+            const CKScorePart* previous = GetVisiblePart(part->visibleIndex - 1);
+            if (previous != nullptr && previous->keySig != 0)
+                part->keySigWidth = GetKeySigWidth(layout, previous->keySig, true);
+        }
     }
-    if (part == nullptr) return 0;
-    const int d = x - part->x;
-    if (d >= part->width) return part->startTick + part->length - 1;
-    if (d > 0) {
-        const CKMngPartLen* spacing = staff ? staff->Spacing() : nullptr;
-        // The spacing measures from the lead-in; GetTickX also counts the signatures.
-        const int content = x - part->timeSigWidth - part->keySigWidth;
-        return part->startTick + (spacing ? spacing->XToTick(content, part, this) : 0);
-    }
-    return part->startTick + 1;
+    const int timeRoom = std::max(0, layout->staffSizeCopy4 + layout->staffSize2x + layout->staffSizeCopy5);
+    part->timeSigWidth = part->meterStart || forceTime ? timeRoom : 0;
+    part->clefChangeWidth = part->clefChange ? std::max(0, layout->staffSizeCopy1 + layout->staffSize3x) : 0;
 }
 
 int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const {

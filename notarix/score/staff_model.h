@@ -9,8 +9,8 @@
 #include "midi/midi_core.h"
 #include "score/staff_layout.h"
 
-class CKMngPartLen;
 class CKScoreTrack;
+class TickSpacing;
 
 // The staff as its tracks see it; the layout's staff object derives from it.
 class CKStaffModel : public CKMidiCore {
@@ -22,7 +22,7 @@ public:
     // The i-th shown track, null out of range.
     virtual CKScoreTrack* VisibleTrack(int i) const = 0;
     // The measure spacing of the layout; null without one.
-    virtual const CKMngPartLen* Spacing() const = 0;
+    virtual const TickSpacing* Spacing() const = 0;
 
     bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
 

@@ -8,6 +8,7 @@
 #include "score/base_track.h"
 #include "score/item_box.h"
 #include "score/staff_model.h"
+#include "score/tick_spacing.h"
 
 namespace {
 
@@ -190,7 +191,22 @@ namespace {
 constexpr int kCursorLeadFraction = 12;
 constexpr int kWipeSearchLines = 20;
 
+const TickSpacing* SpacingOf(const CKStaffModel* staff) { return staff ? staff->Spacing() : nullptr; }
+
 }  // namespace
+
+float CKBaseTrack::GetTickOffsetX(int tick, const CKScorePart* part) const {
+    const TickSpacing* spacing = SpacingOf(staff);
+    return spacing ? spacing->TickToX(part, tick, this) : 0.0f;
+}
+
+float CKBaseTrack::GetTickXFloat(const CKScorePart* part, int tick, int) const {
+    if (part == nullptr) return 0;
+    const TickSpacing* spacing = SpacingOf(staff);
+    if (spacing == nullptr) return part->GetXAtFraction(0, part->naturalWidth);
+    const float mapWidth = spacing->TickToX(part, part->startTick + part->length, this);
+    return part->GetXAtFraction(spacing->TickToX(part, tick, this), mapWidth);
+}
 
 int CKBaseTrack::GetTickX(const CKScorePart* part, int tick) const {
     if (part == nullptr) return 0;
@@ -199,21 +215,30 @@ int CKBaseTrack::GetTickX(const CKScorePart* part, int tick) const {
     return static_cast<int>(offset) + part->x + part->timeSigWidth + part->keySigWidth + part->leadIn;
 }
 
-void CKBaseTrack::SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey, bool forceTime) {
-    if (part == nullptr || layout == nullptr) return;
-    part->keySigWidth = 0;
-    if (part->keyStart || forceKey) {
-        if (part->keySig != 0) {
-            part->keySigWidth = GetKeySigWidth(layout, part->keySig, false);
-        } else if (!forceTime && part->visibleIndex > 0) {
-            const CKScorePart* previous = GetVisiblePart(part->visibleIndex - 1);
-            if (previous != nullptr && previous->keySig != 0)
-                part->keySigWidth = GetKeySigWidth(layout, previous->keySig, true);
-        }
+int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
+    if (visibleParts.empty() || page == nullptr || !(page->layoutFlags & StaffLayout::kScreen)) return 0;
+    const int systems = std::max<int>(1, static_cast<int>(systemStarts.size()));
+    int system = GetSystemAtY(y);
+    if (systemTops.empty())
+        system = page->systemHeight > 0 ? (y - page->topMargin) / page->systemHeight : 0;
+    system = std::clamp(system, 0, systems - 1);
+    int first = 0, next = 0;
+    GetSystemPartRange(system, &first, &next);
+    const CKScorePart* part = GetVisiblePart(first);
+    for (int v = first; v < next; ++v) {
+        part = GetVisiblePart(v);
+        if (x < part->x + part->width) break;
     }
-    const int timeRoom = std::max(0, layout->staffSizeCopy4 + layout->staffSize2x + layout->staffSizeCopy5);
-    part->timeSigWidth = part->meterStart || forceTime ? timeRoom : 0;
-    part->clefChangeWidth = part->clefChange ? std::max(0, layout->staffSizeCopy1 + layout->staffSize3x) : 0;
+    if (part == nullptr) return 0;
+    const int d = x - part->x;
+    if (d >= part->width) return part->startTick + part->length - 1;
+    if (d > 0) {
+        const TickSpacing* spacing = SpacingOf(staff);
+        // The spacing measures from the lead-in; GetTickX also counts the signatures.
+        const int content = x - part->timeSigWidth - part->keySigWidth;
+        return part->startTick + (spacing ? spacing->XToTick(content, part, this) : 0);
+    }
+    return part->startTick + 1;
 }
 
 int CKBaseTrack::GetWipeArea(const StaffLayout* layout, int system, int voiceIndex, int playTick,
