@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/notarix_engine.h"
+#include "layout/text_measure.h"
 #include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/font_holder.h"
+#include "score/font_holder.h"
 #include "notarix.h"
 
 class CKMidiStaff;

@@ -147,9 +147,9 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
     lastChordEndX = x + GetLineSpace();
 
     int span = 0;
-    if (staff->partLen) {
+    if (staff->Spacing()) {
         const int endX = x + ox - measure->timeSigWidth - measure->keySigWidth;
-        const int64_t endTick = int64_t{measure->startTick} + staff->partLen->XToTick(endX, measure, this);
+        const int64_t endTick = int64_t{measure->startTick} + staff->Spacing()->XToTick(endX, measure, this);
         span = static_cast<int>(std::clamp<int64_t>(endTick - tick, 0, INT32_MAX));
     }
     chord->drawnSpan = span;

@@ -7,10 +7,6 @@
 
 #include "midi/text_encoding.h"
 
-GlyphTable SymbolGlyphTable = {};
-GlyphTable NoteGlyphTable = {};
-GlyphTable TextGlyphTable = {};
-
 namespace {
 
 constexpr size_t kMagicBytes = 8;

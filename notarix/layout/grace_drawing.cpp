@@ -5,7 +5,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
-#include "layout/note_line_lookup.h"
+#include "score/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"

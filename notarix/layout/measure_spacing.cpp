@@ -8,6 +8,7 @@
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/text_measure.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"

@@ -29,12 +29,6 @@ void SetPrintFace(PrintFontSetting& font, int increase) {
 
 }  // namespace
 
-CKScoreTrack* CKMidiStaff::CurrentTrack(int slot) const {
-    return slot == 0 || slot == 1 ? currentTracks[slot] : nullptr;
-}
-
-void CKMidiStaff::ResetCurrentTracks() { currentTracks[0] = currentTracks[1] = nullptr; }
-
 void CKMidiStaff::ForgetCurrentTracks() {
     for (CKScoreTrack*& slot : currentTracks)
         for (const auto& track : tracks)
@@ -189,6 +183,8 @@ CKMngLude* CKMidiStaff::GetLudeManager() {
     if (!scoreData->ludes) scoreData->ludes = std::make_unique<CKMngLude>(scoreData.get());
     return scoreData->ludes.get();
 }
+
+const TickSpacing* CKMidiStaff::Spacing() const { return partLen.get(); }
 
 int CKMidiStaff::ArrangeGradeView(void* lists, int* result) {
     layout.arrangedSize = 0;

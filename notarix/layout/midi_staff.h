@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "layout/glyph_index.h"
-#include "layout/staff_layout.h"
 #include "score/base_track.h"
-#include "score/view_settings.h"
 #include "midi/midi_core.h"
+#include "score/staff_model.h"
+#include "score/view_settings.h"
 
 class CMidiStream;
 class CKScoreTrack;
@@ -42,7 +42,7 @@ struct KeyMarker {
     int32_t female = 0;
 };
 
-class CKMidiStaff : public CKMidiCore {
+class CKMidiStaff : public CKStaffModel {
 public:
     // Voice flags.
     static constexpr uint32_t kRap1 = 0x8;
@@ -76,11 +76,6 @@ public:
     // One track's notes and notation again, as the rebuild of every track does.
     void RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup);
 
-    // Display settings the engine hands down (not owned); the defaults when unset.
-    const notarix::ViewSettings* viewSettings = nullptr;
-    const notarix::ViewSettings& View() const {
-        return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
-    }
     // Points the staff and every track it holds at the settings.
     void UseViewSettings(const notarix::ViewSettings* settings);
 
@@ -90,14 +85,11 @@ public:
     int SetVisibleTracks(const int* indices, int count);
     int ShowTrack(int i);
     int SelectDefaultTracks();
-    int VisibleTrackCount(bool pairedHalf) const;
+    int VisibleTrackCount(bool pairedHalf) const override;
     // Also remembers the first two shown tracks as the current tracks.
-    CKScoreTrack* VisibleTrack(int i) const;
-    // The first (0) or second (1) shown track of the last lookup; null for other slots.
-    CKScoreTrack* CurrentTrack(int slot) const;
-    void ResetCurrentTracks();
+    CKScoreTrack* VisibleTrack(int i) const override;
+    const TickSpacing* Spacing() const override;
     bool HasRap2Source() const;
-    bool IsHymnLayout() const { return hymnOn != 0 && (hymnKind == 1 || hymnKind == 2); }
     bool IsLargeCourseLayout() const;
     CKMngLude* GetLudeManager();
     int ArrangeGradeView(void* lists, int* result);
@@ -108,9 +100,7 @@ public:
     int LoadMusicFont();
     int FreeMusicFontNames();
 
-    // KEY marker, title lines and lude marks.
-    bool FindKeyMarker(std::string* out) const;
-    bool ParseKeyMarker(bool* outMinor, int32_t* outOriginal, int32_t* outMale, int32_t* outFemale) const;
+    // Title lines and lude marks.
     static void SplitTitleLines(const char* title, std::vector<std::string>* outLines);
     int AddLudeMarks();
 
@@ -179,7 +169,6 @@ public:
     // Song end and last-event ticks from the tracks' event ranges; 0 without tracks.
     int UpdateSongLength();
 
-    std::vector<std::unique_ptr<CKScoreTrack>> tracks;  // in creation order
     int32_t buildMode = 0;
     // When set, the load records every track's pipeline stage calls here, by track index.
     std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;
@@ -205,7 +194,6 @@ public:
     std::unique_ptr<CKMngPartLen> partLen;
     int32_t staffViewMode = -1;
     int32_t rtPlayerMode = 0;
-    StaffLayout layout;
     int32_t layoutRestore[4] = {0, 0, 0, 0};
     uint32_t displayColour3 = 0x464691;
     int32_t scaledBase1 = 0;
@@ -213,27 +201,16 @@ public:
     uint32_t displayColour5 = 0x007D3F;
     uint32_t displayColour6 = 0x0000FF;
     uint32_t fixedColour5 = 0xFF0000;
-    int32_t fontIncrease[3] = {0, 0, 0};
-    int32_t show8va = 1;
     int32_t scaledFlag = 0;
     int32_t scaledBase3 = 10;
-    std::vector<int> courses;
     int32_t headerValue1 = 0;
     int32_t headerValue2 = 0;
-    int32_t hymnOn = 0;
-    int32_t hymnVoice = 0;
-    int32_t hymnKind = 0;
     int32_t recordTrackCount = 0;
     float lyricSizeRate = 1.0f;
     float chordSizeRate = 1.0f;
     int32_t baseDenominator = 0;
-    int32_t guitarTabFret = 0;
-    int32_t ukuleleTabFret = 0;
-    int32_t showSustainPedal = 1;
     int32_t capo = 0;
     int32_t overwritePlay = 0;
-    uint32_t recordColours[3] = {0xFF0000, 0x64C864, 0xFA64FF};
-    int32_t autoCourses = 0;
 
     // Which measures a relayout shows, set by the engine before it: the print range (ms; an end
     // below 0 runs to the song end; printStyle entry 3 turns the split off) and the bar-mark
@@ -241,10 +218,6 @@ public:
     int32_t printRangeStart = 0;
     int32_t printRangeEnd = -1;
     uint32_t gradeMarkGroups = 0;
-
-    // Reset by every full visible-part rebuild: the layout count to 0, the lyric row count to 1.
-    int32_t layoutCount = 0;
-    int32_t lyricRowCount = 1;
 
     // Key words of the loaded song as the engine hands them over after a plain load.
     int32_t keyMode = 0;  // 0 major, else minor
@@ -258,7 +231,6 @@ private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.
     void ForgetCurrentTracks();
-    mutable CKScoreTrack* currentTracks[2] = {nullptr, nullptr};
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
 };

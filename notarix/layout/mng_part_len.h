@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "score/tick_spacing.h"
+
 class CKBaseTrack;
 class CKMidiStaff;
 class CKScoreNoteLine;
@@ -34,7 +36,7 @@ struct MeasureWidthInfo {
 
 using SegmentList = std::vector<std::unique_ptr<PositionSegment>>;
 
-class CKMngPartLen {
+class CKMngPartLen : public TickSpacing {
 public:
     explicit CKMngPartLen(CKMidiStaff* owner) : owner(owner) {}
     virtual ~CKMngPartLen() = default;
@@ -55,10 +57,10 @@ public:
     int BuildSegments(int v, SegmentList* segments) const;
     void ClearSegments();
     const SegmentList* GetSegments(int v) const;
-    float TickToX(const CKScorePart* part, int tick, const CKBaseTrack* track) const;
+    float TickToX(const CKScorePart* part, int tick, const CKBaseTrack* track) const override;
     float LastPositionX(const CKScorePart* part, const CKBaseTrack* track) const;
-    int XToTick(int x, const CKScorePart* part, const CKBaseTrack* track) const;
-    int TextXFromHeadX(int x, int align, int textWidth, int headWidth) const;
+    int XToTick(int x, const CKScorePart* part, const CKBaseTrack* track) const override;
+    int TextXFromHeadX(int x, int align, int textWidth, int headWidth) const override;
     int HeadXFromTextX(int x, int align, int textWidth, int headWidth) const;
 
     // Fitting into systems.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "layout/note_item_list.h"
-#include "layout/staff_layout.h"
+#include "score/staff_layout.h"
 #include "score/score_track.h"
 
 namespace notedrawing {

@@ -6,28 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "layout/font_holder.h"
 #include "layout/text_measure.h"
 #include "midi/sync.h"
 #include "notarix.h"
+#include "score/font_holder.h"
+#include "score/item_box.h"
 #include "score/view_settings.h"
 
 struct NoteItemPen {
     int32_t style;
     int32_t width;
     uint32_t colour;
-};
-
-struct ItemBox {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-
-struct ItemPoint {
-    int32_t x;
-    int32_t y;
 };
 
 // The five arrays of highlight areas a host hands to ItemsInAreas.

@@ -101,7 +101,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
 
     const auto textX = [&](const CKScoreNoteLine* at, int width) {
         const int headX = GetTickX(drawn, shift + at->tick);
-        if (staff->partLen) return staff->partLen->TextXFromHeadX(headX, at->textAlign, width, headWidth);
+        if (staff->Spacing()) return staff->Spacing()->TextXFromHeadX(headX, at->textAlign, width, headWidth);
         return headX + (headWidth - width) / 2;
     };
     int x = textX(line, size.width);

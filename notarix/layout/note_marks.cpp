@@ -6,7 +6,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
-#include "layout/note_line_lookup.h"
+#include "score/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/expression_text.h"
 #include "score/score_marks.h"
@@ -188,24 +188,6 @@ private:
 };
 
 }  // namespace
-
-int CKScoreTrack::FindFlaggedEntry(int fromTick, int toTick, uint32_t mask1, uint32_t mask2, bool backward,
-                                   int group) const {
-    int found = -1;
-    for (const auto& entry : marks) {
-        if (entry == nullptr) continue;
-        const uint32_t first = group == 2 ? entry->flagsC : entry->flagsA;
-        const uint32_t second = group == 2 ? entry->flagsD : entry->flagsB;
-        if ((first & mask1) == 0 && (second & mask2) == 0) continue;
-        if (backward) {
-            if (entry->startTick >= toTick) break;
-            if (entry->startTick >= fromTick) found = entry->endTick;
-        } else if (entry->startTick > fromTick) {
-            return entry->endTick;
-        }
-    }
-    return found;
-}
 
 void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScoreNoteLine* line,
                                  CKScoreNote* note, int voice, int stemEndY, bool normalSide) {

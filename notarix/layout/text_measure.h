@@ -8,6 +8,8 @@
 #include "notarix.h"
 #include "score/view_settings.h"
 
+struct StaffLayout;
+
 struct TextExtentSize {
     int32_t width = 0;
     int32_t height = 0;
@@ -45,6 +47,14 @@ constexpr const char kMusicFontFace[] = "GLYVANT Virellan";
 // Font id of a UTF-8 face name, compared in code page 949 with the fixed names and the
 // lyric and chord faces of the settings.
 int FontIdForFace(const char* face, const notarix::ViewSettings& settings);
+
+// Width of a UTF-8 text in a font slot of the layout, measured through the settings' measurer;
+// 0 without a measurer or font.
+int MeasureInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot, const char* text);
+
+// Width of one notation glyph in a font slot; 0 for code 0.
+int MeasureGlyphInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot,
+                           uint16_t code);
 
 // Empties the notation glyph size cache (done when the engine object is created).
 void ClearGlyphSizeCache();

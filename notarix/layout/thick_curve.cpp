@@ -11,7 +11,7 @@ constexpr int kPrintStrokes = 8;
 
 }  // namespace
 
-void DrawThickCurve(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4], bool downward,
+void DrawThickCurve(NoteItemList* list, const CKStaffModel* staff, const ItemPoint points[4], bool downward,
                     uint32_t colour) {
     if (list == nullptr || staff == nullptr || points == nullptr) return;
     const int n = staff->layout.IsPrint() ? kPrintStrokes : kScreenStrokes;
@@ -24,7 +24,7 @@ void DrawThickCurve(NoteItemList* list, const CKMidiStaff* staff, const ItemPoin
     }
 }
 
-void DrawThickCurveAuto(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4], uint32_t colour) {
+void DrawThickCurveAuto(NoteItemList* list, const CKStaffModel* staff, const ItemPoint points[4], uint32_t colour) {
     if (staff == nullptr || staff->scoreData == nullptr || points == nullptr) return;
     DrawThickCurve(list, staff, points, points[0].y < points[1].y, colour);
 }

@@ -176,7 +176,7 @@ void CKScoreTrack::DrawRhythmBrackets(NoteItemList* list, StaffLayout* layout, i
     const int oy = layout->viewOrigin[1];
     const auto areaStart = [&](const CKScorePart* m) {
         int a = m->x + m->leadIn + m->keySigWidth + m->timeSigWidth;
-        if (staff->partLen != nullptr) a += static_cast<int>(staff->partLen->TickToX(m, m->startTick, this));
+        if (staff->Spacing() != nullptr) a += static_cast<int>(staff->Spacing()->TickToX(m, m->startTick, this));
         return a;
     };
     const auto areaWidth = [](const CKScorePart* m) {

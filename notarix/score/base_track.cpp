@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "layout/midi_staff.h"
-#include "layout/note_item_list.h"
+#include "score/staff_model.h"
 
 namespace {
 
@@ -236,15 +235,6 @@ void CKBaseTrack::BuildVisiblePartList(bool onlySounding) {
         if (!onlySounding) ResetPartMerge(part);
         visibleParts.push_back(static_cast<int32_t>(i));
     }
-}
-
-int CKBaseTrack::GetTextWidthWithFont(NoteItemList* list, const char* text) {
-    if (staff == nullptr || list == nullptr || staff->layout.fontIds[kFontSlotNotation] == 0) return 0;
-    const FontHolder* previous = list->font;
-    list->font = &staff->layout.fonts[kFontSlotNotation];
-    const int width = list->TextExtentUtf8(text).width;
-    list->font = previous;
-    return width;
 }
 
 bool CKBaseTrack::IsHymnUpperVoice() const {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "layout/text_measure.h"
 #include "score/score_event.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
@@ -14,12 +13,13 @@
 #include "score/score_part.h"
 #include "score/view_settings.h"
 
-class CKMidiStaff;
 class CKScoreTrack;
+class CKStaffModel;
 class NoteItemList;
 class ScoreData;
 struct ItemBox;
 struct StaffLayout;
+struct TextExtentSize;
 
 // Size of a lyric text buffer, terminator included.
 constexpr size_t kLyricTextBytes = 1024;
@@ -396,7 +396,7 @@ public:
                               CKScoreNoteLine* line, int p);
 
 
-    CKMidiStaff* staff = nullptr;
+    CKStaffModel* staff = nullptr;
     // Display settings the owning staff hands down (not owned); the defaults when unset.
     const notarix::ViewSettings* viewSettings = nullptr;
     const notarix::ViewSettings& View() const {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "layout/midi_staff.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
 

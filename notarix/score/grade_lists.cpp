@@ -1,7 +1,7 @@
 // Lists of the grade view: the graded notes, the measures that hold them and their x.
 #include <algorithm>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "score/base_track.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "layout/glyph_index.h"
-#include "layout/midi_staff.h"
+#include "score/glyph_table.h"
+#include "score/staff_model.h"
 #include "score/notation_units.h"
 
 namespace {

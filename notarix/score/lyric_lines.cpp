@@ -1,7 +1,7 @@
 // Score stage: places lyric syllables and lyric lines on the note lines.
 #include <vector>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"

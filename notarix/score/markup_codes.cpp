@@ -1,7 +1,6 @@
 // Score stage: decodes the song file's markup messages into staff, note and range marks.
 #include <algorithm>
 
-#include "layout/midi_staff.h"
 #include "score/base_track.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Score stage: places notes on the staff for the clef and clears and restems octave-shifted lines.
 #include <algorithm>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "score/base_track.h"
 
 namespace {

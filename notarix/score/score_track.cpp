@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "layout/note_line_lookup.h"
+#include "score/note_line_lookup.h"
 
-CKScoreTrack::CKScoreTrack(CKMidiStaff* owner) {
+CKScoreTrack::CKScoreTrack(CKStaffModel* owner) {
     staff = owner;
     printLyrics = 0;
 }
@@ -96,4 +96,22 @@ CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, u
         *outPart = partIndex >= 0 ? GetPart(partIndex) : nullptr;
     }
     return before;
+}
+
+int CKScoreTrack::FindFlaggedEntry(int fromTick, int toTick, uint32_t mask1, uint32_t mask2, bool backward,
+                                   int group) const {
+    int found = -1;
+    for (const auto& entry : marks) {
+        if (entry == nullptr) continue;
+        const uint32_t first = group == 2 ? entry->flagsC : entry->flagsA;
+        const uint32_t second = group == 2 ? entry->flagsD : entry->flagsB;
+        if ((first & mask1) == 0 && (second & mask2) == 0) continue;
+        if (backward) {
+            if (entry->startTick >= toTick) break;
+            if (entry->startTick >= fromTick) found = entry->endTick;
+        } else if (entry->startTick > fromTick) {
+            return entry->endTick;
+        }
+    }
+    return found;
 }

@@ -16,7 +16,7 @@ struct StaffLayout;
 
 class CKScoreTrack : public CKBaseTrack {
 public:
-    explicit CKScoreTrack(CKMidiStaff* owner);
+    explicit CKScoreTrack(CKStaffModel* owner);
     ~CKScoreTrack() override = default;
 
     void UpdateEventRange(int endTick);
@@ -184,10 +184,10 @@ public:
 struct ItemPoint;
 // n one-unit curves (2 on screen, 8 in print) with both control points moved by 0..n-1 units
 // towards the bulge: down when downward, else up. Points are record positions.
-void DrawThickCurve(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4],
+void DrawThickCurve(NoteItemList* list, const CKStaffModel* staff, const ItemPoint points[4],
                     bool downward, uint32_t colour);
 // DrawThickCurve bulging the way P1 lies from P0; nothing without a loaded song.
-void DrawThickCurveAuto(NoteItemList* list, const CKMidiStaff* staff, const ItemPoint points[4],
+void DrawThickCurveAuto(NoteItemList* list, const CKStaffModel* staff, const ItemPoint points[4],
                         uint32_t colour);
 
 #endif

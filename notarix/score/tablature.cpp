@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "score/base_track.h"
 #include "score/note_spelling.h"
 

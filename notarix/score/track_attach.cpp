@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "layout/midi_staff.h"
 #include "midi/key_tables.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"

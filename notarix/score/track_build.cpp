@@ -6,7 +6,6 @@
 #include <deque>
 #include <vector>
 
-#include "layout/midi_staff.h"
 #include "midi/key_tables.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "layout/midi_staff.h"
-#include "layout/staff_layout.h"
+#include "score/staff_model.h"
+#include "score/staff_layout.h"
 #include "score/base_track.h"
 #include "score/score_track.h"
 
@@ -185,19 +185,6 @@ int CKBaseTrack::GetNoteY(const CKScoreNote* note, const StaffLayout* layout, co
 
 int CKBaseTrack::GetGraceNoteY(const CKGraceNote* grace, const StaffLayout* layout, const CKScorePart* part) const {
     return grace ? GetPositionY(layout, part, grace->position, false) : 0;
-}
-
-int CKBaseTrack::GetPositionYInPart(const int32_t* ref, const StaffLayout* layout, int position,
-                                    int visibleIndex) const {
-    const CKScoreTrack* first = staff ? staff->CurrentTrack(0) : nullptr;
-    if (first == nullptr) return 0;
-    const int v = visibleIndex == -1 && ref != nullptr ? ref[1] : visibleIndex;
-    return first->GetPositionY(layout, first->GetVisiblePart(v), position, false);
-}
-
-int CKBaseTrack::GetNoteYInPart(const int32_t* ref, const StaffLayout* layout, const CKScoreNote* note,
-                                int visibleIndex) const {
-    return note ? GetPositionYInPart(ref, layout, note->position, visibleIndex) : 0;
 }
 
 int CKBaseTrack::GetLedgerLineWidth() const { return static_cast<int>(1.5 * GetLineSpace()); }

@@ -1,18 +1,13 @@
-// Score model: lookups of measures, note lines and systems by tick, and the x of ticks and widths.
+// Score model: lookups of measures, note lines and systems by tick, the x of ticks and the play cursor.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
-#include "layout/glyph_index.h"
-#include "layout/midi_staff.h"
-#include "layout/mng_part_len.h"
-#include "layout/note_item_list.h"
-#include "midi/mng_lyric.h"
-#include "midi/score_data.h"
 #include "score/score_track.h"
 #include "score/base_track.h"
+#include "score/item_box.h"
+#include "score/staff_model.h"
+#include "score/tick_spacing.h"
 
 namespace {
 
@@ -191,35 +186,22 @@ int CKBaseTrack::GetPartsWidth(int v, int n) const {
 
 namespace {
 
-constexpr int kSharpRow = 2;
-constexpr int kSharpColumn = 0;
-constexpr int kFlatColumn = 2;
-constexpr int kNaturalColumn = 4;
-// A key signature draws at most seven signs, whatever the file's count.
-constexpr int kMostKeySigns = 7;
-// Fret numbers 0 to 24 run on from TextGlyphTable row 9, column 0.
-constexpr int kFretRow = 9;
-constexpr int kMaxFret = 24;
-constexpr int kSlashRow = 6;
-constexpr int kNoteValueRows = 13;
-constexpr int kTabWideFirstValue = 9;
-constexpr int kTabWideLastValue = 12;
 // The first twelfth of a measure shows the cursor at the twelfth.
 constexpr int kCursorLeadFraction = 12;
 constexpr int kWipeSearchLines = 20;
 
-const CKMngPartLen* SpacingOf(const CKMidiStaff* staff) { return staff ? staff->partLen.get() : nullptr; }
+const TickSpacing* SpacingOf(const CKStaffModel* staff) { return staff ? staff->Spacing() : nullptr; }
 
 }  // namespace
 
 float CKBaseTrack::GetTickOffsetX(int tick, const CKScorePart* part) const {
-    const CKMngPartLen* spacing = SpacingOf(staff);
+    const TickSpacing* spacing = SpacingOf(staff);
     return spacing ? spacing->TickToX(part, tick, this) : 0.0f;
 }
 
 float CKBaseTrack::GetTickXFloat(const CKScorePart* part, int tick, int) const {
     if (part == nullptr) return 0;
-    const CKMngPartLen* spacing = SpacingOf(staff);
+    const TickSpacing* spacing = SpacingOf(staff);
     if (spacing == nullptr) return part->GetXAtFraction(0, part->naturalWidth);
     const float mapWidth = spacing->TickToX(part, part->startTick + part->length, this);
     return part->GetXAtFraction(spacing->TickToX(part, tick, this), mapWidth);
@@ -250,138 +232,12 @@ int CKBaseTrack::GetPartXAtTime(int x, int y, const StaffLayout* page) const {
     const int d = x - part->x;
     if (d >= part->width) return part->startTick + part->length - 1;
     if (d > 0) {
-        const CKMngPartLen* spacing = SpacingOf(staff);
+        const TickSpacing* spacing = SpacingOf(staff);
         // The spacing measures from the lead-in; GetTickX also counts the signatures.
         const int content = x - part->timeSigWidth - part->keySigWidth;
         return part->startTick + (spacing ? spacing->XToTick(content, part, this) : 0);
     }
     return part->startTick + 1;
-}
-
-void CKBaseTrack::SetPartTextWidths(CKScorePart* part, const StaffLayout* layout, bool forceKey, bool forceTime) {
-    if (part == nullptr || layout == nullptr) return;
-    part->keySigWidth = 0;
-    if (part->keyStart || forceKey) {
-        if (part->keySig != 0) {
-            part->keySigWidth = GetKeySigWidth(layout, part->keySig, false);
-        } else if (!forceTime && part->visibleIndex > 0) {
-            const CKScorePart* previous = GetVisiblePart(part->visibleIndex - 1);
-            if (previous != nullptr && previous->keySig != 0)
-                part->keySigWidth = GetKeySigWidth(layout, previous->keySig, true);
-        }
-    }
-    const int timeRoom = std::max(0, layout->staffSizeCopy4 + layout->staffSize2x + layout->staffSizeCopy5);
-    part->timeSigWidth = part->meterStart || forceTime ? timeRoom : 0;
-    part->clefChangeWidth = part->clefChange ? std::max(0, layout->staffSizeCopy1 + layout->staffSize3x) : 0;
-}
-
-int CKBaseTrack::GetKeySigWidth(const StaffLayout* layout, int count, bool naturals) const {
-    if (layout == nullptr) return 0;
-    const int n = std::min(std::abs(count), kMostKeySigns);
-    const int column = naturals ? kNaturalColumn : count > 0 ? kSharpColumn : kFlatColumn;
-    const int glyph = MeasureGlyphInFontSlot(View(), *layout, kFontSlotNotation, SymbolGlyphTable[kSharpRow][column]);
-    const int width = n * glyph + layout->metric[DisplayMetric::KeySigOffset] + layout->staffSizeCopy3;
-    return std::max(width, GetLineSpace() * n);
-}
-
-TextExtentSize CKBaseTrack::GetTextSize(NoteItemList* font, const char* text) const {
-    if (text == nullptr || text[0] == '\0') return {};
-    return NoteItemList::MeasureTextUtf8(font, text);
-}
-
-TextExtentSize CKBaseTrack::GetGlyphSize(NoteItemList* list, int symbol) const {
-    int column;
-    switch (symbol) {
-        case 0x1: column = kSharpColumn; break;
-        case 0x2: column = kFlatColumn; break;
-        case 0x4: column = kNaturalColumn; break;
-        case 0x8: column = 1; break;
-        case 0x10: column = 3; break;
-        default: return {};
-    }
-    const char16_t code = SymbolGlyphTable[kSharpRow][column];
-    if (code == 0 || list == nullptr) return {};
-    const char16_t text[2] = {code, 0};
-    return list->TextExtent(text);
-}
-
-int CKBaseTrack::GetNoteLineHeadWidth(NoteItemList* list, const CKScoreNoteLine* line, int* outWide) const {
-    if (line == nullptr || staff == nullptr) return 0;
-    auto glyphWidth = [&](uint16_t code) {
-        if (list != nullptr) {
-            const char16_t text[2] = {code, 0};
-            return list->TextExtent(text).width;
-        }
-        return MeasureGlyphInFontSlot(View(), staff->layout, kFontSlotNotation, code);
-    };
-    const int row = std::min<int>(line->valueCode, kNoteValueRows - 1);
-    if (line->IsRest()) {
-        if (row >= static_cast<int>(std::size(NoteGlyph::Rests))) return 0;
-        return glyphWidth(GlyphAt(NoteGlyphTable, NoteGlyph::Rests[row]));
-    }
-    if (IsTabTrack()) {
-        int widest = 0;
-        for (int e = 0; e < line->GetNoteCount(); ++e) {
-            const CKScoreNote* note = GetNote(line->GetNoteIndex(e));
-            if (note == nullptr || note->tabFret < 0) continue;
-            int fret = std::min<int>(note->tabFret, kMaxFret);
-            // The open fourth ukulele string shows as fret 3 on the second.
-            if ((flags & kUkuleleTab) && note->tabString == 4 && fret == 0) fret = 3;
-            const uint16_t code = note->fixedPosition != 0 ? SymbolGlyphTable[kSlashRow][0]
-                                                           : TextGlyphTable[kFretRow + fret / 10][fret % 10];
-            widest = std::max(widest, glyphWidth(code));
-        }
-        if (line->valueCode >= kTabWideFirstValue && line->valueCode <= kTabWideLastValue) {
-            if (outWide != nullptr) *outWide = 1;
-            return std::max(widest, GetLineSpace()) + 4;
-        }
-        return widest;
-    }
-    return glyphWidth(NoteGlyphTable[row][0]);
-}
-
-namespace {
-
-constexpr uint16_t kSyllableContinues = 0x200;
-constexpr int kLyricLayer = 1;
-
-// The flags of the syllable GetNoteLineLyricText reads for the line; 0 without one.
-uint16_t LineSyllableFlags(const CKBaseTrack& track, const CKScoreNoteLine* line) {
-    const ScoreData* song = track.GetScoreData();
-    if (song == nullptr || !song->lyrics) return 0;
-    const CKMngLyric& lyrics = *song->lyrics;
-    const auto flagsOf = [&](int index) -> uint16_t {
-        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, index);
-        const LyricText* text = syllable ? lyrics.FindText(syllable, track.lyricVerse, kLyricLayer) : nullptr;
-        return text != nullptr && text->text != nullptr && text->text[0] != '\0' ? text->flags : 0;
-    };
-    if (track.IsHymnVoice()) return flagsOf(line->lyric);
-    uint16_t flags = 0;
-    for (int e = 0; e < line->GetNoteCount(); ++e) {
-        const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
-        if (note == nullptr || note->lyricLink == 0) continue;
-        const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, note->lyricIndex);
-        if (syllable == nullptr) continue;
-        char text[kLyricTextBytes];
-        lyrics.GetChainText(syllable, track.lyricVerse, kLyricLayer, text);
-        if (text[0] != '\0') flags = flagsOf(note->lyricIndex);
-    }
-    return flags;
-}
-
-}  // namespace
-
-int CKBaseTrack::GetLyricTextWidth(const CKScoreNoteLine* line) const {
-    if (line == nullptr || staff == nullptr) return 0;
-    char text[kLyricTextBytes];
-    const int length = GetNoteLineLyricText(line, text);
-    if (length == 0) return 0;
-    // A syllable that continues is drawn with a "-" after it.
-    if ((LineSyllableFlags(*this, line) & kSyllableContinues) != 0 && static_cast<size_t>(length) + 1 < kLyricTextBytes) {
-        text[length] = '-';
-        text[length + 1] = '\0';
-    }
-    return MeasureInFontSlot(View(), staff->layout, kFontSlotLyric, text);
 }
 
 int CKBaseTrack::GetWipeArea(const StaffLayout* layout, int system, int voiceIndex, int playTick,

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "score/base_track.h"
 
 namespace {

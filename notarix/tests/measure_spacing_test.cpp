@@ -6,6 +6,7 @@
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/text_measure.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "tests/support/layout_fixture.h"

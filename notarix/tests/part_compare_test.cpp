@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/settings.h"
-#include "layout/font_holder.h"
-#include "layout/staff_layout.h"
+#include "score/font_holder.h"
+#include "score/staff_layout.h"
 #include "midi/mng_code.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"

@@ -1,5 +1,5 @@
-// Drawing: the current font description of a drawing list.
-#include "layout/font_holder.h"
+// Score model: the font description a layout slot or a drawing list holds.
+#include "score/font_holder.h"
 
 int FontHolder::SetLogFont(const LOGFONTA* font) {
     font_.reset();

@@ -1,8 +1,8 @@
-// Layout: the staff's "KEY" marker in the song's chord events and the keys it names.
+// Score model: the staff's "KEY" marker in the song's chord events and the keys it names.
 #include <cctype>
 #include <string>
 
-#include "layout/midi_staff.h"
+#include "score/staff_model.h"
 #include "midi/key_tables.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
@@ -17,7 +17,7 @@ int32_t KeyOf(const std::string& field, bool minor) {
 
 }  // namespace
 
-bool CKMidiStaff::FindKeyMarker(std::string* out) const {
+bool CKStaffModel::FindKeyMarker(std::string* out) const {
     if (!scoreData || !scoreData->chords || scoreData->chords->entries.empty()) return false;
     const std::string& text = scoreData->chords->entries.front()->text;
     if (text.size() < 3) return false;
@@ -27,7 +27,7 @@ bool CKMidiStaff::FindKeyMarker(std::string* out) const {
     return true;
 }
 
-bool CKMidiStaff::ParseKeyMarker(bool* outMinor, int32_t* outOriginal, int32_t* outMale,
+bool CKStaffModel::ParseKeyMarker(bool* outMinor, int32_t* outOriginal, int32_t* outMale,
                                  int32_t* outFemale) const {
     std::string t;
     if (!FindKeyMarker(&t)) return false;

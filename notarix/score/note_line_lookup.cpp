@@ -1,5 +1,5 @@
-// Layout: finds where a drawn note line comes from: its measure in repeat passes and its list index.
-#include "layout/note_line_lookup.h"
+// Score model: finds where a drawn note line comes from: its measure in repeat passes and its list index.
+#include "score/note_line_lookup.h"
 
 #include "score/base_track.h"
 

@@ -1,6 +1,6 @@
 // Where a drawn note line comes from: its measure in repeat passes and its list index.
-#ifndef NOTARIX_LAYOUT_NOTE_LINE_LOOKUP_H
-#define NOTARIX_LAYOUT_NOTE_LINE_LOOKUP_H
+#ifndef NOTARIX_SCORE_NOTE_LINE_LOOKUP_H
+#define NOTARIX_SCORE_NOTE_LINE_LOOKUP_H
 
 class CKBaseTrack;
 class CKScoreNoteLine;

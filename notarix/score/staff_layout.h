@@ -1,10 +1,10 @@
-// Layout state of the current page: sizes, margins, scaled metrics and text fonts.
-#ifndef NOTARIX_LAYOUT_STAFF_LAYOUT_H
-#define NOTARIX_LAYOUT_STAFF_LAYOUT_H
+// Score model: layout state of the current page that tracks read: sizes, margins, scaled metrics and text fonts.
+#ifndef NOTARIX_SCORE_STAFF_LAYOUT_H
+#define NOTARIX_SCORE_STAFF_LAYOUT_H
 
 #include <cstdint>
 
-#include "layout/font_holder.h"
+#include "score/font_holder.h"
 #include "score/view_settings.h"
 
 constexpr int kPrintStyleCount = 30;
@@ -213,13 +213,5 @@ struct StaffLayout {
 
     int32_t PrintReflow() const { return printStyle[PrintStyle::Reflow]; }
 };
-
-// Width of a UTF-8 text in a font slot of the layout, measured through the settings' measurer;
-// 0 without a measurer or font.
-int MeasureInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot, const char* text);
-
-// Width of one notation glyph in a font slot; 0 for code 0.
-int MeasureGlyphInFontSlot(const notarix::ViewSettings& settings, const StaffLayout& layout, int slot,
-                           uint16_t code);
 
 #endif

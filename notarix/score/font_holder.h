@@ -1,6 +1,6 @@
 // The current font description of a drawing list.
-#ifndef NOTARIX_LAYOUT_FONT_HOLDER_H
-#define NOTARIX_LAYOUT_FONT_HOLDER_H
+#ifndef NOTARIX_SCORE_FONT_HOLDER_H
+#define NOTARIX_SCORE_FONT_HOLDER_H
 
 #include <cstddef>
 #include <cstdint>
