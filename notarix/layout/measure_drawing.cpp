@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
@@ -351,9 +352,9 @@ static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
     for (int c = measure->firstChord; c < measure->firstChord + measure->chordCount; ++c) {
         const CodeEntry* chord = song->chords->GetAt(c);
         if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
-        track.DrawChordSymbol(list, layout, measure, c);
+        const DrawnChord drawn = track.DrawChordSymbol(list, layout, measure, c);
         lastTick = chord->endTick;
-        lastEnd = int64_t{chord->endTick} + chord->drawnSpan;
+        lastEnd = int64_t{chord->endTick} + drawn.span;
     }
 }
 
