@@ -88,7 +88,7 @@ void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKS
 void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, int x, int y, int upper,
                                      int lower) {
     if (list == nullptr || layout == nullptr) return;
-    if (!DrawsSignatures(*this, GetVisiblePart(currentPart))) return;
+    if (!DrawsSignatures(*this, GetVisiblePart(layout->drawPart))) return;
     const uint32_t saved = list->curColour;
     list->curColour = layout->stemColour;
     const int ls = GetLineSpace();
@@ -112,7 +112,8 @@ void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, in
 }
 
 void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
-    CKScorePart* measure = GetVisiblePart(currentPart);
+    if (layout == nullptr) return;
+    CKScorePart* measure = GetVisiblePart(layout->drawPart);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];
@@ -366,7 +367,6 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag1 = m;
     list->curTag2 = trackSlot;
     layout->drawPart = m;
-    currentPart = m;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
@@ -413,7 +413,6 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     CKScorePart* measure = GetVisiblePart(m);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
-    currentPart = m;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);

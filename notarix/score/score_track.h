@@ -161,8 +161,6 @@ public:
     int SystemStaffTop(const StaffLayout* layout, int system) const;
 
     // Drawing state of the measure being drawn.
-    bool pairedDraw = false;
-    int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
     // Measure numbers: played passes of the shown measures before a visible index, counted on
