@@ -9,6 +9,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "midi/key_tables.h"
 #include "midi/mng_balance.h"
@@ -47,19 +48,17 @@ void CutUnits(std::u16string& text, size_t max) {
 
 }  // namespace
 
-void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry) {
-    if (list == nullptr || layout == nullptr || measure == nullptr || staff == nullptr || trackSlot != 0) return;
+DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry) {
+    if (list == nullptr || layout == nullptr || measure == nullptr || staff == nullptr || trackSlot != 0) return {};
     ScoreData* song = GetScoreData();
     if (song == nullptr || !song->chords || entry < 0 || entry >= static_cast<int>(song->chords->entries.size()))
-        return;
-    CodeEntry* chord = song->chords->entries[entry].get();
-    if (chord == nullptr) return;
-    chord->drawnSpan = 0;
-    chord->drawnWidth = 0;
+        return {};
+    const CodeEntry* chord = song->chords->entries[entry].get();
+    if (chord == nullptr) return {};
     const bool print = layout->IsPrint();
     if ((print && layout->printFontReserved == 0) || chord->shownRoot[0] == '\0' ||
         measure->noAccidentals != 0)
-        return;
+        return {};
     const int tick = chord->endTick;
 
     const CKScoreNoteLine* found = nullptr;
@@ -152,6 +151,5 @@ void CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKSc
         const int64_t endTick = int64_t{measure->startTick} + staff->Spacing()->XToTick(endX, measure, this);
         span = static_cast<int>(std::clamp<int64_t>(endTick - tick, 0, INT32_MAX));
     }
-    chord->drawnSpan = span;
-    chord->drawnWidth = width;
+    return {span, width};
 }

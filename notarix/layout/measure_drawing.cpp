@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
@@ -87,7 +88,7 @@ void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKS
 void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, int x, int y, int upper,
                                      int lower) {
     if (list == nullptr || layout == nullptr) return;
-    if (!DrawsSignatures(*this, GetVisiblePart(currentPart))) return;
+    if (!DrawsSignatures(*this, GetVisiblePart(layout->drawPart))) return;
     const uint32_t saved = list->curColour;
     list->curColour = layout->stemColour;
     const int ls = GetLineSpace();
@@ -111,7 +112,8 @@ void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, in
 }
 
 void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
-    CKScorePart* measure = GetVisiblePart(currentPart);
+    if (layout == nullptr) return;
+    CKScorePart* measure = GetVisiblePart(layout->drawPart);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];
@@ -351,9 +353,9 @@ static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
     for (int c = measure->firstChord; c < measure->firstChord + measure->chordCount; ++c) {
         const CodeEntry* chord = song->chords->GetAt(c);
         if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
-        track.DrawChordSymbol(list, layout, measure, c);
+        const DrawnChord drawn = track.DrawChordSymbol(list, layout, measure, c);
         lastTick = chord->endTick;
-        lastEnd = int64_t{chord->endTick} + chord->drawnSpan;
+        lastEnd = int64_t{chord->endTick} + drawn.span;
     }
 }
 
@@ -365,7 +367,6 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag1 = m;
     list->curTag2 = trackSlot;
     layout->drawPart = m;
-    currentPart = m;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
@@ -412,7 +413,6 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     CKScorePart* measure = GetVisiblePart(m);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
-    currentPart = m;
     const int top = SystemStaffTop(layout, system);
     measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);

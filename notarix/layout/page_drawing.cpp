@@ -183,9 +183,7 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
         track->topMargin = centreOffset;
         const bool secondHalf = i >= shown - half && half > 0;
         if (overwritePlay == 1 && secondHalf) continue;
-        track->pairedDraw = overwritePlay == 2 && secondHalf;
         track->DrawSystem(list, &layout, slot, first, count, false);
-        track->pairedDraw = false;
     }
     NoteItemList* labels = layout.show8vaCopy != 0 && labelList != nullptr ? labelList : list;
     DrawSystemBracket(labels, slot, fontSlot);

@@ -55,7 +55,7 @@ int CKScoreTrack::GetStemEndPosition(const CKScoreNoteLine* line, bool, int dire
 
 void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int visibleIndex,
                                     bool overlay) {
-    currentPart = visibleIndex;
+    if (layout != nullptr) layout->drawPart = visibleIndex;
     CKScorePart* drawn = GetVisiblePart(visibleIndex);
     if (list == nullptr || layout == nullptr || drawn == nullptr) return;
     const int passes = drawn->HasMarkGroupA() ? drawn->GetRepeatCount() : 1;

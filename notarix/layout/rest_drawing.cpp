@@ -180,7 +180,8 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
 }
 
 void CKScoreTrack::DrawMultiRest(NoteItemList* list, StaffLayout* layout) {
-    CKScorePart* measure = GetVisiblePart(currentPart);
+    if (layout == nullptr) return;
+    CKScorePart* measure = GetVisiblePart(layout->drawPart);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int cw = measure->GetContentWidth();

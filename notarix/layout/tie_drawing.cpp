@@ -97,8 +97,8 @@ void CKScoreTrack::DrawTies(NoteItemList* list, StaffLayout* layout, int voice, 
     const int fromVisible = fromMeasure->visibleIndex;
     const int toVisible = toMeasure->visibleIndex;
     const bool split = GetSystemOfPart(fromVisible) != GetSystemOfPart(toVisible);
-    const bool drawFirst = !split ? !(fromVisible != toVisible && currentPart == fromVisible) : currentPart != toVisible;
-    const bool drawSecond = split && currentPart != fromVisible;
+    const bool drawFirst = !split ? !(fromVisible != toVisible && layout->drawPart == fromVisible) : layout->drawPart != toVisible;
+    const bool drawSecond = split && layout->drawPart != fromVisible;
     if (!drawFirst && !drawSecond) return;
 
     const int ls = GetLineSpace();

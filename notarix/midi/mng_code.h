@@ -26,10 +26,6 @@ struct CodeEntry {
     char shownBassRoot[kChordPartSize] = {};
     char shownBassQuality[kChordPartSize] = {};
     std::string text;
-    // Written by the chord drawing: ticks from the chord's tick to the right end of its drawn
-    // text (0 when negative), and the drawn width in pixels.
-    int32_t drawnSpan = 0;
-    int32_t drawnWidth = 0;
 };
 
 class CKMngCode {

@@ -12,6 +12,7 @@ class CKScoreNoteLine;
 class CKScorePart;
 class CKGraceNote;
 class NoteItemList;
+struct DrawnChord;
 struct StaffLayout;
 
 class CKScoreTrack : public CKBaseTrack {
@@ -144,7 +145,7 @@ public:
                           CKScorePart* source, CKScoreNoteLine* line);
 
     // Chord symbols, bar marks, octave lines, fret numbers and the song header.
-    void DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry);
+    DrawnChord DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry);
     void DrawBarMarks(NoteItemList* list, StaffLayout* layout, int measureIndex);
     void DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int y);
     void DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
@@ -160,8 +161,6 @@ public:
     int SystemStaffTop(const StaffLayout* layout, int system) const;
 
     // Drawing state of the measure being drawn.
-    bool pairedDraw = false;
-    int32_t currentPart = -1;
     int32_t accidentalMemory[40] = {};
 
     // Measure numbers: played passes of the shown measures before a visible index, counted on

@@ -7,6 +7,7 @@
 #include "drawing_test_fixture.h"
 #include "engine/settings.h"
 #include "layout/glyph_index.h"
+#include "layout/track_draw_state.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 
@@ -34,7 +35,7 @@ protected:
         measure->chordCount = static_cast<int>(chords.entries.size());
         return entry;
     }
-    void Draw(int entry) { track->DrawChordSymbol(&list, layout, Measure(0), entry); }
+    DrawnChord Draw(int entry) { return track->DrawChordSymbol(&list, layout, Measure(0), entry); }
     // Chord records: list value 1 and line tag 0.
     std::vector<Rec> ChordRecords() const {
         std::vector<Rec> out;
@@ -51,7 +52,7 @@ protected:
 TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     AddChord(120, "Bb7");
     track->lastChordEndX = 0;
-    Draw(0);
+    const DrawnChord drawn = Draw(0);
     const auto records = ChordRecords();
     ASSERT_EQ(records.size(), 4u);
     const int x = track->GetTickX(Measure(0), 121) + layout->scaledBase1;
@@ -70,7 +71,7 @@ TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     EXPECT_EQ(records[3].x[0], x + 30);
     for (const Rec& r : records) EXPECT_EQ(r.colour, 0x007D3Fu);
     EXPECT_EQ(track->lastChordEndX, x + 30 + track->GetLineSpace());
-    EXPECT_EQ(staff->scoreData->chords->entries[0]->drawnWidth, 30);
+    EXPECT_EQ(drawn.width, 30);
     EXPECT_EQ(list.curValue, 0);
     EXPECT_EQ(list.curLineTag, 1);
 }
@@ -176,9 +177,9 @@ TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
 
 // The measure drawing skips a chord under the drawn text of the one before, and only that one.
 TEST_F(ChordSymbolDrawingTest, MeasureSkipsOnlyChordsUnderTheDrawnText) {
-    CodeEntry* wide = AddChord(1, "Cmaj7sus4add9");
-    track->DrawMeasure(&list, layout, 0, 0, 0, false);
-    const int span = wide->drawnSpan;
+    AddChord(1, "Cmaj7sus4add9");
+    track->lastChordEndX = 0;
+    const int span = Draw(0).span;
     ASSERT_GT(span, 0);
     ASSERT_LT(span, 400);
     AddChord(1 + span - 1, "D");
@@ -194,14 +195,17 @@ TEST_F(ChordSymbolDrawingTest, MeasureSkipsOnlyChordsUnderTheDrawnText) {
 
 TEST_F(ChordSymbolDrawingTest, ALaterShortChordDoesNotHideTheNextOne) {
     AddChord(1, "C");
-    CodeEntry* middle = AddChord(240, "G");
+    AddChord(240, "G");
     AddChord(360, "F");
     track->DrawMeasure(&list, layout, 0, 0, 0, false);
-    EXPECT_LT(middle->drawnSpan, 120);
     std::u16string letters;
     for (const Rec& r : ChordRecords())
         if (r.kind == kNoteItemText) letters += r.text;
     EXPECT_EQ(letters, u"CGF");
+    // The span the measure drawing skips by, as it drew the middle chord after the first.
+    track->lastChordEndX = 0;
+    Draw(0);
+    EXPECT_LT(Draw(1).span, 120);
 }
 
 TEST_F(ChordSymbolDrawingTest, AChordOverTheBarLinePushesTheNextMeasuresChord) {

@@ -385,7 +385,7 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
     measure->yShift = 40;
     measure->width = 200;
     measure->clefChangeWidth = 30;
-    track->currentPart = 1;
+    staff->layout.drawPart = 1;
     for (const auto& c : cases) {
         track->flags = c.flags;
         track->clef = c.clef;

@@ -147,7 +147,7 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
     Layout();
     rest->flags |= 0x400;
     measure->barFlags |= CKScorePart::kExplicitRepeatCount;
-    track->currentPart = 0;
+    layout->drawPart = 0;
     const struct {
         int repeatCount;
         const char16_t* text;

@@ -59,7 +59,7 @@ TEST_F(TieDrawingTest, ChainOfThreeLinesDrawsTwoTies) {
 
 TEST_F(TieDrawingTest, ChordTieUpperAboveLowerBelow) {
     Tie(0, 1, {4, 8});
-    track->currentPart = 0;
+    layout->drawPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 4u);
@@ -88,7 +88,7 @@ TEST_F(TieDrawingTest, DirectionOfASingleNoteTie) {
         Tie(0, 1, {6}, c.stemDir);
         track->GetVisiblePart(0)->voiceCount = c.voiceCount;
         Line(0)->crossIndex = c.crossIndex;
-        track->currentPart = 0;
+        layout->drawPart = 0;
         track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
         const auto curves = Records(list, kNoteItemCurve);
         ASSERT_EQ(curves.size(), 2u) << c.name;
@@ -100,7 +100,7 @@ TEST_F(TieDrawingTest, DirectionOfASingleNoteTie) {
 
 TEST_F(TieDrawingTest, InnerSecondShiftsItsEnds) {
     Tie(0, 1, {4, 5, 9});
-    track->currentPart = 0;
+    layout->drawPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 6u);
@@ -167,7 +167,7 @@ TEST_F(TieDrawingTest, RhythmMeasuresShowNoTies) {
 TEST_F(TieDrawingTest, PrintTiesHaveEightStrokes) {
     Tie(0, 1, {6});
     layout->layoutFlags = StaffLayout::kPrint;
-    track->currentPart = 0;
+    layout->drawPart = 0;
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     EXPECT_EQ(Records(list, kNoteItemCurve).size(), 8u);
 }
