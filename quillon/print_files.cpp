@@ -2,7 +2,9 @@
 #include "quillon/print_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "midi/text_encoding.h"
@@ -34,10 +36,20 @@ bool MakeDirectoryPath(const std::string& path) {
     return fs::is_directory(target, ec);
 }
 
+bool FileHolds(const std::string& path, const unsigned char* bytes, size_t size) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) != size || ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string held(size, '\0');
+    in.read(held.data(), static_cast<std::streamsize>(size));
+    return in.gcount() == static_cast<std::streamsize>(size) && std::memcmp(held.data(), bytes, size) == 0;
+}
+
 int WritePngResource(int id, const char* path) {
     if (path == nullptr) return 0;
     const PngResource* resource = FindPngResource(id);
     if (resource == nullptr) return 0;
+    if (FileHolds(path, resource->bytes, *resource->size)) return 1;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 0;
     bool written = std::fwrite(resource->bytes, 1, *resource->size, file) == *resource->size;

@@ -14,8 +14,12 @@ std::string GetEngineModuleDir();
 // relative path). Fails on a component that is an existing file or cannot be created.
 bool MakeDirectoryPath(const std::string& path);
 
-// Writes the embedded image of that resource number byte for byte: 1 on success, 0 for a
-// null path, an unknown resource or a failed write.
+// True when the file at the path holds exactly these bytes.
+bool FileHolds(const std::string& path, const unsigned char* bytes, size_t size);
+
+// Writes the embedded image of that resource number byte for byte, unless the file already
+// holds those bytes: 1 when it does afterwards, 0 for a null path, an unknown resource or a
+// failed write.
 int WritePngResource(int id, const char* path);
 
 // UTF-16 to UTF-8, unit by unit, stopping before a character that would pass the buffer's

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "quillon/print_files.h"
+#include "quillon/png_resources.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
 #include "quillon/tests/pdf_reader.h"
@@ -272,6 +274,30 @@ TEST_F(WriterTest, EmbedsTheNotationFontAsCidTrueTypeBesideTheDebianTextFont) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(pdfPath_ + "_page-1.png"));
     fs::remove(pdfPath_ + "_page-1.png");
+}
+
+TEST_F(WriterTest, ASecondWriterRewritesOnlyMissingOrChangedImages) {
+    { quillon::PdfWriter first(PdfPath16().c_str()); }
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const quillon::PngResource& resource : quillon::kPngResources)
+        fs::last_write_time(ImagesFolder() / resource.fileName, old);
+    // Same length, one byte changed; and one file gone.
+    const fs::path changed = ImagesFolder() / "sax_alto.png";
+    std::string bytes = ReadFileBytes(changed.string());
+    ASSERT_FALSE(bytes.empty());
+    bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+    { std::ofstream(changed, std::ios::binary) << bytes; }
+    fs::last_write_time(changed, old);
+    fs::remove(ImagesFolder() / "watermark.png");
+
+    { quillon::PdfWriter second(PdfPath16().c_str()); }
+    for (const quillon::PngResource& resource : quillon::kPngResources) {
+        const fs::path file = ImagesFolder() / resource.fileName;
+        const std::string held = ReadFileBytes(file.string());
+        EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(resource.bytes), *resource.size)) << resource.fileName;
+        const bool rewritten = file == changed || resource.id == quillon::kPngWatermark;
+        EXPECT_EQ(fs::last_write_time(file) != old, rewritten) << resource.fileName;
+    }
 }
 
 TEST(MakeDirectoryPath, CreatesMissingFoldersAndStopsAtAFile) {

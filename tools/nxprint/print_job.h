@@ -28,6 +28,18 @@ struct PrintResult {
     std::vector<ShownStaff> staves;  // top to bottom
 };
 
+// The main program's print arguments after the view mode: style1, style2, staffStyle1,
+// staffStyle2, flag, value.
+inline constexpr int kPrintStyle[6] = {0, 1, 1, 3, 1, 1};
+
+// The steps of a print job, in the order RunPrintJob takes them.
+// Needs an engine: loads the job's song as the main program does; false when it does not load.
+bool LoadSong(const PrintJob& job);
+// Shows the staves the job asks for and answers the view mode to print with.
+int ShowStaves(const PrintJob& job, const CNotarix& engine);
+// The main program's print font sizes and margins, and the job's piano mode.
+void SetPrintDefaults(const PrintJob& job);
+
 // Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints
 // with the printer's fonts measuring both the page breaks and the pages.
 PrintResult RunPrintJob(const PrintJob& job);
