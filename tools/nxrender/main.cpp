@@ -19,8 +19,9 @@
 #include "tools/nxdump/note_item_json.h"
 #include "tools/nxrecpdf/record_json.h"
 #include "tools/nxrender/qt_measurer.h"
-#include "tools/nxrender/record_painter.h"
 #include "tools/nxrender/song_page.h"
+#include "views/font_faces.h"
+#include "views/record_painter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt's offscreen platform keeps its screen objects until the process ends.
@@ -185,6 +186,12 @@ int main(int argc, char** argv) {
         std::cerr << "nxrender: " << error << "\n";
         return 1;
     }
+    // The program's face table: the engine names the faces, the substitutions find them here.
+    installFaceSubstitutions();
+    if (NX_Init() == 0) {
+        loadFontFaceTable();
+        NX_Terminate();
+    }
     notarix::Settings().textMeasureCallback = &nxrender::MeasureWithQt;
 
     nxrender::DrawnPage page;
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        for (const NoteItem& item : page.items) nxrender::PaintNoteItem(painter, item);
+        for (const NoteItem& item : page.items) paintDrawRecord(&painter, &item, nullptr);
     }
     if (!image.save(QString::fromStdString(o.output), "PNG")) {
         std::cerr << "nxrender: cannot write " << o.output << "\n";

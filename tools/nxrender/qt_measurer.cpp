@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-#include "tools/nxrender/record_painter.h"
+#include "views/font_faces.h"
+#include "views/record_painter.h"
 
 namespace nxrender {
 
@@ -15,8 +16,8 @@ int MeasureWithQt(const char16_t* text, int size, int fontId, int style, int* wi
     int units = 0;
     while (text != nullptr && text[units] != 0) ++units;
     const bool notation = fontId == 0;
-    QFont font(FontFamily(fontId));
-    font.setPixelSize(std::max(1, notation ? NotationPixelSize(size) : size));
+    QFont font(fontFaceName(fontId));
+    font.setPixelSize(std::max(1, notation ? notationPixelSize(size) : size));
     font.setWeight(style == 1 ? 75 : 50);
     QPainterPath path;
     if (units > 0) path.addText(0, 0, font, QString::fromUtf16(text, units));
@@ -33,7 +34,6 @@ bool RegisterNotationFont(const std::string& path, std::string* error) {
         *error = "cannot register the notation font " + path;
         return false;
     }
-    SetNotationFamily(families.front());
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace nxrender {
 // for text fonts, the ink height for the notation font. Always 1.
 int MeasureWithQt(const char16_t* text, int size, int fontId, int style, int* width, int* height);
 
-// Registers the notation font file with Qt and makes its family font id 0; false when Qt
-// cannot read the file.
+// Registers the notation font file with Qt (the face table's font id 0); false when Qt cannot
+// read the file.
 bool RegisterNotationFont(const std::string& path, std::string* error);
 
 }  // namespace nxrender

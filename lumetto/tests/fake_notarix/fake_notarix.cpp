@@ -1,0 +1,190 @@
+#include "fake_notarix.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace fakenx {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() { state() = State(); }
+
+int count(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& call : state().calls)
+        if (call.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+std::string last(const std::string& prefix) {
+    const auto& calls = state().calls;
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->compare(0, prefix.size(), prefix) == 0) return *it;
+    return {};
+}
+
+void setMeasures(int measures, int beats) {
+    State& s = state();
+    s.measures.clear();
+    const int ticks = beats * 480;
+    for (int m = 0; m < measures; ++m) {
+        ScorePartInfo info{};
+        info.startTime = m * ticks * 1000 / s.clocksPerSecond;
+        info.endTime = (m + 1) * ticks * 1000 / s.clocksPerSecond;
+        info.lengthTicks = ticks;
+        info.beatsPerMeasure = beats;
+        info.beatUnit = 4;
+        s.measures.push_back(info);
+    }
+}
+
+NoteItem record(int kind, int x, int y) {
+    NoteItem r{};
+    r.kind = kind;
+    r.x[0] = x;
+    r.y[0] = y;
+    r.size = 20;
+    return r;
+}
+
+}  // namespace fakenx
+
+namespace {
+
+template <typename... Args>
+void log(const char* name, Args... args) {
+    std::ostringstream out;
+    out << name << '(';
+    [[maybe_unused]] const char* separator = "";
+    ((out << separator << args, separator = ", "), ...);
+    out << ')';
+    fakenx::state().calls.push_back(out.str());
+}
+
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (int i = 0; text != nullptr && text[i] != 0; ++i) out.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+int NX_SetFontPath(const char16_t* dir) { log("NX_SetFontPath", narrow(dir)); return 0; }
+int NX_Init(void) { log("NX_Init"); return 0; }
+void NX_Terminate(void) { log("NX_Terminate"); }
+TextMeasureCallback NX_SetCallback(TextMeasureCallback fn) {
+    log("NX_SetCallback");
+    TextMeasureCallback previous = fakenx::state().callback;
+    fakenx::state().callback = fn;
+    return previous;
+}
+void NX_SetMaxPartCnt(int count) { log("NX_SetMaxPartCnt", count); }
+void NX_SetLastSleepPartDelete(bool on) { log("NX_SetLastSleepPartDelete", on); }
+void NX_SetPianoMode(int mode) { log("NX_SetPianoMode", mode); }
+void NX_SetSleepPartDelInPrint(bool on) { log("NX_SetSleepPartDelInPrint", on); }
+int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
+    log("NX_SetMidiFile", narrow(path), loadMode, withRecordTracks, rapTrack);
+    return fakenx::state().midiFileResult;
+}
+int NX_HasRap1Track(void) { log("NX_HasRap1Track"); return fakenx::state().hasRap1 ? 1 : 0; }
+int NX_ResizeStaff(int width, int height) { log("NX_ResizeStaff", width, height); return 1; }
+bool NX_SetStaffViewMode(int mode, bool relayout) { log("NX_SetStaffViewMode", mode, relayout); return true; }
+void NX_Set8vaShow(bool on) { log("NX_Set8vaShow", on); }
+void NX_SetBallanceNote(bool on) { log("NX_SetBallanceNote", on); }
+void NX_SetStaffStyle(int first, int second) { log("NX_SetStaffStyle", first, second); }
+void NX_SetIncreaseFont(int a, int b, int c) { log("NX_SetIncreaseFont", a, b, c); }
+void NX_SetMaxHeight(int height) { log("NX_SetMaxHeight", height); }
+void NX_ShowAllPartNo(int on) { log("NX_ShowAllPartNo", on); }
+int NX_SetLyricFont(const char16_t* face) { log("NX_SetLyricFont", narrow(face)); return 1; }
+int NX_SetCodeFont(const char16_t* face) { log("NX_SetCodeFont", narrow(face)); return 1; }
+void NX_SetIncreaseFinger(int steps) { log("NX_SetIncreaseFinger", steps); }
+void NX_SetIncreaseDynMark(int steps) { log("NX_SetIncreaseDynMark", steps); }
+void NX_SetIncreaseInfo(int steps) { log("NX_SetIncreaseInfo", steps); }
+
+int NX_UpdateTime(int timeMs, int* x, int* y) {
+    log("NX_UpdateTime", timeMs);
+    const fakenx::State& s = fakenx::state();
+    if (x) *x = s.cursorX;
+    if (y) *y = s.cursorY;
+    return s.pageChanged ? static_cast<int>(s.page.size()) : 0;
+}
+int NX_GetScorePage(void) { log("NX_GetScorePage"); return static_cast<int>(fakenx::state().page.size()); }
+int NX_GetNoteItem(int index, NoteItem* out, int list) {
+    log("NX_GetNoteItem", index, list);
+    const auto& page = fakenx::state().page;
+    if (index >= 0 || out == nullptr) return 0;
+    const size_t n = std::min(page.size(), static_cast<size_t>(-index));
+    if (n > 0) std::memcpy(out, page.data(), n * sizeof(NoteItem));
+    return static_cast<int>(n);
+}
+void NX_GetFontInfo(FontInfo* out) {
+    log("NX_GetFontInfo");
+    if (out) *out = fakenx::state().fontInfo;
+}
+int NX_GetFontInfoStrs(int which, char* name, int nameSize, char* path, int pathSize) {
+    log("NX_GetFontInfoStrs", which);
+    const char* faces[10] = {"notation", "Batang", "MS Gothic", "Malgun Gothic", "Gulim",
+                             "NanumGothic", "NanumGothic", "MS Gothic", "Times New Roman", "Times New Roman"};
+    if (name == nullptr || which < 0 || which > 9) return 0;
+    if (nameSize > 0) std::snprintf(name, static_cast<size_t>(nameSize), "%s", faces[which]);
+    if (path != nullptr && pathSize > 0) path[0] = '\0';
+    return 1;
+}
+int NX_GetSliderHeight(void) { log("NX_GetSliderHeight"); return fakenx::state().sliderHeight; }
+const int* NX_GetPlayNoteList(int timeMs, int* count, int*, PlayNoteInfo*) {
+    log("NX_GetPlayNoteList", timeMs);
+    if (count) *count = 0;
+    return nullptr;
+}
+int NX_GetFirstTrackPosY(int*) { log("NX_GetFirstTrackPosY"); return fakenx::state().firstTrackY; }
+int NX_GetStavesSpace(void) { log("NX_GetStavesSpace"); return fakenx::state().stavesSpace; }
+int NX_GetVisibleTrackCnt(void) { log("NX_GetVisibleTrackCnt"); return fakenx::state().visibleTracks; }
+bool NX_SetSaxTranspose(int mode, int part) { log("NX_SetSaxTranspose", mode, part); return true; }
+bool NX_SetOctaveTranspose(int direction, int part) {
+    log("NX_SetOctaveTranspose", direction, part);
+    return fakenx::state().octaveAccepted;
+}
+bool NX_SetCapoTranspose(int capo) { log("NX_SetCapoTranspose", capo); return true; }
+void NX_TimeToPos(int timeMs, int* x, int* y) {
+    log("NX_TimeToPos", timeMs);
+    if (x) *x = fakenx::state().posX;
+    if (y) *y = fakenx::state().posY;
+}
+void NX_ClockToPos(int clock, int* x, int* y) {
+    log("NX_ClockToPos", clock);
+    if (x) *x = fakenx::state().posX;
+    if (y) *y = fakenx::state().posY;
+}
+int NX_TimeToPartNo(int timeMs) {
+    const auto& measures = fakenx::state().measures;
+    int m = 0;
+    for (size_t i = 0; i < measures.size(); ++i)
+        if (measures[i].startTime <= timeMs) m = static_cast<int>(i);
+    return m;
+}
+int NX_GetVisiblePartCount(void) {
+    const fakenx::State& s = fakenx::state();
+    return s.visibleParts >= 0 ? s.visibleParts : static_cast<int>(s.measures.size());
+}
+int NX_ConvertTimeToClock(int timeMs) {
+    return static_cast<int>(static_cast<long long>(timeMs) * fakenx::state().clocksPerSecond / 1000);
+}
+int NX_ConvertClockToTime(int tick) {
+    return static_cast<int>(static_cast<long long>(tick) * 1000 / fakenx::state().clocksPerSecond);
+}
+ScorePartInfo* NX_GetScorePartInfos(int* count) {
+    auto& measures = fakenx::state().measures;
+    if (count) *count = static_cast<int>(measures.size());
+    return measures.empty() ? nullptr : measures.data();
+}
+void NX_SetRtColors(uint32_t hit, uint32_t partial, uint32_t wrong) { log("NX_SetRtColors", hit, partial, wrong); }
+int NX_GetRapStartTime(void) { return fakenx::state().rapStart; }
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// A recording stand-in for the engine's NX_ functions, linked into the unit tests in place of
+// libnotarix.so. Every call is logged as text ("NX_SetCapoTranspose(9)"); answers come from
+// the state the test sets.
+#ifndef LUMETTO_TESTS_FAKE_NOTARIX_H
+#define LUMETTO_TESTS_FAKE_NOTARIX_H
+
+#include <string>
+#include <vector>
+
+#include "notarix.h"
+
+namespace fakenx {
+
+struct State {
+    std::vector<std::string> calls;
+    std::vector<NoteItem> page;      // the records of the page
+    bool pageChanged = true;         // NX_UpdateTime reports the page only while set
+    std::vector<ScorePartInfo> measures;
+    int clocksPerSecond = 960;       // 480 ticks a quarter at 120 beats a minute
+    bool octaveAccepted = true;
+    int cursorX = 100;
+    int cursorY = 50;
+    int posX = 200;                  // NX_TimeToPos and NX_ClockToPos answers
+    int posY = 60;
+    FontInfo fontInfo{60, 20, 20, 20, 20, 18};
+    int stavesSpace = 10;
+    int sliderHeight = 60;
+    int firstTrackY = 40;
+    int visibleTracks = 1;
+    int visibleParts = -1;           // -1: as many as measures
+    bool hasRap1 = false;
+    int rapStart = -1;
+    int midiFileResult = 1;
+    TextMeasureCallback callback = nullptr;
+};
+
+State& state();
+// Fresh state: no calls, no records, no measures.
+void reset();
+// Calls whose text starts with `prefix`.
+int count(const std::string& prefix);
+// The last call that starts with `prefix`, or "".
+std::string last(const std::string& prefix);
+
+// Measures of `beats` quarter beats at the state's tempo, one after another from 0.
+void setMeasures(int measures, int beats);
+// A record of a kind with its first point.
+NoteItem record(int kind, int x, int y);
+
+}  // namespace fakenx
+
+#endif

@@ -1,0 +1,101 @@
+// How the score is shown: melody parts and view mode, spacing, text sizes and colours, the
+// practice colours, play cursor and count-in, transpositions. GUI thread only: received cast
+// settings are to be posted here, not applied from the network thread.
+#ifndef LUMETTO_VIEWS_STAFF_SETTING_H
+#define LUMETTO_VIEWS_STAFF_SETTING_H
+
+#include <QColor>
+#include <QJsonObject>
+
+#include <cstdint>
+
+class StaffSetting {
+public:
+    // Red and blue bytes exchanged, as colours travel in cast messages.
+    static uint32_t toCastColor(uint32_t rgba);
+
+    bool mMelodyOn = true;
+    int mMelody1 = 0;
+    int mMelody2 = 1;
+    int mViewMode = 2;
+    int mStaffStyle = 0;   // 0 "Automatic music spacing", 1 "Number of bars"
+    int mPartCount = 4;
+    int mPartNoType = 1;   // 1 "At start of staff system", 2 "Every bar"
+    int mChordLift = 0;
+    int mLyricSize = 5;
+    int mCodeSize = 2;
+    int mNoteSize = 30;
+    int mThirdTextSize = 4;
+    int mFingerSize = 2;
+    int mDynMarkSize = 5;
+    uint32_t mLyricColor = 0;  // 0xAARRGGBB
+    uint32_t mCodeColor = 0x00BD1C1C;
+    uint32_t mTickColor = 0x00FF0000;
+    QColor mFingerColor{"#b20d90"};
+    QColor mDynMarkColor{"#33166b"};
+    bool mKeySigned = false;
+    QColor mKeySignColor{"red"};
+    QColor mCorrectColor{"#0000FF"};
+    QColor mRhythmColor{"#64C864"};
+    QColor mPitchColor{"#FF64FF"};
+    bool mTickEnabled = true;
+    int mTickType = 0;  // 0 "Beat", 1 "Flow"
+    bool mCountInEnabled = true;
+    int mCountInType = 0;  // 0 "1bar", 1 "2bars"
+    bool mStartDelayEnabled = true;
+    int mStartDelaySeconds = 2;
+    int mPlayCursorDelay = 0;
+    bool mSectCountInEnabled = true;
+    int mCapo = 0;
+    int mTopOctave = 0;
+    int mBottomOctave = 0;
+    int mTopSaxophone = 2;
+    int mBottomSaxophone = 2;
+    bool mUse8va8vbSign = false;
+
+    void setMelodyParts(int melody1, int melody2, bool on);
+    void setPartNoType(int type);
+    void setStaffStyle(int style);
+    void setCodeSize(int size);
+    void setLyricSize(int size);
+    void setCapo(int capo);
+    void stepTopOctave(bool up);
+    void stepBottomOctave(bool up);
+    void setTopSaxophone(int value, bool force);
+    void setBottomSaxophone(int value, bool force);
+    void setUse8va8vbSign(bool on);
+    void setLyricColor(uint32_t rgba);
+    void setTickColor(uint32_t rgba);
+
+    // The lyric and chord colours, or -1 (white) while their size hides them.
+    uint32_t lyricColor() const { return mLyricSize != 0 ? mLyricColor : 0xFFFFFFFFu; }
+    uint32_t codeColor() const { return mCodeSize != 0 ? mCodeColor : 0xFFFFFFFFu; }
+    void setCodeColor(uint32_t rgba) { mCodeColor = rgba; }
+    uint32_t tickColor() const { return mTickColor; }
+    int melody1() const { return mMelody1; }
+    int melody2() const { return mMelody2; }
+    int topOctave() const { return mTopOctave; }
+    int bottomOctave() const { return mBottomOctave; }
+    QColor fingerColor() const { return mFingerColor; }
+    void setFingerColor(const QColor& c) { mFingerColor = c; }
+    QColor dynMarkColor() const { return mDynMarkColor; }
+    void setDynMarkColor(const QColor& c) { mDynMarkColor = c; }
+    QColor keySignColor() const { return mKeySignColor; }
+    void setKeySignColor(const QColor& c) { mKeySignColor = c; }
+    QColor correctColor() const { return mCorrectColor; }
+    void setCorrectColor(const QColor& c) { mCorrectColor = c; }
+    QColor rhythmColor() const { return mRhythmColor; }
+    void setRhythmColor(const QColor& c) { mRhythmColor = c; }
+    QColor pitchColor() const { return mPitchColor; }
+    void setPitchColor(const QColor& c) { mPitchColor = c; }
+    bool isKeySigned() const { return mKeySigned; }
+    void setKeySigned(bool on) { mKeySigned = on; }
+
+    // The "staff" object of the settings file.
+    void writeJson(QJsonObject& root) const;
+    // A missing or mistyped key keeps its field; sizes are kept within 0..10, the cursor
+    // delay within -1000..1000.
+    void readJson(const QJsonObject& root);
+};
+
+#endif

@@ -1,0 +1,103 @@
+#include "tools/lmqml/probe.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQuickWindow>
+#include <QVariantList>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "shell/pstmgr.h"
+#include "views/score_song.h"
+#include "views/staff_image.h"
+#include "views/staff_view.h"
+
+Probe::Probe(PstMgr* mgr, QStringList args, QObject* parent) : QObject(parent), mgr_(mgr), args_(std::move(args)) {}
+
+QByteArray Probe::json() const { return QJsonDocument(output_).toJson(QJsonDocument::Compact); }
+
+void Probe::out(const QString& key, const QJSValue& value) {
+    output_.insert(key, QJsonValue::fromVariant(value.toVariant()));
+}
+
+void Probe::done(int code) {
+    // Queued, so that a script may finish from Component.onCompleted before the loop runs.
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+QString Probe::arg(const QString& name) const {
+    const int at = args_.indexOf("--" + name);
+    return at >= 0 && at + 1 < args_.size() ? args_.at(at + 1) : QString();
+}
+
+bool Probe::openSong(const QString& path, const QString& title) {
+    LeadIn leadIn;
+    if (!openSongInView(*mgr_->staffView(), mgr_->staffImage(), path, &leadIn)) return false;
+    mgr_->setOpenSong(path, title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+    mgr_->setCurrentTime(0);
+    return true;
+}
+
+bool Probe::timeUpdate(int ms) {
+    StaffView& view = *mgr_->staffView();
+    if (ms < 0 || !mgr_->isMidiOpened()) return false;
+    mgr_->setCurrentTime(std::min(ms, view.songEndMs));
+    return followTimeInView(view, mgr_->staffImage(), ms);
+}
+
+QVariantMap Probe::view() const {
+    StaffView& view = *mgr_->staffView();
+    int leadStart = -1;
+    int leadLast = -1;
+    view.leadInTimes(&leadStart, &leadLast);
+    return {{"width", view.width()},
+            {"height", view.height()},
+            {"songLoaded", view.songLoaded},
+            {"measureCount", view.measureCount},
+            {"songEndMs", view.songEndMs},
+            {"currentTime", view.currentTime()},
+            {"cursorWidth", view.cursorWidth()},
+            {"countInBeats", view.countInBeats()},
+            {"isPartialCountIn", view.isPartialCountIn()},
+            {"needsCountIn", view.needsCountIn(0)},
+            {"leadIn", QVariantList{leadStart, leadLast}},
+            {"sectionStart", view.sectionStartTime(20)},
+            {"sectionEnd", view.sectionEndTime()}};
+}
+
+void Probe::repaintItem() {
+    if (mgr_->staffImage() != nullptr) mgr_->staffImage()->update();
+}
+
+void Probe::section(int first, int last, int firstBeat, int lastBeat) {
+    StaffView& view = *mgr_->staffView();
+    view.setSectionFirstPart(first - 1);
+    view.setSectionLastPart(last - 1);
+    view.setSectionFirstBeat(firstBeat);
+    view.setSectionLastBeat(lastBeat);
+    if (!view.isSectionRepeat()) view.toggleSectionRepeat();
+    if (mgr_->staffImage() != nullptr) mgr_->staffImage()->UpdateStaffImage(-1, true);
+    else view.draw(-1, true);
+}
+
+void Probe::countIn(int beatsLeft) {
+    StaffView& view = *mgr_->staffView();
+    view.draw(-1, true);
+    view.drawCountIn(beatsLeft);
+    repaintItem();
+}
+
+bool Probe::grab(const QString& path) const {
+    const QImage* image = mgr_->staffView()->displayImage();
+    return image != nullptr && image->save(path, "PNG");
+}
+
+bool Probe::grabWindow(const QString& path) const {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) return quick->grabWindow().save(path, "PNG");
+    }
+    return false;
+}

@@ -1,0 +1,42 @@
+// The "probe" object of lmqml scripts: collects output, ends the run, and drives the score
+// view as the shell will (open a song, follow the time, section repeat, count-in, grabs).
+#ifndef TOOLS_LMQML_PROBE_H
+#define TOOLS_LMQML_PROBE_H
+
+#include <QJSValue>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class PstMgr;
+
+class Probe : public QObject {
+    Q_OBJECT
+public:
+    Probe(PstMgr* mgr, QStringList args, QObject* parent = nullptr);
+
+    // The collected output as one JSON object.
+    QByteArray json() const;
+
+    Q_INVOKABLE void out(const QString& key, const QJSValue& value);
+    Q_INVOKABLE void done(int code);
+    // The value after --name on the command line, or "".
+    Q_INVOKABLE QString arg(const QString& name) const;
+    Q_INVOKABLE bool openSong(const QString& path, const QString& title = QString());
+    Q_INVOKABLE bool timeUpdate(int ms);
+    Q_INVOKABLE QVariantMap view() const;
+    Q_INVOKABLE void section(int first, int last, int firstBeat, int lastBeat);
+    Q_INVOKABLE void countIn(int beatsLeft);
+    Q_INVOKABLE bool grab(const QString& path) const;
+    Q_INVOKABLE bool grabWindow(const QString& path) const;
+
+private:
+    void repaintItem();
+
+    PstMgr* mgr_;
+    QStringList args_;
+    QJsonObject output_;
+};
+
+#endif
