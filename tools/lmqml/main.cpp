@@ -21,7 +21,7 @@
 // Qt keeps its platform, font and QML singletons until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\nleak:libQt5Gui.so\nleak:libQt5Core.so\nleak:libQt5Qml.so\n"
-           "leak:libQt5Quick.so\nleak:libfontconfig.so\nleak:libqxcb.so\nleak:libQt5XcbQpa.so\n";
+           "leak:libQt5Quick.so\nleak:libfontconfig.so\nleak:libqxcb.so\nleak:libQt5XcbQpa.so\nleak:libdbus-1.so\n";
 }
 #endif
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         if (timeout > 0) QTimer::singleShot(timeout * 1000, [] { QCoreApplication::exit(kExitTimeout); });
         engine.load(QUrl::fromLocalFile(o.script));
         code = engine.rootObjects().isEmpty() ? kExitQmlError : app.exec();
-        std::cout << probe.json().constData() << "\n";
+        std::cout << probe.json().constData() << std::endl;
     }
     NX_Terminate();
     return code;
