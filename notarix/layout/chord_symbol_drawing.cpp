@@ -104,7 +104,8 @@ DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout
     const int top = measure->yShift + GetScaledLineSpace() - layout->scaledBase2;
     const int y = top - oy;
     const int after = tick < INT32_MAX ? tick + 1 : tick;
-    int x = std::max(GetTickX(measure, after) + layout->scaledBase1 - ox, lastChordEndX);
+    TrackDrawState& state = *DrawStateOf(*this);  // the staff is there
+    int x = std::max(GetTickX(measure, after) + layout->scaledBase1 - ox, state.lastChordEndX);
 
     const uint32_t chordColour = print ? static_cast<uint32_t>(layout->printFont1.attributes[2]) : layout->scaledColours[0];
     uint32_t colour = chordColour;
@@ -143,7 +144,7 @@ DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout
         x += step;
         width += step;
     }
-    lastChordEndX = x + GetLineSpace();
+    state.lastChordEndX = x + GetLineSpace();
 
     int span = 0;
     if (staff->Spacing()) {

@@ -6,6 +6,7 @@
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "score/note_line_lookup.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -50,7 +51,7 @@ int GlyphWidth(const NoteItemList* list, char16_t code) {
     return list->TextExtent(text).width;
 }
 
-int MemorySlot(int position) { return std::clamp(position <= 0 ? -position : position + 20, 0, 39); }
+int MemorySlot(int position) { return std::clamp(position <= 0 ? -position : position + 20, 0, kAccidentalMemorySlots - 1); }
 
 int GroupDirection(const CKGraceNote* first) { return first->reserved3 == kStemUp ? kStemUp : kStemDown; }
 
@@ -153,7 +154,9 @@ void CKScoreTrack::DrawGraceHead(NoteItemList* list, StaffLayout* layout, CKScor
     if (head != 0) DrawGlyph(list, x - ox, y - oy, head);
     for (const AccidentalCell& a : kAccidentals) {
         if (grace->accidental != a.code) continue;
-        int32_t& slot = accidentalMemory[MemorySlot(grace->position)];
+        TrackDrawState* state = DrawStateOf(*this);
+        TrackDrawState spare;
+        int32_t& slot = (state != nullptr ? *state : spare).accidentalMemory[MemorySlot(grace->position)];
         if ((slot & a.code) != 0) break;
         const char16_t code = static_cast<char16_t>(SymbolGlyphTable[kAccidentalRow][a.column]);
         if (code != 0) DrawGlyph(list, x - GlyphWidth(list, code) - ox, y - oy, code);

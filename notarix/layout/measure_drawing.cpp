@@ -23,6 +23,22 @@ constexpr int kFlatPositions[7] = {6, 9, 5, 8, 4, 7, 3};
 
 constexpr uint32_t kRhythmTrackFlags = 0x2000 | 0x4000;
 
+// Played passes of the shown measures before a visible index, counted on by the staff's draw state.
+int PlayedPassesBefore(const CKScoreTrack& track, int visibleIndex) {
+    if (TrackDrawState* state = DrawStateOf(track)) return state->playedParts.PassesBefore(track, visibleIndex);
+    return PlayedPartCounter().PassesBefore(track, visibleIndex);
+}
+
+void StartSystemChords(const CKScoreTrack& track) {
+    if (TrackDrawState* state = DrawStateOf(track)) state->lastChordEndX = 0;
+}
+
+// The measure's contents start with no accidental shown.
+void ForgetShownAccidentals(const CKScoreTrack& track) {
+    if (TrackDrawState* state = DrawStateOf(track))
+        std::fill(std::begin(state->accidentalMemory), std::end(state->accidentalMemory), 0);
+}
+
 // Bar-flag groups that ask for a double bar: {mask, the flag that alone does not}.
 struct BarGroup {
     uint64_t mask;
@@ -143,27 +159,10 @@ void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
     }
 }
 
-int CKScoreTrack::PlayedPartsBefore(int visibleIndex) {
-    const int end = std::clamp(visibleIndex, 0, static_cast<int>(visibleParts.size()));
-    if (countedListSize != visibleParts.size() || countedPart > end) ForgetPlayedParts();
-    for (; countedPart < end; ++countedPart) {
-        const CKScorePart* part = GetVisiblePart(countedPart);
-        if (part == nullptr) continue;
-        countedPasses += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
-    }
-    return countedPasses;
-}
-
-void CKScoreTrack::ForgetPlayedParts() {
-    countedPart = 0;
-    countedPasses = 0;
-    countedListSize = visibleParts.size();
-}
-
 void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, int x, int y,
                                      int measureIndex, int explicitNumber) {
     if (list == nullptr || layout == nullptr) return;
-    const int number = explicitNumber != 0 ? explicitNumber : 1 + PlayedPartsBefore(measureIndex);
+    const int number = explicitNumber != 0 ? explicitNumber : 1 + PlayedPassesBefore(*this, measureIndex);
     const uint32_t savedColour = list->curColour;
     const FontHolder* savedFont = list->font;
     const CKScorePart* part = GetVisiblePart(measureIndex);
@@ -372,7 +371,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right.
-    if (m == f.start) lastChordEndX = 0;
+    if (m == f.start) StartSystemChords(*this);
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
         // The grade view numbers every measure.
@@ -393,7 +392,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curColour = layout->noteColour;
     list->curValue = 1;
     list->curLineTag = 1;
-    std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
+    ForgetShownAccidentals(*this);
     DrawPartContents(list, layout, m, overlayOnly);
     list->curColour = savedColour;
     if (!overlayOnly) {
@@ -418,7 +417,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right.
-    if (m == f.start) lastChordEndX = 0;
+    if (m == f.start) StartSystemChords(*this);
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
         DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
@@ -429,7 +428,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     list->curColour = layout->noteColour;
     list->curValue = 1;
     list->curLineTag = 1;
-    std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
+    ForgetShownAccidentals(*this);
     DrawPartContents(list, layout, m, false);
     list->curColour = savedColour;
     DrawBarLines(*this, list, layout, f, layout->visiblePartCount);

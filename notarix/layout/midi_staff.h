@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/glyph_index.h"
+#include "layout/track_draw_state.h"
 #include "score/base_track.h"
 #include "midi/midi_core.h"
 #include "score/staff_model.h"
@@ -148,6 +150,9 @@ public:
     void TimeToPos(int timeMs, ItemPoint* out);
     // System bracket left of the systems: with more than one shown track.
     void DrawSystemBracket(NoteItemList* list, int system, int fontSlot);
+    // What drawing keeps of a track between draws: made on first use, dropped with the tracks.
+    TrackDrawState& DrawStateOf(const CKScoreTrack& track);
+    void ForgetDrawStates();
 
     // Loading: 1 on success; a failed load leaves no song data and no tracks.
     int LoadMidiStream(const CMidiStream* stream);
@@ -233,6 +238,8 @@ private:
     void ForgetCurrentTracks();
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
+
+    std::unordered_map<const CKScoreTrack*, TrackDrawState> drawStates_;
 };
 
 #endif

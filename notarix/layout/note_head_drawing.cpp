@@ -7,6 +7,7 @@
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
 #include "layout/note_drawing_common.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -22,7 +23,6 @@ constexpr int kAccentedVelocity = 127;
 constexpr int kFirstOpenHeadValue = 9;
 constexpr uint32_t kTieContinues = 0x4000 | 0x8000;
 constexpr int kCrossDrumHead = 3;
-constexpr int kMemorySlots = 40;
 
 struct AccidentalGlyph {
     int code;
@@ -82,7 +82,7 @@ bool IsAccidentalCode(int accidental) {
     return false;
 }
 
-int MemorySlot(int position) { return std::clamp(position <= 0 ? -position : position + 20, 0, kMemorySlots - 1); }
+int MemorySlot(int position) { return std::clamp(position <= 0 ? -position : position + 20, 0, kAccidentalMemorySlots - 1); }
 
 int GlyphWidth(NoteItemList* list, uint16_t code) {
     int w = 0;
@@ -259,6 +259,9 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
     const bool accidentalShown = (line->flags & kTieContinues) == 0 && !place.drumLayout &&
                                  note->velocity != kAccentedVelocity && showsNotes;
     if (accidentalShown) {
+        TrackDrawState* state = DrawStateOf(*this);
+        TrackDrawState spare;
+        int32_t* accidentalMemory = state != nullptr ? state->accidentalMemory : spare.accidentalMemory;
         const auto willDraw = [&](const CKScoreNote* m) {
             return IsAccidentalCode(m->accidental) && accidentalMemory[MemorySlot(m->position)] != m->accidental;
         };

@@ -42,6 +42,7 @@ int CKMidiStaff::Unload() {
 int CKMidiStaff::DeleteTracks() {
     ForgetCurrentTracks();
     tracks.clear();
+    ForgetDrawStates();
     auxList.clear();
     courses.clear();
     if (partLen) {

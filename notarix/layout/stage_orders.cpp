@@ -8,6 +8,7 @@
 #include "layout/mng_part_len.h"
 #include "layout/rebuilt_track_marks.h"
 #include "layout/relayout_pass.h"
+#include "layout/track_draw_state.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 
@@ -222,7 +223,9 @@ void ArrangeNotation(TrackRun& run) {
 
 void RestoreOffsets(TrackRun& run) { RestoreNoteLineOffsets(run.track, run.offsets); }
 void BuildVisiblePartList(TrackRun& run) { run.track.BuildVisiblePartList(false); }
-void ForgetPlayedParts(TrackRun& run) { run.track.ForgetPlayedParts(); }
+void ForgetPlayedParts(TrackRun& run) {
+    if (TrackDrawState* state = DrawStateOf(run.track)) state->playedParts.Forget(run.track);
+}
 
 struct TrackStep {
     unsigned builds;  // the builds the step runs in
@@ -331,7 +334,7 @@ bool ComputePartPositionRanges(LayoutRun& run) {
         CKScoreTrack* track = run.staff.VisibleTrack(k);
         if (track == nullptr) continue;
         track->ComputePartPositionRanges();
-        track->ForgetPlayedParts();
+        if (TrackDrawState* state = DrawStateOf(*track)) state->playedParts.Forget(*track);
     }
     return true;
 }

@@ -2,7 +2,11 @@
 #ifndef NOTARIX_LAYOUT_TRACK_DRAW_STATE_H
 #define NOTARIX_LAYOUT_TRACK_DRAW_STATE_H
 
+#include <cstddef>
 #include <cstdint>
+
+class CKBaseTrack;
+class CKScoreTrack;
 
 // A drawn chord symbol: ticks from the chord's tick to the right end of its text (0 when
 // negative) and the text's width in pixels; zeros when nothing was drawn.
@@ -10,5 +14,38 @@ struct DrawnChord {
     int32_t span = 0;
     int32_t width = 0;
 };
+
+// Played passes of a track's shown measures before a visible index, counted on from the last
+// one asked so that drawing every page stays linear in the song's length. The count starts
+// over for an earlier index, after Forget (every relayout) and when the shown-measure count
+// changes.
+class PlayedPartCounter {
+public:
+    int PassesBefore(const CKBaseTrack& track, int visibleIndex);
+    void Forget(const CKBaseTrack& track);
+
+private:
+    int32_t part_ = 0;
+    int32_t passes_ = 0;
+    size_t listSize_ = 0;
+};
+
+// Slots of the accidental memory: staff positions 0 and below, then above.
+constexpr int kAccidentalMemorySlots = 40;
+
+// The values drawing a track reads back from its own earlier records. The staff keeps one per
+// track across draws.
+struct TrackDrawState {
+    // Accidental shown last at each staff position slot of the measure being drawn.
+    int32_t accidentalMemory[kAccidentalMemorySlots] = {};
+    // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
+    // at every system start.
+    int32_t lastChordEndX = 0;
+    // Measure numbers.
+    PlayedPartCounter playedParts;
+};
+
+// The state the track's staff keeps for it; null for a track without a staff.
+TrackDrawState* DrawStateOf(const CKScoreTrack& track);
 
 #endif

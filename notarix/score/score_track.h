@@ -151,27 +151,11 @@ public:
     void DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
                         CKScoreNoteLine* line, CKScoreNote* note, int x);
     void DrawSongHeader(NoteItemList* list, StaffLayout* layout);
-    // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
-    // at every system start.
-    int32_t lastChordEndX = 0;
 
     // Staff lines of the track: 6 on guitar tab, 4 on ukulele tab, else 5.
     int StaffLineCount() const;
     // Top staff line y of the track in a system (page position, before the view origin).
     int SystemStaffTop(const StaffLayout* layout, int system) const;
-
-    // Drawing state of the measure being drawn.
-    int32_t accidentalMemory[40] = {};
-
-    // Measure numbers: played passes of the shown measures before a visible index, counted on
-    // from the last one asked so that drawing every page stays linear in the song's length.
-    // The count starts over for an earlier index, after ForgetPlayedParts (every relayout) and
-    // when the shown-measure count changes.
-    int PlayedPartsBefore(int visibleIndex);
-    void ForgetPlayedParts();
-    int32_t countedPart = 0;
-    int32_t countedPasses = 0;
-    size_t countedListSize = 0;
 
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     AddChord(120, "Bb7");
-    track->lastChordEndX = 0;
+    DrawStateOf(*track)->lastChordEndX = 0;
     const DrawnChord drawn = Draw(0);
     const auto records = ChordRecords();
     ASSERT_EQ(records.size(), 4u);
@@ -70,7 +70,7 @@ TEST_F(ChordSymbolDrawingTest, LettersAsTextAndAccidentalsAsGlyphs) {
     EXPECT_EQ(records[3].text, u"");
     EXPECT_EQ(records[3].x[0], x + 30);
     for (const Rec& r : records) EXPECT_EQ(r.colour, 0x007D3Fu);
-    EXPECT_EQ(track->lastChordEndX, x + 30 + track->GetLineSpace());
+    EXPECT_EQ(DrawStateOf(*track)->lastChordEndX, x + 30 + track->GetLineSpace());
     EXPECT_EQ(drawn.width, 30);
     EXPECT_EQ(list.curValue, 0);
     EXPECT_EQ(list.curLineTag, 1);
@@ -89,7 +89,7 @@ TEST_F(ChordSymbolDrawingTest, SharpAndSlashBass) {
 TEST_F(ChordSymbolDrawingTest, ACloseSecondChordStartsOneLineSpaceAfterTheFirst) {
     AddChord(0, "Cmaj7");
     AddChord(1, "G");
-    track->lastChordEndX = 0;
+    DrawStateOf(*track)->lastChordEndX = 0;
     Draw(0);
     const int end = ChordRecords().back().x[0];
     list.Clear();
@@ -101,10 +101,10 @@ TEST_F(ChordSymbolDrawingTest, ACloseSecondChordStartsOneLineSpaceAfterTheFirst)
 TEST_F(ChordSymbolDrawingTest, EmptyShownRootDrawsNothingAndDoesNotAdvance) {
     CodeEntry* entry = AddChord(0, "C");
     entry->shownRoot[0] = '\0';
-    track->lastChordEndX = 77;
+    DrawStateOf(*track)->lastChordEndX = 77;
     Draw(0);
     EXPECT_EQ(list.Count(), 0u);
-    EXPECT_EQ(track->lastChordEndX, 77);
+    EXPECT_EQ(DrawStateOf(*track)->lastChordEndX, 77);
 }
 
 TEST_F(ChordSymbolDrawingTest, NothingInPrintWithoutPrintChordsOrInRhythmMeasures) {
@@ -168,7 +168,7 @@ TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
     list.Clear();
     layout->layoutFlags = StaffLayout::kPrint;
     layout->printFontReserved = 1;
-    track->lastChordEndX = 0;
+    DrawStateOf(*track)->lastChordEndX = 0;
     Draw(0);
     const auto print = ChordRecords();
     ASSERT_EQ(print.size(), 3u);
@@ -178,7 +178,7 @@ TEST_F(ChordSymbolDrawingTest, ScreenSpacingFactorWidensTheLetters) {
 // The measure drawing skips a chord under the drawn text of the one before, and only that one.
 TEST_F(ChordSymbolDrawingTest, MeasureSkipsOnlyChordsUnderTheDrawnText) {
     AddChord(1, "Cmaj7sus4add9");
-    track->lastChordEndX = 0;
+    DrawStateOf(*track)->lastChordEndX = 0;
     const int span = Draw(0).span;
     ASSERT_GT(span, 0);
     ASSERT_LT(span, 400);
@@ -203,7 +203,7 @@ TEST_F(ChordSymbolDrawingTest, ALaterShortChordDoesNotHideTheNextOne) {
         if (r.kind == kNoteItemText) letters += r.text;
     EXPECT_EQ(letters, u"CGF");
     // The span the measure drawing skips by, as it drew the middle chord after the first.
-    track->lastChordEndX = 0;
+    DrawStateOf(*track)->lastChordEndX = 0;
     Draw(0);
     EXPECT_LT(Draw(1).span, 120);
 }

@@ -1,4 +1,5 @@
 #include "layout/glyph_index.h"
+#include "layout/track_draw_state.h"
 #include "notarix/tests/mark_drawing_fixture.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(GraceDrawingTest, AccidentalAtOnePositionIsDrawnOncePerMeasure) {
     ASSERT_EQ(sharps.size(), 1u);
     EXPECT_EQ(sharps[0].x[0], TickX(1, 2) - 3 * SpacingW() - ls / 4 - kGlyphWidth);
     EXPECT_EQ(Glyphs(list, static_cast<char16_t>(SymbolGlyphTable[5][7])).size(), 1u);
-    EXPECT_EQ(track->accidentalMemory[26], 1);
+    EXPECT_EQ(DrawStateOf(*track)->accidentalMemory[26], 1);
 }
 
 TEST_F(GraceDrawingTest, LedgerLinesOfHighAndLowGraceNotes) {

@@ -1,6 +1,7 @@
 #include "note_drawing_fixture.h"
 
 #include "engine/settings.h"
+#include "layout/track_draw_state.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(NoteHeadDrawingTest, AccidentalMemoryOfTheMeasure) {
     EXPECT_EQ(xs[1], X(lines[2]) - 10 - 1);
     EXPECT_EQ(lines[0]->links[3], 1);
     EXPECT_EQ(lines[1]->links[3], 0);
-    EXPECT_EQ(track->accidentalMemory[3 + 20], 2);
+    EXPECT_EQ(DrawStateOf(*track)->accidentalMemory[3 + 20], 2);
 }
 
 TEST_F(NoteHeadDrawingTest, SecondVoiceRebuildsTheSlotFromEarlierNotes) {
@@ -109,7 +110,7 @@ TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {
     note->accidental = 2;
     for (const auto& c : cases) {
         list.Clear();
-        std::fill(std::begin(track->accidentalMemory), std::end(track->accidentalMemory), 0);
+        std::fill(std::begin(DrawStateOf(*track)->accidentalMemory), std::end(DrawStateOf(*track)->accidentalMemory), 0);
         line->valueCode = static_cast<uint16_t>(c.valueCode);
         track->DrawNote(&list, layout, measure, measure, line, note, 0, 0, 0, true, true, false, false);
         const auto glyphs = Records(list, kNoteItemGlyph);

@@ -1,0 +1,34 @@
+// Drawing: the per-track draw state the staff keeps, and the played-measure count.
+#include "layout/track_draw_state.h"
+
+#include <algorithm>
+
+#include "layout/midi_staff.h"
+#include "score/score_part.h"
+#include "score/score_track.h"
+
+int PlayedPartCounter::PassesBefore(const CKBaseTrack& track, int visibleIndex) {
+    const int end = std::clamp(visibleIndex, 0, static_cast<int>(track.visibleParts.size()));
+    if (listSize_ != track.visibleParts.size() || part_ > end) Forget(track);
+    for (; part_ < end; ++part_) {
+        const CKScorePart* part = track.GetVisiblePart(part_);
+        if (part == nullptr) continue;
+        passes_ += (part->barFlags & CKScorePart::kExplicitRepeatCount) ? std::max(part->repeatCount, 0) : 1;
+    }
+    return passes_;
+}
+
+void PlayedPartCounter::Forget(const CKBaseTrack& track) {
+    part_ = 0;
+    passes_ = 0;
+    listSize_ = track.visibleParts.size();
+}
+
+TrackDrawState& CKMidiStaff::DrawStateOf(const CKScoreTrack& track) { return drawStates_[&track]; }
+
+void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
+
+TrackDrawState* DrawStateOf(const CKScoreTrack& track) {
+    // The layout's staff is the only kind of staff model.
+    return track.staff != nullptr ? &static_cast<CKMidiStaff*>(track.staff)->DrawStateOf(track) : nullptr;
+}
