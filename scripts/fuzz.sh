@@ -40,6 +40,6 @@ jobs=()
 
 # A slow input (-timeout) and a large allocation (-malloc_limit_mb) are findings too.
 build-fuzz/tests/fuzz/"fuzz_$target" "${dirs[@]}" \
-  -dict=tests/fuzz/midi.dict -max_len=262144 -len_control=0 -timeout="${FUZZ_TIMEOUT:-20}" \
+  -dict=tests/fuzz/midi.dict -max_len=262144 -timeout="${FUZZ_TIMEOUT:-20}" \
   -rss_limit_mb=2048 -malloc_limit_mb=512 -max_total_time="$seconds" -print_final_stats=1 \
   "${jobs[@]}" -artifact_prefix="build-fuzz/artifacts/$target/"
