@@ -6,6 +6,8 @@
 # songs ctest gathers (build-test/tests/real_songs/songs/songs) and every folder in FUZZ_SEEDS
 # (colon-separated). FUZZ_JOBS=N runs N fuzz processes side by side (logs in fuzz-N.log);
 # FUZZ_TIMEOUT (20 s) is the time one input may take: a real song of 150 KB takes 5 s here.
+# FUZZ_MAX_LEN (256 KB) caps an input; a small cap (4096) cuts the real songs and runs many more
+# inputs a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=$(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
@@ -30,7 +32,8 @@ cmake --build build-fuzz --target "fuzz_$target" -j 3
 seeds=build-fuzz/seeds
 mkdir -p "$seeds" "build-fuzz/corpus/$target" "build-fuzz/artifacts/$target"
 find tests/data tests/fixtures/notation -maxdepth 1 -name '*.mid' -exec cp -u {} "$seeds" \;
-for folder in build-test/tests/real_songs/songs/songs ${FUZZ_SEEDS//:/ }; do
+extra=${FUZZ_SEEDS:-}
+for folder in build-test/tests/real_songs/songs/songs ${extra//:/ }; do
   [[ -d $folder ]] && find "$folder" -maxdepth 1 -name '*.mid' -exec cp -u {} "$seeds" \;
 done
 # libFuzzer reads corpus folders with their subfolders: tests/fuzz/corpus brings every target's.
@@ -40,6 +43,6 @@ jobs=()
 
 # A slow input (-timeout) and a large allocation (-malloc_limit_mb) are findings too.
 build-fuzz/tests/fuzz/"fuzz_$target" "${dirs[@]}" \
-  -dict=tests/fuzz/midi.dict -max_len=262144 -timeout="${FUZZ_TIMEOUT:-20}" \
+  -dict=tests/fuzz/midi.dict -max_len="${FUZZ_MAX_LEN:-262144}" -timeout="${FUZZ_TIMEOUT:-20}" \
   -rss_limit_mb=2048 -malloc_limit_mb=512 -max_total_time="$seconds" -print_final_stats=1 \
   "${jobs[@]}" -artifact_prefix="build-fuzz/artifacts/$target/"
