@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,9 @@
 
 #include "notarix.h"
 #include "tests/fuzz/fuzz_entries.h"
+
+// Test names and failures show the target's name.
+void PrintTo(const NamedFuzzEntry& target, std::ostream* out) { *out << target.name; }
 
 namespace {
 
