@@ -1,46 +1,71 @@
-// Replays the fuzz corpus through the loader entry.
+// Replays the fuzz corpus through every fuzz entry: the shared inputs in corpus/ and each
+// target's own in corpus/<target>/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "notarix.h"
-#include "tests/fuzz/engine_interface_entry.h"
-#include "tests/fuzz/midi_load_entry.h"
-#include "tests/fuzz/score_build_entry.h"
-#include "tests/fuzz/song_import_entry.h"
+#include "tests/fuzz/fuzz_entries.h"
+
+// Test names and failures show the target's name.
+void PrintTo(const NamedFuzzEntry& target, std::ostream* out) { *out << target.name; }
 
 namespace {
 
-TEST(MidiFuzzCorpus, EveryInputLoadsWithoutFault) {
-    size_t replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(FuzzMidiLoad(bytes.data(), bytes.size()), 0);
-        EXPECT_EQ(FuzzSongImport(bytes.data(), bytes.size()), 0);
-        EXPECT_EQ(FuzzScoreBuild(bytes.data(), bytes.size()), 0);
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0u);
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
 }
 
-TEST(MidiFuzzCorpus, EveryInputLoadsThroughTheCInterface) {
-    ASSERT_EQ(NX_Init(), 0) << "the notation font beside the library";
-    size_t replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(FuzzEngineInterface(bytes.data(), bytes.size()), 0);
-        ++replayed;
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The engine starts once for the whole run, as in a fuzz process.
+class Engine : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(NX_Init(), 0) << "the notation font beside the library"; }
+    void TearDown() override { NX_Terminate(); }
+};
+const ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new Engine);
+
+class FuzzCorpus : public ::testing::TestWithParam<NamedFuzzEntry> {};
+
+TEST_P(FuzzCorpus, EveryInputRunsWithoutFault) {
+    std::vector<fs::path> files = FilesIn(FUZZ_CORPUS_DIR);
+    const std::vector<fs::path> own = FilesIn(fs::path(FUZZ_CORPUS_DIR) / GetParam().name);
+    files.insert(files.end(), own.begin(), own.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        EXPECT_EQ(GetParam().entry(bytes.data(), bytes.size()), 0);
     }
-    NX_Terminate();
-    EXPECT_GT(replayed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(kFuzzEntries),
+                         [](const ::testing::TestParamInfo<NamedFuzzEntry>& info) { return std::string(info.param.name); });
+
+TEST(FuzzCorpusInterface, EveryInputLoadsThroughTheCInterface) {
+    const std::vector<fs::path> files = FilesIn(FUZZ_CORPUS_DIR);
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        EXPECT_EQ(FuzzEngineInterface(bytes.data(), bytes.size()), 0);
+    }
 }
 
 }  // namespace

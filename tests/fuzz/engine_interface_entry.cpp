@@ -1,14 +1,10 @@
 #include "tests/fuzz/engine_interface_entry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "notarix.h"
+#include "tests/fuzz/fuzz_temp_file.h"
 
 namespace {
 
@@ -17,8 +13,6 @@ void Check(bool condition, const char* what) {
     std::fprintf(stderr, "engine interface fuzz contract broken: %s\n", what);
     std::abort();
 }
-
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 void ReadLines(int mode) {
     const int count = NX_GetLyricCount(mode);
@@ -33,17 +27,7 @@ void ReadLines(int mode) {
 
 }  // namespace
 
-int FuzzEngineInterface(const uint8_t* data, size_t size) {
-    if (NX_Init() != 0) return 0;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("nx_interface_" + std::to_string(getpid()) + ".mid")).string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    const std::u16string path16 = Widen(path);
-    const int loaded = NX_SetMidiFile(path16.c_str(), 3, false, -1);
-    Check(loaded == 0 || loaded == 1, "load result");
+void CheckSongAnswers() {
     ReadLines(0);
     ReadLines(1);
     ReadLines(2);
@@ -58,8 +42,16 @@ int FuzzEngineInterface(const uint8_t* data, size_t size) {
     int length = -1;
     if (const char* title = NX_GetMidiTitle(&length)) Check(length >= 0 && title[length] == '\0', "title length");
     (void)NX_GetVisibleTrackCnt();
-    (void)NX_HasRapTrack(path16.c_str(), 3);
+}
+
+int FuzzEngineInterface(const uint8_t* data, size_t size) {
+    if (NX_Init() != 0) return 0;
+    const FuzzTempFile song("nx_interface.mid");
+    if (!song.Write(data, size)) return 0;
+    const int loaded = NX_SetMidiFile(song.path16().c_str(), 3, false, -1);
+    Check(loaded == 0 || loaded == 1, "load result");
+    CheckSongAnswers();
+    (void)NX_HasRapTrack(song.path16().c_str(), 3);
     ReadLines(0);
-    std::remove(path.c_str());
     return 0;
 }

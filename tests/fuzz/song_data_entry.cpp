@@ -16,6 +16,17 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
+// The song-data build refuses a track name of 1000 bytes or more.
+bool HasOverlongTrackName(const CMidiStream& stream) {
+    constexpr uint8_t kTrackName = 0x03;
+    constexpr size_t kNameLimit = 1000;
+    for (const CMidiTrack* track = stream.Tracks().FirstTrack(); track; track = track->nextTrack)
+        for (const CMidiEvent* event = track->FirstEvent(); event; event = event->next)
+            if (const CMidiMetaEvent* meta = event->AsMeta())
+                if (meta->metaType == kTrackName && meta->data.size() >= kNameLimit) return true;
+    return false;
+}
+
 }  // namespace
 
 void FuzzSongData(const CMidiStream& stream) {
@@ -23,7 +34,9 @@ void FuzzSongData(const CMidiStream& stream) {
     loader.Initialize(1u);
     std::unique_ptr<ScoreData> song = loader.BuildScoreDataFromStream(&stream, 0);
     uint16_t division = stream.Header().division;
-    Check(static_cast<bool>(song) == (division >= 1 && division <= 0x7FFF), "build fails only for the division");
+    const bool ticksPerQuarter = division >= 1 && division <= 0x7FFF;
+    Check(!song || ticksPerQuarter, "build of a time-code division");
+    Check(song || !ticksPerQuarter || HasOverlongTrackName(stream), "build fails only for the division or a long name");
     if (!song) return;
     song->songEndTick = GreatestNoteTrackTick(&stream);
     song->PrepareAfterLoad();
