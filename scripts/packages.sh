@@ -6,6 +6,7 @@ PACKAGES=(
   libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils
   qtbase5-dev
   python3-mido openttd-openmsx
+  libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
 )
 
 ensure_packages() {
