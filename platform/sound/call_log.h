@@ -14,7 +14,7 @@ namespace sonteq {
 class CallLog {
 public:
     // Each list keeps at most this many entries, so a long run with logging on stays bounded.
-    static constexpr Json::ArrayIndex kMaxEntries = 1u << 20;
+    static constexpr Json::ArrayIndex kMaxEntries = 1u << 18;
 
     void Enable() { enabled_ = true; }
     bool Enabled() const { return enabled_; }

@@ -34,7 +34,20 @@ std::vector<TempoPoint> TempoMap(const CMidiTrackList& tracks) {
     return points;
 }
 
+// Every chunk header's length fits in the file: a cut-off download fails here.
+bool ChunksComplete(const std::vector<uint8_t>& bytes) {
+    size_t position = 0;
+    while (position + 8 <= bytes.size()) {
+        uint64_t length = uint64_t(bytes[position + 4]) << 24 | uint64_t(bytes[position + 5]) << 16 |
+                          uint64_t(bytes[position + 6]) << 8 | bytes[position + 7];
+        if (position + 8 + length > bytes.size()) return false;
+        position += 8 + static_cast<size_t>(length);
+    }
+    return position > 0;
+}
+
 std::optional<Song> BuildSong(MidiFileStream* file) {
+    if (!ChunksComplete(file->Buffer())) return std::nullopt;
     CMidiStream stream;
     MidiArchive archive(file, 1);
     if (stream.Serialize(&archive, true) != 0) return std::nullopt;

@@ -23,11 +23,13 @@ void SongPlayer::Open(Song song) {
     next_ = 0;
     lastReport_ = -1;
     // The tick-0 settings (program, controllers) hold before the first report.
+    rack_->SetQuiet(true);
     for (const SongEvent& event : song_->events) {
         if (event.ms > kEpsilon) break;
         uint8_t kind = event.status & 0xF0;
         if (kind == 0xB0 || kind == 0xC0) rack_->Send(event.port, event.status, event.data1, event.data2);
     }
+    rack_->SetQuiet(false);
     post_(SQ_MSG_SONG_LOADED, 0, 0);
     for (const SongChannel& channel : song_->channels) rack_->ReportChannel(channel.port, channel.channel);
 }
@@ -196,7 +198,8 @@ void SongPlayer::Advance(double realMs) {
         remaining -= step / rate;
         if (position_ - lastReport_ >= kStepMs - kEpsilon) Report();
     }
-    Report();
+    // At the end the same position is reported again on every advance.
+    if (position_ != lastReport_ || position_ >= end - kEpsilon) Report();
 }
 
 }  // namespace sonteq

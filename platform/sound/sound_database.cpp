@@ -1,6 +1,5 @@
 #include "platform/sound/sound_database.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -20,17 +19,17 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-// The path below root, or empty when it leaves root.
+// The path below root, or empty when it leaves root. Judged on the names, so a SoundFont
+// linked in from elsewhere still counts as below the root.
 fs::path BelowRoot(const fs::path& root, const std::string& relative) {
     fs::path candidate(relative);
     if (candidate.is_absolute()) return {};
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(root, ec);
+    fs::path base = fs::absolute(root, ec).lexically_normal();
     if (ec) return {};
-    fs::path full = fs::weakly_canonical(base / candidate, ec);
-    if (ec) return {};
-    auto mismatch = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (mismatch.first != base.end()) return {};
+    fs::path full = (base / candidate).lexically_normal();
+    fs::path inside = full.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".") return {};
     return full;
 }
 

@@ -187,7 +187,7 @@ void SynthRack::SelectProgram(int port, int channel, bool drumKit, int bank, int
                                    program);
     state.programCode = reportedBank << 16 | program << 8 | (drumKit ? 1 : 0);
     Log(port, static_cast<uint8_t>(0xC0 | channel), program, 0);
-    post_(SQ_MSG_CHANNEL_PROGRAM, ChannelParam(port, channel), state.programCode);
+    Post(SQ_MSG_CHANNEL_PROGRAM, ChannelParam(port, channel), state.programCode);
 }
 
 void SynthRack::SetVolume(int port, int channel, int volume) {
@@ -197,7 +197,7 @@ void SynthRack::SetVolume(int port, int channel, int volume) {
     StateOf(slot).volume = volume;
     fluid_synth_cc(SynthOf(slot), slot.channel, 7, volume);
     Log(port, static_cast<uint8_t>(0xB0 | channel), 7, volume);
-    post_(SQ_MSG_CHANNEL_VOLUME, ChannelParam(port, channel), volume);
+    Post(SQ_MSG_CHANNEL_VOLUME, ChannelParam(port, channel), volume);
 }
 
 void SynthRack::SetReverb(int port, int channel, int level) {
@@ -207,7 +207,7 @@ void SynthRack::SetReverb(int port, int channel, int level) {
     StateOf(slot).reverb = level;
     fluid_synth_cc(SynthOf(slot), slot.channel, 91, level);
     Log(port, static_cast<uint8_t>(0xB0 | channel), 91, level);
-    post_(SQ_MSG_CHANNEL_REVERB, ChannelParam(port, channel), level);
+    Post(SQ_MSG_CHANNEL_REVERB, ChannelParam(port, channel), level);
 }
 
 void SynthRack::SetMute(int port, int channel, bool mute) {
@@ -241,9 +241,9 @@ void SynthRack::ReportChannel(int port, int channel) const {
     Slot slot = SlotOf(port, channel);
     if (!slot.Valid()) return;
     const ChannelState& state = StateOf(slot);
-    post_(SQ_MSG_CHANNEL_PROGRAM, ChannelParam(port, channel), state.programCode);
-    post_(SQ_MSG_CHANNEL_VOLUME, ChannelParam(port, channel), state.volume);
-    post_(SQ_MSG_CHANNEL_REVERB, ChannelParam(port, channel), state.reverb);
+    Post(SQ_MSG_CHANNEL_PROGRAM, ChannelParam(port, channel), state.programCode);
+    Post(SQ_MSG_CHANNEL_VOLUME, ChannelParam(port, channel), state.volume);
+    Post(SQ_MSG_CHANNEL_REVERB, ChannelParam(port, channel), state.reverb);
 }
 
 void SynthRack::NoteOn(const Slot& slot, int port, uint8_t status, int key, int velocity, int keyShift) {

@@ -44,6 +44,8 @@ public:
     void MapSongPorts(const std::vector<uint8_t>& ports);
     bool HasChannel(int port, int channel) const;
 
+    // While quiet, channel changes report nothing.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
     // Song time stamped on the events the log records.
     void SetLogTime(int32_t ms) { logMs_ = ms; }
     // One channel message; note-ons on melodic channels move by keyShift semitones.
@@ -96,6 +98,9 @@ private:
     void NoteOff(const Slot& slot, int port, uint8_t status, int key);
     bool HasPreset(int bank, int program) const { return presets_.count({bank, program}) != 0; }
     void Log(int port, uint8_t status, int data1, int data2) const;
+    void Post(int32_t code, int32_t wParam, int32_t lParam) const {
+        if (!quiet_) post_(code, wParam, lParam);
+    }
 
     PostMessage post_;
     fluid_settings_t* songSettings_ = nullptr;
@@ -109,6 +114,7 @@ private:
     std::array<int, SQ_MAX_PORTS> portBlock_{};
     std::array<std::vector<ChannelState>, 2> states_;
     int32_t logMs_ = 0;
+    bool quiet_ = false;
 
     std::atomic<float> master_{1.0f};
     std::atomic<float> speaker_{1.0f};
