@@ -25,9 +25,9 @@ std::vector<uint8_t> DenseSong() {
         auto& track = song.Track().Program(0, channel, channel * 8 % 128);
         for (int step = 0; step < 240; ++step) {
             int root = 48 + (step * 5 + channel * 3) % 24;
-            track.NoteOn(0, channel, root, 80).NoteOn(0, channel, root + 4, 80).NoteOn(0, channel, root + 7, 80);
-            track.NoteOff(200, channel, root).NoteOff(0, channel, root + 4).NoteOff(0, channel, root + 7);
-            track.Delta(40);
+            track.NoteOn(step == 0 ? 0 : 40, channel, root, 80).NoteOn(0, channel, root + 4, 80);
+            track.NoteOn(0, channel, root + 7, 80).NoteOff(200, channel, root).NoteOff(0, channel, root + 4);
+            track.NoteOff(0, channel, root + 7);
         }
     }
     return song.Build();

@@ -113,7 +113,7 @@ void SynthRack::MapSongPorts(const std::vector<uint8_t>& ports) {
     int next = 1;
     for (uint8_t port : ports) {
         if (port == 0 || port >= SQ_MAX_PORTS || port == SQ_KEYBOARD_PORT) continue;
-        if (next < kSongPortBlocks) portBlock_[port] = next++;
+        portBlock_[port] = next < kSongPortBlocks ? next++ : 0;
     }
     for (int channel = 0; channel < kSongChannels; ++channel) {
         bool mute = states_[0][static_cast<size_t>(channel)].mute;

@@ -22,7 +22,9 @@ using PostMessage = std::function<void(int32_t code, int32_t wParam, int32_t lPa
 
 class SynthRack {
 public:
-    static constexpr int kSongPortBlocks = 16;
+    // FluidSynth 2.3 corrupts its heap when a synth of more than 16 channels lives beside
+    // another one and either is deleted, so every song port shares one 16-channel block.
+    static constexpr int kSongPortBlocks = 1;
     static constexpr int kSongChannels = kSongPortBlocks * 16;
     static constexpr int kDefaultVolume = 100;
     static constexpr int kDefaultReverb = 40;
