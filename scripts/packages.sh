@@ -7,6 +7,7 @@ PACKAGES=(
   qtbase5-dev qtdeclarative5-dev qml-module-qtquick2 qml-module-qtquick-window2
   qml-module-qtquick-controls2 qml-module-qttest xvfb
   python3-mido openttd-openmsx
+  libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
 )
 
 ensure_packages() {
