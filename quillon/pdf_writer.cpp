@@ -35,13 +35,12 @@ PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
     pianoMode_ = PianoMode();
     document_ = HPDF_New(HaruErrorHandler, this);
     if (document_ != nullptr) {
-        // Content streams stay plain so that they can be read back.
-        HPDF_SetCompressionMode(document_, HPDF_COMP_IMAGE);
+        HPDF_SetCompressionMode(document_, HPDF_COMP_ALL);
         AddPage();
     }
     SetupFontsAndImages();
     ClearError();
-    measurer_.emplace(document_, &fonts_, [this] { return page_; });
+    measurer_.emplace(files_);
 }
 
 PdfWriter::~PdfWriter() { Close(); }
@@ -67,12 +66,15 @@ bool PdfWriter::Close() {
     if (document_ == nullptr) return false;
     std::string path = Utf16ToUtf8String(path_.c_str());
     DebugTrace("PDF File: %s", path.c_str());
+    if (fonts_.text != nullptr && !textCodes_.Finish()) DebugTrace("text font keeps libHaru's own maps");
+    ClearError();
     saved_ = HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
     ClearError();
     HPDF_Free(document_);
     document_ = nullptr;
     page_ = nullptr;
     fonts_ = PrintFonts{};
+    textCodes_ = TextFontCodes{};
     std::fill(std::begin(images_), std::end(images_), nullptr);
     return saved_;
 }
@@ -80,7 +82,9 @@ bool PdfWriter::Close() {
 void PdfWriter::ClearError() { ClearDocumentError(document_); }
 
 void PdfWriter::SetupFontsAndImages() {
-    fonts_ = LoadPrintFonts(document_);
+    files_ = FindPrintFontFiles();
+    fonts_ = LoadPrintFonts(document_, files_);
+    textCodes_ = TextFontCodes(fonts_.text);
     WriteImageFiles();
 }
 
@@ -142,7 +146,7 @@ void PdfWriter::DrawGlyph(const NoteItem& item) {
 
 void PdfWriter::DrawText(const NoteItem& item) {
     char bytes[kDrawTextBytes];
-    WideToUtf8(RecordText(item).units, bytes, sizeof bytes);
+    textCodes_.Encode(RecordText(item).units, sizeof bytes, bytes);
     ShowTextAt(TextFontFor(item.fontId), item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
 }
 

@@ -10,6 +10,7 @@
 #include "notarix.h"
 #include "quillon/png_resources.h"
 #include "quillon/print_fonts.h"
+#include "quillon/text_font_codes.h"
 #include "quillon/text_measurer.h"
 
 namespace quillon {
@@ -21,8 +22,8 @@ constexpr int kPdfPageHeight = 3508;
 constexpr double kA4WidthPoints = 595.28;
 constexpr double kA4HeightPoints = 841.89;
 constexpr double kPointsPerUnit = 72.0 / 300.0;
-// One PDF document of A4 pages drawn in 2480 x 3508 units. While it lives it lends the engine
-// MeasureTextPdf over its fonts and current page; Close (or the destructor) gives the previous
+// One PDF document of A4 pages drawn in 2480 x 3508 units, its streams compressed. While it
+// lives it lends the engine MeasureTextPdf over its fonts; Close (or the destructor) gives the previous
 // measurer back and saves the file. Only one writer exists at a time.
 class PdfWriter {
 public:
@@ -78,7 +79,9 @@ private:
 
     HPDF_Doc document_ = nullptr;
     HPDF_Page page_ = nullptr;
+    PrintFontFiles files_;
     PrintFonts fonts_;
+    TextFontCodes textCodes_;
     std::optional<MeasurerLoan> measurer_;
     int pageHeight_ = kPdfPageHeight;
     std::u16string path_;

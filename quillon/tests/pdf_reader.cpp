@@ -6,6 +6,9 @@
 #include <iterator>
 #include <regex>
 #include <sys/wait.h>
+#include <zlib.h>
+
+#include <map>
 
 namespace quillontest {
 
@@ -16,15 +19,41 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-std::string ObjectStream(const std::string& pdf, const std::string& number) {
-    size_t at = pdf.find("\n" + number + " 0 obj");
-    if (at == std::string::npos) return {};
+std::string Inflate(const std::string& bytes) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    std::string out;
+    char buffer[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
+// The stream of the object that starts at `at`, inflated when it is compressed.
+std::string StreamAt(const std::string& pdf, size_t at) {
     size_t start = pdf.find("stream", at);
-    if (start == std::string::npos) return {};
+    const size_t objectEnd = pdf.find("endobj", at);
+    if (start == std::string::npos || start > objectEnd) return {};
+    const bool flate = pdf.substr(at, start - at).find("/FlateDecode") != std::string::npos;
     start += 6;
     while (start < pdf.size() && (pdf[start] == '\r' || pdf[start] == '\n')) ++start;
     size_t end = pdf.find("endstream", start);
-    return end == std::string::npos ? std::string() : pdf.substr(start, end - start);
+    if (end == std::string::npos) return {};
+    const std::string bytes = pdf.substr(start, end - start);
+    return flate ? Inflate(bytes) : bytes;
+}
+
+std::string ObjectStream(const std::string& pdf, const std::string& number) {
+    size_t at = pdf.find("\n" + number + " 0 obj");
+    return at == std::string::npos ? std::string() : StreamAt(pdf, at);
 }
 
 }  // namespace
@@ -35,6 +64,28 @@ std::vector<std::string> PageContents(const std::string& pdf) {
     for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), contents); it != std::sregex_iterator(); ++it)
         pages.push_back(ObjectStream(pdf, (*it)[1].str()));
     return pages;
+}
+
+std::string TextHex(const std::string& pdf, const std::u16string& text) {
+    std::map<char16_t, std::string> codes;
+    static const std::regex object("\\n\\d+ 0 obj");
+    static const std::regex entry("<([0-9A-F]{4})> <([0-9A-F]{4})>");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), object); it != std::sregex_iterator(); ++it) {
+        const std::string stream = StreamAt(pdf, static_cast<size_t>(it->position()));
+        for (size_t block = stream.find("beginbfchar"); block != std::string::npos;
+             block = stream.find("beginbfchar", block + 1)) {
+            const std::string entries = stream.substr(block, stream.find("endbfchar", block) - block);
+            for (auto e = std::sregex_iterator(entries.begin(), entries.end(), entry); e != std::sregex_iterator(); ++e)
+                codes[static_cast<char16_t>(std::stoi((*e)[2].str(), nullptr, 16))] = (*e)[1].str();
+        }
+    }
+    std::string hex = "<";
+    for (char16_t unit : text) {
+        auto code = codes.find(unit);
+        if (code == codes.end()) return "<no code>";
+        hex += code->second;
+    }
+    return hex + ">";
 }
 
 long CountMatches(const std::string& text, const std::regex& pattern) {

@@ -79,7 +79,7 @@ const std::vector<RecordCase>& Cases() {
         {"glyph", [] { return Glyph(100); },
          {"/F1 34.99146 Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n<B0D5B1EF> Tj\nET"}, {}},
         {"glyphOddSizeHalvesDown", [] { return Glyph(101); }, {"Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n"}, {}},
-        {"text", [] { return Text(1); }, {" 40 Tf\n0 0 0 rg\n100 3171 Td\n<00480069> Tj\nET"}, {}},
+        {"text", [] { return Text(1); }, {" 40 Tf\n0 0 0 rg\n100 3171 Td\n<01020103> Tj\nET"}, {}},
         {"redBeam", [] { return Beam(0x000000FF); },
          {"0 w\n0.99609 0 0 RG\n0.99609 0 0 rg\n10 3488 m\n10 3480 l\n110 3460 l\n110 3468 l\nb"}, {}},
         {"whiteBeamFillsYellow", [] { return Beam(0x00FFFFFF); },
