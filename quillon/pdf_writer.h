@@ -65,9 +65,30 @@ private:
     void DrawInstrumentIcon(const NoteItem& item);
     void DrawImageItem(const NoteItem& item);
 
-    // Shows bytes in a font at (x, y) inside one text object; false when libHaru refuses.
+    // Shows bytes in a font at (x, y) in the open text object (opened when none is); nothing
+    // for no bytes; false when libHaru refuses.
     bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
     bool SetBandColours(uint32_t colour);
+
+    // The page's graphics state as written, so that records write changes only; each part
+    // empty when a refused operator leaves it unknown.
+    struct Rgb {
+        double r, g, b;
+        bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    };
+    struct PenState {
+        std::optional<float> lineWidth = 1.0f;
+        std::optional<Rgb> stroke = Rgb{0, 0, 0};
+        std::optional<Rgb> fill = Rgb{0, 0, 0};
+        HPDF_Font font = nullptr;
+        float fontSize = 0;
+    };
+    bool SetLineWidth(double width);
+    bool SetStroke(const Rgb& colour);
+    bool SetFill(const Rgb& colour);
+    bool SetFont(HPDF_Font font, double size);
+    // Closes the page's open text object, if any.
+    void EndText();
     void PlacePngImage(int resourceId, double x, double y);
     void PlacePngImageCentered(int resourceId, const HPDF_Rect& rect);
     HPDF_Image Image(int resourceId);
@@ -79,6 +100,7 @@ private:
 
     HPDF_Doc document_ = nullptr;
     HPDF_Page page_ = nullptr;
+    PenState pen_;
     PrintFontFiles files_;
     PrintFonts fonts_;
     TextFontCodes textCodes_;
