@@ -32,6 +32,9 @@ struct GrayPage {
     int InkIn(int left, int top, int right, int bottom) const;
 };
 
+// An 8-bit grey PNG file (as pdftoppm -gray -png writes them); an empty page when it is none.
+GrayPage ReadGrayPng(const std::string& path);
+
 // Renders page 1 of a PDF file; an empty page when pdftoppm fails.
 GrayPage RenderGray(const std::string& pdfPath, int dpi = 300);
 
