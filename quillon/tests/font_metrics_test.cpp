@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <hpdf_doc.h>
 #include <hpdf_fontdef.h>
 
 #include <algorithm>
@@ -33,7 +34,9 @@ TEST_P(FontMetricsMatchTest, GlyphsAndWidthsOfEveryCodeAreLibHarus) {
     if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed";
     HPDF_Doc doc = HPDF_New(nullptr, nullptr);
     ASSERT_NE(doc, nullptr);
-    HPDF_FontDef def = HPDF_GetTTFontDefFromFile(doc, path.c_str(), HPDF_FALSE);
+    const char* name = HPDF_LoadTTFontFromFile(doc, path.c_str(), HPDF_FALSE);
+    ASSERT_NE(name, nullptr);
+    HPDF_FontDef def = HPDF_Doc_FindFontDef(doc, name);
     ASSERT_NE(def, nullptr);
     const quillon::FontMetrics* metrics = quillon::CachedFontMetrics(path);
     ASSERT_NE(metrics, nullptr);
