@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "notarix.h"
+#include "bench/print_road.h"
 #include "tests/support/demo_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
-#include "tools/nxprint/print_job.h"
 
 namespace {
 
@@ -32,22 +31,12 @@ std::vector<Song> Songs() {
 }
 
 void BM_PrintSong(benchmark::State& state, const Song& song) {
-    nxprint::PrintJob job;
-    job.in = song.file;
-    job.out = (std::filesystem::temp_directory_path() / "bench_pdf_print.pdf").string();
-    nxprint::PrintResult result;
-    for (auto _ : state) {
-        NX_Init();
-        result = nxprint::RunPrintJob(job);
-        NX_Terminate();
-    }
-    if (result.pages == 0) state.SkipWithError("no pages printed");
-    state.counters["pages"] = result.pages;
-    state.counters["measures"] = result.measures;
+    const std::string pdf = (std::filesystem::temp_directory_path() / "bench_pdf_print.pdf").string();
+    const nxprint::PrintResult result = bench::RunPrintRoad(state, song.file, pdf);
     state.counters["sPerPage"] = benchmark::Counter(
         result.pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::error_code ec;
-    std::filesystem::remove(job.out, ec);
+    std::filesystem::remove(pdf, ec);
 }
 
 const bool registered = [] {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/print_road.h"
 #include "engine/notarix_engine.h"
 #include "notarix.h"
 #include "quillon/text_measurer.h"
@@ -30,21 +31,11 @@ const std::string& PianoSongFile() {
 std::string DemoFile() { return testsupport::TestDataDir() + "/demo.mid"; }
 
 void PrintRoad(benchmark::State& state, const std::string& song) {
-    nxprint::PrintJob job;
-    job.in = song;
-    job.out = testsupport::TempPath("bench_print_road") + ".pdf";
-    nxprint::PrintResult result;
-    for (auto _ : state) {
-        NX_Init();
-        result = nxprint::RunPrintJob(job);
-        NX_Terminate();
-    }
-    if (result.pages == 0) state.SkipWithError("no pages printed");
+    const std::string pdf = testsupport::TempPath("bench_print_road") + ".pdf";
+    bench::RunPrintRoad(state, song, pdf);
     std::error_code ec;
-    state.counters["pages"] = result.pages;
-    state.counters["measures"] = result.measures;
-    state.counters["pdfKB"] = static_cast<double>(std::filesystem::file_size(job.out, ec)) / 1024.0;
-    std::filesystem::remove(job.out, ec);
+    state.counters["pdfKB"] = static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1024.0;
+    std::filesystem::remove(pdf, ec);
 }
 
 void BM_PrintRoadPianoSong(benchmark::State& state) { PrintRoad(state, PianoSongFile()); }

@@ -20,6 +20,8 @@ constexpr size_t kDrawTextBytes = 128;
 
 double Channel(uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 256.0; }
 
+bool IsTextKind(int kind) { return kind == kNoteItemGlyph || kind == kNoteItemText; }
+
 // The record's text with a guaranteed terminator, whatever the record holds.
 struct RecordText {
     explicit RecordText(const NoteItem& item) {
@@ -35,19 +37,19 @@ PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
     pianoMode_ = PianoMode();
     document_ = HPDF_New(HaruErrorHandler, this);
     if (document_ != nullptr) {
-        // Content streams stay plain so that they can be read back.
-        HPDF_SetCompressionMode(document_, HPDF_COMP_IMAGE);
+        HPDF_SetCompressionMode(document_, HPDF_COMP_ALL);
         AddPage();
     }
     SetupFontsAndImages();
     ClearError();
-    measurer_.emplace(document_, &fonts_, [this] { return page_; });
+    measurer_.emplace(files_);
 }
 
 PdfWriter::~PdfWriter() { Close(); }
 
 bool PdfWriter::AddPage() {
     if (document_ == nullptr) return false;
+    EndText();
     HPDF_Page page = HPDF_AddPage(document_);
     if (page != nullptr) {
         HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(kA4WidthPoints));
@@ -55,6 +57,7 @@ bool PdfWriter::AddPage() {
         const auto s = static_cast<HPDF_REAL>(kPointsPerUnit);
         HPDF_Page_Concat(page, s, 0, 0, s, 0, 0);
         page_ = page;
+        pen_ = PenState{};
     }
     ClearError();
     return page != nullptr;
@@ -65,14 +68,18 @@ bool PdfWriter::Close() {
     closed_ = true;
     if (measurer_) measurer_->End();
     if (document_ == nullptr) return false;
+    EndText();
     std::string path = Utf16ToUtf8String(path_.c_str());
     DebugTrace("PDF File: %s", path.c_str());
+    if (fonts_.text != nullptr && !textCodes_.Finish()) DebugTrace("text font keeps libHaru's own maps");
+    ClearError();
     saved_ = HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
     ClearError();
     HPDF_Free(document_);
     document_ = nullptr;
     page_ = nullptr;
     fonts_ = PrintFonts{};
+    textCodes_ = TextFontCodes{};
     std::fill(std::begin(images_), std::end(images_), nullptr);
     return saved_;
 }
@@ -80,7 +87,9 @@ bool PdfWriter::Close() {
 void PdfWriter::ClearError() { ClearDocumentError(document_); }
 
 void PdfWriter::SetupFontsAndImages() {
-    fonts_ = LoadPrintFonts(document_);
+    files_ = FindPrintFontFiles();
+    fonts_ = LoadPrintFonts(document_, files_);
+    textCodes_ = TextFontCodes(fonts_.text);
     WriteImageFiles();
 }
 
@@ -96,6 +105,8 @@ void PdfWriter::WriteImageFiles() {
 
 void PdfWriter::DrawItem(const NoteItem& item) {
     if (document_ == nullptr || page_ == nullptr) return;
+    // Glyphs and texts in a row share one text object.
+    if (!IsTextKind(item.kind)) EndText();
     switch (item.kind) {
         case kNoteItemGlyph: DrawGlyph(item); break;
         case kNoteItemText: DrawText(item); break;
@@ -109,11 +120,48 @@ void PdfWriter::DrawItem(const NoteItem& item) {
         default: break;
     }
     ClearError();
-    // A refused operator can leave a path or text object open; close it for the next record.
-    HPDF_UINT16 mode = HPDF_Page_GetGMode(page_);
-    if (mode == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page_);
-    if (mode == HPDF_GMODE_PATH_OBJECT) HPDF_Page_EndPath(page_);
+    // A refused operator can leave a path open; end it for the next record.
+    if (HPDF_Page_GetGMode(page_) == HPDF_GMODE_PATH_OBJECT) HPDF_Page_EndPath(page_);
     ClearError();
+}
+
+void PdfWriter::EndText() {
+    if (page_ != nullptr && HPDF_Page_GetGMode(page_) == HPDF_GMODE_TEXT_OBJECT) Ok(HPDF_Page_EndText(page_));
+}
+
+bool PdfWriter::SetLineWidth(double width) {
+    const auto w = static_cast<float>(width);
+    if (pen_.lineWidth == w) return true;
+    pen_.lineWidth.reset();
+    if (!Ok(HPDF_Page_SetLineWidth(page_, w))) return false;
+    pen_.lineWidth = w;
+    return true;
+}
+
+bool PdfWriter::SetStroke(const Rgb& colour) {
+    if (pen_.stroke == colour) return true;
+    pen_.stroke.reset();
+    if (!Ok(HPDF_Page_SetRGBStroke(page_, colour.r, colour.g, colour.b))) return false;
+    pen_.stroke = colour;
+    return true;
+}
+
+bool PdfWriter::SetFill(const Rgb& colour) {
+    if (pen_.fill == colour) return true;
+    pen_.fill.reset();
+    if (!Ok(HPDF_Page_SetRGBFill(page_, colour.r, colour.g, colour.b))) return false;
+    pen_.fill = colour;
+    return true;
+}
+
+bool PdfWriter::SetFont(HPDF_Font font, double size) {
+    const auto s = static_cast<float>(size);
+    if (font != nullptr && pen_.font == font && pen_.fontSize == s) return true;
+    pen_.font = nullptr;
+    if (!Ok(HPDF_Page_SetFontAndSize(page_, font, s))) return false;
+    pen_.font = font;
+    pen_.fontSize = s;
+    return true;
 }
 
 bool PdfWriter::Ok(HPDF_STATUS status) {
@@ -124,13 +172,11 @@ bool PdfWriter::Ok(HPDF_STATUS status) {
 }
 
 bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y) {
-    if (!Ok(HPDF_Page_BeginText(page_))) return false;
+    if (bytes[0] == 0) return true;
+    if (HPDF_Page_GetGMode(page_) != HPDF_GMODE_TEXT_OBJECT && !Ok(HPDF_Page_BeginText(page_))) return false;
     // A refused font or size must not fall back to the font of an earlier record.
-    bool shown = Ok(HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(fontSize))) &&
-                 Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
-                 Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
-    Ok(HPDF_Page_EndText(page_));
-    return shown;
+    return SetFont(font, fontSize) && SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}) &&
+           Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
 }
 
 void PdfWriter::DrawGlyph(const NoteItem& item) {
@@ -142,15 +188,14 @@ void PdfWriter::DrawGlyph(const NoteItem& item) {
 
 void PdfWriter::DrawText(const NoteItem& item) {
     char bytes[kDrawTextBytes];
-    WideToUtf8(RecordText(item).units, bytes, sizeof bytes);
+    textCodes_.Encode(RecordText(item).units, sizeof bytes, bytes);
     ShowTextAt(TextFontFor(item.fontId), item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
 }
 
 bool PdfWriter::SetBandColours(uint32_t colour) {
     // The fill's blue is taken from colour + 60, so a white band fills yellow.
-    return Ok(HPDF_Page_SetLineWidth(page_, 0)) &&
-           Ok(HPDF_Page_SetRGBStroke(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16))) &&
-           Ok(HPDF_Page_SetRGBFill(page_, Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)));
+    return SetLineWidth(0) && SetStroke({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}) &&
+           SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)});
 }
 
 void PdfWriter::DrawBeam(const NoteItem& item) {
@@ -176,8 +221,7 @@ void PdfWriter::DrawBar(const NoteItem& item) {
 void PdfWriter::DrawCurve(const NoteItem& item) {
     const double t = Top();
     const uint32_t c = item.colour;
-    Ok(HPDF_Page_SetLineWidth(page_, item.lineWidth)) &&
-        Ok(HPDF_Page_SetRGBStroke(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+    SetLineWidth(item.lineWidth) && SetStroke({Channel(c, 0), Channel(c, 8), Channel(c, 16)}) &&
         Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
         Ok(HPDF_Page_CurveTo(page_, item.x[1], t - item.y[1], item.x[2], t - item.y[2], item.x[3], t - item.y[3])) &&
         Ok(HPDF_Page_Stroke(page_));
@@ -189,16 +233,15 @@ void PdfWriter::DrawEllipse(const NoteItem& item) {
     const int rx = (item.x[1] - item.x[0] + 1) / 2;
     const int ry = (item.y[1] - item.y[0] + 1) / 2;
     const uint32_t c = item.colour;
-    Ok(HPDF_Page_SetRGBFill(page_, Channel(c, 0), Channel(c, 8), Channel(c, 16))) &&
+    SetFill({Channel(c, 0), Channel(c, 8), Channel(c, 16)}) &&
         Ok(HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry)) && Ok(HPDF_Page_Fill(page_));
 }
 
 void PdfWriter::DrawPolygon(const NoteItem& item) {
     const double t = Top();
     const bool filled = item.fill == 1;
-    const double r = Channel(item.colour, 0), g = Channel(item.colour, 8), b = Channel(item.colour, 16);
-    bool ok = Ok(HPDF_Page_SetLineWidth(page_, filled ? 0 : item.lineWidth)) &&
-              Ok(HPDF_Page_SetRGBStroke(page_, r, g, b)) && (!filled || Ok(HPDF_Page_SetRGBFill(page_, r, g, b))) &&
+    const Rgb colour{Channel(item.colour, 0), Channel(item.colour, 8), Channel(item.colour, 16)};
+    bool ok = SetLineWidth(filled ? 0 : item.lineWidth) && SetStroke(colour) && (!filled || SetFill(colour)) &&
               Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]));
     for (int k = 1; ok && k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
         ok = Ok(HPDF_Page_LineTo(page_, item.x[k], t - item.y[k]));

@@ -10,6 +10,7 @@
 #include "notarix.h"
 #include "quillon/png_resources.h"
 #include "quillon/print_fonts.h"
+#include "quillon/text_font_codes.h"
 #include "quillon/text_measurer.h"
 
 namespace quillon {
@@ -21,8 +22,8 @@ constexpr int kPdfPageHeight = 3508;
 constexpr double kA4WidthPoints = 595.28;
 constexpr double kA4HeightPoints = 841.89;
 constexpr double kPointsPerUnit = 72.0 / 300.0;
-// One PDF document of A4 pages drawn in 2480 x 3508 units. While it lives it lends the engine
-// MeasureTextPdf over its fonts and current page; Close (or the destructor) gives the previous
+// One PDF document of A4 pages drawn in 2480 x 3508 units, its streams compressed. While it
+// lives it lends the engine MeasureTextPdf over its fonts; Close (or the destructor) gives the previous
 // measurer back and saves the file. Only one writer exists at a time.
 class PdfWriter {
 public:
@@ -64,9 +65,30 @@ private:
     void DrawInstrumentIcon(const NoteItem& item);
     void DrawImageItem(const NoteItem& item);
 
-    // Shows bytes in a font at (x, y) inside one text object; false when libHaru refuses.
+    // Shows bytes in a font at (x, y) in the open text object (opened when none is); nothing
+    // for no bytes; false when libHaru refuses.
     bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
     bool SetBandColours(uint32_t colour);
+
+    // The page's graphics state as written, so that records write changes only; each part
+    // empty when a refused operator leaves it unknown.
+    struct Rgb {
+        double r, g, b;
+        bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    };
+    struct PenState {
+        std::optional<float> lineWidth = 1.0f;
+        std::optional<Rgb> stroke = Rgb{0, 0, 0};
+        std::optional<Rgb> fill = Rgb{0, 0, 0};
+        HPDF_Font font = nullptr;
+        float fontSize = 0;
+    };
+    bool SetLineWidth(double width);
+    bool SetStroke(const Rgb& colour);
+    bool SetFill(const Rgb& colour);
+    bool SetFont(HPDF_Font font, double size);
+    // Closes the page's open text object, if any.
+    void EndText();
     void PlacePngImage(int resourceId, double x, double y);
     void PlacePngImageCentered(int resourceId, const HPDF_Rect& rect);
     HPDF_Image Image(int resourceId);
@@ -78,7 +100,10 @@ private:
 
     HPDF_Doc document_ = nullptr;
     HPDF_Page page_ = nullptr;
+    PenState pen_;
+    PrintFontFiles files_;
     PrintFonts fonts_;
+    TextFontCodes textCodes_;
     std::optional<MeasurerLoan> measurer_;
     int pageHeight_ = kPdfPageHeight;
     std::u16string path_;

@@ -1,14 +1,13 @@
-// Printer: finds and loads the notation font and the text font into a document.
+// Printer: finds the notation font and the text font and loads them into a document.
 #include "quillon/print_fonts.h"
 
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include "midi/debug_trace.h"
 #include "quillon/notation_font.h"
 #include "quillon/staff_encoding.h"
-#include "quillon/text_font_unicode.h"
+#include "quillon/text_font_codes.h"
 
 namespace quillon {
 namespace {
@@ -27,6 +26,25 @@ HPDF_Font LoadFont(HPDF_Doc document, const std::string& path, const char* encod
 
 }  // namespace
 
+PrintFontFiles FindPrintFontFiles() {
+    PrintFontFiles files;
+    if (FindNotationFontPath(&files.staffPath)) files.staff = CachedFontMetrics(files.staffPath);
+    const size_t slash = files.staffPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : files.staffPath.substr(0, slash);
+    std::vector<std::string> candidates;
+    for (const char* name : kFolderTextFonts)
+        if (!folder.empty()) candidates.push_back(folder + "/" + name);
+    candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
+    for (const std::string& candidate : candidates) {
+        files.text = CachedFontMetrics(candidate);
+        if (files.text != nullptr) {
+            files.textPath = candidate;
+            break;
+        }
+    }
+    return files;
+}
+
 void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*) {
     DebugTrace("ERROR: error_no=%04X, detail_no=%u", static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
 }
@@ -42,14 +60,10 @@ void ClearDocumentError(HPDF_Doc document) {
     if (HPDF_GetError(document) != HPDF_OK) HPDF_ResetError(document);
 }
 
-PrintFonts LoadPrintFonts(HPDF_Doc document) {
+PrintFonts LoadPrintFonts(HPDF_Doc document, const PrintFontFiles& files) {
     PrintFonts fonts;
-    std::string fontPath;
-    if (!FindNotationFontPath(&fontPath)) DebugTrace("notation font not found");
-    const size_t slash = fontPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash);
-    DebugTrace("font file: %s", fontPath.c_str());
-
+    if (files.staffPath.empty()) DebugTrace("notation font not found");
+    DebugTrace("font file: %s", files.staffPath.c_str());
     if (document == nullptr) {
         DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_INVALID_DOCUMENT),
                    static_cast<unsigned>(HPDF_INVALID_DOCUMENT));
@@ -57,24 +71,18 @@ PrintFonts LoadPrintFonts(HPDF_Doc document) {
     }
     HPDF_UseUTFEncodings(document);
     HPDF_UseStaffEncodings(document);
+    UseTextCodeEncoding(document);
     ClearDocumentError(document);
-    if (!fontPath.empty()) fonts.staff = LoadFont(document, fontPath, "STAFF-H");
+    if (!files.staffPath.empty()) fonts.staff = LoadFont(document, files.staffPath, "STAFF-H");
     ClearDocumentError(document);
 
-    std::vector<std::string> candidates;
-    for (const char* name : kFolderTextFonts)
-        if (!folder.empty()) candidates.push_back(folder + "/" + name);
-    candidates.insert(candidates.end(), std::begin(kSystemTextFonts), std::end(kSystemTextFonts));
     HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
     HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
-    for (const std::string& candidate : candidates) {
-        fonts.text = LoadFont(document, candidate, "UTF-8");
+    if (!files.textPath.empty()) {
+        fonts.text = LoadFont(document, files.textPath, "TEXT-H");
         error = HPDF_GetError(document);
         detail = HPDF_GetErrorDetail(document);
-        ClearDocumentError(document);
-        if (fonts.text != nullptr) break;
     }
-    if (fonts.text != nullptr && !ReplaceTextFontToUnicode(fonts.text)) DebugTrace("text font keeps its own ToUnicode map");
     ClearDocumentError(document);
     if (fonts.text == nullptr)
         DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),

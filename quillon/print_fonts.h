@@ -1,10 +1,26 @@
-// Printer: the fonts the pages are drawn and measured with, loaded into one libHaru document.
+// Printer: the fonts the pages are drawn and measured with.
 #ifndef QUILLON_PRINT_FONTS_H
 #define QUILLON_PRINT_FONTS_H
 
 #include <hpdf.h>
 
+#include <string>
+
+#include "quillon/font_metrics.h"
+
 namespace quillon {
+
+// The font files of a print and their metrics (null when a file is missing or unreadable).
+struct PrintFontFiles {
+    std::string staffPath;
+    std::string textPath;
+    const FontMetrics* staff = nullptr;
+    const FontMetrics* text = nullptr;
+};
+
+// The engine's notation font and the first text font whose metrics read (the folder fonts
+// beside the notation font, then Debian's); metrics come from the process-wide cache.
+PrintFontFiles FindPrintFontFiles();
 
 struct PrintFonts {
     HPDF_Font staff = nullptr;
@@ -24,9 +40,9 @@ void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_da
 // Clears a failure that libHaru keeps in a document, so later calls work; nothing for null.
 void ClearDocumentError(HPDF_Doc document);
 
-// Loads the engine's notation font and the first text font found (the folder fonts beside the
-// notation font, then Debian's) into the document; a null document loads nothing.
-PrintFonts LoadPrintFonts(HPDF_Doc document);
+// Loads the notation font ("STAFF-H") and the text font ("TEXT-H") of the files into the
+// document; a null document loads nothing.
+PrintFonts LoadPrintFonts(HPDF_Doc document, const PrintFontFiles& files);
 
 }  // namespace quillon
 

@@ -2,10 +2,6 @@
 #ifndef QUILLON_TEXT_MEASURER_H
 #define QUILLON_TEXT_MEASURER_H
 
-#include <hpdf.h>
-
-#include <functional>
-
 #include "notarix.h"
 #include "quillon/print_fonts.h"
 
@@ -15,16 +11,16 @@ namespace quillon {
 constexpr double kGlyphSizeDivisor = 2.85784;
 
 // The engine's text measurer while a loan lives: measures with the fonts of the loan made last.
-// 0 without a loan, or when the loan has no document or page.
+// 0 without a loan.
 int MeasureTextPdf(const char16_t* text, int size, int fontId, int style, int* width, int* height);
 
-// Lends the engine MeasureTextPdf over fonts of a document, measured on the page that `page`
-// answers at each call; every measuring leaves an empty text object on that page. When the loan
-// ends the engine gets its previous measurer back, and an earlier loan measures again.
+// Lends the engine MeasureTextPdf over the metrics of the print's font files: the width of a
+// text is the width libHaru gives it in those fonts, and 0 for a missing font or a font size
+// libHaru refuses. When the loan ends the engine gets its previous measurer back, and an
+// earlier loan measures again.
 class MeasurerLoan {
 public:
-    using PageSource = std::function<HPDF_Page()>;
-    MeasurerLoan(HPDF_Doc document, const PrintFonts* fonts, PageSource page);
+    explicit MeasurerLoan(const PrintFontFiles& files);
     ~MeasurerLoan();
     MeasurerLoan(const MeasurerLoan&) = delete;
     MeasurerLoan& operator=(const MeasurerLoan&) = delete;
@@ -37,29 +33,25 @@ public:
 private:
     friend int MeasureTextPdf(const char16_t*, int, int, int, int*, int*);
 
-    HPDF_Doc document_;
-    const PrintFonts* fonts_;
-    PageSource page_;
+    const FontMetrics* staff_;
+    const FontMetrics* text_;
     TextMeasureCallback previousCallback_ = nullptr;
     MeasurerLoan* previous_ = nullptr;
     bool ended_ = false;
 };
 
-// The printer's fonts in a document of its own, lent to the engine as its text measurer while
-// it lives, so that a layout measures as the printed pages will. Writes no file.
+// The printer's fonts lent to the engine as its text measurer while it lives, so that a layout
+// measures as the printed pages will. Reads font metrics only; writes no file.
 class PrintMeasurer {
 public:
     PrintMeasurer();
-    ~PrintMeasurer();
     PrintMeasurer(const PrintMeasurer&) = delete;
     PrintMeasurer& operator=(const PrintMeasurer&) = delete;
 
-    const PrintFonts& fonts() const { return fonts_; }
+    const PrintFontFiles& files() const { return files_; }
 
 private:
-    HPDF_Doc document_ = nullptr;
-    HPDF_Page page_ = nullptr;
-    PrintFonts fonts_;
+    PrintFontFiles files_;
     MeasurerLoan loan_;
 };
 

@@ -4,6 +4,8 @@
 # both builds' tools, and lists every song whose output differs. Without songs it takes the demo,
 # the notation fixtures and the real songs gathered into BUILD_A by ctest. Exit 1 on a difference.
 # Release builds make it quick; songs run side by side on every core.
+# COMPARE_PDF=pixels compares the PDFs by their pages rendered at 150 dpi in grey (pdftoppm), each
+# page within anti-aliasing (scripts/compare_pages.py), instead of byte for byte.
 set -uo pipefail
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
@@ -31,11 +33,14 @@ song_outputs() {
   done
   "$build"/tools/nxprint "$song" "$out/song.pdf" >"$out/summary.txt" 2>&1
   sed -i "s|$out/||g" "$out/summary.txt"
-  if [ -f "$out/song.pdf" ]; then
+  if [ -f "$out/song.pdf" ] && [ "${COMPARE_PDF:-bytes}" = pixels ]; then
+    pdftoppm -r 150 -gray "$out/song.pdf" "$out/page" && rm "$out/song.pdf"
+  elif [ -f "$out/song.pdf" ]; then
     LC_ALL=C sed -i -e '/CreationDate/d' -e '/ModDate/d' -e '/^\/ID/d' "$out/song.pdf"
   fi
 }
 export -f song_outputs
+export COMPARE_PDF
 
 for i in "${!songs[@]}"; do
   [ -f "${songs[$i]}" ] || continue
@@ -48,6 +53,9 @@ differ=0
 while read -r line; do
   echo "$line"
   differ=1
-done < <(diff -rq "$work/a" "$work/b" | sed -e "s|$work/[ab]/||g")
+done < <(diff -rq -x '*.pgm' "$work/a" "$work/b" | sed -e "s|$work/[ab]/||g"
+          if [ "${COMPARE_PDF:-bytes}" = pixels ]; then
+            /usr/bin/python3 "$(dirname "$0")/compare_pages.py" "$work/a" "$work/b" | sed -e "s|$work/[ab]/||g"
+          fi)
 [ $differ -eq 0 ] && echo "same output: ${#songs[@]} songs"
 exit $differ

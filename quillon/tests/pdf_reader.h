@@ -1,4 +1,4 @@
-// Reads back what tests need of a PDF file that libHaru wrote with plain content streams.
+// Reads back what tests need of a PDF file that libHaru wrote, inflating compressed streams.
 #ifndef QUILLON_TESTS_PDF_READER_H
 #define QUILLON_TESTS_PDF_READER_H
 
@@ -12,6 +12,10 @@ std::string ReadFileBytes(const std::string& path);
 
 // The content stream of each page, in page order.
 std::vector<std::string> PageContents(const std::string& pdf);
+
+// The hex string "<...>" that shows the text in the text font, read from the file's ToUnicode
+// map; "<no code>" when a character has none.
+std::string TextHex(const std::string& pdf, const std::u16string& text);
 
 // Matches of the pattern in the text.
 long CountMatches(const std::string& text, const std::regex& pattern);
@@ -27,6 +31,9 @@ struct GrayPage {
     // Pixels darker than mid grey inside [left, right) x [top, bottom), clipped to the page.
     int InkIn(int left, int top, int right, int bottom) const;
 };
+
+// An 8-bit grey PNG file (as pdftoppm -gray -png writes them); an empty page when it is none.
+GrayPage ReadGrayPng(const std::string& path);
 
 // Renders page 1 of a PDF file; an empty page when pdftoppm fails.
 GrayPage RenderGray(const std::string& pdfPath, int dpi = 300);

@@ -90,11 +90,9 @@ TEST_F(PrintExportsTest, PdfThatCannotBeSavedReturnsZero) {
     EXPECT_EQ(QL_PrintToPDF1(3, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1, 0, 0, u"la la", true), 0);
 }
 
-std::string Utf16Hex(const std::string& text) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex = "<";
-    for (unsigned char c : text) hex += std::string("00") + kDigits[c >> 4] + kDigits[c & 15];
-    return hex + ">";
+// The hex string that shows an ASCII text in the text font of the PDF file.
+std::string ShownHex(const std::string& pdfPath, const std::string& text) {
+    return TextHex(ReadFileBytes(pdfPath), std::u16string(text.begin(), text.end()));
 }
 
 class PrintPagesTest : public PrintExportsTest {
@@ -132,7 +130,7 @@ TEST_F(PrintPagesTest, EveryPageWithoutWatermarkEachWithItsFooter) {
     EXPECT_FALSE(HasWatermarkImage());
     for (int k = 1; k <= count; ++k) {
         const std::string footer = std::to_string(k) + " / " + std::to_string(count);
-        EXPECT_NE(pages[k - 1].find(Utf16Hex(footer)), std::string::npos) << footer;
+        EXPECT_NE(pages[k - 1].find(ShownHex(pdfPath_, footer)), std::string::npos) << footer;
     }
 }
 
@@ -145,7 +143,7 @@ TEST_F(PrintPagesTest, OnePageOverTheWatermarkDrawnFirst) {
     const size_t image = pages[0].find(" Do");
     ASSERT_NE(image, std::string::npos);
     EXPECT_LT(image, pages[0].find(" Tj"));
-    EXPECT_NE(pages[0].find(Utf16Hex("3 / " + std::to_string(count))), std::string::npos);
+    EXPECT_NE(pages[0].find(ShownHex(pdfPath_, "3 / " + std::to_string(count))), std::string::npos);
 }
 
 TEST_F(PrintPagesTest, PageBeyondTheSongPrintsABlankPage) {
@@ -185,9 +183,9 @@ TEST_F(PrintExportsTest, HostLyricsPrintUnderTheRapNotes) {
     ASSERT_GE(count, 1);
     std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
     ASSERT_EQ(static_cast<int>(pages.size()), count);
-    EXPECT_NE(pages[0].find(Utf16Hex("yo")), std::string::npos);
-    EXPECT_NE(pages[0].find(Utf16Hex("ka")), std::string::npos);
-    EXPECT_NE(pages[0].find(Utf16Hex("zu-zu")), std::string::npos);
+    EXPECT_NE(pages[0].find(ShownHex(pdfPath_, "yo")), std::string::npos);
+    EXPECT_NE(pages[0].find(ShownHex(pdfPath_, "ka")), std::string::npos);
+    EXPECT_NE(pages[0].find(ShownHex(pdfPath_, "zu-zu")), std::string::npos);
 }
 
 TEST_F(PrintExportsTest, LyricBlocksReachTheEngineAsLudes) {
@@ -232,9 +230,10 @@ TEST_F(PrintExportsTest, LudeTableOfTheHostTextReachesTheEngine) {
     EXPECT_EQ(end, total);
 }
 
-// The "x y" of the text object that shows the text.
-std::string TextPosition(const std::string& page, const std::string& text) {
-    const size_t shown = page.find(Utf16Hex(text) + " Tj");
+// The "x y" of the text move before the text is shown.
+std::string TextPosition(const std::string& pdfPath, const std::string& text) {
+    const std::string page = PageContents(ReadFileBytes(pdfPath))[0];
+    const size_t shown = page.find(ShownHex(pdfPath, text) + " Tj");
     if (shown == std::string::npos) return "";
     const size_t td = page.rfind(" Td", shown);
     const size_t line = page.rfind('\n', td);
@@ -249,7 +248,7 @@ TEST_F(PrintExportsTest, NumberedStyleRaisesTheLyricsFourteenSixthsLess) {
     std::u16string pdf = PdfPath16();
     auto syllableAt = [&](int style, int lyricOffset) {
         EXPECT_GE(QL_PrintToPDF1(3, style, 1, 1, 3, 1, 1, pdf.c_str(), 0, lyricOffset, 0, u"yo ka", false), 1);
-        return TextPosition(PageContents(ReadFileBytes(pdfPath_))[0], "yo");
+        return TextPosition(pdfPath_, "yo");
     };
     // The staff of this song sits at the same height in both styles.
     const std::string plain = syllableAt(0, 0);
@@ -257,12 +256,6 @@ TEST_F(PrintExportsTest, NumberedStyleRaisesTheLyricsFourteenSixthsLess) {
     EXPECT_EQ(syllableAt(4, 14), plain);
     EXPECT_NE(syllableAt(4, 0), plain);
     EXPECT_NE(syllableAt(0, 14), plain);
-}
-
-// The page content without the empty text objects that measuring leaves.
-std::string WithoutMeasuring(const std::string& content) {
-    static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET\n");
-    return std::regex_replace(content, measured, "");
 }
 
 // A rap part of two-note chords, which the guitar tablature joins with rounded rectangles.
@@ -310,13 +303,13 @@ TEST_F(PrintExportsTest, RoundedRectanglesOfThePageDrawNothing) {
     }
     NX_EndPrinting();
     ASSERT_GT(rounded, 0);
-    const std::string withoutRounded = WithoutMeasuring(DrawOnePage(others));
+    const std::string withoutRounded = DrawOnePage(others);
 
     std::u16string pdf = PdfPath16();
     ASSERT_EQ(QL_PrintToPDF(kMelodyWithGuitarTab, 0, 1, 1, 3, 1, 1, pdf.c_str(), -1), 1);
     const std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(WithoutMeasuring(pages[0]), withoutRounded);
+    EXPECT_EQ(pages[0], withoutRounded);
 }
 
 }  // namespace

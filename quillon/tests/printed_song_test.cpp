@@ -106,9 +106,9 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     const std::string content = PageContents(ReadFileBytes(pdfPath_)).at(0);
     const long glyphObjects = CountMatches(content, StaffCodeText());
 
-    // The engine measured the page's texts with the writer's fonts: each measure leaves an empty text object.
+    // The engine measured the page's texts from font metrics: measuring wrote nothing to the page.
     static const std::regex measured("BT\n/F\\d+ [0-9.]+ Tf\nET");
-    EXPECT_GT(CountMatches(content, measured), 0);
+    EXPECT_EQ(CountMatches(content, measured), 0);
 
     const GrayPage page = RenderGray(pdfPath_);
     const GrayPage bare = RenderGray(barePath_);

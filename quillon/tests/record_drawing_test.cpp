@@ -79,24 +79,24 @@ const std::vector<RecordCase>& Cases() {
         {"glyph", [] { return Glyph(100); },
          {"/F1 34.99146 Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n<B0D5B1EF> Tj\nET"}, {}},
         {"glyphOddSizeHalvesDown", [] { return Glyph(101); }, {"Tf\n0.59766 0.39844 0.19922 rg\n100 3258 Td\n"}, {}},
-        {"text", [] { return Text(1); }, {" 40 Tf\n0 0 0 rg\n100 3171 Td\n<00480069> Tj\nET"}, {}},
+        {"text", [] { return Text(1); }, {" 40 Tf\n100 3171 Td\n<01020103> Tj\nET"}, {}},
         {"redBeam", [] { return Beam(0x000000FF); },
          {"0 w\n0.99609 0 0 RG\n0.99609 0 0 rg\n10 3488 m\n10 3480 l\n110 3460 l\n110 3468 l\nb"}, {}},
         {"whiteBeamFillsYellow", [] { return Beam(0x00FFFFFF); },
          {"0.99609 0.99609 0.99609 RG\n0.99609 0.99609 0 rg\n"}, {}},
         {"blueBeamKeepsItsBlue", [] { return Beam(0x00800000); }, {"0 0 0.5 RG\n0 0 0.5 rg\n"}, {}},
         {"verticalLineBandToTheRight", [] { return Shape(kNoteItemLine, {{50, 100}, {50, 200}}, 3); },
-         {"0 w\n0 0 0 RG\n0 0 0 rg\n50 3408 m\n53 3408 l\n53 3308 l\n50 3308 l\nb"}, {}},
+         {"0 w\n50 3408 m\n53 3408 l\n53 3308 l\n50 3308 l\nb"}, {}},
         {"horizontalLineBandAbove", [] { return Shape(kNoteItemLine, {{10, 100}, {90, 100}}, 2); },
          {"10 3408 m\n10 3410 l\n90 3410 l\n90 3408 l\nb"}, {}},
         {"curve", [] { return Shape(kNoteItemCurve, {{10, 10}, {20, 0}, {30, 0}, {40, 10}}, 4); },
-         {"4 w\n0 0 0 RG\n10 3498 m\n20 3508 30 3508 40 3498 c\nS"}, {}},
+         {"4 w\n10 3498 m\n20 3508 30 3508 40 3498 c\nS"}, {}},
         {"ellipse", [] { return Shape(kNoteItemEllipse, {{10, 20}, {20, 31}}); },
-         {"0 0 0 rg\n10 3482 m\n10 3485.31201 12.24 3488 15 3488 c\n", "f"}, {}},
+         {"cm\n10 3482 m\n10 3485.31201 12.24 3488 15 3488 c\n", "f"}, {}},
         {"polygonEndsAtZeroPoint", [] { return Shape(kNoteItemPolygon, {{10, 10}, {50, 10}, {0, 0}, {60, 60}}, 2); },
-         {"2 w\n0 0 0 RG\n10 3498 m\n50 3498 l\n10 3498 l\ns"}, {"3448"}},
+         {"2 w\n10 3498 m\n50 3498 l\n10 3498 l\ns"}, {"3448"}},
         {"filledPolygon", [] { return Shape(kNoteItemPolygon, {{10, 10}, {50, 10}, {50, 50}, {10, 50}}, 5, 1); },
-         {"0 w\n0 0 0 RG\n0 0 0 rg\n10 3498 m\n50 3498 l\n50 3458 l\n10 3458 l\n10 3498 l\nb"}, {}},
+         {"0 w\n10 3498 m\n50 3498 l\n50 3458 l\n10 3458 l\n10 3498 l\nb"}, {}},
         {"iconOriginal", [] { return Icon(0); }, {"26 0 0 26 100 3382 cm\n/X1 Do"}, {}},
         {"iconTenor", [] { return Icon(1); }, {"26 0 0 26 100 3382 cm\n/X1 Do"}, {}},
         {"iconAlto", [] { return Icon(2); }, {"26 0 0 26 100 3382 cm\n/X1 Do"}, {}},
@@ -134,10 +134,61 @@ std::vector<std::string> SelectedFonts(const std::string& content) {
 
 TEST_F(WriterTest, TextFontIdsShareOneFontApartFromTheNotationFont) {
     std::string content = DrawOnePage({Text(1), Text(8), Text(9), Text(3), Glyph(100)});
+    // The four texts select the text font once; the glyph selects its own.
     std::vector<std::string> fonts = SelectedFonts(content);
-    ASSERT_EQ(fonts.size(), 5u);
-    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(fonts[i], fonts[0]);
-    EXPECT_NE(fonts[4], fonts[0]);
+    ASSERT_EQ(fonts.size(), 2u) << content;
+    EXPECT_NE(fonts[1], fonts[0]);
+    EXPECT_EQ(CountMatches(content, std::regex("> Tj\n")), 5) << content;
+}
+
+long Count(const std::string& content, const char* pattern) { return CountMatches(content, std::regex(pattern)); }
+
+TEST_F(WriterTest, OnlyStateChangesAreWrittenAndTextsInARowShareATextObject) {
+    const NoteItem red = Beam(0x000000FF);
+    NoteItem empty = Text(1);
+    SetText(&empty, u"");
+    const std::string content = DrawOnePage({red, red, Glyph(100), Glyph(100), Text(1), empty, red, Glyph(100)});
+    EXPECT_EQ(Count(content, "\n0 w\n"), 1) << content;
+    EXPECT_EQ(Count(content, " RG\n"), 1) << content;
+    // Red band, glyph colour, black text, red band, glyph colour.
+    EXPECT_EQ(Count(content, " rg\n"), 5) << content;
+    // The glyph font, the text font, and the glyph font again after the band.
+    EXPECT_EQ(Count(content, " Tf\n"), 3) << content;
+    EXPECT_EQ(Count(content, "BT\n"), 2) << content;
+    EXPECT_EQ(Count(content, "ET\n"), 2) << content;
+    EXPECT_EQ(Count(content, "> Tj\n"), 4) << content;
+    EXPECT_EQ(content.find("<> Tj"), std::string::npos) << content;
+    // The second glyph moves from the first within the text object.
+    EXPECT_NE(content.find("<B0D5B1EF> Tj\n0 0 Td\n<B0D5B1EF> Tj"), std::string::npos) << content;
+}
+
+TEST_F(WriterTest, EmptyTextsWriteNothing) {
+    NoteItem empty = Text(1);
+    SetText(&empty, u"");
+    NoteItem outOfFont = Glyph(100);
+    SetText(&outOfFont, u"\x0400\x0500");
+    const std::string content = DrawOnePage({empty, outOfFont});
+    EXPECT_EQ(content.find("BT"), std::string::npos) << content;
+    EXPECT_EQ(content.find("Tf"), std::string::npos) << content;
+}
+
+TEST_F(WriterTest, EachPageStartsFromTheDefaultState) {
+    std::u16string path = PdfPath16();
+    {
+        quillon::PdfWriter writer(path.c_str());
+        writer.DrawItem(Beam(0x000000FF));
+        writer.DrawItem(Glyph(100));
+        ASSERT_TRUE(writer.AddPage());
+        writer.DrawItem(Beam(0x000000FF));
+        writer.DrawItem(Glyph(100));
+        ASSERT_TRUE(writer.Close());
+    }
+    const std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(Count(pages[1], " RG\n"), 1) << pages[1];
+    EXPECT_EQ(Count(pages[1], " Tf\n"), 1) << pages[1];
+    EXPECT_EQ(Count(pages[1], "ET\n"), 1) << pages[1];
 }
 
 // Colour of pixel (px, py) of a square region of a rendered page, at one pixel per unit (300 dpi).

@@ -53,8 +53,8 @@ TEST_F(WriterTest, PrintMeasurerMeasuresAsTheWriterAndWritesNoFile) {
         NX_SetCallback(DummyMeasure);
         const quillon::PrintMeasurer measurer;
         EXPECT_EQ(EngineMeasurer(), &quillon::MeasureTextPdf);
-        ASSERT_NE(measurer.fonts().staff, nullptr);
-        ASSERT_NE(measurer.fonts().text, nullptr);
+        ASSERT_NE(measurer.files().staff, nullptr);
+        ASSERT_NE(measurer.files().text, nullptr);
         for (const Probe& p : kProbes) byMeasurer.push_back(MeasureNow(p.text, p.size, p.fontId));
     }
     EXPECT_EQ(EngineMeasurer(), &DummyMeasure);
