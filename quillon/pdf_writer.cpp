@@ -8,6 +8,7 @@
 
 #include "midi/debug_trace.h"
 #include "midi/text_encoding.h"
+#include "platform/core/file_replace.h"
 #include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
@@ -17,6 +18,7 @@ namespace {
 
 // Buffer size of the drawing conversions.
 constexpr size_t kDrawTextBytes = 128;
+constexpr const char* kNotBuilt = "the PDF could not be built";
 
 double Channel(uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 256.0; }
 
@@ -30,6 +32,23 @@ struct RecordText {
     }
     char16_t units[kNoteItemTextUnits + 1];
 };
+
+// Builds the whole file in memory, then replaces the target with it, so that a failed save
+// leaves an older file as it was.
+bool SaveDocument(HPDF_Doc document, const std::string& path, std::string* error) {
+    if (HPDF_SaveToStream(document) != HPDF_OK) {
+        *error = kNotBuilt;
+        return false;
+    }
+    std::string bytes(HPDF_GetStreamSize(document), '\0');
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+    const HPDF_STATUS read = HPDF_ReadFromStream(document, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+    if ((read != HPDF_OK && read != HPDF_STREAM_EOF) || size != bytes.size()) {
+        *error = kNotBuilt;
+        return false;
+    }
+    return platform::ReplaceFileContents(path, bytes.data(), bytes.size(), error);
+}
 
 }  // namespace
 
@@ -67,13 +86,17 @@ bool PdfWriter::Close() {
     if (closed_) return saved_;
     closed_ = true;
     if (measurer_) measurer_->End();
-    if (document_ == nullptr) return false;
+    if (document_ == nullptr) {
+        saveError_ = kNotBuilt;
+        return false;
+    }
     EndText();
     std::string path = Utf16ToUtf8String(path_.c_str());
     DebugTrace("PDF File: %s", path.c_str());
     if (fonts_.text != nullptr && !textCodes_.Finish()) DebugTrace("text font keeps libHaru's own maps");
     ClearError();
-    saved_ = HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
+    saved_ = SaveDocument(document_, path, &saveError_);
+    if (!saved_) DebugTrace("cannot write %s: %s", path.c_str(), saveError_.c_str());
     ClearError();
     HPDF_Free(document_);
     document_ = nullptr;

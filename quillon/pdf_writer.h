@@ -39,8 +39,11 @@ public:
     void DrawItem(const NoteItem& item);
 
     // Restores the previous measurer, saves and frees the document; true when the file was
-    // written. Later calls return the first result.
+    // written whole (a failed save leaves an older file unchanged). Later calls return the first
+    // result.
     bool Close();
+    // Why Close wrote no file ("permission denied"); empty after a save.
+    const std::string& SaveError() const { return saveError_; }
 
     HPDF_Doc document() const { return document_; }
     HPDF_Page page() const { return page_; }
@@ -111,6 +114,7 @@ private:
     HPDF_Image images_[kPngResourceCount] = {};
     bool closed_ = false;
     bool saved_ = false;
+    std::string saveError_;
 };
 
 }  // namespace quillon

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "notarix.h"
+#include "platform/core/file_path.h"
+#include "platform/core/file_replace.h"
 #include "quillon/lude_info.h"
 #include "quillon/lyric_print_layout.h"
 #include "quillon/page_selection.h"
 #include "quillon/pdf_writer.h"
+#include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 
 namespace quillon {
@@ -47,6 +50,7 @@ void ResetCallerFields(NoteItem* item) {
 // Saves the PDF and leaves print layout; the page count, or 0 when no file was written.
 int FinishPrint(int pageCount) {
     const bool saved = currentWriter->Close();
+    SetLastPrintError(saved ? std::string() : currentWriter->SaveError());
     DestroyWriter();
     NX_EndPrinting();
     return saved ? pageCount : 0;
@@ -153,8 +157,17 @@ QL_API int QL_PrintToPDF1(int mode, int style1, int style2, int staffStyle1, int
 
 QL_API int QL_PrintMidiToPDF(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag,
                              int value, const char16_t* midiPath, int loadMode, const char16_t* pdfPath) {
+    // The song must not be overwritten by its own print.
+    if (midiPath != nullptr && pdfPath != nullptr &&
+        platform::SameFile(platform::PathFromUtf16(midiPath), platform::PathFromUtf16(pdfPath))) {
+        SetLastPrintError("the output file is the input file");
+        return 0;
+    }
     NX_Init();
-    if (NX_SetMidiFile(midiPath, loadMode, false, -1) == 0) return 0;
+    if (NX_SetMidiFile(midiPath, loadMode, false, -1) == 0) {
+        SetLastPrintError("the MIDI file does not load");
+        return 0;
+    }
     const int n = QL_PrintToPDF(mode, style1, style2, staffStyle1, staffStyle2, flag, value, pdfPath, -1);
     NX_Terminate();
     return n;

@@ -1,13 +1,13 @@
 // Printer: files and folders of a print job: the engine's folder, the images folder, text paths.
 #include "quillon/print_files.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "midi/text_encoding.h"
+#include "platform/core/file_replace.h"
 #include "quillon/png_resources.h"
 
 namespace fs = std::filesystem;
@@ -50,12 +50,19 @@ int WritePngResource(int id, const char* path) {
     const PngResource* resource = FindPngResource(id);
     if (resource == nullptr) return 0;
     if (FileHolds(path, resource->bytes, *resource->size)) return 1;
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return 0;
-    bool written = std::fwrite(resource->bytes, 1, *resource->size, file) == *resource->size;
-    written = std::fclose(file) == 0 && written;
-    return written ? 1 : 0;
+    return platform::ReplaceFileContents(path, resource->bytes, *resource->size) ? 1 : 0;
 }
+
+namespace {
+std::string& LastError() {
+    static std::string reason;
+    return reason;
+}
+}  // namespace
+
+std::string LastPrintError() { return LastError(); }
+
+void SetLastPrintError(const std::string& reason) { LastError() = reason; }
 
 int WideToUtf8(const char16_t* text, char* buffer, size_t size) {
     return Utf16ToUtf8Bounded(text, buffer, size);

@@ -19,8 +19,13 @@ bool FileHolds(const std::string& path, const unsigned char* bytes, size_t size)
 
 // Writes the embedded image of that resource number byte for byte, unless the file already
 // holds those bytes: 1 when it does afterwards, 0 for a null path, an unknown resource or a
-// failed write.
+// failed write (which leaves an older file as it was).
 int WritePngResource(int id, const char* path);
+
+// Why the last print through the C interface wrote no PDF ("permission denied"); empty after a
+// saved file. The C interface answers only a page count, so the reason waits here.
+std::string LastPrintError();
+void SetLastPrintError(const std::string& reason);
 
 // UTF-16 to UTF-8, unit by unit, stopping before a character that would pass the buffer's
 // end; always zero-terminated. Returns the bytes before the zero; 0 for a null argument.

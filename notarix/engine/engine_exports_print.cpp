@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/interface_ranges.h"
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
 
@@ -52,17 +53,18 @@ NX_API void NX_SetPrintFontSize(int printChordSize, int printLyricSize) {
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr) return;
     const int lyricSwitch = notarix::Settings().pianoMode && printLyricSize == 0 ? 0 : 1;
-    e->Staff()->SetPrintFontSize(lyricSwitch, printLyricSize, printChordSize);
+    e->Staff()->SetPrintFontSize(lyricSwitch, notarix::ClampFontSteps(printLyricSize),
+                                 notarix::ClampFontSteps(printChordSize));
 }
 
 NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right) {
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr) return;
     int32_t* style = e->Staff()->printStyle;
-    style[PrintStyle::TopMargin] = top;
-    style[PrintStyle::BottomMargin] = bottom;
-    style[PrintStyle::LeftMargin] = left;
-    style[PrintStyle::RightMargin] = right;
+    style[PrintStyle::TopMargin] = notarix::ClampPrintMargin(top);
+    style[PrintStyle::BottomMargin] = notarix::ClampPrintMargin(bottom);
+    style[PrintStyle::LeftMargin] = notarix::ClampPrintMargin(left);
+    style[PrintStyle::RightMargin] = notarix::ClampPrintMargin(right);
 }
 
 NX_API void NX_GetPrintMargin(int* top, int* bottom, int* left, int* right) {
@@ -79,6 +81,7 @@ NX_API void NX_SetPrintStaffSize(int size) {
     CNotarix* e = notarix::EngineWithStaff();
     if (e == nullptr) return;
     int32_t* style = e->Staff()->printStyle;
+    size = std::clamp(size, -notarix::kMaxPrintStaffSteps, notarix::kMaxPrintStaffSteps);
     for (const StaffSizeMetric& m : kStaffSizeMetrics) {
         const int64_t value = static_cast<int64_t>(style[m.base]) + static_cast<int64_t>(m.step) * size;
         style[m.value] = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

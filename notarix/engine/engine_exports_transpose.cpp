@@ -1,4 +1,5 @@
 // Transposition functions of the C interface.
+#include "engine/interface_ranges.h"
 #include "engine/notarix_engine.h"
 
 extern "C" {
@@ -15,17 +16,17 @@ NX_API bool NX_SetOctaveTranspose(int direction, int part) {
 
 NX_API bool NX_SetCapoTranspose(int capo) {
     CNotarix* e = notarix::EngineWithStaff();
-    return e != nullptr && e->SetCapoTranspose(capo);
+    return e != nullptr && e->SetCapoTranspose(notarix::ClampSemitones(capo));
 }
 
 NX_API int NX_SetTransposeTone(int semitones) {
     CNotarix* e = notarix::EngineWithStaff();
-    return e != nullptr ? e->SetTranspose(semitones, -1) : 0;
+    return e != nullptr ? e->SetTranspose(notarix::ClampSemitones(semitones), -1) : 0;
 }
 
 NX_API int NX_SetTransposeTrack(int semitones, int part) {
     CNotarix* e = notarix::EngineWithStaff();
-    return e != nullptr ? e->SetTranspose(semitones, part == 1 ? 1 : 0) : 0;
+    return e != nullptr ? e->SetTranspose(notarix::ClampSemitones(semitones), part == 1 ? 1 : 0) : 0;
 }
 
 NX_API void NX_IsSaxCodeChanging(bool on) {

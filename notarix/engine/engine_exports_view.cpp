@@ -1,4 +1,8 @@
 // View size, display settings and layout values through the C interface.
+#include <algorithm>
+#include <optional>
+
+#include "engine/interface_ranges.h"
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
 #include "notarix.h"
@@ -52,7 +56,7 @@ NX_API void NX_SetPianoMode(int mode) {
 
 NX_API int NX_ResizeStaff(int width, int height) {
     CNotarix* e = EngineWithStaff();
-    return e ? e->ResizeStaff(width, height) : 0;
+    return e ? e->ResizeStaff(notarix::ClampViewSide(width), notarix::ClampViewSide(height)) : 0;
 }
 
 NX_API bool NX_SetStaffViewMode(int mode, bool relayout) {
@@ -100,15 +104,17 @@ NX_API int NX_SetGradeViewMode(int* width, int first, const int* last, int spaci
 
 NX_API void NX_SetLyricSizeRate(float rate) {
     CNotarix* e = EngineWithStaff();
-    if (e == nullptr) return;
-    e->Staff()->lyricSizeRate = rate;
+    const std::optional<float> clamped = notarix::ClampSizeRate(rate);
+    if (e == nullptr || !clamped) return;
+    e->Staff()->lyricSizeRate = *clamped;
     e->RelayoutForPageSize();
 }
 
 NX_API void NX_SetCodeSizeRate(float rate) {
     CNotarix* e = EngineWithStaff();
-    if (e == nullptr) return;
-    e->Staff()->chordSizeRate = rate;
+    const std::optional<float> clamped = notarix::ClampSizeRate(rate);
+    if (e == nullptr || !clamped) return;
+    e->Staff()->chordSizeRate = *clamped;
     e->RelayoutForPageSize();
 }
 
@@ -116,9 +122,9 @@ NX_API void NX_SetIncreaseFont(int a, int b, int c) {
     CNotarix* e = EngineWithStaff();
     if (e == nullptr) return;
     int32_t* increase = e->Staff()->fontIncrease;
-    increase[0] = a;
-    increase[1] = b;
-    increase[2] = c;
+    increase[0] = notarix::ClampFontSteps(a);
+    increase[1] = notarix::ClampFontSteps(b);
+    increase[2] = notarix::ClampFontSteps(c);
     e->RelayoutForPageSize();
 }
 
@@ -127,11 +133,11 @@ NX_API void NX_SetStaffBaseDenom(int denom) {
 }
 
 NX_API void NX_SetMaxStaffSize(int width, int height) {
-    if (CNotarix* e = EngineWithStaff()) e->SetMaxStaffSize(width, height);
+    if (CNotarix* e = EngineWithStaff()) e->SetMaxStaffSize(notarix::ClampViewSide(width), notarix::ClampViewSide(height));
 }
 
 NX_API void NX_SetMaxHeight(int height) {
-    if (CNotarix* e = EngineWithStaff()) e->SetMaxHeight(height);
+    if (CNotarix* e = EngineWithStaff()) e->SetMaxHeight(notarix::ClampViewSide(height));
 }
 
 NX_API void NX_SetAutoCourseCnt(bool on) {
@@ -141,7 +147,7 @@ NX_API void NX_SetAutoCourseCnt(bool on) {
 NX_API int NX_SetFixedCourseCntMode(int mode, int count) {
     CNotarix* e = EngineWithStaff();
     if (e == nullptr) return -1;
-    e->SetFixedCourseCntMode(mode, count);
+    e->SetFixedCourseCntMode(mode, std::clamp(count, 0, notarix::kMaxFixedCourses));
     return 0;
 }
 
@@ -159,15 +165,15 @@ NX_API int NX_IsAllPartNoVisible(void) {
 }
 
 NX_API void NX_SetIncreaseFinger(int steps) {
-    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseFinger(steps);
+    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseFinger(notarix::ClampFontSteps(steps));
 }
 
 NX_API void NX_SetIncreaseDynMark(int steps) {
-    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseDynMark(steps);
+    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseDynMark(notarix::ClampFontSteps(steps));
 }
 
 NX_API void NX_SetIncreaseInfo(int steps) {
-    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseInfo(steps);
+    if (CNotarix* e = EngineWithStaff()) e->SetIncreaseInfo(notarix::ClampFontSteps(steps));
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 #include "midi/midi_track.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
+#include "platform/core/file_path.h"
+#include "platform/core/file_replace.h"
 #include "score/score_track.h"
 
 namespace {
@@ -275,12 +277,16 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
     }
 
     DebugTrace("PutNewTrackToMIDI2 15");
-    auto* out = new MidiFileStream();
-    if (!out->Open(path, MidiFileStream::kBinaryWrite)) {
-        MidiFileStream::Delete(out);
-        return false;
+    // The whole file is made in memory first: a failed write keeps an older file as it was.
+    MidiFileStream out;
+    out.OpenMemoryWrite();
+    {
+        MidiArchive archive(&out, 0);
+        file.Serialize(&archive, true);
     }
-    MidiArchive archive(out, 0, true);
-    file.Serialize(&archive, true);
-    return true;
+    const std::vector<uint8_t>& bytes = out.Buffer();
+    std::string error;
+    if (platform::ReplaceFileContents(platform::PathFromUtf16(path), bytes.data(), bytes.size(), &error)) return true;
+    DebugTrace("cannot write the recording: %s", error.c_str());
+    return false;
 }

@@ -1,4 +1,16 @@
 // Public C interface of the score engine: every function and every record that crosses it.
+//
+// Values: sizes, counts, steps and rates are clamped to their meaningful range (view sizes 0 to
+// 32768 pixels, font steps -8 to 20 tenths, transpositions and capo -127 to 127 semitones, print
+// margins 0 to 3508 units, size rates 0.1 to 10); a NaN rate is ignored.
+//
+// Returned pointers point into the engine; copy what you keep. Each stays valid until the next
+// call of the same function, the next load (NX_SetMidiFile, NX_SetMidiStream,
+// NX_SetMidiEventList) and NX_Terminate. Pointers into the drawn page (NX_GetCurWipeArea,
+// NX_GetPlayNoteList, NX_GetGradeDrawingObjects) also end when a page is drawn again (NX_UpdateTime,
+// NX_ResizeStaff, a view or transposition setter, printing); the credit texts (NX_GetMidiTitle
+// and its kind) end when that text is set; note lists (NX_GetRap1Notes, NX_GetNormalTrackNotes,
+// NX_GetEtudeNotes, NX_GetLyricInfos) end with a transposition.
 #ifndef NOTARIX_NOTARIX_H
 #define NOTARIX_NOTARIX_H
 

@@ -308,7 +308,8 @@ void NoteItemList::CopyItems(int32_t index, NoteItem* dest) {
         return;
     }
     const size_t n = std::min<size_t>(static_cast<size_t>(-static_cast<int64_t>(index)), items.size());
-    std::memcpy(dest, items.data(), n * sizeof(NoteItem));
+    // An empty list has no storage to copy from.
+    if (n > 0) std::memcpy(dest, items.data(), n * sizeof(NoteItem));
 }
 
 const int32_t* NoteItemList::ItemsInAreas(const ItemAreas& areas, int areaCount, int* count) {

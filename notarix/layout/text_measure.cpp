@@ -1,6 +1,7 @@
 // Layout: measures texts and glyphs through the host's callback, with the font ids the callback gets.
 #include "layout/text_measure.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -121,6 +122,21 @@ void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
     if (style) *style = bits;
 }
 
+namespace {
+
+// A host measurer's answer kept to sizes a page can hold, so that no layout sum overflows.
+constexpr int kMaxTextExtent = 1 << 16;
+
+TextExtentSize Measured(TextMeasureCallback measure, const char16_t* text, int size, int fontId, int style) {
+    TextExtentSize extent;
+    measure(text, size, fontId, style, &extent.width, &extent.height);
+    extent.width = std::clamp(extent.width, 0, kMaxTextExtent);
+    extent.height = std::clamp(extent.height, 0, kMaxTextExtent);
+    return extent;
+}
+
+}  // namespace
+
 TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
     const TextMeasureCallback measure = View().textMeasureCallback;
     if (measure == nullptr) return kNoMeasurerExtent;
@@ -128,11 +144,7 @@ TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
     if (text == nullptr) text = kEmpty;
     int fontId = 0, size = 0, style = 0;
     CurrentFontId(&fontId, &size, &style);
-    TextExtentSize extent;
-    if (fontId != 0) {
-        measure(text, size, fontId, style, &extent.width, &extent.height);
-        return extent;
-    }
+    if (fontId != 0) return Measured(measure, text, size, fontId, style);
     const uint32_t key = (static_cast<uint32_t>(text[0]) << 16) + static_cast<uint32_t>(size);
     GlyphCache& cache = Cache();
     {
@@ -140,7 +152,7 @@ TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
         auto found = cache.sizes.find({measure, key});
         if (found != cache.sizes.end()) return found->second;
     }
-    measure(text, size, 0, style, &extent.width, &extent.height);
+    const TextExtentSize extent = Measured(measure, text, size, 0, style);
     std::lock_guard<std::mutex> guard(cache.mutex);
     cache.sizes[{measure, key}] = extent;
     return extent;

@@ -1,7 +1,9 @@
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "recorder_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -322,6 +324,19 @@ TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) 
         .NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100)
         .NoteOff(100, 0, 50);
     EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
+}
+
+// The disk fills during the save: the recording saved before keeps every byte.
+TEST_F(PracticeFileTest, ASaveIntoAFullDiskKeepsTheEarlierRecording) {
+    const std::string path = SaveTwoHands("full_disk");
+    const Bytes before = ReadAll(path);
+    ASSERT_GT(before.size(), 100u);
+    const std::string answer = testsupport::RunInChild({64, -1}, [&] {
+        return NX_SaveNewTrackToMIDI(U16(path).c_str(), false) ? "saved" : "refused";
+    });
+    EXPECT_EQ(answer, "refused");
+    EXPECT_EQ(ReadAll(path), before);
+    std::remove(path.c_str());
 }
 
 }  // namespace

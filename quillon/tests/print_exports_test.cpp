@@ -7,6 +7,7 @@
 #include "engine/notarix_engine.h"
 #include "quillon.h"
 #include "quillon/lude_info.h"
+#include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
@@ -74,6 +75,18 @@ TEST_F(PrintExportsTest, PrintMidiEndsTheEngineEvenWhenOneExisted) {
     EXPECT_EQ(notarix::Engine(), nullptr);
     EXPECT_TRUE(fs::exists(pdfPath_));
     EXPECT_EQ(static_cast<int>(PageContents(ReadFileBytes(pdfPath_)).size()), std::max(pages, 1));
+}
+
+// A PDF path that names the song is refused before the engine starts or anything is written.
+TEST_F(PrintExportsTest, PrintMidiRefusesToWriteOverTheSong) {
+    const std::string song = WriteDemoSong();
+    const std::string before = ReadFileBytes(song);
+    std::u16string midi = Utf16(song);
+    const CNotarix* engine = notarix::Engine();
+    EXPECT_EQ(QL_PrintMidiToPDF(3, 0, 1, 1, 3, 1, 1, midi.c_str(), 3, midi.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(song), before);
+    EXPECT_EQ(notarix::Engine(), engine);
+    EXPECT_EQ(quillon::LastPrintError(), "the output file is the input file");
 }
 
 TEST_F(PrintExportsTest, NoPagesStillWritesOneBlankPageAndReturnsZero) {

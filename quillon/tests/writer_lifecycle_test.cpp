@@ -16,6 +16,7 @@
 #include "quillon/staff_encoding.h"
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_paths.h"
 
 namespace quillontest {
@@ -198,7 +199,30 @@ TEST_F(WriterTest, FailedSaveIsReportedAndStillRestoresTheMeasurer) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(EngineMeasurer(), &DummyMeasure);
-    EXPECT_TRUE(TraceContains("ERROR: error_no=1017"));
+    EXPECT_EQ(writer.SaveError(), "no such file or directory");
+    EXPECT_TRUE(TraceContains("cannot write /nonexistent-folder/out.pdf: no such file or directory"));
+}
+
+// The disk fills during the save: the PDF saved before keeps every byte and the writer says why.
+TEST_F(WriterTest, ASaveIntoAFullDiskKeepsThePreviousPdf) {
+    const std::vector<NoteItem> records(40, NewRecord(kNoteItemText));
+    DrawOnePage(records);
+    const std::string before = ReadFileBytes(pdfPath_);
+    ASSERT_GT(before.size(), 4096u);
+    const std::string answer = testsupport::RunInChild({4096, -1}, [&] {
+        quillon::PdfWriter writer(PdfPath16().c_str());
+        for (NoteItem item : records) {
+            SetText(&item, u"other");
+            writer.DrawItem(item);
+        }
+        return writer.Close() ? std::string("saved") : writer.SaveError();
+    });
+    EXPECT_EQ(answer, "file too large");
+    EXPECT_EQ(ReadFileBytes(pdfPath_), before);
+    // No partly written file is left beside it.
+    const std::string stem = "." + fs::path(pdfPath_).filename().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(pdfPath_).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(stem, 0), 0u) << entry.path();
 }
 
 TEST_F(WriterTest, MeasureTextWithoutAWriterReturnsZero) {

@@ -226,17 +226,22 @@ bool DumpLayout(DumpContext& ctx) {
     }
     const bool layoutWanted = c.layout || c.print;
     if (!layoutWanted && !c.staff) return true;
-    auto nothing = [&] {
+    // Without a file there is nothing to lay out; a file that gives no layout is a failed step.
+    auto nothing = [&](const std::string& why) {
         if (layoutWanted) ctx.root["layout"] = Json::Value();
         if (c.staff) ctx.root["staff"] = Json::Value();
-        return true;
+        if (!ctx.hasFile) return true;
+        ctx.error = why;
+        return false;
     };
-    if (!ctx.stream) return nothing();
+    const std::string notLoaded = "the engine does not load " + ctx.file;
+    if (!ctx.stream) return nothing(notLoaded);
     UseFixedMeasurer();
     CKMidiStaff staff;
     staff.UseViewSettings(&notarix::Settings());
     staff.Initialize(1u);
-    if (!staff.LoadMusicFont() || staff.LoadMidiStream(ctx.stream.get()) == 0) return nothing();
+    if (!staff.LoadMusicFont()) return nothing("the notation font does not load");
+    if (staff.LoadMidiStream(ctx.stream.get()) == 0) return nothing(notLoaded);
     if (c.tracksGiven) staff.SetVisibleTracks(c.tracks.data(), static_cast<int>(c.tracks.size()));
     else staff.SelectDefaultTracks();
     if (c.staff) ctx.root["staff"] = StaffJson(staff);

@@ -5,6 +5,7 @@
 
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
+#include "platform/core/file_replace.h"
 #include "tools/nxdump/nxdump.h"
 
 namespace nxdump {
@@ -111,20 +112,25 @@ void DumpStream(DumpContext& ctx, int serialized, const CMidiStream& stream) {
 }
 
 bool WriteStream(CMidiStream& stream, const std::string& path, std::string* error) {
-    std::u16string path16 = Utf8ToUtf16String(path.c_str());
-    auto* file = new MidiFileStream;
-    if (!file->Open(path16.c_str(), MidiFileStream::kBinaryWrite)) {
-        delete file;
-        *error = "cannot write " + path;
-        return false;
+    MidiFileStream file;
+    file.OpenMemoryWrite();
+    {
+        MidiArchive archive(&file, 0);
+        stream.Serialize(&archive, false);
     }
-    MidiArchive archive(file, 0, true);
-    stream.Serialize(&archive, false);
-    return true;
+    std::string reason;
+    const std::vector<uint8_t>& bytes = file.Buffer();
+    if (platform::ReplaceFileContents(path, bytes.data(), bytes.size(), &reason)) return true;
+    *error = "cannot write " + path + ": " + reason;
+    return false;
 }
 
 bool DumpMidi(DumpContext& ctx) {
     if (!ctx.hasFile) return true;
+    if (!ctx.writePath.empty() && platform::SameFile(ctx.file, ctx.writePath)) {
+        ctx.error = "will not write " + ctx.writePath + ": it is the input file";
+        return false;
+    }
     std::u16string path = Utf8ToUtf16String(ctx.file.c_str());
     auto* file = new MidiFileStream;
     if (!file->Open(path.c_str(), MidiFileStream::kBinaryRead)) {

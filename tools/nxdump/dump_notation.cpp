@@ -236,7 +236,9 @@ bool DumpNotation(DumpContext& ctx) {
     });
     if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
-        return true;
+        if (!ctx.hasFile) return true;
+        ctx.error = "the engine does not load " + ctx.file;
+        return false;
     }
     ApplyTabFretOption(*loaded);
     const CKMidiStaff& staff = *loaded;

@@ -267,7 +267,11 @@ bool DumpSong(DumpContext& ctx) {
     if (!song) {
         ctx.root["song"] = Json::Value();
         ctx.root["probes"] = Json::Value();
-        return true;
+        // Probes and song options asked for a result that a song which does not build cannot give.
+        const bool asked = options.transpose || !options.ludes.empty() || !options.probes.empty();
+        if (!ctx.hasFile || !asked) return true;
+        ctx.error = "the song data of " + ctx.file + " does not build";
+        return false;
     }
     if (options.transpose && song->chords) song->chords->Transpose(options.shift, options.spelling);
     for (const Lude& lude : options.ludes)

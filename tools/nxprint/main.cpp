@@ -11,6 +11,7 @@
 
 #include "midi/text_encoding.h"
 #include "notarix.h"
+#include "platform/core/file_replace.h"
 #include "tools/nxprint/print_job.h"
 
 namespace {
@@ -108,6 +109,13 @@ int main(int argc, char** argv) {
         if (!ReadText(*lyricsFile, &text)) return Usage("cannot read " + *lyricsFile);
         job.lyrics = Utf8ToUtf16String(text.c_str());
     }
+    // Nothing is written over a file the job reads.
+    for (const std::string* input : {&job.in, lyricsFile ? &*lyricsFile : nullptr}) {
+        if (input != nullptr && platform::SameFile(*input, job.out)) {
+            std::cerr << "nxprint: will not write " << job.out << ": it is the input file " << *input << "\n";
+            return 1;
+        }
+    }
     NX_Init();
     const nxprint::PrintResult result = nxprint::RunPrintJob(job);
     NX_Terminate();
@@ -115,8 +123,12 @@ int main(int argc, char** argv) {
         std::cerr << "nxprint: cannot load " << job.in << "\n";
         return 1;
     }
+    if (!result.writeError.empty()) {
+        std::cerr << "nxprint: cannot write " << job.out << ": " << result.writeError << "\n";
+        return 1;
+    }
     if (result.pages == 0) {
-        std::cerr << "nxprint: no PDF pages written to " << job.out << "\n";
+        std::cerr << "nxprint: no PDF pages written to " << job.out << ": the song lays out no print page\n";
         return 1;
     }
     std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d, \"tracks\": %s}\n", result.pages,

@@ -4,6 +4,7 @@
 #include "midi/text_encoding.h"
 #include "notarix.h"
 #include "quillon.h"
+#include "quillon/print_files.h"
 #include "quillon/text_measurer.h"
 
 namespace nxprint {
@@ -61,6 +62,7 @@ PrintResult RunPrintJob(const PrintJob& job) {
                                                    0, 0, job.lyrics->c_str(), true)
                                   : QL_PrintToPDF(mode, a[0], a[1], a[2], a[3], a[4], a[5], out.c_str(), job.page);
     }
+    if (result.pages == 0) result.writeError = quillon::LastPrintError();
     result.measures = NX_GetPartCount();
     result.totalMs = NX_GetTotalTime();
     return result;

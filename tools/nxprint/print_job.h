@@ -23,6 +23,7 @@ struct PrintJob {
 struct PrintResult {
     bool loaded = false;
     int pages = 0;  // 0 when no PDF was written
+    std::string writeError;  // why the PDF was not written ("permission denied"); empty when it was
     int measures = 0;
     int totalMs = 0;
     std::vector<ShownStaff> staves;  // top to bottom

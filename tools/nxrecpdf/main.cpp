@@ -5,6 +5,7 @@
 
 #include "midi/text_encoding.h"
 #include "notarix.h"
+#include "platform/core/file_replace.h"
 #include "quillon/pdf_writer.h"
 #include "quillon/print_mode.h"
 #include "tools/nxrecpdf/record_json.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
             files.push_back(arg);
     }
     if (files.size() != 2) return Usage();
+    if (files[0] != "-" && platform::SameFile(files[0], files[1])) {
+        std::cerr << "nxrecpdf: will not write " << files[1] << ": it is the input file\n";
+        return 1;
+    }
 
     Json::Value root;
     std::string error;
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
             for (const NoteItem& item : pages[i]) writer.DrawItem(item);
         }
         saved = writer.Close();
+        if (!saved) std::cerr << "nxrecpdf: cannot write " << files[1] << ": " << writer.SaveError() << "\n";
     }
     NX_Terminate();
 

@@ -1,6 +1,8 @@
 // nxrender IN OUT.png [--page N] [--layout WxH] [--max WxH] [--tracks i,j] [--print]
 // [--font-dir DIR] [--records OUT.json]:
 // paints one page of drawing records into a PNG image.
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,7 +10,6 @@
 #include <json/json.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/settings.h"
 #include "midi/text_encoding.h"
 #include "notarix.h"
+#include "platform/core/file_replace.h"
 #include "tools/nxdump/note_item_json.h"
 #include "tools/nxrecpdf/record_json.h"
 #include "tools/nxrender/qt_measurer.h"
@@ -158,12 +160,21 @@ Json::Value PageJson(const nxrender::DrawnPage& page) {
     return out;
 }
 
-bool WriteRecords(const std::string& path, const nxrender::DrawnPage& page) {
-    std::ofstream out(path, std::ios::binary);
+bool WriteRecords(const std::string& path, const nxrender::DrawnPage& page, std::string* error) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    out << Json::writeString(builder, PageJson(page)) << "\n";
-    return static_cast<bool>(out);
+    const std::string text = Json::writeString(builder, PageJson(page)) + "\n";
+    return platform::ReplaceFileContents(path, text.data(), text.size(), error);
+}
+
+bool WriteImage(const std::string& path, const QImage& image, std::string* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = "the image could not be encoded";
+        return false;
+    }
+    return platform::ReplaceFileContents(path, bytes.constData(), static_cast<size_t>(bytes.size()), error);
 }
 
 }  // namespace
@@ -172,6 +183,12 @@ int main(int argc, char** argv) {
     Options o;
     const std::string problem = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), &o);
     if (!problem.empty()) return Usage(problem);
+    for (const std::string* output : {&o.output, &o.records}) {
+        if (!output->empty() && o.input != "-" && platform::SameFile(o.input, *output)) {
+            std::cerr << "nxrender: will not write " << *output << ": it is the input file\n";
+            return 1;
+        }
+    }
 
     // A developer viewer runs without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -208,12 +225,12 @@ int main(int argc, char** argv) {
         QPainter painter(&image);
         for (const NoteItem& item : page.items) paintDrawRecord(&painter, &item, nullptr);
     }
-    if (!image.save(QString::fromStdString(o.output), "PNG")) {
-        std::cerr << "nxrender: cannot write " << o.output << "\n";
+    if (!WriteImage(o.output, image, &error)) {
+        std::cerr << "nxrender: cannot write " << o.output << ": " << error << "\n";
         return 1;
     }
-    if (!o.records.empty() && !WriteRecords(o.records, page)) {
-        std::cerr << "nxrender: cannot write " << o.records << "\n";
+    if (!o.records.empty() && !WriteRecords(o.records, page, &error)) {
+        std::cerr << "nxrender: cannot write " << o.records << ": " << error << "\n";
         return 1;
     }
     std::cout << "{\"width\":" << page.width << ",\"height\":" << page.height << ",\"items\":" << page.items.size()

@@ -114,4 +114,20 @@ TEST(NxdumpMidiErrors, EmptyOrBrokenFiles) {
     std::remove(junk.c_str());
 }
 
+TEST_F(NxdumpMidi, WriteOntoTheInputIsRefused) {
+    std::ifstream in(path_, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DumpRun r = RunNxdump("--write " + path_ + " " + path_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.json["error"].asString().find("it is the input file"), std::string::npos) << r.out;
+    std::ifstream after(path_, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+}
+
+TEST_F(NxdumpMidi, AnUnwritableOutputSaysWhy) {
+    DumpRun r = RunNxdump("--write /nonexistent/out.mid " + path_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.json["error"].asString(), "cannot write /nonexistent/out.mid: no such file or directory");
+}
+
 }  // namespace

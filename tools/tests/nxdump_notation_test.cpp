@@ -69,7 +69,26 @@ TEST(NxdumpNotation, DamagedFileHasNoNotation) {
     b.Track().Name("A").NoteOn(0, 0, 60, 90).NoteOff(120, 0, 60);
     b.TruncateBy(5);
     DumpRun r = RunNxdump("--notation " + b.WriteTempFile("damaged"));
-    EXPECT_TRUE(r.json["notation"].isNull() || r.json["notation"].isObject());
+    if (r.json["notation"].isNull()) EXPECT_EQ(r.status, 1) << r.out;
+    else EXPECT_TRUE(r.json["notation"].isObject());
+}
+
+// A file the engine does not load fails every step asked of it, and says so.
+TEST(NxdumpNotation, AFileTheEngineRejectsFailsTheStepsAskedOfIt) {
+    SmfBuilder b;
+    b.Track().Program(0, 0, 0);
+    const std::string file = b.WriteTempFile("no_notes");
+    const struct {
+        const char* options;
+        const char* key;
+    } cases[] = {{"--notation", "notation"}, {"--layout 800x600", "layout"}, {"--page 1", "layout"},
+                 {"--print --page 1", "layout"}, {"--staff", "staff"}};
+    for (const auto& c : cases) {
+        DumpRun r = RunNxdump(std::string(c.options) + " " + file);
+        EXPECT_EQ(r.status, 1) << c.options;
+        EXPECT_TRUE(r.json[c.key].isNull()) << c.options;
+        EXPECT_EQ(r.json["error"].asString(), "the engine does not load " + file) << c.options;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/smf_builder.h"
 #include "tools/tests/nxdump_runner.h"
 
 namespace {
@@ -65,6 +66,19 @@ TEST(NxdumpPage, PrintPageDrawsItsSystemsWithTheTrackSlotTag) {
 TEST(NxdumpPage, BadPageNumberFails) {
     EXPECT_NE(RunNxdump("--page 0 " + kDemo).status, 0);
     EXPECT_NE(RunNxdump("--page x " + kDemo).status, 0);
+}
+
+// One quarter note ends the song before the middle of its only measure; the page is drawn as a
+// host's play time draws it.
+TEST(NxdumpPage, AShortSongHasAFirstScreenPage) {
+    testsupport::SmfBuilder b;
+    b.Division(480);
+    b.Track().Tempo(0, 500000);
+    b.Track().Name("Piano").NoteOn(0, 0, 60, 90).NoteOff(480, 0, 60);
+    DumpRun r = RunNxdump("--page 1 " + b.WriteTempFile("one_quarter"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.json["page"]["time"].asInt(), 500);
+    EXPECT_GT(StaffLines(r.json["page"]["items"]), 0);
 }
 
 }  // namespace

@@ -118,11 +118,16 @@ TEST(NxdumpSong, NullWhenTheBuildFails) {
     SmfBuilder smpte;
     smpte.Division(0xE728);
     smpte.Track().NoteOn(0, 0, 60, 90);
-    DumpRun r = RunNxdump("--tick 0 " + smpte.WriteTempFile("smpte"));
+    const std::string file = smpte.WriteTempFile("smpte");
+    DumpRun r = RunNxdump(file);
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.json.isMember("song"));
     EXPECT_TRUE(r.json["song"].isNull());
     EXPECT_TRUE(RunNxdump("").json["song"].isNull());
+    // A probe asks for a result the song cannot give.
+    DumpRun probed = RunNxdump("--tick 0 " + file);
+    EXPECT_EQ(probed.status, 1);
+    EXPECT_EQ(probed.json["error"].asString(), "the song data of " + file + " does not build");
 }
 
 TEST(NxdumpSong, BadArguments) {

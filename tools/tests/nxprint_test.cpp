@@ -123,9 +123,31 @@ TEST_F(NxprintTest, PdfThatCannotBeWrittenExitsOne) {
     const std::string out = dir_ + "/missing/out.pdf";
     PrintRun run = Run(DemoSong() + " " + out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("no PDF pages written"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nxprint: cannot write " + out + ": no such file or directory"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fs::exists(out));
+}
+
+// An output that names an input (itself, through a link, or the lyrics file) is refused before
+// anything is written.
+TEST_F(NxprintTest, AnOutputThatIsAnInputIsRefused) {
+    const std::string song = DemoSong();
+    const std::string lyrics = dir_ + "/lyrics.txt";
+    std::ofstream(lyrics) << "la la";
+    fs::create_symlink(song, dir_ + "/link.pdf");
+    const std::string songBytes = ReadAll(song);
+    const std::string cases[] = {song + " " + song, song + " " + dir_ + "/link.pdf",
+                                 song + " " + dir_ + "/../" + fs::path(dir_).filename().string() + "/demo.mid",
+                                 song + " " + lyrics + " --lyrics " + lyrics};
+    for (const std::string& args : cases) {
+        PrintRun run = Run(args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.err.find("it is the input file"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << args;
+        EXPECT_EQ(ReadAll(song), songBytes) << args;
+        EXPECT_EQ(ReadAll(lyrics), "la la") << args;
+    }
 }
 
 class NxprintPagesTest : public NxprintTest {
@@ -195,6 +217,25 @@ std::vector<std::pair<std::string, std::string>> StavesOf(const Json::Value& jso
     std::vector<std::pair<std::string, std::string>> staves;
     for (const Json::Value& t : json["tracks"]) staves.emplace_back(t["name"].asString(), t["clef"].asString());
     return staves;
+}
+
+// The disk fills while the PDF is saved (a tiny ulimit -f): the PDF printed before keeps every
+// byte and the message says why.
+TEST_F(NxprintPagesTest, ASaveIntoAFullDiskKeepsThePreviousPdf) {
+    const std::string song = DemoSong();
+    ASSERT_EQ(Run(song + " " + out_).status, 0);
+    const std::string before = ReadAll(out_);
+    ASSERT_GT(before.size(), 8000u);
+    const std::string err = dir_ + "/err.txt";
+    int status = -1;
+    Capture("bash -c 'trap \"\" XFSZ; ulimit -f 4; exec " + std::string(NXPRINT_PATH) + " " + song + " " + out_ +
+                "' 2>" + err,
+            &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ReadAll(err).find("nxprint: cannot write " + out_ + ": file too large"), std::string::npos)
+        << ReadAll(err);
+    EXPECT_EQ(ReadAll(out_), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // song, PDF, err.txt
 }
 
 }  // namespace

@@ -268,4 +268,50 @@ TEST_F(NxrenderTest, BadInputFailsWithAMessage) {
     EXPECT_FALSE(fs::exists(dir / "b.png"));
 }
 
+// One quarter note: the song ends before the middle of its only measure.
+std::string WriteOneNoteSong(const std::string& path) {
+    testsupport::SmfBuilder song;
+    song.Format(1).Division(480);
+    song.Track().Tempo(0, 500000);
+    song.Track().Name("Piano").NoteOn(0, 0, 60, 90).NoteOff(480, 0, 60);
+    testsupport::WriteFile(path, song.Build());
+    return path;
+}
+
+TEST_F(NxrenderTest, AShortSongHasAFirstScreenPage) {
+    const std::string song = WriteOneNoteSong((dir / "short.mid").string());
+    const std::string records = (dir / "records.json").string();
+    ASSERT_EQ(Run(song + " " + (dir / "short.png").string() + " --records " + records), 0);
+    const Json::Value root = ReadJson(records);
+    EXPECT_GE(root["page"]["time"].asInt(), 0);
+    EXPECT_GT(root["page"]["items"].size(), 0u);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An output that names the input (itself, or through a link) is refused before anything is written.
+TEST_F(NxrenderTest, AnOutputThatIsTheInputIsRefused) {
+    const std::string song = WriteOneNoteSong((dir / "song.mid").string());
+    fs::create_symlink(song, dir / "link.png");
+    const std::string before = ReadAll(song);
+    const std::string cases[] = {song + " " + song, song + " " + (dir / "link.png").string(),
+                                 song + " " + (dir / "ok.png").string() + " --records " + song};
+    for (const std::string& arguments : cases) {
+        EXPECT_EQ(Run(arguments), 1) << arguments;
+        EXPECT_NE(ReadAll(dir / "err.txt").find("it is the input file"), std::string::npos) << arguments;
+        EXPECT_EQ(ReadAll(song), before) << arguments;
+    }
+    EXPECT_FALSE(fs::exists(dir / "ok.png"));
+}
+
+TEST_F(NxrenderTest, AnUnwritableOutputSaysWhy) {
+    const std::string song = WriteOneNoteSong((dir / "song.mid").string());
+    EXPECT_EQ(Run(song + " " + (dir / "no" / "page.png").string()), 1);
+    EXPECT_NE(ReadAll(dir / "err.txt").find("page.png: no such file or directory"), std::string::npos)
+        << ReadAll(dir / "err.txt");
+}
+
 }  // namespace
