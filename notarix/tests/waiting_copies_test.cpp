@@ -8,7 +8,7 @@
 #include "engine/notarix_engine.h"
 #include "layout/midi_staff.h"
 #include "score/score_track.h"
-#include "tests/engine_fixture.h"
+#include "engine_fixture.h"
 #include "tests/support/piano_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
@@ -17,11 +17,15 @@ namespace {
 
 using testsupport::SmfBuilder;
 
-// A melody whose syllables are longer than a lyric line holds, so that attaching them splits
-// them, over a bass line; eight measures.
+// A melody whose Hangul syllables are longer than a lyric line holds, so that attaching them
+// splits them, and whose romanized texts are longer still; over a bass line, eight measures.
 std::vector<uint8_t> LongSyllableSong() {
     constexpr int q = 480;
-    constexpr const char* kSyllables[] = {"사랑해요사랑해요", "봄", "노래하는우리마음에", "la"};
+    // Hangul in the file's code page: "saranghaeyo" twice, "bom", "noraehaneun uri maeume".
+    constexpr const char* kSyllables[] = {"\xBB\xE7\xB6\xFB\xC7\xD8\xBF\xE4\xBB\xE7\xB6\xFB\xC7\xD8\xBF\xE4",
+                                          "\xBA\xBD",
+                                          "\xB3\xEB\xB7\xA1\xC7\xCF\xB4\xC2\xBF\xEC\xB8\xAE\xB8\xB6\xC0\xBD\xBF\xA1",
+                                          "la"};
     SmfBuilder b;
     b.Division(q);
     b.Track().Name("Long Syllables").Tempo(0, 600000).TimeSignature(0, 3, 2);
@@ -71,7 +75,8 @@ protected:
     // Every screen page and every print page of the song in the view mode, as records.
     std::vector<std::string> Records(const std::string& file, bool copiesOnLoad, int mode, Between between) const {
         std::vector<std::string> out;
-        if (!Load(file, copiesOnLoad)) return out;
+        NX_Terminate();  // a fresh engine: the view mode stays across loads
+        if (NX_Init() != 0 || !Load(file, copiesOnLoad)) return out;
         if (between == Between::PianoMode) NX_SetPianoMode(1);
         if (between == Between::Transpose) NX_SetTransposeTone(2);
         out.push_back("mode " + std::to_string(NX_SetStaffViewMode(mode, true)));
