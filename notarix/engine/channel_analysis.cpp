@@ -45,6 +45,18 @@ void CNotarix::ResetChannelTables() {
     songInfoRef_ = SongInfoRecord{};
 }
 
+void CNotarix::MakeChannelTables() {
+    if (!channels_.empty()) return;
+    channels_.resize(kChannelRecordCount);
+    channelsRef_.resize(kChannelRecordCount);
+}
+
+const ChannelRecord& CNotarix::ChannelRef(int index) const {
+    static const ChannelRecord kFree;
+    if (index < 0 || index >= static_cast<int>(channelsRef_.size())) return kFree;
+    return channelsRef_[index];
+}
+
 bool CNotarix::FollowsNoSongConventions() const {
     return staff_ && staff_->scoreData && staff_->scoreData->songKind == 0;
 }

@@ -4,26 +4,27 @@
 
 using notarix::EngineWithSong;
 using notarix::EngineWithStaff;
+using notarix::PagesEngineWithStaff;
 
 extern "C" {
 
 NX_API int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->SetMidiFile(path, loadMode, withRecordTracks, rapTrack) : 0;
 }
 
 NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->HasRapTrack(path, loadMode) : false;
 }
 
 NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->SetMidiStream(stream, withRecordTracks, -1) : -1;
 }
 
 NX_API int NX_SetMidiEventList(const void* eventList, int count) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->SetMidiEventList(eventList, count) : -1;
 }
 
@@ -96,7 +97,7 @@ NX_API bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femal
 extern "C" {
 
 NX_API int NX_GetVisibleTrackCnt(void) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->Staff()->VisibleTrackCount(false) : -1;
 }
 

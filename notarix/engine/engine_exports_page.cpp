@@ -3,7 +3,9 @@
 #include "notarix.h"
 
 using notarix::EngineWithSong;
+using notarix::PagesEngineWithSong;
 using notarix::EngineWithStaff;
+using notarix::PagesEngineWithStaff;
 
 namespace {
 
@@ -15,41 +17,41 @@ constexpr uint32_t kRapPositionVoice = 0x80000;
 extern "C" {
 
 NX_API int NX_UpdateTime(int timeMs, int* x, int* y) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->UpdateTime(timeMs, x, y) : 0;
 }
 
 NX_API int NX_GetScorePage(void) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->PageRecordCount(0) : 0;
 }
 
 NX_API int NX_GetScoreWipe(void) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->PageRecordCount(1) : 0;
 }
 
 NX_API int NX_GetNoteItem(int index, NoteItem* out, int list) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     if (e != nullptr) e->CopyNoteItems(index, out, list);
     return 0;
 }
 
 NX_API void NX_GetPageInfo(PageInfo* out) {
-    if (CNotarix* e = EngineWithSong()) e->GetPageInfo(out);
+    if (CNotarix* e = PagesEngineWithSong()) e->GetPageInfo(out);
 }
 
 NX_API void NX_GetFontInfo(FontInfo* out) {
-    if (CNotarix* e = EngineWithStaff()) e->GetFontInfo(out);
+    if (CNotarix* e = PagesEngineWithStaff()) e->GetFontInfo(out);
 }
 
 NX_API int NX_GetSliderHeight(void) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->Staff()->layout.systemHeight : 0;
 }
 
 NX_API WipeAreaTable* NX_GetCurWipeArea(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->ComputeWipeAreas(timeMs, count, noteCount, notes) : nullptr;
 }
 
@@ -78,27 +80,27 @@ NX_API int NX_GetFirstTrackPosY(int* channel) {
 }
 
 NX_API int NX_GetCourseCnt(void) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? static_cast<int>(e->Staff()->courses.size()) : 0;
 }
 
 NX_API int NX_GetStavesSpace(void) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     if (e == nullptr) return 0;
     const StaffLayout& layout = e->Staff()->layout;
     return layout.staffSizeCopy1 + layout.staffSizeCopy2;
 }
 
 NX_API void NX_TimeToPos(int timeMs, int* x, int* y) {
-    if (CNotarix* e = EngineWithStaff()) e->TimeToPos(timeMs, x, y);
+    if (CNotarix* e = PagesEngineWithStaff()) e->TimeToPos(timeMs, x, y);
 }
 
 NX_API void NX_ClockToPos(int clock, int* x, int* y) {
-    if (CNotarix* e = EngineWithStaff()) e->ClockToPos(clock, x, y);
+    if (CNotarix* e = PagesEngineWithStaff()) e->ClockToPos(clock, x, y);
 }
 
 NX_API int NX_TimeToPartNo(int timeMs) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->TimeToPartNo(timeMs) : -1;
 }
 

@@ -25,21 +25,21 @@ extern "C" {
 
 NX_API int NX_BeginPrinting(int mode, int style, int style2, int staffStyle1, int staffStyle2, int flag,
                             int value) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     return e ? e->BeginPrinting(mode, style, style2, staffStyle1, staffStyle2, flag, value) : 0;
 }
 
 NX_API int NX_UpdatePrintPage(int page) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     return e ? e->UpdatePrintPage(page) : 0;
 }
 
 NX_API void NX_EndPrinting(void) {
-    if (CNotarix* e = notarix::EngineWithStaff()) e->EndPrinting();
+    if (CNotarix* e = notarix::PagesEngineWithStaff()) e->EndPrinting();
 }
 
 NX_API int NX_GetPrintMarginInfo(PrintMarginInfo* out) {
-    CNotarix* e = notarix::EngineWithSong();
+    CNotarix* e = notarix::PagesEngineWithSong();
     if (e == nullptr || out == nullptr) return 0;
     const CKMidiEditor& staff = *e->Staff();
     out->left = staff.printStyle[PrintStyle::LeftMargin] + staff.displayMetrics[DisplayMetric::Indent];
@@ -50,7 +50,7 @@ NX_API int NX_GetPrintMarginInfo(PrintMarginInfo* out) {
 }
 
 NX_API void NX_SetPrintFontSize(int printChordSize, int printLyricSize) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     if (e == nullptr) return;
     const int lyricSwitch = notarix::Settings().pianoMode && printLyricSize == 0 ? 0 : 1;
     e->Staff()->SetPrintFontSize(lyricSwitch, notarix::ClampFontSteps(printLyricSize),
@@ -58,7 +58,7 @@ NX_API void NX_SetPrintFontSize(int printChordSize, int printLyricSize) {
 }
 
 NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     if (e == nullptr) return;
     int32_t* style = e->Staff()->printStyle;
     style[PrintStyle::TopMargin] = notarix::ClampPrintMargin(top);
@@ -68,7 +68,7 @@ NX_API void NX_SetPrintMargin(int top, int bottom, int left, int right) {
 }
 
 NX_API void NX_GetPrintMargin(int* top, int* bottom, int* left, int* right) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     if (e == nullptr) return;
     const int32_t* style = e->Staff()->printStyle;
     if (top) *top = style[PrintStyle::TopMargin];

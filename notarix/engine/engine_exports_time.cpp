@@ -3,7 +3,9 @@
 #include "notarix.h"
 
 using notarix::EngineWithSong;
+using notarix::PagesEngineWithSong;
 using notarix::EngineWithStaff;
+using notarix::PagesEngineWithStaff;
 
 namespace {
 
@@ -40,37 +42,37 @@ NX_API int NX_GetMoveOnePart(int timeMs, bool next) {
 }
 
 NX_API int NX_GetTimePosOfPart(int measure) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->TimeOfPart(measure) : -1;
 }
 
 NX_API int NX_GetPartCount(void) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->PartCount() : 0;
 }
 
 NX_API int NX_GetVisiblePartCount(void) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->VisiblePartCount() : 0;
 }
 
 NX_API int NX_GetTotalTime(void) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->TotalTime() : 0;
 }
 
 NX_API int NX_ConvertTimeToClock(int timeMs) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->TimeToClock(timeMs) : -1;
 }
 
 NX_API int NX_ConvertClockToTime(int tick) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->ClockToTime(tick) : -1;
 }
 
 NX_API ScorePartInfo* NX_GetScorePartInfos(int* count) {
-    CNotarix* e = EngineWithSong();
+    CNotarix* e = PagesEngineWithSong();
     return e ? e->PartInfos(count) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "notarix.h"
 
 using notarix::EngineWithStaff;
+using notarix::PagesEngineWithStaff;
 using notarix::Settings;
 
 namespace {
@@ -55,17 +56,17 @@ NX_API void NX_SetPianoMode(int mode) {
 }
 
 NX_API int NX_ResizeStaff(int width, int height) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->ResizeStaff(notarix::ClampViewSide(width), notarix::ClampViewSide(height)) : 0;
 }
 
 NX_API bool NX_SetStaffViewMode(int mode, bool relayout) {
-    CNotarix* e = EngineWithStaff();
+    CNotarix* e = PagesEngineWithStaff();
     return e ? e->SetStaffViewMode(mode, relayout) : false;
 }
 
 NX_API int NX_SetVisibleTracks(const int* tracks, const int* clefs, int count) {
-    CNotarix* e = notarix::EngineWithSong();
+    CNotarix* e = notarix::PagesEngineWithSong();
     return e ? e->ShowTracks(tracks, clefs, count) : -1;
 }
 

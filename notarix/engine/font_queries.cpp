@@ -96,7 +96,7 @@ void CopyUtf8Cut(const std::string& text, char* dest, int size) {
 extern "C" {
 
 NX_API int NX_GetFontInfoStrs(int which, char* name, int nameSize, char* path, int pathSize) {
-    CNotarix* e = notarix::EngineWithStaff();
+    CNotarix* e = notarix::PagesEngineWithStaff();
     if (e == nullptr || name == nullptr) return 0;
     if (which < 0 || which > 9) return 1;
     const notarix::ViewSettings& s = notarix::Settings();

@@ -20,7 +20,8 @@ void SetEngine(CNotarix* engine) { g_engine = engine; }
 
 }  // namespace notarix
 
-CNotarix::CNotarix() : channels_(kChannelRecordCount), channelsRef_(kChannelRecordCount) {
+// The channel tables are made by the first channel analysis or view mode.
+CNotarix::CNotarix() {
     staff_ = std::make_unique<CKMidiEditor>();
     staff_->UseViewSettings(&notarix::Settings());
     // The top margin comes from the settings the staff now holds.

@@ -123,6 +123,8 @@ public:
     // A host-given song (MidiEventListInfo with count events): 1 when built, 0 for a bad list
     // (the loaded song stays) or a failed build. Shows the staff's default tracks.
     int SetMidiEventList(const void* eventList, int count);
+    // Builds the derived copies that wait for their first showing.
+    void BuildWaitingCopies();
     int HasRap1Track() const { return hasRap1_; }
     // The rap track: the first RAP1-role track for -1, else the first track on that channel
     // when the channel is below the track count. 1 when found.
@@ -139,11 +141,14 @@ public:
 
     // Channel analysis.
     void ResetChannelTables();
+    // Sizes the channel tables when they are not made yet.
+    void MakeChannelTables();
     int AnalyzeChannels();
     // No role-named tracks or role channels of the song-file format.
     bool FollowsNoSongConventions() const;
     const SongInfoRecord& SongInfo() const { return songInfoRef_; }
-    const ChannelRecord& ChannelRef(int index) const { return channelsRef_[index]; }
+    // A free record for an index outside the tables or before they are made.
+    const ChannelRecord& ChannelRef(int index) const;
     void SetMelodyChannelManual(int channel) { manualMelodyChannel_ = channel; }
 
     // Chord lines: one per mode-0 lyric line, holding chord-symbol text.
@@ -445,14 +450,27 @@ int AppendChordText(LyricLineInfo* line, int used, const std::u16string& text, i
 CNotarix* Engine();
 void SetEngine(CNotarix* engine);
 
-// Guards of the interface: the engine with its staff, and that with a song loaded.
-inline CNotarix* EngineWithStaff() {
+// Guards of the interface: the engine with its staff, and that with a song loaded. Pages*
+// serve calls that only choose, lay out, draw or time the shown tracks; the others first build
+// the derived copies still waiting, so that whatever they read or change, a copy is built as
+// the load would have built it.
+inline CNotarix* PagesEngineWithStaff() {
     CNotarix* e = Engine();
     return e != nullptr && e->HasStaff() ? e : nullptr;
 }
-inline CNotarix* EngineWithSong() {
+inline CNotarix* PagesEngineWithSong() {
     CNotarix* e = Engine();
     return e != nullptr && e->IsSongLoaded() ? e : nullptr;
+}
+inline CNotarix* EngineWithStaff() {
+    CNotarix* e = PagesEngineWithStaff();
+    if (e != nullptr) e->BuildWaitingCopies();
+    return e;
+}
+inline CNotarix* EngineWithSong() {
+    CNotarix* e = PagesEngineWithSong();
+    if (e != nullptr) e->BuildWaitingCopies();
+    return e;
 }
 
 }  // namespace notarix

@@ -104,6 +104,12 @@ int CNotarix::SetMidiEventList(const void* eventList, int count) {
     return 1;
 }
 
+void CNotarix::BuildWaitingCopies() {
+    if (!staff_) return;
+    ScopedLock lock(&managerLock_);
+    staff_->BuildWaitingCopies();
+}
+
 void CNotarix::ForgetSongTracks() {
     staff_->ResetCurrentTracks();
     currentTime_ = 0;

@@ -177,6 +177,7 @@ ViewModeChoice ChooseViewTracks(int mode, const ViewModeInput& input) { return C
 
 int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     if (!staff_ || !IsSongLoaded()) return -1;
+    MakeChannelTables();
     notarix::ViewModeInput in;
     in.info = &songInfoRef_;
     in.channels = &channelsRef_;

@@ -127,14 +127,17 @@ int CKMidiStaff::SetVisibleTracks(const int* indices, int count) {
         for (int k = 0; k < n; ++k) auxList.push_back(k);
     }
     MarkAllNotShown();
-    for (int index : auxList)
+    for (int index : auxList) {
+        BuildWaitingCopy(TrackAt(index));
         if (CKScoreTrack* track = TrackAt(index)) track->shown = 1;
+    }
     return 1;
 }
 
 int CKMidiStaff::ShowTrack(int i) {
     CKScoreTrack* track = TrackAt(i);
     if (track == nullptr || std::find(auxList.begin(), auxList.end(), i) != auxList.end()) return 0;
+    BuildWaitingCopy(TrackAt(i));
     auxList.push_back(i);
     track->shown = 1;
     track->curSystem = -1;
@@ -147,6 +150,7 @@ int CKMidiStaff::SelectDefaultTracks() {
     MarkAllNotShown();
     for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
         if (tracks[i] && (tracks[i]->voice & kRap1)) {
+            BuildWaitingCopy(TrackAt(i));
             auxList.push_back(i);
             tracks[i]->shown = 1;
         }
@@ -154,6 +158,7 @@ int CKMidiStaff::SelectDefaultTracks() {
     if (!auxList.empty()) return 1;
     for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
         if (tracks[i] && !(tracks[i]->voice & 0x4)) {
+            BuildWaitingCopy(TrackAt(i));
             auxList.push_back(i);
             tracks[i]->shown = 1;
             return 1;

@@ -165,6 +165,16 @@ public:
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
+    // The derived copies (the RAP1 copy with its two tab tracks, the RAP2 copy) get their load
+    // build when first shown or asked for, with the same result as a build during the load;
+    // buildCopiesOnLoad (or stage logs) builds them during the load.
+    bool buildCopiesOnLoad = false;
+    bool IsWaitingCopy(const CKScoreTrack* track) const;
+    // Builds the track if it is a copy that still waits.
+    void BuildWaitingCopy(const CKScoreTrack* track);
+    void BuildWaitingCopies();
+    // The lyric layers the waiting copies attach with: those of the load, before romanization.
+    void KeepCopyLyricLayers();
     // Either load once its song data is made: the tracks, the song length and the build.
     int LoadSongData(std::unique_ptr<ScoreData> song, const std::function<bool()>& readTracks);
     // The import pipe over the stream's tracks (or the two host lists) into tracks owned by this
@@ -240,6 +250,8 @@ private:
     bool FitLineSpace(int lineSpace, bool many);
 
     std::unordered_map<const CKScoreTrack*, TrackDrawState> drawStates_;
+    std::vector<CKScoreTrack*> waitingCopies_;
+    std::vector<int> copyLyricLayers_;
 };
 
 #endif

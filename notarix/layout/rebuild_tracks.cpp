@@ -23,6 +23,7 @@ bool IsSelected(const CKScoreTrack& track, int partSelector) {
 }  // namespace
 
 void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, int keyMode, int lyricGroup) {
+    BuildWaitingCopy(track);
     TrackBuildRequest request;
     request.build = TrackBuild::Rebuild;
     request.transpose = transpose;
@@ -34,6 +35,7 @@ void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, i
 
 int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,
                                int partSelector, int lyricGroup, int chordFlag) {
+    BuildWaitingCopies();
     if (mode != kCapoMode) {
         for (auto& owned : tracks) {
             CKScoreTrack* track = owned.get();

@@ -6,6 +6,7 @@
 #include "layout/mng_part_len.h"
 #include "layout/stage_orders.h"
 #include "midi/midi_stream.h"
+#include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
 #include "score/score_track.h"
@@ -41,6 +42,8 @@ int CKMidiStaff::Unload() {
 
 int CKMidiStaff::DeleteTracks() {
     ForgetCurrentTracks();
+    waitingCopies_.clear();
+    copyLyricLayers_.clear();
     tracks.clear();
     ForgetDrawStates();
     auxList.clear();
@@ -184,7 +187,36 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
         copies.push_back(makeCopy("Copy", source->flags));
         copies.back()->voice = voiceMask;
     }
-    for (auto& copy : copies) tracks.push_back(std::move(copy));
+    const bool waits = !buildCopiesOnLoad && stageLogs == nullptr;
+    for (auto& copy : copies) {
+        if (waits) waitingCopies_.push_back(copy.get());
+        tracks.push_back(std::move(copy));
+    }
+}
+
+bool CKMidiStaff::IsWaitingCopy(const CKScoreTrack* track) const {
+    return track != nullptr && std::find(waitingCopies_.begin(), waitingCopies_.end(), track) != waitingCopies_.end();
+}
+
+void CKMidiStaff::BuildWaitingCopy(const CKScoreTrack* track) {
+    const auto it = std::find(waitingCopies_.begin(), waitingCopies_.end(), track);
+    if (track == nullptr || it == waitingCopies_.end()) return;
+    CKScoreTrack* copy = *it;
+    waitingCopies_.erase(it);
+    RunWaitingCopyBuild(*this, *copy, copyLyricLayers_);
+}
+
+void CKMidiStaff::BuildWaitingCopies() {
+    while (!waitingCopies_.empty()) {
+        CKScoreTrack* track = waitingCopies_.front();
+        waitingCopies_.erase(waitingCopies_.begin());
+        RunWaitingCopyBuild(*this, *track, copyLyricLayers_);
+    }
+}
+
+void CKMidiStaff::KeepCopyLyricLayers() {
+    copyLyricLayers_.clear();
+    if (scoreData && scoreData->lyrics) copyLyricLayers_ = scoreData->lyrics->layerIds;
 }
 
 bool CKMidiStaff::HasRap2Source() const {

@@ -9,6 +9,7 @@
 #include "layout/rebuilt_track_marks.h"
 #include "layout/relayout_pass.h"
 #include "layout/track_draw_state.h"
+#include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
 
@@ -73,7 +74,9 @@ bool ResetTabFrets(SongRun& run) {
 
 bool BuildTracks(SongRun& run) {
     CKMidiStaff& staff = run.staff;
+    staff.KeepCopyLyricLayers();
     for (size_t k = 0; k < staff.tracks.size(); ++k) {
+        if (staff.IsWaitingCopy(staff.tracks[k].get())) continue;
         TrackBuildRequest request;
         if (staff.stageLogs != nullptr) {
             staff.stageLogs->resize(staff.tracks.size());
@@ -84,13 +87,16 @@ bool BuildTracks(SongRun& run) {
     return true;
 }
 
+void SetFirstKey(const ScoreData& song, CKScoreTrack& track) {
+    if (song.keyMap && !song.keyMap->entries.empty()) {
+        track.firstKeySig = song.keyMap->entries.front()->keyCount;
+        track.firstKeyMode = song.keyMap->entries.front()->minorFlag;
+    }
+}
+
 bool SetFirstKeys(SongRun& run) {
-    const ScoreData& song = *run.staff.scoreData;
     for (auto& track : run.staff.tracks) {
-        if (song.keyMap && !song.keyMap->entries.empty()) {
-            track->firstKeySig = song.keyMap->entries.front()->keyCount;
-            track->firstKeyMode = song.keyMap->entries.front()->minorFlag;
-        }
+        SetFirstKey(*run.staff.scoreData, *track);
         if (track->voice & CKMidiStaff::kRap1) run.staff.layout.rap1StartTempoIndex = track->startTempoIndex;
     }
     return true;
@@ -418,6 +424,18 @@ constexpr LayoutStep kLayoutOrder[] = {
 };
 
 }  // namespace
+
+void RunWaitingCopyBuild(CKMidiStaff& staff, CKScoreTrack& track, const std::vector<int>& lyricLayers) {
+    CKMngLyric* lyrics = staff.scoreData && staff.scoreData->lyrics ? staff.scoreData->lyrics.get() : nullptr;
+    std::vector<int> layers;
+    if (lyrics != nullptr) {
+        layers = lyrics->layerIds;
+        lyrics->layerIds = lyricLayers;
+    }
+    RunTrackBuild(staff, track, {});
+    if (lyrics != nullptr) lyrics->layerIds = std::move(layers);
+    if (staff.scoreData) SetFirstKey(*staff.scoreData, track);
+}
 
 int RunSongBuild(CKMidiStaff& staff, const std::function<bool()>& readTracks) {
     const bool reading = (staff.loadFlags & 0x20) == 0;

@@ -31,6 +31,10 @@ struct TrackBuildRequest {
 // Runs the track build list on one track of the staff.
 void RunTrackBuild(const CKMidiStaff& staff, CKScoreTrack& track, const TrackBuildRequest& request);
 
+// The load build of a derived copy that waited: run as the load would have run it, attaching
+// lyrics with the load's lyric layers, then given the song's first key.
+void RunWaitingCopyBuild(CKMidiStaff& staff, CKScoreTrack& track, const std::vector<int>& lyricLayers);
+
 // Runs the song build list on a staff whose song data is set: the tracks are read, measured and,
 // in the notation build mode, built; 0 when a step fails.
 int RunSongBuild(CKMidiStaff& staff, const std::function<bool()>& readTracks);

@@ -275,6 +275,7 @@ TEST_F(ImportPipeTest, Rap1SongGainsThreeCopiesInOrder) {
     ASSERT_EQ(loaded.result, 1);
     const auto& tracks = loaded.staff->tracks;
     ASSERT_EQ(tracks.size(), 6u);
+    loaded.staff->BuildWaitingCopies();
     const char* names[] = {"Rap1Copy", "GuitarTab", "UkuleleTab"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(*tracks[3 + i]->name, names[i]);
@@ -326,6 +327,7 @@ TEST_F(ImportPipeTest, DemoSongBuildsEveryTrack) {
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Loaded loaded = Load(bytes);
     ASSERT_EQ(loaded.result, 1);
+    loaded.staff->BuildWaitingCopies();
     const ScoreData& song = *loaded.staff->scoreData;
     int measures = 0;
     for (const auto& entry : song.meterMap->entries) measures += entry->measureCount;

@@ -56,6 +56,7 @@ TEST_F(RebuildTracksTest, TransposesTheRapTrackAndArrangesAgain) {
     std::vector<int> keys;
     for (const auto& note : rap->notes) keys.push_back(note->key);
     // The RAP1 copy is selected only with the second part selector.
+    staff->BuildWaitingCopies();
     CKScoreTrack* copy = staff->tracks[2].get();
     ASSERT_TRUE(copy->voice & CKMidiStaff::kRap1Copy);
     ASSERT_FALSE(copy->notes.empty());

@@ -14,6 +14,7 @@ CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&
     auto staff = std::make_shared<CKMidiStaff>();
     staff->UseViewSettings(&notarix::Settings());
     staff->Initialize(1u);
+    staff->buildCopiesOnLoad = true;  // the dumps read every track
     if (prepare) prepare(*staff);
     if (staff->LoadMidiStream(ctx.stream.get()) == 0) return nullptr;
     ctx.staff = staff;
