@@ -13,6 +13,7 @@ class CKScorePart;
 class CKGraceNote;
 class NoteItemList;
 struct DrawnChord;
+class ChordNeighbours;
 struct StaffLayout;
 
 class CKScoreTrack : public CKBaseTrack {
@@ -162,6 +163,8 @@ public:
 
     // Drawing state of the measure being drawn.
     int32_t accidentalMemory[40] = {};
+    // The heads of the line being drawn by position, while DrawNoteLine or a run draws it.
+    const ChordNeighbours* drawnChord = nullptr;
 
     // Measure numbers: played passes of the shown measures before a visible index, counted on
     // from the last one asked so that drawing every page stays linear in the song's length.
