@@ -236,7 +236,8 @@ bool DumpNotation(DumpContext& ctx) {
     });
     if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
-        return true;
+        ctx.error = ctx.loadError.empty() ? "no song to notate: give a MIDI file" : ctx.loadError;
+        return false;
     }
     ApplyTabFretOption(*loaded);
     const CKMidiStaff& staff = *loaded;

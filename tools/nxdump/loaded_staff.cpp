@@ -2,6 +2,7 @@
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
+#include "midi/load_problem.h"
 #include "midi/midi_stream_ex.h"
 #include "tools/nxdump/nxdump.h"
 
@@ -15,7 +16,11 @@ CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&
     staff->UseViewSettings(&notarix::Settings());
     staff->Initialize(1u);
     if (prepare) prepare(*staff);
-    if (staff->LoadMidiStream(ctx.stream.get()) == 0) return nullptr;
+    if (staff->LoadMidiStream(ctx.stream.get()) == 0) {
+        ctx.loadError = "cannot load " + ctx.file + ": " +
+                        LoadProblemText(FailedBuildProblem(staff->loadProblem, ctx.stream->Tracks().DamagedTrack()));
+        return nullptr;
+    }
     ctx.staff = staff;
     return ctx.staff.get();
 }
