@@ -28,6 +28,17 @@ NX_API int NX_SetMidiEventList(const void* eventList, int count) {
     return e ? e->SetMidiEventList(eventList, count) : -1;
 }
 
+NX_API int NX_GetLoadError(void) {
+    const CNotarix* e = notarix::Engine();
+    return e ? e->LastLoadProblem().code : NX_LOAD_NO_ENGINE;
+}
+
+NX_API const char* NX_GetLoadErrorText(void) {
+    static const std::string kNoEngine = LoadProblemText(LoadProblem::Of(NX_LOAD_NO_ENGINE));
+    const CNotarix* e = notarix::Engine();
+    return e ? e->LastLoadProblemText().c_str() : kNoEngine.c_str();
+}
+
 NX_API int NX_HasRap1Track(void) {
     CNotarix* e = notarix::Engine();
     return e ? e->HasRap1Track() : 0;

@@ -125,6 +125,9 @@ public:
     int SetMidiEventList(const void* eventList, int count);
     // Builds the derived copies that wait for their first showing.
     void BuildWaitingCopies();
+    // Why the last load failed, and its text; NX_LOAD_OK and "" after one that succeeded.
+    const LoadProblem& LastLoadProblem() const { return loadProblem_; }
+    const std::string& LastLoadProblemText() const { return loadProblemText_; }
     int HasRap1Track() const { return hasRap1_; }
     // The rap track: the first RAP1-role track for -1, else the first track on that channel
     // when the channel is below the track count. 1 when found.
@@ -243,6 +246,10 @@ private:
     // Drops the current stream and, when the file opens, reads it into a new one (the stream's
     // own result is not checked). False when the file cannot be opened.
     bool ReplaceStreamFromFile(const char16_t* path, int loadMode);
+    void SetLoadProblem(const LoadProblem& problem);
+    // After a staff load that failed: the staff's reason, or the damaged chunk of the stream
+    // when the staff has none more precise.
+    void SetFailedLoadProblem(const CMidiStream* stream);
 
     // The record is packed; its int fields are read in place, so keep it int-aligned.
     alignas(4) WipeAreaTable wipeAreas_{};
@@ -257,6 +264,8 @@ private:
     int32_t musicFontReady_ = 0;
     std::unique_ptr<CMidiStreamEx> stream_;
     int32_t songLoaded_ = 0;
+    LoadProblem loadProblem_;
+    std::string loadProblemText_;
     KeyInfo keys_;
     SongInfoRecord songInfo_;
     SongInfoRecord songInfoRef_;

@@ -30,20 +30,39 @@ bool CNotarix::ReplaceStreamFromFile(const char16_t* path, int loadMode) {
         stream_ = std::make_unique<CMidiStreamEx>();
         MidiArchive archive(file, 1, false);
         stream_->Load(&archive, loadMode);
+        SetLoadProblem(stream_->ReadProblem());
+    } else {
+        SetLoadProblem(OpenFileProblem(file->OpenError()));
     }
     MidiFileStream::Delete(file);
     return opened;
 }
 
+void CNotarix::SetLoadProblem(const LoadProblem& problem) {
+    loadProblem_ = problem;
+    loadProblemText_ = LoadProblemText(problem);
+}
+
+void CNotarix::SetFailedLoadProblem(const CMidiStream* stream) {
+    SetLoadProblem(FailedBuildProblem(staff_ ? staff_->loadProblem : LoadProblem{},
+                                      stream != nullptr ? stream->Tracks().DamagedTrack() : 0));
+}
+
 int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
-    if (path == nullptr) return 0;
+    if (path == nullptr) {
+        SetLoadProblem(LoadProblem::Of(NX_LOAD_FILE_NOT_FOUND));
+        return 0;
+    }
     ScopedLock lock(&managerLock_);
     if (!ReplaceStreamFromFile(path, loadMode)) return 0;
     return BuildScore(stream_.get(), withRecordTracks, rapTrack);
 }
 
 bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
-    if (path == nullptr) return false;
+    if (path == nullptr) {
+        SetLoadProblem(LoadProblem::Of(NX_LOAD_FILE_NOT_FOUND));
+        return false;
+    }
     ScopedLock lock(&managerLock_);
     if (!ReplaceStreamFromFile(path, loadMode)) return false;
     return CountTracks(stream_.get(), [](const CMidiTrack& t) { return t.rap1; }) > 0;
@@ -55,14 +74,22 @@ int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int ra
 }
 
 int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+    SetLoadProblem(LoadProblem::Of(NX_LOAD_NO_SONG));
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
     ForgetSongTracks();
-    if (staff_->LoadSong(stream) == 0) return 0;
+    if (staff_->LoadSong(stream) == 0) {
+        SetFailedLoadProblem(stream);
+        return 0;
+    }
     if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
     songLoaded_ = 1;
     ComputeKeyInfo();
-    if (AnalyzeChannels() != 1) return 0;
+    if (AnalyzeChannels() != 1) {
+        SetFailedLoadProblem(stream);
+        return 0;
+    }
+    SetLoadProblem({});
 
     etudeCount_ = CountTracks(stream, [](const CMidiTrack& t) { return t.etude; });
     if (etudeCount_ == 1) {
@@ -90,12 +117,17 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
 }
 
 int CNotarix::SetMidiEventList(const void* eventList, int count) {
+    SetLoadProblem(LoadProblem::Of(NX_LOAD_NO_SONG));
     if (!staff_) return 0;
     ScopedLock lock(&managerLock_);
     HostEventList events;
     if (!events.Read(static_cast<const MidiEventListInfo*>(eventList), count)) return 0;
     ForgetSongTracks();
-    if (staff_->LoadSong(events.Source()) == 0) return 0;
+    if (staff_->LoadSong(events.Source()) == 0) {
+        SetFailedLoadProblem(nullptr);
+        return 0;
+    }
+    SetLoadProblem({});
     songLoaded_ = 1;
     etudeCount_ = 0;
     hasRap1_ = 0;

@@ -52,6 +52,28 @@ enum {
 
 enum { kNoteItemTextUnits = 40, kNoteItemPoints = 7 };
 
+/* Why the last load (NX_SetMidiFile, NX_HasRapTrack, NX_SetMidiStream, NX_SetMidiEventList)
+   failed; NX_LOAD_OK after a load that succeeded. */
+enum NX_LoadError {
+    NX_LOAD_OK = 0,
+    NX_LOAD_FILE_NOT_FOUND = 1,
+    NX_LOAD_UNREADABLE = 2,          /* the file exists but cannot be read */
+    NX_LOAD_NOT_MIDI = 3,            /* no "MThd" header chunk */
+    NX_LOAD_DAMAGED_CHUNK = 4,       /* a track chunk ends inside an event; nothing usable before */
+    NX_LOAD_BAD_DIVISION = 5,        /* SMPTE or zero time division */
+    NX_LOAD_TRACK_NAME_TOO_LONG = 6, /* a track name of 1000 bytes or more */
+    NX_LOAD_TOO_MANY_TRACKS = 7,     /* more than NX_MAX_TRACKS track chunks */
+    NX_LOAD_TOO_MANY_NOTES = 8,      /* more than NX_MAX_NOTES note-on events */
+    NX_LOAD_TOO_MANY_MEASURES = 9,   /* more than NX_MAX_MEASURES measures, or measures x tracks */
+    NX_LOAD_NO_SONG = 10,            /* nothing the engine can notate (no tracks, a bad event list) */
+    NX_LOAD_NO_ENGINE = 11           /* NX_Init has not run */
+};
+
+/* Limits of a song file; larger files are refused with the reason above. */
+#define NX_MAX_TRACKS 4096
+#define NX_MAX_NOTES 1000000
+#define NX_MAX_MEASURES 10000
+
 #define NX_LYRIC_LINE_CHARS 256
 #define NX_LYRIC_SYLLABLE_UNITS 10
 #define NX_WIPE_AREAS 20
@@ -230,6 +252,10 @@ NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks)
 /* eventList: a MidiEventListInfo whose events hold count entries (1 to 1048576; meta data of at
    most 65536 bytes each and 16 MiB in all). 0 for a list outside these terms. */
 NX_API int NX_SetMidiEventList(const void* eventList, int count);
+/* The reason of the last load (an NX_LoadError) and its text, e.g. "too many tracks (5000, at
+   most 4096)"; the text is empty after a load that succeeded and stays valid until the next load. */
+NX_API int NX_GetLoadError(void);
+NX_API const char* NX_GetLoadErrorText(void);
 NX_API int NX_HasRap1Track(void);
 NX_API bool NX_IsEtudeMIDI(void);
 

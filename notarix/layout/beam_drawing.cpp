@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "layout/beam_writer.h"
+#include "layout/chord_neighbours.h"
 #include "layout/midi_staff.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -18,6 +19,7 @@ void DrawRunLineNotes(CKScoreTrack& track, NoteItemList* list, StaffLayout* layo
     const int count = line->GetNoteCount();
     const bool spelled = CKScoreTrack::IsSpelledPositionLine(line);
     const bool fromTop = direction == kStemDown;
+    const DrawnChordScope chord(track, *line);
     bool normal = true;
     for (int step = 0; step < count; ++step) {
         const int k = fromTop ? count - 1 - step : step;

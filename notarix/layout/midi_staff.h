@@ -24,7 +24,7 @@ struct ItemPoint;
 
 // A song whose meter map holds more measures than this fails to load, and so does one whose
 // tracks would hold more measures together than kMaxSongParts.
-constexpr int32_t kMaxSongMeasures = 10000;
+constexpr int32_t kMaxSongMeasures = NX_MAX_MEASURES;
 constexpr int64_t kMaxSongParts = 200000;
 class CKMngLude;
 class CKMngPartLen;

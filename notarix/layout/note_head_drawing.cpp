@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
+#include "layout/chord_neighbours.h"
 #include "layout/glyph_index.h"
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
@@ -265,27 +267,19 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
         const auto willDraw = [&](const CKScoreNote* m) {
             return IsAccidentalCode(m->accidental) && accidentalMemory[MemorySlot(m->position)] != m->accidental;
         };
-        bool passed = false;
-        for (int e = 0; e < line->GetNoteCount(); ++e) {
-            const CKScoreNote* m = EntryNote(*this, line, e);
-            if (m == nullptr) continue;
-            if (e == entry) {
-                passed = true;
-                continue;
-            }
-            const int gap = std::abs(m->position - note->position);
-            if (gap == 1) {
+        std::optional<ChordNeighbours> own;
+        const ChordNeighbours& neighbours =
+            drawnChord != nullptr && drawnChord->Line() == line ? *drawnChord : own.emplace(*this, *line);
+        if (const CKScoreNote* m = EntryNote(*this, line, neighbours.FirstNeighbour(entry, note->position))) {
+            if (m->position != note->position) {
                 if (note->stemDir == kStemUp && note->position % 2 == 0) {
                     x -= w;
                 } else if (note->stemDir == kStemDown) {
                     x -= w;
                     if (willDraw(m)) x -= w;
                 }
-                break;
-            }
-            if (gap == 0 && passed) {
-                if (m->key != note->key && willDraw(m)) x -= w;
-                break;
+            } else if (m->key != note->key && willDraw(m)) {
+                x -= w;
             }
         }
         const int slot = MemorySlot(note->position);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "layout/chord_neighbours.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
@@ -137,6 +138,10 @@ void CKScoreTrack::DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScore
     const int headWidth = GetNoteLineHeadWidth(list, line, nullptr);
     const int headOffset = count >= 2 && line->chordSeconds != 0 && line->stemDir2 == kStemDown ? headWidth : 0;
     const bool spelled = IsSpelledPositionLine(line);
+    // Both stem ends once: on a spelled line each is a walk over the chord.
+    const int stemEnds[3] = {0, GetStemEndPosition(line, spelled, kStemUp),
+                             GetStemEndPosition(line, spelled, kStemDown)};
+    const DrawnChordScope chord(*this, *line);
     bool normal = true;
     bool reversed = false;
     // A down stem visits its notes from the top, as a beamed run does: the upper note of a second stays
@@ -162,7 +167,7 @@ void CKScoreTrack::DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScore
             if (!overlay) {
                 const int head = spelled ? Spelled(note) : note->position;
                 stemEnd = DrawStem(list, layout, drawn, source, line, direction, head,
-                                   GetStemEndPosition(line, spelled, direction), false, 0.0f, 0.0f);
+                                   direction == kStemUp ? stemEnds[1] : stemEnds[2], false, 0.0f, 0.0f);
             }
             const bool whole = line->valueCode == 11 || line->valueCode == 12;
             neighbour = count > 1 && (whole ? gap <= 1 : gap == 1);

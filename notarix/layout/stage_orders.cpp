@@ -40,7 +40,9 @@ bool PrepareSong(SongRun& run) {
     ScoreData& song = *run.staff.scoreData;
     song.PrepareAfterLoad();
     for (const auto& entry : song.meterMap->entries) run.measures += entry->measureCount;
-    return run.measures <= kMaxSongMeasures;
+    if (run.measures <= kMaxSongMeasures) return true;
+    run.staff.loadProblem = LoadProblem::Of(NX_LOAD_TOO_MANY_MEASURES, run.measures, kMaxSongMeasures);
+    return false;
 }
 
 bool MarkDrumTracks(SongRun& run) {
@@ -64,7 +66,10 @@ bool DeriveRap2Copies(SongRun& run) {
 }
 
 bool CheckSongSize(SongRun& run) {
-    return run.measures * static_cast<int64_t>(run.staff.tracks.size()) <= kMaxSongParts;
+    const auto tracks = static_cast<int64_t>(run.staff.tracks.size());
+    if (run.measures * tracks <= kMaxSongParts) return true;
+    run.staff.loadProblem = LoadProblem::Of(NX_LOAD_TOO_MANY_MEASURES, run.measures * tracks, kMaxSongParts, tracks);
+    return false;
 }
 
 bool ResetTabFrets(SongRun& run) {
@@ -444,7 +449,10 @@ int RunSongBuild(CKMidiStaff& staff, const std::function<bool()>& readTracks) {
     for (const SongStep& step : kSongBuild) {
         const bool runs = step.when == SongWhen::Always || (step.when == SongWhen::Reading && reading) ||
                           (step.when == SongWhen::Notating && notating);
-        if (runs && !step.run(run)) return 0;
+        if (runs && !step.run(run)) {
+            if (!staff.loadProblem.Failed()) staff.loadProblem = LoadProblem::Of(NX_LOAD_NO_SONG);
+            return 0;
+        }
     }
     return 1;
 }

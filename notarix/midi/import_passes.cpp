@@ -23,14 +23,27 @@ int32_t ClampTick(uint64_t tick) {
 }  // namespace
 
 std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStream* stream, int32_t mode) {
-    if (stream == nullptr || !IsTicksPerQuarterDivision(stream->Header().division)) return nullptr;
+    loadProblem = LoadProblem::Of(NX_LOAD_NO_SONG);
+    if (stream == nullptr) return nullptr;
+    if (stream->ReadProblem().Failed()) {
+        loadProblem = stream->ReadProblem();
+        return nullptr;
+    }
+    if (!IsTicksPerQuarterDivision(stream->Header().division)) {
+        loadProblem = LoadProblem::Of(NX_LOAD_BAD_DIVISION);
+        return nullptr;
+    }
     std::unique_ptr<ScoreData> song = NewScoreData();
     song->buildMode = mode;
     song->trackCount = stream->Header().trackCount;
     song->ticksPerQuarter = stream->Header().division;
-    if (!ScanMetaEvents(stream, song.get()) || !ScanTracks(stream, song.get()) ||
-        !ScanLyricEvents(stream, song.get()))
+    if (!ScanMetaEvents(stream, song.get())) return nullptr;
+    if (!ScanTracks(stream, song.get())) {
+        loadProblem = LoadProblem::Of(NX_LOAD_TRACK_NAME_TOO_LONG);
         return nullptr;
+    }
+    if (!ScanLyricEvents(stream, song.get())) return nullptr;
+    loadProblem = {};
     return song;
 }
 
@@ -81,7 +94,7 @@ int32_t CKMidiData::BeginTrackScan(int32_t headerTrackCount, int32_t tracksHeld)
 
 void CKMidiData::DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* data, int32_t length,
                                    int32_t trackIndex, ScoreData* song) {
-    if (data == nullptr || song == nullptr || length <= 0) return;
+    if (data == nullptr || song == nullptr || length <= 0 || !MetaDataComplete(type, static_cast<size_t>(length))) return;
     switch (type) {
     case kMetaTypeTempo:
         song->AddTempoEvent(tick, data, length);

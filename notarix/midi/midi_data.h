@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/load_problem.h"
 #include "midi/score_data.h"
 
 class CMidiEvent;
@@ -38,8 +39,9 @@ public:
     std::unique_ptr<ScoreData> NewScoreData() const;
 
     // Song data of a loaded stream: meta events, track records, then lyrics, whose
-    // romanization runs last. Null for a division that is not ticks per quarter (0, or SMPTE
-    // with bit 15 set) and when a pass fails.
+    // romanization runs last. Null, with loadProblem saying why, for a stream whose read
+    // failed, a division that is not ticks per quarter (0, or SMPTE with bit 15 set) and when
+    // a pass fails.
     std::unique_ptr<ScoreData> BuildScoreDataFromStream(const CMidiStream* stream, int32_t mode);
     // Hands every meta event of the scanned tracks, in order, to DispatchMetaEvent.
     bool ScanMetaEvents(const CMidiStream* stream, ScoreData* song);
@@ -83,6 +85,8 @@ public:
     int32_t extensionFound = 0;
     const CMidiEvent* extensionStart[2] = {nullptr, nullptr};
     bool randomSeedPending = true;
+    // Why the last song build failed; NX_LOAD_OK after one that succeeded.
+    LoadProblem loadProblem;
 
 private:
     void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);

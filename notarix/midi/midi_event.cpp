@@ -107,6 +107,15 @@ int32_t MetaTypeKind(uint8_t type) {
     return info ? info->kind : kMetaNone;
 }
 
+bool MetaDataComplete(uint8_t type, size_t length) {
+    switch (type) {
+        case 0x51: return length >= 3;
+        case 0x58: return length >= 4;
+        case 0x59: return length >= 2;
+        default: return true;
+    }
+}
+
 void CMidiEvent::ToData(CMidiData* data) const {
     if (data == nullptr) return;
     data->Clear();

@@ -180,5 +180,8 @@ const char* ChannelMessageName(uint8_t status);
 // Name and kind of a meta type; "Unknown" and kMetaNone when it is not in the table.
 const char* MetaTypeName(uint8_t type);
 int32_t MetaTypeKind(uint8_t type);
+// False for a tempo (0x51) of fewer than 3 data bytes, a time signature (0x58) of fewer than 4
+// and a key signature (0x59) of fewer than 2: readers ignore such events.
+bool MetaDataComplete(uint8_t type, size_t length);
 
 #endif

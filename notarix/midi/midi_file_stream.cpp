@@ -2,6 +2,7 @@
 #include "midi/midi_file_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -16,7 +17,9 @@ MidiFileStream::~MidiFileStream() { Close(); }
 bool MidiFileStream::Open(const char16_t* path, int mode) {
     if (mode < 0 || mode >= 4) return false;
     if (IsOpen()) Close();
+    errno = 0;
     file_ = platform::OpenFileUtf16(path, kModeTexts[mode]);
+    openError_ = file_ == nullptr ? (errno != 0 ? errno : ENOENT) : 0;
     if (file_ == nullptr) return false;
     mode_ = mode;
     if (mode != kBinaryRead) return true;

@@ -18,6 +18,9 @@ public:
 
     // Opens a file by its UTF-16 path. Mode 2 loads the whole file; an empty file fails.
     bool Open(const char16_t* path, int mode);
+    // errno of the last Open that could not open the file; 0 after one that opened it, even
+    // when it then failed on an empty or oversized file.
+    int OpenError() const { return openError_; }
     // Mode 2 over a copy of the given bytes (no file); an empty block fails.
     bool OpenMemory(const uint8_t* data, size_t size);
     // Mode 3 into memory; the written bytes are in Buffer().
@@ -49,6 +52,7 @@ private:
     std::vector<uint8_t> buffer_;
     int32_t size_ = 0;
     int32_t position_ = 0;
+    int openError_ = 0;
 };
 
 #endif

@@ -7,17 +7,24 @@ void CMidiStream::Clear() {
     header_.lengthToWrite = 0;
     trackList_.Clear();
     songLength_ = 0;
+    headerRead_ = true;
 }
 
 int CMidiStream::Serialize(MidiArchive* archive, bool includeRap) {
     if (archive == nullptr) return -1;
     bool ok = archive->IsReading() ? header_.Read(archive) : header_.Write(archive);
+    if (archive->IsReading()) headerRead_ = ok;
     if (!ok) return -1;
     trackList_.SetDivision(header_.division);
     uint32_t length = trackList_.ReadWriteTracks(archive, includeRap);
     // Writing leaves the model as it was.
     if (archive->IsReading()) songLength_ = length;
     return 0;
+}
+
+LoadProblem CMidiStream::ReadProblem() const {
+    if (!headerRead_) return LoadProblem::Of(NX_LOAD_NOT_MIDI);
+    return trackList_.ReadProblem();
 }
 
 int32_t SamplesToMs(uint32_t samples) {

@@ -33,6 +33,9 @@ public:
     const CMidiHeader& Header() const { return header_; }
     CMidiTrackList& Tracks() { return trackList_; }
     const CMidiTrackList& Tracks() const { return trackList_; }
+    // Why the last read gave no song: no header chunk, too many tracks or notes; NX_LOAD_OK
+    // otherwise (a damaged chunk alone is not a failure: see Tracks().DamagedTrack()).
+    LoadProblem ReadProblem() const;
     // Greatest event time in samples of the last time pass.
     uint32_t SongLength() const { return songLength_; }
     // Runs the time pass again (e.g. with another include-RAP choice).
@@ -43,6 +46,7 @@ protected:
     CMidiHeader header_;
     CMidiTrackList trackList_;
     uint32_t songLength_ = 0;
+    bool headerRead_ = true;
 };
 
 // Milliseconds of a time in samples: trunc(samples x 1000 / 44100 + 0.5).

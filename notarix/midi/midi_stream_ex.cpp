@@ -223,7 +223,9 @@ void CMidiStreamEx::ComputeTimeOffset() {
         for (const CMidiEvent* e : *meta) {
             if (SamplesToMs(e->time) > t0) break;
             const auto* event = e->AsMeta();
-            if (event == nullptr || event->metaType != 0x51 || event->Value() <= 0) continue;
+            if (event == nullptr || event->metaType != 0x51 || !MetaDataComplete(0x51, event->data.size()) ||
+                event->Value() <= 0)
+                continue;
             tempo = static_cast<uint32_t>(event->Value());
         }
     }

@@ -71,15 +71,16 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
     CMidiEvent* last = LastEvent();
     uint8_t previousStatus = 0;
     uint32_t tick = 0;
+    uint8_t byte = 0;
     while (consumed < length) {
         uint32_t delta = 0;
         bool complete = false;
         uint32_t deltaBytes = static_cast<uint32_t>(ReadVarLen(archive, &delta, &complete));
         consumed += deltaBytes;
-        if (!complete) return false;
-
-        uint8_t byte = 0;
-        if (!archive->ReadByte(&byte)) return false;
+        if (!complete || !archive->ReadByte(&byte)) {
+            damaged = true;
+            return false;
+        }
         uint8_t status = previousStatus;
         if (byte & 0x80) {
             status = byte;
@@ -98,6 +99,12 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         uint32_t bodyBytes = 0;
         if (!event->Read(archive, &bodyBytes)) {
             delete event;
+            damaged = true;
+            break;
+        }
+        if (const CMidiMessageEvent* message = event->AsMessage();
+            message != nullptr && (status & 0xF0) == 0x90 && message->data2 != 0 && ++noteOns > noteRoom) {
+            delete event;
             break;
         }
         event->LinkAfter(last);
@@ -106,8 +113,8 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         // in their shortest form, meta and sysex events with their status byte.
         lengthToWrite += event->Size();
 
-        if (status == 0xFF) {
-            CMidiMetaEvent* meta = static_cast<CMidiMetaEvent*>(event);
+        CMidiMetaEvent* meta = status == 0xFF ? static_cast<CMidiMetaEvent*>(event) : nullptr;
+        if (meta != nullptr && MetaDataComplete(meta->metaType, meta->data.size())) {
             switch (meta->Kind()) {
                 case kMetaTrackName:
                     ApplyTrackName(meta->Text());
@@ -119,18 +126,16 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
                     break;
                 }
                 case kMetaTempo:
-                    // A tempo event without data has no tempo to add.
-                    if (!meta->data.empty()) AddTempo(tick, static_cast<uint32_t>(meta->Value()));
+                    AddTempo(tick, static_cast<uint32_t>(meta->Value()));
                     break;
-                case kMetaTimeSignature:
-                    if (!meta->data.empty()) {
-                        timeSigNumerator = meta->data[0];
-                        uint8_t power = meta->data.size() > 1 ? meta->data[1] : 0;
-                        timeSigDenominator = power < 8 ? static_cast<uint8_t>(1u << power) : 0;
-                    }
+                case kMetaTimeSignature: {
+                    timeSigNumerator = meta->data[0];
+                    const uint8_t power = meta->data[1];
+                    timeSigDenominator = power < 8 ? static_cast<uint8_t>(1u << power) : 0;
                     break;
+                }
                 case kMetaKeySignature:
-                    if (!meta->data.empty()) keySignature = static_cast<int8_t>(meta->data[0]);
+                    keySignature = static_cast<int8_t>(meta->data[0]);
                     break;
                 default:
                     break;

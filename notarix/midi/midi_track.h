@@ -17,6 +17,7 @@ public:
     CMidiTrack& operator=(const CMidiTrack&) = delete;
 
     // Reads the chunk header and its events; false for a chunk that is not a whole "MTrk".
+    // Stops after noteRoom note-ons with a velocity.
     bool ReadEvents(MidiArchive* archive);
     void AddTempo(uint32_t tick, uint32_t usPerQuarter);
 
@@ -44,6 +45,9 @@ public:
     uint8_t timeSigNumerator = 0;
     uint8_t timeSigDenominator = 0;  // as a note value: 4 for quarters
     int32_t keySignature = -100;     // sharps positive, flats negative; -100 when none
+    int64_t noteOns = 0;             // note-ons with a velocity read
+    int64_t noteRoom = INT64_MAX;    // note-ons the read may take before it stops
+    bool damaged = false;            // the chunk ended inside an event
 };
 
 #endif

@@ -66,22 +66,8 @@ CMidiTrack* CMidiTrackList::TrackAt(int32_t number) const {
 uint32_t CMidiTrackList::ReadWriteTracks(MidiArchive* archive, bool includeRap) {
     if (archive == nullptr) return 0;
     if (archive->IsReading()) {
-        // Tracks of an earlier read would otherwise be lost.
-        Clear();
-        CMidiTrack* last = &head_;
-        for (;;) {
-            auto* track = new CMidiTrack(trackCount_ + 1, &tempos_);
-            if (!track->ReadEvents(archive)) {
-                delete track;
-                break;
-            }
-            ++trackCount_;
-            track->prevTrack = last;
-            last->nextTrack = track;
-            track->linked = true;
-            last = track;
-        }
-        return ComputeTimes(includeRap);
+        ReadTracks(archive);
+        return readProblem_.Failed() ? 0 : ComputeTimes(includeRap);
     }
     for (CMidiTrack* track = head_.nextTrack; track != nullptr; track = track->nextTrack) {
         track->lengthToWrite = track->EventBytes();
@@ -90,6 +76,54 @@ uint32_t CMidiTrackList::ReadWriteTracks(MidiArchive* archive, bool includeRap) 
             if (!event->Write(archive)) break;
     }
     return 0;
+}
+
+namespace {
+
+// Track chunks from the archive's position on, skipped unread.
+int64_t CountTrackChunks(MidiArchive* archive) {
+    int64_t count = 0;
+    for (CMidiChunk chunk; chunk.ReadHeader(archive) && chunk.kind == CMidiChunk::kTrack; ++count)
+        chunk.SkipRest(archive);
+    return count;
+}
+
+}  // namespace
+
+void CMidiTrackList::ReadTracks(MidiArchive* archive) {
+    // Tracks of an earlier read would otherwise be lost.
+    Clear();
+    CMidiTrack* last = &head_;
+    int64_t noteOns = 0;
+    for (;;) {
+        if (trackCount_ == kMaxSongTracks) {
+            const int64_t more = CountTrackChunks(archive);
+            if (more > 0) readProblem_ = LoadProblem::Of(NX_LOAD_TOO_MANY_TRACKS, trackCount_ + more, kMaxSongTracks);
+            break;
+        }
+        auto* track = new CMidiTrack(trackCount_ + 1, &tempos_);
+        track->noteRoom = kMaxSongNotes - noteOns;
+        const bool whole = track->ReadEvents(archive);
+        if (track->damaged && damagedTrack_ == 0) damagedTrack_ = track->number;
+        noteOns += track->noteOns;
+        if (!whole) {
+            delete track;
+            break;
+        }
+        ++trackCount_;
+        track->prevTrack = last;
+        last->nextTrack = track;
+        track->linked = true;
+        last = track;
+        if (noteOns > kMaxSongNotes) {
+            readProblem_ = LoadProblem::Of(NX_LOAD_TOO_MANY_NOTES, noteOns, kMaxSongNotes);
+            break;
+        }
+    }
+    if (!readProblem_.Failed()) return;
+    const LoadProblem problem = readProblem_;
+    Clear();
+    readProblem_ = problem;
 }
 
 void CMidiTrackList::AddSorted(MidiEventPtrList& list, MidiEventPtrList::iterator& hint, CMidiEvent* event,
@@ -217,4 +251,6 @@ void CMidiTrackList::Clear() {
     timeSorted_.clear();
     programList_.clear();
     ports_.clear();
+    readProblem_ = {};
+    damagedTrack_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <list>
 #include <set>
 
+#include "midi/load_problem.h"
 #include "midi/midi_track.h"
 #include "midi/tempo_list.h"
 
@@ -23,7 +24,8 @@ public:
     CMidiTrackList& operator=(const CMidiTrackList&) = delete;
 
     // Reading: reads tracks until one is not a whole "MTrk" chunk, then runs the time pass
-    // and returns the song length in samples. Writing: writes every track, returns 0.
+    // and returns the song length in samples; a file past the track or note limit keeps no
+    // tracks and gives its ReadProblem. Writing: writes every track, returns 0.
     uint32_t ReadWriteTracks(MidiArchive* archive, bool includeRap);
     // The time pass; returns the song length in samples (0 when the time overflows).
     uint32_t ComputeTimes(bool includeRap);
@@ -49,9 +51,14 @@ public:
     const MidiEventPtrList& TimeSorted() const { return timeSorted_; }
     const MidiEventPtrList& ProgramList() const { return programList_; }
     const std::set<uint8_t>& Ports() const { return ports_; }
+    // Why the last read kept no tracks (too many tracks or notes); NX_LOAD_OK otherwise.
+    const LoadProblem& ReadProblem() const { return readProblem_; }
+    // Number of the first track whose chunk ended inside an event; 0 when none did.
+    int32_t DamagedTrack() const { return damagedTrack_; }
 
 private:
     CMidiTrack* LastTrack() const;
+    void ReadTracks(MidiArchive* archive);
 
     CMidiTrack head_{0, nullptr};
     CMidiTrack* cursor_ = nullptr;
@@ -64,6 +71,8 @@ private:
     MidiEventPtrList timeSorted_;
     MidiEventPtrList programList_;
     std::set<uint8_t> ports_;
+    LoadProblem readProblem_;
+    int32_t damagedTrack_ = 0;
 };
 
 // True for the events the program list takes besides program changes: bank selects and

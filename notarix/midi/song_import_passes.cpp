@@ -381,14 +381,22 @@ bool CKMidiData::ScanListEvents(const MidiEventPtrList* lists, ScoreData* song) 
 
 std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t* division, int32_t mode,
                                                                    const MidiEventPtrList* lists) {
-    if (lists == nullptr || division == nullptr || !IsTicksPerQuarterDivision(static_cast<uint32_t>(*division)))
+    loadProblem = LoadProblem::Of(NX_LOAD_NO_SONG);
+    if (lists == nullptr || division == nullptr) return nullptr;
+    if (!IsTicksPerQuarterDivision(static_cast<uint32_t>(*division))) {
+        loadProblem = LoadProblem::Of(NX_LOAD_BAD_DIVISION);
         return nullptr;
+    }
     std::unique_ptr<ScoreData> song = NewScoreData();
     song->buildMode = mode;
     song->trackCount = 2;
     song->ticksPerQuarter = *division;
-    if (!ScanListMetaEvents(lists, song.get()) || !ScanListTracks(lists, song.get()) ||
-        !ScanListEvents(lists, song.get()))
+    if (!ScanListMetaEvents(lists, song.get())) return nullptr;
+    if (!ScanListTracks(lists, song.get())) {
+        loadProblem = LoadProblem::Of(NX_LOAD_TRACK_NAME_TOO_LONG);
         return nullptr;
+    }
+    if (!ScanListEvents(lists, song.get())) return nullptr;
+    loadProblem = {};
     return song;
 }

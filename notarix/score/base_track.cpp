@@ -154,6 +154,23 @@ void CKBaseTrack::AddNoteToLine(CKScoreNoteLine* line, int noteIndex, int voiceI
     UpdateLineLyric(line, note);
 }
 
+void CKBaseTrack::AddNotesToLine(CKScoreNoteLine* line, const std::vector<int>& noteIndexes, int voiceIndex) {
+    if (line == nullptr) return;
+    bool added = false;
+    for (int index : noteIndexes) {
+        const CKScoreNote* note = GetNote(index);
+        if (note == nullptr) continue;
+        line->AppendEntry(index, PitchKeyOf(note), note->duration);
+        line->duration = std::max(line->duration, note->duration);
+        added = true;
+    }
+    if (!added) return;
+    line->SortEntries();
+    UpdateNoteLineStem(line, voiceIndex);
+    for (int index : noteIndexes)
+        if (const CKScoreNote* note = GetNote(index)) UpdateLineLyric(line, note);
+}
+
 CKScoreNoteLine* CKBaseTrack::InsertEmptyNoteLine(int voiceIndex, int position) {
     if (voiceIndex < 0 || voiceIndex > 1) return nullptr;
     auto* line = new CKScoreNoteLine;

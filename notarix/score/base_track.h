@@ -70,6 +70,8 @@ public:
     CKScoreNoteLine* CreateNoteLine(int tick, int noteIndex, int voice, int insertAt);
     // voiceIndex: the voice list that holds the line.
     void AddNoteToLine(CKScoreNoteLine* line, int noteIndex, int voiceIndex = 0);
+    // The same for many notes in their order, with one sort of the entries and one stem update.
+    void AddNotesToLine(CKScoreNoteLine* line, const std::vector<int>& noteIndexes, int voiceIndex = 0);
     CKScoreNoteLine* InsertEmptyNoteLine(int voice, int position);
     bool CanJoinDrumLine(CKScoreNoteLine* line, const CKScoreNote* note);
     void RemoveNoteLine(int voice, int i);
@@ -301,7 +303,7 @@ public:
     void MergeEqualTickLines();
 
     // Track build: events, notes, measures and the marks attached to them.
-    void AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2);
+    void AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2, int channel = 0);
     // Keeps at most kTextMarkBytes of the text, cut at a UTF-8 character boundary.
     void AddTextMark(int tick, const char* text);
     void BuildNotes(int transposeBy, int keySigArg, int keyModeArg);

@@ -107,11 +107,11 @@ struct CKInSmfMidiPipe::TrackReader {
         }
         channel = c;
         switch (status & 0xF0) {
-            case 0x80: track->AddEvent(tick, CKScoreEvent::kNoteOff, d1, d2, program, bank); break;
+            case 0x80: track->AddEvent(tick, CKScoreEvent::kNoteOff, d1, d2, program, bank, c); break;
             case 0x90:
                 ++noteOns;
-                if (d2 > 0) track->AddEvent(tick, CKScoreEvent::kNoteOn, d1, d2, program, bank);
-                else track->AddEvent(tick, CKScoreEvent::kNoteOff, d1, 0, program, bank);
+                if (d2 > 0) track->AddEvent(tick, CKScoreEvent::kNoteOn, d1, d2, program, bank, c);
+                else track->AddEvent(tick, CKScoreEvent::kNoteOff, d1, 0, program, bank, c);
                 break;
             case 0xA0: track->AddMarkupEvent(tick, d1, 2, d2); break;
             case 0xB0:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
@@ -41,9 +42,10 @@ public:
     // A note of a normal track or a plain measure: joins the current line or starts one.
     void AddChordNote(int noteIndex, int tick, int insertAt) {
         if (current_ != nullptr && std::abs(int64_t{tick} - last_) <= threshold_) {
-            track_.AddNoteToLine(current_, noteIndex, currentVoice_);
+            joining_.push_back(noteIndex);
             return;
         }
+        Flush();
         if (insertAt < 0) insertAt = InOrder(0, tick);
         current_ = track_.CreateNoteLine(tick, noteIndex, 0, insertAt);
         currentVoice_ = 0;
@@ -53,6 +55,7 @@ public:
 
     // A note of a drum-layout measure at its snapped tick.
     void AddDrumNote(int noteIndex, int tick) {
+        Flush();
         const CKScoreNote* note = track_.GetNote(noteIndex);
         const int noteVoice = note->stemDir == 1 ? 0 : 1;
         if (current_ == nullptr || std::abs(int64_t{tick} - last_) > threshold_) {
@@ -73,6 +76,13 @@ public:
         if (track_.CanJoinDrumLine(line, note)) track_.AddNoteToLine(line, noteIndex, voice);
     }
 
+    // Adds the notes waiting to join the current chord line in one step: a huge chord costs
+    // one sort and one stem update instead of one per note.
+    void Flush() {
+        if (current_ != nullptr && !joining_.empty()) track_.AddNotesToLine(current_, joining_, currentVoice_);
+        joining_.clear();
+    }
+
 private:
     // A snapped drum tick can lie before a line already made: keep the list in tick order.
     int InOrder(int voice, int tick) const {
@@ -86,6 +96,7 @@ private:
     int currentVoice_ = 0;
     int secondVoice_ = 1;
     int64_t last_ = 0;
+    std::vector<int> joining_;
 };
 
 }  // namespace
@@ -97,6 +108,7 @@ int CKBaseTrack::GroupNoteLines() {
     if (!IsDrumKit()) {
         for (int i = 0; i < static_cast<int>(notes.size()); ++i)
             if (notes[i]) grouper.AddChordNote(i, notes[i]->tick, -1);
+        grouper.Flush();
         return 0;
     }
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
@@ -114,6 +126,7 @@ int CKBaseTrack::GroupNoteLines() {
             tick = static_cast<int>(partEnd - BeatUnitsToTicks(kLastGridUnits, scale));
         grouper.AddDrumNote(i, tick);
     }
+    grouper.Flush();
     IndexNoteLinesByPart();
     DropCrowdedDrumLines();
     PullDrumLinesToTriplets();
@@ -195,7 +208,9 @@ void CKBaseTrack::MergeEqualTickLines() {
             CKScoreNoteLine* prev = lines[k - 1].get();
             CKScoreNoteLine* line = lines[k].get();
             if (prev->tick != line->tick) continue;
-            for (int e = 0; e < line->GetNoteCount(); ++e) AddNoteToLine(prev, line->GetNoteIndex(e), v);
+            std::vector<int> moved;
+            for (int e = 0; e < line->GetNoteCount(); ++e) moved.push_back(line->GetNoteIndex(e));
+            AddNotesToLine(prev, moved, v);
             tail.HoldFrom(k + 2);
             RemoveNoteLine(v, k);
         }
@@ -231,5 +246,6 @@ int CKBaseTrack::GroupEditNoteLines() {
         grouper.AddChordNote(i, note->tick, insertAt);
         if (noteLines[0].size() > before) AdjustLineRange(0, 1);
     }
+    grouper.Flush();
     return 0;
 }

@@ -15,6 +15,7 @@ public:
     uint8_t kind = 0;
     uint8_t data1 = 0;  // key of a note event
     uint8_t data2 = 0;  // velocity of a note event
+    uint8_t channel = 0;
     int32_t tag1 = 0;
     int32_t tag2 = 0;
     int32_t reserved = 0;

@@ -11,18 +11,36 @@ int CKScoreNoteLine::GetNoteCount() const {
     return entries ? static_cast<int>(entries->size()) : 0;
 }
 
+namespace {
+
+bool EntryBefore(const NoteEntry& a, const NoteEntry& b) {
+    if (a.pitchKey != b.pitchKey) return a.pitchKey < b.pitchKey;
+    return a.duration < b.duration;
+}
+
+}  // namespace
+
 void CKScoreNoteLine::AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
     if (!entries) entries = std::make_unique<std::vector<NoteEntry>>();
     NoteEntry entry;
     entry.noteIndex = noteIndex;
     entry.pitchKey = pitchKey;
     entry.duration = duration;
-    auto at = std::upper_bound(entries->begin(), entries->end(), entry,
-                               [](const NoteEntry& a, const NoteEntry& b) {
-                                   if (a.pitchKey != b.pitchKey) return a.pitchKey < b.pitchKey;
-                                   return a.duration < b.duration;
-                               });
-    entries->insert(at, entry);
+    entries->insert(std::upper_bound(entries->begin(), entries->end(), entry, EntryBefore), entry);
+}
+
+void CKScoreNoteLine::AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
+    if (!entries) entries = std::make_unique<std::vector<NoteEntry>>();
+    NoteEntry entry;
+    entry.noteIndex = noteIndex;
+    entry.pitchKey = pitchKey;
+    entry.duration = duration;
+    entries->push_back(entry);
+}
+
+// Stable: equal entries keep their arrival order, as AddEntry's inserts after its equals do.
+void CKScoreNoteLine::SortEntries() {
+    if (entries) std::stable_sort(entries->begin(), entries->end(), EntryBefore);
 }
 
 int32_t CKScoreNoteLine::GetNoteIndex(int i) const {

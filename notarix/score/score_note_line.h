@@ -39,6 +39,9 @@ public:
     int GetNoteCount() const;
     // Keeps entries ordered by (pitchKey, duration); equal pairs keep arrival order.
     void AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
+    // AddEntry for many entries: append them all, then SortEntries once.
+    void AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
+    void SortEntries();
     int32_t GetNoteIndex(int i) const;
     void RemoveEntry(int i);
     void ClearEntries();

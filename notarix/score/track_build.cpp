@@ -30,6 +30,27 @@ int32_t SaturatedAdd(int64_t a, int64_t b) {
 
 uint8_t ClampKey(int key) { return static_cast<uint8_t>(std::clamp(key, 0, 127)); }
 
+// The notes made at one tick, by channel and key: a repeated note-on of a key there is one
+// note with the longest length, so a chord of any size holds each key of a channel once.
+class SameTickNotes {
+public:
+    CKScoreNote*& At(int tick, int channel, int key) {
+        if (tick != tick_) {
+            for (int slot : used_) notes_[slot] = nullptr;
+            used_.clear();
+            tick_ = tick;
+        }
+        const int slot = (channel & 0x0F) * 128 + (key & 0x7F);
+        if (notes_[slot] == nullptr) used_.push_back(slot);
+        return notes_[slot];
+    }
+
+private:
+    int tick_ = INT_MIN;
+    std::vector<CKScoreNote*> notes_ = std::vector<CKScoreNote*>(16 * 128, nullptr);
+    std::vector<int> used_;
+};
+
 }  // namespace
 
 int CKBaseTrack::ScaleTicks(int ticksAt120) const {
@@ -59,7 +80,7 @@ void CKBaseTrack::KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyMo
     *keyModeOut = entry->minorFlag;
 }
 
-void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2) {
+void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2, int channel) {
     if (kind == CKScoreEvent::kNoteOn && data2 == kMarkerVelocity) {
         openMarkerKey = data1;
         const int64_t gapStart = static_cast<int64_t>(tick) - ScaleTicks(kMarkerRangeGap);
@@ -80,6 +101,7 @@ void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, i
     event->data2 = static_cast<uint8_t>(data2);
     event->tag1 = tag1;
     event->tag2 = tag2;
+    event->channel = static_cast<uint8_t>(channel & 0x0F);
     if (events.empty() || events.back()->tick <= tick) {
         events.emplace_back(event);
         return;
@@ -122,6 +144,7 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
         if (events[i]->kind == CKScoreEvent::kNoteOff) offs[events[i]->data1 & 0x7F].push_back(i);
 
     const bool drum = IsDrumKit();
+    SameTickNotes sameTick;
     for (int i = 0; i < count; ++i) {
         const CKScoreEvent* e = events[i].get();
         if (drum && !IsDrumKitEvent(e, e->data1)) continue;
@@ -131,6 +154,15 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
             if (!queue.empty()) {
                 const int off = queue.front();
                 queue.pop_front();
+                paired[i] = paired[off] = true;
+                CKScoreNote*& same = sameTick.At(e->tick, e->channel, e->data1);
+                if (same != nullptr) {
+                    if (events[off]->tick - e->tick > same->duration) {
+                        same->duration = events[off]->tick - e->tick;
+                        same->velocity = e->data2;
+                    }
+                    continue;
+                }
                 auto* note = new CKScoreNote;
                 const bool keepKey = drum && IsDrumLayoutAt(e->tick) == 1;
                 note->key = ClampKey(e->data1 + (keepKey ? 0 : transposeBy));
@@ -140,7 +172,7 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
                 note->velocity = e->data2;
                 note->flags = CKScoreNote::kFromEventPair | CKScoreNote::kSounding;
                 InsertNote(note);
-                paired[i] = paired[off] = true;
+                same = note;
             }
         }
         lowest = std::min<int>(lowest, e->data1);
@@ -325,7 +357,7 @@ void CKBaseTrack::RebuildParts() {
 void CKBaseTrack::CopyEventsFrom(const CKScoreTrack* source) {
     if (source == nullptr || source == this) return;
     for (const auto& e : source->events)
-        AddEvent(e->tick, e->kind, e->data1, e->data2, source->eventTag1, source->eventTag2);
+        AddEvent(e->tick, e->kind, e->data1, e->data2, source->eventTag1, source->eventTag2, e->channel);
     for (const auto& m : source->marks) AddMark(m->startTick, m->value, m->flagsA, m->flagsB, m->flagsC, m->flagsD);
     for (const auto& t : source->textMarks) AddTextMark(t->tick, t->text);
     for (const auto& s : source->staffMarks) AddStaffMark(s->tick, s->value, s->arg);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "midi/midi_data.h"
+#include "midi/midi_stream.h"
+#include "tests/support/midi_load.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -37,7 +41,7 @@ TEST(MetaPass, DispatchFillsTheMaps) {
     song->ticksPerQuarter = 480;
     const MetaEvent events[] = {
         {0, 0x51, {0x07, 0xA1, 0x20}}, {0, 0x58, {3, 2, 24, 8}}, {0, 0x59, {0xFD, 1}}, {0, 0x06, {'C', '/', 'E'}},
-        {960, 0x51, {0x03, 0xD0, 0x90}}, {1440, 0x58, {4, 2}},    {1440, 0x59, {2}},    {0, 0x05, {'l', 'a'}},
+        {960, 0x51, {0x03, 0xD0, 0x90}}, {1440, 0x58, {4, 2, 0, 8}}, {1440, 0x59, {2, 0}}, {0, 0x05, {'l', 'a'}},
         {0, 0x7F, {1, 2, 3}},
     };
     for (const MetaEvent& e : events)
@@ -83,6 +87,52 @@ TEST(MetaPass, HostileValuesAreRefused) {
     song->PrepareAfterLoad();
     EXPECT_EQ(song->tempoMap->entries[0]->usPerQuarter, 666666);
     EXPECT_EQ(song->meterMap->entries[0]->numerator, 4);
+}
+
+struct ShortMetaCase {
+    uint8_t type;
+    std::vector<uint8_t> data;
+    bool taken;
+};
+
+// The song maps and the track reader take tempo, time and key signatures only whole: 3, 4 and 2 bytes.
+TEST(MetaPass, ShortTempoTimeAndKeySignaturesAreIgnored) {
+    const ShortMetaCase cases[] = {
+        {0x51, {0x07}, false},       {0x51, {0x07, 0xA1}, false},       {0x51, {0x07, 0xA1, 0x20}, true},
+        {0x58, {3}, false},          {0x58, {3, 3}, false},             {0x58, {3, 3, 24}, false},
+        {0x58, {3, 3, 24, 8}, true}, {0x59, {0xFE}, false},             {0x59, {0xFE, 1}, true},
+    };
+    for (const ShortMetaCase& c : cases) {
+        const std::string label = std::to_string(c.type) + "/" + std::to_string(c.data.size());
+        CKMidiData loader;
+        std::unique_ptr<ScoreData> song = loader.NewScoreData();
+        song->ticksPerQuarter = 96;
+        loader.DispatchMetaEvent(480, c.type, c.data.data(), static_cast<int32_t>(c.data.size()), 0, song.get());
+        size_t entries = 0;
+        if (c.type == 0x51 && song->tempoMap) entries = song->tempoMap->entries.size();
+        if (c.type == 0x58 && song->meterMap) entries = song->meterMap->entries.size();
+        if (c.type == 0x59 && song->keyMap) entries = song->keyMap->entries.size();
+        EXPECT_EQ(entries, c.taken ? 1u : 0u) << label;
+
+        testsupport::SmfBuilder b;
+        b.Division(96);
+        b.Track().Meta(0, c.type, c.data).NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60);
+        CMidiStream stream;
+        ASSERT_EQ(testsupport::LoadStream(b.Build(), &stream), 0) << label;
+        const CMidiTrack* track = stream.Tracks().FirstTrack();
+        ASSERT_NE(track, nullptr) << label;
+        if (c.type == 0x51) {
+            // The first track's default tempo, then the file's when taken.
+            EXPECT_EQ(stream.Tracks().Tempos().Size(), c.taken ? 2u : 1u) << label;
+            EXPECT_EQ(std::prev(stream.Tracks().Tempos().end())->second, c.taken ? 500000u : 600000u) << label;
+        }
+        if (c.type == 0x58) {
+            EXPECT_EQ(track->timeSigNumerator, c.taken ? 3 : 0) << label;
+        }
+        if (c.type == 0x59) {
+            EXPECT_EQ(track->keySignature, c.taken ? -2 : -100) << label;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 #include "engine/settings.h"
@@ -60,6 +61,37 @@ TEST_F(TrackBuildTest, SecondNoteOnBeforeOneNoteOffStaysUnpaired) {
     ASSERT_EQ(track->notes.size(), 1u);
     EXPECT_EQ(track->notes[0]->tick, 0);
     EXPECT_EQ(track->notes[0]->duration, 200);
+}
+
+TEST_F(TrackBuildTest, RepeatedKeyOfAChannelAtOneTickIsOneNoteOfTheLongestLength) {
+    CKScoreTrack* track = Song();
+    struct Event {
+        int tick, kind, key, velocity, channel;
+    };
+    const Event events[] = {
+        {0, CKScoreEvent::kNoteOn, 60, 70, 0},  {0, CKScoreEvent::kNoteOn, 60, 80, 0},
+        {0, CKScoreEvent::kNoteOn, 60, 90, 0},  {0, CKScoreEvent::kNoteOn, 60, 50, 1},
+        {0, CKScoreEvent::kNoteOn, 64, 60, 0},  {60, CKScoreEvent::kNoteOff, 60, 0, 0},
+        {240, CKScoreEvent::kNoteOff, 60, 0, 0}, {120, CKScoreEvent::kNoteOff, 60, 0, 0},
+        {120, CKScoreEvent::kNoteOff, 64, 0, 0}, {480, CKScoreEvent::kNoteOff, 60, 0, 1},
+        {480, CKScoreEvent::kNoteOn, 60, 40, 0}, {600, CKScoreEvent::kNoteOff, 60, 0, 0},
+    };
+    for (const Event& e : events) track->AddEvent(e.tick, e.kind, e.key, e.velocity, 0, 0, e.channel);
+    track->BuildNotes(0, 0, 0);
+    struct Kept {
+        int tick, key, duration, velocity;
+    };
+    // Channel 0's three C4s at 0 pair with the offs at 60, 120 and 240 and keep the longest
+    // with its velocity; channel 1's C4 and the later C4 stay notes of their own.
+    const Kept kept[] = {{0, 60, 240, 90}, {0, 60, 480, 50}, {0, 64, 120, 60}, {480, 60, 120, 40}};
+    ASSERT_EQ(track->notes.size(), std::size(kept));
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        const CKScoreNote& note = *track->notes[i];
+        EXPECT_EQ(note.tick, kept[i].tick) << i;
+        EXPECT_EQ(note.key, kept[i].key) << i;
+        EXPECT_EQ(note.duration, kept[i].duration) << i;
+        EXPECT_EQ(note.velocity, kept[i].velocity) << i;
+    }
 }
 
 TEST_F(TrackBuildTest, FourUnpairedEventsOfOneKeyAndTickMakeABaseUnitNote) {

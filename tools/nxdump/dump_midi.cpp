@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "midi/load_problem.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/text_encoding.h"
 #include "platform/core/file_replace.h"
@@ -134,8 +135,8 @@ bool DumpMidi(DumpContext& ctx) {
     std::u16string path = Utf8ToUtf16String(ctx.file.c_str());
     auto* file = new MidiFileStream;
     if (!file->Open(path.c_str(), MidiFileStream::kBinaryRead)) {
+        ctx.error = "cannot load " + ctx.file + ": " + LoadProblemText(OpenFileProblem(file->OpenError()));
         delete file;
-        ctx.error = "cannot open " + ctx.file + " as a MIDI file";
         return false;
     }
     ctx.stream = std::make_shared<CMidiStreamEx>();
@@ -147,6 +148,7 @@ bool DumpMidi(DumpContext& ctx) {
     }
     ctx.root["load"]["mode"] = ctx.loadMode;
     ctx.root["load"]["result"] = loaded;
+    if (stream.ReadProblem().Failed()) ctx.root["load"]["error"] = LoadProblemText(stream.ReadProblem());
     if (ctx.includeRap) stream.Retime(true);
     DumpStream(ctx, stream.SerializeResult().value_or(0), stream);
     // The load of an unknown mode reads nothing.

@@ -237,7 +237,7 @@ bool DumpNotation(DumpContext& ctx) {
     if (loaded == nullptr) {
         ctx.root["notation"] = Json::Value();
         if (!ctx.hasFile) return true;
-        ctx.error = "the engine does not load " + ctx.file;
+        ctx.error = ctx.loadError.empty() ? "the engine does not load " + ctx.file : ctx.loadError;
         return false;
     }
     ApplyTabFretOption(*loaded);

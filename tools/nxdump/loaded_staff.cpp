@@ -2,6 +2,7 @@
 
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
+#include "midi/load_problem.h"
 #include "midi/midi_stream_ex.h"
 #include "tools/nxdump/nxdump.h"
 
@@ -16,7 +17,11 @@ CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&
     staff->Initialize(1u);
     staff->buildCopiesOnLoad = true;  // the dumps read every track
     if (prepare) prepare(*staff);
-    if (staff->LoadMidiStream(ctx.stream.get()) == 0) return nullptr;
+    if (staff->LoadMidiStream(ctx.stream.get()) == 0) {
+        ctx.loadError = "cannot load " + ctx.file + ": " +
+                        LoadProblemText(FailedBuildProblem(staff->loadProblem, ctx.stream->Tracks().DamagedTrack()));
+        return nullptr;
+    }
     ctx.staff = staff;
     return ctx.staff.get();
 }

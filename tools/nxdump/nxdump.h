@@ -33,6 +33,7 @@ struct DumpContext {
     std::shared_ptr<CMidiStreamEx> stream;  // the loaded file, for later steps
     std::shared_ptr<CKMidiStaff> staff;      // the score built from it; see LoadedStaff
     bool staffTried = false;
+    std::string loadError;  // "cannot load FILE: reason" when the score could not be built
 };
 
 // An option with a fixed number of arguments; options run in command-line order.

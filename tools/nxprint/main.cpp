@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const nxprint::PrintResult result = nxprint::RunPrintJob(job);
     NX_Terminate();
     if (!result.loaded) {
-        std::cerr << "nxprint: cannot load " << job.in << "\n";
+        std::cerr << "nxprint: cannot load " << job.in << ": " << result.loadError << "\n";
         return 1;
     }
     if (!result.writeError.empty()) {

@@ -47,7 +47,10 @@ void SetPrintDefaults(const PrintJob& job) {
 PrintResult RunPrintJob(const PrintJob& job) {
     PrintResult result;
     const std::u16string out = Utf8ToUtf16String(job.out.c_str());
-    if (!LoadSong(job)) return result;
+    if (!LoadSong(job)) {
+        result.loadError = NX_GetLoadErrorText();
+        return result;
+    }
     result.loaded = true;
     const CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return result;

@@ -22,6 +22,7 @@ struct PrintJob {
 
 struct PrintResult {
     bool loaded = false;
+    std::string loadError;  // why the load failed (NX_GetLoadErrorText)
     int pages = 0;  // 0 when no PDF was written
     std::string writeError;  // why the PDF was not written ("permission denied"); empty when it was
     int measures = 0;

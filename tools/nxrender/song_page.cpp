@@ -8,6 +8,7 @@
 #include "engine/settings.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "midi/load_problem.h"
 #include "midi/midi_archive.h"
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream_ex.h"
@@ -27,8 +28,8 @@ std::unique_ptr<CMidiStreamEx> LoadStream(const std::string& path, std::string* 
     const std::u16string wide = Utf8ToUtf16String(path.c_str());
     auto* file = new MidiFileStream;
     if (!file->Open(wide.c_str(), MidiFileStream::kBinaryRead)) {
+        *error = "cannot load " + path + ": " + LoadProblemText(OpenFileProblem(file->OpenError()));
         delete file;
-        *error = "cannot open " + path + " as a MIDI file";
         return nullptr;
     }
     auto stream = std::make_unique<CMidiStreamEx>();
@@ -63,8 +64,13 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
     CKMidiStaff staff;
     staff.UseViewSettings(&notarix::Settings());
     staff.Initialize(1u);
-    if (!staff.LoadMusicFont() || staff.LoadMidiStream(stream.get()) == 0) {
-        *error = request.midiPath + " holds no song the engine can notate";
+    if (!staff.LoadMusicFont()) {
+        *error = "cannot load the notation font";
+        return false;
+    }
+    if (staff.LoadMidiStream(stream.get()) == 0) {
+        *error = "cannot load " + request.midiPath + ": " +
+                 LoadProblemText(FailedBuildProblem(staff.loadProblem, stream->Tracks().DamagedTrack()));
         return false;
     }
     const int shown = request.tracks.empty()

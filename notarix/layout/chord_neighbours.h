@@ -1,0 +1,42 @@
+// The entries of one note line by staff position, so that each head of a huge chord finds its
+// neighbours without a walk over the whole chord.
+#ifndef NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
+#define NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
+
+#include <map>
+#include <vector>
+
+class CKBaseTrack;
+class CKScoreNoteLine;
+
+class CKScoreTrack;
+
+class ChordNeighbours {
+public:
+    ChordNeighbours(const CKBaseTrack& track, const CKScoreNoteLine& line);
+
+    const CKScoreNoteLine* Line() const { return line_; }
+    // The first entry, in entry order, that is a step away from position (entry aside), or else
+    // lies after entry at the same position; -1 for none.
+    int FirstNeighbour(int entry, int position) const;
+
+private:
+    const CKScoreNoteLine* line_;
+    std::map<int, std::vector<int>> entriesAt_;  // position -> entries in order
+};
+
+// Offers the line's index to the track's DrawNote calls while it lives.
+class DrawnChordScope {
+public:
+    DrawnChordScope(CKScoreTrack& track, const CKScoreNoteLine& line);
+    ~DrawnChordScope();
+    DrawnChordScope(const DrawnChordScope&) = delete;
+    DrawnChordScope& operator=(const DrawnChordScope&) = delete;
+
+private:
+    CKScoreTrack& track_;
+    const ChordNeighbours* saved_;
+    ChordNeighbours neighbours_;
+};
+
+#endif
