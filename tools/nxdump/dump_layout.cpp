@@ -241,7 +241,7 @@ bool DumpLayout(DumpContext& ctx) {
     staff.UseViewSettings(&notarix::Settings());
     staff.Initialize(1u);
     if (!staff.LoadMusicFont()) return nothing("the notation font does not load");
-    if (staff.LoadMidiStream(ctx.stream.get()) == 0) return nothing(notLoaded);
+    if (staff.LoadMidiStream(ctx.stream.get()) == 0) return nothing(LoadFailure(ctx, staff));
     if (c.tracksGiven) staff.SetVisibleTracks(c.tracks.data(), static_cast<int>(c.tracks.size()));
     else staff.SelectDefaultTracks();
     if (c.staff) ctx.root["staff"] = StaffJson(staff);

@@ -8,6 +8,11 @@
 
 namespace nxdump {
 
+std::string LoadFailure(const DumpContext& ctx, const CKMidiStaff& staff) {
+    return "cannot load " + ctx.file + ": " +
+           LoadProblemText(FailedBuildProblem(staff.loadProblem, ctx.stream->Tracks().DamagedTrack()));
+}
+
 CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare) {
     if (ctx.staffTried) return ctx.staff.get();
     ctx.staffTried = true;
@@ -18,8 +23,7 @@ CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&
     staff->buildCopiesOnLoad = true;  // the dumps read every track
     if (prepare) prepare(*staff);
     if (staff->LoadMidiStream(ctx.stream.get()) == 0) {
-        ctx.loadError = "cannot load " + ctx.file + ": " +
-                        LoadProblemText(FailedBuildProblem(staff->loadProblem, ctx.stream->Tracks().DamagedTrack()));
+        ctx.loadError = LoadFailure(ctx, *staff);
         return nullptr;
     }
     ctx.staff = staff;

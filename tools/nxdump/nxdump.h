@@ -52,6 +52,9 @@ struct DumpStep {
 
 bool RegisterOption(OptionSpec option);
 
+// "cannot load FILE: reason" for a staff whose load of the context's stream failed.
+std::string LoadFailure(const DumpContext& ctx, const CKMidiStaff& staff);
+
 // The score of the loaded file, built (with its notation) on the first call and shared by
 // every later step; null without a file or when the load fails. prepare, when given, sees the
 // new staff before the load on that first call.

@@ -87,7 +87,8 @@ TEST(NxdumpNotation, AFileTheEngineRejectsFailsTheStepsAskedOfIt) {
         DumpRun r = RunNxdump(std::string(c.options) + " " + file);
         EXPECT_EQ(r.status, 1) << c.options;
         EXPECT_TRUE(r.json[c.key].isNull()) << c.options;
-        EXPECT_EQ(r.json["error"].asString(), "the engine does not load " + file) << c.options;
+        EXPECT_EQ(r.json["error"].asString(), "cannot load " + file + ": no song the engine can notate")
+            << c.options;
     }
 }
 
