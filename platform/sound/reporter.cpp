@@ -4,8 +4,9 @@
 
 namespace sonteq {
 
-Reporter::Reporter(const std::atomic<SoundEngineCallback>* callback) : callback_(callback) {
-    thread_ = std::thread([this] { Run(); });
+Reporter::Reporter(const std::atomic<SoundEngineCallback>* callback) : state_(std::make_shared<State>()) {
+    state_->callback = callback;
+    thread_ = std::thread([state = state_] { Run(state); });
 }
 
 Reporter::~Reporter() { Stop(); }
@@ -13,50 +14,51 @@ Reporter::~Reporter() { Stop(); }
 void Reporter::Post(int32_t code, int32_t wParam, int32_t lParam) {
     TheCallLog().AddMessage(code, wParam, lParam);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
-        queue_.push_back({code, wParam, lParam});
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->queue.push_back({code, wParam, lParam});
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
 void Reporter::WaitIdle() {
     if (std::this_thread::get_id() == thread_.get_id()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return stopping_ || (queue_.empty() && !delivering_); });
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->idle.wait(lock, [this] { return state_->stopping || (state_->queue.empty() && !state_->delivering); });
 }
 
 void Reporter::Stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+        state_->queue.clear();
     }
-    wake_.notify_all();
-    idle_.notify_all();
-    // A callback that closes the engine cannot wait for itself.
+    state_->wake.notify_all();
+    state_->idle.notify_all();
+    // A callback that closes the engine cannot wait for itself: its thread is left to finish
+    // on the shared state.
     if (thread_.joinable()) {
         if (std::this_thread::get_id() == thread_.get_id()) thread_.detach();
         else thread_.join();
     }
 }
 
-void Reporter::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+void Reporter::Run(const std::shared_ptr<State>& state) {
+    std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) break;
-        Message message = queue_.front();
-        queue_.pop_front();
-        delivering_ = true;
+        state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+        if (state->stopping) break;
+        Message message = state->queue.front();
+        state->queue.pop_front();
+        state->delivering = true;
         lock.unlock();
-        if (SoundEngineCallback callback = callback_->load()) callback(message.code, message.wParam, message.lParam);
+        if (SoundEngineCallback callback = state->callback->load()) callback(message.code, message.wParam, message.lParam);
         lock.lock();
-        delivering_ = false;
-        if (queue_.empty()) idle_.notify_all();
+        state->delivering = false;
+        if (state->queue.empty()) state->idle.notify_all();
     }
-    delivering_ = false;
-    idle_.notify_all();
+    state->delivering = false;
+    state->idle.notify_all();
 }
 
 }  // namespace sonteq

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -30,15 +31,20 @@ private:
     struct Message {
         int32_t code, wParam, lParam;
     };
-    void Run();
+    // What the thread uses; shared with it, so that a thread detached by a callback that closed
+    // the engine still finds it after the reporter is gone.
+    struct State {
+        const std::atomic<SoundEngineCallback>* callback = nullptr;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<Message> queue;
+        bool delivering = false;
+        bool stopping = false;
+    };
+    static void Run(const std::shared_ptr<State>& state);
 
-    const std::atomic<SoundEngineCallback>* callback_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Message> queue_;
-    bool delivering_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -44,6 +44,31 @@ TEST(SoundEngineThreads, CallbacksComeOnAnotherThreadAndNeverAfterTerminate) {
     EXPECT_EQ(g_threads.count(std::this_thread::get_id()), 0u);
 }
 
+std::atomic<int> g_closingCalls{0};
+
+void ClosingCallback(int32_t, int32_t, int32_t) {
+    if (g_closingCalls++ == 0) SQ_Terminate();
+}
+
+// A host that closes the engine from inside its callback: the reporter thread finishes on its own
+// (ASan reports any use of the freed engine).
+TEST(SoundEngineThreads, ACallbackMayCloseTheEngine) {
+    SoundRoot root;
+    SQT_UseNullBackend();
+    for (int round = 0; round < 3; ++round) {
+        g_closingCalls = 0;
+        ASSERT_EQ(InitWith(root.GeneralDatabase()), 0);
+        SQ_SetCallback(ClosingCallback);
+        for (int i = 0; i < 50; ++i) SQ_SetChannelVolume(i % 128, i % 16, 0);
+        for (int wait = 0; wait < 200 && g_closingCalls == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(g_closingCalls.load(), 1);
+        SQ_Terminate();
+    }
+    SQ_SetCallback(nullptr);
+}
+
 TEST(SoundEngineThreads, LiveNotesFromFourThreadsAcrossRestarts) {
     SoundRoot root;
     SQT_UseNullBackend();
