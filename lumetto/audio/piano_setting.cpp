@@ -1,5 +1,15 @@
 #include "audio/piano_setting.h"
 
+#include "audio/sound_lib.h"
+#include "sonteq.h"
+
+namespace {
+
+// The keyboard's channel and the right-hand part's, both on the keyboard port.
+constexpr int kProgramChannels[] = {14, 0};
+
+}  // namespace
+
 PianoSetting* PianoSetting::instance()
 {
     static PianoSetting* s_instance = new PianoSetting;
@@ -9,9 +19,18 @@ PianoSetting* PianoSetting::instance()
 void PianoSetting::setInstrumentNo(int p_no)
 {
     mInstrumentNo = p_no;
+    if (p_no == 0) {
+        for (int channel : kProgramChannels) SQ_SetChannelProgram(0, 0, 1, channel, SQ_KEYBOARD_PORT);
+        return;
+    }
+    const SoundLibInstrument* record = p_no > 0 ? soundLibInstrument(p_no - 1) : nullptr;
+    if (record == nullptr) return;
+    for (int channel : kProgramChannels)
+        SQ_SetChannelProgram(record->drumKit != 0 ? 1 : 0, record->bank, record->program, channel, SQ_KEYBOARD_PORT);
 }
 
-void PianoSetting::setVolume(int p_volume, bool /*p_noApply*/)
+void PianoSetting::setVolume(int p_volume, bool p_noApply)
 {
+    if (!p_noApply) SQ_SetRealtimeVolume(static_cast<float>(p_volume / 20.0));
     mVolume = p_volume;
 }

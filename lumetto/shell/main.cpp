@@ -1,5 +1,5 @@
 // The program: registers the QML types, builds the manager and shows the score area.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QScreen>
@@ -11,7 +11,7 @@
 #include "views/staff_image.h"
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     appFolderPath = resolveAppFolder();
     primaryScreenSize = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->size() : QSize();
     qmlRegisterType<StaffImage>("qmlStaffBoard", 1, 0, "StaffImage");
@@ -20,8 +20,10 @@ int main(int argc, char** argv) {
         PstMgr pstMgr;
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
+        pstMgr.exposeAudioModels(engine.rootContext());
         engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
+        pstMgr.setMainObject(engine.rootObjects().first());
         result = app.exec();
     }
     NX_Terminate();

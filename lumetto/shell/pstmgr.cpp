@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include "audio/audio_setting.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "views/staff_image.h"
@@ -43,17 +45,25 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     initResources();
     if (appFolderPath.isEmpty()) appFolderPath = resolveAppFolder();
     appFolder_ = appFolderPath;
+    language_ = QLocale::system().language();
     loadSettings();
+    installSoundFiles();
     installFonts();
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
     staffView_->init(":/svresources/image/GrandPiano.png");
     TextMeasurer::instance();
+    restartSoundEngine(AudioSetting::instance()->isHalvorn());
+    setEngineReceiver(true);
     eventReceiver = this;
+    initFxPresetModels();
 }
 
 PstMgr::~PstMgr() {
     if (eventReceiver == this) eventReceiver = nullptr;
+    setEngineReceiver(false);
+    SQ_NotifyMidiInMsg(2, 0);
+    closeSoundEngine();
     if (staffImage_ != nullptr) staffImage_->setStaffView(nullptr);
     delete staffView_;
     saveSettings();

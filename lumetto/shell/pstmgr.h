@@ -7,10 +7,18 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
+
+#include "audio/instr_list_model.h"
+#include "audio/instrument_models.h"
+#include "audio/sound_download.h"
+#include "sonteq.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
+class QQmlContext;
 class StaffView;
 
 class PstMgr : public QObject {
@@ -98,6 +106,116 @@ private:
     QString songPath_;
     QString songTitle_;
     int currentTime_ = 0;
+
+    // sound engine, audio device, mixer, instruments and sound library
+public:
+    // Steps of the shell that the sound code calls; empty ones are skipped.
+    struct PlaybackHooks {
+        std::function<void(int wParam, int lParam)> timeUpdate;   // message 1293
+        std::function<void(int wParam, int lParam)> playerState;  // message 1305
+        std::function<void()> stopAndRewind;
+        std::function<void(const QString& path, bool rtFile, int rtMode, int level)> midiFileOpen;
+    };
+    void setPlaybackHooks(PlaybackHooks hooks) { hooks_ = std::move(hooks); }
+    // The main QML object: notices and the must-close counter land in its properties.
+    Q_INVOKABLE void setMainObject(QObject* p_object) { mainObject_ = p_object; }
+    // Sets the context properties of the mixer and instrument lists.
+    void exposeAudioModels(QQmlContext* context);
+    InstrListModel& instrListModel() { return instrListModel_; }
+    InstrSubFamilyModel& instrSubFamilyModel() { return instrSubFamilyModel_; }
+    InstrNameModel& instrNameModel() { return instrNameModel_; }
+
+    // The folder of "obfont.dat", "obmap.db" and the high-quality library.
+    QString getSoundRootDir() const;
+    int startSoundEngine(bool high);
+    bool reinitSoundEngine(bool high);
+    int restartSoundEngine(bool high);
+    void closeSoundEngine();
+    int setAudioDeviceRaw(int type, bool afterRestart);
+    int setAudioDeviceType(int type);
+    void showNotice(const QString& text);
+    void notifyMustClose();
+    static void onEngineMessage(int32_t code, int32_t wParam, int32_t lParam);
+    void onChannelProgramChanged(int wParam, int lParam);
+    void onChannelReverbChanged(int wParam, int lParam);
+    void onChannelVolumeChanged(int wParam, int lParam);
+    void onSoundDownloadProgress(const QString& text, int value, int max);
+    void onSoundDownloadCompleted();
+    void setSpeakerMute(bool p_mute);
+    void setAudioVolume(int) {}
+    void setMelodyVolume(int) {}
+    // Effect programs into the engine at each start, preset lists once after the first.
+    void initFxPrograms();
+    void initFxPresetModels();
+
+    Q_INVOKABLE int getLanguage() const;
+    Q_INVOKABLE void setLanguage(int p_index);
+    Q_INVOKABLE QString getMacAddress() const;
+
+    Q_INVOKABLE int setAudioDeviceFromIdx(int p_index);
+    Q_INVOKABLE int getAudioType() const;
+    Q_INVOKABLE void setupBrannick();
+
+    Q_INVOKABLE void setChannelVolume(int idx, int volume, bool p_fromAudioSetting = false);
+    Q_INVOKABLE void setChannelReverb(int idx, int reverb);
+    Q_INVOKABLE int getChannelVolume(int idx) const;
+    Q_INVOKABLE void setAllMute(bool p_flag);
+    Q_INVOKABLE void setMute(int idx, bool p_flag, bool p_fromAudioSetting = false);
+    Q_INVOKABLE bool getMuteState(int idx) const;
+    Q_INVOKABLE void changeChannelProgram(int channelNo, int instrIdx);
+    Q_INVOKABLE void setPianoProgram(int instrIdx);
+    Q_INVOKABLE QString getPianoProgram() const;
+    Q_INVOKABLE void setPianoVolume(int vol);
+    Q_INVOKABLE int getPianoVolume() const;
+    Q_INVOKABLE void setMasterVolume(int p_masterVol);
+    Q_INVOKABLE int getMasterVolume() const;
+    Q_INVOKABLE void setBothHandVolume(int volume1, int volume2);
+    Q_INVOKABLE void updateInstrumentListModel() { instrListModel_.refresh(); }
+    Q_INVOKABLE void updateSubInstrListModel(int idx);
+    Q_INVOKABLE int getSelInstrFamilyIdx() const { return selInstrFamily_; }
+    Q_INVOKABLE void updateInstrNameListModel(int subFamily);
+
+    Q_INVOKABLE bool isSoundDownloading() const;
+    Q_INVOKABLE bool isHighSoundInstall() const;
+    Q_INVOKABLE bool isHalvorn() const;
+    Q_INVOKABLE int onHighSoundSelected();
+    Q_INVOKABLE int onGeneralSoundSelected();
+    Q_INVOKABLE void stopDownLoad();
+    Q_INVOKABLE void setSoundDownloadProgBar(QObject* p_progressbar, QObject* p_logText, QObject* p_highSound,
+                                             QObject* p_generalSound);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void installSoundFiles() const;
+    void readEngineSettings();
+    void loadSoundLibrary();
+    void onSoundLibLoaded(int result);
+    void setEngineReceiver(bool on);
+
+    PlaybackHooks hooks_;
+    QPointer<QObject> mainObject_;
+    InstrListModel instrListModel_;
+    InstrFamilyModel instrFamilyModel_;
+    InstrSubFamilyModel instrSubFamilyModel_;
+    InstrNameModel instrNameModel_;
+    SoundDownload::ListenerFunctions downloadListener_;
+    QPointer<QObject> progressBar_;
+    QPointer<QObject> logText_;
+    QPointer<QObject> highSoundButton_;
+    QPointer<QObject> generalSoundButton_;
+    QString soundLib_ = QStringLiteral("Halvorn_Volume");
+    int language_ = 31;
+    int noticeCount_ = 0;
+    int mustCloseCount_ = 0;
+    int selInstrFamily_ = 0;
+    int speakerVolume_ = 100;
+    // The metronome record once the transport has read it, and the count-in it uses.
+    MetronomeInfo metronome_{};
+    bool metronomeHeld_ = false;
+    int countInVolume_ = 64;
+    QTimer countInTimer_;
 };
 
 #endif

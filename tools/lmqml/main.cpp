@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "audio/message_box.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
+#include "sonteq_test.h"
 #include "shell/pstmgr.h"
 #include "tools/lmqml/probe.h"
 #include "views/staff_image.h"
@@ -96,13 +98,22 @@ int main(int argc, char** argv) {
     primaryScreenSize = QSize(kScreenWidth, o.screenHeight);
     qmlRegisterType<StaffImage>("qmlStaffBoard", 1, 0, "StaffImage");
 
+    // sound engine: the null back end keeps a log; boxes are recorded, never shown
+    if (qEnvironmentVariable("SONTEQ_DRIVER") == "null") SQT_UseNullBackend();
+    setCriticalBoxHandler(&Probe::recordBox);
+
     int code = 0;
     {
         PstMgr pstMgr;
         Probe probe(&pstMgr, o.scriptArgs);
+        probe.attachPlayback();
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
         engine.rootContext()->setContextProperty("probe", &probe);
+        pstMgr.exposeAudioModels(engine.rootContext());
+        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &pstMgr, [&pstMgr](QObject* root, const QUrl&) {
+            if (root != nullptr) pstMgr.setMainObject(root);
+        });
         QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& e : errors) std::cerr << qPrintable(e.toString()) << "\n";
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(kExitQmlError); }, Qt::QueuedConnection);

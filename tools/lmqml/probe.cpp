@@ -9,8 +9,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
+#include "notarix.h"
 #include "shell/pstmgr.h"
+#include "sonteq.h"
+#include "sonteq_test.h"
 #include "views/score_song.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -36,6 +40,10 @@ QString Probe::arg(const QString& name) const {
 bool Probe::openSong(const QString& path, const QString& title) {
     LeadIn leadIn;
     if (!openSongInView(*mgr_->staffView(), mgr_->staffImage(), path, &leadIn)) return false;
+    SQ_OpenMidiFile(reinterpret_cast<const char16_t*>(path.utf16()), 0, 0);
+    int measureCount = 0;
+    const ScorePartInfo* measures = NX_GetScorePartInfos(&measureCount);
+    SQ_SetScorePartInfo(measures, measureCount);
     mgr_->setOpenSong(path, title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
     mgr_->setCurrentTime(0);
     return true;
@@ -100,4 +108,63 @@ bool Probe::grabWindow(const QString& path) const {
         if (auto* quick = qobject_cast<QQuickWindow*>(window)) return quick->grabWindow().save(path, "PNG");
     }
     return false;
+}
+
+// --- sound engine
+
+namespace {
+
+QVariantList& recordedBoxes() {
+    static QVariantList s_boxes;
+    return s_boxes;
+}
+
+}  // namespace
+
+void Probe::recordBox(const QString& title, const QString& text) {
+    recordedBoxes().append(QVariantMap{{"title", title}, {"text", text}});
+}
+
+QVariantList Probe::boxes() const { return recordedBoxes(); }
+
+QVariant Probe::sqLog() const {
+    return QJsonDocument::fromJson(QByteArray(SQT_Log())).toVariant();
+}
+
+void Probe::play() { SQ_Play(); }
+
+void Probe::pause() { SQ_Pause(0); }
+
+void Probe::seek(int ms) {
+    SQ_Seek(ms);
+    timeUpdate(ms);
+}
+
+double Probe::advance(int ms) {
+    double sum = 0.0;
+    int steps = 0;
+    for (int done = 0; done < ms; done += 10, ++steps) {
+        const double rms = SQT_Advance(std::min(10, ms - done));
+        sum += rms * rms;
+        SQT_WaitIdle();
+        QCoreApplication::sendPostedEvents();
+    }
+    return steps == 0 ? 0.0 : std::sqrt(sum / steps);
+}
+
+bool Probe::wav(const QString& path) { return SQT_SetWavFile(path.toLocal8Bit().constData()) == 0; }
+
+void Probe::attachPlayback() {
+    PstMgr::PlaybackHooks hooks;
+    hooks.timeUpdate = [this](int, int lParam) {
+        timeUpdate(lParam);
+        emit timeUpdated(lParam);
+    };
+    hooks.stopAndRewind = [this] {
+        SQ_Pause(0);
+        SQ_Seek(0);
+        timeUpdate(0);
+    };
+    hooks.midiFileOpen = [this](const QString& path, bool, int, int) { openSong(path, mgr_->getCurSongTitle()); };
+    mgr_->setPlaybackHooks(std::move(hooks));
 }

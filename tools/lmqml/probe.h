@@ -31,6 +31,24 @@ public:
     Q_INVOKABLE bool grab(const QString& path) const;
     Q_INVOKABLE bool grabWindow(const QString& path) const;
 
+    // sound engine: transport, message boxes, the engine's log
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void seek(int ms);
+    // Null back end: renders ms in 10 ms steps and delivers the engine's messages; the RMS.
+    Q_INVOKABLE double advance(int ms);
+    // Null back end: what advance renders also goes to this WAV file ("" closes it).
+    Q_INVOKABLE bool wav(const QString& path);
+    Q_INVOKABLE QVariantList boxes() const;
+    Q_INVOKABLE QVariant sqLog() const;
+    // Records a message box instead of showing it.
+    static void recordBox(const QString& title, const QString& text);
+    // Sends the manager's playback steps to this probe.
+    void attachPlayback();
+
+signals:
+    void timeUpdated(int ms);
+
 private:
     void repaintItem();
 

@@ -186,5 +186,6 @@ ScorePartInfo* NX_GetScorePartInfos(int* count) {
 }
 void NX_SetRtColors(uint32_t hit, uint32_t partial, uint32_t wrong) { log("NX_SetRtColors", hit, partial, wrong); }
 int NX_GetRapStartTime(void) { return fakenx::state().rapStart; }
+MidiMsgCallback NX_GetMidiMsgCbFunc(void) { return nullptr; }
 
 }  // extern "C"

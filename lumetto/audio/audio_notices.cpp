@@ -1,0 +1,45 @@
+#include "audio/audio_notices.h"
+
+#include <QLocale>
+
+namespace {
+
+// Column of a language in the tables below.
+int column(int language) {
+    switch (language) {
+        case QLocale::French: return 1;
+        case QLocale::Korean: return 2;
+        case QLocale::Chinese: return 3;
+        default: return 0;
+    }
+}
+
+// English, French, Korean, Chinese.
+const char* const kNotices[][4] = {
+    {"Please install asio driver before use.", "Installez le pilote asio avant utilisation.",
+     "사용하시기 전에 아시오 드라이버를 설치하여 주십시오.", "知道使用前， 请安张asio驱动程序。"},
+    {"WASAPI is avaliable from windows 7 or later version.",
+     "WASAPI est disponible à partir de Windows 7 ou version ultérieure.",
+     "WASAPI 는 Windows7 이상버전부터 사용하실수 있습니다.", "WASAPI可从更高版本的Windows7。"},
+    {"Audio device setup failed.", "La configuration du périphérique audio a échoué.",
+     "오디오 장치 설정에 실패하였습니다.", "音频设备设置失败。"},
+    {"Download completed.", "Téléchargement terminé", "다운로드가 완료되었습니다.", "下载完成。"},
+};
+
+const char* const kDeviceSet[][2] = {
+    {"Audio device is set to ", "."},
+    {"Le périphérique audio est défini sur ", "."},
+    {"오디오 장치가 ", " (으)로 설정되었습니다."},
+    {"音频设备设置为", " 。"},
+};
+
+}  // namespace
+
+QString audioNoticeText(AudioNotice notice, int language) {
+    return QString::fromUtf8(kNotices[static_cast<int>(notice)][column(language)]);
+}
+
+QString deviceSetNoticeText(const QString& device, int language) {
+    const auto& parts = kDeviceSet[column(language)];
+    return QString::fromUtf8(parts[0]) + device + QString::fromUtf8(parts[1]);
+}

@@ -1,0 +1,85 @@
+#include "audio/instr_list_model.h"
+
+#include "audio/channel_table.h"
+#include "sonteq.h"
+
+InstrListModel::InstrListModel(QObject* parent) : QAbstractListModel(parent) {
+    for (int i = 1; i <= kChannels; ++i) {
+        InstrListItem row;
+        row.no = i;
+        append(row);
+    }
+}
+
+void InstrListModel::append(const InstrListItem& item) {
+    const int at = static_cast<int>(items_.size());
+    beginInsertRows(QModelIndex(), at, at);
+    items_.push_back(item);
+    endInsertRows();
+}
+
+void InstrListModel::refresh() {
+    beginResetModel();
+    items_.clear();
+    endResetModel();
+    for (int i = 1; i <= kChannels; ++i) {
+        const ChannelProgramCell& cell = channelTable[0][static_cast<size_t>(i - 1)];
+        InstrListItem row;
+        row.no = i;
+        row.name = cell.name.trimmed();
+        row.volume = cell.volume;
+        row.reverb = cell.reverb;
+        row.muteState = SQ_GetChannelMute(i - 1, 0) == 0;
+        append(row);
+    }
+}
+
+void InstrListModel::setMuteState(int row, bool state) {
+    if (row < 0 || row >= static_cast<int>(items_.size())) return;
+    beginResetModel();
+    items_[static_cast<size_t>(row)].muteState = state;
+    endResetModel();
+}
+
+void InstrListModel::setAllMuteState(bool state) {
+    beginResetModel();
+    for (InstrListItem& row : items_) row.muteState = state;
+    endResetModel();
+}
+
+void InstrListModel::setVolume(int row, int value) {
+    if (row < 0 || row >= static_cast<int>(items_.size())) return;
+    beginResetModel();
+    items_[static_cast<size_t>(row)].volume = value;
+    endResetModel();
+}
+
+const InstrListItem* InstrListModel::item(int row) const {
+    if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
+    return &items_[static_cast<size_t>(row)];
+}
+
+int InstrListModel::volume(int row) const { return item(row) != nullptr ? item(row)->volume : 0; }
+int InstrListModel::reverb(int row) const { return item(row) != nullptr ? item(row)->reverb : 0; }
+
+int InstrListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant InstrListModel::data(const QModelIndex& index, int role) const {
+    const InstrListItem* row = item(index.row());
+    if (row == nullptr) return {};
+    switch (role) {
+        case NoRole: return row->no;
+        case NameRole: return row->name;
+        case VolumeRole: return row->volume;
+        case ReverbRole: return row->reverb;
+        case MuteStateRole: return row->muteState;
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> InstrListModel::roleNames() const {
+    return {{NoRole, "no"}, {NameRole, "name"}, {VolumeRole, "volume"}, {ReverbRole, "reverb"},
+            {MuteStateRole, "muteState"}};
+}

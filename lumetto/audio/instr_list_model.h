@@ -1,0 +1,44 @@
+// The mixer's sixteen rows (QML "instrumentModel"): channel number, instrument name, volume,
+// reverb and whether the channel is heard, for port 0 of the song.
+#ifndef LUMETTO_AUDIO_INSTR_LIST_MODEL_H
+#define LUMETTO_AUDIO_INSTR_LIST_MODEL_H
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+struct InstrListItem {
+    int no = 0;
+    QString name;
+    int volume = 0;
+    int reverb = 40;
+    bool muteState = true;  // true: audible
+};
+
+class InstrListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { NoRole = Qt::UserRole + 1, NameRole, VolumeRole, ReverbRole, MuteStateRole };
+
+    explicit InstrListModel(QObject* parent = nullptr);
+
+    // One reset that empties the list, then one insertion per row from channelTable port 0;
+    // muteState as the engine has it.
+    void refresh();
+    void setMuteState(int row, bool state);
+    void setAllMuteState(bool state);
+    void setVolume(int row, int value);
+    int volume(int row) const;
+    int reverb(int row) const;
+    const InstrListItem* item(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void append(const InstrListItem& item);
+    std::vector<InstrListItem> items_;
+};
+
+#endif

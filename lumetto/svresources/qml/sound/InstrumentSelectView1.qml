@@ -1,0 +1,28 @@
+// Instrument picker, first list: the families.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: view
+    signal chosen(int index)
+    x: 40; y: 40; width: 320; height: 520
+    modal: false
+    onVisibleChanged: if (visible) families.currentIndex = -1
+    contentItem: ListView {
+        id: families
+        clip: true
+        focus: true
+        model: instrumentFamilyModel
+        highlight: Rectangle { color: "#cce0ff" }
+        delegate: ItemDelegate {
+            width: families.width
+            text: model.name
+            onClicked: {
+                families.currentIndex = index
+                pstMgr.updateSubInstrListModel(index)
+                view.chosen(index)
+            }
+        }
+        Keys.onBackPressed: view.close()
+    }
+}

@@ -1,0 +1,29 @@
+// Instrument picker, second list: the instruments of the chosen family.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: view
+    signal chosen(int index)
+    signal back()
+    x: 370; y: 40; width: 320; height: 520
+    modal: false
+    onVisibleChanged: if (visible) subFamilies.currentIndex = -1
+    contentItem: ListView {
+        id: subFamilies
+        clip: true
+        focus: true
+        model: instrSubFamilyModel
+        highlight: Rectangle { color: "#cce0ff" }
+        delegate: ItemDelegate {
+            width: subFamilies.width
+            text: model.name
+            onClicked: {
+                subFamilies.currentIndex = index
+                pstMgr.updateInstrNameListModel(index)
+                view.chosen(index)
+            }
+        }
+        Keys.onBackPressed: { view.close(); view.back() }
+    }
+}

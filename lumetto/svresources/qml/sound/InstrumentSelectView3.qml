@@ -1,0 +1,25 @@
+// Instrument picker, third list: the sound library's instruments for that choice.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: view
+    signal chosen(int idx, string name)
+    signal back()
+    x: 700; y: 40; width: 320; height: 520
+    modal: false
+    onVisibleChanged: if (visible) names.currentIndex = -1
+    contentItem: ListView {
+        id: names
+        clip: true
+        focus: true
+        model: instrNameModel
+        highlight: Rectangle { color: "#cce0ff" }
+        delegate: ItemDelegate {
+            width: names.width
+            text: model.name
+            onClicked: view.chosen(model.idx, model.name)
+        }
+        Keys.onBackPressed: { view.close(); view.back() }
+    }
+}

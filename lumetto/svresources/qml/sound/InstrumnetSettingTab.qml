@@ -1,0 +1,50 @@
+// Instrument page: the channel list with its header and the instrument picker.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Item {
+    id: instrumentTab
+    property int currentRow: 0
+    // The settings page's tab that shows this list.
+    property int tabIndex: 4
+
+    Row {
+        id: header
+        x: 8; y: 6
+        spacing: 12
+        height: 36
+        CheckBox {
+            width: 70
+            text: "CH"
+            checked: true
+            onClicked: pstMgr.setAllMute(!checked)
+        }
+        Label { width: 260; text: "Instrument"; anchors.verticalCenter: parent.verticalCenter }
+        Label { width: 92; text: "Volume"; anchors.verticalCenter: parent.verticalCenter }
+        Label { width: 92; text: "Reverb"; anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    InstrumentListView {
+        id: channels
+        x: 8
+        anchors { top: header.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; leftMargin: 8 }
+        onOpenPicker: {
+            instrumentTab.currentRow = row
+            picker1.open()
+        }
+    }
+
+    InstrumentSelectView1 { id: picker1; onChosen: picker2.open() }
+    InstrumentSelectView2 { id: picker2; onChosen: picker3.open(); onBack: picker1.open() }
+    InstrumentSelectView3 {
+        id: picker3
+        onBack: picker2.open()
+        onChosen: {
+            picker1.close()
+            picker2.close()
+            picker3.close()
+            if (instrumentTab.tabIndex === 4)
+                pstMgr.changeChannelProgram(instrumentTab.currentRow, idx)
+        }
+    }
+}

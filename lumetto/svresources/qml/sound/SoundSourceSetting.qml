@@ -1,0 +1,88 @@
+// Sound source: the audio device and the sound library (general or high quality), with the
+// download progress of the high-quality library.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Column {
+    id: soundSource
+    spacing: 8
+    signal openWarning()
+    signal openDownloadQuestion()
+    property bool deviceGuard: false
+
+    Row {
+        spacing: 10
+        visible: Qt.platform.os !== "android"
+        Label { text: "Audio device"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        ComboBox {
+            id: deviceCombo
+            objectName: "deviceCombo"
+            width: 200
+            model: ["MME", "WASAPI", "ASIO (Dravik)"]
+            currentIndex: pstMgr.getAudioType()
+            onCurrentIndexChanged: {
+                if (soundSource.deviceGuard || currentIndex < 0 || currentIndex > 2)
+                    return
+                if (currentIndex === pstMgr.getAudioType())
+                    return
+                var answer = pstMgr.setAudioDeviceFromIdx(currentIndex)
+                if (answer !== currentIndex) {
+                    soundSource.deviceGuard = true
+                    currentIndex = answer
+                    soundSource.deviceGuard = false
+                }
+            }
+        }
+        Button { text: "Install ASIO driver"; onClicked: pstMgr.setupBrannick() }
+    }
+
+    Row {
+        spacing: 10
+        Label { text: "Sound library"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        RadioButton {
+            id: highSound
+            objectName: "highSound"
+            text: "High quality"
+            checkable: false
+            checked: pstMgr.isHalvorn()
+            onClicked: {
+                if (pstMgr.isSoundDownloading()) {
+                    checked = false
+                    generalSound.checked = true
+                    soundSource.openWarning()
+                } else if (pstMgr.isHighSoundInstall()) {
+                    checked = true
+                    generalSound.checked = false
+                    pstMgr.onHighSoundSelected()
+                } else {
+                    checked = false
+                    generalSound.checked = true
+                    soundSource.openDownloadQuestion()
+                }
+            }
+        }
+        RadioButton {
+            id: generalSound
+            objectName: "generalSound"
+            text: "General"
+            checkable: false
+            checked: !pstMgr.isHalvorn()
+            onClicked: checked = true
+            onCheckedChanged: {
+                if (checked) {
+                    highSound.checked = false
+                    pstMgr.onGeneralSoundSelected()
+                }
+            }
+        }
+    }
+
+    Row {
+        spacing: 10
+        Label { text: "Download"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        Label { id: txtDownLoadLog; objectName: "txtDownLoadLog"; width: 200; anchors.verticalCenter: parent.verticalCenter }
+        ProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    Component.onCompleted: pstMgr.setSoundDownloadProgBar(progressbar, txtDownLoadLog, highSound, generalSound)
+}
