@@ -1,9 +1,11 @@
-// The score area as the program shows it, a seek slider and the staff settings.
-// lmqml viewer.qml --window --midi SONG.mid [--grab OUT.png]
+// The score area as the program shows it, a seek slider, play controls, the staff settings
+// and the sound pages.
+// lmqml viewer.qml --window --midi SONG.mid [--grab OUT.png [--page volume|instruments|picker]]
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import qmlStaffBoard 1.0
+import "qrc:/svresources/qml/sound"
 
 Window {
     id: root
@@ -11,6 +13,15 @@ Window {
     height: 800
     visible: true
     title: "Lumetto"
+
+    // sound: notices and close requests from the manager
+    property string noticeString: ""
+    property int mustNotice: 0
+    property int mustClose: 0
+    property int songEndMs: 0
+    property bool playing: false
+    onMustNoticeChanged: if (mustNotice !== 0) { noticeLabel.text = noticeString; noticePopup.open() }
+    onMustCloseChanged: if (mustClose !== 0) warningDlg.open()
 
     Item {
         id: scoreArea
@@ -36,8 +47,18 @@ Window {
         to: 1000
         stepSize: 1
         signal seeked(int value)
-        onMoved: seeked(Math.round(value))
+        onMoved: {
+            seeked(Math.round(value))
+            if (root.songEndMs > 0) probe.seek(Math.round(value * root.songEndMs / 1000))
+        }
         Component.onCompleted: pstMgr.setTimeSeekBar(seekBar)
+    }
+
+    Connections {
+        target: probe
+        function onTimeUpdated(ms) {
+            if (root.songEndMs > 0 && !seekBar.pressed) seekBar.value = Math.min(1000, ms * 1000 / root.songEndMs)
+        }
     }
 
     Row {
@@ -45,6 +66,14 @@ Window {
         anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
         spacing: 12
 
+        Button {
+            text: root.playing ? "Pause" : "Play"
+            onClicked: {
+                if (root.playing) probe.pause(); else probe.play()
+                root.playing = !root.playing
+            }
+        }
+        Button { text: "Sound"; onClicked: soundDrawer.open() }
         Label { text: "Notes"; anchors.verticalCenter: parent.verticalCenter }
         SpinBox {
             from: 1; to: 100; value: pstMgr.getStaffNoteSize()
@@ -78,9 +107,44 @@ Window {
         }
     }
 
+    Drawer {
+        id: soundDrawer
+        width: 760
+        height: root.height
+        edge: Qt.RightEdge
+        TabBar {
+            id: soundTabs
+            width: parent.width
+            TabButton { text: "Volume" }
+            TabButton { text: "Instruments" }
+        }
+        VolumeSettingTab {
+            id: volumeTab
+            visible: soundTabs.currentIndex === 0
+            anchors { top: soundTabs.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            onOpenWarning: warningDlg.open()
+            onOpenDownloadQuestion: highSoundDlg.open()
+        }
+        InstrumnetSettingTab {
+            id: instrumentTab
+            visible: soundTabs.currentIndex === 1
+            anchors { top: soundTabs.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        }
+    }
+
+    Popup {
+        id: noticePopup
+        x: (root.width - width) / 2; y: 40
+        padding: 14
+        Label { id: noticeLabel }
+        Timer { running: noticePopup.visible; interval: 2500; onTriggered: noticePopup.close() }
+    }
+    WarningDlg { id: warningDlg; parent: Overlay.overlay }
+    HighSoundDlg { id: highSoundDlg; parent: Overlay.overlay }
+
     Timer {
         id: grabTimer
-        interval: 700
+        interval: probe.arg("page") !== "" ? 1500 : 700
         onTriggered: {
             probe.out("grabbed", probe.grabWindow(probe.arg("grab")))
             probe.out("view", probe.view())
@@ -88,14 +152,35 @@ Window {
         }
     }
 
+    Timer {
+        id: pageTimer
+        interval: 300
+        onTriggered: {
+            var page = probe.arg("page")
+            soundDrawer.open()
+            soundTabs.currentIndex = page === "volume" ? 0 : 1
+            if (page === "picker") {
+                instrumentTab.currentRow = 0
+                pstMgr.updateSubInstrListModel(5)
+                pstMgr.updateInstrNameListModel(0)
+                instrumentTab.openPickers()
+            }
+        }
+    }
+
     Component.onCompleted: {
+        pstMgr.setMainObject(root)
         var midi = probe.arg("midi")
         if (midi !== "") {
             var opened = probe.openSong(midi)
             probe.out("opened", opened)
-            if (opened)
+            if (opened) {
                 root.title = "Lumetto - " + pstMgr.getCurSongTitle()
+                root.songEndMs = probe.view().songEndMs
+            }
         }
+        if (probe.arg("page") !== "")
+            pageTimer.start()
         if (probe.arg("grab") !== "")
             grabTimer.start()
     }

@@ -5,7 +5,7 @@ import QtQuick.Controls 2.15
 Popup {
     id: view
     signal chosen(int index)
-    x: 40; y: 40; width: 320; height: 520
+    x: 8; y: 40; width: 240; height: 520
     modal: false
     onVisibleChanged: if (visible) families.currentIndex = -1
     contentItem: ListView {

@@ -6,7 +6,7 @@ Popup {
     id: view
     signal chosen(int index)
     signal back()
-    x: 370; y: 40; width: 320; height: 520
+    x: 256; y: 40; width: 240; height: 520
     modal: false
     onVisibleChanged: if (visible) subFamilies.currentIndex = -1
     contentItem: ListView {

@@ -6,7 +6,7 @@ Popup {
     id: view
     signal chosen(int idx, string name)
     signal back()
-    x: 700; y: 40; width: 320; height: 520
+    x: 504; y: 40; width: 240; height: 520
     modal: false
     onVisibleChanged: if (visible) names.currentIndex = -1
     contentItem: ListView {

@@ -8,6 +8,13 @@ Item {
     // The settings page's tab that shows this list.
     property int tabIndex: 4
 
+    // Opens the three picker lists as they stand.
+    function openPickers() {
+        picker1.open()
+        picker2.open()
+        picker3.open()
+    }
+
     Row {
         id: header
         x: 8; y: 6

@@ -9,6 +9,8 @@ Column {
     signal openWarning()
     signal openDownloadQuestion()
     property bool deviceGuard: false
+    // The library buttons act only on the user's changes, not on their first values.
+    property bool ready: false
 
     Row {
         spacing: 10
@@ -69,7 +71,7 @@ Column {
             checked: !pstMgr.isHalvorn()
             onClicked: checked = true
             onCheckedChanged: {
-                if (checked) {
+                if (checked && soundSource.ready) {
                     highSound.checked = false
                     pstMgr.onGeneralSoundSelected()
                 }
@@ -84,5 +86,8 @@ Column {
         ProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
     }
 
-    Component.onCompleted: pstMgr.setSoundDownloadProgBar(progressbar, txtDownLoadLog, highSound, generalSound)
+    Component.onCompleted: {
+        pstMgr.setSoundDownloadProgBar(progressbar, txtDownLoadLog, highSound, generalSound)
+        ready = true
+    }
 }
