@@ -91,7 +91,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    testsupport::FakeMeasurer measurer_;
+    testsupport::FakeMeasurer measurer_{testsupport::MeasureLog::kNone};
     bool ok_ = false;
 };
 
