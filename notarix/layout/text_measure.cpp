@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "layout/note_item_list.h"
 #include "midi/text_encoding.h"
@@ -73,30 +74,30 @@ int LookUpFontId(const std::string& face, const notarix::ViewSettings& settings)
     return kUnknownFaceId;
 }
 
-// Ids already worked out, valid while the chord and lyric faces stay the same.
+// Ids already worked out, valid while the chord and lyric faces stay the same; one per thread,
+// so that the lookup on every measured glyph takes no lock and builds no string.
 struct FontIdMemo {
-    std::mutex mutex;
     std::string chordFace;
     std::string lyricFace;
-    std::map<std::string, int> ids;
+    std::vector<std::pair<std::string, int>> ids;
 };
 
 }  // namespace
 
 int FontIdForFace(const char* face, const notarix::ViewSettings& settings) {
-    static FontIdMemo memo;
-    const std::string key = face ? face : "";
-    std::lock_guard<std::mutex> guard(memo.mutex);
+    thread_local FontIdMemo memo;
+    if (face == nullptr) face = "";
     if (memo.chordFace != settings.chordFontFace || memo.lyricFace != settings.lyricFontFace) {
         memo.ids.clear();
         memo.chordFace = settings.chordFontFace;
         memo.lyricFace = settings.lyricFontFace;
     }
-    auto found = memo.ids.find(key);
-    if (found != memo.ids.end()) return found->second;
+    for (const auto& [known, id] : memo.ids)
+        if (std::strcmp(known.c_str(), face) == 0) return id;
+    const std::string key = face;
     const int id = LookUpFontId(key, settings);
     if (memo.ids.size() >= kMaxMemoFaces) memo.ids.clear();
-    memo.ids.emplace(key, id);
+    memo.ids.emplace_back(key, id);
     return id;
 }
 
