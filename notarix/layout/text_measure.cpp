@@ -107,6 +107,21 @@ void ClearGlyphSizeCache() {
     cache.sizes.clear();
 }
 
+int NoteItemList::FaceId(const LOGFONTA& font) const {
+    const notarix::ViewSettings& view = View();
+    FaceIdMemo& memo = faceIdMemo;
+    if (memo.id >= 0 && std::memcmp(memo.face, font.faceName, sizeof memo.face) == 0 &&
+        memo.chordFace == view.chordFontFace && memo.lyricFace == view.lyricFontFace)
+        return memo.id;
+    char face[sizeof font.faceName + 1] = {};
+    std::memcpy(face, font.faceName, sizeof font.faceName);
+    memo.id = FontIdForFace(face, view);
+    std::memcpy(memo.face, font.faceName, sizeof memo.face);
+    memo.chordFace = view.chordFontFace;
+    memo.lyricFace = view.lyricFontFace;
+    return memo.id;
+}
+
 void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
     int id = 0, points = 0, bits = 0;
     const LOGFONTA* logFont = font ? font->Font() : nullptr;
@@ -114,9 +129,7 @@ void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
         const int64_t height = logFont->height;
         points = static_cast<int>(std::min<int64_t>(std::llabs(height), INT32_MAX));
         bits = (logFont->weight == kBoldWeight ? 1 : 0) + (logFont->italic != 0 ? 2 : 0);
-        char face[sizeof logFont->faceName + 1] = {};
-        std::memcpy(face, logFont->faceName, sizeof logFont->faceName);
-        id = FontIdForFace(face, View());
+        id = FaceId(*logFont);
     }
     if (fontId) *fontId = id;
     if (size) *size = points;
