@@ -1,7 +1,10 @@
 // Loading, laying out and rendering every page of a song through the C interface.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,17 @@
 #include "tests/support/piano_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
+
+// Every allocation through operator new, counted to report allocations per round.
+std::atomic<long long> g_allocations{0};
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,7 +105,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    testsupport::FakeMeasurer measurer_;
+    testsupport::FakeMeasurer measurer_{testsupport::MeasureLog::kNone};
     bool ok_ = false;
 };
 
@@ -119,7 +133,10 @@ void Run(benchmark::State& state, const std::string& file) {
     const std::u16string path = Utf8ToUtf16String(file.c_str());
     std::vector<NoteItem> buffer;
     int measures = 0;
+    const long long allocationsBefore = g_allocations.load();
     for (auto _ : state) measures = RenderSong(path, buffer);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - allocationsBefore),
+                                                  benchmark::Counter::kAvgIterations);
     state.counters["measures"] = measures;
     state.counters["per_measure"] =
         benchmark::Counter(measures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "layout/text_measure.h"
@@ -106,7 +107,18 @@ private:
     void SetPenFields(NoteItem& item) const;
     void AddDash(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
+    // The last face's id with the chord and lyric faces it was worked out for: a list is drawn
+    // by one thread, which measures in the same face many times in a row.
+    struct FaceIdMemo {
+        char face[sizeof LOGFONTA::faceName] = {};
+        std::string chordFace;
+        std::string lyricFace;
+        int id = -1;
+    };
+    int FaceId(const LOGFONTA& font) const;
+
     std::vector<NoteItem> items;
+    mutable FaceIdMemo faceIdMemo;
     std::unique_ptr<int32_t[]> areaResult;
     std::unique_ptr<int32_t[]> rangeResult;
     Sync::CriticalSection lock;

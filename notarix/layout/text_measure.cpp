@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "layout/note_item_list.h"
 #include "midi/text_encoding.h"
@@ -73,30 +74,30 @@ int LookUpFontId(const std::string& face, const notarix::ViewSettings& settings)
     return kUnknownFaceId;
 }
 
-// Ids already worked out, valid while the chord and lyric faces stay the same.
+// Ids already worked out, valid while the chord and lyric faces stay the same; one per thread,
+// so that the lookup on every measured glyph takes no lock and builds no string.
 struct FontIdMemo {
-    std::mutex mutex;
     std::string chordFace;
     std::string lyricFace;
-    std::map<std::string, int> ids;
+    std::vector<std::pair<std::string, int>> ids;
 };
 
 }  // namespace
 
 int FontIdForFace(const char* face, const notarix::ViewSettings& settings) {
-    static FontIdMemo memo;
-    const std::string key = face ? face : "";
-    std::lock_guard<std::mutex> guard(memo.mutex);
+    thread_local FontIdMemo memo;
+    if (face == nullptr) face = "";
     if (memo.chordFace != settings.chordFontFace || memo.lyricFace != settings.lyricFontFace) {
         memo.ids.clear();
         memo.chordFace = settings.chordFontFace;
         memo.lyricFace = settings.lyricFontFace;
     }
-    auto found = memo.ids.find(key);
-    if (found != memo.ids.end()) return found->second;
+    for (const auto& [known, id] : memo.ids)
+        if (std::strcmp(known.c_str(), face) == 0) return id;
+    const std::string key = face;
     const int id = LookUpFontId(key, settings);
     if (memo.ids.size() >= kMaxMemoFaces) memo.ids.clear();
-    memo.ids.emplace(key, id);
+    memo.ids.emplace_back(key, id);
     return id;
 }
 
@@ -106,6 +107,21 @@ void ClearGlyphSizeCache() {
     cache.sizes.clear();
 }
 
+int NoteItemList::FaceId(const LOGFONTA& font) const {
+    const notarix::ViewSettings& view = View();
+    FaceIdMemo& memo = faceIdMemo;
+    if (memo.id >= 0 && std::memcmp(memo.face, font.faceName, sizeof memo.face) == 0 &&
+        memo.chordFace == view.chordFontFace && memo.lyricFace == view.lyricFontFace)
+        return memo.id;
+    char face[sizeof font.faceName + 1] = {};
+    std::memcpy(face, font.faceName, sizeof font.faceName);
+    memo.id = FontIdForFace(face, view);
+    std::memcpy(memo.face, font.faceName, sizeof memo.face);
+    memo.chordFace = view.chordFontFace;
+    memo.lyricFace = view.lyricFontFace;
+    return memo.id;
+}
+
 void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
     int id = 0, points = 0, bits = 0;
     const LOGFONTA* logFont = font ? font->Font() : nullptr;
@@ -113,9 +129,7 @@ void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
         const int64_t height = logFont->height;
         points = static_cast<int>(std::min<int64_t>(std::llabs(height), INT32_MAX));
         bits = (logFont->weight == kBoldWeight ? 1 : 0) + (logFont->italic != 0 ? 2 : 0);
-        char face[sizeof logFont->faceName + 1] = {};
-        std::memcpy(face, logFont->faceName, sizeof logFont->faceName);
-        id = FontIdForFace(face, View());
+        id = FaceId(*logFont);
     }
     if (fontId) *fontId = id;
     if (size) *size = points;

@@ -148,7 +148,7 @@ void CMidiEvent::Unlink() {
 }
 
 CMidiMessageEvent::CMidiMessageEvent(uint32_t delta, uint8_t status)
-    : CMidiEvent(delta, status), dataCount(ChannelMessageDataCount(status)) {}
+    : CMidiEvent(Class::kMessage, delta, status), dataCount(ChannelMessageDataCount(status)) {}
 
 bool CMidiMessageEvent::UsesRunningStatus() const {
     if (prev == nullptr || prev->status != status) return false;

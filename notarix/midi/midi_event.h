@@ -48,7 +48,10 @@ class CMidiSysexEvent;
 
 class CMidiEvent : public CMidiObject {
 public:
-    CMidiEvent(uint32_t delta, uint8_t status) : deltaTicks(delta), status(status) {}
+    // The class an event is made as; the As* casts read it instead of asking the type system.
+    enum class Class : uint8_t { kMessage, kMeta, kSysex, kListHead };
+
+    CMidiEvent(Class made, uint32_t delta, uint8_t status) : deltaTicks(delta), status(status), class_(made) {}
     CMidiEvent(const CMidiEvent&) = delete;
     CMidiEvent& operator=(const CMidiEvent&) = delete;
 
@@ -91,9 +94,11 @@ public:
     int32_t trackNumber = 0;
     uint8_t port = 0;
 
+private:
+    const Class class_;
 };
 
-class CMidiMessageEvent : public CMidiEvent {
+class CMidiMessageEvent final : public CMidiEvent {
 public:
     CMidiMessageEvent(uint32_t delta, uint8_t status);
 
@@ -116,9 +121,9 @@ public:
     int32_t dataCount = 0;
 };
 
-class CMidiMetaEvent : public CMidiEvent {
+class CMidiMetaEvent final : public CMidiEvent {
 public:
-    explicit CMidiMetaEvent(uint32_t delta, uint8_t status = 0xFF) : CMidiEvent(delta, status) {}
+    explicit CMidiMetaEvent(uint32_t delta, uint8_t status = 0xFF) : CMidiEvent(Class::kMeta, delta, status) {}
 
     bool Read(MidiArchive* archive, uint32_t* consumed) override;
     bool Write(MidiArchive* archive) override;
@@ -137,9 +142,9 @@ public:
     std::vector<uint8_t> data;
 };
 
-class CMidiSysexEvent : public CMidiEvent {
+class CMidiSysexEvent final : public CMidiEvent {
 public:
-    CMidiSysexEvent(uint32_t delta, uint8_t status) : CMidiEvent(delta, status) {}
+    CMidiSysexEvent(uint32_t delta, uint8_t status) : CMidiEvent(Class::kSysex, delta, status) {}
 
     bool Read(MidiArchive* archive, uint32_t* consumed) override;
     bool Write(MidiArchive* archive) override;
@@ -154,9 +159,9 @@ public:
 };
 
 // Head of a track's event list; its next event is the first of the track.
-class CMidiEventList : public CMidiEvent {
+class CMidiEventList final : public CMidiEvent {
 public:
-    CMidiEventList() : CMidiEvent(0, 0) {}
+    CMidiEventList() : CMidiEvent(Class::kListHead, 0, 0) {}
 
     bool Read(MidiArchive*, uint32_t* consumed) override;
     bool Write(MidiArchive*) override { return false; }
@@ -166,12 +171,22 @@ public:
     void FillData(CMidiData* data) const override { data->kind = CMidiData::kListHead; }
 };
 
-inline CMidiMessageEvent* CMidiEvent::AsMessage() { return dynamic_cast<CMidiMessageEvent*>(this); }
-inline const CMidiMessageEvent* CMidiEvent::AsMessage() const { return dynamic_cast<const CMidiMessageEvent*>(this); }
-inline CMidiMetaEvent* CMidiEvent::AsMeta() { return dynamic_cast<CMidiMetaEvent*>(this); }
-inline const CMidiMetaEvent* CMidiEvent::AsMeta() const { return dynamic_cast<const CMidiMetaEvent*>(this); }
-inline CMidiSysexEvent* CMidiEvent::AsSysex() { return dynamic_cast<CMidiSysexEvent*>(this); }
-inline const CMidiSysexEvent* CMidiEvent::AsSysex() const { return dynamic_cast<const CMidiSysexEvent*>(this); }
+inline CMidiMessageEvent* CMidiEvent::AsMessage() {
+    return class_ == Class::kMessage ? static_cast<CMidiMessageEvent*>(this) : nullptr;
+}
+inline const CMidiMessageEvent* CMidiEvent::AsMessage() const {
+    return class_ == Class::kMessage ? static_cast<const CMidiMessageEvent*>(this) : nullptr;
+}
+inline CMidiMetaEvent* CMidiEvent::AsMeta() { return class_ == Class::kMeta ? static_cast<CMidiMetaEvent*>(this) : nullptr; }
+inline const CMidiMetaEvent* CMidiEvent::AsMeta() const {
+    return class_ == Class::kMeta ? static_cast<const CMidiMetaEvent*>(this) : nullptr;
+}
+inline CMidiSysexEvent* CMidiEvent::AsSysex() {
+    return class_ == Class::kSysex ? static_cast<CMidiSysexEvent*>(this) : nullptr;
+}
+inline const CMidiSysexEvent* CMidiEvent::AsSysex() const {
+    return class_ == Class::kSysex ? static_cast<const CMidiSysexEvent*>(this) : nullptr;
+}
 
 // Row of the channel-message table for a status byte (below 0x80 gives row 0).
 int ChannelMessageRow(uint8_t status);

@@ -1,5 +1,7 @@
 #include "tests/support/fake_measurer.h"
 
+#include <string_view>
+
 #include "engine/settings.h"
 #include "layout/text_measure.h"
 
@@ -9,6 +11,7 @@ namespace {
 struct FakeState {
     FakeMeasurerSizes sizes;
     std::vector<MeasureCall> calls;
+    bool keepCalls = true;
 };
 
 FakeState& State() {
@@ -20,20 +23,21 @@ FakeState& State() {
 
 int FakeMeasure(const char16_t* text, int size, int fontId, int style, int* width, int* height) {
     FakeState& state = State();
-    std::u16string copy = text ? std::u16string(text) : std::u16string();
-    state.calls.push_back({copy, size, fontId, style});
+    const std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
+    if (state.keepCalls) state.calls.push_back({std::u16string(view), size, fontId, style});
     if (fontId == 0) {
         *width = state.sizes.glyphWidth;
         *height = state.sizes.glyphHeight;
     } else {
-        *width = state.sizes.unitWidth * static_cast<int>(copy.size());
+        *width = state.sizes.unitWidth * static_cast<int>(view.size());
         *height = state.sizes.textHeight;
     }
     return 1;
 }
 
-FakeMeasurer::FakeMeasurer() : previous_(notarix::Settings().textMeasureCallback) {
+FakeMeasurer::FakeMeasurer(MeasureLog log) : previous_(notarix::Settings().textMeasureCallback) {
     State() = FakeState();
+    State().keepCalls = log == MeasureLog::kKeep;
     ClearGlyphSizeCache();
     notarix::Settings().textMeasureCallback = &FakeMeasure;
 }

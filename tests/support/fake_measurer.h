@@ -26,11 +26,14 @@ struct MeasureCall {
 // The measurer itself; reads the sizes of the installed FakeMeasurer.
 int FakeMeasure(const char16_t* text, int size, int fontId, int style, int* width, int* height);
 
+// Whether FakeMeasure keeps each call (tests read them) or only answers (benchmarks).
+enum class MeasureLog { kKeep, kNone };
+
 // Installs FakeMeasure as the process-wide callback with fresh sizes, an empty call log and an
 // empty glyph cache; puts the previous callback back when it ends.
 class FakeMeasurer {
 public:
-    FakeMeasurer();
+    explicit FakeMeasurer(MeasureLog log = MeasureLog::kKeep);
     ~FakeMeasurer();
     FakeMeasurer(const FakeMeasurer&) = delete;
     FakeMeasurer& operator=(const FakeMeasurer&) = delete;
