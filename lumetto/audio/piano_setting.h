@@ -1,0 +1,33 @@
+// Process-wide settings of the on-screen keyboard: note names, visibility, the keyboard's
+// instrument (also the right-hand part's) and its volume in twentieths (20 is unity gain).
+#ifndef LUMETTO_AUDIO_PIANO_SETTING_H
+#define LUMETTO_AUDIO_PIANO_SETTING_H
+
+class PianoSetting {
+public:
+    static PianoSetting* instance();
+
+    void setNoteNameVisible(bool p_flag) { mNoteNameVisible = p_flag; }
+    bool noteNameVisible() const { return mNoteNameVisible; }
+    void setKeyboardVisible(bool p_flag) { mKeyboardVisible = p_flag; }
+    bool keyboardVisible() const { return mKeyboardVisible; }
+
+    // 0 the default piano, n > 0 the sound library's instrument n - 1.
+    void setInstrumentNo(int p_no);
+    int instrumentNo() const { return mInstrumentNo; }
+
+    void setVolume(int p_volume, bool p_noApply);
+    int volume() const { return mVolume; }
+
+private:
+    PianoSetting() = default;
+    PianoSetting(const PianoSetting&) = delete;
+    PianoSetting& operator=(const PianoSetting&) = delete;
+
+    bool mNoteNameVisible = false;
+    int mInstrumentNo = 0;
+    bool mKeyboardVisible = false;
+    int mVolume = 20;
+};
+
+#endif
