@@ -53,6 +53,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 }
 
 PstMgr::~PstMgr() {
+    closeMidiInputs();
     if (eventReceiver == this) eventReceiver = nullptr;
     if (staffImage_ != nullptr) staffImage_->setStaffView(nullptr);
     delete staffView_;
