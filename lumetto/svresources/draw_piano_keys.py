@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the on-screen keyboard's key pictures: eight white and black shapes, at rest and pressed.
+"""Draws the on-screen keyboard's key pictures: eight white and black shapes, at rest and pressed
+(pressed keys in a light blue, so that the keys a player holds stand out).
 
 White keys are 186 x 696 with transparent notches where the black neighbours sit; black keys are
 207 x 465, the body (inset 22 px, 18 px from the top, 133 x 440) with a soft shadow around it.
@@ -53,13 +54,13 @@ def white_key(notches, pressed):
     if right:
         draw.rectangle([w - 1 - right - gap, 0, w - 1, notch], fill=0)
     if pressed:
-        body = vertical_gradient((w, h), (196, 196, 190), (232, 232, 226))
+        body = vertical_gradient((w, h), (168, 190, 226), (196, 214, 240))
     else:
         body = vertical_gradient((w, h), (236, 236, 230), (255, 255, 252))
     shade = ImageDraw.Draw(body)
     # A darker lip at the front edge; a pressed key shows less of it.
     lip = (30 if pressed else 60) * SCALE
-    shade.rectangle([0, h - lip, w, h], fill=(210, 210, 204, 255) if not pressed else (180, 180, 174, 255))
+    shade.rectangle([0, h - lip, w, h], fill=(210, 210, 204, 255) if not pressed else (150, 170, 206, 255))
     shade.line([(gap, 0), (gap, h)], fill=(170, 170, 165, 255), width=SCALE)
     shade.line([(w - 1 - gap, 0), (w - 1 - gap, h)], fill=(150, 150, 145, 255), width=SCALE)
     key = Image.new("RGBA", (w, h), (0, 0, 0, 0))
@@ -80,13 +81,13 @@ def black_key(pressed):
     mask = Image.new("L", (w, h), 0)
     ImageDraw.Draw(mask).rounded_rectangle([left, 0, left + bw, top + bh], radius=6 * SCALE, fill=255)
     if pressed:
-        body = vertical_gradient((w, h), (40, 40, 46), (78, 78, 86))
+        body = vertical_gradient((w, h), (44, 60, 96), (80, 100, 140))
     else:
         body = vertical_gradient((w, h), (12, 12, 14), (40, 40, 44))
     draw = ImageDraw.Draw(body)
     # The sloped front of the key, lighter; shorter when pressed.
     front = (22 if pressed else 44) * SCALE
-    draw.rectangle([0, top + bh - front, w, top + bh], fill=(92, 92, 98, 255) if pressed else (70, 70, 76, 255))
+    draw.rectangle([0, top + bh - front, w, top + bh], fill=(104, 124, 164, 255) if pressed else (70, 70, 76, 255))
     draw.line([(left + 8 * SCALE, top), (left + 8 * SCALE, top + bh - front)], fill=(90, 90, 96, 255),
               width=2 * SCALE)
     image.paste(body, (0, 0), mask)

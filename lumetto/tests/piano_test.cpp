@@ -25,7 +25,7 @@ constexpr int kBodyY = 120;  // below the black keys, above the front lip
 QVector<int> msg(int status, int d1, int d2) { return {status, d1, d2, 128}; }
 
 bool isRestWhite(const QColor& c) { return c.red() > 232 && c.green() > 232; }
-bool isPressedWhite(const QColor& c) { return c.red() > 190 && c.red() < 230 && qAbs(c.red() - c.green()) < 8; }
+bool isPressedWhite(const QColor& c) { return c.blue() > 220 && c.blue() - c.red() > 20; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQuickWindow>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 
+#include "midiin_virtual.h"
 #include "shell/pstmgr.h"
+#include "views/piano.h"
 #include "views/score_song.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -38,6 +41,10 @@ bool Probe::openSong(const QString& path, const QString& title) {
     if (!openSongInView(*mgr_->staffView(), mgr_->staffImage(), path, &leadIn)) return false;
     mgr_->setOpenSong(path, title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
     mgr_->setCurrentTime(0);
+    if (Piano* piano = Piano::instance()) {
+        piano->loadMelodyNotes();
+        piano->setPlayTime(0);
+    }
     return true;
 }
 
@@ -45,6 +52,10 @@ bool Probe::timeUpdate(int ms) {
     StaffView& view = *mgr_->staffView();
     if (ms < 0 || !mgr_->isMidiOpened()) return false;
     mgr_->setCurrentTime(std::min(ms, view.songEndMs));
+    if (Piano* piano = Piano::instance()) {
+        piano->setPlayTime(mgr_->currentTime());
+        if (piano->highLightMelody()) piano->updateMelodyHighlight(mgr_->currentTime(), 0);
+    }
     return followTimeInView(view, mgr_->staffImage(), ms);
 }
 
@@ -100,4 +111,34 @@ bool Probe::grabWindow(const QString& path) const {
         if (auto* quick = qobject_cast<QQuickWindow*>(window)) return quick->grabWindow().save(path, "PNG");
     }
     return false;
+}
+
+bool Probe::virtualMidi(const QString& name) { return midiInVirtualCreate(name.toUtf8().constData()) == 0; }
+
+int Probe::sendMidi(const QString& name, int status, int d1, int d2) {
+    const int reached = midiInVirtualSend(name.toUtf8().constData(), static_cast<uint8_t>(status),
+                                          static_cast<uint8_t>(d1), static_cast<uint8_t>(d2));
+    midiInVirtualWaitIdle();
+    if (Piano* piano = Piano::instance()) QCoreApplication::sendPostedEvents(piano);
+    return reached;
+}
+
+bool Probe::unplugMidi(const QString& name) { return midiInVirtualUnplug(name.toUtf8().constData()) == 0; }
+
+QVariantList Probe::litKeys() const {
+    QVariantList keys;
+    if (Piano* piano = Piano::instance())
+        for (int k : piano->pressedKeys()) keys.append(k);
+    return keys;
+}
+
+bool Probe::grabKeyboard(const QString& path) const {
+    Piano* piano = Piano::instance();
+    if (piano == nullptr || piano->width() <= 0 || piano->height() <= 0) return false;
+    // A paint rebuilds the overlay.
+    QImage scratch(static_cast<int>(piano->width()), static_cast<int>(piano->height()), QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    piano->paint(&painter);
+    painter.end();
+    return piano->overlayImage() != nullptr && piano->overlayImage()->save(path, "PNG");
 }

@@ -3,17 +3,18 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import qmlColorComponents 1.0
 
-Rectangle {
+Item {
     id: picker
     property alias color: components.color
     property string title: ""
+    property bool forLeftHand: false
     signal accepted(string name)
     width: 300
-    height: 236
-    color: "#3a3a3a"
-    radius: 6
+    height: 290
 
     ColorComponents { id: components }
+
+    Rectangle { anchors.fill: parent; color: "#3a3a3a"; radius: 6 }
 
     Column {
         anchors { fill: parent; margins: 10 }

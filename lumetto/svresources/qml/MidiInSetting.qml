@@ -9,7 +9,6 @@ Rectangle {
 
     function refresh() {
         pstMgr.refreshMidiInList()
-        notice.visible = pstMgr.getMidiInDeviceCount() === 0
     }
 
     onVisibleChanged: if (visible) refresh()
@@ -27,7 +26,8 @@ Rectangle {
 
         Label {
             id: notice
-            visible: false
+            // Follows the list, which a scan finding nothing leaves as it was.
+            visible: deviceList.count === 0
             color: "#ffb0a0"
             text: midiInPage.noDeviceText
             wrapMode: Text.WordWrap
