@@ -8,6 +8,7 @@ PACKAGES=(
   qml-module-qtquick-controls2 qml-module-qttest xvfb
   python3-mido openttd-openmsx
   libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
+  libasound2-dev
 )
 
 ensure_packages() {

@@ -40,3 +40,13 @@ QColor colorFromArgb(unsigned value) {
     if (value > 0xFFFFFF) return QColor::fromRgba(value);
     return QColor::fromRgb(value);
 }
+
+QString safeFileName(QString name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
+        out.append(QStringLiteral("\\/:*?\"<>|").contains(c) ? QChar('_') : c);
+    }
+    return out;
+}

@@ -29,4 +29,7 @@ QColor colorFromColorRef(int value);
 // Above 0xFFFFFF 0xAARRGGBB; up to it opaque 0x00RRGGBB.
 QColor colorFromArgb(unsigned value);
 
+// Each of \ / : * ? " < > | becomes an underscore; control characters are left out.
+QString safeFileName(QString name);
+
 #endif

@@ -8,6 +8,8 @@
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "shell/pstmgr.h"
+#include "views/color_components.h"
+#include "views/piano.h"
 #include "views/staff_image.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     appFolderPath = resolveAppFolder();
     primaryScreenSize = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->size() : QSize();
     qmlRegisterType<StaffImage>("qmlStaffBoard", 1, 0, "StaffImage");
+    qmlRegisterType<Piano>("qmlPianoBoard", 1, 0, "Piano");
+    qmlRegisterType<ColorComponents>("qmlColorComponents", 1, 0, "ColorComponents");
     int result = 0;
     {
         PstMgr pstMgr;
@@ -24,6 +28,10 @@ int main(int argc, char** argv) {
         engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
         pstMgr.setMainObject(engine.rootObjects().first());
+        engine.rootContext()->setContextProperty("midiInModel", pstMgr.midiInModel());
+        engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
+        if (engine.rootObjects().isEmpty()) return 1;
+        pstMgr.setQmlRoot(engine.rootObjects().first());
         result = app.exec();
     }
     NX_Terminate();

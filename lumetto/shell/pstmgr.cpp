@@ -60,6 +60,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 }
 
 PstMgr::~PstMgr() {
+    closeMidiInputs();
     if (eventReceiver == this) eventReceiver = nullptr;
     setEngineReceiver(false);
     SQ_NotifyMidiInMsg(2, 0);

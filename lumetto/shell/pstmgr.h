@@ -10,11 +10,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "audio/instr_list_model.h"
 #include "audio/instrument_models.h"
 #include "audio/sound_download.h"
 #include "sonteq.h"
+#include "views/midi_in_mme.h"
+#include "views/midi_in_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
@@ -84,6 +88,37 @@ public:
     Q_INVOKABLE void partTypeChanged(int p_type);
     Q_INVOKABLE void partCountChanged(int p_count);
     Q_INVOKABLE void setWholeSize(float p_width, float p_height);
+
+    // keyboard, MIDI input and printing
+    static constexpr int kMaxMidiInDevices = 128;
+    MidiInModel* midiInModel() { return &midiInModel_; }
+    // The QML root object, asked to refresh its keyboard-connection picture.
+    void setQmlRoot(QObject* root) { qmlRoot_ = root; }
+    // The callback of every MIDI input port: the message's bytes to the keyboard input.
+    static void onMidiInData(const uint32_t* message, void* user);
+    void closeMidiInputs();
+    const MidiInMme* midiInPort(const QString& name) const;
+    Q_INVOKABLE int getMidiInDeviceCount() const { return midiInModel_.rowCount(); }
+    Q_INVOKABLE bool hasConnectedMidiDev() const { return midiInModel_.hasCheckedItem(); }
+    Q_INVOKABLE void refreshMidiInList();
+    Q_INVOKABLE void changeMidiInState(int idx, bool p_state);
+    Q_INVOKABLE void initMidiDriver();
+    Q_INVOKABLE bool isKeyboardVisible() const;
+    Q_INVOKABLE void setKeyboardVisible(bool p_visible);
+    Q_INVOKABLE bool noteNameVisible() const;
+    Q_INVOKABLE void setNoteNameVisible(bool p_bVisible);
+    Q_INVOKABLE void setPianoX(int x);
+    Q_INVOKABLE int getPianoPosForC4() const;
+    Q_INVOKABLE bool highLightMelody() const;
+    Q_INVOKABLE void setHighLightMelody(bool p_flag);
+    Q_INVOKABLE QColor getRightHandColor() const;
+    Q_INVOKABLE QColor getLeftHandColor() const;
+    Q_INVOKABLE void setRightHandColor(QString p_color);
+    Q_INVOKABLE void setLeftHandColor(QString p_color);
+    Q_INVOKABLE bool printStaff();
+    Q_INVOKABLE QString getPrintFilePath() const;
+    Q_INVOKABLE void showLyricInPrint(int p_flag);
+    Q_INVOKABLE void doDodoriInPrint(int p_flag);
 
 public slots:
     // Playback arrives with the transport; the score item already calls playPause.
@@ -216,6 +251,14 @@ private:
     bool metronomeHeld_ = false;
     int countInVolume_ = 64;
     QTimer countInTimer_;
+    // keyboard, MIDI input and printing
+    void scanMidiInputs();
+    QString midiInNames_[kMaxMidiInDevices];
+    bool midiInChecked_[kMaxMidiInDevices] = {};
+    int midiInCount_ = 0;
+    std::map<QString, std::unique_ptr<MidiInMme>> midiInPorts_;
+    MidiInModel midiInModel_;
+    QPointer<QObject> qmlRoot_;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // lmqml SCRIPT.qml [--home DIR] [--window] [--screen-height H] [--timeout S] [--NAME VALUE ...]:
 // runs a QML script against the program's QML types and manager and prints one JSON object
 // of the script's probe.out(key, value) calls.
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -17,6 +18,9 @@
 #include "sonteq_test.h"
 #include "shell/pstmgr.h"
 #include "tools/lmqml/probe.h"
+#include "views/color_components.h"
+#include "views/piano.h"
+#include "views/print_run.h"
 #include "views/staff_image.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -97,6 +101,8 @@ int main(int argc, char** argv) {
     appFolderPath = resolveAppFolder();
     primaryScreenSize = QSize(kScreenWidth, o.screenHeight);
     qmlRegisterType<StaffImage>("qmlStaffBoard", 1, 0, "StaffImage");
+    qmlRegisterType<Piano>("qmlPianoBoard", 1, 0, "Piano");
+    qmlRegisterType<ColorComponents>("qmlColorComponents", 1, 0, "ColorComponents");
 
     // sound engine: the null back end keeps a log; boxes are recorded, never shown
     if (qEnvironmentVariable("SONTEQ_DRIVER") == "null") SQT_UseNullBackend();
@@ -114,6 +120,13 @@ int main(int argc, char** argv) {
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &pstMgr, [&pstMgr](QObject* root, const QUrl&) {
             if (root != nullptr) pstMgr.setMainObject(root);
         });
+        engine.rootContext()->setContextProperty("midiInModel", pstMgr.midiInModel());
+        // Printed files are recorded; only a window run hands them to the desktop's viewer.
+        const bool window = o.window;
+        setPdfOpener([&probe, window](const QString& path) {
+            probe.recordOpened(path);
+            if (window) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        });
         QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& e : errors) std::cerr << qPrintable(e.toString()) << "\n";
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(kExitQmlError); }, Qt::QueuedConnection);
@@ -121,7 +134,9 @@ int main(int argc, char** argv) {
         const int timeout = o.timeoutSeconds >= 0 ? o.timeoutSeconds : (o.window ? 0 : kDefaultTimeoutSeconds);
         if (timeout > 0) QTimer::singleShot(timeout * 1000, [] { QCoreApplication::exit(kExitTimeout); });
         engine.load(QUrl::fromLocalFile(o.script));
+        if (!engine.rootObjects().isEmpty()) pstMgr.setQmlRoot(engine.rootObjects().first());
         code = engine.rootObjects().isEmpty() ? kExitQmlError : app.exec();
+        setPdfOpener(nullptr);
         std::cout << probe.json().constData() << std::endl;
     }
     NX_Terminate();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQuickWindow>
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "midiin_virtual.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
 #include "sonteq.h"
 #include "sonteq_test.h"
+#include "views/piano.h"
 #include "views/score_song.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -46,6 +49,10 @@ bool Probe::openSong(const QString& path, const QString& title) {
     SQ_SetScorePartInfo(measures, measureCount);
     mgr_->setOpenSong(path, title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
     mgr_->setCurrentTime(0);
+    if (Piano* piano = Piano::instance()) {
+        piano->loadMelodyNotes();
+        piano->setPlayTime(0);
+    }
     return true;
 }
 
@@ -53,6 +60,10 @@ bool Probe::timeUpdate(int ms) {
     StaffView& view = *mgr_->staffView();
     if (ms < 0 || !mgr_->isMidiOpened()) return false;
     mgr_->setCurrentTime(std::min(ms, view.songEndMs));
+    if (Piano* piano = Piano::instance()) {
+        piano->setPlayTime(mgr_->currentTime());
+        if (piano->highLightMelody()) piano->updateMelodyHighlight(mgr_->currentTime(), 0);
+    }
     return followTimeInView(view, mgr_->staffImage(), ms);
 }
 
@@ -167,4 +178,36 @@ void Probe::attachPlayback() {
     };
     hooks.midiFileOpen = [this](const QString& path, bool, int, int) { openSong(path, mgr_->getCurSongTitle()); };
     mgr_->setPlaybackHooks(std::move(hooks));
+}
+
+// --- keyboard and MIDI input
+
+bool Probe::virtualMidi(const QString& name) { return midiInVirtualCreate(name.toUtf8().constData()) == 0; }
+
+int Probe::sendMidi(const QString& name, int status, int d1, int d2) {
+    const int reached = midiInVirtualSend(name.toUtf8().constData(), static_cast<uint8_t>(status),
+                                          static_cast<uint8_t>(d1), static_cast<uint8_t>(d2));
+    midiInVirtualWaitIdle();
+    if (Piano* piano = Piano::instance()) QCoreApplication::sendPostedEvents(piano);
+    return reached;
+}
+
+bool Probe::unplugMidi(const QString& name) { return midiInVirtualUnplug(name.toUtf8().constData()) == 0; }
+
+QVariantList Probe::litKeys() const {
+    QVariantList keys;
+    if (Piano* piano = Piano::instance())
+        for (int k : piano->pressedKeys()) keys.append(k);
+    return keys;
+}
+
+bool Probe::grabKeyboard(const QString& path) const {
+    Piano* piano = Piano::instance();
+    if (piano == nullptr || piano->width() <= 0 || piano->height() <= 0) return false;
+    // A paint rebuilds the overlay.
+    QImage scratch(static_cast<int>(piano->width()), static_cast<int>(piano->height()), QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    piano->paint(&painter);
+    painter.end();
+    return piano->overlayImage() != nullptr && piano->overlayImage()->save(path, "PNG");
 }

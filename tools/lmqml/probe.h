@@ -31,6 +31,16 @@ public:
     Q_INVOKABLE bool grab(const QString& path) const;
     Q_INVOKABLE bool grabWindow(const QString& path) const;
 
+    // keyboard, MIDI input and printing
+    Q_INVOKABLE bool virtualMidi(const QString& name);
+    // Sends on a virtual device and lets the keyboard take what arrived; the handles reached.
+    Q_INVOKABLE int sendMidi(const QString& name, int status, int d1, int d2);
+    Q_INVOKABLE bool unplugMidi(const QString& name);
+    Q_INVOKABLE QVariantList litKeys() const;
+    Q_INVOKABLE bool grabKeyboard(const QString& path) const;
+    Q_INVOKABLE QStringList opened() const { return opened_; }
+    void recordOpened(const QString& path) { opened_.append(path); }
+
     // sound engine: transport, message boxes, the engine's log
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -55,6 +65,7 @@ private:
     PstMgr* mgr_;
     QStringList args_;
     QJsonObject output_;
+    QStringList opened_;
 };
 
 #endif

@@ -1,6 +1,8 @@
-// The score area as the program shows it, a seek slider, play controls, the staff settings
-// and the sound pages.
-// lmqml viewer.qml --window --midi SONG.mid [--grab OUT.png [--page volume|instruments|picker]]
+// The score area as the program shows it, the keyboard under it, a seek slider, play controls,
+// the staff settings, the sound pages and a side panel with the keyboard, MIDI input and print pages.
+// lmqml viewer.qml --window --midi SONG.mid [--grab OUT.png]
+//   [--page volume|instruments|picker|keyboard|midi|print]
+//   [--virtual NAME [--play NOTE,NOTE...]] [--time MS] [--print 1] [--names 1] [--picker 1]
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
@@ -25,7 +27,8 @@ Window {
 
     Item {
         id: scoreArea
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: seekBar.top }
+        anchors { left: parent.left; right: sidePanel.visible ? sidePanel.left : parent.right; top: parent.top
+                  bottom: keyboardStrip.top }
 
         StaffImage {
             id: staffImage
@@ -38,6 +41,107 @@ Window {
             Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
         }
     }
+
+    Loader {
+        id: keyboardStrip
+        anchors { left: parent.left; right: scoreArea.right; bottom: seekBar.top }
+        source: "qrc:/svresources/qml/PianoBoard.qml"
+        visible: keyboardSwitch.checked
+        height: visible && item ? item.height : 0
+    }
+
+    Rectangle {
+        id: sidePanel
+        visible: false
+        width: 340
+        color: "#2b2b2b"
+        anchors { right: parent.right; top: parent.top; bottom: seekBar.top }
+
+        TabBar {
+            id: pageTabs
+            width: parent.width
+            TabButton { text: "Keyboard" }
+            TabButton { text: "MIDI Input" }
+            TabButton { text: "Print" }
+        }
+
+        Item {
+            anchors { left: parent.left; right: parent.right; top: pageTabs.bottom; bottom: parent.bottom }
+
+            Column {
+                visible: pageTabs.currentIndex === 0
+                padding: 12
+                spacing: 8
+                Switch {
+                    id: keyboardSwitch
+                    text: "Show keyboard"
+                    checked: true
+                    palette.windowText: "white"
+                }
+                Switch {
+                    id: noteNameSwitch
+                    text: "Note names"
+                    checked: pstMgr.noteNameVisible()
+                    palette.windowText: "white"
+                    onToggled: pstMgr.setNoteNameVisible(checked)
+                }
+                Switch {
+                    text: "Light the melody"
+                    checked: true
+                    palette.windowText: "white"
+                    onToggled: pstMgr.setHighLightMelody(checked)
+                }
+                Label { text: "Keyboard position"; color: "white" }
+                Slider {
+                    id: pianoPos
+                    width: 300
+                    from: 0; to: 100
+                    onMoved: pstMgr.setPianoX(Math.round(value))
+                }
+                Row {
+                    spacing: 8
+                    Button {
+                        text: "Left hand colour"
+                        onClicked: { handPicker.title = text; handPicker.forLeftHand = true
+                                     handPicker.color = pstMgr.getRightHandColor(); handPicker.visible = true }
+                    }
+                    Button {
+                        text: "Right hand colour"
+                        onClicked: { handPicker.title = text; handPicker.forLeftHand = false
+                                     handPicker.color = pstMgr.getLeftHandColor(); handPicker.visible = true }
+                    }
+                }
+                Loader {
+                    id: pickerLoader
+                    source: "qrc:/svresources/qml/ColorPicker.qml"
+                }
+            }
+
+            Loader {
+                id: midiPage
+                anchors.fill: parent
+                source: "qrc:/svresources/qml/MidiInSetting.qml"
+                active: pageTabs.currentIndex === 1
+            }
+
+            Column {
+                visible: pageTabs.currentIndex === 2
+                padding: 12
+                spacing: 8
+                Label { text: "Lyrics"; color: "white" }
+                ComboBox { model: ["Show", "Hide"]; onActivated: pstMgr.showLyricInPrint(index) }
+                Label { text: "Repeat bars"; color: "white" }
+                ComboBox { model: ["Use", "Not Use"]; onActivated: pstMgr.doDodoriInPrint(index) }
+                Button {
+                    text: "Print"
+                    onClicked: { pstMgr.printStaff(); printNotice.text = "  " + pstMgr.getPrintFilePath() + "  " }
+                }
+                Label { id: printNotice; color: "#a0ffa0"; width: 300; wrapMode: Text.WrapAnywhere }
+            }
+        }
+    }
+
+    property alias handPicker: pickerLoader.item
 
     Slider {
         id: seekBar
@@ -74,6 +178,7 @@ Window {
             }
         }
         Button { text: "Sound"; onClicked: soundDrawer.open() }
+        Button { text: "Settings"; onClicked: sidePanel.visible = !sidePanel.visible }
         Label { text: "Notes"; anchors.verticalCenter: parent.verticalCenter }
         SpinBox {
             from: 1; to: 100; value: pstMgr.getStaffNoteSize()
@@ -147,6 +252,7 @@ Window {
         interval: probe.arg("page") !== "" ? 1500 : 700
         onTriggered: {
             probe.out("grabbed", probe.grabWindow(probe.arg("grab")))
+            probe.out("keyboardGrabbed", probe.grabKeyboard(probe.arg("grab").replace(".png", "-keys.png")))
             probe.out("view", probe.view())
             probe.done(0)
         }
@@ -157,6 +263,7 @@ Window {
         interval: 300
         onTriggered: {
             var page = probe.arg("page")
+            if (page !== "volume" && page !== "instruments" && page !== "picker") return
             soundDrawer.open()
             soundTabs.currentIndex = page === "volume" ? 0 : 1
             if (page === "picker") {
@@ -168,8 +275,51 @@ Window {
         }
     }
 
+    function pianoItem() { return keyboardStrip.item ? keyboardStrip.item.children[0] : null }
+
+    // The picker's colour goes to the hand its button names.
+    Connections {
+        target: handPicker
+        function onAccepted(name) {
+            if (handPicker.forLeftHand) pstMgr.setRightHandColor(name)
+            else pstMgr.setLeftHandColor(name)
+            handPicker.visible = false
+        }
+    }
+
     Component.onCompleted: {
         pstMgr.setMainObject(root)
+        if (handPicker) handPicker.visible = false
+        pianoPos.value = pstMgr.getPianoPosForC4()
+        var page = probe.arg("page")
+        if (page !== "") {
+            sidePanel.visible = true
+            pageTabs.currentIndex = page === "midi" ? 1 : page === "print" ? 2 : 0
+        }
+        if (probe.arg("names") !== "") {
+            pstMgr.setNoteNameVisible(true)
+            noteNameSwitch.checked = true
+        }
+        if (probe.arg("picker") !== "" && handPicker) {
+            handPicker.title = "Left hand colour"
+            handPicker.forLeftHand = true
+            handPicker.color = pstMgr.getRightHandColor()
+            handPicker.visible = true
+        }
+        var device = probe.arg("virtual")
+        if (device !== "") {
+            probe.virtualMidi(device)
+            pstMgr.refreshMidiInList()
+            for (var row = 0; row < pstMgr.getMidiInDeviceCount(); ++row) {
+                pstMgr.changeMidiInState(row, true)
+                if (pstMgr.hasConnectedMidiDev() && midiInModel.data(midiInModel.index(row, 0), 257) === device)
+                    break
+            }
+            var notes = probe.arg("play")
+            if (notes !== "")
+                notes.split(",").forEach(function(n) { probe.sendMidi(device, 0x90, parseInt(n), 100) })
+            probe.out("litKeys", probe.litKeys())
+        }
         var midi = probe.arg("midi")
         if (midi !== "") {
             var opened = probe.openSong(midi)
@@ -178,6 +328,13 @@ Window {
                 root.title = "Lumetto - " + pstMgr.getCurSongTitle()
                 root.songEndMs = probe.view().songEndMs
             }
+            if (opened && probe.arg("time") !== "")
+                probe.timeUpdate(parseInt(probe.arg("time")))
+        }
+        if (probe.arg("print") !== "") {
+            pstMgr.printStaff()
+            probe.out("printed", pstMgr.getPrintFilePath())
+            probe.out("openedFiles", probe.opened())
         }
         if (probe.arg("page") !== "")
             pageTimer.start()

@@ -189,3 +189,37 @@ int NX_GetRapStartTime(void) { return fakenx::state().rapStart; }
 MidiMsgCallback NX_GetMidiMsgCbFunc(void) { return nullptr; }
 
 }  // extern "C"
+
+// keyboard and printing
+extern "C" {
+
+void NX_SetPrintFontSize(int printChordSize, int printLyricSize) {
+    log("NX_SetPrintFontSize", printChordSize, printLyricSize);
+}
+void NX_SetPrintMargin(int top, int bottom, int left, int right) { log("NX_SetPrintMargin", top, bottom, left, right); }
+void NX_NotifyNoteEvent(int hand, int key, bool on, int timeMs) { log("NX_NotifyNoteEvent", hand, key, on, timeMs); }
+NoteTimeInfo* NX_GetNormalTrackNotes(int track, int* count) {
+    log("NX_GetNormalTrackNotes", track);
+    if (track < 0 || track > 1 || fakenx::state().melody[track].empty()) return nullptr;
+    if (count != nullptr) *count = static_cast<int>(fakenx::state().melody[track].size());
+    return fakenx::state().melody[track].data();
+}
+
+// The printer: a one-page PDF unless the state says it saves none.
+int QL_PrintToPDF(int mode, int style1, int style2, int staffStyle1, int staffStyle2, int flag, int value,
+                  const char16_t* pdfPath, int page) {
+    log("QL_PrintToPDF", mode, style1, style2, staffStyle1, staffStyle2, flag, value, narrow(pdfPath), page);
+    if (fakenx::state().printPages == 0) return 0;
+    static const char kPdf[] =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\n"
+        "trailer<</Root 1 0 R>>\n%%EOF\n";
+    FILE* file = std::fopen(narrow(pdfPath).c_str(), "wb");
+    if (file == nullptr) return 0;
+    std::fwrite(kPdf, 1, sizeof kPdf - 1, file);
+    std::fclose(file);
+    return fakenx::state().printPages;
+}
+
+}  // extern "C"

@@ -32,6 +32,9 @@ struct State {
     int rapStart = -1;
     int midiFileResult = 1;
     TextMeasureCallback callback = nullptr;
+    // keyboard and printing
+    std::vector<NoteTimeInfo> melody[2];  // NX_GetNormalTrackNotes of tracks 0 and 1
+    int printPages = 1;                   // QL_PrintToPDF's answer; 0 writes no file
 };
 
 State& state();

@@ -1,0 +1,20 @@
+#include "shell/midi_send.h"
+
+#include <cstdint>
+
+#include "sonteq.h"
+
+namespace {
+
+void send(int status, int data1, int data2, int port) {
+    const uint8_t message[3] = {static_cast<uint8_t>(status), static_cast<uint8_t>(data1), static_cast<uint8_t>(data2)};
+    SQ_MidiOutShortMsg(message, port);
+}
+
+}  // namespace
+
+void sendNoteOn(int channel, int note, int velocity, int port) { send(0x90 | (channel & 15), note, velocity, port); }
+
+void sendNoteOff(int channel, int note, int velocity, int port) { send(0x80 | (channel & 15), note, velocity, port); }
+
+void sendShortMessage(int status, int data1, int data2) { send(status, data1, data2, SQ_KEYBOARD_PORT); }
