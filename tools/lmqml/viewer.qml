@@ -292,7 +292,7 @@ Window {
         if (handPicker) handPicker.visible = false
         pianoPos.value = pstMgr.getPianoPosForC4()
         var page = probe.arg("page")
-        if (page !== "") {
+        if (page === "keyboard" || page === "midi" || page === "print") {
             sidePanel.visible = true
             pageTabs.currentIndex = page === "midi" ? 1 : page === "print" ? 2 : 0
         }
