@@ -98,6 +98,8 @@ void Piano::deleteKeys() {
 void Piano::setKeyboardHeight(int screenHeight) {
     m_imageHeight = static_cast<int>(screenHeight / 7.0);
     m_imageWidth = static_cast<int>(m_imageHeight * kImageWidthPerHeight * m_keyCount);
+    // The strip holding the item takes the picture's height.
+    setImplicitHeight(m_imageHeight);
     rebuildKeyboardImages();
     update();
 }

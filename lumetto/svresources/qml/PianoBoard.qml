@@ -1,11 +1,11 @@
-// The keyboard strip under the score: a seventh of the screen height, the page's width.
+// The keyboard strip under the score: the keyboard picture's height (a seventh of the screen's),
+// the page's width.
 import QtQuick 2.15
-import QtQuick.Window 2.15
 import qmlPianoBoard 1.0
 
 Item {
     id: pianoBoardRoot
-    height: Screen.height / 7.0
+    height: pianoBoard.implicitHeight
 
     Piano {
         id: pianoBoard
