@@ -367,7 +367,6 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = trackSlot;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right.
@@ -413,7 +412,6 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right.
