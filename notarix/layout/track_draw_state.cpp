@@ -24,6 +24,11 @@ void PlayedPartCounter::Forget(const CKBaseTrack& track) {
     listSize_ = track.visibleParts.size();
 }
 
+int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {
+    const auto at = tupletBeamY.find(line);
+    return at != tupletBeamY.end() ? at->second : -1;
+}
+
 TrackDrawState& CKMidiStaff::DrawStateOf(const CKScoreTrack& track) { return drawStates_[&track]; }
 
 void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
@@ -31,4 +36,14 @@ void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
 TrackDrawState* DrawStateOf(const CKScoreTrack& track) {
     // The layout's staff is the only kind of staff model.
     return track.staff != nullptr ? &static_cast<CKMidiStaff*>(track.staff)->DrawStateOf(track) : nullptr;
+}
+
+bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr && state->ShowedAccidental(line);
+}
+
+int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr ? state->TupletBeamY(line) : -1;
 }

@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
+class ChordNeighbours;
 class CKBaseTrack;
+class CKScoreNoteLine;
 class CKScoreTrack;
 
 // A drawn chord symbol: ticks from the chord's tick to the right end of its text (0 when
@@ -43,9 +47,24 @@ struct TrackDrawState {
     int32_t lastChordEndX = 0;
     // Measure numbers.
     PlayedPartCounter playedParts;
+    // The heads of the line being drawn by position, while a chord's notes are drawn.
+    const ChordNeighbours* drawnChord = nullptr;
+    // Lines that have shown an accidental: their heads beside the other voice move further.
+    std::unordered_set<const CKScoreNoteLine*> accidentalShown;
+    // y of the beam that ends the stems of split tuplet groups, by line.
+    std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
+
+    bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
+    // The beam y a line's stem ends on, -1 for none.
+    int32_t TupletBeamY(const CKScoreNoteLine* line) const;
 };
 
 // The state the track's staff keeps for it; null for a track without a staff.
 TrackDrawState* DrawStateOf(const CKScoreTrack& track);
+
+// Whether the line has shown an accidental in its track's draw state.
+bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line);
+// The tuplet beam y the line's stem ends on in its track's draw state, -1 for none.
+int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line);
 
 #endif

@@ -65,8 +65,8 @@ TEST_F(NoteHeadDrawingTest, AccidentalMemoryOfTheMeasure) {
     ASSERT_EQ(order, (std::vector<char16_t>{sharp, natural, sharp}));
     EXPECT_EQ(xs[0], X(lines[0]) - 10 - 1);
     EXPECT_EQ(xs[1], X(lines[2]) - 10 - 1);
-    EXPECT_EQ(lines[0]->links[3], 1);
-    EXPECT_EQ(lines[1]->links[3], 0);
+    EXPECT_TRUE(DrawStateOf(*track)->ShowedAccidental(lines[0]));
+    EXPECT_FALSE(DrawStateOf(*track)->ShowedAccidental(lines[1]));
     EXPECT_EQ(DrawStateOf(*track)->accidentalMemory[3 + 20], 2);
 }
 
