@@ -2,6 +2,7 @@
 #include "layout/track_draw_state.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "layout/midi_staff.h"
 #include "score/score_part.h"
@@ -22,6 +23,12 @@ void PlayedPartCounter::Forget(const CKBaseTrack& track) {
     part_ = 0;
     passes_ = 0;
     listSize_ = track.visibleParts.size();
+}
+
+void TrackDrawState::StartMeasure() {
+    std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
+    accidentalShown.clear();
+    tupletBeamY.clear();
 }
 
 int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {

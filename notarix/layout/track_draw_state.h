@@ -40,19 +40,24 @@ constexpr int kAccidentalMemorySlots = 40;
 // The values drawing a track reads back from its own earlier records. The staff keeps one per
 // track across draws.
 struct TrackDrawState {
-    // Accidental shown last at each staff position slot of the measure being drawn.
+    // Accidental shown last at each staff position slot of the measure being drawn; every
+    // measure's contents start with none.
     int32_t accidentalMemory[kAccidentalMemorySlots] = {};
     // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
-    // at every system start.
+    // at every system start and at the first measure of every draw.
     int32_t lastChordEndX = 0;
     // Measure numbers.
     PlayedPartCounter playedParts;
     // The heads of the line being drawn by position, while a chord's notes are drawn.
     const ChordNeighbours* drawnChord = nullptr;
-    // Lines that have shown an accidental: their heads beside the other voice move further.
+    // Lines of the measure being drawn that have shown an accidental: their heads beside the
+    // other voice move further.
     std::unordered_set<const CKScoreNoteLine*> accidentalShown;
-    // y of the beam that ends the stems of split tuplet groups, by line.
+    // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
     std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
+
+    // A measure's contents are drawn from what they hold alone, the same on every draw.
+    void StartMeasure();
 
     bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
     // The beam y a line's stem ends on, -1 for none.

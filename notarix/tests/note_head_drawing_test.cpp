@@ -97,6 +97,24 @@ TEST_F(NoteHeadDrawingTest, SecondVoiceRebuildsTheSlotFromEarlierNotes) {
     EXPECT_EQ(sharps[0].x[0], X(second) - 10 - 1);
 }
 
+TEST_F(NoteHeadDrawingTest, AHeadBesideTheOtherVoiceSitsAlikeOnEveryDraw) {
+    // The head is placed before its sharp is drawn; a later draw must not place it by that sharp.
+    CKScoreNoteLine* line = AddLine(0, 0, {3});
+    track->GetNote(line->GetNoteIndex(0))->accidental = 2;
+    line->links[0] = 1;
+    Layout();
+    DrawMeasure();
+    const auto first = itemrecords::Placements(list);
+    const auto heads = Glyphs(list, NoteGlyphTable[6][0]);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].x[0], X(line) + static_cast<int>(kHeadW * 1.1));
+    for (int draw = 0; draw < 2; ++draw) {
+        list.Clear();
+        DrawMeasure();
+        EXPECT_EQ(itemrecords::Placements(list), first) << draw;
+    }
+}
+
 TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {
     const struct {
         int valueCode;
