@@ -5,6 +5,7 @@
 #include "layout/beam_writer.h"
 #include "layout/chord_neighbours.h"
 #include "layout/midi_staff.h"
+#include "layout/track_draw_state.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -185,9 +186,11 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
     const BeamWriter writer(*this, list, layout, drawn, source, first->forcedBeam != 0 || first->stemFixed != 0);
     const int sl = writer.StemLength();
     // The stems of split groups end on their beam.
-    for (int i = firstLine; i < end; ++i) {
-        CKScoreNoteLine* line = GetNoteLine(i, voice);
-        if (line != nullptr && line->tupletBracket == 0) line->linkIndex = middle;
+    if (TrackDrawState* state = DrawStateOf(*this)) {
+        for (int i = firstLine; i < end; ++i) {
+            const CKScoreNoteLine* line = GetNoteLine(i, voice);
+            if (line != nullptr && line->tupletBracket == 0) state->tupletBeamY[line] = middle;
+        }
     }
     const ListStyleScope scope(list);
     list->curValue = 0;

@@ -37,7 +37,7 @@ int BeamWriter::StemX(const CKScoreNoteLine* line, int direction) const {
     int x = LineX(track_, drawn_, source_, line);
     if (direction == kStemUp) x += w;
     else if (line->chordSeconds != 0) x += w;
-    return x + VoiceShiftWidth(line, w);
+    return x + VoiceShiftWidth(track_, line, w);
 }
 
 int BeamWriter::FlatEndY(const CKScoreNoteLine* line, int direction) const {

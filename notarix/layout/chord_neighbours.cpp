@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "layout/track_draw_state.h"
 #include "score/score_track.h"
 
 ChordNeighbours::ChordNeighbours(const CKBaseTrack& track, const CKScoreNoteLine& line) : line_(&line) {
@@ -27,9 +28,11 @@ int ChordNeighbours::FirstNeighbour(int entry, int position) const {
     return first;
 }
 
-DrawnChordScope::DrawnChordScope(CKScoreTrack& track, const CKScoreNoteLine& line)
-    : track_(track), saved_(track.drawnChord), neighbours_(track, line) {
-    track_.drawnChord = &neighbours_;
+DrawnChordScope::DrawnChordScope(const CKScoreTrack& track, const CKScoreNoteLine& line)
+    : state_(DrawStateOf(track)), saved_(state_ != nullptr ? state_->drawnChord : nullptr), neighbours_(track, line) {
+    if (state_ != nullptr) state_->drawnChord = &neighbours_;
 }
 
-DrawnChordScope::~DrawnChordScope() { track_.drawnChord = saved_; }
+DrawnChordScope::~DrawnChordScope() {
+    if (state_ != nullptr) state_->drawnChord = saved_;
+}

@@ -8,8 +8,8 @@
 
 class CKBaseTrack;
 class CKScoreNoteLine;
-
 class CKScoreTrack;
+struct TrackDrawState;
 
 class ChordNeighbours {
 public:
@@ -25,16 +25,16 @@ private:
     std::map<int, std::vector<int>> entriesAt_;  // position -> entries in order
 };
 
-// Offers the line's index to the track's DrawNote calls while it lives.
+// Offers the line's index to the track's DrawNote calls through its draw state while it lives.
 class DrawnChordScope {
 public:
-    DrawnChordScope(CKScoreTrack& track, const CKScoreNoteLine& line);
+    DrawnChordScope(const CKScoreTrack& track, const CKScoreNoteLine& line);
     ~DrawnChordScope();
     DrawnChordScope(const DrawnChordScope&) = delete;
     DrawnChordScope& operator=(const DrawnChordScope&) = delete;
 
 private:
-    CKScoreTrack& track_;
+    TrackDrawState* state_;
     const ChordNeighbours* saved_;
     ChordNeighbours neighbours_;
 };

@@ -33,12 +33,6 @@ void StartSystemChords(const CKScoreTrack& track) {
     if (TrackDrawState* state = DrawStateOf(track)) state->lastChordEndX = 0;
 }
 
-// The measure's contents start with no accidental shown.
-void ForgetShownAccidentals(const CKScoreTrack& track) {
-    if (TrackDrawState* state = DrawStateOf(track))
-        std::fill(std::begin(state->accidentalMemory), std::end(state->accidentalMemory), 0);
-}
-
 // Bar-flag groups that ask for a double bar: {mask, the flag that alone does not}.
 struct BarGroup {
     uint64_t mask;
@@ -367,11 +361,10 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = trackSlot;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
-    // A chord running over the bar line pushes the next measure's first chord right.
-    if (m == f.start) StartSystemChords(*this);
+    // A chord running over the bar line pushes the next measure's first chord right, within one draw.
+    if (m == f.start || i == 0) StartSystemChords(*this);
     if (!overlayOnly) {
         DrawSignatures(*this, list, layout, f);
         // The grade view numbers every measure.
@@ -392,7 +385,6 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curColour = layout->noteColour;
     list->curValue = 1;
     list->curLineTag = 1;
-    ForgetShownAccidentals(*this);
     DrawPartContents(list, layout, m, overlayOnly);
     list->curColour = savedColour;
     if (!overlayOnly) {
@@ -413,11 +405,10 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->x = GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
     measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
-    // A chord running over the bar line pushes the next measure's first chord right.
-    if (m == f.start) StartSystemChords(*this);
+    // A chord running over the bar line pushes the next measure's first chord right, within one draw.
+    if (m == f.start || i == 0) StartSystemChords(*this);
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
         DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
@@ -428,7 +419,6 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     list->curColour = layout->noteColour;
     list->curValue = 1;
     list->curLineTag = 1;
-    ForgetShownAccidentals(*this);
     DrawPartContents(list, layout, m, false);
     list->curColour = savedColour;
     DrawBarLines(*this, list, layout, f, layout->visiblePartCount);

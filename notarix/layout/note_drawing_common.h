@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "score/staff_layout.h"
 #include "score/score_track.h"
 
@@ -40,9 +41,9 @@ inline bool IsDrumLayout(const CKBaseTrack& track, const CKScorePart* measure) {
 inline bool IsRestLine(const CKScoreNoteLine* line) { return (line->kind & kRestKind) != 0; }
 
 // Room a head moves right when it sits beside the other voice's head.
-inline int VoiceShiftWidth(const CKScoreNoteLine* line, int w) {
+inline int VoiceShiftWidth(const CKScoreTrack& track, const CKScoreNoteLine* line, int w) {
     if (line->links[0] == 0) return 0;
-    return line->links[3] != 0 ? static_cast<int>(w * 1.5) : static_cast<int>(w * 1.1);
+    return ShowedAccidental(track, line) ? static_cast<int>(w * 1.5) : static_cast<int>(w * 1.1);
 }
 
 // x of a note line drawn into `drawn` from `source` (the same measure outside repeat passes).

@@ -122,7 +122,7 @@ HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScore
     place.width = track.IsTabTrack() ? track.GetNoteLineHeadWidth(list, line, nullptr) : GlyphWidth(list, place.glyph);
     const int w = place.width;
     if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) place.x += w;
-    place.x += VoiceShiftWidth(line, w);
+    place.x += VoiceShiftWidth(track, line, w);
     if (note->velocity == kAccentedVelocity && line->stemDir2 == kStemUp) place.x += 2;
     return place;
 }
@@ -267,6 +267,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
         const auto willDraw = [&](const CKScoreNote* m) {
             return IsAccidentalCode(m->accidental) && accidentalMemory[MemorySlot(m->position)] != m->accidental;
         };
+        const ChordNeighbours* drawnChord = state != nullptr ? state->drawnChord : nullptr;
         std::optional<ChordNeighbours> own;
         const ChordNeighbours& neighbours =
             drawnChord != nullptr && drawnChord->Line() == line ? *drawnChord : own.emplace(*this, *line);
@@ -295,7 +296,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
             }
         }
         if (IsAccidentalCode(note->accidental) && accidentalMemory[slot] != note->accidental) {
-            line->links[3] = 1;
+            if (state != nullptr) state->accidentalShown.insert(line);
             const char16_t code = AccidentalGlyphCode(note->accidental);
             const char16_t text[2] = {code, 0};
             const int wa = list->TextExtent(text).width;

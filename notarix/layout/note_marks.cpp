@@ -6,6 +6,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "score/note_line_lookup.h"
 #include "layout/track_drawing.h"
 #include "score/expression_text.h"
@@ -216,7 +217,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     const int overlap = std::max(1, layout->stemWidth);
     f.x = f.lineX;
     if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) f.x += f.w;
-    if (line->links[0] != 0) f.x += line->links[3] != 0 ? static_cast<int>(f.w * 1.5) : static_cast<int>(f.w * 1.1);
+    if (line->links[0] != 0) f.x += ShowedAccidental(*this, line) ? static_cast<int>(f.w * 1.5) : static_cast<int>(f.w * 1.1);
     if (note->velocity == kCrossVelocity && f.up) f.x += 2;
     if (!normalSide) f.x += line->stemDir2 == kStemDown ? overlap - f.w : f.w - overlap;
 
@@ -233,7 +234,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
         int top = line->GetStemEnd(1);
         if (line->tupletBracket != 2) GetSpelledPitchRange(line, nullptr, &top);
         f.U = GetPositionY(layout, drawn, top, false);
-        if (line->linkIndex > 0) f.L = line->linkIndex;
+        if (const int beamY = TupletBeamY(*this, line); beamY > 0) f.L = beamY;
     }
     f.staffTop = GetStaffTopY(layout) + drawn->yShift;
     f.A = f.staffTop - 3 * f.ls;
@@ -326,7 +327,8 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     if (own && (mark.flagsA & 0xF)) {
         int H = f.staffTop + 7 * ls + (guitar ? ls : ukulele ? -ls : 0);
         if (pianoScore) H = std::max(f.L, stemEndY) + ls;
-        if ((line->flags & CKScoreNoteLine::kTupletA) && line->linkIndex > 0) H = line->linkIndex + ls;
+        const int beamY = TupletBeamY(*this, line);
+        if ((line->flags & CKScoreNoteLine::kTupletA) && beamY > 0) H = beamY + ls;
         const int system = VisibleSystem(*this, drawn);
         const int lineEndX = GetTickX(drawn, LineEndTick(line, drawn));
         const auto start = [&](uint32_t endFlag, bool opening) {
@@ -413,7 +415,8 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
         const int endTick = FindFlaggedEntry(line->tick, nextTick, mark.flagsC, mark.flagsD, true, 2);
         const int tx = endTick >= 0 ? GetTickX(drawn, drawn->startTick - f.source->startTick + endTick) : x;
         int ty = line->markFlag != 0 ? f.A : std::max(f.B, f.L + ls);
-        if ((line->flags & CKScoreNoteLine::kTupletA) && line->linkIndex > 0) ty = line->linkIndex + ls;
+        const int beamY = TupletBeamY(*this, line);
+        if ((line->flags & CKScoreNoteLine::kTupletA) && beamY > 0) ty = beamY + ls;
         out.Text(words, tx, ty, kExpressionFontSlot);
     }
     if (mark.flagsC & 0x1) {

@@ -59,6 +59,7 @@ void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int
     if (layout != nullptr) layout->drawPart = visibleIndex;
     CKScorePart* drawn = GetVisiblePart(visibleIndex);
     if (list == nullptr || layout == nullptr || drawn == nullptr) return;
+    if (TrackDrawState* state = DrawStateOf(*this)) state->StartMeasure();
     const int passes = drawn->HasMarkGroupA() ? drawn->GetRepeatCount() : 1;
     for (int pass = 0; pass < passes; ++pass) {
         CKScorePart* source = drawn;

@@ -61,7 +61,7 @@ std::vector<HeadBox> OtherVoiceHeads(const CKScoreTrack& track, NoteItemList* li
         const CKScoreNoteLine* line = track.GetNoteLine(source->firstLine[other] + k, other);
         if (line == nullptr || line->visible == 0 || IsRestLine(line) || line->GetNoteCount() == 0) continue;
         const int w = GlyphWidth(list, NoteGlyphTable[ValueRow(line)][0]);
-        const int left = LineX(track, drawn, source, line) + VoiceShiftWidth(line, w);
+        const int left = LineX(track, drawn, source, line) + VoiceShiftWidth(track, line, w);
         // Heads a second apart sit on both sides of the stem.
         const int right = left + (line->chordSeconds != 0 ? 2 * w : w);
         const bool spelled = CKScoreTrack::IsSpelledPositionLine(line);

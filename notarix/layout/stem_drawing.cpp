@@ -89,7 +89,7 @@ int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart*
     } else {
         y2 = onBeam ? BeamLineY(a, b, x, 0.0) : GetPositionY(layout, drawn, endPosition, false) + sl;
     }
-    x += VoiceShiftWidth(line, w);
+    x += VoiceShiftWidth(*this, line, w);
     StemEnds ends{std::min(y1, y2), std::max(y1, y2)};
     if (!beamed && direction == kStemDown && (line->flags & (kBeamed | kTupletMember)) != 0) {
         const int limit =
@@ -104,10 +104,11 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         staff == nullptr || line->visible == 0)
         return 0;
+    TrackDrawState* state = DrawStateOf(*this);
     int direction = line->GetTupletSide();
     if (direction != 0 && line->stemFixed != 0) {
         direction = 3 - direction;
-        line->linkIndex = -1;
+        if (state != nullptr) state->tupletBeamY.erase(line);
     }
     if (direction == 0 || line->valueCode > 10) return 0;
     const int count = line->GetNoteCount();
@@ -139,7 +140,7 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
         const bool byStemBottom = line->tupletBracket == 1 || line->tupletBracket == 2 || !spelled;
         y2 = GetPositionY(layout, drawn, byStemBottom ? line->GetStemEnd(2) : low, spelled) + sl;
     }
-    x += VoiceShiftWidth(line, w);
+    x += VoiceShiftWidth(*this, line, w);
     StemEnds ends{std::min(y1, y2), std::max(y1, y2)};
     if (!beamed && line->tupletBracket != 1 && direction == kStemDown) {
         const int bandTop = LyricBandTop(*this, drawn, source);
@@ -148,9 +149,10 @@ int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScor
                 std::min(ends.bottom, bandTop + (source->hasLyric == 0 ? HalfLyricBand(*this, layout, source) : 0));
         if (line->flags & kTupletMember) ends.bottom = std::min(ends.bottom, bandTop);
     }
-    if (line->linkIndex != -1 && line->tupletBracket == 0) {
-        if (direction == kStemUp) ends.top = line->linkIndex;
-        else ends.bottom = line->linkIndex;
+    const int beamY = state != nullptr ? state->TupletBeamY(line) : -1;
+    if (beamY != -1 && line->tupletBracket == 0) {
+        if (direction == kStemUp) ends.top = beamY;
+        else ends.bottom = beamY;
     }
     return FinishStem(*this, list, layout, source, line, head, direction, x, ends, -1);
 }

@@ -33,6 +33,18 @@ void PointLinkedStemsApart(CKScoreTrack& track) {
                 track.UpdateNoteLineStem(line.get(), v);
 }
 
+// x of the track's shown measures, each system from the left margin and indent on.
+void PlaceMeasures(CKScoreTrack& track, const StaffLayout& layout, const std::vector<int32_t>& systemStarts) {
+    int x = layout.leftMargin + layout.systemIndent;
+    for (int v = 0; v < static_cast<int>(track.visibleParts.size()); ++v) {
+        if (std::binary_search(systemStarts.begin(), systemStarts.end(), v)) x = layout.leftMargin + layout.systemIndent;
+        CKScorePart* part = track.GetVisiblePart(v);
+        if (part == nullptr) continue;
+        part->x = x;
+        x += part->width;
+    }
+}
+
 }  // namespace
 
 void CKMngPartLen::AddSystemStartAll(int v) {
@@ -216,14 +228,7 @@ int CKMngPartLen::Arrange(void*) {
 
     for (int k = 0; k < trackCount; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);
-        int x = layout.leftMargin + layout.systemIndent;
-        for (int v = 0; v < n; ++v) {
-            if (std::binary_search(track->systemStarts.begin(), track->systemStarts.end(), v))
-                x = layout.leftMargin + layout.systemIndent;
-            CKScorePart* part = track->GetVisiblePart(v);
-            part->x = x;
-            x += part->width;
-        }
+        PlaceMeasures(*track, layout, track->systemStarts);
     }
     first = owner->VisibleTrack(0);
 
@@ -309,6 +314,7 @@ int CKMngPartLen::ArrangeRecordTracks() {
         track->SetSystemScales();
         track->ComputeBeamGeometry(&layout);
         PointTupletStemsToTheirSide(*track);
+        PlaceMeasures(*track, layout, first->systemStarts);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "layout/track_draw_state.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "layout/midi_staff.h"
 #include "score/score_part.h"
@@ -24,6 +25,17 @@ void PlayedPartCounter::Forget(const CKBaseTrack& track) {
     listSize_ = track.visibleParts.size();
 }
 
+void TrackDrawState::StartMeasure() {
+    std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
+    accidentalShown.clear();
+    tupletBeamY.clear();
+}
+
+int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {
+    const auto at = tupletBeamY.find(line);
+    return at != tupletBeamY.end() ? at->second : -1;
+}
+
 TrackDrawState& CKMidiStaff::DrawStateOf(const CKScoreTrack& track) { return drawStates_[&track]; }
 
 void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
@@ -31,4 +43,14 @@ void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
 TrackDrawState* DrawStateOf(const CKScoreTrack& track) {
     // The layout's staff is the only kind of staff model.
     return track.staff != nullptr ? &static_cast<CKMidiStaff*>(track.staff)->DrawStateOf(track) : nullptr;
+}
+
+bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr && state->ShowedAccidental(line);
+}
+
+int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr ? state->TupletBeamY(line) : -1;
 }

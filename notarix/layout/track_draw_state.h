@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
+class ChordNeighbours;
 class CKBaseTrack;
+class CKScoreNoteLine;
 class CKScoreTrack;
 
 // A drawn chord symbol: ticks from the chord's tick to the right end of its text (0 when
@@ -36,16 +40,36 @@ constexpr int kAccidentalMemorySlots = 40;
 // The values drawing a track reads back from its own earlier records. The staff keeps one per
 // track across draws.
 struct TrackDrawState {
-    // Accidental shown last at each staff position slot of the measure being drawn.
+    // Accidental shown last at each staff position slot of the measure being drawn; every
+    // measure's contents start with none.
     int32_t accidentalMemory[kAccidentalMemorySlots] = {};
     // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
-    // at every system start.
+    // at every system start and at the first measure of every draw.
     int32_t lastChordEndX = 0;
     // Measure numbers.
     PlayedPartCounter playedParts;
+    // The heads of the line being drawn by position, while a chord's notes are drawn.
+    const ChordNeighbours* drawnChord = nullptr;
+    // Lines of the measure being drawn that have shown an accidental: their heads beside the
+    // other voice move further.
+    std::unordered_set<const CKScoreNoteLine*> accidentalShown;
+    // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
+    std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
+
+    // A measure's contents are drawn from what they hold alone, the same on every draw.
+    void StartMeasure();
+
+    bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
+    // The beam y a line's stem ends on, -1 for none.
+    int32_t TupletBeamY(const CKScoreNoteLine* line) const;
 };
 
 // The state the track's staff keeps for it; null for a track without a staff.
 TrackDrawState* DrawStateOf(const CKScoreTrack& track);
+
+// Whether the line has shown an accidental in its track's draw state.
+bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line);
+// The tuplet beam y the line's stem ends on in its track's draw state, -1 for none.
+int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line);
 
 #endif

@@ -104,12 +104,6 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
     glyphAt(glyph.row, glyph.column, top + glyph.lineSpaces * ls);
 }
 
-void SetMeasureOrigins(CKScoreTrack& track, const StaffLayout* layout, int firstPart, int partCount) {
-    for (int i = 0; i < partCount; ++i)
-        if (CKScorePart* part = track.GetVisiblePart(firstPart + i))
-            part->x = track.GetPartsWidth(firstPart, i) + layout->systemIndent + layout->leftMargin;
-}
-
 }  // namespace
 
 void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
@@ -132,7 +126,6 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int syste
             const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->leftMargin;
             DrawStaffLines(*this, list, layout, top, endX);
             DrawSystemStart(*this, list, layout, top, firstPart);
-            SetMeasureOrigins(*this, layout, firstPart, partCount);
         }
         for (int i = 0; i < partCount; ++i) DrawMeasure(list, layout, system, firstPart, i, overlayOnly);
     }
@@ -161,7 +154,6 @@ void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int 
         list->AddLine(endX - 1 - ox, top - oy, endX - 1 - ox,
                       top + (StaffLineCount() - 1) * GetLineSpace() + 1 - oy, -1, 0);
         DrawSystemStart(*this, list, layout, top, firstPart);
-        SetMeasureOrigins(*this, layout, firstPart, partCount);
         for (int i = 0; i < partCount; ++i) DrawPrintMeasure(list, layout, system, firstPart, i);
     }
     DrawRhythmBrackets(list, layout, system, firstPart, partCount);

@@ -251,7 +251,7 @@ void CKScoreTrack::DrawTabChordConnector(NoteItemList* list, StaffLayout* layout
     const CKScorePart* own = GetPartAtTick(line->tick, nullptr, true);
     int x = GetTickX(drawn, drawn->startTick - (own != nullptr ? own->startTick : drawn->startTick) + line->tick);
     if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) x += w;
-    x += VoiceShiftWidth(line, w);
+    x += VoiceShiftWidth(*this, line, w);
     const int ls = GetLineSpace();
     const int staffTop = GetStaffTopY(layout) + drawn->yShift;
     const int y0 = staffTop + (top->tabString - 1) * ls - static_cast<int>(w / 2.0 + 1.5);

@@ -65,7 +65,6 @@ CKScoreNoteLine* CKBaseTrack::CloneNoteLine(int voiceIndex, int index) {
     copy->index = from->index;
     copy->octaveShift = from->octaveShift;
     copy->textAlign = from->textAlign;
-    copy->linkIndex = from->linkIndex;
     copy->chordSeconds = from->chordSeconds;
     std::copy(std::begin(from->beamLevels), std::end(from->beamLevels), copy->beamLevels);
     copy->mergeMark = from->mergeMark;

@@ -69,7 +69,6 @@ public:
     uint16_t stemDir = 0;
     uint16_t stemDir2 = 0;
     uint16_t textAlign = 1;
-    int32_t linkIndex = -1;
     int8_t octaveShift = 0;
     int32_t hasLyric = 0;
     int32_t inMelisma = 0;
@@ -83,7 +82,7 @@ public:
     float span = 0;
     float savedSpan = 0;
     int32_t visible = 1;
-    int32_t links[4] = {0, 0, 0, 0};  // voiceShift, own head, mirror, accidentalDrawn
+    int32_t links[4] = {0, 0, 0, 0};  // voiceShift, own head, mirror, unused
     int32_t tupletPattern = 0;
     int32_t stemFixed = 0;
     int32_t markFlag = 0;

@@ -13,7 +13,6 @@ class CKScorePart;
 class CKGraceNote;
 class NoteItemList;
 struct DrawnChord;
-class ChordNeighbours;
 struct StaffLayout;
 
 class CKScoreTrack : public CKBaseTrack {
@@ -157,9 +156,6 @@ public:
     int StaffLineCount() const;
     // Top staff line y of the track in a system (page position, before the view origin).
     int SystemStaffTop(const StaffLayout* layout, int system) const;
-
-    // The heads of the line being drawn by position, while DrawNoteLine or a run draws it.
-    const ChordNeighbours* drawnChord = nullptr;
 
     int32_t eventTag1 = -1;
     int32_t eventTag2 = -1;

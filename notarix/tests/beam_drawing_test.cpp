@@ -187,8 +187,8 @@ TEST_F(BeamDrawingTest, SplitGroupBeamLiesBetweenItsSides) {
     ASSERT_EQ(beams.size(), 1u);
     EXPECT_EQ(beams[0].y[0], middle);
     EXPECT_EQ(beams[0].y[1], middle);
-    EXPECT_EQ(down->linkIndex, middle);
-    EXPECT_EQ(up->linkIndex, middle);
+    EXPECT_EQ(DrawStateOf(*track)->TupletBeamY(down), middle);
+    EXPECT_EQ(DrawStateOf(*track)->TupletBeamY(up), middle);
     const auto stems = Records(list, kNoteItemLine);
     ASSERT_EQ(stems.size(), 2u);
     EXPECT_EQ(stems[0].y[0], Y(9));

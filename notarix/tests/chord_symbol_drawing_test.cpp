@@ -229,4 +229,22 @@ TEST_F(ChordSymbolDrawingTest, AChordOverTheBarLinePushesTheNextMeasuresChord) {
     EXPECT_LT(ChordRecords()[0].x[0], end) << "a new system starts afresh";
 }
 
+TEST_F(ChordSymbolDrawingTest, ADrawFromTheMiddleOfASystemTakesNoChordEndFromAnEarlierDraw) {
+    AddChord(479, "F#m7b5add9");
+    staff->scoreData->chords->AddMarker(480, "C");
+    Measure(1)->firstChord = 1;
+    Measure(1)->chordCount = 1;
+    ASSERT_EQ(track->GetSystemOfPart(0), track->GetSystemOfPart(1));
+    track->DrawSystem(&list, layout, 0, 1, 1, false);
+    const auto alone = ChordRecords();
+    ASSERT_FALSE(alone.empty());
+    list.Clear();
+    track->DrawSystem(&list, layout, 0, 0, 2, false);
+    list.Clear();
+    track->DrawSystem(&list, layout, 0, 1, 1, false);
+    const auto again = ChordRecords();
+    ASSERT_EQ(again.size(), alone.size());
+    for (size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(again[k].x[0], alone[k].x[0]) << k;
+}
+
 }  // namespace

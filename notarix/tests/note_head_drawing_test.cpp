@@ -65,8 +65,8 @@ TEST_F(NoteHeadDrawingTest, AccidentalMemoryOfTheMeasure) {
     ASSERT_EQ(order, (std::vector<char16_t>{sharp, natural, sharp}));
     EXPECT_EQ(xs[0], X(lines[0]) - 10 - 1);
     EXPECT_EQ(xs[1], X(lines[2]) - 10 - 1);
-    EXPECT_EQ(lines[0]->links[3], 1);
-    EXPECT_EQ(lines[1]->links[3], 0);
+    EXPECT_TRUE(DrawStateOf(*track)->ShowedAccidental(lines[0]));
+    EXPECT_FALSE(DrawStateOf(*track)->ShowedAccidental(lines[1]));
     EXPECT_EQ(DrawStateOf(*track)->accidentalMemory[3 + 20], 2);
 }
 
@@ -95,6 +95,24 @@ TEST_F(NoteHeadDrawingTest, SecondVoiceRebuildsTheSlotFromEarlierNotes) {
     const auto sharps = Glyphs(list, GlyphAt(SymbolGlyphTable, SymbolGlyph::Sharp));
     ASSERT_EQ(sharps.size(), 1u);
     EXPECT_EQ(sharps[0].x[0], X(second) - 10 - 1);
+}
+
+TEST_F(NoteHeadDrawingTest, AHeadBesideTheOtherVoiceSitsAlikeOnEveryDraw) {
+    // The head is placed before its sharp is drawn; a later draw must not place it by that sharp.
+    CKScoreNoteLine* line = AddLine(0, 0, {3});
+    track->GetNote(line->GetNoteIndex(0))->accidental = 2;
+    line->links[0] = 1;
+    Layout();
+    DrawMeasure();
+    const auto first = itemrecords::Placements(list);
+    const auto heads = Glyphs(list, NoteGlyphTable[6][0]);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].x[0], X(line) + static_cast<int>(kHeadW * 1.1));
+    for (int draw = 0; draw < 2; ++draw) {
+        list.Clear();
+        DrawMeasure();
+        EXPECT_EQ(itemrecords::Placements(list), first) << draw;
+    }
 }
 
 TEST_F(NoteHeadDrawingTest, AccentedHeadsAndNoAccidental) {

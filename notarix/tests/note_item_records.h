@@ -2,6 +2,7 @@
 #ifndef NOTARIX_TESTS_NOTE_ITEM_RECORDS_H
 #define NOTARIX_TESTS_NOTE_ITEM_RECORDS_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ inline std::vector<Rec> Glyphs(const NoteItemList& list, char16_t code) {
     std::vector<Rec> out;
     for (const Rec& r : Records(list, kNoteItemGlyph))
         if (r.code == code) out.push_back(r);
+    return out;
+}
+
+// Kind, first text unit and first two points of every record, for comparing two draws.
+inline std::vector<std::array<int, 6>> Placements(const NoteItemList& list) {
+    std::vector<std::array<int, 6>> out;
+    for (const Rec& r : Records(list)) out.push_back({r.kind, r.code, r.x[0], r.y[0], r.x[1], r.y[1]});
     return out;
 }
 

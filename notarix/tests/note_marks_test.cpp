@@ -228,7 +228,7 @@ TEST_F(NoteMarksTest, ArpeggioCoversTheChordAndStaysBounded) {
 
     list.Clear();
     line->flags |= CKScoreNoteLine::kTupletA;
-    line->linkIndex = 1000000000;
+    DrawStateOf(*track)->tupletBeamY[line] = 1000000000;
     Draw(0, NoteOf(0));
     arpeggio = Glyphs(list, Symbol(10, 2));
     EXPECT_LE(static_cast<int>(arpeggio.size()), 3 + track->GetStaffAreaHeight(track->GetVisiblePart(0)) / ls);

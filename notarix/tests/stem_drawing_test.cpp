@@ -137,7 +137,7 @@ TEST_F(StemDrawingTest, SplitGroupStemEndsAtItsLinkValue) {
     Layout();
     line->flags |= CKScoreNoteLine::kTupletB;
     line->tupletBracket = 0;
-    line->linkIndex = 7;
+    DrawStateOf(*track)->tupletBeamY[line] = 7;
     const int bottom = track->DrawStem(&list, layout, measure, measure, line, 2, 4, 4, false, 0.0f, 0.0f);
     const auto lines = Records(list, kNoteItemLine);
     ASSERT_EQ(lines.size(), 1u);
