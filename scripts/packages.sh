@@ -8,6 +8,7 @@ PACKAGES=(
   qml-module-qtquick-controls2 qml-module-qttest xvfb
   python3-mido openttd-openmsx
   libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
+  libmp3lame-dev libtinyxml-dev mpg123
 )
 
 ensure_packages() {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         PstMgr pstMgr;
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
+        pstMgr.exposeFxModels(engine.rootContext());
         engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
         result = app.exec();

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "audio/fx_param.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "views/staff_image.h"
@@ -44,6 +45,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     if (appFolderPath.isEmpty()) appFolderPath = resolveAppFolder();
     appFolder_ = appFolderPath;
     loadSettings();
+    installFxPresets(appFolder_);
     installFonts();
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);

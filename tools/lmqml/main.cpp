@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         Probe probe(&pstMgr, o.scriptArgs);
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
+        pstMgr.exposeFxModels(engine.rootContext());
         engine.rootContext()->setContextProperty("probe", &probe);
         QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& e : errors) std::cerr << qPrintable(e.toString()) << "\n";

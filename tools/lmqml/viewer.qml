@@ -4,6 +4,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import qmlStaffBoard 1.0
+import "qrc:/svresources/qml/words"
+import "qrc:/svresources/qml/settings"
 
 Window {
     id: root
@@ -66,6 +68,10 @@ Window {
             currentIndex: pstMgr.getPartType()
             onActivated: pstMgr.partTypeChanged(index)
         }
+        Button {
+            text: wordset.pst_audio_effect
+            onClicked: settingsPopup.opened ? settingsPopup.close() : settingsPopup.open()
+        }
         SpinBox {
             from: 2; to: 7; value: pstMgr.getPartCount()
             onValueModified: pstMgr.partCountChanged(value)
@@ -76,6 +82,17 @@ Window {
             currentIndex: pstMgr.getPartNoType() - 1
             onActivated: pstMgr.partNoTypeChanged(index + 1)
         }
+    }
+
+    // audio effects: the settings page over the score (--settings opens it at start)
+    Wordset { id: wordset }
+    Popup {
+        id: settingsPopup
+        objectName: "settingsPopup"
+        x: (root.width - width) / 2; y: 40
+        width: 680; height: 600
+        modal: false
+        SettingTabView { anchors.fill: parent }
     }
 
     Timer {
@@ -96,6 +113,8 @@ Window {
             if (opened)
                 root.title = "Lumetto - " + pstMgr.getCurSongTitle()
         }
+        if (probe.arg("settings") !== "")
+            settingsPopup.open()
         if (probe.arg("grab") !== "")
             grabTimer.start()
     }
