@@ -15,8 +15,8 @@ constexpr std::array<int, 4> kAllPassTuning = {556, 441, 341, 225};
 constexpr int kStereoSpread = 23;
 constexpr float kInputGain = 0.015f;
 constexpr float kAllPassFeedback = 0.5f;
-// Full wet (0 dB) is the reverberated part at three times the comb sum.
-constexpr double kWetScale = 3.0;
+// Full wet (0 dB) is the reverberated part at twice the comb sum.
+constexpr double kWetScale = 2.0;
 
 float Flush(float value) { return std::fabs(value) < 1e-20f ? 0.0f : value; }
 

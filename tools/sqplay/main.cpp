@@ -32,6 +32,7 @@ struct Options {
     int nullMs = 0;
     std::string wav;
     std::string record;
+    std::vector<std::pair<int, int>> fxPrograms;  // effect, program; program -1 bypasses
 };
 
 std::atomic<int> g_position{0};
@@ -65,7 +66,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: sqplay SONG.mid [--sf2 FILE] [--bpm-delta D] [--key-shift K] [--seek MS]\n"
                  "              [--metronome START,END] [--null --ms N [--wav OUT.wav]]\n"
-                 "              [--record OUT.wav|OUT.mp3]\n");
+                 "              [--record OUT.wav|OUT.mp3] [--fx EFFECT:PROGRAM | --fx EFFECT:off ...]\n");
     return 2;
 }
 
@@ -102,6 +103,12 @@ bool ParseArgs(int argc, char** argv, Options* options) {
         } else if (arg == "--wav") {
             if (!value(&text)) return false;
             options->wav = text;
+        } else if (arg == "--fx") {
+            int effect = 0, program = 0;
+            if (!value(&text)) return false;
+            if (std::sscanf(text, "%d:%d", &effect, &program) == 2) options->fxPrograms.push_back({effect, program});
+            else if (std::sscanf(text, "%d:off", &effect) == 1) options->fxPrograms.push_back({effect, -1});
+            else return false;
         } else if (arg == "--record") {
             if (!value(&text)) return false;
             options->record = text;
@@ -176,6 +183,10 @@ int main(int argc, char** argv) {
         SQ_SetBpmDelta(options.bpmDelta);
         SQ_SetKeyShift(options.keyShift);
         if (options.seekMs > 0) SQ_Seek(options.seekMs);
+        for (const auto& [effect, program] : options.fxPrograms) {
+            SQ_FxSetBypass(effect, program < 0 ? 1 : 0);
+            if (program >= 0) SQ_FxSetCurrentProgram(effect, program);
+        }
         // What the engine plays, through its effects, as the program records it.
         if (!options.record.empty() && SQ_RecordStart(U16(options.record).c_str(), 1) != 0) {
             std::fprintf(stderr, "sqplay: cannot record to %s\n", options.record.c_str());
