@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTextStream>
 #include <QtTest>
 
@@ -309,6 +312,33 @@ private slots:
         loadFxPrograms(6);
         QCOMPARE(programChoices(), (QList<QPair<int, int>>{{6, 1}}));
         QCOMPARE(QString::fromUtf16(SQ_FxGetProgramName(6, 2)), QString("C"));
+    }
+
+    // The page builds from the resources with the program's QML modules, and its combo boxes
+    // show the preset lists.
+    void effectsPageLoads() {
+        QVERIFY(installFxPresets(home_->path()));
+        mgr_->initFxPrograms();
+        mgr_->initFxPresetModels();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("pstMgr", mgr_.get());
+        mgr_->exposeFxModels(engine.rootContext());
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nimport \"qrc:/svresources/qml/words\"\n"
+                          "import \"qrc:/svresources/qml/settings\"\n"
+                          "Item { width: 700; height: 600; Wordset { id: wordset } SettingTabView { anchors.fill: parent } }",
+                          QUrl("qrc:/effects_page_test.qml"));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page != nullptr, qPrintable(component.errorString()));
+        QObject* eqTab = page->findChild<QObject*>("AE_EqualizerTab");
+        QObject* reTab = page->findChild<QObject*>("AE_ReverbTab");
+        QVERIFY(eqTab != nullptr && reTab != nullptr);
+        QCOMPARE(eqTab->findChild<QObject*>("presetCombo")->property("count").toInt(), 4);
+        QCOMPARE(reTab->findChild<QObject*>("presetCombo")->property("count").toInt(), 3);
+        QCOMPARE(eqTab->findChild<QObject*>("fxSwitch")->property("checked").toBool(), false);
+        QCOMPARE(reTab->findChild<QObject*>("fxSwitch")->property("checked").toBool(), true);
+        reTab->findChild<QObject*>("presetCombo")->setProperty("curIndex", 1);
+        QCOMPARE(SQ_FxGetParamValue(2, 2), 0.975f);
     }
 
     void lastEffectEntries_data() {

@@ -1,7 +1,6 @@
 // The Effects page: master equaliser and master reverb.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Layouts 1.15
 
 Item {
     property alias currentTab: tabs.currentIndex
@@ -12,10 +11,17 @@ Item {
         TabButton { text: wordset.pst_effect_equalizer }
         TabButton { text: wordset.pst_effect_reverb }
     }
-    StackLayout {
+    Item {
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; margins: 10 }
-        currentIndex: tabs.currentIndex
-        AE_EqualizerTab { objectName: "AE_EqualizerTab" }
-        AE_ReverbTab { objectName: "AE_ReverbTab" }
+        AE_EqualizerTab {
+            objectName: "AE_EqualizerTab"
+            anchors.fill: parent
+            visible: tabs.currentIndex === 0
+        }
+        AE_ReverbTab {
+            objectName: "AE_ReverbTab"
+            anchors.fill: parent
+            visible: tabs.currentIndex === 1
+        }
     }
 }

@@ -1,7 +1,6 @@
 // The settings page: one tab per settings area.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Layouts 1.15
 import "../effects"
 
 Item {
@@ -14,9 +13,12 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         TabButton { text: wordset.pst_audio_effect; width: implicitWidth + 24 }
     }
-    StackLayout {
+    Item {
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
-        currentIndex: tabs.currentIndex
-        AudioEffectSettingTabView { objectName: "AudioEffectSettingTabView" }
+        AudioEffectSettingTabView {
+            objectName: "AudioEffectSettingTabView"
+            anchors.fill: parent
+            visible: tabs.currentIndex === 0
+        }
     }
 }
