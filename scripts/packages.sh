@@ -9,6 +9,7 @@ PACKAGES=(
   python3-mido openttd-openmsx
   libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
   libasound2-dev
+  libmp3lame-dev libtinyxml-dev mpg123
 )
 
 ensure_packages() {

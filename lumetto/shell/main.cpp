@@ -25,12 +25,11 @@ int main(int argc, char** argv) {
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
         pstMgr.exposeAudioModels(engine.rootContext());
-        engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
-        if (engine.rootObjects().isEmpty()) return 1;
-        pstMgr.setMainObject(engine.rootObjects().first());
+        pstMgr.exposeFxModels(engine.rootContext());
         engine.rootContext()->setContextProperty("midiInModel", pstMgr.midiInModel());
         engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
+        pstMgr.setMainObject(engine.rootObjects().first());
         pstMgr.setQmlRoot(engine.rootObjects().first());
         result = app.exec();
     }

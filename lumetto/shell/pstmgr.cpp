@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "audio/audio_setting.h"
+#include "audio/fx_param.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "views/staff_image.h"
@@ -48,11 +49,13 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     language_ = QLocale::system().language();
     loadSettings();
     installSoundFiles();
+    installFxPresets(appFolder_);
     installFonts();
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
     staffView_->init(":/svresources/image/GrandPiano.png");
     TextMeasurer::instance();
+    setFxMasterVolume([this](int percent) { setMasterVolume(percent); });
     restartSoundEngine(AudioSetting::instance()->isHalvorn());
     setEngineReceiver(true);
     eventReceiver = this;

@@ -19,6 +19,9 @@
 #include "sonteq.h"
 #include "views/midi_in_mme.h"
 #include "views/midi_in_model.h"
+
+#include "audio/fx_param_models.h"
+#include "audio/preset_name_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
@@ -179,10 +182,6 @@ public:
     void setSpeakerMute(bool p_mute);
     void setAudioVolume(int) {}
     void setMelodyVolume(int) {}
-    // Effect programs into the engine at each start, preset lists once after the first.
-    void initFxPrograms();
-    void initFxPresetModels();
-
     Q_INVOKABLE int getLanguage() const;
     Q_INVOKABLE void setLanguage(int p_index);
     Q_INVOKABLE QString getMacAddress() const;
@@ -259,6 +258,34 @@ private:
     std::map<QString, std::unique_ptr<MidiInMme>> midiInPorts_;
     MidiInModel midiInModel_;
     QPointer<QObject> qmlRoot_;
+    // audio effects: equaliser and reverb rows, preset lists and effect programs
+public:
+    // Effect programs and last-effect settings into the engine, after each engine start.
+    void initFxPrograms();
+    // Preset lists, once after the first engine start; master EQ and reverb on their first entry.
+    void initFxPresetModels();
+    // "eaEqualizerModel", "eaReverbModel", "eqPresetModel" and "rePresetModel".
+    void exposeFxModels(QQmlContext* context);
+    // Where the master-volume rows send their value (percent).
+    void setFxMasterVolume(std::function<void(int)> setPercent) { fxMasterVolume_ = std::move(setPercent); }
+    AE_EqualizerModel& equalizerModel() { return eaEqualizerModel_; }
+    AE_ReverbModel& reverbModel() { return eaReverbModel_; }
+    PresetNameModel& eqPresetModel() { return eqPresetModel_; }
+    PresetNameModel& rePresetModel() { return rePresetModel_; }
+
+    Q_INVOKABLE void eqSliderValueChanged(int idx, float value, float minVal, float maxVal);
+    Q_INVOKABLE void reSliderValueChanged(int idx, float value, float minVal, float maxVal);
+    Q_INVOKABLE void eqSetByPass(int p_fxType, bool p_flag);
+    Q_INVOKABLE bool eqGetByPass(int p_fxType);
+    Q_INVOKABLE void eq_Reset(int p_idx);
+    Q_INVOKABLE void di_Reset(int p_idx);
+
+private:
+    AE_EqualizerModel eaEqualizerModel_;
+    AE_ReverbModel eaReverbModel_;
+    PresetNameModel eqPresetModel_;
+    PresetNameModel rePresetModel_;
+    std::function<void(int)> fxMasterVolume_;
 };
 
 #endif

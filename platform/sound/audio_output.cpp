@@ -36,8 +36,8 @@ bool DriverFromEnvironment(DriverKind* kind) {
     return false;
 }
 
-AudioOutput::AudioOutput(SynthRack* rack, double sampleRate, int periodFrames, int periods)
-    : rack_(rack), sampleRate_(sampleRate), periodFrames_(periodFrames), periods_(periods) {}
+AudioOutput::AudioOutput(SynthRack* rack, OutputChain* chain, double sampleRate, int periodFrames, int periods)
+    : rack_(rack), chain_(chain), sampleRate_(sampleRate), periodFrames_(periodFrames), periods_(periods) {}
 
 AudioOutput::~AudioOutput() { Close(); }
 
@@ -80,18 +80,23 @@ void AudioOutput::Close() {
 int AudioOutput::Callback(void* data, int frames, int, float*[], int outCount, float* out[]) {
     auto* self = static_cast<AudioOutput*>(data);
     if (outCount >= 2 && frames > 0) {
-        self->rack_->Render(frames, out[0], out[1]);
+        self->Render(frames, out[0], out[1]);
         for (int i = 2; i < outCount; ++i) std::memset(out[i], 0, sizeof(float) * static_cast<size_t>(frames));
     }
     self->framesRendered_.fetch_add(static_cast<uint64_t>(std::max(frames, 0)));
     return FLUID_OK;
 }
 
+void AudioOutput::Render(int frames, float* left, float* right) {
+    rack_->Render(frames, left, right);
+    chain_->Process(left, right, frames, rack_->OutputGain());
+}
+
 double AudioOutput::RenderNull(int frames, double* sumOfSquares) {
     if (!IsNull() || frames <= 0) return 0;
     nullLeft_.resize(static_cast<size_t>(frames));
     nullRight_.resize(static_cast<size_t>(frames));
-    rack_->Render(frames, nullLeft_.data(), nullRight_.data());
+    Render(frames, nullLeft_.data(), nullRight_.data());
     double sum = 0;
     for (int i = 0; i < frames; ++i)
         sum += double(nullLeft_[size_t(i)]) * nullLeft_[size_t(i)] + double(nullRight_[size_t(i)]) * nullRight_[size_t(i)];

@@ -10,6 +10,7 @@
 
 #include <fluidsynth.h>
 
+#include "platform/sound/output_chain.h"
 #include "platform/sound/synth_rack.h"
 
 namespace sonteq {
@@ -21,7 +22,7 @@ bool DriverFromEnvironment(DriverKind* kind);
 
 class AudioOutput {
 public:
-    AudioOutput(SynthRack* rack, double sampleRate, int periodFrames, int periods);
+    AudioOutput(SynthRack* rack, OutputChain* chain, double sampleRate, int periodFrames, int periods);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -42,7 +43,11 @@ public:
 private:
     static int Callback(void* data, int frames, int effectCount, float* effects[], int outCount, float* out[]);
 
+    // Renders the rack through the chain into the buffers.
+    void Render(int frames, float* left, float* right);
+
     SynthRack* rack_;
+    OutputChain* chain_;
     double sampleRate_;
     int periodFrames_;
     int periods_;

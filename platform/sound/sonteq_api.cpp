@@ -7,13 +7,16 @@
 #include "platform/core/debug_sink.h"
 #include "platform/core/file_path.h"
 #include "platform/sound/call_log.h"
+#include "platform/sound/mp3_encode.h"
 #include "platform/sound/sound_engine.h"
 #include "platform/sound/wav_file.h"
 #include "sonteq.h"
+#include "sonteq_encode.h"
 #include "sonteq_test.h"
 
 namespace {
 
+using sonteq::Effect;
 using sonteq::SoundEngine;
 using sonteq::TheCallLog;
 
@@ -104,6 +107,21 @@ void RouteFluidLog() {
 }
 
 const char16_t kEmptyText[] = u"";
+
+// The effects live in the engine and go with it: a new engine starts them afresh. The
+// reference keeps the engine alive for the call.
+struct EffectRef {
+    std::shared_ptr<SoundEngine> engine;
+    Effect* effect = nullptr;
+    explicit operator bool() const { return effect != nullptr; }
+    Effect* operator->() const { return effect; }
+};
+
+EffectRef FindEffect(int number) {
+    EffectRef ref{Engine(), nullptr};
+    if (ref.engine) ref.effect = ref.engine->FindEffect(number);
+    return ref;
+}
 
 }  // namespace
 
@@ -370,57 +388,90 @@ void SQ_SetMetronomeInfo(const MetronomeInfo* info) {
 
 int SQ_RecordStart(const char16_t* path, int format) {
     LogCall("SQ_RecordStart", path, format);
-    return -1;
+    auto engine = Engine();
+    if (!engine || path == nullptr || path[0] == u'\0') return -1;
+    int result = engine->RecordStart(Utf8(path));
+    if (result != 0) Debug("recording " + Utf8(path) + " could not be created");
+    return result;
 }
 
-void SQ_RecordStop(void) { LogCall("SQ_RecordStop"); }
+void SQ_RecordStop(void) {
+    LogCall("SQ_RecordStop");
+    if (auto engine = Engine()) engine->RecordStop();
+}
 
 int SQ_FxGetParamNum(int effect) {
     LogCall("SQ_FxGetParamNum", effect);
-    return -1;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->ParamCount() : -1;
 }
 
 const char16_t* SQ_FxGetParamName(int effect, int index) {
     LogCall("SQ_FxGetParamName", effect, index);
-    return kEmptyText;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->ParamName(index) : kEmptyText;
 }
 
 const char16_t* SQ_FxGetParamDisplay(int effect, int index) {
     LogCall("SQ_FxGetParamDisplay", effect, index);
-    return kEmptyText;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->ParamDisplay(index) : kEmptyText;
 }
 
 float SQ_FxGetParamValue(int effect, int index) {
     LogCall("SQ_FxGetParamValue", effect, index);
-    return 0.0f;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->Value(index) : -1.0f;
 }
 
 void SQ_FxSetParamValue(int effect, int index, float value) {
     LogCall("SQ_FxSetParamValue", effect, index, static_cast<double>(value));
+    if (EffectRef unit = FindEffect(effect)) unit->SetValue(index, value);
 }
 
 int SQ_FxGetBypass(int effect) {
     LogCall("SQ_FxGetBypass", effect);
-    return 0;
+    EffectRef unit = FindEffect(effect);
+    return unit && unit->Bypassed() ? 1 : 0;
 }
 
-void SQ_FxSetBypass(int effect, int bypass) { LogCall("SQ_FxSetBypass", effect, bypass); }
+void SQ_FxSetBypass(int effect, int bypass) {
+    LogCall("SQ_FxSetBypass", effect, bypass);
+    if (EffectRef unit = FindEffect(effect)) unit->SetBypass(bypass != 0);
+}
 
-void SQ_FxInitPrograms(int effect) { LogCall("SQ_FxInitPrograms", effect); }
+void SQ_FxInitPrograms(int effect) {
+    LogCall("SQ_FxInitPrograms", effect);
+    if (EffectRef unit = FindEffect(effect)) unit->ClearPrograms();
+}
 
-void SQ_FxAddProgram(int effect, const char16_t* name, const float*) { LogCall("SQ_FxAddProgram", effect, name); }
+void SQ_FxAddProgram(int effect, const char16_t* name, const float* values) {
+    LogCall("SQ_FxAddProgram", effect, name);
+    if (EffectRef unit = FindEffect(effect)) unit->AddProgram(name == nullptr ? std::u16string() : std::u16string(name), values);
+}
 
 int SQ_FxGetNumPrograms(int effect) {
     LogCall("SQ_FxGetNumPrograms", effect);
-    return 0;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->ProgramCount() : 0;
 }
 
 const char16_t* SQ_FxGetProgramName(int effect, int index) {
     LogCall("SQ_FxGetProgramName", effect, index);
-    return kEmptyText;
+    EffectRef unit = FindEffect(effect);
+    return unit ? unit->ProgramName(index) : kEmptyText;
 }
 
-void SQ_FxSetCurrentProgram(int effect, int index) { LogCall("SQ_FxSetCurrentProgram", effect, index); }
+void SQ_FxSetCurrentProgram(int effect, int index) {
+    LogCall("SQ_FxSetCurrentProgram", effect, index);
+    if (EffectRef unit = FindEffect(effect)) unit->SetCurrentProgram(index);
+}
+
+int SQ_EncodeMp3(const char16_t* wavPath, const char16_t* mp3Path) {
+    LogCall("SQ_EncodeMp3", wavPath, mp3Path);
+    if (wavPath == nullptr || mp3Path == nullptr) return -1;
+    return sonteq::EncodeWavToMp3(Utf8(wavPath), Utf8(mp3Path)) ? 0 : -1;
+}
 
 void SQT_UseNullBackend(void) {
     g_nullBackend = true;

@@ -28,7 +28,8 @@ SoundEngine::SoundEngine(const SoundEngineConfig& config, const std::atomic<Soun
       reporter_(callback),
       rack_(sampleRate_, [this](int32_t code, int32_t w, int32_t l) { Post(code, w, l); }),
       player_(&rack_, [this](int32_t code, int32_t w, int32_t l) { Post(code, w, l); }),
-      output_(&rack_, sampleRate_, FramesOf(config), std::clamp(config.preBufferCount, 2, 16)) {}
+      chain_(sampleRate_),
+      output_(&rack_, &chain_, sampleRate_, FramesOf(config), std::clamp(config.preBufferCount, 2, 16)) {}
 
 SoundEngine::~SoundEngine() { Shutdown(); }
 
@@ -47,6 +48,7 @@ void SoundEngine::Shutdown() {
         alive_ = false;
         output_.Close();
     }
+    chain_.OutputRecorder().Stop();
     reporter_.Stop();
 }
 
@@ -116,6 +118,16 @@ void SoundEngine::RunClock() {
         if (alive_) player_.Advance(ms);
     }
 }
+
+int SoundEngine::RecordStart(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!alive_) return -1;
+    }
+    return chain_.OutputRecorder().Start(path, static_cast<int>(sampleRate_));
+}
+
+void SoundEngine::RecordStop() { chain_.OutputRecorder().Stop(); }
 
 float SoundEngine::AdvanceNull(int ms, const RenderSink& sink) {
     if (ms <= 0) return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sound/audio_output.h"
+#include "platform/sound/output_chain.h"
 #include "platform/sound/reporter.h"
 #include "platform/sound/song_player.h"
 #include "platform/sound/sound_database.h"
@@ -72,6 +73,12 @@ public:
     void GetMetronome(MetronomeInfo* info);
     void SetMetronome(const MetronomeInfo& info);
 
+    // Effects 0..7; null for another number.
+    Effect* FindEffect(int number) { return chain_.FindEffect(number); }
+    // 0, or -1 when the file cannot be created.
+    int RecordStart(const std::string& path);
+    void RecordStop();
+
     // Null back end: advances ms in steps of at most 10 ms; the RMS of the block.
     float AdvanceNull(int ms, const RenderSink& sink);
     void WaitIdle() { reporter_.WaitIdle(); }
@@ -91,6 +98,7 @@ private:
     SoundDatabase database_;
     SynthRack rack_;
     SongPlayer player_;
+    OutputChain chain_;
     AudioOutput output_;
     int deviceType_ = 0;
     int lastClosedType_ = SQ_DEVICE_MME;

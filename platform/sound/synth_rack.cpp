@@ -337,16 +337,15 @@ void SynthRack::Send(int port, uint8_t status, uint8_t data1, uint8_t data2, int
 }
 
 void SynthRack::Render(int frames, float* left, float* right) {
-    const float songGain = master_.load() * speaker_.load();
-    const float keyGain = songGain * realtime_.load();
+    const float keyGain = realtime_.load();
     int done = 0;
     while (done < frames) {
         int chunk = std::min(kRenderChunk, frames - done);
         fluid_synth_write_float(song_, chunk, songLeft_.data(), 0, 1, songRight_.data(), 0, 1);
         fluid_synth_write_float(keyboard_, chunk, keyLeft_.data(), 0, 1, keyRight_.data(), 0, 1);
         for (int i = 0; i < chunk; ++i) {
-            left[done + i] = songLeft_[static_cast<size_t>(i)] * songGain + keyLeft_[static_cast<size_t>(i)] * keyGain;
-            right[done + i] = songRight_[static_cast<size_t>(i)] * songGain + keyRight_[static_cast<size_t>(i)] * keyGain;
+            left[done + i] = songLeft_[static_cast<size_t>(i)] + keyLeft_[static_cast<size_t>(i)] * keyGain;
+            right[done + i] = songRight_[static_cast<size_t>(i)] + keyRight_[static_cast<size_t>(i)] * keyGain;
         }
         done += chunk;
     }

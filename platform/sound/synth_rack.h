@@ -70,8 +70,10 @@ public:
     void SetSpeakerVolume(int volume) { speaker_ = volume / 100.0f; }
     void SetRealtimeVolume(float volume) { realtime_ = volume; }
 
-    // Audio thread: renders and mixes both synths with the gains; overwrites the buffers.
+    // Audio thread: renders and mixes both synths (the keyboard with its live-note volume);
+    // overwrites the buffers. Master and speaker gain come later, as OutputGain.
     void Render(int frames, float* left, float* right);
+    float OutputGain() const { return master_.load() * speaker_.load(); }
 
 private:
     struct Slot {

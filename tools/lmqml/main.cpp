@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
         probe.attachPlayback();
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
+        pstMgr.exposeFxModels(engine.rootContext());
         engine.rootContext()->setContextProperty("probe", &probe);
         pstMgr.exposeAudioModels(engine.rootContext());
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &pstMgr, [&pstMgr](QObject* root, const QUrl&) {

@@ -8,6 +8,8 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import qmlStaffBoard 1.0
 import "qrc:/svresources/qml/sound"
+import "qrc:/svresources/qml/words"
+import "qrc:/svresources/qml/settings"
 
 Window {
     id: root
@@ -165,9 +167,9 @@ Window {
         }
     }
 
-    Row {
+    Flow {
         id: settingsRow
-        anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 6 }
         spacing: 12
 
         Button {
@@ -178,18 +180,22 @@ Window {
             }
         }
         Button { text: "Sound"; onClicked: soundDrawer.open() }
-        Button { text: "Settings"; onClicked: sidePanel.visible = !sidePanel.visible }
-        Label { text: "Notes"; anchors.verticalCenter: parent.verticalCenter }
+        Button {
+            text: wordset.pst_audio_effect
+            onClicked: settingsPopup.opened ? settingsPopup.close() : settingsPopup.open()
+        }
+        Button { text: "Keyboard, MIDI, print"; onClicked: sidePanel.visible = !sidePanel.visible }
+        Label { text: "Notes"; height: 40; verticalAlignment: Text.AlignVCenter }
         SpinBox {
             from: 1; to: 100; value: pstMgr.getStaffNoteSize()
             onValueModified: pstMgr.musicNoteSizeChanged(value)
         }
-        Label { text: "Lyrics"; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: "Lyrics"; height: 40; verticalAlignment: Text.AlignVCenter }
         SpinBox {
             from: 0; to: 10; value: pstMgr.getStaffLyricSize()
             onValueModified: pstMgr.lyricSizeChanged(value)
         }
-        Label { text: "Chords"; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: "Chords"; height: 40; verticalAlignment: Text.AlignVCenter }
         SpinBox {
             from: 0; to: 10; value: pstMgr.getStaffCodeSize()
             onValueModified: pstMgr.codeSizeChanged(value)
@@ -246,6 +252,16 @@ Window {
     }
     WarningDlg { id: warningDlg; parent: Overlay.overlay }
     HighSoundDlg { id: highSoundDlg; parent: Overlay.overlay }
+    // audio effects: the settings page over the score (--settings opens it at start)
+    Wordset { id: wordset }
+    Popup {
+        id: settingsPopup
+        objectName: "settingsPopup"
+        x: (root.width - width) / 2; y: 40
+        width: 680; height: 600
+        modal: false
+        SettingTabView { anchors.fill: parent }
+    }
 
     Timer {
         id: grabTimer
@@ -338,6 +354,8 @@ Window {
         }
         if (probe.arg("page") !== "")
             pageTimer.start()
+        if (probe.arg("settings") !== "")
+            settingsPopup.open()
         if (probe.arg("grab") !== "")
             grabTimer.start()
     }

@@ -31,6 +31,8 @@ struct Options {
     bool null = false;
     int nullMs = 0;
     std::string wav;
+    std::string record;
+    std::vector<std::pair<int, int>> fxPrograms;  // effect, program; program -1 bypasses
 };
 
 std::atomic<int> g_position{0};
@@ -63,7 +65,8 @@ std::u16string U16(const std::string& utf8) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sqplay SONG.mid [--sf2 FILE] [--bpm-delta D] [--key-shift K] [--seek MS]\n"
-                 "              [--metronome START,END] [--null --ms N [--wav OUT.wav]]\n");
+                 "              [--metronome START,END] [--null --ms N [--wav OUT.wav]]\n"
+                 "              [--record OUT.wav|OUT.mp3] [--fx EFFECT:PROGRAM | --fx EFFECT:off ...]\n");
     return 2;
 }
 
@@ -100,6 +103,15 @@ bool ParseArgs(int argc, char** argv, Options* options) {
         } else if (arg == "--wav") {
             if (!value(&text)) return false;
             options->wav = text;
+        } else if (arg == "--fx") {
+            int effect = 0, program = 0;
+            if (!value(&text)) return false;
+            if (std::sscanf(text, "%d:%d", &effect, &program) == 2) options->fxPrograms.push_back({effect, program});
+            else if (std::sscanf(text, "%d:off", &effect) == 1) options->fxPrograms.push_back({effect, -1});
+            else return false;
+        } else if (arg == "--record") {
+            if (!value(&text)) return false;
+            options->record = text;
         } else if (!arg.empty() && arg[0] != '-' && options->song.empty()) {
             options->song = arg;
         } else {
@@ -171,6 +183,20 @@ int main(int argc, char** argv) {
         SQ_SetBpmDelta(options.bpmDelta);
         SQ_SetKeyShift(options.keyShift);
         if (options.seekMs > 0) SQ_Seek(options.seekMs);
+        for (const auto& [effect, program] : options.fxPrograms) {
+            SQ_FxSetBypass(effect, program < 0 ? 1 : 0);
+            if (program >= 0) SQ_FxSetCurrentProgram(effect, program);
+        }
+        // What the engine plays, through its effects, as the program records it.
+        if (!options.record.empty() && SQ_RecordStart(U16(options.record).c_str(), 1) != 0) {
+            std::fprintf(stderr, "sqplay: cannot record to %s\n", options.record.c_str());
+            SQ_CloseMidiFile(0);
+            SQ_CloseAudioDevice();
+            SQ_Terminate();
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+            return 1;
+        }
         SQ_Play();
         if (options.null) {
             if (!options.wav.empty() && SQT_SetWavFile(options.wav.c_str()) != 0)
@@ -191,6 +217,7 @@ int main(int argc, char** argv) {
             while (g_position.load() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         }
+        SQ_RecordStop();
         SQ_CloseMidiFile(0);
         result = 0;
     }

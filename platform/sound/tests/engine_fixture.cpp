@@ -79,6 +79,8 @@ void EngineTest::SetUp() {
     ASSERT_EQ(InitWith(root_.GeneralDatabase()), 0);
     ASSERT_EQ(SQ_LoadSoundLib(u"Halvorn_Volume"), 0);
     ASSERT_EQ(SQ_SetAudioDevice(SQ_DEVICE_MME, 0, 2, -1, -1), 0);
+    // Levels are measured as the synths make them; the effects tests switch the reverb back on.
+    SQ_FxSetBypass(2, 1);
     SQT_ClearLog();
 }
 

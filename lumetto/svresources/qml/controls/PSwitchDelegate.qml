@@ -1,0 +1,7 @@
+// An on/off switch; checked is true unless bound otherwise.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Switch {
+    checked: true
+}

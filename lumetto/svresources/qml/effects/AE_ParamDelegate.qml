@@ -1,0 +1,21 @@
+// One parameter row; row 0 shows the master volume instead of its own value.
+import QtQuick 2.15
+import "../controls"
+
+SliderPropCtrl {
+    id: row
+    property real rowValue: 0
+    signal movedTo(real value)
+
+    text: model.name
+    minVal: model.minvalue
+    maxVal: model.maxvalue
+    stepVal: model.stepvalue
+    suffixStr: model.suffix
+    fixedNum: model.fixnum
+
+    function readValue() { value = index === 0 ? pstMgr.getMasterVolume() : rowValue }
+    Component.onCompleted: readValue()
+    onVisibleChanged: if (visible) readValue()
+    onMoved: movedTo(value)
+}
