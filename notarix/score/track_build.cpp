@@ -3,7 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "midi/key_tables.h"
@@ -31,24 +32,71 @@ int32_t SaturatedAdd(int64_t a, int64_t b) {
 uint8_t ClampKey(int key) { return static_cast<uint8_t>(std::clamp(key, 0, 127)); }
 
 // The notes made at one tick, by channel and key: a repeated note-on of a key there is one
-// note with the longest length, so a chord of any size holds each key of a channel once.
+// note with the longest length, so a chord of any size holds each key of a channel once. A few
+// notes are searched in a list; the table by channel and key is made for a big chord only.
 class SameTickNotes {
 public:
     CKScoreNote*& At(int tick, int channel, int key) {
         if (tick != tick_) {
-            for (int slot : used_) notes_[slot] = nullptr;
-            used_.clear();
+            for (const Made& made : made_)
+                if (!table_.empty()) table_[made.slot] = nullptr;
+            made_.clear();
             tick_ = tick;
         }
-        const int slot = (channel & 0x0F) * 128 + (key & 0x7F);
-        if (notes_[slot] == nullptr) used_.push_back(slot);
-        return notes_[slot];
+        const int slot = (channel & 0x0F) * kKeys + (key & 0x7F);
+        if (table_.empty()) {
+            for (Made& made : made_)
+                if (made.slot == slot) return made.note;
+            if (made_.size() < kListed) {
+                made_.push_back({slot, nullptr});
+                return made_.back().note;
+            }
+            table_.assign(16 * kKeys, nullptr);
+            for (const Made& made : made_) table_[made.slot] = made.note;
+        }
+        if (table_[slot] == nullptr) made_.push_back({slot, nullptr});
+        return table_[slot];
     }
 
 private:
+    static constexpr int kKeys = 128;
+    static constexpr size_t kListed = 32;
+    struct Made {
+        int slot;
+        CKScoreNote* note;
+    };
     int tick_ = INT_MIN;
-    std::vector<CKScoreNote*> notes_ = std::vector<CKScoreNote*>(16 * 128, nullptr);
-    std::vector<int> used_;
+    std::vector<Made> made_;
+    std::vector<CKScoreNote*> table_;
+};
+
+// The note-offs of each key in event order, chained through the events: a note-on takes the
+// first one after it. Costs one index per event whatever keys the track plays.
+class PendingNoteOffs {
+public:
+    explicit PendingNoteOffs(const std::vector<std::unique_ptr<CKScoreEvent>>& events) : next_(events.size(), -1) {
+        std::fill(std::begin(first_), std::end(first_), -1);
+        int last[128];
+        std::fill(std::begin(last), std::end(last), -1);
+        for (int i = 0; i < static_cast<int>(events.size()); ++i) {
+            if (events[i]->kind != CKScoreEvent::kNoteOff) continue;
+            const int key = events[i]->data1 & 0x7F;
+            if (last[key] < 0) first_[key] = i;
+            else next_[last[key]] = i;
+            last[key] = i;
+        }
+    }
+
+    // The first pending note-off of the key, -1 for none.
+    int Front(int key) const { return first_[key & 0x7F]; }
+    void PopFront(int key) {
+        int& first = first_[key & 0x7F];
+        first = next_[first];
+    }
+
+private:
+    int first_[128];
+    std::vector<int> next_;
 };
 
 }  // namespace
@@ -138,10 +186,7 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
     int lowest = 200;
     int highest = -1;
 
-    // Unpaired note-offs per key, in event order; a note-on takes the first one after it.
-    std::deque<int> offs[128];
-    for (int i = 0; i < count; ++i)
-        if (events[i]->kind == CKScoreEvent::kNoteOff) offs[events[i]->data1 & 0x7F].push_back(i);
+    PendingNoteOffs offs(events);
 
     const bool drum = IsDrumKit();
     SameTickNotes sameTick;
@@ -149,11 +194,11 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
         const CKScoreEvent* e = events[i].get();
         if (drum && !IsDrumKitEvent(e, e->data1)) continue;
         if (e->kind == CKScoreEvent::kNoteOn && !paired[i]) {
-            std::deque<int>& queue = offs[e->data1 & 0x7F];
-            while (!queue.empty() && (queue.front() < i || paired[queue.front()])) queue.pop_front();
-            if (!queue.empty()) {
-                const int off = queue.front();
-                queue.pop_front();
+            const int key = e->data1;
+            while (offs.Front(key) >= 0 && (offs.Front(key) < i || paired[offs.Front(key)])) offs.PopFront(key);
+            if (offs.Front(key) >= 0) {
+                const int off = offs.Front(key);
+                offs.PopFront(key);
                 paired[i] = paired[off] = true;
                 CKScoreNote*& same = sameTick.At(e->tick, e->channel, e->data1);
                 if (same != nullptr) {

@@ -94,6 +94,35 @@ TEST_F(TrackBuildTest, RepeatedKeyOfAChannelAtOneTickIsOneNoteOfTheLongestLength
     }
 }
 
+TEST_F(TrackBuildTest, EveryKeyOfABigChordRepeatedAtItsTickIsOneNote) {
+    CKScoreTrack* track = Song();
+    // Forty keys twice each at 0, the second of each the longer; then one key twice at 480.
+    constexpr int kKeys = 40;
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kKeys; ++k) track->AddEvent(0, CKScoreEvent::kNoteOn, 40 + k, 60 + round, 0, 0);
+    for (int k = 0; k < kKeys; ++k) {
+        track->AddEvent(100, CKScoreEvent::kNoteOff, 40 + k, 0, 0, 0);
+        track->AddEvent(200, CKScoreEvent::kNoteOff, 40 + k, 0, 0, 0);
+    }
+    track->AddEvent(480, CKScoreEvent::kNoteOn, 50, 90, 0, 0);
+    track->AddEvent(480, CKScoreEvent::kNoteOn, 50, 95, 0, 0);
+    track->AddEvent(520, CKScoreEvent::kNoteOff, 50, 0, 0, 0);
+    track->AddEvent(600, CKScoreEvent::kNoteOff, 50, 0, 0, 0);
+    track->BuildNotes(0, 0, 0);
+    ASSERT_EQ(track->notes.size(), static_cast<size_t>(kKeys + 1));
+    for (int k = 0; k < kKeys; ++k) {
+        const CKScoreNote& note = *track->notes[k];
+        EXPECT_EQ(note.tick, 0) << k;
+        EXPECT_EQ(note.duration, 200) << k;
+        EXPECT_EQ(note.velocity, 61) << k;
+    }
+    const CKScoreNote& last = *track->notes[kKeys];
+    EXPECT_EQ(last.tick, 480);
+    EXPECT_EQ(last.key, 50);
+    EXPECT_EQ(last.duration, 120);
+    EXPECT_EQ(last.velocity, 95);
+}
+
 TEST_F(TrackBuildTest, FourUnpairedEventsOfOneKeyAndTickMakeABaseUnitNote) {
     CKScoreTrack* track = Song();
     for (int i = 0; i < 4; ++i) track->AddEvent(240, CKScoreEvent::kNoteOff, 64, 0, 0, 0);

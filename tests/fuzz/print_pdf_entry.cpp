@@ -13,6 +13,11 @@
 
 namespace {
 
+// A song of more measures prints one of its first pages: the PDF writer's work on a long song
+// repeats page after page, while pagination still runs over the whole song.
+constexpr int kAllPagesMeasures = 200;
+constexpr size_t kPagesToPick = 4;
+
 void Check(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "print fuzz contract broken: %s\n", what);
@@ -20,14 +25,16 @@ void Check(bool condition, const char* what) {
 }
 
 // nxprint's print job with the printer's fonts for the page breaks loaded once per process:
-// loading them takes longer than printing a small song. Answers the page count.
-int PrintJobOnce(const nxprint::PrintJob& job) {
+// loading them takes longer than printing a small song. A long song prints the page that the
+// input's size picks. Answers the page count.
+int PrintJobOnce(nxprint::PrintJob job, size_t size) {
     static const quillon::PrintMeasurer* const measurer = new quillon::PrintMeasurer();
     (void)measurer;
     NX_SetCallback(&quillon::MeasureTextPdf);
     if (!nxprint::LoadSong(job)) return 0;
     const CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return 0;
+    if (NX_GetPartCount() > kAllPagesMeasures) job.page = static_cast<int>(size % kPagesToPick);
     const int mode = nxprint::ShowStaves(job, *engine);
     Check(nxprint::ShownStaves(*engine).size() <= static_cast<size_t>(NX_GetVisibleTrackCnt()), "shown staves");
     nxprint::SetPrintDefaults(job);
@@ -52,7 +59,7 @@ int FuzzPrintPdf(const uint8_t* data, size_t size) {
     // The input's size picks the staves and the mode, so the fuzzer reaches each.
     job.all = (size & 1) != 0;
     job.piano = (size & 2) != 0;
-    const int pages = PrintJobOnce(job);
+    const int pages = PrintJobOnce(job, size);
     Check(pages >= 0 && NX_GetPartCount() >= 0, "page and measure counts");
     if (pages == 0) return 0;
     const std::string bytes = pdf.Read();

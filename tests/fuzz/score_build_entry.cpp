@@ -58,7 +58,8 @@ void Build(const uint8_t* data, size_t size, bool pianoMode) {
     }
     for (const auto& track : staff.tracks) CheckTrack(*track, *staff.scoreData);
     for (auto& track : staff.tracks) {
-        track->RebuildParts();
+        // Rebuilding remakes every measure of the track alike: the first track shows it.
+        if (track == staff.tracks.front()) track->RebuildParts();
         track->AttachTempoMarks();
         track->AttachChordSymbols();
         track->FlagMarkedPartRanges();

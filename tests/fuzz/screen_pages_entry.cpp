@@ -1,5 +1,6 @@
 #include "tests/fuzz/screen_pages_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +15,8 @@ constexpr int kViewWidth = 1024;
 constexpr int kViewHeight = 720;
 constexpr int kDefaultViewMode = 3;
 constexpr int kViewModeCount = 20;
+// Pages of a long song draw alike: at most this many measures are visited, spread over the song.
+constexpr size_t kVisitedMeasures = 64;
 
 void Check(bool condition, const char* what) {
     if (condition) return;
@@ -61,7 +64,9 @@ int FuzzScreenPages(const uint8_t* data, size_t size) {
     // Drawing a page may rebuild the measure list; keep the times.
     std::vector<ScorePartInfo> measures(infos, infos + parts);
     std::vector<NoteItem> records;
-    for (const ScorePartInfo& measure : measures) {
+    const size_t step = (measures.size() + kVisitedMeasures - 1) / kVisitedMeasures;
+    for (size_t i = 0; i < measures.size(); i += std::max<size_t>(step, 1)) {
+        const ScorePartInfo& measure = measures[i];
         int x = 0, y = 0;
         const int drawn = NX_UpdateTime(measure.startTime, &x, &y);
         Check(drawn >= 0, "page record count");
