@@ -206,6 +206,7 @@ Window {
             currentIndex: pstMgr.getPartType()
             onActivated: pstMgr.partTypeChanged(index)
         }
+        Label { text: "Bars per line"; height: 40; verticalAlignment: Text.AlignVCenter }
         SpinBox {
             from: 2; to: 7; value: pstMgr.getPartCount()
             onValueModified: pstMgr.partCountChanged(value)
