@@ -74,6 +74,14 @@ private:
     std::unique_ptr<PstMgr> mgr_;
     QList<int> masterVolumes_;
 
+    // A new manager: it installs missing preset files, starts the engine (effect programs from
+    // the files) and fills the preset lists once.
+    void startManager() {
+        mgr_.reset();
+        mgr_ = std::make_unique<PstMgr>();
+        mgr_->setFxMasterVolume([this](int percent) { masterVolumes_ << percent; });
+    }
+
 private slots:
     void init() {
         home_ = std::make_unique<TestHome>();
@@ -81,9 +89,8 @@ private slots:
         SQ_SetDbFile(u"/usr/share/sounds/sf2/TimGM6mb.sf2");
         SoundEngineConfig config{512, 8, 7, 0, 0, 0, 0, 0, 0, 48000};
         QCOMPARE(SQ_Init(&config), 0);
-        mgr_ = std::make_unique<PstMgr>();
         masterVolumes_.clear();
-        mgr_->setFxMasterVolume([this](int percent) { masterVolumes_ << percent; });
+        startManager();
         SQT_ClearLog();
     }
     void cleanup() {
@@ -233,9 +240,8 @@ private slots:
         const QVector<float> micEq0 = programValues(3, 0);
         const QVector<float> micCompressor0 = programValues(4, 0);
         SQT_ClearLog();
-        mgr_->initFxPrograms();
+        startManager();
         const QList<QPair<int, int>> startChoices = programChoices();
-        mgr_->initFxPresetModels();
 
         QCOMPARE(SQ_FxGetBypass(0), 1);
         QVERIFY(!mgr_->eqGetByPass(0));
@@ -297,9 +303,10 @@ private slots:
         writeFile(home_->path() + "/Sound/FxPresets/Master/EQ.preset", file);
         loadFxPrograms(0);
         QCOMPARE(SQ_FxGetNumPrograms(0), 5);
-        mgr_->eqPresetModel().setFxType(0);
-        mgr_->eqPresetModel().refresh();
-        QCOMPARE(mgr_->eqPresetModel().rowCount(), 2);
+        PresetNameModel model;
+        model.setFxType(0);
+        model.refresh();
+        QCOMPARE(model.rowCount(), 2);
     }
 
     void firstMatchingProgramBecomesCurrent() {
@@ -318,8 +325,7 @@ private slots:
     // show the preset lists.
     void effectsPageLoads() {
         QVERIFY(installFxPresets(home_->path()));
-        mgr_->initFxPrograms();
-        mgr_->initFxPresetModels();
+        startManager();
         QQmlEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", mgr_.get());
         mgr_->exposeFxModels(engine.rootContext());
