@@ -131,6 +131,14 @@ int32_t ScoreData::TickToTime(int32_t tick) const {
     return TruncToInt32(ticks * e->msPerTick + e->startTime);
 }
 
+int32_t ScoreData::TickToTimePastEnd(int32_t tick) const {
+    const int32_t time = TickToTime(tick);
+    if (time >= 0 || !tempoMap || tempoMap->entries.empty()) return time;
+    const CKMngTempo::TempoEntry* last = tempoMap->entries.back().get();
+    if (tick < last->startTick) return time;
+    return TruncToInt32(static_cast<double>(int64_t{tick} - last->startTick) * last->msPerTick + last->startTime);
+}
+
 void ScoreData::TimeToMeasure(int32_t ms, int32_t* measure, int32_t* beat, int32_t* tickInBeat) const {
     if (ms < 0 || measure == nullptr || beat == nullptr || tickInBeat == nullptr) return;
     *measure = *beat = *tickInBeat = 0;

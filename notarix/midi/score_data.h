@@ -77,6 +77,8 @@ public:
 
     // ms of the tick; -1 without a tempo entry holding it.
     int32_t TickToTime(int32_t tick) const;
+    // Like TickToTime, but a tick past the song's end keeps the last tempo.
+    int32_t TickToTimePastEnd(int32_t tick) const;
     // Measure, beat and tick in beat at ms; zeros without a meter entry for the time.
     void TimeToMeasure(int32_t ms, int32_t* measure, int32_t* beat, int32_t* tickInBeat) const;
     int32_t MeasureToTime(int32_t measure, int32_t beat, int32_t tickInBeat) const;

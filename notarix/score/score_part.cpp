@@ -96,7 +96,8 @@ void CKScorePart::SetMeasure(CKBaseTrack* owner, int k, const MeterEntry* meterE
     beatTicks = meterEntry->ticksPerBeat;
     const ScoreData* song = owner != nullptr ? owner->GetScoreData() : nullptr;
     startTime = song != nullptr ? song->TickToTime(startTick) : -1;
-    const int endTime = song != nullptr ? song->TickToTime(startTick + length) : -1;
+    // The last measure may run past the song's end.
+    const int endTime = song != nullptr ? song->TickToTimePastEnd(startTick + length) : -1;
     durationTime = endTime - startTime;
     meterStart = k == 0 ? 1 : 0;
     timeSig[0] = meterEntry->denominator;

@@ -79,6 +79,21 @@ TEST_F(EngineTimeQueriesTest, ConversionsRoundTripOverTheSong) {
     for (int m = 0; m < 8; ++m) EXPECT_EQ(NX_TimeToPartNo(NX_GetTimePosOfPart(m)), m);
 }
 
+// A song ending in the middle of its last measure: that measure still ends after it starts.
+TEST_F(EngineTimeQueriesTest, TheLastMeasureEndsAfterTheSongsEnd) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).EndOfTrack(2400);
+    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(2400, 0, 60);
+    Load(b.WriteTempFile("ends_mid_measure"));
+    int count = -1;
+    const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
+    ASSERT_NE(infos, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(infos[1].startTime, 2000);
+    EXPECT_EQ(infos[1].endTime, 4000);
+}
+
 TEST_F(EngineTimeQueriesTest, MeasureRecordsOfAPlainSong) {
     Load(EightMeasures());
     int count = -1;
