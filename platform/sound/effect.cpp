@@ -15,8 +15,8 @@ std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.beg
 
 }  // namespace
 
-Effect::Effect(int number) : specs_(ParamsOf(KindOf(number))), values_(specs_.size(), 0.0f) {
-    for (const ParamSpec& spec : specs_) names_.push_back(Widen(spec.name));
+Effect::Effect(int number) : params_(ParamsOf(KindOf(number))), values_(params_.size(), 0.0f) {
+    for (const ParamDef& param : params_) names_.push_back(Widen(param.name));
     for (const EffectProgram& program : BuiltinPrograms(number))
         AddProgram(Widen(program.name), program.values.data());
     SetCurrentProgram(0);
@@ -40,7 +40,7 @@ const char16_t* Effect::ParamName(int index) const {
 const char16_t* Effect::ParamDisplay(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (index < 0 || index >= ParamCount()) return kEmpty;
-    display_ = Widen(DisplayText(specs_[static_cast<size_t>(index)], values_[static_cast<size_t>(index)]));
+    display_ = Widen(DisplayText(params_[static_cast<size_t>(index)], values_[static_cast<size_t>(index)]));
     return display_.c_str();
 }
 
@@ -65,9 +65,9 @@ void Effect::ClearPrograms() {
 }
 
 void Effect::AddProgram(const std::u16string& name, const float* values) {
-    Program program{name, std::vector<float>(specs_.size(), 0.0f)};
+    Program program{name, std::vector<float>(params_.size(), 0.0f)};
     if (values != nullptr) {
-        for (size_t i = 0; i < specs_.size(); ++i)
+        for (size_t i = 0; i < params_.size(); ++i)
             program.values[i] = std::isfinite(values[i]) ? std::clamp(values[i], 0.0f, 1.0f) : 0.0f;
     }
     std::lock_guard<std::mutex> lock(mutex_);

@@ -26,7 +26,7 @@ public:
 
     void SetListener(Listener listener);
 
-    int ParamCount() const { return static_cast<int>(specs_.size()); }
+    int ParamCount() const { return static_cast<int>(params_.size()); }
     // Texts stay valid until the next call of the same kind on this effect; empty when out of range.
     const char16_t* ParamName(int index) const;
     const char16_t* ParamDisplay(int index);
@@ -53,7 +53,7 @@ private:
     };
     void Notify() const;
 
-    const std::vector<ParamSpec>& specs_;
+    const std::vector<ParamDef>& params_;
     std::vector<std::u16string> names_;
     mutable std::mutex mutex_;
     std::vector<float> values_;

@@ -31,7 +31,7 @@ enum class Scale {
     kSwitch   // 1 when n >= 0.5, else 0
 };
 
-struct ParamSpec {
+struct ParamDef {
     std::string name;
     double min;
     double max;
@@ -40,13 +40,13 @@ struct ParamSpec {
 
 EffectKind KindOf(int effect);
 // The parameters of an effect, in engine order; empty for an unknown effect.
-const std::vector<ParamSpec>& ParamsOf(EffectKind kind);
+const std::vector<ParamDef>& ParamsOf(EffectKind kind);
 // The displayed number of a normalised value.
-double DisplayValue(const ParamSpec& spec, float normalised);
+double DisplayValue(const ParamDef& param, float normalised);
 // The normalised value of a displayed number (the inverse of DisplayValue, clamped to 0..1).
-float Normalise(const ParamSpec& spec, double display);
+float Normalise(const ParamDef& param, double display);
 // "%g" of the displayed number.
-std::string DisplayText(const ParamSpec& spec, float normalised);
+std::string DisplayText(const ParamDef& param, float normalised);
 
 // Equaliser layout: 32 bands of gain, frequency and bandwidth, then the common controls.
 constexpr int kEqBands = 32;

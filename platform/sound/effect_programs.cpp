@@ -18,13 +18,13 @@ constexpr double kBandOctaves = 1.0;
 using Curve = std::array<double, 10>;  // dB from the lowest to the highest band
 
 EffectProgram Equalizer(const char* name, const Curve& curve) {
-    const std::vector<ParamSpec>& specs = ParamsOf(EffectKind::kEqualizer);
-    EffectProgram program{name, std::vector<float>(specs.size(), 0.0f)};
+    const std::vector<ParamDef>& params = ParamsOf(EffectKind::kEqualizer);
+    EffectProgram program{name, std::vector<float>(params.size(), 0.0f)};
     for (size_t pitch = 0; pitch < curve.size(); ++pitch) {
         const int band = kBandByPitch[pitch];
-        program.values[kEqGainOf(band)] = Normalise(specs[kEqGainOf(band)], curve[pitch]);
-        program.values[kEqFreqOf(band)] = Normalise(specs[kEqFreqOf(band)], kBandHz[band]);
-        program.values[kEqWidthOf(band)] = Normalise(specs[kEqWidthOf(band)], kBandOctaves);
+        program.values[kEqGainOf(band)] = Normalise(params[kEqGainOf(band)], curve[pitch]);
+        program.values[kEqFreqOf(band)] = Normalise(params[kEqFreqOf(band)], kBandHz[band]);
+        program.values[kEqWidthOf(band)] = Normalise(params[kEqWidthOf(band)], kBandOctaves);
     }
     program.values[kEqBandCount] = 10.0f / kEqBands;
     return program;
@@ -88,11 +88,11 @@ std::vector<EffectProgram> Compressor() {
         {"Lo-Fi", {0, 0, 2, 60, -28, 0, 10, 9}},
         {"AM Radio", {50, 3, 3, 100, -30, 6, 8, 12}},
         {"Slap Bass", {0, 1, 2, 150, -16, 2, 5, 4}}};
-    const std::vector<ParamSpec>& specs = ParamsOf(EffectKind::kCompressor);
+    const std::vector<ParamDef>& params = ParamsOf(EffectKind::kCompressor);
     std::vector<EffectProgram> programs;
     for (const CompressorSetting& setting : kSettings) {
         EffectProgram program{setting.name, {}};
-        for (size_t i = 0; i < specs.size(); ++i) program.values.push_back(Normalise(specs[i], setting.display[i]));
+        for (size_t i = 0; i < params.size(); ++i) program.values.push_back(Normalise(params[i], setting.display[i]));
         programs.push_back(std::move(program));
     }
     return programs;

@@ -12,9 +12,9 @@ constexpr double kFlatDb = 0.005;
 }  // namespace
 
 void EqualizerDsp::SetValues(const std::vector<float>& values) {
-    const std::vector<ParamSpec>& specs = ParamsOf(EffectKind::kEqualizer);
-    if (values.size() != specs.size()) return;
-    auto display = [&](int index) { return DisplayValue(specs[static_cast<size_t>(index)], values[static_cast<size_t>(index)]); };
+    const std::vector<ParamDef>& params = ParamsOf(EffectKind::kEqualizer);
+    if (values.size() != params.size()) return;
+    auto display = [&](int index) { return DisplayValue(params[static_cast<size_t>(index)], values[static_cast<size_t>(index)]); };
     Settings settings;
     settings.gain = static_cast<float>(std::pow(10.0, display(kEqGain) / 20.0));
     const bool linked = display(kEqLinkWidth) > 0.5;

@@ -39,10 +39,10 @@ ReverbDsp::ReverbDsp(double sampleRate) : sampleRate_(sampleRate) {
 }
 
 void ReverbDsp::SetValues(const std::vector<float>& values) {
-    const std::vector<ParamSpec>& specs = ParamsOf(EffectKind::kReverb);
-    if (values.size() != specs.size()) return;
+    const std::vector<ParamDef>& params = ParamsOf(EffectKind::kReverb);
+    if (values.size() != params.size()) return;
     auto n = [&](int index) { return std::clamp(static_cast<double>(values[static_cast<size_t>(index)]), 0.0, 1.0); };
-    auto display = [&](int index) { return DisplayValue(specs[static_cast<size_t>(index)], values[static_cast<size_t>(index)]); };
+    auto display = [&](int index) { return DisplayValue(params[static_cast<size_t>(index)], values[static_cast<size_t>(index)]); };
     Settings s;
     s.feedback = static_cast<float>(0.7 + 0.28 * n(kRoomSize));
     s.damp = static_cast<float>(0.4 * n(kDamping));

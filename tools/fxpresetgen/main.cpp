@@ -25,11 +25,11 @@ std::string AttributeName(const std::string& engineName) {
 }
 
 void AddValues(TiXmlElement* element, int effect, const std::vector<float>& values) {
-    const std::vector<sonteq::ParamSpec>& specs = sonteq::ParamsOf(sonteq::KindOf(effect));
-    for (size_t i = 0; i < specs.size() && i < values.size(); ++i) {
+    const std::vector<sonteq::ParamDef>& params = sonteq::ParamsOf(sonteq::KindOf(effect));
+    for (size_t i = 0; i < params.size() && i < values.size(); ++i) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", static_cast<double>(values[i]));
-        element->SetAttribute(AttributeName(specs[i].name).c_str(), text);
+        element->SetAttribute(AttributeName(params[i].name).c_str(), text);
     }
 }
 

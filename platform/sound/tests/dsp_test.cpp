@@ -54,11 +54,11 @@ double RmsDb(const std::vector<float>& v, double fromSeconds, double toSeconds) 
 
 // An equaliser with one band at 1 kHz, an octave wide, gain in dB; output gain 0 dB.
 void OneBand(Effect& eq, double db) {
-    const std::vector<ParamSpec>& specs = ParamsOf(EffectKind::kEqualizer);
+    const std::vector<ParamDef>& params = ParamsOf(EffectKind::kEqualizer);
     eq.SetValue(kEqBandCount, 1.0f / kEqBands);
-    eq.SetValue(kEqGainOf(0), Normalise(specs[kEqGainOf(0)], db));
-    eq.SetValue(kEqFreqOf(0), Normalise(specs[kEqFreqOf(0)], 1000));
-    eq.SetValue(kEqWidthOf(0), Normalise(specs[kEqWidthOf(0)], 1.0));
+    eq.SetValue(kEqGainOf(0), Normalise(params[kEqGainOf(0)], db));
+    eq.SetValue(kEqFreqOf(0), Normalise(params[kEqFreqOf(0)], 1000));
+    eq.SetValue(kEqWidthOf(0), Normalise(params[kEqWidthOf(0)], 1.0));
     eq.SetValue(kEqLinkWidth, 0.0f);
     eq.SetValue(kEqGain, 0.5f);
 }
