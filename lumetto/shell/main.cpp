@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
         engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
         pstMgr.setMainObject(engine.rootObjects().first());
-        pstMgr.setQmlRoot(engine.rootObjects().first());
         result = app.exec();
     }
     NX_Terminate();

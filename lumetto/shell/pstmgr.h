@@ -95,8 +95,6 @@ public:
     // keyboard, MIDI input and printing
     static constexpr int kMaxMidiInDevices = 128;
     MidiInModel* midiInModel() { return &midiInModel_; }
-    // The QML root object, asked to refresh its keyboard-connection picture.
-    void setQmlRoot(QObject* root) { qmlRoot_ = root; }
     // The callback of every MIDI input port: the message's bytes to the keyboard input.
     static void onMidiInData(const uint32_t* message, void* user);
     void closeMidiInputs();
@@ -155,7 +153,8 @@ public:
         std::function<void(const QString& path, bool rtFile, int rtMode, int level)> midiFileOpen;
     };
     void setPlaybackHooks(PlaybackHooks hooks) { hooks_ = std::move(hooks); }
-    // The main QML object: notices and the must-close counter land in its properties.
+    // The main QML object: notices and the must-close counter land in its properties; it is
+    // asked to refresh its keyboard-connection picture.
     Q_INVOKABLE void setMainObject(QObject* p_object) { mainObject_ = p_object; }
     // Sets the context properties of the mixer and instrument lists.
     void exposeAudioModels(QQmlContext* context);
@@ -257,7 +256,6 @@ private:
     int midiInCount_ = 0;
     std::map<QString, std::unique_ptr<MidiInMme>> midiInPorts_;
     MidiInModel midiInModel_;
-    QPointer<QObject> qmlRoot_;
     // audio effects: equaliser and reverb rows, preset lists and effect programs
 public:
     // Effect programs and last-effect settings into the engine, after each engine start.

@@ -70,8 +70,8 @@ void PstMgr::changeMidiInState(int idx, bool p_state) {
         midiInChecked_[idx] = port->open();
     }
     midiInModel_.setItems(midiInNames_, midiInChecked_, midiInCount_);
-    if (qmlRoot_ != nullptr && qmlRoot_->metaObject()->indexOfMethod("refreshKeyConnectImage()") >= 0)
-        QMetaObject::invokeMethod(qmlRoot_, "refreshKeyConnectImage", Qt::QueuedConnection);
+    if (mainObject_ != nullptr && mainObject_->metaObject()->indexOfMethod("refreshKeyConnectImage()") >= 0)
+        QMetaObject::invokeMethod(mainObject_, "refreshKeyConnectImage", Qt::QueuedConnection);
 }
 
 void PstMgr::initMidiDriver() {

@@ -135,7 +135,6 @@ int main(int argc, char** argv) {
         const int timeout = o.timeoutSeconds >= 0 ? o.timeoutSeconds : (o.window ? 0 : kDefaultTimeoutSeconds);
         if (timeout > 0) QTimer::singleShot(timeout * 1000, [] { QCoreApplication::exit(kExitTimeout); });
         engine.load(QUrl::fromLocalFile(o.script));
-        if (!engine.rootObjects().isEmpty()) pstMgr.setQmlRoot(engine.rootObjects().first());
         code = engine.rootObjects().isEmpty() ? kExitQmlError : app.exec();
         setPdfOpener(nullptr);
         std::cout << probe.json().constData() << std::endl;
