@@ -4,6 +4,7 @@
 
 #include "platform/win/com_memory.h"
 #include "platform/win/debug_output.h"
+#include "platform/win/file_system.h"
 #include "platform/win/guid.h"
 #include "platform/win/last_error.h"
 #include "platform/win/modules.h"
