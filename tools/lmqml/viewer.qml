@@ -254,14 +254,8 @@ Window {
     }
     WarningDlg { id: warningDlg; parent: Overlay.overlay }
     HighSoundDlg { id: highSoundDlg; parent: Overlay.overlay }
-    // the word tables of the interface language (--language INDEX chooses it first)
-    LanguageTables {
-        id: languageTables
-        Component.onCompleted: {
-            if (probe.arg("language") !== "") pstMgr.setLanguage(parseInt(probe.arg("language")))
-            language = pstMgr.getLanguage()
-        }
-    }
+    // the word tables of the interface language
+    LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
     // audio effects: the settings page over the score (--settings opens it at start; "language"
     // on its language tab)
