@@ -1,5 +1,7 @@
 #include "audio/audio_setting.h"
 
+#include <algorithm>
+
 AudioSetting* AudioSetting::instance()
 {
     static AudioSetting* s_instance = new AudioSetting;
@@ -17,4 +19,21 @@ void AudioSetting::setHandMuted(bool p_left, bool p_muted)
         mLeftHandMuted = p_muted;
     else
         mRightHandMuted = p_muted;
+}
+
+void AudioSetting::writeJson(QJsonObject& parent) const
+{
+    QJsonObject audio;
+    audio["IsHalvorn"] = mIsHalvorn;
+    audio["AudioType"] = mAudioType;
+    audio["MasterVolume"] = mMasterVolume;
+    parent["audio"] = audio;
+}
+
+void AudioSetting::readJson(const QJsonObject& parent)
+{
+    const QJsonObject audio = parent.value("audio").toObject();
+    mIsHalvorn = audio.value("IsHalvorn").toBool();
+    mAudioType = audio.value("AudioType").toInt();
+    mMasterVolume = std::clamp(audio.value("MasterVolume").toInt(), 0, 127);
 }

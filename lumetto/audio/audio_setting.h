@@ -3,6 +3,8 @@
 #ifndef LUMETTO_AUDIO_AUDIO_SETTING_H
 #define LUMETTO_AUDIO_AUDIO_SETTING_H
 
+#include <QJsonObject>
+
 class AudioSetting {
 public:
     enum AudioType { Mme = 1, Wasapi = 3, Asio = 4 };
@@ -22,6 +24,11 @@ public:
 
     // 0..127; the mixer reads and writes it directly.
     int mMasterVolume = 80;
+
+    // The object "audio" of the settings file. Reading takes every key as it is, missing ones
+    // as false or 0, and keeps the master volume within 0..127.
+    void writeJson(QJsonObject& parent) const;
+    void readJson(const QJsonObject& parent);
 
 private:
     AudioSetting() = default;

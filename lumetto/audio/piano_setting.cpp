@@ -1,5 +1,7 @@
 #include "audio/piano_setting.h"
 
+#include <algorithm>
+
 #include "audio/sound_lib.h"
 #include "sonteq.h"
 
@@ -33,4 +35,24 @@ void PianoSetting::setVolume(int p_volume, bool p_noApply)
 {
     if (!p_noApply) SQ_SetRealtimeVolume(static_cast<float>(p_volume / 20.0));
     mVolume = p_volume;
+}
+
+void PianoSetting::writeJson(QJsonObject& parent) const
+{
+    QJsonObject piano;
+    piano["NoteNameVisibility"] = mNoteNameVisible;
+    piano["InstrumentNo"] = mInstrumentNo;
+    piano["KeyboardVisibility"] = mKeyboardVisible;
+    piano["Volume"] = mVolume;
+    parent["piano"] = piano;
+}
+
+void PianoSetting::readJson(const QJsonObject& parent)
+{
+    const QJsonObject piano = parent.value("piano").toObject();
+    mNoteNameVisible = piano.value("NoteNameVisibility").toBool();
+    mInstrumentNo = piano.value("InstrumentNo").toInt();
+    mKeyboardVisible = piano.value("KeyboardVisibility").toBool();
+    const QJsonValue volume = piano.value("Volume");
+    if (!volume.isUndefined() && !volume.isNull()) mVolume = std::clamp(volume.toInt(), 0, kMaxVolume);
 }

@@ -3,6 +3,8 @@
 #ifndef LUMETTO_AUDIO_PIANO_SETTING_H
 #define LUMETTO_AUDIO_PIANO_SETTING_H
 
+#include <QJsonObject>
+
 class PianoSetting {
 public:
     static PianoSetting* instance();
@@ -18,6 +20,12 @@ public:
 
     void setVolume(int p_volume, bool p_noApply);
     int volume() const { return mVolume; }
+
+    // The object "piano" of the settings file. Reading only stores: a missing flag or number
+    // reads as false or 0, a missing or null "Volume" keeps the volume (kept within 0..kMaxVolume).
+    static constexpr int kMaxVolume = 100;
+    void writeJson(QJsonObject& parent) const;
+    void readJson(const QJsonObject& parent);
 
 private:
     PianoSetting() = default;

@@ -256,25 +256,7 @@ void PstMgr::onChannelProgramChanged(int wParam, int lParam) {
     instrListModel_.refresh();
 }
 
-// --- language, notices
-
-int PstMgr::getLanguage() const {
-    switch (language_) {
-        case QLocale::French: return 3;
-        case QLocale::Chinese: return 2;
-        case QLocale::Korean: return 1;
-        default: return 0;
-    }
-}
-
-void PstMgr::setLanguage(int p_index) {
-    switch (p_index) {
-        case 1: language_ = QLocale::Korean; break;
-        case 2: language_ = QLocale::Chinese; break;
-        case 3: language_ = QLocale::French; break;
-        default: language_ = QLocale::English; break;
-    }
-}
+// --- notices
 
 QString PstMgr::getMacAddress() const { return macAddress(); }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const kSettingsFile = "/settings/generalsetting.json";
-
 // Font files and their licences, from the resources into the font folder.
 const char* const kFontFiles[] = {"GLYVANTA.ttf", "GLYVANTA.idx", "GLYVANTA-OFL.txt", "GLYVANTA-FONTLOG.txt",
                                   "TAENMR.TTF", "TAENMR-LICENCE.txt"};
@@ -79,25 +77,6 @@ void PstMgr::installFonts() {
     for (const char* name : kFontFiles)
         installFile(QString(":/svresources/ttf/") + name, folder + "/" + name);
     NX_SetFontPath(reinterpret_cast<const char16_t*>(folder.utf16()));
-}
-
-void PstMgr::loadSettings() {
-    QFile file(appFolder_ + kSettingsFile);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject()) staffSetting_.readJson(doc.object());
-}
-
-void PstMgr::saveSettings() const {
-    const QString path = appFolder_ + kSettingsFile;
-    QJsonObject root;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) root = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    staffSetting_.writeJson(root);
-    QDir().mkpath(appFolder_ + "/settings");
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(QJsonDocument(root).toJson());
 }
 
 void PstMgr::setOpenSong(const QString& path, const QString& title) {

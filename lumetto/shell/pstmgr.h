@@ -128,8 +128,6 @@ public slots:
 
 private:
     void installFonts();
-    void loadSettings();
-    void saveSettings() const;
     void redrawStaff();
     void applyPracticeColors();
 
@@ -181,8 +179,6 @@ public:
     void setSpeakerMute(bool p_mute);
     void setAudioVolume(int) {}
     void setMelodyVolume(int) {}
-    Q_INVOKABLE int getLanguage() const;
-    Q_INVOKABLE void setLanguage(int p_index);
     Q_INVOKABLE QString getMacAddress() const;
 
     Q_INVOKABLE int setAudioDeviceFromIdx(int p_index);
@@ -284,6 +280,25 @@ private:
     PresetNameModel eqPresetModel_;
     PresetNameModel rePresetModel_;
     std::function<void(int)> fxMasterVolume_;
+
+    // settings files: "settings/generalsetting.json" and "users/user.json"
+public:
+    // The settings file into the intro index, the language and the keyboard, audio and staff
+    // settings; a missing or broken file leaves them all as they are.
+    void loadSettings();
+    // Writes the settings file with the intro index advanced by one.
+    void saveSettings() const;
+    // The signed-in user's record from the user file.
+    void loadUserFile();
+    // Writes the user file, then ends the session (once, at teardown).
+    void saveUserFile() const;
+    // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
+    Q_INVOKABLE int getLanguage() const;
+    Q_INVOKABLE void setLanguage(int p_index);
+    int introIndex() const { return introIndex_; }
+
+private:
+    int introIndex_ = 0;
 };
 
 #endif

@@ -332,7 +332,9 @@ private slots:
         QQmlComponent component(&engine);
         component.setData("import QtQuick 2.15\nimport \"qrc:/svresources/qml/words\"\n"
                           "import \"qrc:/svresources/qml/settings\"\n"
-                          "Item { width: 700; height: 600; Wordset { id: wordset } SettingTabView { anchors.fill: parent } }",
+                          "Item { width: 700; height: 600; LanguageTables { id: tables }\n"
+                          "readonly property QtObject wordset: tables.wordset\n"
+                          "SettingTabView { anchors.fill: parent } }",
                           QUrl("qrc:/effects_page_test.qml"));
         std::unique_ptr<QObject> page(component.create());
         QVERIFY2(page != nullptr, qPrintable(component.errorString()));

@@ -1,6 +1,6 @@
 // lmqml SCRIPT.qml [--home DIR] [--window] [--screen-height H] [--timeout S] [--NAME VALUE ...]:
 // runs a QML script against the program's QML types and manager and prints one JSON object
-// of the script's probe.out(key, value) calls.
+// of the script's probe.out(key, value) calls. --language 0..3 sets the interface language.
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
     {
         PstMgr pstMgr;
         Probe probe(&pstMgr, o.scriptArgs);
+        // --language 0..3: the interface language, before any page reads it
+        if (!probe.arg("language").isEmpty()) pstMgr.setLanguage(probe.arg("language").toInt());
         probe.attachPlayback();
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty("pstMgr", &pstMgr);

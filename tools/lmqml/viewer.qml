@@ -3,6 +3,7 @@
 // lmqml viewer.qml --window --midi SONG.mid [--grab OUT.png]
 //   [--page volume|instruments|picker|keyboard|midi|print]
 //   [--virtual NAME [--play NOTE,NOTE...]] [--time MS] [--print 1] [--names 1] [--picker 1]
+//   [--settings 1|language] [--language 0..3]
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
@@ -253,15 +254,18 @@ Window {
     }
     WarningDlg { id: warningDlg; parent: Overlay.overlay }
     HighSoundDlg { id: highSoundDlg; parent: Overlay.overlay }
-    // audio effects: the settings page over the score (--settings opens it at start)
-    Wordset { id: wordset }
+    // the word tables of the interface language
+    LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
+    readonly property QtObject wordset: languageTables.wordset
+    // audio effects: the settings page over the score (--settings opens it at start; "language"
+    // on its language tab)
     Popup {
         id: settingsPopup
         objectName: "settingsPopup"
         x: (root.width - width) / 2; y: 40
         width: 680; height: 600
         modal: false
-        SettingTabView { anchors.fill: parent }
+        SettingTabView { id: settingsPage; anchors.fill: parent }
     }
 
     Timer {
@@ -355,8 +359,10 @@ Window {
         }
         if (probe.arg("page") !== "")
             pageTimer.start()
-        if (probe.arg("settings") !== "")
+        if (probe.arg("settings") !== "") {
+            settingsPage.currentTab = probe.arg("settings") === "language" ? 1 : 0
             settingsPopup.open()
+        }
         if (probe.arg("grab") !== "")
             grabTimer.start()
     }

@@ -7,11 +7,14 @@ Item {
     id: settings
     implicitWidth: 640
     implicitHeight: 560
+    // 0 effects, 1 language
+    property alias currentTab: tabs.currentIndex
 
     TabBar {
         id: tabs
         anchors { left: parent.left; right: parent.right; top: parent.top }
         TabButton { text: wordset.pst_audio_effect; width: implicitWidth + 24 }
+        TabButton { text: wordset.pst_language; width: implicitWidth + 24 }
     }
     Item {
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
@@ -19,6 +22,11 @@ Item {
             objectName: "AudioEffectSettingTabView"
             anchors.fill: parent
             visible: tabs.currentIndex === 0
+        }
+        LanguageSettingTab {
+            objectName: "LanguageSettingTab"
+            anchors.fill: parent
+            visible: tabs.currentIndex === 1
         }
     }
 }

@@ -1,0 +1,85 @@
+#include "shell/settings_file.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QSaveFile>
+
+#include "audio/audio_setting.h"
+#include "audio/piano_setting.h"
+#include "views/staff_setting.h"
+
+const char* const kSaveFileWarning = "Couldn't open save file.";
+
+namespace {
+
+// A present, non-null value replaces `field`: its integer value, 0 when it is no integer.
+void readIntKey(const QJsonObject& root, const char* key, int* field) {
+    const QJsonValue value = root.value(key);
+    if (!value.isUndefined() && !value.isNull()) *field = value.toInt();
+}
+
+}  // namespace
+
+bool readJsonObjectFile(const QString& path, QJsonObject* object) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << kSaveFileWarning;
+        return false;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qWarning() << kSaveFileWarning << path << "holds no JSON object";
+        return false;
+    }
+    *object = doc.object();
+    return true;
+}
+
+bool writeJsonObjectFile(const QString& path, const QJsonObject& object, QFileDevice::Permissions permissions) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    // Before the text goes in, so that no other user can read it even briefly.
+    if (ok && permissions != QFileDevice::Permissions()) ok = file.setPermissions(permissions);
+    // commit() would keep a file that its own final flush cut short (disk full), so flush first.
+    ok = ok && file.write(text) == text.size() && file.flush();
+    if (!ok && file.isOpen()) file.cancelWriting();
+    ok = ok && file.commit();
+    if (!ok) {
+        qWarning() << kSaveFileWarning << path;
+        return false;
+    }
+    return true;
+}
+
+SettingsFile::SettingsFile(QString appFolder) : appFolder_(std::move(appFolder)) {}
+
+QString SettingsFile::path() const { return appFolder_ + "/settings/generalsetting.json"; }
+
+bool SettingsFile::load(Values* values, StaffSetting* staff) const {
+    QJsonObject root;
+    if (!readJsonObjectFile(path(), &root)) return false;
+    readIntKey(root, "intro", &values->introIndex);
+    readIntKey(root, "language", &values->language);
+    PianoSetting::instance()->readJson(root);
+    AudioSetting::instance()->readJson(root);
+    staff->readJson(root);
+    return true;
+}
+
+bool SettingsFile::save(const Values& values, const StaffSetting& staff) const {
+    QJsonObject root;
+    // Wider than int, so that the largest index does not overflow.
+    root["intro"] = static_cast<double>(static_cast<qint64>(values.introIndex) + 1);
+    root["language"] = values.language;
+    PianoSetting::instance()->writeJson(root);
+    AudioSetting::instance()->writeJson(root);
+    staff.writeJson(root);
+    return writeJsonObjectFile(path(), root);
+}

@@ -1,0 +1,67 @@
+#include "shell/user_session.h"
+
+#include <QJsonValue>
+
+#include "shell/settings_file.h"
+
+namespace {
+
+UserSession* g_session = nullptr;
+
+// The fields the user file keeps, in file order.
+struct StoredField {
+    const char* key;
+    QByteArray UserInfo::*field;
+};
+constexpr StoredField kStoredFields[] = {
+    {"f_uid", &UserInfo::f_uid},   {"f_gid", &UserInfo::f_gid},   {"f_the", &UserInfo::f_the},
+    {"f_usr1", &UserInfo::f_usr1}, {"f_typ1", &UserInfo::f_typ1}, {"f_typ2", &UserInfo::f_typ2},
+    {"f_sbj1", &UserInfo::f_sbj1}, {"f_wd", &UserInfo::f_wd},     {"f_result", &UserInfo::f_result},
+};
+
+}  // namespace
+
+UserSession* UserSession::instance() {
+    if (g_session == nullptr) g_session = new UserSession;
+    return g_session;
+}
+
+void UserSession::destroyInstance() {
+    delete g_session;
+    g_session = nullptr;
+}
+
+void UserSession::setAccount(const UserInfo& info) {
+    UserInfo copy = info;
+    copy.f_result.clear();
+    account_ = copy;
+}
+
+void UserSession::writeJson(QJsonObject& parent) const {
+    QJsonObject user;
+    for (const StoredField& stored : kStoredFields)
+        user[stored.key] = QString::fromUtf8(account_.*stored.field);
+    parent["user"] = user;
+}
+
+void UserSession::readJson(const QJsonObject& parent) {
+    const QJsonObject user = parent.value("user").toObject();
+    UserInfo info;
+    for (const StoredField& stored : kStoredFields) info.*stored.field = user.value(stored.key).toString().toUtf8();
+    setAccount(info);
+}
+
+QString UserSession::filePath(const QString& appFolder) { return appFolder + "/users/user.json"; }
+
+bool UserSession::saveToFile(const QString& appFolder) const {
+    QJsonObject root;
+    writeJson(root);
+    return writeJsonObjectFile(filePath(appFolder), root, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool UserSession::loadFromFile(const QString& appFolder) {
+    QJsonObject root;
+    if (!readJsonObjectFile(filePath(appFolder), &root)) return false;
+    readJson(root);
+    return true;
+}

@@ -1,0 +1,62 @@
+// The Simplified Chinese texts of the pages, one property per key; the four tables hold the same keys.
+import QtQuick 2.15
+
+QtObject {
+    // audio effects
+    readonly property string pst_audio_effect: "音效"
+    readonly property string pst_effect_equalizer: "均衡器"
+    readonly property string pst_effect_reverb: "混响"
+    readonly property string pst_preset_select: "选择预设"
+
+    // songs and playback
+    readonly property string pst_open_song: "打开乐曲"
+    readonly property string pst_close_song: "关闭乐曲"
+    readonly property string pst_play: "播放"
+    readonly property string pst_pause: "暂停"
+    readonly property string pst_stop: "停止"
+    readonly property string pst_to_start: "回到开头"
+    readonly property string pst_next_measure: "下一小节"
+    readonly property string pst_repeat: "重复"
+    readonly property string pst_record: "录音"
+    readonly property string pst_tempo: "速度"
+    readonly property string pst_key_shift: "移调"
+    readonly property string pst_metronome: "节拍器"
+    readonly property string pst_count_in: "预备拍"
+    readonly property string pst_print: "打印"
+    readonly property string pst_no_song: "没有打开的乐曲。"
+    readonly property string pst_open_failed: "无法打开该乐曲。"
+
+    // pages
+    readonly property string pst_songs: "曲目"
+    readonly property string pst_search: "搜索"
+    readonly property string pst_recent: "最近播放"
+    readonly property string pst_albums: "专辑"
+    readonly property string pst_practice: "练习"
+    readonly property string pst_login: "登录"
+    readonly property string pst_logout: "退出登录"
+    readonly property string pst_exit: "退出"
+
+    // settings
+    readonly property string pst_settings: "设置"
+    readonly property string pst_general: "常规"
+    readonly property string pst_language: "语言"
+    readonly property string pst_language_next_start: "新语言将在下次启动时生效。"
+    readonly property string pst_sound: "声音"
+    readonly property string pst_volume: "音量"
+    readonly property string pst_instrument: "乐器"
+    readonly property string pst_keyboard: "键盘"
+    readonly property string pst_midi_input: "MIDI 输入"
+
+    // buttons and notices
+    readonly property string pst_ok: "确定"
+    readonly property string pst_cancel: "取消"
+    readonly property string pst_yes: "是"
+    readonly property string pst_no: "否"
+    readonly property string pst_close: "关闭"
+    readonly property string pst_warning: "警告"
+    readonly property string pst_notice: "提示"
+    readonly property string pst_loading: "正在加载…"
+    readonly property string pst_update_available: "有新版本可用。"
+    readonly property string pst_update: "更新"
+    readonly property string pst_cannot_close_downloading: "音色库仍在下载中，请在下载完成后再关闭程序。"
+}

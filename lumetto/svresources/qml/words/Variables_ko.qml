@@ -1,0 +1,62 @@
+// The Korean texts of the pages, one property per key; the four tables hold the same keys.
+import QtQuick 2.15
+
+QtObject {
+    // audio effects
+    readonly property string pst_audio_effect: "효과"
+    readonly property string pst_effect_equalizer: "이퀄라이저"
+    readonly property string pst_effect_reverb: "리버브"
+    readonly property string pst_preset_select: "프리셋 선택"
+
+    // songs and playback
+    readonly property string pst_open_song: "곡 열기"
+    readonly property string pst_close_song: "곡 닫기"
+    readonly property string pst_play: "재생"
+    readonly property string pst_pause: "일시정지"
+    readonly property string pst_stop: "정지"
+    readonly property string pst_to_start: "처음으로"
+    readonly property string pst_next_measure: "다음 마디"
+    readonly property string pst_repeat: "반복"
+    readonly property string pst_record: "녹음"
+    readonly property string pst_tempo: "빠르기"
+    readonly property string pst_key_shift: "조옮김"
+    readonly property string pst_metronome: "메트로놈"
+    readonly property string pst_count_in: "예비박"
+    readonly property string pst_print: "인쇄"
+    readonly property string pst_no_song: "열린 곡이 없습니다."
+    readonly property string pst_open_failed: "곡을 열 수 없습니다."
+
+    // pages
+    readonly property string pst_songs: "곡 목록"
+    readonly property string pst_search: "검색"
+    readonly property string pst_recent: "최근 연주곡"
+    readonly property string pst_albums: "앨범"
+    readonly property string pst_practice: "연습"
+    readonly property string pst_login: "로그인"
+    readonly property string pst_logout: "로그아웃"
+    readonly property string pst_exit: "종료"
+
+    // settings
+    readonly property string pst_settings: "설정"
+    readonly property string pst_general: "일반"
+    readonly property string pst_language: "언어"
+    readonly property string pst_language_next_start: "새 언어는 다음 실행부터 적용됩니다."
+    readonly property string pst_sound: "사운드"
+    readonly property string pst_volume: "볼륨"
+    readonly property string pst_instrument: "악기"
+    readonly property string pst_keyboard: "건반"
+    readonly property string pst_midi_input: "MIDI 입력"
+
+    // buttons and notices
+    readonly property string pst_ok: "확인"
+    readonly property string pst_cancel: "취소"
+    readonly property string pst_yes: "예"
+    readonly property string pst_no: "아니요"
+    readonly property string pst_close: "닫기"
+    readonly property string pst_warning: "경고"
+    readonly property string pst_notice: "알림"
+    readonly property string pst_loading: "불러오는 중…"
+    readonly property string pst_update_available: "새 버전이 있습니다."
+    readonly property string pst_update: "업데이트"
+    readonly property string pst_cannot_close_downloading: "사운드 라이브러리를 내려받는 중입니다. 끝난 뒤에 프로그램을 닫아 주세요."
+}
