@@ -46,6 +46,11 @@ void setContextProperties(QQmlContext* context, PstMgr& manager) {
     for (const auto& [name, object] : manager.contextObjects()) context->setContextProperty(name, object);
 }
 
+void unloadPages(QQuickView& view) {
+    view.hide();
+    view.setSource(QUrl());
+}
+
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name) {
     if (name == "main") return manager.mainObject();
     if (name == "staffCanvas") return manager.staffImage();

@@ -29,6 +29,9 @@ QSize initialWindowSize(const QSize& available);
 // The manager and its lists as the root context's properties, in order.
 void setContextProperties(QQmlContext* context, PstMgr& manager);
 
+// Hides the window and unloads its pages, which call the manager: before the manager goes.
+void unloadPages(QQuickView& view);
+
 // What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
 // else an item of the window by objectName.
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name);

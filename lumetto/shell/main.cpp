@@ -76,9 +76,7 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     const int code = app.exec();
     script.reset();
     view.setManager(nullptr);
-    // The pages go before the manager they call.
-    view.hide();
-    view.setSource(QUrl());
+    unloadPages(view);
     return code;
 }
 

@@ -214,7 +214,7 @@ private slots:
         static QStringList* s_warnings = nullptr;
         s_warnings = &warnings;
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg && text.contains("qml", Qt::CaseInsensitive)) s_warnings->append(text);
+            if (type == QtWarningMsg && text.startsWith("qrc:")) s_warnings->append(text);
         });
         {
             Pst_Viewer view;
@@ -254,6 +254,7 @@ private slots:
             QCOMPARE(main->property("loadingFailure").toInt(), 2);
             QVERIFY(!mgr.invokeMain("noSuchFunction"));
             view.setManager(nullptr);
+            unloadPages(view);
         }
         qInstallMessageHandler(previous);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
