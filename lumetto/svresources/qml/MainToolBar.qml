@@ -48,6 +48,22 @@ Rectangle {
                 width: Math.max(96, implicitContentWidth + 32)
                 height: parent.height
                 onClicked: bar.pageChosen(index)
+                contentItem: Label {
+                    text: parent.text
+                    color: parent.checked ? "white" : "#b8bfd0"
+                    font.bold: parent.checked
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    color: parent.checked ? "#3a4260" : (parent.hovered ? "#2c3247" : "transparent")
+                    Rectangle {
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: 3
+                        color: "#f0c85a"
+                        visible: parent.parent.checked
+                    }
+                }
             }
         }
         ToolButton {
@@ -56,6 +72,17 @@ Rectangle {
             visible: bar.currentPage === 0
             anchors.verticalCenter: parent.verticalCenter
             onClicked: bar.keyboardToggled()
+            contentItem: Label {
+                text: parent.text
+                color: "#dde2ee"
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 32
+                radius: 4
+                color: parent.hovered ? "#3a4260" : "#2c3247"
+                border.color: "#4a5268"
+            }
         }
     }
 }
