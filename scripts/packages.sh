@@ -9,6 +9,8 @@ PACKAGES=(
   python3-mido openttd-openmsx
   libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
   libasound2-dev
+  # start-up: the fallback interface font
+  fonts-droid-fallback
   libmp3lame-dev libtinyxml-dev mpg123
 )
 

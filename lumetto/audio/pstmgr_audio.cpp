@@ -16,12 +16,12 @@
 #include "audio/audio_setting.h"
 #include "audio/channel_table.h"
 #include "audio/mac_address.h"
-#include "audio/message_box.h"
 #include "audio/piano_setting.h"
 #include "audio/sound_download.h"
 #include "audio/sound_lib.h"
 #include "audio/sq_msg_event.h"
 #include "notarix.h"
+#include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
 
 namespace {

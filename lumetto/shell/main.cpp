@@ -1,37 +1,108 @@
-// The program: registers the QML types, builds the manager and shows the score area.
+// The program: the update check, the main window with its splash, the one manager, the event
+// loop, and the manager's teardown after it.
 #include <QApplication>
-#include <QQmlApplicationEngine>
+#include <QPixmap>
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
-#include <QtQml>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
 
 #include "notarix.h"
 #include "shell/app_globals.h"
+#include "shell/app_start.h"
+#include "shell/drive_script.h"
+#include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
-#include "views/color_components.h"
-#include "views/piano.h"
-#include "views/staff_image.h"
+#include "shell/service_root.h"
+#include "shell/shell_launcher.h"
+#include "shell/update_check.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt keeps its platform, font and QML singletons until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\nleak:libQt5Core.so\nleak:libQt5Qml.so\n"
+           "leak:libQt5Quick.so\nleak:libQt5Widgets.so\nleak:libfontconfig.so\n";
+}
+#endif
+
+namespace {
+
+// The window, the manager and the event loop; the manager goes first, then the window.
+int runMainWindow(QApplication& app, const StartOptions& options) {
+    registerQmlTypes();
+    appFolderPath = resolveAppFolder();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    primaryScreenSize = screen != nullptr ? screen->size() : QSize();
+
+    Pst_Viewer view;
+    view.setTitle(QStringLiteral("Lumetto"));
+    QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
+    QSplashScreen splash(splashPicture);
+    splash.show();
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
+    if (screen != nullptr) view.resize(initialWindowSize(screen->availableSize()));
+    view.show();
+    splash.hide();
+
+    PstMgr pstMgr;
+    setContextProperties(view.rootContext(), pstMgr);
+    if (view.rootObject() != nullptr)
+        QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection);
+    applicationManager = &pstMgr;
+    view.setManager(&pstMgr);
+
+    std::unique_ptr<DriveScript> script;
+    if (!options.driveScript.isEmpty()) {
+        // Queued after "showMainWindow", so the script meets the main page.
+        QTimer::singleShot(0, &app, [&] {
+            script = std::make_unique<DriveScript>(
+                &pstMgr, [&](const QString& name) { return findQmlItem(pstMgr, view, name); }, &view);
+            QObject::connect(script.get(), &DriveScript::finished, &app, [](int code) { QCoreApplication::exit(code); });
+            if (!script->open(options.driveScript)) {
+                QCoreApplication::exit(2);
+                return;
+            }
+            script->start();
+        });
+    }
+
+    const int code = app.exec();
+    script.reset();
+    view.setManager(nullptr);
+    unloadPages(view);
+    return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    applySoundEnvironment();
     QApplication app(argc, argv);
-    appFolderPath = resolveAppFolder();
-    primaryScreenSize = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->size() : QSize();
-    qmlRegisterType<StaffImage>("qmlStaffBoard", 1, 0, "StaffImage");
-    qmlRegisterType<Piano>("qmlPianoBoard", 1, 0, "Piano");
-    qmlRegisterType<ColorComponents>("qmlColorComponents", 1, 0, "ColorComponents");
-    int result = 0;
-    {
-        PstMgr pstMgr;
-        QQmlApplicationEngine engine;
-        engine.rootContext()->setContextProperty("pstMgr", &pstMgr);
-        pstMgr.exposeAudioModels(engine.rootContext());
-        pstMgr.exposeFxModels(engine.rootContext());
-        engine.rootContext()->setContextProperty("midiInModel", pstMgr.midiInModel());
-        engine.load(QUrl(QStringLiteral("qrc:/svresources/qml/main.qml")));
-        if (engine.rootObjects().isEmpty()) return 1;
-        pstMgr.setMainObject(engine.rootObjects().first());
-        result = app.exec();
+    Q_INIT_RESOURCE(svresources);
+    // No OpenGL without a screen.
+    if (QGuiApplication::platformName() == "offscreen") QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    StartOptions options;
+    QString error;
+    if (!parseStartOptions(QCoreApplication::arguments(), &options, &error)) {
+        std::fprintf(stderr, "%s\nusage: lumetto [--drive FILE]\n", qPrintable(error));
+        return 2;
     }
+    if (!options.driveScript.isEmpty()) {
+        setDriveEventsEnabled(true);
+        // A scripted run reports the pages it would open and starts no browser.
+        setUrlLauncher([](const QUrl&) { return true; });
+    }
+
+    if (runUpdateCheck(serviceRoot())) return 0;
+
+    const int code = runMainWindow(app, options);
     NX_Terminate();
-    return result;
+    return code;
 }

@@ -2,37 +2,51 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMetaObject>
 
 #include "audio/audio_setting.h"
 #include "audio/fx_param.h"
+#include "audio/piano_setting.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
+#include "shell/drive_script.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
 #include "views/text_measurer.h"
 
 namespace {
 
-// Font files and their licences, from the resources into the font folder.
-const char* const kFontFiles[] = {"GLYVANTA.ttf", "GLYVANTA.idx", "GLYVANTA-OFL.txt", "GLYVANTA-FONTLOG.txt",
-                                  "TAENMR.TTF", "TAENMR-LICENCE.txt"};
+// Fonts from the resources into the font folder: the notation font is replaced at every
+// start, the others are copied when missing. Licences go beside their fonts.
+struct FontFile {
+    const char* resource;
+    const char* name;
+    bool replace;
+};
+const FontFile kFontFiles[] = {
+    {":/svresources/ttf/GLYVANTA.ttf", "GLYVANTA.ttf", true},
+    {":/svresources/ttf/GLYVANTA.idx", "GLYVANTA.idx", false},
+    {":/svresources/ttf/TAENMR.TTF", "TAENMR.TTF", false},
+    {":/svresources_1/ttf/malgun.ttf", "malgun.ttf", false},
+    {":/svresources_1/ttf/DroidSansFallback.ttf", "DroidSansFallback.ttf", false},
+    {":/svresources/ttf/GLYVANTA-OFL.txt", "GLYVANTA-OFL.txt", false},
+    {":/svresources/ttf/GLYVANTA-FONTLOG.txt", "GLYVANTA-FONTLOG.txt", false},
+    {":/svresources/ttf/TAENMR-LICENCE.txt", "TAENMR-LICENCE.txt", false},
+    {":/svresources_1/ttf/malgun-LICENCE.txt", "malgun-LICENCE.txt", false},
+    {":/svresources_1/ttf/DroidSansFallback-LICENCE.txt", "DroidSansFallback-LICENCE.txt", false},
+};
 
-// Copies a resource when the target is missing or holds other bytes, so that the notation
-// font and its index always come from the same build.
-void installFile(const QString& resource, const QString& target) {
-    QFile source(resource);
-    if (!source.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = source.readAll();
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return;
-    existing.close();
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    out.write(bytes);
+// Resource files are read-only; the copies are the user's.
+void copyResource(const QString& resource, const QString& target) {
+    if (QFile::copy(resource, target))
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
+
+constexpr int kMetronomeNotes[3] = {56, 44, 33};
 
 }  // namespace
 
@@ -40,42 +54,105 @@ void installFile(const QString& resource, const QString& target) {
 // namespace, as the resource initialiser is a global function.
 static void initResources() { Q_INIT_RESOURCE(svresources); }
 
+PstMgr* applicationManager = nullptr;
+
 PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     initResources();
     if (appFolderPath.isEmpty()) appFolderPath = resolveAppFolder();
     appFolder_ = appFolderPath;
     language_ = QLocale::system().language();
     loadSettings();
+    openMidiLog(appFolder_);
+    installFonts();
     installSoundFiles();
     installFxPresets(appFolder_);
-    installFonts();
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
     staffView_->init(":/svresources/image/GrandPiano.png");
+    // The practice settings arrive with practice.
     TextMeasurer::instance();
+    countInVolume_ = 64;
+    playing_ = false;
+    songOpen_ = false;
     setFxMasterVolume([this](int percent) { setMasterVolume(percent); });
     restartSoundEngine(AudioSetting::instance()->isHalvorn());
+    seekByPlayer_ = false;
+    totalTime_ = 0;
+    currentTime_ = 0;
     setEngineReceiver(true);
     eventReceiver = this;
+    // The web client, its category fetch and the song record arrive with the song library.
+    songLevel_ = -1;
+    songRepeat_ = false;
+    tempoChange_ = 0;
+    keyShift_ = -1;
+    rtFolder_ = appFolder_ + "/RTPlay/";
+    QDir().mkpath(rtFolder_);
+    recordFolder_ = appFolder_ + "/record";
+    QDir().mkpath(recordFolder_);
+    staffMenuPinned_ = false;
+    startDelayTimer_ = new QTimer(this);
+    endDelayTimer_ = new QTimer(this);
+    connect(&countInTimer_, &QTimer::timeout, this, &PstMgr::updateCountIn);
+    connect(startDelayTimer_, &QTimer::timeout, this, &PstMgr::finishStartDelay);
+    connect(endDelayTimer_, &QTimer::timeout, this, &PstMgr::finishEndDelay);
+    SQ_GetMetronomeInfo(&metronome_);
+    metronomeHeld_ = true;
+    metronomeSound_ = 2;
+    metronomeNote_ = kMetronomeNotes[metronomeSound_];
+    metronome_.note = static_cast<uint8_t>(metronomeNote_);
+    SQ_SetMetronomeInfo(&metronome_);
+    metronomeToEnd_ = false;
+    loopMetronomeToEnd_ = false;
     initFxPresetModels();
+    // Casting registers here once it exists.
+    mainObject_ = nullptr;
+    loadUserFile();
+    playImageShown_ = true;
+    // The intro list arrives with the intro screen.
+    introReady_ = true;
+    PianoSetting::instance()->setVolume(PianoSetting::instance()->volume(), false);
+    screenMode_ = 0;
+    practiceMode_ = 21;
+    fileRtMode_ = 0;
 }
 
 PstMgr::~PstMgr() {
-    closeMidiInputs();
-    if (eventReceiver == this) eventReceiver = nullptr;
+    // Nothing may reach the manager or the engine while they go: casting, engine messages,
+    // the score item's touches and MIDI input first.
+    stopCasting();
     setEngineReceiver(false);
-    SQ_NotifyMidiInMsg(2, 0);
-    closeSoundEngine();
+    if (eventReceiver == this) eventReceiver = nullptr;
+    if (applicationManager == this) applicationManager = nullptr;
+    closeMidiInputs();
+
+    closeMidiLog();
     if (staffImage_ != nullptr) staffImage_->setStaffView(nullptr);
     delete staffView_;
+    staffView_ = nullptr;
+    SQ_NotifyMidiInMsg(2, 0);
+    closeSoundEngine();
+    countInTimer_.stop();
+    for (QTimer* timer : {startDelayTimer_, endDelayTimer_}) {
+        timer->stop();
+        delete timer;
+    }
+    SoundDownload::getInstance()->setListener(nullptr);
+    saveUserFile();
     saveSettings();
 }
 
 void PstMgr::installFonts() {
     const QString folder = appFolder_ + "/ttf";
     QDir().mkpath(folder);
-    for (const char* name : kFontFiles)
-        installFile(QString(":/svresources/ttf/") + name, folder + "/" + name);
+    for (const FontFile& font : kFontFiles) {
+        const QString target = folder + "/" + font.name;
+        if (QFileInfo::exists(target)) {
+            if (!font.replace) continue;
+            QFile::remove(target);
+        }
+        copyResource(font.resource, target);
+    }
     NX_SetFontPath(reinterpret_cast<const char16_t*>(folder.utf16()));
 }
 
@@ -101,4 +178,36 @@ void PstMgr::setTimeSeekBar(QObject* p_timeSeekBar) {
     StaffImage* item = StaffImage::current();
     if (p_timeSeekBar == nullptr || item == nullptr) return;
     connect(p_timeSeekBar, SIGNAL(seeked(int)), item, SLOT(timeChanged(int)));
+}
+
+void PstMgr::updateCountIn() {}
+void PstMgr::finishStartDelay() {}
+void PstMgr::finishEndDelay() {}
+
+std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
+    return {{"pstMgr", this},
+            {"categoryListModel", &categoryListModel_},
+            {"categoryViewModel", &categoryViewModel_},
+            {"smallSonglistModel", &smallSonglistModel_},
+            {"searchSonglistModel", &searchSonglistModel_},
+            {"playlistModel", &playlistModel_},
+            {"albumViewModel", &albumViewModel_},
+            {"midiInModel", &midiInModel_},
+            {"instrumentModel", &instrListModel_},
+            {"instrumentFamilyModel", &instrFamilyModel_},
+            {"instrSubFamilyModel", &instrSubFamilyModel_},
+            {"instrNameModel", &instrNameModel_},
+            {"eaEqualizerModel", &eaEqualizerModel_},
+            {"eaReverbModel", &eaReverbModel_},
+            {"eqPresetModel", &eqPresetModel_},
+            {"rePresetModel", &rePresetModel_},
+            {"myIpAddressModel", &myIpAddressModel_},
+            {"hostClientModel", &hostClientModel_},
+            {"rtInfoModel", &rtInfoModel_}};
+}
+
+bool PstMgr::invokeMain(const char* function, QGenericArgument a0, QGenericArgument a1) {
+    printDriveEvent({{"event", "invoke"}, {"function", QString::fromLatin1(function)}});
+    if (mainObject_ == nullptr) return false;
+    return QMetaObject::invokeMethod(mainObject_, function, Qt::QueuedConnection, a0, a1);
 }

@@ -4,6 +4,7 @@
 #define LUMETTO_SHELL_PSTMGR_H
 
 #include <QColor>
+#include <QGenericArgument>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "audio/instr_list_model.h"
 #include "audio/instrument_models.h"
@@ -22,6 +25,7 @@
 
 #include "audio/fx_param_models.h"
 #include "audio/preset_name_model.h"
+#include "shell/empty_list_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
@@ -299,6 +303,68 @@ public:
 
 private:
     int introIndex_ = 0;
+    // start-up, teardown and the main window
+public:
+    // The main window's context properties, in the order they are set.
+    std::vector<std::pair<const char*, QObject*>> contextObjects();
+    QObject* mainObject() const { return mainObject_; }
+    // Calls a function of the main QML object through the event loop and prints it as a
+    // drive event; false when no main object is set or it has no such function.
+    bool invokeMain(const char* function, QGenericArgument a0 = QGenericArgument(nullptr),
+                    QGenericArgument a1 = QGenericArgument(nullptr));
+    // A window close refused while the sound library downloads.
+    void requestClose() { notifyMustClose(); }
+
+signals:
+    void finishIgnPrev();
+
+public slots:
+    void onImageCaminhoChanged() {}
+    // The transport's timers; the transport fills them.
+    void updateCountIn();
+    void finishStartDelay();
+    void finishEndDelay();
+
+private:
+    void stopCasting() {}
+
+    EmptyListModel categoryListModel_;
+    EmptyListModel categoryViewModel_;
+    EmptyListModel smallSonglistModel_;
+    EmptyListModel searchSonglistModel_;
+    EmptyListModel playlistModel_;
+    EmptyListModel albumViewModel_;
+    EmptyListModel myIpAddressModel_;
+    EmptyListModel hostClientModel_;
+    EmptyListModel rtInfoModel_;
+    QTimer* startDelayTimer_ = nullptr;
+    QTimer* endDelayTimer_ = nullptr;
+    QString rtFolder_;
+    QString recordFolder_;
+    int totalTime_ = 0;
+    bool playing_ = false;
+    bool seekByPlayer_ = false;
+    int songLevel_ = -1;
+    bool songRepeat_ = false;
+    int tempoChange_ = 0;
+    int keyShift_ = -1;
+    bool staffMenuPinned_ = false;
+    int metronomeSound_ = 2;
+    int metronomeNote_ = 33;
+    bool metronomeToEnd_ = false;
+    bool loopMetronomeToEnd_ = false;
+    bool playImageShown_ = true;
+    bool introReady_ = false;
+    int screenMode_ = 0;
+    int practiceMode_ = 21;
+    int fileRtMode_ = 0;
 };
+
+// The one manager, published by main before the event loop and cleared by its teardown.
+extern PstMgr* applicationManager;
+
+// MIDI log
+void openMidiLog(const QString& appFolder);
+void closeMidiLog();
 
 #endif

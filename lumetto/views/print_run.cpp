@@ -1,6 +1,5 @@
 #include "views/print_run.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -9,6 +8,7 @@
 #include "platform/core/debug_sink.h"
 #include "quillon.h"
 #include "shell/app_globals.h"
+#include "shell/shell_launcher.h"
 #include "views/print_setting.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool writeAndOpenPdf() {
     if (!copied) return false;
     s.lastPrintPath = final;
     if (s.opener) s.opener(final);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(final));
+    else openExternalUrl(QUrl::fromLocalFile(final));
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-// Receives the finished PDF; QDesktopServices::openUrl unless replaced.
+// Receives the finished PDF; the shell launcher unless replaced.
 using PdfOpener = std::function<void(const QString& path)>;
 void setPdfOpener(PdfOpener opener);
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "audio/message_box.h"
+#include "shell/msgbox_responder.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "sonteq_test.h"

@@ -1,21 +1,112 @@
+// The main page: the bar, the score with the keyboard under it, the settings pages, and the
+// popups the manager opens through "mustClose", "mustNotice" and the loading calls.
 import QtQuick 2.15
-import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
 import qmlStaffBoard 1.0
+import "words"
 
-Window {
-    width: 1280
-    height: 760
-    visible: true
-    title: "Lumetto"
+Rectangle {
+    id: root
+    objectName: "main"
+    color: "#1b1f2b"
 
-    StaffImage {
-        id: staffImage
-        objectName: "StaffImage"
-        anchors.fill: parent
-        signal staffWidthChanged(int p_width, int p_height)
-        signal staffHeightChanged(int p_width, int p_height)
-        onWidthChanged: staffWidthChanged(width, height)
-        onHeightChanged: staffHeightChanged(width, height)
-        Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
+    // Set by the manager: each non-zero change opens its popup again.
+    property int mustClose: 0
+    property int mustNotice: 0
+    property string noticeString: ""
+    property int loadingFailure: 0
+
+    onMustCloseChanged: if (mustClose !== 0) closeWarning.open()
+    onMustNoticeChanged: if (mustNotice !== 0) noticePopup.open()
+
+    function showLoadingPopup() {
+        if (!loadingPopup.visible) loadingPopup.open()
+    }
+    function hideLoadingPopup(reason) {
+        loadingPopup.close()
+        loadingFailure = reason
+    }
+
+    LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
+    readonly property QtObject wordset: languageTables.wordset
+
+    Component.onCompleted: pstMgr.setMainObject(root)
+
+    MainToolBar {
+        id: toolBar
+        objectName: "toolBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        currentPage: pages.currentIndex
+        keyboardShown: pstMgr.isKeyboardVisible()
+        songTitle: pstMgr.getCurSongTitle()
+        onPageChosen: pages.currentIndex = page
+        onKeyboardToggled: {
+            pstMgr.setKeyboardVisible(!pstMgr.isKeyboardVisible())
+            keyboardShown = pstMgr.isKeyboardVisible()
+        }
+    }
+
+    Item {
+        id: pages
+        objectName: "pages"
+        property int currentIndex: 0
+        anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+
+        Item {
+            id: scorePage
+            objectName: "scorePage"
+            anchors.fill: parent
+            visible: pages.currentIndex === 0
+
+            StaffImage {
+                id: staffImage
+                objectName: "StaffImage"
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: pianoBoard.visible ? parent.height - pianoBoard.height : parent.height
+                signal staffWidthChanged(int p_width, int p_height)
+                signal staffHeightChanged(int p_width, int p_height)
+                onWidthChanged: staffWidthChanged(width, height)
+                onHeightChanged: staffHeightChanged(width, height)
+                Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
+            }
+            PianoBoard {
+                id: pianoBoard
+                objectName: "pianoBoardRoot"
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                visible: toolBar.keyboardShown
+            }
+        }
+
+        SettingsPage {
+            objectName: "settingsPage"
+            anchors.fill: parent
+            visible: pages.currentIndex === 1
+        }
+    }
+
+    MessagePopup {
+        id: closeWarning
+        objectName: "closeWarning"
+        title: "Lumetto"
+        text: "The sound library is being downloaded. Lumetto can be closed once the download has finished."
+    }
+    MessagePopup {
+        id: noticePopup
+        objectName: "noticePopup"
+        title: "Lumetto"
+        text: root.noticeString
+    }
+    Popup {
+        id: loadingPopup
+        objectName: "loadingPopup"
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: Overlay.overlay
+        background: Rectangle { color: "#2f3546"; radius: 8 }
+        contentItem: Row {
+            spacing: 12
+            BusyIndicator { running: loadingPopup.visible }
+            Label { text: "Loading..."; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+        }
     }
 }

@@ -1,0 +1,39 @@
+// The start-up steps of the program that main() runs in order.
+#ifndef LUMETTO_SHELL_APP_START_H
+#define LUMETTO_SHELL_APP_START_H
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class PstMgr;
+class QObject;
+class QQmlContext;
+class QQuickView;
+
+struct StartOptions {
+    QString driveScript;  // --drive FILE; "-" is standard input
+};
+// The program's arguments after Qt has taken its own; false with a message for others.
+bool parseStartOptions(const QStringList& arguments, StartOptions* options, QString* error);
+
+// LUMETTO_SOUND=null runs the sound engine on its null back end, with its call log.
+void applySoundEnvironment();
+
+// StaffImage, Piano and ColorComponents for QML.
+void registerQmlTypes();
+
+// The window's first size: the screen's free area, at most 1440 x 900.
+QSize initialWindowSize(const QSize& available);
+
+// The manager and its lists as the root context's properties, in order.
+void setContextProperties(QQmlContext* context, PstMgr& manager);
+
+// Hides the window and unloads its pages, which call the manager: before the manager goes.
+void unloadPages(QQuickView& view);
+
+// What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
+// else an item of the window by objectName.
+QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name);
+
+#endif

@@ -1,0 +1,15 @@
+#include "shell/pst_viewer.h"
+
+#include <QEvent>
+
+#include "shell/pstmgr.h"
+
+Pst_Viewer::~Pst_Viewer() = default;
+
+bool Pst_Viewer::event(QEvent* event) {
+    if (event->type() == QEvent::Close && manager_ != nullptr && manager_->isSoundDownloading()) {
+        event->ignore();
+        manager_->requestClose();
+    }
+    return QQuickView::event(event);
+}

@@ -1,0 +1,23 @@
+// The main window: a QML view that refuses to close while the sound library downloads.
+#ifndef LUMETTO_SHELL_PST_VIEWER_H
+#define LUMETTO_SHELL_PST_VIEWER_H
+
+#include <QQuickView>
+
+class PstMgr;
+
+class Pst_Viewer : public QQuickView {
+    Q_OBJECT
+public:
+    explicit Pst_Viewer(QWindow* parent = nullptr) : QQuickView(parent) {}
+    ~Pst_Viewer() override;
+    void setManager(PstMgr* manager) { manager_ = manager; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    PstMgr* manager_ = nullptr;
+};
+
+#endif

@@ -1,0 +1,137 @@
+#include "shell/update_check.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+#include "shell/msgbox_responder.h"
+#include "shell/shell_launcher.h"
+
+const char* const kProgramVersion = "1.0.3";
+
+namespace {
+
+const char* const kVersionPage = "user/piano/_xml/version.jsp?f_typ1=lumetto-windows";
+
+struct VersionParts {
+    QStringList numbers;  // digits without leading zeros
+    QString rest;
+};
+
+VersionParts splitVersion(const QString& text) {
+    VersionParts parts;
+    int i = 0;
+    while (i < text.size() && text[i].isDigit()) {
+        int end = i;
+        while (end < text.size() && text[end].isDigit()) ++end;
+        QString digits = text.mid(i, end - i);
+        while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
+        parts.numbers << digits;
+        i = end;
+        if (i + 1 < text.size() && text[i] == '.' && text[i + 1].isDigit()) ++i;
+        else break;
+    }
+    parts.rest = text.mid(i);
+    return parts;
+}
+
+int compareNumbers(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return QString::compare(a, b);
+}
+
+}  // namespace
+
+QByteArray httpGetSync(const QString& url, int timeoutMs) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QByteArray body;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
+    else reply->abort();
+    delete reply;
+    return body;
+}
+
+VersionReply parseVersionReply(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    VersionReply first;
+    bool haveVersion = false, haveContent = false;
+    int rowDepth = -1;  // elements open inside the first row; -1 outside it
+    bool rowSeen = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (rowDepth == 0 && (reader.name() == QLatin1String("version") || reader.name() == QLatin1String("content"))) {
+                const bool isVersion = reader.name() == QLatin1String("version");
+                const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (isVersion && !haveVersion) {
+                    first.version = text;
+                    haveVersion = true;
+                }
+                if (!isVersion && !haveContent) {
+                    first.content = text;
+                    haveContent = true;
+                }
+            } else if (rowDepth >= 0) {
+                ++rowDepth;
+            } else if (!rowSeen && reader.name() == QLatin1String("row")) {
+                rowSeen = true;
+                rowDepth = 0;
+            }
+        } else if (reader.isEndElement() && rowDepth >= 0) {
+            --rowDepth;
+        }
+    }
+    if (reader.hasError() || !rowSeen) return {};
+    return first;
+}
+
+int compareVersions(const QString& a, const QString& b) {
+    const VersionParts pa = splitVersion(a);
+    const VersionParts pb = splitVersion(b);
+    const int n = std::max(pa.numbers.size(), pb.numbers.size());
+    for (int i = 0; i < n; ++i) {
+        const QString x = i < pa.numbers.size() ? pa.numbers[i] : QStringLiteral("0");
+        const QString y = i < pb.numbers.size() ? pb.numbers[i] : QStringLiteral("0");
+        if (const int c = compareNumbers(x, y); c != 0) return c;
+    }
+    return QString::compare(pa.rest, pb.rest);
+}
+
+bool isNewerVersion(const QString& server, const QString& program) {
+    if (server.isEmpty() || !server[0].isDigit()) return false;
+    return compareVersions(server, program) > 0;
+}
+
+bool runUpdateCheck(const QString& root, int timeoutMs) {
+    const VersionReply reply = parseVersionReply(httpGetSync(root + kVersionPage, timeoutMs));
+    if (!isNewerVersion(reply.version, QString::fromLatin1(kProgramVersion))) return false;
+    MessageBoxRequest notice;
+    notice.kind = MessageBoxRequest::Kind::Question;
+    notice.title = QStringLiteral("Lumetto");
+    notice.text = QStringLiteral("업데이트 알림.");
+    notice.info = reply.content;
+    notice.acceptText = QStringLiteral("업데이트");
+    notice.rejectText = QStringLiteral("취소");
+    if (showMessageBox(notice) != BoxAnswer::Accept) return false;
+    QString site = root;
+    if (site.endsWith('/')) site.chop(1);
+    openExternalUrl(QUrl(site));
+    return true;
+}

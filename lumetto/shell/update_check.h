@@ -1,0 +1,32 @@
+// The update check before any window: the web service's version page, fetched synchronously,
+// and the notice when the server has a newer version.
+#ifndef LUMETTO_SHELL_UPDATE_CHECK_H
+#define LUMETTO_SHELL_UPDATE_CHECK_H
+
+#include <QByteArray>
+#include <QString>
+
+// The version this program reports.
+extern const char* const kProgramVersion;
+
+// GET url, waiting at most timeoutMs; the body of a successful reply, else empty.
+QByteArray httpGetSync(const QString& url, int timeoutMs);
+
+struct VersionReply {
+    QString version;  // the first row's "version", empty without a row
+    QString content;  // its "content", shown under the notice
+};
+// The first "row" element of an XML reply; empty for no row or no XML.
+VersionReply parseVersionReply(const QByteArray& xml);
+
+// Negative, 0 or positive as a is older, the same as or newer than b: the leading
+// dot-separated numbers compare as numbers (missing parts count 0), the rest as text.
+int compareVersions(const QString& a, const QString& b);
+// Whether the server's version is newer; one not beginning with a digit never is.
+bool isNewerVersion(const QString& server, const QString& program);
+
+// Fetches the version page under root and shows the notice when the server is newer.
+// True when the user chose to update: the maker's site has been opened and the program ends.
+bool runUpdateCheck(const QString& root, int timeoutMs = 2000);
+
+#endif

@@ -1,0 +1,88 @@
+// The bar at the top of the main page: the program's name, the open song and the page buttons.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Rectangle {
+    id: bar
+    property int currentPage: 0
+    property bool keyboardShown: true
+    property string songTitle: ""
+    signal pageChosen(int page)
+    signal keyboardToggled()
+
+    height: 48
+    color: "#232838"
+
+    Row {
+        id: left
+        anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+        spacing: 12
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Lumetto"
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Rectangle { width: 1; height: 26; color: "#4a5268"; anchors.verticalCenter: parent.verticalCenter }
+    }
+    Label {
+        objectName: "songTitle"
+        anchors { left: left.right; leftMargin: 12; right: right.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        elide: Text.ElideRight
+        color: bar.songTitle.length > 0 ? "white" : "#8e96aa"
+        text: bar.songTitle.length > 0 ? bar.songTitle : "No song open"
+    }
+    Row {
+        id: right
+        anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
+        spacing: 6
+        Repeater {
+            model: ["Score", "Settings"]
+            delegate: TabButton {
+                objectName: "pageButton" + index
+                text: modelData
+                checkable: true
+                checked: bar.currentPage === index
+                width: Math.max(96, implicitContentWidth + 32)
+                height: parent.height
+                onClicked: bar.pageChosen(index)
+                contentItem: Label {
+                    text: parent.text
+                    color: parent.checked ? "white" : "#b8bfd0"
+                    font.bold: parent.checked
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    color: parent.checked ? "#3a4260" : (parent.hovered ? "#2c3247" : "transparent")
+                    Rectangle {
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: 3
+                        color: "#f0c85a"
+                        visible: parent.parent.checked
+                    }
+                }
+            }
+        }
+        ToolButton {
+            objectName: "keyboardButton"
+            text: bar.keyboardShown ? "Hide keyboard" : "Show keyboard"
+            visible: bar.currentPage === 0
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: bar.keyboardToggled()
+            contentItem: Label {
+                text: parent.text
+                color: "#dde2ee"
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 32
+                radius: 4
+                color: parent.hovered ? "#3a4260" : "#2c3247"
+                border.color: "#4a5268"
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// A centred message with one button; opened by the main page's counters.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: popup
+    property alias title: titleLabel.text
+    property alias text: textLabel.text
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(460, (parent ? parent.width : 460) - 40)
+    padding: 20
+
+    background: Rectangle { color: "#2f3546"; radius: 8; border.color: "#4a5268" }
+
+    Column {
+        width: parent.width
+        spacing: 14
+        Label {
+            id: titleLabel
+            font.pixelSize: 18
+            font.bold: true
+            color: "white"
+        }
+        Label {
+            id: textLabel
+            width: parent.width
+            wrapMode: Text.WordWrap
+            color: "#dde2ee"
+        }
+        Button {
+            anchors.right: parent.right
+            text: "OK"
+            onClicked: popup.close()
+        }
+    }
+}

@@ -1,0 +1,265 @@
+// The manager's start and end on a fresh data folder: the files it seeds, what a second start
+// keeps, the order of its teardown, the main window's lists and close refusal, and the main page.
+#include <dlfcn.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtTest>
+
+#include <memory>
+
+#include "audio/sound_download.h"
+#include "fake_notarix.h"
+#include "midiin_virtual.h"
+#include "shell/app_globals.h"
+#include "shell/app_start.h"
+#include "shell/pst_viewer.h"
+#include "shell/pstmgr.h"
+#include "sonteq_test.h"
+#include "sound_test_support.h"
+#include "test_home.h"
+
+namespace {
+
+// What the teardown shows at the two engine calls it must make after the inputs are closed
+// and before any file is written.
+struct TeardownProbe {
+    bool active = false;
+    int openInputsAtNotify = -1;
+    bool filesAtTerminate = true;
+    QString home;
+};
+TeardownProbe g_probe;
+
+template <typename Fn>
+Fn engineCall(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+}  // namespace
+
+// The engine's own calls, watched on their way through.
+extern "C" void SQ_NotifyMidiInMsg(int what, int value) {
+    if (g_probe.active && what == 2) g_probe.openInputsAtNotify = midiInVirtualSend("Keys A", 0xFE, 0, 0);
+    static const auto real = engineCall<void (*)(int, int)>("SQ_NotifyMidiInMsg");
+    real(what, value);
+}
+
+extern "C" void SQ_Terminate(void) {
+    if (g_probe.active)
+        g_probe.filesAtTerminate = QFileInfo::exists(g_probe.home + "/settings/generalsetting.json") ||
+                                   QFileInfo::exists(g_probe.home + "/users/user.json");
+    static const auto real = engineCall<void (*)()>("SQ_Terminate");
+    real();
+}
+
+class PstMgrLifecycleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        primaryScreenSize = QSize(800, 600);
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        startSoundTest();
+    }
+    void init() { fakenx::reset(); }
+
+    void firstStartSeedsTheDataFolder() {
+        TestHome home;
+        clearSqCalls();
+        { PstMgr mgr; }
+        for (const char* folder : {"ttf", "RTPlay", "record", "soundlib", "settings"})
+            QVERIFY2(QFileInfo(home.path() + "/" + folder).isDir(), folder);
+        for (const char* font : {"GLYVANTA.ttf", "GLYVANTA.idx", "TAENMR.TTF", "malgun.ttf", "DroidSansFallback.ttf"}) {
+            const QFileInfo file(home.path() + "/ttf/" + font);
+            QVERIFY2(file.size() > 1000, font);
+            QVERIFY2(file.isWritable(), font);
+        }
+        for (const char* licence : {"malgun-LICENCE.txt", "DroidSansFallback-LICENCE.txt"})
+            QVERIFY2(QFileInfo(home.path() + "/ttf/" + licence).size() > 100, licence);
+        for (const char* file : {"Sonteq.ini", "Orbisyn.ini", "soundlib/obfont.dat", "soundlib/obmap.db"})
+            QVERIFY2(QFileInfo::exists(home.path() + "/" + file), file);
+        QCOMPARE(QFileInfo(home.path() + "/ttf/malgun.ttf").size(),
+                 QFileInfo("/usr/share/fonts/truetype/nanum/NanumGothic.ttf").size());
+        QCOMPARE(QFileInfo(home.path() + "/ttf/DroidSansFallback.ttf").size(),
+                 QFileInfo("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf").size());
+        // the metronome takes its third note
+        const QJsonArray metronome = callsNamed(sqCalls(), "SQ_SetMetronomeInfo");
+        QVERIFY(!metronome.isEmpty());
+        QCOMPARE(metronome.first().toArray().at(1).toArray().at(1).toInt(), 33);
+    }
+
+    void secondStartReplacesOnlyTheNotationFont() {
+        TestHome home;
+        { PstMgr mgr; }
+        const QByteArray font = readAll(home.path() + "/ttf/GLYVANTA.ttf");
+        const QStringList kept = {"ttf/GLYVANTA.idx", "ttf/TAENMR.TTF", "ttf/malgun.ttf", "Orbisyn.ini",
+                                  "soundlib/obmap.db"};
+        overwrite(home.path() + "/ttf/GLYVANTA.ttf", "changed");
+        for (const QString& file : kept) overwrite(home.path() + "/" + file, "changed");
+        // the engine start reads and rewrites its settings file, so it has to stay readable
+        overwrite(home.path() + "/Sonteq.ini", "[Setting]\nFrameLen=256\n");
+        { PstMgr mgr; }
+        QCOMPARE(readAll(home.path() + "/ttf/GLYVANTA.ttf"), font);
+        for (const QString& file : kept) QCOMPARE(readAll(home.path() + "/" + file), QByteArray("changed"));
+        QVERIFY(readAll(home.path() + "/Sonteq.ini").contains("FrameLen=256"));
+    }
+
+    void teardownClosesInputsThenTheEngineThenWritesFiles() {
+        TestHome home;
+        midiInVirtualReset();
+        midiInVirtualCreate("Keys A");
+        auto mgr = std::make_unique<PstMgr>();
+        mgr->refreshMidiInList();
+        mgr->changeMidiInState(0, true);
+        QVERIFY(mgr->midiInPort("Keys A") != nullptr && mgr->midiInPort("Keys A")->isOpened());
+
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        for (const char* folder : {"settings", "users"}) {
+            QDir().mkpath(home.path() + "/" + folder);
+            inotify_add_watch(watch, QFile::encodeName(home.path() + "/" + folder).constData(),
+                              IN_CLOSE_WRITE | IN_MOVED_TO);
+        }
+        g_probe = {true, -1, true, home.path()};
+        clearSqCalls();
+        mgr.reset();
+        g_probe.active = false;
+
+        QCOMPARE(g_probe.openInputsAtNotify, 0);
+        QVERIFY(!g_probe.filesAtTerminate);
+        const QJsonArray calls = sqCalls();
+        QString missing;
+        QVERIFY2(containsInOrder(calls, {QJsonArray{"SQ_NotifyMidiInMsg", 2, 0}, QJsonArray{"SQ_Terminate"}}, &missing),
+                 qPrintable(missing));
+
+        // files in the order written; the user file, when written, comes first
+        QStringList written;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                const QString name = QString::fromUtf8(event->name);
+                if ((name == "user.json" || name == "generalsetting.json") && !written.contains(name))
+                    written << name;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.last(), QStringLiteral("generalsetting.json"));
+        midiInVirtualReset();
+    }
+
+    void mainWindowListsInTheirOrder() {
+        TestHome home;
+        PstMgr mgr;
+        QStringList names;
+        for (const auto& [name, object] : mgr.contextObjects()) {
+            QVERIFY2(object != nullptr, name);
+            names << name;
+        }
+        QCOMPARE(names, QStringList({"pstMgr", "categoryListModel", "categoryViewModel", "smallSonglistModel",
+                                     "searchSonglistModel", "playlistModel", "albumViewModel", "midiInModel",
+                                     "instrumentModel", "instrumentFamilyModel", "instrSubFamilyModel",
+                                     "instrNameModel", "eaEqualizerModel", "eaReverbModel", "eqPresetModel",
+                                     "rePresetModel", "myIpAddressModel", "hostClientModel", "rtInfoModel"}));
+        QVERIFY(mgr.metaObject()->indexOfSignal("finishIgnPrev()") >= 0);
+        QVERIFY(mgr.metaObject()->indexOfSlot("onImageCaminhoChanged()") >= 0);
+    }
+
+    void closingWhileTheSoundLibraryDownloadsKeepsTheWindow() {
+        TestHome home;
+        PstMgr mgr;
+        QObject page;
+        mgr.setMainObject(&page);
+        Pst_Viewer view;
+        view.setManager(&mgr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        SoundDownload::getInstance()->startDownload();
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QVERIFY(!view.close());
+            QVERIFY(view.isVisible());
+            QCOMPARE(page.property("mustClose").toInt(), attempt);
+        }
+        SoundDownload::getInstance()->stopDownload();
+        QVERIFY(view.close());
+        QVERIFY(!view.isVisible());
+    }
+
+    // The root scene as main() builds it: the splash page, then the main page after the queued
+    // "showMainWindow", and the popups that the manager's counters and calls open.
+    void mainPageTakesOverAndOpensItsPopups() {
+        TestHome home;
+        registerQmlTypes();
+        QStringList warnings;
+        static QStringList* s_warnings = nullptr;
+        s_warnings = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && text.startsWith("qrc:")) s_warnings->append(text);
+        });
+        {
+            Pst_Viewer view;
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.setSource(QUrl("qrc:/svresources/qml/main1.qml"));
+            view.resize(800, 600);
+            view.show();
+            PstMgr mgr;
+            setContextProperties(view.rootContext(), mgr);
+            QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection));
+            view.setManager(&mgr);
+            QVERIFY(mgr.mainObject() == nullptr);
+            QTRY_VERIFY(mgr.mainObject() != nullptr);
+            QObject* main = mgr.mainObject();
+            QCOMPARE(main->objectName(), QStringLiteral("main"));
+            QVERIFY(mgr.staffImage() != nullptr);
+
+            QObject* warning = main->findChild<QObject*>("closeWarning");
+            QObject* notice = main->findChild<QObject*>("noticePopup");
+            QObject* loading = main->findChild<QObject*>("loadingPopup");
+            QVERIFY(warning && notice && loading);
+            mgr.requestClose();
+            QTRY_VERIFY(warning->property("visible").toBool());
+            QMetaObject::invokeMethod(warning, "close");
+            QTRY_VERIFY(!warning->property("visible").toBool());
+            mgr.requestClose();
+            QTRY_VERIFY(warning->property("visible").toBool());
+            mgr.showNotice("Download completed.");
+            QTRY_VERIFY(notice->property("visible").toBool());
+            QCOMPARE(notice->property("text").toString(), QStringLiteral("Download completed."));
+
+            QVERIFY(mgr.invokeMain("showLoadingPopup"));
+            QVERIFY(!loading->property("visible").toBool());  // queued
+            QTRY_VERIFY(loading->property("visible").toBool());
+            QVERIFY(mgr.invokeMain("hideLoadingPopup", Q_ARG(QVariant, 2)));
+            QTRY_VERIFY(!loading->property("visible").toBool());
+            QCOMPARE(main->property("loadingFailure").toInt(), 2);
+            QVERIFY(!mgr.invokeMain("noSuchFunction"));
+            view.setManager(nullptr);
+            unloadPages(view);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+};
+
+QTEST_MAIN(PstMgrLifecycleTest)
+#include "pstmgr_lifecycle_test.moc"
