@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "shell/drive_script.h"
 #include "sonteq_test.h"
@@ -52,25 +53,33 @@ private:
     int saved_ = -1;
 };
 
-// Standard input from a pipe holding the text, ended.
+// Standard input from a pipe that a thread fills with the text and then closes.
 class PipedInput {
 public:
     explicit PipedInput(const QByteArray& text) {
         int ends[2];
         QVERIFY(pipe(ends) == 0);
-        QVERIFY(write(ends[1], text.constData(), static_cast<size_t>(text.size())) == text.size());
-        close(ends[1]);
         saved_ = dup(STDIN_FILENO);
         dup2(ends[0], STDIN_FILENO);
         close(ends[0]);
+        writer_ = std::thread([text, fd = ends[1]] {
+            for (qsizetype done = 0; done < text.size();) {
+                const ssize_t n = write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+                if (n <= 0) break;
+                done += n;
+            }
+            close(fd);
+        });
     }
     ~PipedInput() {
+        writer_.join();
         dup2(saved_, STDIN_FILENO);
         close(saved_);
     }
 
 private:
     int saved_ = -1;
+    std::thread writer_;
 };
 
 QList<QJsonObject> jsonLines(const QByteArray& text) {
@@ -202,6 +211,19 @@ private slots:
         printDriveEvent({{"event", "invoke"}, {"function", "showLoadingPopup"}});
         QCOMPARE(capture.finish(), QByteArray(R"({"answer":"accept","event":"msgbox","info":"","text":"Hello"})"
                                               "\n"));
+    }
+
+    void overlongLineIsSkipped() {
+        Target target;
+        const QByteArray script = "{\"get\": \"" + QByteArray(3 << 20, 'x') + "\"}\n{\"call\": \"add\", \"args\": [1, 1]}\n";
+        for (const bool fromStandardInput : {false, true}) {
+            int code = -1;
+            const QList<QJsonObject> lines = jsonLines(run(&target, script, fromStandardInput, &code));
+            QCOMPARE(lines.size(), 2);
+            QVERIFY(lines.at(0).value("error").toString().contains("longer than"));
+            QCOMPARE(lines.at(1), QJsonObject({{"result", 2}}));
+            QCOMPARE(code, 0);
+        }
     }
 
     void missingScriptIsRefused() {
