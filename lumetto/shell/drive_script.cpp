@@ -1,52 +1,494 @@
-// A stand-in until the scripted driver lands: it reads lines, answers {"quit": CODE} and
-// ends at the end of its input.
 #include "shell/drive_script.h"
 
+#include <QColor>
 #include <QFile>
+#include <QJSValue>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
+#include <QPixmap>
+#include <QPointF>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QScreen>
+#include <QSizeF>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "sonteq_test.h"
 
 namespace {
-bool g_driveEvents = false;
+
+constexpr int kMaxLineBytes = 1 << 20;
+constexpr int kReadBytes = 1 << 16;
+constexpr int kMaxArguments = 10;
+const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit"};
+
+std::atomic<bool> driveEvents{false};
+std::mutex outputMutex;
+
+void writeLine(const QJsonObject& object) {
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
 }
 
-void setDriveEventsEnabled(bool on) { g_driveEvents = on; }
+QJsonObject result(const QJsonValue& value) { return QJsonObject{{"result", value}}; }
+
+QJsonObject error(const QString& text) { return QJsonObject{{"error", text}}; }
+
+QJsonValue toJson(const QVariant& value) {
+    const int type = value.userType();
+    if (!value.isValid()) return QJsonValue();
+    if (type == QMetaType::QColor) {
+        const QColor colour = value.value<QColor>();
+        return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
+    if (type == QMetaType::QSize || type == QMetaType::QSizeF) {
+        const QSizeF s = value.toSizeF();
+        return QJsonArray{s.width(), s.height()};
+    }
+    if (type == QMetaType::QPoint || type == QMetaType::QPointF) {
+        const QPointF p = value.toPointF();
+        return QJsonArray{p.x(), p.y()};
+    }
+    if (type == QMetaType::QRect || type == QMetaType::QRectF) {
+        const QRectF r = value.toRectF();
+        return QJsonArray{r.x(), r.y(), r.width(), r.height()};
+    }
+    if (type == QMetaType::QUrl) return value.toUrl().toString();
+    if (type == qMetaTypeId<QJSValue>()) return toJson(value.value<QJSValue>().toVariant());
+    if (QMetaType::typeFlags(type).testFlag(QMetaType::PointerToQObject)) {
+        const QObject* object = value.value<QObject*>();
+        return object == nullptr ? QJsonValue() : QJsonValue(object->objectName());
+    }
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
+        QJsonArray array;
+        for (const QVariant& item : value.toList()) array.append(toJson(item));
+        return array;
+    }
+    if (type == QMetaType::QVariantMap) {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) object.insert(it.key(), toJson(it.value()));
+        return object;
+    }
+    return QJsonValue::fromVariant(value);
+}
+
+bool isIntegerType(int type) {
+    switch (type) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: return true;
+        default: return false;
+    }
+}
+
+// The JSON value as an argument of the given type; the problem in words when it does not fit.
+bool toArgument(const QJsonValue& json, int type, const DriveScript::ItemLookup& items, QVariant* out,
+                QString* problem) {
+    const QMetaType::TypeFlags flags = QMetaType::typeFlags(type);
+    if (type == QMetaType::QVariant) {
+        *out = json.toVariant();
+        return true;
+    }
+    if (type == QMetaType::QJsonValue) {
+        *out = QVariant::fromValue(json);
+        return true;
+    }
+    if (flags.testFlag(QMetaType::PointerToQObject)) {
+        QObject* object = nullptr;
+        if (json.isString()) {
+            object = items ? items(json.toString()) : nullptr;
+            if (object == nullptr) {
+                *problem = QStringLiteral("no item %1").arg(json.toString());
+                return false;
+            }
+            const QMetaObject* wanted = QMetaType::metaObjectForType(type);
+            if (wanted != nullptr && !object->metaObject()->inherits(wanted)) {
+                *problem = QStringLiteral("%1 is not a %2").arg(json.toString(), wanted->className());
+                return false;
+            }
+        } else if (!json.isNull()) {
+            *problem = QStringLiteral("an item name or null expected");
+            return false;
+        }
+        *out = QVariant(type, &object);
+        return true;
+    }
+    if (json.isNull()) {
+        if (type != QMetaType::QString) {
+            *problem = QStringLiteral("null is no %1").arg(QMetaType::typeName(type));
+            return false;
+        }
+        *out = QString();
+        return true;
+    }
+    if (isIntegerType(type)) {
+        // Whole numbers that a double holds exactly, then the parameter's own range.
+        const double number = json.toDouble();
+        const bool isUnsigned = type == QMetaType::UInt || type == QMetaType::ULong || type == QMetaType::ULongLong ||
+                                type == QMetaType::UShort || type == QMetaType::UChar;
+        const bool whole = json.isDouble() && std::floor(number) == number && std::fabs(number) <= 9007199254740992.0 &&
+                           !(isUnsigned && number < 0);
+        QVariant value(whole ? static_cast<qlonglong>(number) : 0);
+        if (!whole || !value.convert(type) || value.toLongLong() != static_cast<qlonglong>(number)) {
+            *problem = QStringLiteral("a whole number in the range of %1 expected").arg(QMetaType::typeName(type));
+            return false;
+        }
+        *out = value;
+        return true;
+    }
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        if (!json.isDouble()) {
+            *problem = QStringLiteral("a number expected");
+            return false;
+        }
+        *out = json.toVariant();
+        return out->convert(type);
+    }
+    if (type == QMetaType::Bool) {
+        if (!json.isBool()) {
+            *problem = QStringLiteral("true or false expected");
+            return false;
+        }
+        *out = json.toBool();
+        return true;
+    }
+    if (type == QMetaType::QString) {
+        if (!json.isString()) {
+            *problem = QStringLiteral("a string expected");
+            return false;
+        }
+        *out = json.toString();
+        return true;
+    }
+    if (type == QMetaType::QColor && json.isString() && !QColor::isValidColor(json.toString())) {
+        *problem = QStringLiteral("no colour %1").arg(json.toString());
+        return false;
+    }
+    *out = json.toVariant();
+    if (type == QMetaType::UnknownType || !out->convert(type)) {
+        *problem = QStringLiteral("cannot make a %1 of it").arg(QMetaType::typeName(type));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void setDriveEventsEnabled(bool on) { driveEvents = on; }
 
 void printDriveEvent(const QJsonObject& event) {
-    if (!g_driveEvents) return;
-    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (driveEvents) writeLine(event);
 }
 
 DriveScript::DriveScript(QObject* target, ItemLookup items, QQuickWindow* window, QObject* parent)
-    : QObject(parent), target_(target), items_(std::move(items)), window_(window) {}
-
-DriveScript::~DriveScript() { delete input_; }
-
-bool DriveScript::open(const QString& path) {
-    input_ = new QFile(path == "-" ? QString() : path);
-    const bool ok = path == "-" ? input_->open(stdin, QIODevice::ReadOnly) : input_->open(QIODevice::ReadOnly);
-    if (!ok) std::fprintf(stderr, "cannot read the drive script %s\n", qPrintable(path));
-    return ok;
+    : QObject(parent), target_(target), items_(std::move(items)), window_(window) {
+    // The null back end's log is what "sq" reads.
+    if (qEnvironmentVariable("SONTEQ_DRIVER") == "null") SQT_UseNullBackend();
 }
 
-void DriveScript::start() { QTimer::singleShot(0, this, &DriveScript::step); }
+DriveScript::~DriveScript() = default;
+
+bool DriveScript::open(const QString& path) {
+    delete notifier_;
+    notifier_ = nullptr;
+    file_.reset();
+    pending_.clear();
+    inputEnded_ = false;
+    auto file = std::make_unique<QFile>();
+    bool opened = false;
+    if (path == "-") {
+        struct stat info {};
+        if (fstat(STDIN_FILENO, &info) != 0) {
+            std::fprintf(stderr, "lumetto: standard input cannot be read\n");
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+            notifier_->setEnabled(false);
+            connect(notifier_, &QSocketNotifier::activated, this, &DriveScript::readStandardInput);
+            return true;
+        }
+        opened = file->open(STDIN_FILENO, QIODevice::ReadOnly);
+    } else {
+        file->setFileName(path);
+        opened = file->open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        std::fprintf(stderr, "lumetto: cannot read the script %s: %s\n", qUtf8Printable(path),
+                     qUtf8Printable(file->errorString()));
+        return false;
+    }
+    file_ = std::move(file);
+    return true;
+}
+
+void DriveScript::start() {
+    if (file_ == nullptr && notifier_ == nullptr) inputEnded_ = true;
+    if (notifier_ != nullptr) notifier_->setEnabled(true);
+    scheduleStep();
+}
+
+void DriveScript::scheduleStep() {
+    if (stepQueued_ || done_) return;
+    stepQueued_ = true;
+    QMetaObject::invokeMethod(this, &DriveScript::step, Qt::QueuedConnection);
+}
 
 void DriveScript::step() {
-    const QByteArray line = input_ != nullptr ? input_->readLine() : QByteArray();
-    if (line.isEmpty()) {
-        emit finished(0);
+    stepQueued_ = false;
+    // An operation that runs a nested event loop must not see the next line before it returns.
+    if (done_ || waiting_ || busy_) return;
+    QByteArray line;
+    switch (nextLine(&line)) {
+        case Read::Line:
+            busy_ = true;
+            if (!line.trimmed().isEmpty()) handle(line);
+            busy_ = false;
+            if (!waiting_) scheduleStep();
+            break;
+        case Read::More:
+            if (notifier_ != nullptr) notifier_->setEnabled(true);
+            break;
+        case Read::End: finish(0); break;
+    }
+}
+
+DriveScript::Read DriveScript::nextLine(QByteArray* line) {
+    for (;;) {
+        const int end = pending_.indexOf('\n');
+        if (end >= 0) {
+            *line = pending_.left(end);
+            pending_.remove(0, end + 1);
+            if (skippingLongLine_) {
+                skippingLongLine_ = false;
+                continue;
+            }
+            if (line->endsWith('\r')) line->chop(1);
+            return Read::Line;
+        }
+        if (pending_.size() > kMaxLineBytes) {
+            pending_.clear();
+            if (!skippingLongLine_) writeLine(error(QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes)));
+            skippingLongLine_ = true;
+        }
+        if (file_ != nullptr && !inputEnded_) {
+            const QByteArray chunk = file_->read(kReadBytes);
+            if (!chunk.isEmpty()) {
+                pending_ += chunk;
+                continue;
+            }
+            inputEnded_ = true;
+        }
+        if (!inputEnded_) return Read::More;
+        if (pending_.isEmpty()) return Read::End;
+        *line = pending_;
+        pending_.clear();
+        if (skippingLongLine_) return Read::End;
+        return Read::Line;
+    }
+}
+
+void DriveScript::readStandardInput() {
+    char buffer[kReadBytes];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        pending_.append(buffer, static_cast<int>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputEnded_ = true;
+    }
+    // Read on only when the lines so far are answered.
+    if (notifier_ != nullptr) notifier_->setEnabled(false);
+    scheduleStep();
+}
+
+void DriveScript::handle(const QByteArray& line) {
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        writeLine(error(QStringLiteral("not JSON: %1 at %2").arg(parse.errorString(), QString::number(parse.offset))));
         return;
     }
-    const QJsonObject command = QJsonDocument::fromJson(line).object();
-    if (command.contains("quit")) {
-        emit finished(command.value("quit").toInt());
+    if (!doc.isObject()) {
+        writeLine(error(QStringLiteral("a command is a JSON object")));
         return;
     }
-    std::puts("{\"error\":\"unknown command\"}");
-    std::fflush(stdout);
-    QTimer::singleShot(0, this, &DriveScript::step);
+    const QJsonObject command = doc.object();
+    QString name;
+    int found = 0;
+    for (const char* known : kCommands) {
+        if (command.contains(QLatin1String(known))) {
+            name = QLatin1String(known);
+            ++found;
+        }
+    }
+    if (found == 0) {
+        writeLine(error(QStringLiteral("unknown command %1").arg(command.isEmpty() ? "{}" : command.keys().first())));
+        return;
+    }
+    if (found > 1) {
+        writeLine(error(QStringLiteral("one command a line")));
+        return;
+    }
+    const QJsonValue value = command.value(name);
+    if (name == "call") {
+        writeLine(call(command));
+    } else if (name == "get") {
+        writeLine(value.isString() ? get(value.toString()) : error(QStringLiteral("get needs \"ITEM.PROPERTY\"")));
+    } else if (name == "wait") {
+        const double ms = value.toDouble(-1);
+        if (!value.isDouble() || ms < 0 || ms > INT_MAX || std::floor(ms) != ms) {
+            writeLine(error(QStringLiteral("wait needs milliseconds")));
+            return;
+        }
+        waiting_ = true;
+        QTimer::singleShot(static_cast<int>(ms), this, [this] {
+            waiting_ = false;
+            writeLine(result(QJsonValue()));
+            scheduleStep();
+        });
+    } else if (name == "grab") {
+        writeLine(value.isString() && !value.toString().isEmpty() ? grab(value.toString())
+                                                                  : error(QStringLiteral("grab needs a file path")));
+    } else if (name == "sq") {
+        writeLine(soundCalls());
+    } else {
+        const double code = value.toDouble(-1);
+        if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
+            writeLine(error(QStringLiteral("quit needs an exit code")));
+            return;
+        }
+        writeLine(result(QJsonValue()));
+        finish(static_cast<int>(code));
+    }
+}
+
+QJsonObject DriveScript::call(const QJsonObject& command) {
+    const QString name = command.value("call").toString();
+    if (name.isEmpty()) return error(QStringLiteral("call needs an operation name"));
+    const QJsonValue argsValue = command.value("args");
+    if (!argsValue.isUndefined() && !argsValue.isArray()) return error(QStringLiteral("args is a list"));
+    const QJsonArray args = argsValue.toArray();
+    if (target_ == nullptr) return error(QStringLiteral("nothing to call"));
+    if (args.size() > kMaxArguments) return error(QStringLiteral("at most %1 arguments").arg(kMaxArguments));
+
+    const QMetaObject* meta = target_->metaObject();
+    const QByteArray wanted = name.toUtf8();
+    QString problem = QStringLiteral("no operation %1").arg(name);
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != wanted || method.access() != QMetaMethod::Public ||
+            method.methodType() == QMetaMethod::Signal || method.methodType() == QMetaMethod::Constructor)
+            continue;
+        if (method.parameterCount() != args.size()) {
+            problem = QStringLiteral("%1 takes %2 arguments").arg(name, QString::number(method.parameterCount()));
+            continue;
+        }
+        // Stable addresses: the generic arguments point into these.
+        std::vector<QVariant> values(static_cast<size_t>(args.size()));
+        QGenericArgument arguments[kMaxArguments];
+        bool fits = true;
+        for (int a = 0; a < args.size() && fits; ++a) {
+            QString why;
+            const int type = method.parameterType(a);
+            QVariant& value = values[static_cast<size_t>(a)];
+            fits = toArgument(args.at(a), type, items_, &value, &why);
+            if (!fits) {
+                problem = QStringLiteral("%1 argument %2: %3").arg(name, QString::number(a + 1), why);
+                break;
+            }
+            void* data = type == QMetaType::QVariant ? static_cast<void*>(&value) : value.data();
+            arguments[a] = QGenericArgument(method.parameterTypes().at(a).constData(), data);
+        }
+        if (!fits) continue;
+
+        const int returnType = method.returnType();
+        QVariant returned;
+        QGenericReturnArgument returnArgument;
+        if (returnType == QMetaType::QVariant) {
+            returnArgument = QGenericReturnArgument("QVariant", &returned);
+        } else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
+            returned = QVariant(returnType, nullptr);
+            returnArgument = QGenericReturnArgument(method.typeName(), returned.data());
+        }
+        const bool invoked =
+            method.invoke(target_, Qt::DirectConnection, returnArgument, arguments[0], arguments[1], arguments[2],
+                          arguments[3], arguments[4], arguments[5], arguments[6], arguments[7], arguments[8],
+                          arguments[9]);
+        if (!invoked) return error(QStringLiteral("%1 could not be called").arg(name));
+        return result(toJson(returned));
+    }
+    return error(problem);
+}
+
+QJsonObject DriveScript::get(const QString& path) {
+    const QStringList parts = path.split('.');
+    if (parts.size() < 2 || parts.contains(QString())) return error(QStringLiteral("get needs \"ITEM.PROPERTY\""));
+    QObject* object = items_ ? items_(parts.first()) : nullptr;
+    if (object == nullptr) return error(QStringLiteral("no item %1").arg(parts.first()));
+    QVariant value;
+    for (int i = 1; i < parts.size(); ++i) {
+        if (object == nullptr) return error(QStringLiteral("%1 is not an item").arg(parts.mid(0, i).join('.')));
+        const QByteArray property = parts.at(i).toUtf8();
+        if (object->metaObject()->indexOfProperty(property.constData()) < 0 &&
+            !object->dynamicPropertyNames().contains(property))
+            return error(QStringLiteral("%1 has no property %2").arg(parts.mid(0, i).join('.'), parts.at(i)));
+        value = object->property(property.constData());
+        object = QMetaType::typeFlags(value.userType()).testFlag(QMetaType::PointerToQObject) ? value.value<QObject*>()
+                                                                                                 : nullptr;
+    }
+    return result(toJson(value));
+}
+
+QJsonObject DriveScript::grab(const QString& path) {
+    if (window_ == nullptr) return error(QStringLiteral("no window"));
+    QImage image = window_->grabWindow();
+    // The software renderer on the offscreen platform has no picture of its own; the platform
+    // keeps the window's last frame.
+    if (image.isNull() && window_->isExposed() && window_->screen() != nullptr)
+        image = window_->screen()->grabWindow(window_->winId()).toImage();
+    if (image.isNull()) return error(QStringLiteral("the window gave no picture"));
+    if (!image.save(path, "PNG")) return error(QStringLiteral("cannot write %1").arg(path));
+    return result(path);
+}
+
+QJsonObject DriveScript::soundCalls() {
+    const QJsonArray calls = QJsonDocument::fromJson(SQT_Log()).object().value("calls").toArray();
+    // Someone else cleared the log: everything in it is new.
+    if (calls.size() < soundCallsSeen_) soundCallsSeen_ = 0;
+    QJsonArray fresh;
+    for (int i = soundCallsSeen_; i < calls.size(); ++i) fresh.append(calls.at(i));
+    soundCallsSeen_ = calls.size();
+    return result(fresh);
+}
+
+void DriveScript::finish(int code) {
+    if (done_) return;
+    done_ = true;
+    if (notifier_ != nullptr) notifier_->setEnabled(false);
+    emit finished(code);
 }

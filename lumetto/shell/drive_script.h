@@ -1,15 +1,22 @@
-// Drives the running program from a script of JSON lines and prints its events.
+// `lumetto --drive FILE`: one JSON command a line, one compact JSON answer a line on standard
+// output. {"call": NAME, "args": [...]} invokes a manager operation, {"get": "ITEM.PROPERTY"}
+// reads an item's property, {"wait": MS} runs the event loop, {"grab": PATH} saves the window
+// as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QFile;
 class QQuickWindow;
+class QSocketNotifier;
 
 // Prints one JSON line on standard output while a script drives the program; silent otherwise.
 void setDriveEventsEnabled(bool on);
@@ -21,6 +28,7 @@ public:
     using ItemLookup = std::function<QObject*(const QString& name)>;  // "main", "playButton", objectName
     DriveScript(QObject* target /*PstMgr*/, ItemLookup items, QQuickWindow* window, QObject* parent = nullptr);
     ~DriveScript() override;
+
     bool open(const QString& path);  // "-" = standard input; false with a message on stderr
     void start();                    // queued: reads and answers lines through the event loop
 
@@ -28,12 +36,32 @@ signals:
     void finished(int exitCode);  // {"quit": CODE} or end of input (0)
 
 private:
+    enum class Read { Line, More, End };
+
     void step();
+    void scheduleStep();
+    Read nextLine(QByteArray* line);
+    void readStandardInput();
+    void handle(const QByteArray& line);
+    QJsonObject call(const QJsonObject& command);
+    QJsonObject get(const QString& path);
+    QJsonObject grab(const QString& path);
+    QJsonObject soundCalls();
+    void finish(int code);
 
     QObject* target_;
     ItemLookup items_;
-    QQuickWindow* window_;
-    QFile* input_ = nullptr;
+    QPointer<QQuickWindow> window_;
+    std::unique_ptr<QFile> file_;
+    QSocketNotifier* notifier_ = nullptr;
+    QByteArray pending_;
+    bool inputEnded_ = false;
+    bool skippingLongLine_ = false;
+    bool stepQueued_ = false;
+    bool waiting_ = false;
+    bool busy_ = false;
+    bool done_ = false;
+    int soundCallsSeen_ = 0;
 };
 
 #endif

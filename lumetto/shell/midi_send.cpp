@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "shell/midi_log.h"
 #include "sonteq.h"
 
 namespace {
@@ -13,8 +14,17 @@ void send(int status, int data1, int data2, int port) {
 
 }  // namespace
 
-void sendNoteOn(int channel, int note, int velocity, int port) { send(0x90 | (channel & 15), note, velocity, port); }
+void sendNoteOn(int channel, int note, int velocity, int port) {
+    send(0x90 | (channel & 15), note, velocity, port);
+    logNoteOn(note & 0xFF, velocity & 0xFF);
+}
 
-void sendNoteOff(int channel, int note, int velocity, int port) { send(0x80 | (channel & 15), note, velocity, port); }
+void sendNoteOff(int channel, int note, int velocity, int port) {
+    send(0x80 | (channel & 15), note, velocity, port);
+    logNoteOff(note & 0xFF, velocity & 0xFF);
+}
 
-void sendShortMessage(int status, int data1, int data2) { send(status, data1, data2, SQ_KEYBOARD_PORT); }
+void sendShortMessage(int status, int data1, int data2) {
+    send(status, data1, data2, SQ_KEYBOARD_PORT);
+    logShortMessage(status & 0xFF, data1 & 0xFF, data2 & 0xFF);
+}

@@ -1,4 +1,4 @@
-// Short MIDI messages to the sound engine.
+// Short MIDI messages to the sound engine, written to the MIDI log while it is on.
 #ifndef LUMETTO_SHELL_MIDI_SEND_H
 #define LUMETTO_SHELL_MIDI_SEND_H
 

@@ -13,6 +13,7 @@
 #include "audio/piano_setting.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
+#include "shell/midi_log.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"

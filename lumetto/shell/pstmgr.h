@@ -125,6 +125,10 @@ public:
     Q_INVOKABLE void showLyricInPrint(int p_flag);
     Q_INVOKABLE void doDodoriInPrint(int p_flag);
 
+    // MIDI log
+    // Switches the logging of sent MIDI messages to "log/out.txt" on or off (off at start).
+    Q_INVOKABLE void setLogFlag(bool p_flag);
+
 public slots:
     // Playback arrives with the transport; the score item already calls playPause.
     void playPause() {}
@@ -362,9 +366,5 @@ private:
 
 // The one manager, published by main before the event loop and cleared by its teardown.
 extern PstMgr* applicationManager;
-
-// MIDI log
-void openMidiLog(const QString& appFolder);
-void closeMidiLog();
 
 #endif

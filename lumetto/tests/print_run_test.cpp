@@ -6,6 +6,7 @@
 
 #include "fake_notarix.h"
 #include "shell/app_globals.h"
+#include "shell/text_utils.h"
 #include "shell/pstmgr.h"
 #include "test_home.h"
 #include "views/print_run.h"

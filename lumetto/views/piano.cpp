@@ -10,6 +10,7 @@
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
 #include "shell/app_globals.h"
+#include "shell/image_utils.h"
 #include "views/piano_registration.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "quillon.h"
 #include "shell/app_globals.h"
 #include "shell/shell_launcher.h"
+#include "shell/text_utils.h"
 #include "views/print_setting.h"
 
 namespace {

@@ -1,0 +1,45 @@
+#include "shell/album_image.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include "platform/core/debug_sink.h"
+
+namespace {
+
+constexpr double kHeightPerWidth = 1.32;
+
+void debugLine(const QString& text) {
+    if (!platform::DebugSinkEnabled()) return;
+    const QByteArray line = text.toUtf8() + '\n';
+    platform::WriteDebugText(line.constData(), static_cast<size_t>(line.size()));
+}
+
+}  // namespace
+
+QImage extractImageWithGoldRatio(const QImage& picture) {
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w * kHeightPerWidth > h) {
+        const int newWidth = static_cast<int>(h / kHeightPerWidth);
+        return picture.copy((w - newWidth) / 2, 0, newWidth, h);
+    }
+    const int newHeight = static_cast<int>(w * kHeightPerWidth);
+    return picture.copy(0, (h - newHeight) / 2, w, newHeight);
+}
+
+bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format) {
+    QImageReader reader(source, format.toLatin1());
+    // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
+    bool saved = false;
+    if (!picture.isNull() && width > 0) {
+        const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
+        QFile file(destination);
+        saved = !album.isNull() && file.open(QIODevice::WriteOnly) && album.save(&file, format.toLatin1().constData());
+    }
+    debugLine(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));
+    return saved;
+}

@@ -1,0 +1,17 @@
+// Album pictures: a portrait cut of 1 : 1.32 from the middle of any picture.
+#ifndef LUMETTO_SHELL_ALBUM_IMAGE_H
+#define LUMETTO_SHELL_ALBUM_IMAGE_H
+
+#include <QImage>
+#include <QString>
+
+// The centred part of the picture whose height is 1.32 times its width, as wide or as tall
+// as the picture allows.
+QImage extractImageWithGoldRatio(const QImage& picture);
+
+// Reads the source in `format` (turned upright by its own orientation tag), cuts it as above,
+// scales it to `width` and writes it to the destination in `format`. A picture that cannot
+// be read, or a width below 1, writes no file. True when the file was written.
+bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format);
+
+#endif

@@ -1,0 +1,14 @@
+// Folder walks over the data folder.
+#ifndef LUMETTO_SHELL_FILE_UTILS_H
+#define LUMETTO_SHELL_FILE_UTILS_H
+
+#include <QFileInfoList>
+#include <QString>
+
+// Appends every file under `folder`, depth first in name order; folders themselves are not
+// appended. Symbolic links to folders are not entered, and nothing deeper than
+// kMaxFolderDepth folders below `folder` is listed, so a looping tree still ends.
+constexpr int kMaxFolderDepth = 32;
+void listFilesRecursive(QFileInfoList* files, const QString& folder);
+
+#endif
