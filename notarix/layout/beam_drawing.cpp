@@ -117,29 +117,6 @@ void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePar
     }
 }
 
-void CKScoreTrack::UnifyStemEnds(CKScorePart* source, int firstLine, int count) {
-    int end = 0;
-    RunRange(*this, source, 0, firstLine, count, &end);
-    int low = 0, high = 0;
-    bool any = false;
-    for (int i = firstLine; i < end; ++i) {
-        const CKScoreNoteLine* line = GetNoteLine(i, 0);
-        if (line == nullptr || line->GetNoteCount() == 0) continue;
-        int l = 0, h = 0;
-        GetSpelledPitchRange(line, &l, &h);
-        low = any ? std::min(low, l) : l;
-        high = any ? std::max(high, h) : h;
-        any = true;
-    }
-    if (!any) return;
-    for (int i = firstLine; i < end; ++i) {
-        CKScoreNoteLine* line = GetNoteLine(i, 0);
-        if (line == nullptr) continue;
-        line->stemTop = static_cast<uint16_t>(high);
-        line->stemBottom = static_cast<uint16_t>(low);
-    }
-}
-
 int CKScoreTrack::GetTupletMiddleY(const StaffLayout* layout, CKScorePart* drawn, CKScorePart* source, int firstLine,
                                    int count, int voice) const {
     if (layout == nullptr || drawn == nullptr || source == nullptr) return 0;
@@ -181,7 +158,6 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
         return;
     int end = 0;
     RunRange(*this, source, voice, firstLine, count, &end);
-    if (first->tupletBracket == 2) UnifyStemEnds(source, firstLine, end - firstLine);
     const int middle = GetTupletMiddleY(layout, drawn, source, firstLine, end - firstLine, voice);
     const BeamWriter writer(*this, list, layout, drawn, source, first->forcedBeam != 0 || first->stemFixed != 0);
     const int sl = writer.StemLength();

@@ -257,6 +257,7 @@ int CKMngPartLen::Arrange(void*) {
         track->ApplyClefChangeMarks();
         track->MirrorLinkedNoteLines();
         PointTupletStemsToTheirSide(*track);
+        UnifySplitTupletStemEnds(*track);
     }
     owner->VisibleTrack(0);
     return 1;
@@ -314,6 +315,7 @@ int CKMngPartLen::ArrangeRecordTracks() {
         track->SetSystemScales();
         track->ComputeBeamGeometry(&layout);
         PointTupletStemsToTheirSide(*track);
+        UnifySplitTupletStemEnds(*track);
         PlaceMeasures(*track, layout, first->systemStarts);
     }
     return 1;
