@@ -223,22 +223,41 @@ bool PdfWriter::SetBandColours(uint32_t colour) {
 
 void PdfWriter::DrawBeam(const NoteItem& item) {
     const double t = Top();
-    const int w = item.lineWidth;
-    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[0], t - (item.y[0] + w))) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[1], t - (item.y[1] + w))) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+    const double w = item.lineWidth;
+    const Quad quad = {{{static_cast<double>(item.x[0]), t - item.y[0]},
+                        {static_cast<double>(item.x[0]), t - (item.y[0] + w)},
+                        {static_cast<double>(item.x[1]), t - (item.y[1] + w)},
+                        {static_cast<double>(item.x[1]), t - item.y[1]}}};
+    SetBandColours(item.colour) && TraceQuad(quad) && Ok(HPDF_Page_ClosePathFillStroke(page_));
 }
 
 void PdfWriter::DrawBar(const NoteItem& item) {
     const double t = Top();
-    const int w = item.lineWidth;
-    const int dx = item.x[0] == item.x[1] ? w : 0;
-    const int dy = item.y[0] == item.y[1] ? w : 0;
-    SetBandColours(item.colour) && Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[0] + dx, t - item.y[0] + dy)) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[1] + dx, t - item.y[1] + dy)) &&
-        Ok(HPDF_Page_LineTo(page_, item.x[1], t - item.y[1])) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+    const double w = item.lineWidth;
+    const double dx = item.x[0] == item.x[1] ? w : 0;
+    const double dy = item.y[0] == item.y[1] ? w : 0;
+    const Quad quad = {{{static_cast<double>(item.x[0]), t - item.y[0]},
+                        {item.x[0] + dx, t - item.y[0] + dy},
+                        {item.x[1] + dx, t - item.y[1] + dy},
+                        {static_cast<double>(item.x[1]), t - item.y[1]}}};
+    SetBandColours(item.colour) && TraceQuad(quad) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+}
+
+bool PdfWriter::TraceQuad(const Quad& quad) {
+    // An upright rectangle is one operator; its corners keep their turning direction.
+    for (int k = 0; k < 4; ++k) {
+        const QuadPoint& a = quad[k];
+        const QuadPoint& b = quad[(k + 1) % 4];
+        const QuadPoint& c = quad[(k + 2) % 4];
+        const QuadPoint& d = quad[(k + 3) % 4];
+        if (b.y == a.y && c.x == b.x && d.y == c.y && d.x == a.x)
+            return Ok(HPDF_Page_Rectangle(page_, static_cast<HPDF_REAL>(a.x), static_cast<HPDF_REAL>(a.y),
+                                          static_cast<HPDF_REAL>(b.x - a.x), static_cast<HPDF_REAL>(d.y - a.y)));
+    }
+    bool ok = Ok(HPDF_Page_MoveTo(page_, static_cast<HPDF_REAL>(quad[0].x), static_cast<HPDF_REAL>(quad[0].y)));
+    for (int k = 1; ok && k < 4; ++k)
+        ok = Ok(HPDF_Page_LineTo(page_, static_cast<HPDF_REAL>(quad[k].x), static_cast<HPDF_REAL>(quad[k].y)));
+    return ok;
 }
 
 void PdfWriter::DrawCurve(const NoteItem& item) {

@@ -4,6 +4,7 @@
 
 #include <hpdf.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,13 @@ private:
     // for no bytes; false when libHaru refuses.
     bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
     bool SetBandColours(uint32_t colour);
+    // Four corners of a band, in drawing order, in page points before the page's scale.
+    struct QuadPoint {
+        double x, y;
+    };
+    using Quad = std::array<QuadPoint, 4>;
+    // Adds the closed four-cornered path to the page's path; false when libHaru refuses.
+    bool TraceQuad(const Quad& quad);
 
     // The page's graphics state as written, so that records write changes only; each part
     // empty when a refused operator leaves it unknown.

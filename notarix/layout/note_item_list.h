@@ -2,9 +2,11 @@
 #ifndef NOTARIX_LAYOUT_NOTE_ITEM_LIST_H
 #define NOTARIX_LAYOUT_NOTE_ITEM_LIST_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/text_measure.h"
@@ -107,18 +109,30 @@ private:
     void SetPenFields(NoteItem& item) const;
     void AddDash(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-    // The last face's id with the chord and lyric faces it was worked out for: a list is drawn
-    // by one thread, which measures in the same face many times in a row.
+    // The ids of the last few faces with the chord and lyric faces they were worked out for: a
+    // list is drawn by one thread, which measures in a handful of faces by turns.
+    static constexpr int kFaceIdMemoSize = 4;
+    using FaceWords = std::array<uint64_t, sizeof LOGFONTA::faceName / sizeof(uint64_t)>;
     struct FaceIdMemo {
-        char face[sizeof LOGFONTA::faceName] = {};
+        FaceWords faces[kFaceIdMemoSize] = {};
+        int ids[kFaceIdMemoSize] = {};
+        int count = 0;
+        int next = 0;
         std::string chordFace;
         std::string lyricFace;
-        int id = -1;
+    };
+    // The notation glyph sizes this list has looked up in the shared cache, by glyph and size,
+    // for one measurer and until the shared cache is cleared.
+    struct GlyphSizeMemo {
+        TextMeasureCallback measure = nullptr;
+        uint64_t generation = 0;
+        std::unordered_map<uint32_t, TextExtentSize> sizes;
     };
     int FaceId(const LOGFONTA& font) const;
 
     std::vector<NoteItem> items;
     mutable FaceIdMemo faceIdMemo;
+    mutable GlyphSizeMemo glyphSizeMemo;
     std::unique_ptr<int32_t[]> areaResult;
     std::unique_ptr<int32_t[]> rangeResult;
     Sync::CriticalSection lock;

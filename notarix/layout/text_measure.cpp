@@ -2,6 +2,7 @@
 #include "layout/text_measure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -47,9 +48,12 @@ bool ToCodePage(const std::string& face, std::string* out) {
 }
 
 // Screen hosts answer ink boxes, the printer advances: sizes are kept per measurer.
+using GlyphKey = std::pair<TextMeasureCallback, uint32_t>;
 struct GlyphCache {
     std::mutex mutex;
-    std::map<std::pair<TextMeasureCallback, uint32_t>, TextExtentSize> sizes;
+    std::map<GlyphKey, TextExtentSize> sizes;
+    // Counts the clears, so that the threads' own copies know when to forget.
+    std::atomic<uint64_t> generation{0};
 };
 
 GlyphCache& Cache() {
@@ -105,21 +109,30 @@ void ClearGlyphSizeCache() {
     GlyphCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.mutex);
     cache.sizes.clear();
+    cache.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 int NoteItemList::FaceId(const LOGFONTA& font) const {
     const notarix::ViewSettings& view = View();
     FaceIdMemo& memo = faceIdMemo;
-    if (memo.id >= 0 && std::memcmp(memo.face, font.faceName, sizeof memo.face) == 0 &&
-        memo.chordFace == view.chordFontFace && memo.lyricFace == view.lyricFontFace)
-        return memo.id;
+    if (memo.chordFace != view.chordFontFace || memo.lyricFace != view.lyricFontFace) {
+        memo.count = memo.next = 0;
+        memo.chordFace = view.chordFontFace;
+        memo.lyricFace = view.lyricFontFace;
+    }
+    FaceWords words;
+    static_assert(sizeof words == sizeof font.faceName, "a face name fills its words");
+    std::memcpy(words.data(), font.faceName, sizeof words);
+    for (int k = 0; k < memo.count; ++k)
+        if (memo.faces[k] == words) return memo.ids[k];
     char face[sizeof font.faceName + 1] = {};
     std::memcpy(face, font.faceName, sizeof font.faceName);
-    memo.id = FontIdForFace(face, view);
-    std::memcpy(memo.face, font.faceName, sizeof memo.face);
-    memo.chordFace = view.chordFontFace;
-    memo.lyricFace = view.lyricFontFace;
-    return memo.id;
+    const int id = FontIdForFace(face, view);
+    memo.faces[memo.next] = words;
+    memo.ids[memo.next] = id;
+    memo.count = std::max(memo.count, memo.next + 1);
+    memo.next = (memo.next + 1) % kFaceIdMemoSize;
+    return id;
 }
 
 void NoteItemList::CurrentFontId(int* fontId, int* size, int* style) const {
@@ -159,17 +172,27 @@ TextExtentSize NoteItemList::TextExtent(const char16_t* text) const {
     int fontId = 0, size = 0, style = 0;
     CurrentFontId(&fontId, &size, &style);
     if (fontId != 0) return Measured(measure, text, size, fontId, style);
-    const uint32_t key = (static_cast<uint32_t>(text[0]) << 16) + static_cast<uint32_t>(size);
+    const uint32_t glyph = (static_cast<uint32_t>(text[0]) << 16) + static_cast<uint32_t>(size);
     GlyphCache& cache = Cache();
-    {
-        std::lock_guard<std::mutex> guard(cache.mutex);
-        auto found = cache.sizes.find({measure, key});
-        if (found != cache.sizes.end()) return found->second;
+    GlyphSizeMemo& memo = glyphSizeMemo;
+    const uint64_t generation = cache.generation.load(std::memory_order_acquire);
+    if (memo.measure != measure || memo.generation != generation) {
+        memo.sizes.clear();
+        memo.measure = measure;
+        memo.generation = generation;
     }
-    const TextExtentSize extent = Measured(measure, text, size, 0, style);
-    std::lock_guard<std::mutex> guard(cache.mutex);
-    cache.sizes[{measure, key}] = extent;
-    return extent;
+    if (auto known = memo.sizes.find(glyph); known != memo.sizes.end()) return known->second;
+    const GlyphKey key{measure, glyph};
+    std::unique_lock<std::mutex> guard(cache.mutex);
+    auto found = cache.sizes.find(key);
+    if (found == cache.sizes.end()) {
+        guard.unlock();
+        const TextExtentSize extent = Measured(measure, text, size, 0, style);
+        guard.lock();
+        found = cache.sizes.emplace(key, extent).first;
+    }
+    memo.sizes.emplace(glyph, found->second);
+    return found->second;
 }
 
 TextExtentSize NoteItemList::TextExtentUtf8(const char* text) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/settings.h"
 #include "layout/measure_glyph.h"
@@ -172,6 +173,42 @@ TEST_F(TextMeasureTest, GlyphSizesAreCachedPerMeasurerUnitAndSize) {
     view.textMeasureCallback = &testsupport::FakeMeasure;
     EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{99, 20}));
     EXPECT_EQ(measurer.Calls().size(), 3u);
+}
+
+TEST_F(TextMeasureTest, ListForgetsGlyphSizesWhenTheCacheIsCleared) {
+    testsupport::FakeMeasurer measurer;
+    view.textMeasureCallback = &testsupport::FakeMeasure;
+    UseFont(MakeFont("GLYVANT Virellan", 30));
+    EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{10, 20}));
+    measurer.Sizes().glyphWidth = 99;
+    EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{10, 20}));
+    ClearGlyphSizeCache();
+    EXPECT_EQ(list.TextExtent(u"\u0150"), (TextExtentSize{99, 20}));
+    EXPECT_EQ(measurer.Calls().size(), 2u);
+}
+
+TEST_F(TextMeasureTest, FaceIdsOfManyFacesByTurnsAndAfterTheChordFaceChanges) {
+    struct Case {
+        const char* face;
+        int id;
+    } cases[] = {{"GLYVANT Virellan", 0}, {"Batang", 1},         {"MS Gothic", 2}, {"Times New Roman", 3},
+                 {kNanumGothic, 6},       {"MS Gothic,BoldItalic", 7}, {"Arial", 4}};
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.face);
+            UseFont(MakeFont(c.face, 12));
+            int id = -1;
+            list.CurrentFontId(&id, nullptr, nullptr);
+            EXPECT_EQ(id, c.id);
+        }
+    }
+    notarix::StoreFaceName(view.chordFontFace, "Arial");
+    for (const auto& [face, id] : {std::pair<const char*, int>{"Arial", 3}, {"Times New Roman", 8}}) {
+        UseFont(MakeFont(face, 12));
+        int got = -1;
+        list.CurrentFontId(&got, nullptr, nullptr);
+        EXPECT_EQ(got, id) << face;
+    }
 }
 
 TEST_F(TextMeasureTest, MeasureGlyphAnswersWidthLessOne) {

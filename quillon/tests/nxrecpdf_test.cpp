@@ -52,7 +52,7 @@ TEST_F(NxrecpdfTest, DrawsEachPageOfRecordsWithNewRecordDefaults) {
     std::vector<std::string> pages = PageContents(ReadFileBytes(out));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find("100 3171 Td\n<01020103> Tj"), std::string::npos) << pages[0];
-    EXPECT_NE(pages[1].find("50 3408 m\n53 3408 l\n53 3308 l\n50 3308 l\nb"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("50 3408 3 -100 re\nb"), std::string::npos) << pages[1];
     EXPECT_NE(pages[1].find("10 3481 Td\n<01020103> Tj"), std::string::npos) << pages[1];
 }
 

@@ -135,7 +135,7 @@ TEST_P(RefusedRecordTest, DrawsNothingIsTracedAndLaterRecordsAndTheFileSurvive) 
     EXPECT_EQ(content.find(c.refusedOperator), std::string::npos) << content;
     // Within the text object of the first text, or in a new one after a refused shape.
     EXPECT_TRUE(std::regex_search(content, std::regex("\n500 (0|3471) Td\n<01020103> Tj"))) << content;
-    EXPECT_NE(content.find("100 3503 l\n100 3508 l\nb"), std::string::npos) << content;
+    EXPECT_NE(content.find("0 3503 100 5 re\nb"), std::string::npos) << content;
     char expected[64];
     std::snprintf(expected, sizeof expected, "ERROR: error_no=%04X", c.error);
     EXPECT_TRUE(TraceContains(expected)) << expected;
