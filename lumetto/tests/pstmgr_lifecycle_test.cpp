@@ -136,7 +136,7 @@ private slots:
         for (const char* folder : {"settings", "users"}) {
             QDir().mkpath(home.path() + "/" + folder);
             inotify_add_watch(watch, QFile::encodeName(home.path() + "/" + folder).constData(),
-                              IN_CLOSE_WRITE | IN_MOVED_TO);
+                              IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
         }
         g_probe = {true, -1, true, home.path()};
         clearSqCalls();
@@ -150,7 +150,8 @@ private slots:
         QVERIFY2(containsInOrder(calls, {QJsonArray{"SQ_NotifyMidiInMsg", 2, 0}, QJsonArray{"SQ_Terminate"}}, &missing),
                  qPrintable(missing));
 
-        // files in the order written; the user file, when written, comes first
+        // files in the order written (a save file may appear by link, rename or close); the user
+        // file comes first
         QStringList written;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
@@ -163,8 +164,7 @@ private slots:
             }
         }
         close(watch);
-        QVERIFY(!written.isEmpty());
-        QCOMPARE(written.last(), QStringLiteral("generalsetting.json"));
+        QCOMPARE(written, QStringList({"user.json", "generalsetting.json"}));
         midiInVirtualReset();
     }
 
