@@ -32,14 +32,14 @@ Rectangle {
         anchors { left: left.right; leftMargin: 12; right: right.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
         elide: Text.ElideRight
         color: bar.songTitle.length > 0 ? "white" : "#8e96aa"
-        text: bar.songTitle.length > 0 ? bar.songTitle : "No song open"
+        text: bar.songTitle.length > 0 ? bar.songTitle : wordset.pst_no_song
     }
     Row {
         id: right
         anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
         spacing: 6
         Repeater {
-            model: ["Score", "Settings"]
+            model: [wordset.pst_score, wordset.pst_settings]
             delegate: TabButton {
                 objectName: "pageButton" + index
                 text: modelData
@@ -68,7 +68,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "keyboardButton"
-            text: bar.keyboardShown ? "Hide keyboard" : "Show keyboard"
+            text: bar.keyboardShown ? wordset.pst_hide_keyboard : wordset.pst_show_keyboard
             visible: bar.currentPage === 0
             anchors.verticalCenter: parent.verticalCenter
             onClicked: bar.keyboardToggled()

@@ -30,7 +30,7 @@ Popup {
         }
         Button {
             anchors.right: parent.right
-            text: "OK"
+            text: wordset.pst_ok
             onClicked: popup.close()
         }
     }

@@ -14,7 +14,7 @@ Rectangle {
         objectName: "settingSections"
         width: 190
         anchors { top: parent.top; bottom: parent.bottom; left: parent.left; topMargin: 10 }
-        model: ["Sound", "Instruments", "Effects", "MIDI input"]
+        model: [wordset.pst_sound, wordset.pst_instrument, wordset.pst_audio_effect, wordset.pst_midi_input]
         currentIndex: 0
         delegate: ItemDelegate {
             width: sections.width

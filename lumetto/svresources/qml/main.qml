@@ -88,7 +88,7 @@ Rectangle {
         id: closeWarning
         objectName: "closeWarning"
         title: "Lumetto"
-        text: "The sound library is being downloaded. Lumetto can be closed once the download has finished."
+        text: wordset.pst_cannot_close_downloading
     }
     MessagePopup {
         id: noticePopup
@@ -106,7 +106,7 @@ Rectangle {
         contentItem: Row {
             spacing: 12
             BusyIndicator { running: loadingPopup.visible }
-            Label { text: "Loading..."; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: wordset.pst_loading; color: "white"; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

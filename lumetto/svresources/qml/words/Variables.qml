@@ -38,6 +38,9 @@ QtObject {
 
     // settings
     readonly property string pst_settings: "Settings"
+    readonly property string pst_score: "Score"
+    readonly property string pst_show_keyboard: "Show Keyboard"
+    readonly property string pst_hide_keyboard: "Hide Keyboard"
     readonly property string pst_general: "General"
     readonly property string pst_language: "Language"
     readonly property string pst_language_next_start: "The new language is used from the next start."

@@ -38,6 +38,9 @@ QtObject {
 
     // settings
     readonly property string pst_settings: "设置"
+    readonly property string pst_score: "乐谱"
+    readonly property string pst_show_keyboard: "显示键盘"
+    readonly property string pst_hide_keyboard: "隐藏键盘"
     readonly property string pst_general: "常规"
     readonly property string pst_language: "语言"
     readonly property string pst_language_next_start: "新语言将在下次启动时生效。"

@@ -38,6 +38,9 @@ QtObject {
 
     // settings
     readonly property string pst_settings: "Réglages"
+    readonly property string pst_score: "Partition"
+    readonly property string pst_show_keyboard: "Afficher le clavier"
+    readonly property string pst_hide_keyboard: "Masquer le clavier"
     readonly property string pst_general: "Général"
     readonly property string pst_language: "Langue"
     readonly property string pst_language_next_start: "La nouvelle langue s'appliquera au prochain démarrage."

@@ -38,6 +38,9 @@ QtObject {
 
     // settings
     readonly property string pst_settings: "설정"
+    readonly property string pst_score: "악보"
+    readonly property string pst_show_keyboard: "건반 보기"
+    readonly property string pst_hide_keyboard: "건반 숨기기"
     readonly property string pst_general: "일반"
     readonly property string pst_language: "언어"
     readonly property string pst_language_next_start: "새 언어는 다음 실행부터 적용됩니다."
