@@ -86,4 +86,24 @@ std::u16string Utf16FromUtf8(const char* text) { return text == nullptr ? std::u
 
 std::string Utf8FromUtf16(const char16_t* text) { return text == nullptr ? std::string() : Utf8FromUtf16(std::u16string(text)); }
 
+std::u16string UnitsFromLeBytes(const std::string& bytes) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return units;
+}
+
+std::string LeBytesFromUnits(const std::u16string& units) {
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t c : units) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 }  // namespace winplat

@@ -14,6 +14,10 @@ std::string Utf8FromUtf16(const std::u16string& text);
 std::u16string Utf16FromUtf8(const char* text);
 std::string Utf8FromUtf16(const char16_t* text);
 
+// Stored REG_SZ bytes as UTF-16LE code units and back; an odd last byte is left out.
+std::u16string UnitsFromLeBytes(const std::string& bytes);
+std::string LeBytesFromUnits(const std::u16string& units);
+
 }  // namespace winplat
 
 #endif

@@ -59,24 +59,6 @@ std::string QuoteUnits(const std::u16string& units, const std::string& oddByte) 
     return out;
 }
 
-std::u16string UnitsOf(const std::string& bytes) {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    return units;
-}
-
-std::string BytesOf(const std::u16string& units) {
-    std::string bytes;
-    for (char16_t c : units) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 void Flatten(const std::string& hiveName, const KeyNode& node, std::vector<std::u16string>& order,
              const std::string& path, bool isRoot, std::vector<HiveBlock>& out) {
     if (!isRoot || !node.values.empty()) {
@@ -228,7 +210,7 @@ std::string ParseValueLine(const std::string& line, RegistryValue* value) {
         size_t end = 0;
         if (!ParseQuoted(rest, 0, true, &units, &oddByte, &end) || end != rest.size()) return "bad quoted text";
         value->type = textType;
-        value->bytes = BytesOf(units) + oddByte;
+        value->bytes = winplat::LeBytesFromUnits(units) + oddByte;
         if (value->bytes.size() != std::stoul(count)) return "byte count does not match the text";
     }
     if (value->bytes.size() > kMaxRegistryValueBytes) return "value larger than 1 MiB";
@@ -247,7 +229,7 @@ std::string RenderValueLine(const RegistryValue& value) {
     if (IsTextType(value.type)) {
         size_t even = value.bytes.size() & ~size_t{1};
         line += std::string(TextTypeName(value.type)) + "(" + std::to_string(value.bytes.size()) + "):" +
-                QuoteUnits(UnitsOf(value.bytes), value.bytes.substr(even));
+                QuoteUnits(winplat::UnitsFromLeBytes(value.bytes), value.bytes.substr(even));
     } else if ((value.type == kRegDword && value.bytes.size() == 4) ||
                (value.type == kRegQword && value.bytes.size() == 8)) {
         uint64_t number = 0;

@@ -118,24 +118,6 @@ std::u16string NameOf(const char16_t* name) { return name == nullptr ? std::u16s
 
 bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-std::u16string UnitsOf(const std::string& bytes) {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    return units;
-}
-
-std::string BytesOfUnits(const std::u16string& units) {
-    std::string bytes;
-    for (char16_t c : units) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 // Copies bytes out by the query rules.
 LONG CopyOut(const std::string& bytes, BYTE* data, DWORD* size) {
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
@@ -318,7 +300,7 @@ const char16_t* WideOrNull(const char* text, std::u16string& storage) {
 // A stored value in the A form: string types as UTF-8.
 std::string NarrowBytes(const RegistryValue& value) {
     if (!IsTextType(value.type)) return value.bytes;
-    return winplat::Utf8FromUtf16(UnitsOf(value.bytes));
+    return winplat::Utf8FromUtf16(winplat::UnitsFromLeBytes(value.bytes));
 }
 
 }  // namespace
@@ -382,7 +364,7 @@ LONG RegSetValueExW(HKEY key, const char16_t* name, DWORD, DWORD type, const BYT
 LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (data == nullptr && size != 0) return Finish(ERROR_INVALID_PARAMETER);
     std::string bytes(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
-    if (IsTextType(type)) bytes = BytesOfUnits(winplat::Utf16FromUtf8(bytes));
+    if (IsTextType(type)) bytes = winplat::LeBytesFromUnits(winplat::Utf16FromUtf8(bytes));
     return Finish(SetValueImpl(key, Wide(name), type, std::move(bytes)));
 }
 
