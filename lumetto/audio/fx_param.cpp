@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include "shell/app_globals.h"
+#include "shell/file_utils.h"
 #include "sonteq.h"
 
 namespace {
@@ -84,8 +85,7 @@ bool installFxPresets(const QString& appFolder) {
         const QString source = files.next();
         const QString destination = target + source.mid(QString(kResourceRoot).size());
         QDir().mkpath(QFileInfo(destination).path());
-        QFile::copy(source, destination);
-        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        copyUserFile(source, destination);
     }
     return QFileInfo(target).isDir();
 }

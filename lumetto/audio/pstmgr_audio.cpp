@@ -21,6 +21,7 @@
 #include "audio/sound_lib.h"
 #include "audio/sq_msg_event.h"
 #include "notarix.h"
+#include "shell/file_utils.h"
 #include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
 
@@ -43,8 +44,7 @@ const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_
 
 void copyWhenMissing(const QString& source, const QString& target) {
     if (QFileInfo::exists(target)) return;
-    if (QFile::copy(source, target))
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    copyUserFile(source, target);
 }
 
 // Critical boxes for the SQ_Init failures that have a text.

@@ -1,6 +1,7 @@
 #include "shell/file_utils.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -21,4 +22,10 @@ void listFolder(QFileInfoList* files, const QString& folder, int depth) {
 void listFilesRecursive(QFileInfoList* files, const QString& folder) {
     if (files == nullptr || !QFileInfo(folder).isDir()) return;
     listFolder(files, folder, 0);
+}
+
+bool copyUserFile(const QString& source, const QString& target) {
+    if (!QFile::copy(source, target)) return false;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
 }

@@ -1,4 +1,4 @@
-// Folder walks over the data folder.
+// Folder walks over the data folder and copies into it.
 #ifndef LUMETTO_SHELL_FILE_UTILS_H
 #define LUMETTO_SHELL_FILE_UTILS_H
 
@@ -10,5 +10,9 @@
 // kMaxFolderDepth folders below `folder` is listed, so a looping tree still ends.
 constexpr int kMaxFolderDepth = 32;
 void listFilesRecursive(QFileInfoList* files, const QString& folder);
+
+// Copies a file (a read-only resource, say) and makes the copy the user's to change; false when
+// the copy failed or the target already exists.
+bool copyUserFile(const QString& source, const QString& target);
 
 #endif

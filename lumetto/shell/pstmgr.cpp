@@ -13,6 +13,7 @@
 #include "audio/piano_setting.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
+#include "shell/file_utils.h"
 #include "shell/midi_log.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
@@ -40,12 +41,6 @@ const FontFile kFontFiles[] = {
     {":/svresources_1/ttf/malgun-LICENCE.txt", "malgun-LICENCE.txt", false},
     {":/svresources_1/ttf/DroidSansFallback-LICENCE.txt", "DroidSansFallback-LICENCE.txt", false},
 };
-
-// Resource files are read-only; the copies are the user's.
-void copyResource(const QString& resource, const QString& target) {
-    if (QFile::copy(resource, target))
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-}
 
 constexpr int kMetronomeNotes[3] = {56, 44, 33};
 
@@ -152,7 +147,7 @@ void PstMgr::installFonts() {
             if (!font.replace) continue;
             QFile::remove(target);
         }
-        copyResource(font.resource, target);
+        copyUserFile(font.resource, target);
     }
     NX_SetFontPath(reinterpret_cast<const char16_t*>(folder.utf16()));
 }
