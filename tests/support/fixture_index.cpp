@@ -51,8 +51,6 @@ std::vector<unsigned char> FixtureIndexBytes(const FixtureIndex& index) {
 
 std::string MakeFixtureFontDir(const FixtureIndex& index, bool withFont, bool withIndex) {
     std::filesystem::path dir = TempPath("fixture_font");
-    // A folder left by an earlier process with the same id must not lend its files.
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (withFont) WriteFile(dir / "GLYVANTA.ttf", {0, 1, 0, 0});
     if (withIndex) WriteFile(dir / "GLYVANTA.idx", FixtureIndexBytes(index));

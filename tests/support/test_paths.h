@@ -9,7 +9,8 @@ namespace testsupport {
 // The checked-in test data folder (tests/data).
 std::string TestDataDir();
 
-// A fresh file name in the temporary folder.
+// A fresh file name in this test process's own temporary folder, which goes
+// when the process exits.
 std::string TempPath(const std::string& stem);
 
 }  // namespace testsupport
