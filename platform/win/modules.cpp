@@ -264,3 +264,28 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size) {
 }
 
 }  // namespace win
+
+namespace winplat {
+
+const void* ModuleLinkMap(win::HMODULE module) {
+    if (module == nullptr || module == win::ProgramHandle()) {
+        void* program = ::dlopen(nullptr, RTLD_NOW);
+        struct link_map* map = nullptr;
+        if (program == nullptr) return nullptr;
+        if (dlinfo(program, RTLD_DI_LINKMAP, &map) != 0) map = nullptr;
+        ::dlclose(program);
+        return map;
+    }
+    void* library = nullptr;
+    {
+        win::ModuleTable& table = win::Modules();
+        std::lock_guard<std::recursive_mutex> hold(table.lock);
+        if (table.byHandle.count(module) == 0) return nullptr;
+        library = module;
+    }
+    struct link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0) return nullptr;
+    return map;
+}
+
+}  // namespace winplat

@@ -27,4 +27,12 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size);
 
 }  // namespace win
 
+namespace winplat {
+
+// The dynamic linker's record (struct link_map) of the program (null module) or of a loaded
+// library; null for built-in modules and unknown handles.
+const void* ModuleLinkMap(win::HMODULE module);
+
+}  // namespace winplat
+
 #endif
