@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,8 @@ struct Case {
     std::function<void(const Machine&)> after;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 void ExpectInstalledDravik(const Machine& machine) {
     std::string folder = machine.Folder("Dravik v1");
     EXPECT_EQ(ReadWholeFile(folder + "/Dravik.dll"), ReadWholeFile(DRAVIK_PATH));
@@ -135,9 +140,9 @@ void ExpectDravikFile(const Machine& machine, const std::string& version) {
     EXPECT_FALSE(fs::exists(machine.Folder("Dravik v1") + "/~Dravik.dll"));
 }
 
-TEST(Brannick, CommandLinesProfilesAndOutputs) {
-    const std::string wow64 = R"({"wow64": true})";
-    const Case cases[] = {
+std::vector<Case> Cases() {
+    const char* wow64 = R"({"wow64": true})";
+    return {
         {"install", "{}", nullptr, {}, Report(kDravikSuccess + kDravikInstalled), ExpectInstalledDravik},
         {"second install", "{}", Install, {}, Report(SameVersion("2.1.0.0")), ExpectInstalledDravik},
         {"forced install", "{}", Install, {"-i", "1", "-f"},
@@ -168,7 +173,7 @@ TEST(Brannick, CommandLinesProfilesAndOutputs) {
         {"uninstall, nothing registered", "{}", nullptr, {"-u"},
          Report("\n32bit Dravik v1 해제 - 성공 !\n" + kDravikRemoved),
          [](const Machine& m) { EXPECT_EQ(m.RegistryChanges(), ""); }},
-        {"wow64 install", wow64.c_str(), nullptr, {"-i", "1"},
+        {"wow64 install", wow64, nullptr, {"-i", "1"},
          Report(kDravikSuccess + "\n" + kDravikInstalled, "Win7_64bit"),
          [](const Machine& m) {
              EXPECT_EQ(ReadWholeFile(m.Folder("Dravik v1") + "/Dravik.dll"), ReadWholeFile(DRAVIK_PATH));
@@ -179,7 +184,7 @@ TEST(Brannick, CommandLinesProfilesAndOutputs) {
                  EXPECT_NE(changes.substr(at, 40).find("Wow6432Node"), std::string::npos) << changes.substr(at, 80);
              }
          }},
-        {"wow64 uninstall", wow64.c_str(), Install, {"-u"},
+        {"wow64 uninstall", wow64, Install, {"-u"},
          Report("\n32bit Dravik v1 해제 - 성공 !\n\n64bit Dravik v1 해제 - 성공 !\n" + kDravikRemoved, "Win7_64bit"),
          [](const Machine& m) {
              EXPECT_FALSE(fs::exists(m.Folder("Dravik v1")));
@@ -188,7 +193,7 @@ TEST(Brannick, CommandLinesProfilesAndOutputs) {
                        "+[HKLM\\SOFTWARE\\Classes\\Wow6432Node]\n+[HKLM\\SOFTWARE\\Classes\\Wow6432Node\\CLSID]\n"
                        "+[HKLM\\SOFTWARE\\Wow6432Node]\n+[HKLM\\SOFTWARE\\Wow6432Node\\ASIO]\n");
          }},
-        {"wow64 tavrix", wow64.c_str(), nullptr, {"-i", "0"},
+        {"wow64 tavrix", wow64, nullptr, {"-i", "0"},
          Report("\n\n64bit TAVRIX v2 설치 \t- 성공 !\n\t\t\t\t- 새 버전 = 2.4.0.0\n"
                 "\n* TAVRIX v2 드라이버 설치 성공! 드라이버를 리용할수 있습니다. *\n",
                 "Win7_64bit"),
@@ -197,15 +202,15 @@ TEST(Brannick, CommandLinesProfilesAndOutputs) {
              EXPECT_FALSE(fs::exists(m.Folder("TAVRIX v2") + "/tavrix.dll"));
              EXPECT_EQ(m.RegistryChanges().find("Wow6432Node"), std::string::npos);
          }},
-        {"-h", "{}", nullptr, {"-h"}, Header("Win7_32bit") + kUsage, nullptr},
-        {"-x", "{}", nullptr, {"-x"}, Header("Win7_32bit") + kUsage, nullptr},
-        {"i", "{}", nullptr, {"i"}, Header("Win7_32bit") + kUsage, nullptr},
-        {"-ix", "{}", nullptr, {"-ix", "1"}, Header("Win7_32bit") + kUsage, nullptr},
+        {"usage -h", "{}", nullptr, {"-h"}, Header("Win7_32bit") + kUsage, nullptr},
+        {"usage -x", "{}", nullptr, {"-x"}, Header("Win7_32bit") + kUsage, nullptr},
+        {"usage i", "{}", nullptr, {"i"}, Header("Win7_32bit") + kUsage, nullptr},
+        {"usage -ix", "{}", nullptr, {"-ix", "1"}, Header("Win7_32bit") + kUsage, nullptr},
         {"server 2003 label", R"({"windows": [5, 2], "productType": 3, "wow64": null})", nullptr, {"-h"},
          Header("WinServer2003_32bit") + kUsage, nullptr},
-        {"-i 2", "{}", nullptr, {"-i", "2"}, Report("실패 : 파라메터 입력이 잘못되였습니다.\n"), nullptr},
-        {"-i -1", "{}", nullptr, {"-i", "-1"}, Report("실패 : 파라메터 입력이 잘못되였습니다.\n"), nullptr},
-        {"-i x", "{}", nullptr, {"-i", "x"},
+        {"index 2", "{}", nullptr, {"-i", "2"}, Report("실패 : 파라메터 입력이 잘못되였습니다.\n"), nullptr},
+        {"index -1", "{}", nullptr, {"-i", "-1"}, Report("실패 : 파라메터 입력이 잘못되였습니다.\n"), nullptr},
+        {"index x", "{}", nullptr, {"-i", "x"},
          Report("\n32bit TAVRIX v2 설치 \t- 성공 !\n\t\t\t\t- 새 버전 = 2.4.0.0\n"
                 "\n* TAVRIX v2 드라이버 설치 성공! 드라이버를 리용할수 있습니다. *\n"),
          [](const Machine& m) {
@@ -234,17 +239,26 @@ TEST(Brannick, CommandLinesProfilesAndOutputs) {
              EXPECT_NE(m.Registry().find("[HKLM\\SOFTWARE\\ASIO\\Dravik v1]"), std::string::npos);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Machine machine;
-        machine.Profile(c.profile);
-        if (c.before) c.before(machine);
-        int status = -1;
-        EXPECT_EQ(machine.Brannick(c.args, &status), c.expected);
-        EXPECT_EQ(status, 0);
-        if (c.after) c.after(machine);
-    }
 }
+
+class CommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, PrintsItsReportAndLeavesFilesAndKeys) {
+    const Case& c = GetParam();
+    Machine machine;
+    machine.Profile(c.profile);
+    if (c.before) c.before(machine);
+    int status = -1;
+    EXPECT_EQ(machine.Brannick(c.args, &status), c.expected);
+    EXPECT_EQ(status, 0);
+    if (c.after) c.after(machine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brannick, CommandLine, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST(Brannick, RemovalDeletesLinksWithoutFollowingThem) {
     Machine machine;
@@ -256,6 +270,16 @@ TEST(Brannick, RemovalDeletesLinksWithoutFollowingThem) {
     EXPECT_EQ(machine.Brannick({"-u"}), Report("\n32bit Dravik v1 해제 - 성공 !\n" + kDravikRemoved));
     EXPECT_FALSE(fs::exists(machine.Folder("Dravik v1")));
     EXPECT_EQ(ReadWholeFile(outside + "/precious.txt"), "keep me");
+}
+
+TEST(Brannick, InstallTracesItsArgumentsToTheDebugSink) {
+    Machine machine;
+    std::string sink = machine.root() + "/debug.txt";
+    ::setenv("NOTARIX_DEBUG", sink.c_str(), 1);
+    machine.Brannick({"-i", "-1", "-f"});
+    machine.Brannick({"-u", "0"});
+    ::unsetenv("NOTARIX_DEBUG");
+    EXPECT_EQ(ReadWholeFile(sink), "bForce = 1, nIndex = -1\r\n");
 }
 
 TEST(BrannickVersions, ComparisonOverTheCommonParts) {
