@@ -58,6 +58,10 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     applicationManager = &pstMgr;
     view.setManager(&pstMgr);
 
+    // Once the main page exists, which the queued "showMainWindow" makes.
+    if (!options.songFile.isEmpty())
+        QTimer::singleShot(0, &pstMgr, [&pstMgr, path = options.songFile] { pstMgr.onMidiFileOpen(path); });
+
     std::unique_ptr<DriveScript> script;
     if (!options.driveScript.isEmpty()) {
         // Queued after "showMainWindow", so the script meets the main page.
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
     StartOptions options;
     QString error;
     if (!parseStartOptions(QCoreApplication::arguments(), &options, &error)) {
-        std::fprintf(stderr, "%s\nusage: lumetto [--drive FILE]\n", qPrintable(error));
+        std::fprintf(stderr, "%s\nusage: lumetto [--drive FILE] [SONG.mid]\n", qPrintable(error));
         return 2;
     }
     if (!options.driveScript.isEmpty()) {
