@@ -173,6 +173,7 @@ int PstMgr::restartSoundEngine(bool high) {
         AudioSetting::instance()->setHalvorn(false);
     }
     if (songWasOpen && hooks_.midiFileOpen) hooks_.midiFileOpen(songPath_, false, 0, -1);
+    else if (songWasOpen) onMidiFileOpen(songPath_, false, 0, -1);
     PianoSetting::instance()->setInstrumentNo(PianoSetting::instance()->instrumentNo());
     SQ_SetChannelProgram(1, 0, 1, 15, SQ_KEYBOARD_PORT);
     return 1;

@@ -5,10 +5,18 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include <QSignalSpy>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
 #include "audio/audio_setting.h"
 #include "cast/cast_manager.h"
 #include "fake_notarix.h"
+#include "shell/app_start.h"
+#include "shell/drive_script.h"
 #include "shell/pstmgr.h"
+#include "sound_log.h"
 #include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
@@ -255,6 +263,74 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].first, std::string("OpenMidi"));
         QCOMPARE(sent[0].second, std::string("2200\tMoon River\tComposer"));
+    }
+
+    void songArgument_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("song");
+        QTest::newRow("none") << QStringList{"lumetto"} << "";
+        QTest::newRow("relative path") << QStringList{"lumetto", "a b.mid"} << QDir::current().absoluteFilePath("a b.mid");
+        QTest::newRow("file URL as given") << QStringList{"lumetto", "file:///s/a%20b.mid"} << "file:///s/a%20b.mid";
+        QTest::newRow("the first of several, beside the script")
+            << QStringList{"lumetto", "--drive", "x.txt", "--other", "/s/a.mid", "/s/b.mid"} << "/s/a.mid";
+    }
+    void songArgument() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, song);
+        StartOptions options;
+        QString error;
+        QVERIFY(parseStartOptions(arguments, &options, &error));
+        QCOMPARE(options.songFile, song);
+        QVERIFY(!parseStartOptions({"lumetto", "a.mid", "--drive"}, &options, &error));
+    }
+
+    void driveCommandsOpenPlayAndReport() {
+        QTemporaryFile script;
+        QVERIFY(script.open());
+        const QString missing = home_->path() + "/none.mid";
+        script.write(QString("{\"listSong\": {\"fnum1\": \"7\", \"ftit1\": \"Four\", \"ftit2\": \"Me\", "
+                             "\"file\": \"%1\"}}\n"
+                             "{\"listSong\": {\"fnum1\": \"8\", \"ftit1\": \"None\", \"file\": \"%2\"}}\n"
+                             "{\"midi\": [144, 60, 100]}\n{\"midi\": [144, 300, 1]}\n{\"state\": true}\n")
+                         .arg(four_, missing)
+                         .toUtf8());
+        script.flush();
+        QTemporaryFile output;
+        QVERIFY(output.open());
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(output.handle(), STDOUT_FILENO);
+        {
+            DriveScript drive(mgr_, nullptr, nullptr);
+            QSignalSpy finished(&drive, &DriveScript::finished);
+            QVERIFY(drive.open(script.fileName()));
+            drive.start();
+            QVERIFY(finished.wait(5000));
+        }
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        output.seek(0);
+        QList<QJsonObject> answers;
+        for (const QByteArray& line : output.readAll().split('\n'))
+            if (line.startsWith("{\"result\"") || line.startsWith("{\"error\""))
+                answers << QJsonDocument::fromJson(line).object();
+        QCOMPARE(answers.size(), 5);
+        QCOMPARE(answers[0].value("result").toInt(), 1);
+        QCOMPARE(answers[1].value("result").toInt(), 0);  // a missing file fails the download
+        QVERIFY(answers[2].contains("result"));
+        QVERIFY(answers[3].contains("error"));
+        const QJsonObject state = answers[4].value("result").toObject();
+        QCOMPARE(state.value("songPath").toString(), home_->path() + "/midi/temp.mid");
+        QCOMPARE(state.value("totalTime").toInt(), 8000);
+        QCOMPARE(state.value("songOpen").toBool(), true);
+        QCOMPARE(state.value("playing").toBool(), false);
+        QCOMPARE(state.value("keyShift").toInt(), 0);
+        QCOMPARE(state.value("timers").toArray(), QJsonArray());
+        QCOMPARE(mgr_->getCurSongTitle(), QString("Four"));
+        // The key went to the keyboard port as the input port delivered it.
+        const auto sent = sentShortMessages();
+        QVERIFY(sent.contains(QVector<int>({0x90, 60, 100, SQ_KEYBOARD_PORT})));
     }
 };
 
