@@ -10,8 +10,6 @@
 #include <QQmlContext>
 #include <QSettings>
 
-#include <atomic>
-
 #include "audio/audio_notices.h"
 #include "audio/audio_setting.h"
 #include "audio/channel_table.h"
@@ -19,16 +17,12 @@
 #include "audio/piano_setting.h"
 #include "audio/sound_download.h"
 #include "audio/sound_lib.h"
-#include "audio/sq_msg_event.h"
 #include "notarix.h"
 #include "shell/file_utils.h"
 #include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
 
 namespace {
-
-// The manager that engine messages go to; null before it has started the engine.
-std::atomic<PstMgr*> g_engineReceiver{nullptr};
 
 const char* const kEngineIni = "/Sonteq.ini";
 const char* const kGeneralSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -179,6 +173,7 @@ int PstMgr::restartSoundEngine(bool high) {
         AudioSetting::instance()->setHalvorn(false);
     }
     if (songWasOpen && hooks_.midiFileOpen) hooks_.midiFileOpen(songPath_, false, 0, -1);
+    else if (songWasOpen) onMidiFileOpen(songPath_, false, 0, -1);
     PianoSetting::instance()->setInstrumentNo(PianoSetting::instance()->instrumentNo());
     SQ_SetChannelProgram(1, 0, 1, 15, SQ_KEYBOARD_PORT);
     return 1;
@@ -189,38 +184,7 @@ void PstMgr::closeSoundEngine() {
     SQ_Terminate();
 }
 
-// --- engine messages
-
-void PstMgr::setEngineReceiver(bool on) { g_engineReceiver = on ? this : nullptr; }
-
-void PstMgr::onEngineMessage(int32_t code, int32_t wParam, int32_t lParam) {
-    PstMgr* receiver = g_engineReceiver.load();
-    if (receiver == nullptr) return;
-    QCoreApplication::postEvent(receiver, new SQ_MsgEvent(code, wParam, lParam));
-}
-
-void PstMgr::customEvent(QEvent* event) {
-    if (event->type() != SQ_MsgEvent::kType) return;
-    const auto* message = static_cast<SQ_MsgEvent*>(event);
-    switch (message->code) {
-        case SQ_MSG_CHANNEL_REVERB: onChannelReverbChanged(message->wParam, message->lParam); break;
-        case SQ_MSG_CHANNEL_PROGRAM: onChannelProgramChanged(message->wParam, message->lParam); break;
-        case SQ_MSG_CHANNEL_VOLUME: onChannelVolumeChanged(message->wParam, message->lParam); break;
-        case SQ_MSG_PLAY_POSITION:
-            if (hooks_.timeUpdate) hooks_.timeUpdate(message->wParam, message->lParam);
-            break;
-        case SQ_MSG_SONG_LOADED:
-            // The cast follow-up after a load comes with casting.
-            reloadChannelInfo();
-            setMute(0, false, true);
-            setMute(1, false, true);
-            break;
-        case SQ_MSG_PLAYER_STATE:
-            if (hooks_.playerState) hooks_.playerState(message->wParam, message->lParam);
-            break;
-        default: break;
-    }
-}
+// --- channel messages
 
 namespace {
 

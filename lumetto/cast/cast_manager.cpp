@@ -10,3 +10,7 @@ CastManager* CastManager::instance() {
 void CastManager::sendSimpleSetting(std::string name, int value) {
     sent_.emplace_back(std::move(name), std::to_string(value));
 }
+
+void CastManager::sendOpenMidi(int songNo, std::string title, std::string composer) {
+    sent_.emplace_back("OpenMidi", std::to_string(songNo) + "\t" + title + "\t" + composer);
+}

@@ -16,6 +16,8 @@ public:
 
     // Queues a SimpleSetting message (name, value as "%d") for the connected clients.
     void sendSimpleSetting(std::string name, int value);
+    // Queues an OpenMidi message (song number, title and composer as UTF-8) for the clients.
+    void sendOpenMidi(int songNo, std::string title, std::string composer);
 
     // Every message queued so far: name and value text.
     const std::vector<std::pair<std::string, std::string>>& sentSettings() const { return sent_; }

@@ -1,5 +1,6 @@
 #include "shell/app_start.h"
 
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -15,12 +16,16 @@
 
 bool parseStartOptions(const QStringList& arguments, StartOptions* options, QString* error) {
     for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--drive" && i + 1 < arguments.size()) {
+        if (arguments[i] == "--drive") {
+            if (i + 1 >= arguments.size()) {
+                *error = QStringLiteral("--drive needs a file (\"-\" for standard input)");
+                return false;
+            }
             options->driveScript = arguments[++i];
-        } else {
-            *error = arguments[i] == "--drive" ? QStringLiteral("--drive needs a file (\"-\" for standard input)")
-                                               : QStringLiteral("unknown argument ") + arguments[i];
-            return false;
+        } else if (options->songFile.isEmpty() && !arguments[i].startsWith('-')) {
+            options->songFile = arguments[i].startsWith(QLatin1String("file:"))
+                                    ? arguments[i]
+                                    : QFileInfo(arguments[i]).absoluteFilePath();
         }
     }
     return true;

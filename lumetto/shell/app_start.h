@@ -13,8 +13,10 @@ class QQuickView;
 
 struct StartOptions {
     QString driveScript;  // --drive FILE; "-" is standard input
+    QString songFile;     // the first other argument: a MIDI file path or file URL
 };
-// The program's arguments after Qt has taken its own; false with a message for others.
+// The program's arguments after Qt has taken its own; false with a message when --drive has no
+// file. Arguments beyond the song file are ignored.
 bool parseStartOptions(const QStringList& arguments, StartOptions* options, QString* error);
 
 // LUMETTO_SOUND=null runs the sound engine on its null back end, with its call log.

@@ -1,6 +1,7 @@
 #include "shell/drive_script.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSValue>
 #include <QJsonArray>
@@ -25,8 +26,10 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
 namespace {
@@ -34,7 +37,9 @@ namespace {
 constexpr int kMaxLineBytes = 1 << 20;
 constexpr int kReadBytes = 1 << 16;
 constexpr int kMaxArguments = 10;
-const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit"};
+const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
+                                  // song opening and engine events
+                                  "midi", "listSong", "state"};
 
 std::atomic<bool> driveEvents{false};
 std::mutex outputMutex;
@@ -376,6 +381,8 @@ void DriveScript::handle(const QByteArray& line) {
                                                                   : error(QStringLiteral("grab needs a file path")));
     } else if (name == "sq") {
         writeLine(soundCalls());
+    } else if (name == "midi" || name == "listSong" || name == "state") {
+        writeLine(songCommand(name, value));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -484,6 +491,42 @@ QJsonObject DriveScript::soundCalls() {
     for (int i = soundCallsSeen_; i < calls.size(); ++i) fresh.append(calls.at(i));
     soundCallsSeen_ = calls.size();
     return result(fresh);
+}
+
+// song opening and engine events
+QJsonObject DriveScript::songCommand(const QString& name, const QJsonValue& value) {
+    auto* manager = qobject_cast<PstMgr*>(target_);
+    if (manager == nullptr) return error(QStringLiteral("no manager"));
+    if (name == "state") return result(QJsonObject::fromVariantMap(manager->driveState()));
+    if (name == "midi") {
+        const QJsonArray bytes = value.toArray();
+        bool valid = value.isArray() && bytes.size() == 3;
+        uint32_t packed = 0;
+        for (int i = 0; valid && i < 3; ++i) {
+            const int byte = bytes.at(i).toInt(-1);
+            valid = bytes.at(i).isDouble() && byte >= 0 && byte <= 255 && bytes.at(i).toDouble() == byte;
+            packed |= static_cast<uint32_t>(byte) << (8 * i);
+        }
+        if (!valid) return error(QStringLiteral("midi needs [status, data1, data2], bytes 0 to 255"));
+        // As a MIDI input port delivers it: on a thread of its own.
+        std::thread port([packed] { PstMgr::onMidiInData(&packed, nullptr); });
+        port.join();
+        QCoreApplication::sendPostedEvents();
+        return result(QJsonValue());
+    }
+    const QJsonObject fields = value.toObject();
+    if (!value.isObject()) return error(QStringLiteral("listSong needs {\"fnum1\", \"ftit1\", \"ftit2\", \"file\"}"));
+    const QString file = fields.value("file").toString();
+    manager->setSongDownloadHook([file](const QString&, const QString& target) {
+        return !file.isEmpty() && QFile::exists(file) && QFile::copy(file, target);
+    });
+    SongItem song;
+    song.setFnum1(fields.value("fnum1").toString());
+    song.setFtit1(fields.value("ftit1").toString());
+    song.setFtit2(fields.value("ftit2").toString());
+    const int opened = manager->openSongRecord(song);
+    manager->setSongDownloadHook(nullptr);
+    return result(opened);
 }
 
 void DriveScript::finish(int code) {

@@ -2,6 +2,9 @@
 // output. {"call": NAME, "args": [...]} invokes a manager operation, {"get": "ITEM.PROPERTY"}
 // reads an item's property, {"wait": MS} runs the event loop, {"grab": PATH} saves the window
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
+// {"midi": [status, d1, d2]} feeds MIDI input from another thread, {"listSong": {"fnum1",
+// "ftit1", "ftit2", "file"}} opens a list song whose download copies "file" (result 1 or 0),
+// {"state": true} reports the song and transport state.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -47,6 +50,8 @@ private:
     QJsonObject get(const QString& path);
     QJsonObject grab(const QString& path);
     QJsonObject soundCalls();
+    // "midi", "listSong" and "state"
+    QJsonObject songCommand(const QString& name, const QJsonValue& value);
     void finish(int code);
 
     QObject* target_;

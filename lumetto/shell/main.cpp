@@ -1,6 +1,7 @@
 // The program: the update check, the main window with its splash, the one manager, the event
 // loop, and the manager's teardown after it.
 #include <QApplication>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -58,6 +60,10 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     applicationManager = &pstMgr;
     view.setManager(&pstMgr);
 
+    // Once the main page exists, which the queued "showMainWindow" makes.
+    if (!options.songFile.isEmpty())
+        QTimer::singleShot(0, &pstMgr, [&pstMgr, path = options.songFile] { pstMgr.onMidiFileOpen(path); });
+
     std::unique_ptr<DriveScript> script;
     if (!options.driveScript.isEmpty()) {
         // Queued after "showMainWindow", so the script meets the main page.
@@ -91,8 +97,14 @@ int main(int argc, char** argv) {
     StartOptions options;
     QString error;
     if (!parseStartOptions(QCoreApplication::arguments(), &options, &error)) {
-        std::fprintf(stderr, "%s\nusage: lumetto [--drive FILE]\n", qPrintable(error));
+        std::fprintf(stderr, "%s\nusage: lumetto [--drive FILE] [SONG.mid]\n", qPrintable(error));
         return 2;
+    }
+    const QString songPath =
+        options.songFile.startsWith(QLatin1String("file:")) ? QUrl(options.songFile).toLocalFile() : options.songFile;
+    if (!songPath.isEmpty() && !QFileInfo(songPath).isFile()) {
+        std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
+        options.songFile.clear();
     }
     if (!options.driveScript.isEmpty()) {
         setDriveEventsEnabled(true);

@@ -81,7 +81,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     songLevel_ = -1;
     songRepeat_ = false;
     tempoChange_ = 0;
-    keyShift_ = -1;
+    keyShift_ = 0;
     rtFolder_ = appFolder_ + "/RTPlay/";
     QDir().mkpath(rtFolder_);
     recordFolder_ = appFolder_ + "/record";
@@ -155,7 +155,8 @@ void PstMgr::installFonts() {
 void PstMgr::setOpenSong(const QString& path, const QString& title) {
     songOpen_ = true;
     songPath_ = path;
-    songTitle_ = title;
+    songRecord_ = SongItem();
+    songRecord_.setFtit1(title);
 }
 
 void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {
@@ -172,6 +173,7 @@ void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {
 
 void PstMgr::setTimeSeekBar(QObject* p_timeSeekBar) {
     StaffImage* item = StaffImage::current();
+    timeSeekBar_ = p_timeSeekBar;
     if (p_timeSeekBar == nullptr || item == nullptr) return;
     connect(p_timeSeekBar, SIGNAL(seeked(int)), item, SLOT(timeChanged(int)));
 }

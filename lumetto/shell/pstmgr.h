@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,12 +21,14 @@
 #include "audio/instr_list_model.h"
 #include "audio/instrument_models.h"
 #include "audio/sound_download.h"
+#include "cast/cast_msg_event.h"
 #include "sonteq.h"
 #include "views/midi_in_mme.h"
 #include "views/midi_in_model.h"
 
 #include "audio/fx_param_models.h"
 #include "audio/preset_name_model.h"
+#include "library/song_item.h"
 #include "shell/empty_list_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
@@ -50,7 +54,6 @@ public:
     Q_INVOKABLE void setStaffCanvas(QObject* p_staffCanvas);
     Q_INVOKABLE void setTimeSeekBar(QObject* p_timeSeekBar);
     Q_INVOKABLE bool isMidiOpened() const { return songOpen_; }
-    Q_INVOKABLE QString getCurSongTitle() const { return songOpen_ ? songTitle_ : QString(); }
 
     // Staff settings for QML.
     Q_INVOKABLE int getStaffNoteSize() const { return staffSetting_.mNoteSize; }
@@ -132,7 +135,6 @@ public:
 public slots:
     // Playback arrives with the transport; the score item already calls playPause.
     void playPause() {}
-    void pausePlay(int) {}
 
 private:
     void installFonts();
@@ -146,15 +148,12 @@ private:
     QPointer<StaffImage> staffImage_;
     bool songOpen_ = false;
     QString songPath_;
-    QString songTitle_;
     int currentTime_ = 0;
 
     // sound engine, audio device, mixer, instruments and sound library
 public:
     // Steps of the shell that the sound code calls; empty ones are skipped.
     struct PlaybackHooks {
-        std::function<void(int wParam, int lParam)> timeUpdate;   // message 1293
-        std::function<void(int wParam, int lParam)> playerState;  // message 1305
         std::function<void()> stopAndRewind;
         std::function<void(const QString& path, bool rtFile, int rtMode, int level)> midiFileOpen;
     };
@@ -351,7 +350,7 @@ private:
     int songLevel_ = -1;
     bool songRepeat_ = false;
     int tempoChange_ = 0;
-    int keyShift_ = -1;
+    int keyShift_ = 0;
     bool staffMenuPinned_ = false;
     int metronomeSound_ = 2;
     int metronomeNote_ = 33;
@@ -362,6 +361,82 @@ private:
     int screenMode_ = 0;
     int practiceMode_ = 21;
     int fileRtMode_ = 0;
+
+    // song opening and engine events
+public:
+    // Loads a song file (a path or a "file:" URL) into the player and the score.
+    Q_INVOKABLE void onMidiFileOpen(QString path, bool practiceFile = false, int practiceMode = 0, int level = -1);
+    Q_INVOKABLE void closeMidi();
+    // List openers: 1 when the song was downloaded and opened, 0 otherwise.
+    Q_INVOKABLE int onSongListClicked(int row, QString songNo);
+    Q_INVOKABLE int onSearchListClicked(int row, QString songNo);
+    Q_INVOKABLE int onPlaylistClicked(int row);
+    // Opens a downloaded list song under its record.
+    void openListSong(const SongItem& song);
+    // Downloads the song and opens it; 1 when opened, 0 when the download failed.
+    int openSongRecord(const SongItem& song);
+    // "midi/temp.mid" replaced by the song's file only when the download completes; 1 or 0.
+    int downloadSongMidi(const QString& songNo);
+    // Replaces the web download: writes the song into target, true on success.
+    void setSongDownloadHook(std::function<bool(const QString& songNo, const QString& target)> hook) {
+        songDownloadHook_ = std::move(hook);
+    }
+    QString songDownloadPath() const { return appFolder_ + "/midi/temp.mid"; }
+    void showLoadingPopup();
+    // reason 0 opened, 1 the download failed
+    void hideLoadingPopup(int reason);
+
+    Q_INVOKABLE void setCurSongLevel(int level) { songLevel_ = std::clamp(level, -1, 3); }
+    int curSongLevel() const { return songLevel_; }
+    Q_INVOKABLE QString getCurSongTitle() const { return songRecord_.getFtit1(); }
+    Q_INVOKABLE int getCurSongNo() const { return songRecord_.getFnum1().toInt(); }
+    Q_INVOKABLE QString getCurComposerArtist() const { return songRecord_.getFtit2(); }
+    const SongItem& curSongRecord() const { return songRecord_; }
+    int totalTime() const { return totalTime_; }
+    QString songPath() const { return songPath_; }
+    bool isPlayingNow() const { return playing_; }
+    // The drive script's "state": position, song, transport and running timers.
+    QVariantMap driveState() const;
+
+    // The library's lists: 0 category songs, 1 search results, 2 recently played.
+    const SongItem* listSongAt(int list, int row) const;
+    void addToRecentList(const SongItem& song);
+    // The web download of a song's MIDI file into target: 0 on success, -1 on failure.
+    int fetchSongMidi(const QString& songNo, const QString& target);
+
+    // Received cast commands; casting fills them in.
+    void onRemoteOpenSong(int, const QByteArray&, const QByteArray&) {}
+    void onRemoteSyncSong(std::unique_ptr<CastSyncRecord>) {}
+    void onRemotePlay() {}
+    void onRemotePause() {}
+    void onRemoteStop() {}
+    void onRemoteTempo(int) {}
+    void onRemoteSeek(const CastSeekRecord&) {}
+    void syncAfterSongLoaded(bool) {}
+
+private:
+    int openFromList(int list, int row, QString songNo);
+    void loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
+    void dispatchEngineMessage(int code, int wParam, int lParam);
+    void dispatchCastCommand(Cast_MsgEvent* command);
+
+    SongItem songRecord_;
+    std::function<bool(const QString&, const QString&)> songDownloadHook_;
+    QPointer<QObject> timeSeekBar_;
+    int leadInStart_ = -1;
+    int leadInLastBeat_ = -1;
+
+    // playback loop and transport
+public:
+    void pausePlay(int reason);
+    void stopTransportTimers();
+    void timeUpdate(int wParam, int lParam);
+    Q_INVOKABLE int setBpmDelta(int delta);
+    Q_INVOKABLE QString setKeyShift(int shift, bool onlyStaff = false, bool updateStaff = true, bool temporary = false,
+                                    bool force = false);
+    void setMetronomeRange(bool sectionRepeat);
+    void clearSectionRepeat();
+    void pinStaffMenu();
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

@@ -41,18 +41,10 @@ QString Probe::arg(const QString& name) const {
 }
 
 bool Probe::openSong(const QString& path, const QString& title) {
-    LeadIn leadIn;
-    if (!openSongInView(*mgr_->staffView(), mgr_->staffImage(), path, &leadIn)) return false;
-    SQ_OpenMidiFile(reinterpret_cast<const char16_t*>(path.utf16()), 0, 0);
-    int measureCount = 0;
-    const ScorePartInfo* measures = NX_GetScorePartInfos(&measureCount);
-    SQ_SetScorePartInfo(measures, measureCount);
-    mgr_->setOpenSong(path, title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
-    mgr_->setCurrentTime(0);
-    if (Piano* piano = Piano::instance()) {
-        piano->loadMelodyNotes();
-        piano->setPlayTime(0);
-    }
+    mgr_->onMidiFileOpen(path);
+    if (mgr_->staffView()->measureCount <= 0) return false;
+    // The viewer shows a title for songs opened by path too.
+    mgr_->setOpenSong(mgr_->songPath(), title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
     return true;
 }
 
@@ -167,10 +159,6 @@ bool Probe::wav(const QString& path) { return SQT_SetWavFile(path.toLocal8Bit().
 
 void Probe::attachPlayback() {
     PstMgr::PlaybackHooks hooks;
-    hooks.timeUpdate = [this](int, int lParam) {
-        timeUpdate(lParam);
-        emit timeUpdated(lParam);
-    };
     hooks.stopAndRewind = [this] {
         SQ_Pause(0);
         SQ_Seek(0);

@@ -187,6 +187,8 @@ ScorePartInfo* NX_GetScorePartInfos(int* count) {
 void NX_SetRtColors(uint32_t hit, uint32_t partial, uint32_t wrong) { log("NX_SetRtColors", hit, partial, wrong); }
 int NX_GetRapStartTime(void) { return fakenx::state().rapStart; }
 MidiMsgCallback NX_GetMidiMsgCbFunc(void) { return nullptr; }
+int NX_StartRecording(bool keepTrack, int division) { log("NX_StartRecording", keepTrack, division); return 1; }
+void NX_StopRecording(void) { log("NX_StopRecording"); }
 
 }  // extern "C"
 

@@ -1,0 +1,72 @@
+// Engine messages and received cast commands, moved onto the GUI thread and dispatched.
+#include <QCoreApplication>
+
+#include <atomic>
+
+#include "audio/channel_table.h"
+#include "audio/sq_msg_event.h"
+#include "cast/cast_msg_event.h"
+#include "notarix.h"
+#include "shell/pstmgr.h"
+
+namespace {
+
+// The manager that engine messages go to; null before it has started the engine.
+std::atomic<PstMgr*> g_engineReceiver{nullptr};
+
+}  // namespace
+
+void PstMgr::setEngineReceiver(bool on) { g_engineReceiver = on ? this : nullptr; }
+
+// On the engine's thread: nothing but a post.
+void PstMgr::onEngineMessage(int32_t code, int32_t wParam, int32_t lParam) {
+    PstMgr* receiver = g_engineReceiver.load();
+    if (receiver == nullptr) return;
+    QCoreApplication::postEvent(receiver, new SQ_MsgEvent(code, wParam, lParam));
+}
+
+void PstMgr::customEvent(QEvent* event) {
+    if (event->type() == SQ_MsgEvent::kType) {
+        const auto* message = static_cast<SQ_MsgEvent*>(event);
+        dispatchEngineMessage(message->code, message->wParam, message->lParam);
+    } else if (event->type() == Cast_MsgEvent::kType) {
+        dispatchCastCommand(static_cast<Cast_MsgEvent*>(event));
+    }
+}
+
+void PstMgr::dispatchEngineMessage(int code, int wParam, int lParam) {
+    switch (code) {
+        case SQ_MSG_CHANNEL_REVERB: onChannelReverbChanged(wParam, lParam); break;
+        case SQ_MSG_CHANNEL_PROGRAM: onChannelProgramChanged(wParam, lParam); break;
+        case SQ_MSG_CHANNEL_VOLUME: onChannelVolumeChanged(wParam, lParam); break;
+        case SQ_MSG_PLAY_POSITION: timeUpdate(wParam, lParam); break;
+        case SQ_MSG_SONG_LOADED:
+            syncAfterSongLoaded(false);
+            reloadChannelInfo();
+            setMute(0, false, true);
+            setMute(1, false, true);
+            break;
+        case SQ_MSG_PLAYER_STATE:
+            // The user's playing is recorded for the practice run from each start.
+            if (wParam == SQ_PLAYER_PLAYING) NX_StartRecording(true, 120);
+            break;
+        default: break;
+    }
+}
+
+void PstMgr::dispatchCastCommand(Cast_MsgEvent* command) {
+    switch (command->code) {
+        case Cast_MsgEvent::SyncSong:
+            if (command->sync) onRemoteSyncSong(std::move(command->sync));
+            break;
+        case Cast_MsgEvent::OpenSong: onRemoteOpenSong(command->value, command->text1, command->text2); break;
+        case Cast_MsgEvent::Play: onRemotePlay(); break;
+        case Cast_MsgEvent::Pause: onRemotePause(); break;
+        case Cast_MsgEvent::Stop: onRemoteStop(); break;
+        case Cast_MsgEvent::Tempo: onRemoteTempo(command->value); break;
+        case Cast_MsgEvent::Seek:
+            if (command->seek) onRemoteSeek(*command->seek);
+            break;
+        default: break;
+    }
+}

@@ -1,0 +1,198 @@
+// Opening a song: by path or file URL, from the library's lists through a download, and
+// closing it; the open song's record.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+
+#include "audio/audio_setting.h"
+#include "audio/channel_table.h"
+#include "cast/cast_manager.h"
+#include "notarix.h"
+#include "shell/pstmgr.h"
+#include "views/piano.h"
+#include "views/staff_image.h"
+#include "views/staff_view.h"
+
+namespace {
+
+const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// QML hands over file URLs; "file:///home/u/a.mid" must stay absolute and "%20" decoded.
+QString localSongPath(const QString& text) {
+    if (text.startsWith(QLatin1String("file:"))) return QUrl(text).toLocalFile();
+    return text;
+}
+
+enum { kCategoryList = 0, kSearchList = 1, kRecentList = 2 };
+
+}  // namespace
+
+void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, int level) {
+    if (playing_) pausePlay(0);
+    if (staffView_->width() == -1 && staffView_->height() == -1 && staffImage_ != nullptr)
+        staffView_->setStaffSize(static_cast<int>(staffImage_->width()), static_cast<int>(staffImage_->height()));
+    path = localSongPath(path);
+    fileRtMode_ = practiceFile ? practiceMode : 0;
+    loadMidiFile(path, practiceFile, practiceMode, level);
+
+    if (timeSeekBar_ != nullptr) {
+        timeSeekBar_->setProperty("value", 0);
+        timeSeekBar_->setProperty("enabled", true);
+    }
+    staffView_->showAllPartNo(staffSetting_.mPartNoType, false);
+    staffView_->setStaffStyle(staffSetting_.mStaffStyle + 1, staffSetting_.mPartCount);
+    // The stored volume as it is: a round trip through percent would creep down at each open.
+    SQ_SetMasterVolume(AudioSetting::instance()->mMasterVolume & 0xFF);
+    songOpen_ = true;
+    staffView_->songLoaded = 1;
+    staffView_->updateVisibleTrackCount();
+    setKeyShift(keyShift_, false, false, false, true);
+
+    int recordCount = 0;
+    const ScorePartInfo* measures = NX_GetScorePartInfos(&recordCount);
+    const int measureCount = measures != nullptr ? std::clamp(NX_GetVisiblePartCount(), 0, recordCount) : 0;
+    totalTime_ = 0;
+    if (measureCount > 0) {
+        const ScorePartInfo& last = measures[measureCount - 1];
+        totalTime_ = NX_ConvertClockToTime(NX_ConvertTimeToClock(last.startTime) + last.lengthTicks);
+    }
+    staffView_->measureCount = measureCount;
+    staffView_->songEndMs = totalTime_;
+    SQ_SetScorePartInfo(measures, measureCount);
+    if (staffImage_ != nullptr) staffImage_->UpdateStaffImage(0, true);
+    else staffView_->draw(0, true);
+    resetChannelTable();
+    currentTime_ = 0;
+    if (Piano* piano = Piano::instance()) piano->setPlayTime(0);
+    if (timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);
+    staffView_->leadInTimes(&leadInStart_, &leadInLastBeat_);
+    setMetronomeRange(false);
+    SQ_SetMetronomeInfo(&metronome_);
+}
+
+void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
+    // Cleared first: applying the practice mode may reopen the song.
+    songOpen_ = false;
+    staffView_->songLoaded = 0;
+    playing_ = false;
+    SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
+    int effectiveMode = practiceMode < 10 ? practiceMode_ : practiceMode;
+    if (screenMode_ == 0) effectiveMode = 0;
+    // The practice settings take the mode and the level (level -1: their own) once practice
+    // runs exist.
+    (void)level;
+    NX_StopRecording();
+    NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1);
+    if (!practiceFile) songPath_ = path;
+    int count = 0;
+    const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
+    staffView_->setMeasureInfos(infos, count);
+    staffView_->measureCount = infos != nullptr ? std::max(0, count) : 0;
+    staffView_->updateStartInfo();
+    if (Piano* piano = Piano::instance()) piano->loadMelodyNotes();
+    staffView_->updatePageMetrics();
+}
+
+void PstMgr::closeMidi() {
+    if (!songOpen_) return;
+    stopTransportTimers();
+    if (playing_) pausePlay(0);
+    songOpen_ = false;
+    staffView_->songLoaded = 0;
+    playing_ = false;
+    SQ_CloseMidiFile(0);
+}
+
+// --- from the library's lists
+
+int PstMgr::onSongListClicked(int row, QString songNo) { return openFromList(kCategoryList, row, std::move(songNo)); }
+
+int PstMgr::onSearchListClicked(int row, QString songNo) { return openFromList(kSearchList, row, std::move(songNo)); }
+
+int PstMgr::onPlaylistClicked(int row) { return openFromList(kRecentList, row, QString()); }
+
+int PstMgr::openFromList(int list, int row, QString songNo) {
+    showLoadingPopup();
+    if (list == kRecentList) {
+        const SongItem* song = listSongAt(list, row);
+        if (song == nullptr) {
+            hideLoadingPopup(1);
+            return 0;
+        }
+        songNo = song->getFnum1();
+    }
+    if (downloadSongMidi(songNo) != 1) {
+        hideLoadingPopup(1);
+        return 0;
+    }
+    // Looked up after the download, whose wait runs the event loop; copied, as adding it to
+    // the recent list may move the row.
+    const SongItem* song = listSongAt(list, row);
+    if (song == nullptr) {
+        hideLoadingPopup(1);
+        return 0;
+    }
+    openListSong(SongItem(*song));
+    hideLoadingPopup(0);
+    return 1;
+}
+
+int PstMgr::openSongRecord(const SongItem& song) {
+    showLoadingPopup();
+    if (downloadSongMidi(song.getFnum1()) != 1) {
+        hideLoadingPopup(1);
+        return 0;
+    }
+    openListSong(song);
+    hideLoadingPopup(0);
+    return 1;
+}
+
+void PstMgr::openListSong(const SongItem& song) {
+    // The run a playing song ends still belongs to the old record.
+    if (playing_) pausePlay(0);
+    if (castMode == 1)
+        CastManager::instance()->sendOpenMidi(song.getFnum1().toInt(), song.getFtit1().toUtf8().toStdString(),
+                                              song.getFtit2().toUtf8().toStdString());
+    songRecord_ = song;
+    if (castMode != 2) addToRecentList(song);
+    clearSectionRepeat();
+    if (!staffMenuPinned_) pinStaffMenu();
+    onMidiFileOpen(songDownloadPath(), false, 0, -1);
+    setBpmDelta(0);
+    setKeyShift(0, false, false, false, false);
+}
+
+int PstMgr::downloadSongMidi(const QString& songNo) {
+    const QString target = songDownloadPath();
+    QDir().mkpath(QFileInfo(target).path());
+    // Written beside the song and renamed over it only when complete, so that a failure keeps
+    // the last song on disk for later reopens.
+    const QString partial = target + ".part";
+    QFile::remove(partial);
+    const bool fetched = songDownloadHook_ ? songDownloadHook_(songNo, partial) : fetchSongMidi(songNo, partial) == 0;
+    if (!fetched || QFileInfo(partial).size() <= 0 ||
+        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return 0;
+    }
+    return 1;
+}
+
+void PstMgr::showLoadingPopup() { invokeMain("showLoadingPopup"); }
+
+void PstMgr::hideLoadingPopup(int reason) { invokeMain("hideLoadingPopup", Q_ARG(QVariant, reason)); }
+
+QVariantMap PstMgr::driveState() const {
+    QVariantList timers;
+    if (countInTimer_.isActive()) timers << QStringLiteral("countIn");
+    if (startDelayTimer_ != nullptr && startDelayTimer_->isActive()) timers << QStringLiteral("startDelay");
+    if (endDelayTimer_ != nullptr && endDelayTimer_->isActive()) timers << QStringLiteral("endDelay");
+    return {{"currentTime", currentTime_},   {"totalTime", totalTime_},     {"playing", playing_},
+            {"songOpen", songOpen_},         {"songPath", songPath_},       {"keyShift", keyShift_},
+            {"tempoChange", tempoChange_},   {"screenMode", screenMode_},   {"practiceMode", practiceMode_},
+            {"replayMode", fileRtMode_},     {"timers", timers}};
+}
