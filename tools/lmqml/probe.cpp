@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "midiin_virtual.h"
@@ -134,7 +135,22 @@ QVariant Probe::sqLog() const {
     return QJsonDocument::fromJson(QByteArray(SQT_Log())).toVariant();
 }
 
-void Probe::play() { SQ_Play(); }
+namespace {
+
+// The last position the engine reported, for the view to follow.
+std::atomic<int> g_reportedPosition{-1};
+
+void forwardEngineMessage(int32_t code, int32_t wParam, int32_t lParam) {
+    if (code == SQ_MSG_PLAY_POSITION) g_reportedPosition = lParam;
+    PstMgr::onEngineMessage(code, wParam, lParam);
+}
+
+}  // namespace
+
+void Probe::play() {
+    SQ_SetCallback(forwardEngineMessage);
+    SQ_Play();
+}
 
 void Probe::pause() { SQ_Pause(0); }
 
@@ -151,6 +167,11 @@ double Probe::advance(int ms) {
         sum += rms * rms;
         SQT_WaitIdle();
         QCoreApplication::sendPostedEvents();
+        const int position = g_reportedPosition.exchange(-1);
+        if (position >= 0) {
+            timeUpdate(position);
+            emit timeUpdated(position);
+        }
     }
     return steps == 0 ? 0.0 : std::sqrt(sum / steps);
 }
