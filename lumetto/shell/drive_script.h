@@ -2,6 +2,10 @@
 // output. {"call": NAME, "args": [...]} invokes a manager operation, {"get": "ITEM.PROPERTY"}
 // reads an item's property, {"wait": MS} runs the event loop, {"grab": PATH} saves the window
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
+// {"model": NAME} gives the rows of a context-property model, each an object keyed by role
+// name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
+// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
+// {"finished","max"} once the transfer has ended.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -14,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class DownloadFile;
+class PProgressBar;
 class QFile;
 class QQuickWindow;
 class QSocketNotifier;
@@ -47,6 +53,9 @@ private:
     QJsonObject get(const QString& path);
     QJsonObject grab(const QString& path);
     QJsonObject soundCalls();
+    // song library and web service
+    QJsonObject modelRows(const QString& name);
+    void http(const QJsonObject& command);
     void finish(int code);
 
     QObject* target_;
@@ -62,6 +71,9 @@ private:
     bool busy_ = false;
     bool done_ = false;
     int soundCallsSeen_ = 0;
+    // song library and web service
+    std::unique_ptr<DownloadFile> http_;
+    std::unique_ptr<PProgressBar> httpProgress_;
 };
 
 #endif

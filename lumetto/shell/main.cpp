@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         setUrlLauncher([](const QUrl&) { return true; });
     }
 
-    if (runUpdateCheck(serviceRoot())) return 0;
+    if (runUpdateCheck(serviceRoot(resolveAppFolder()))) return 0;
 
     const int code = runMainWindow(app, options);
     NX_Terminate();
