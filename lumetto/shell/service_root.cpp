@@ -32,13 +32,7 @@ QString addressMember(const QJsonObject& json, const char* key, const QString& f
     return fallback;
 }
 
-}  // namespace
-
-ServiceRoots serviceRootsFor(const QString& root) {
-    return ServiceRoots{root, root + "user/piano/_xml/intro_file.jsp?f_num1=", root};
-}
-
-ServiceRoots loadServiceRoots(const QString& appFolder) {
+ServiceRoots serviceRoots(const QString& appFolder, bool writeDefaults) {
     const QString environment = qEnvironmentVariable("LUMETTO_SERVICE_ROOT");
     if (isWebAddress(environment)) return serviceRootsFor(withSlash(environment));
     if (!environment.isEmpty())
@@ -47,9 +41,10 @@ ServiceRoots loadServiceRoots(const QString& appFolder) {
     const ServiceRoots defaults = serviceRootsFor(QString::fromLatin1(kDefaultServiceRoot));
     const QString path = appFolder + kServiceFile;
     if (!QFileInfo::exists(path)) {
-        writeJsonObjectFile(path, QJsonObject{{"serviceRoot", defaults.serviceRoot},
-                                              {"introPicturePrefix", defaults.introPicturePrefix},
-                                              {"soundServerRoot", defaults.soundServerRoot}});
+        if (writeDefaults)
+            writeJsonObjectFile(path, QJsonObject{{"serviceRoot", defaults.serviceRoot},
+                                                  {"introPicturePrefix", defaults.introPicturePrefix},
+                                                  {"soundServerRoot", defaults.soundServerRoot}});
         return defaults;
     }
     QJsonObject json;
@@ -59,4 +54,12 @@ ServiceRoots loadServiceRoots(const QString& appFolder) {
                         withSlash(addressMember(json, "soundServerRoot", fromRoot.soundServerRoot))};
 }
 
-QString serviceRoot(const QString& appFolder) { return loadServiceRoots(appFolder).serviceRoot; }
+}  // namespace
+
+ServiceRoots serviceRootsFor(const QString& root) {
+    return ServiceRoots{root, root + "user/piano/_xml/intro_file.jsp?f_num1=", root};
+}
+
+ServiceRoots loadServiceRoots(const QString& appFolder) { return serviceRoots(appFolder, true); }
+
+ServiceRoots readServiceRoots(const QString& appFolder) { return serviceRoots(appFolder, false); }

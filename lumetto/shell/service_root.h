@@ -22,8 +22,7 @@ ServiceRoots serviceRootsFor(const QString& root);
 // "soundServerRoot"; a missing one follows "serviceRoot", one that is no web address is
 // replaced with a warning); the file is written with the defaults when it is missing.
 ServiceRoots loadServiceRoots(const QString& appFolder);
-
-// The service root of the data folder's settings.
-QString serviceRoot(const QString& appFolder);
+// The same without writing anything: a missing file gives the defaults.
+ServiceRoots readServiceRoots(const QString& appFolder);
 
 #endif

@@ -1,10 +1,12 @@
 // The program's scripted commands for the song library: "model" reads a context-property model,
-// "http" runs requests on a client of the script's own, against the local web service.
+// "http" runs requests on a client of the script's own, against the local web service; the top
+// menu's recent list reads "Playlists".
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
 
+#include "library/download_file.h"
 #include "web_test_service.h"
 
 namespace {
@@ -61,7 +63,8 @@ private slots:
         const QString target = home.path() + "/got.mid";
         const QByteArray script =
             R"({"model": "playlistModel"})" "\n"
-            R"({"model": "noSuchModel"})" "\n" +
+            R"({"model": "noSuchModel"})" "\n"
+            R"({"get": "playlistBox.displayText"})" "\n" +
             QJsonDocument(QJsonObject{{"http", "getSync"}, {"url", root + "user/piano/_xml/version.jsp"}, {"ms", 2000}})
                 .toJson(QJsonDocument::Compact) + "\n" +
             QJsonDocument(QJsonObject{{"http", "downloadFileAsync"},
@@ -73,19 +76,60 @@ private slots:
                 .toJson(QJsonDocument::Compact) + "\n" +
             R"({"quit": 0})" "\n";
         const QList<QJsonObject> answers = runScript(home.path(), root, script);
-        QCOMPARE(answers.size(), 6);
+        QCOMPARE(answers.size(), 7);
         QCOMPARE(answers[0].value("result").toArray(),
                  (QJsonArray{QJsonObject{{"fnum1", "2200"}, {"ftit1", "Beyer _1"}},
                              QJsonObject{{"fnum1", "1240"}, {"ftit1", "Jingle bells"}}}));
         QVERIFY(answers[1].contains("error"));
-        const QJsonObject got = answers[2].value("result").toObject();
+        QCOMPARE(answers[2].value("result").toString(), QStringLiteral("Playlists"));
+        const QJsonObject got = answers[3].value("result").toObject();
         QCOMPARE(got.value("rc").toInt(), 0);
         QVERIFY(got.value("body").toString().contains("<version>1.0.3</version>"));
-        QCOMPARE(answers[3].value("result").toInt(), 1);
-        QCOMPARE(answers[4].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}}));
+        QCOMPARE(answers[4].value("result").toInt(), 1);
+        QCOMPARE(answers[5].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}}));
         QFile redirected(home.path() + "/a b.bin");
         QVERIFY(redirected.open(QIODevice::ReadOnly));
         QCOMPARE(redirected.readAll(), QByteArray(1500, 'c'));
+    }
+
+    // The service as a program: its root first, faults from the command line and while it
+    // runs, and one decoded log line per request.
+    void fakeWebserviceTool() {
+        QTemporaryDir dir;
+        const QString log = dir.path() + "/requests.log";
+        QProcess service;
+        service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        service.start(FAKE_WEBSERVICE_BINARY, {"--catalog", QStringLiteral(DEMO_CATALOG), "--log", log, "--fault",
+                                               "version.jsp=status:503"});
+        QVERIFY(service.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return service.canReadLine(); }, 20000));
+        const QString root = QJsonDocument::fromJson(service.readLine()).object().value("root").toString();
+        QVERIFY2(root.startsWith("http://127.0.0.1:"), qPrintable(root));
+
+        DownloadFile client;
+        QByteArray body;
+        QCOMPARE(client.getSync(root + "user/piano/_xml/version.jsp?f_typ1=lumetto-windows", body, 5000), -1);
+        QCOMPARE(client.getSync(root + "_fault?clear=1", body, 5000), 0);
+        QCOMPARE(client.getSync(root + "user/piano/_xml/version.jsp?f_typ1=lumetto-windows", body, 5000), 0);
+        QVERIFY(body.contains("<version>"));
+        QCOMPARE(client.getSync(root + "_fault?page=midi_file.jsp&kind=status:404", body, 5000), 0);
+        QCOMPARE(client.getSync(root + "user/piano/_xml/midi_file.jsp?f_num1=2200", body, 5000), -1);
+        QCOMPARE(client.getSync(root + "_fault?clear=1", body, 5000), 0);
+        QCOMPARE(client.getSync(root + "user/piano/_xml/midi_file.jsp?f_num1=2200", body, 5000), 0);
+        QVERIFY(body.startsWith("MThd"));
+        QCOMPARE(client.getSync(root + "user/piano/_xml/midi.jsp?pt=11115&kfield1=a1.f_tit1&kkey1=%EC%95%84%20b",
+                                body, 5000), 0);
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 8);
+        const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(last.value("path").toString(), QStringLiteral("/user/piano/_xml/midi.jsp"));
+        QCOMPARE(last.value("params").toObject().value("kkey1").toString(), QStringLiteral("아 b"));
+        QVERIFY(last.value("raw").toString().endsWith("kkey1=%EC%95%84%20b"));
     }
 };
 

@@ -12,7 +12,7 @@ ComboBox {
     textRole: "ftit1"
     displayText: wordset.pst_playlists
     currentIndex: -1
-    implicitWidth: 200
+    implicitWidth: 170
 
     popup.onAboutToShow: pstMgr.refreshPlayListModel()
     onActivated: {
@@ -26,8 +26,15 @@ ComboBox {
         popup.close()
     }
 
+    indicator: Label {
+        x: box.width - width - 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\u25BE"
+        color: "#b8bfd0"
+    }
     contentItem: Label {
         leftPadding: 10
+        rightPadding: 24
         text: box.displayText
         color: "#dde2ee"
         verticalAlignment: Text.AlignVCenter
