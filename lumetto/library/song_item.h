@@ -2,7 +2,10 @@
 #ifndef LUMETTO_LIBRARY_SONG_ITEM_H
 #define LUMETTO_LIBRARY_SONG_ITEM_H
 
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 #include <utility>
 
 class SongItem {
@@ -39,6 +42,12 @@ public:
                ftit1_ == other.ftit1_ && ftit2_ == other.ftit2_ && fsbj1_ == other.fsbj1_ && fsbj2_ == other.fsbj2_;
     }
     bool operator!=(const SongItem& other) const { return !(*this == other); }
+
+    // The song object of the list files: the seven keys, each a string, nothing else.
+    QJsonObject toJson() const;
+    // Each of the seven keys read as a string (missing or not a string: empty); none when
+    // "fnum1" reads empty.
+    static std::optional<SongItem> fromJson(const QJsonObject& object);
 
 private:
     QString fnum1_, fnum2_, ffile1_, ftit1_, ftit2_, fsbj1_, fsbj2_;

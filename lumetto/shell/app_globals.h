@@ -17,5 +17,7 @@ extern QObject* eventReceiver;
 
 // The data folder from the environment, created when missing.
 QString resolveAppFolder();
+// The same folder, leaving the disk alone.
+QString appFolderLocation();
 
 #endif

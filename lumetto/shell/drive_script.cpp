@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaMethod>
+#include <QAbstractItemModel>
 #include <QPixmap>
+#include <QQmlContext>
+#include <QQuickView>
 #include <QPointF>
 #include <QQuickWindow>
 #include <QRectF>
@@ -29,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/download_file.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
@@ -40,6 +44,8 @@ constexpr int kMaxArguments = 10;
 const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // song opening and engine events
                                   "midi", "listSong", "state"};
+                                 // song library and web service
+                                 "model", "http"};
 
 std::atomic<bool> driveEvents{false};
 std::mutex outputMutex;
@@ -383,6 +389,10 @@ void DriveScript::handle(const QByteArray& line) {
         writeLine(soundCalls());
     } else if (name == "midi" || name == "listSong" || name == "state") {
         writeLine(songCommand(name, value));
+    } else if (name == "model") {
+        writeLine(value.isString() ? modelRows(value.toString()) : error(QStringLiteral("model needs a name")));
+    } else if (name == "http") {
+        http(command);
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -534,4 +544,95 @@ void DriveScript::finish(int code) {
     done_ = true;
     if (notifier_ != nullptr) notifier_->setEnabled(false);
     emit finished(code);
+}
+
+// song library and web service
+
+namespace {
+
+// Counts the ends of an asynchronous download's replies and keeps the last progress maximum.
+class DriveProgress : public PProgressBar {
+public:
+    int finished = 0;
+    int max = 0;
+    bool done = false;
+    std::function<void()> ended;
+    void downloadProgress(int, int total) override { max = total; }
+    void downloadFinished() override {
+        ++finished;
+        if (ended) ended();
+    }
+};
+
+}  // namespace
+
+QJsonObject DriveScript::modelRows(const QString& name) {
+    QObject* object = nullptr;
+    if (auto* view = qobject_cast<QQuickView*>(window_.data()))
+        object = view->rootContext()->contextProperty(name).value<QObject*>();
+    if (object == nullptr) {
+        if (auto* manager = qobject_cast<PstMgr*>(target_)) {
+            for (const auto& entry : manager->contextObjects())
+                if (name == QLatin1String(entry.first)) object = entry.second;
+        }
+    }
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (model == nullptr) return error(QStringLiteral("no model %1").arg(name));
+    const QHash<int, QByteArray> roles = model->roleNames();
+    QJsonArray rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QJsonObject item;
+        for (auto it = roles.begin(); it != roles.end(); ++it)
+            item.insert(QString::fromUtf8(it.value()), toJson(model->data(model->index(row, 0), it.key())));
+        rows.append(item);
+    }
+    return result(rows);
+}
+
+void DriveScript::http(const QJsonObject& command) {
+    const QString op = command.value("http").toString();
+    const QString url = command.value("url").toString();
+    const QJsonValue msValue = command.value("ms");
+    const double ms = msValue.toDouble(-1);
+    if (!msValue.isUndefined() && (!msValue.isDouble() || ms < -1 || ms > INT_MAX || std::floor(ms) != ms)) {
+        writeLine(error(QStringLiteral("ms needs milliseconds or -1")));
+        return;
+    }
+    if (http_ == nullptr) http_ = std::make_unique<DownloadFile>();
+    if (op == "getSync") {
+        QByteArray body;
+        const int rc = http_->getSync(url, body, static_cast<int>(ms));
+        writeLine(result(QJsonObject{{"rc", rc}, {"body", QString::fromUtf8(body)}}));
+    } else if (op == "downloadFileAsync") {
+        writeLine(result(http_->downloadFileAsync(url, command.value("path").toString(), static_cast<int>(ms))));
+    } else if (op == "downloadFile") {
+        if (http_->isDownloading()) {
+            writeLine(error(QStringLiteral("a download is running")));
+            return;
+        }
+        auto* progress = new DriveProgress;
+        httpProgress_.reset(progress);
+        http_->setProgressBar(progress);
+        auto answer = [this, progress] {
+            writeLine(result(QJsonObject{{"finished", progress->finished}, {"max", progress->max}}));
+        };
+        http_->downloadFile(url, command.value("dir").toString());
+        if (!http_->isDownloading()) {
+            answer();
+            return;
+        }
+        waiting_ = true;
+        progress->ended = [this, progress, answer] {
+            if (http_->isDownloading() || progress->done) return;
+            progress->done = true;
+            // After the reply's own handlers have run.
+            QTimer::singleShot(0, this, [this, answer] {
+                answer();
+                waiting_ = false;
+                scheduleStep();
+            });
+        };
+    } else {
+        writeLine(error(QStringLiteral("http needs getSync, downloadFileAsync or downloadFile")));
+    }
 }

@@ -5,6 +5,10 @@
 // {"midi": [status, d1, d2]} feeds MIDI input from another thread, {"listSong": {"fnum1",
 // "ftit1", "ftit2", "file"}} opens a list song whose download copies "file" (result 1 or 0),
 // {"state": true} reports the song and transport state.
+// {"model": NAME} gives the rows of a context-property model, each an object keyed by role
+// name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
+// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
+// {"finished","max"} once the transfer has ended.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -17,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+class DownloadFile;
+class PProgressBar;
 class QFile;
 class QQuickWindow;
 class QSocketNotifier;
@@ -52,6 +58,9 @@ private:
     QJsonObject soundCalls();
     // "midi", "listSong" and "state"
     QJsonObject songCommand(const QString& name, const QJsonValue& value);
+    // song library and web service
+    QJsonObject modelRows(const QString& name);
+    void http(const QJsonObject& command);
     void finish(int code);
 
     QObject* target_;
@@ -67,6 +76,9 @@ private:
     bool busy_ = false;
     bool done_ = false;
     int soundCallsSeen_ = 0;
+    // song library and web service
+    std::unique_ptr<DownloadFile> http_;
+    std::unique_ptr<PProgressBar> httpProgress_;
 };
 
 #endif

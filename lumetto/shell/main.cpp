@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         setUrlLauncher([](const QUrl&) { return true; });
     }
 
-    if (runUpdateCheck(serviceRoot())) return 0;
+    // Before the data folder exists: the check leaves the disk alone.
+    if (runUpdateCheck(readServiceRoots(appFolderLocation()).serviceRoot)) return 0;
 
     const int code = runMainWindow(app, options);
     NX_Terminate();

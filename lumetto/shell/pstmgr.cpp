@@ -11,10 +11,13 @@
 #include "audio/audio_setting.h"
 #include "audio/fx_param.h"
 #include "audio/piano_setting.h"
+#include "library/download_file.h"
+#include "library/web_requests.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
 #include "shell/file_utils.h"
 #include "shell/midi_log.h"
+#include "shell/service_root.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -77,7 +80,14 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     currentTime_ = 0;
     setEngineReceiver(true);
     eventReceiver = this;
-    // The web client, its category fetch and the song record arrive with the song library.
+    downloadFile_ = new DownloadFile;
+    webRequests_ = std::make_unique<WebRequests>(downloadFile_, loadServiceRoots(appFolder_),
+                                                 [this](const char* function, QGenericArgument argument) {
+                                                     invokeMain(function, argument);
+                                                 });
+    netConnected_ = true;
+    playlistModel_.open(PlayListModel::filePath(appFolder_));
+    // The category fetch and the song record arrive with the catalogue.
     songLevel_ = -1;
     songRepeat_ = false;
     tempoChange_ = 0;
@@ -134,6 +144,9 @@ PstMgr::~PstMgr() {
         delete timer;
     }
     SoundDownload::getInstance()->setListener(nullptr);
+    webRequests_.reset();
+    delete downloadFile_;
+    downloadFile_ = nullptr;
     saveUserFile();
     saveSettings();
 }

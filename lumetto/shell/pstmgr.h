@@ -29,12 +29,16 @@
 #include "audio/fx_param_models.h"
 #include "audio/preset_name_model.h"
 #include "library/song_item.h"
+#include "library/play_list_model.h"
+#include "library/song_list_model.h"
 #include "shell/empty_list_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
+class DownloadFile;
 class QQmlContext;
 class StaffView;
+class WebRequests;
 
 class PstMgr : public QObject {
     Q_OBJECT
@@ -333,9 +337,6 @@ private:
 
     EmptyListModel categoryListModel_;
     EmptyListModel categoryViewModel_;
-    EmptyListModel smallSonglistModel_;
-    EmptyListModel searchSonglistModel_;
-    EmptyListModel playlistModel_;
     EmptyListModel albumViewModel_;
     EmptyListModel myIpAddressModel_;
     EmptyListModel hostClientModel_;
@@ -398,11 +399,10 @@ public:
     // The drive script's "state": position, song, transport and running timers.
     QVariantMap driveState() const;
 
-    // The library's lists: 0 category songs, 1 search results, 2 recently played.
+    // The library's lists: 0 category songs, 1 search results, 2 recently played; none for a
+    // row the list does not hold.
     const SongItem* listSongAt(int list, int row) const;
     void addToRecentList(const SongItem& song);
-    // The web download of a song's MIDI file into target: 0 on success, -1 on failure.
-    int fetchSongMidi(const QString& songNo, const QString& target);
 
     // Received cast commands; casting fills them in.
     void onRemoteOpenSong(int, const QByteArray&, const QByteArray&) {}
@@ -437,6 +437,28 @@ public:
     void setMetronomeRange(bool sectionRepeat);
     void clearSectionRepeat();
     void pinStaffMenu();
+    // song library and web service
+public:
+    DownloadFile* downloadFile() const { return downloadFile_; }
+    WebRequests& webRequests() { return *webRequests_; }
+    SongListModel& smallSonglistModel() { return smallSonglistModel_; }
+    SongListModel& searchSonglistModel() { return searchSonglistModel_; }
+    PlayListModel& playlistModel() { return playlistModel_; }
+    // Shown above the category and song lists: 0 and empty until the service has answered.
+    Q_INVOKABLE int getTotalSongCnt();
+    Q_INVOKABLE QString getLastUpdateDate();
+    // The recent-list drop-down calls it each time it opens.
+    Q_INVOKABLE void refreshPlayListModel();
+    // False once the category list request has gone unanswered.
+    Q_INVOKABLE bool netConnectionState() const { return netConnected_; }
+
+private:
+    DownloadFile* downloadFile_ = nullptr;
+    std::unique_ptr<WebRequests> webRequests_;
+    SongListModel smallSonglistModel_;
+    SongListModel searchSonglistModel_;
+    PlayListModel playlistModel_;
+    bool netConnected_ = true;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

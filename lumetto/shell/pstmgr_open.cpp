@@ -10,6 +10,7 @@
 #include "audio/audio_setting.h"
 #include "audio/channel_table.h"
 #include "cast/cast_manager.h"
+#include "library/web_requests.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
 #include "views/piano.h"
@@ -167,24 +168,27 @@ void PstMgr::openListSong(const SongItem& song) {
 }
 
 int PstMgr::downloadSongMidi(const QString& songNo) {
-    const QString target = songDownloadPath();
-    QDir().mkpath(QFileInfo(target).path());
-    // Written beside the song and renamed over it only when complete, so that a failure keeps
-    // the last song on disk for later reopens.
-    const QString partial = target + ".part";
-    QFile::remove(partial);
-    const bool fetched = songDownloadHook_ ? songDownloadHook_(songNo, partial) : fetchSongMidi(songNo, partial) == 0;
-    if (!fetched || QFileInfo(partial).size() <= 0 ||
-        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
-        return 0;
-    }
-    return 1;
+    // A failed download keeps the last song on disk for later reopens.
+    if (songDownloadHook_)
+        return replaceWhenComplete(songDownloadPath(),
+                                   [&](const QString& part) { return songDownloadHook_(songNo, part); });
+    return webRequests_->downloadSongMidi(songNo, songDownloadPath());
 }
 
-void PstMgr::showLoadingPopup() { invokeMain("showLoadingPopup"); }
+void PstMgr::showLoadingPopup() { webRequests_->showLoadingPopup(); }
 
-void PstMgr::hideLoadingPopup(int reason) { invokeMain("hideLoadingPopup", Q_ARG(QVariant, reason)); }
+void PstMgr::hideLoadingPopup(int reason) { webRequests_->hideLoadingPopup(reason); }
+
+const SongItem* PstMgr::listSongAt(int list, int row) const {
+    switch (list) {
+        case 0: return smallSonglistModel_.getSongAt(row);
+        case 1: return searchSonglistModel_.getSongAt(row);
+        case 2: return playlistModel_.getSongAt(row);
+        default: return nullptr;
+    }
+}
+
+void PstMgr::addToRecentList(const SongItem& song) { playlistModel_.addRecentSong(song); }
 
 QVariantMap PstMgr::driveState() const {
     QVariantList timers;

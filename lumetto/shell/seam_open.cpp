@@ -22,6 +22,3 @@ void PstMgr::setMetronomeRange(bool) {}
 void PstMgr::clearSectionRepeat() {}
 void PstMgr::pinStaffMenu() { staffMenuPinned_ = true; }
 
-const SongItem* PstMgr::listSongAt(int, int) const { return nullptr; }
-void PstMgr::addToRecentList(const SongItem&) {}
-int PstMgr::fetchSongMidi(const QString&, const QString&) { return 0; }

@@ -9,6 +9,8 @@ Rectangle {
     property string songTitle: ""
     signal pageChosen(int page)
     signal keyboardToggled()
+    signal playlistSelected()
+    signal playlistFailed()
 
     height: 48
     color: "#232838"
@@ -38,8 +40,14 @@ Rectangle {
         id: right
         anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
         spacing: 6
+        PlaylistBox {
+            objectName: "playlistBox"
+            anchors.verticalCenter: parent.verticalCenter
+            onPlaylistSelected: bar.playlistSelected()
+            onDownloadFailed: bar.playlistFailed()
+        }
         Repeater {
-            model: [wordset.pst_score, wordset.pst_settings]
+            model: [wordset.pst_score, wordset.pst_settings, wordset.pst_songs]
             delegate: TabButton {
                 objectName: "pageButton" + index
                 text: modelData

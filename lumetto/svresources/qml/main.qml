@@ -26,6 +26,8 @@ Rectangle {
         loadingPopup.close()
         loadingFailure = reason
     }
+    function showFailMidiDownload() { toast.show(wordset.pst_download_midi_fail) }
+    function showFailGetSongList() { toast.show(wordset.pst_get_cate_list) }
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -44,6 +46,12 @@ Rectangle {
             pstMgr.setKeyboardVisible(!pstMgr.isKeyboardVisible())
             keyboardShown = pstMgr.isKeyboardVisible()
         }
+        onPlaylistSelected: {
+            pages.currentIndex = 0
+            songTitle = pstMgr.getCurSongTitle()
+            scorePage.forceActiveFocus()
+        }
+        onPlaylistFailed: root.showFailMidiDownload()
     }
 
     Item {
@@ -82,6 +90,39 @@ Rectangle {
             anchors.fill: parent
             visible: pages.currentIndex === 1
         }
+
+        Item {
+            objectName: "libraryPage"
+            anchors.fill: parent
+            visible: pages.currentIndex === 2
+
+            LibraryHeader {
+                id: libraryHeader
+                active: pages.currentIndex === 2
+                anchors { left: parent.left; leftMargin: 16; top: parent.top; topMargin: 8 }
+            }
+            ListView {
+                objectName: "smallSongList"
+                anchors { left: parent.left; right: parent.right; top: libraryHeader.bottom; bottom: parent.bottom; margins: 16 }
+                clip: true
+                model: smallSonglistModel
+                delegate: Rectangle {
+                    width: ListView.view.width
+                    height: 40
+                    color: index % 2 ? "#232838" : "#1f2433"
+                    Label {
+                        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                        text: ftit1 + (ftit2.length > 0 ? "  ·  " + ftit2 : "")
+                        color: "white"
+                    }
+                    Label {
+                        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                        text: fsbj1
+                        color: "#8e96aa"
+                    }
+                }
+            }
+        }
     }
 
     MessagePopup {
@@ -96,6 +137,7 @@ Rectangle {
         title: "Lumetto"
         text: root.noticeString
     }
+    Toast { id: toast; objectName: "toast" }
     Popup {
         id: loadingPopup
         objectName: "loadingPopup"

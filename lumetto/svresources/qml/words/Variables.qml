@@ -62,4 +62,9 @@ QtObject {
     readonly property string pst_update_available: "A new version is available."
     readonly property string pst_update: "Update"
     readonly property string pst_cannot_close_downloading: "The sound library is still downloading. Close the program once it has finished."
+
+    // song library and web service
+    readonly property string pst_playlists: "Playlists"
+    readonly property string pst_download_midi_fail: "Midi download failed. Check the network connection."
+    readonly property string pst_get_cate_list: "Failed to load song list. Check the network connection."
 }

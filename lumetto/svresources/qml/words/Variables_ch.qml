@@ -62,4 +62,9 @@ QtObject {
     readonly property string pst_update_available: "有新版本可用。"
     readonly property string pst_update: "更新"
     readonly property string pst_cannot_close_downloading: "音色库仍在下载中，请在下载完成后再关闭程序。"
+
+    // song library and web service
+    readonly property string pst_playlists: "播放列表"
+    readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
+    readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
 }

@@ -62,4 +62,9 @@ QtObject {
     readonly property string pst_update_available: "Une nouvelle version est disponible."
     readonly property string pst_update: "Mettre à jour"
     readonly property string pst_cannot_close_downloading: "La banque de sons est encore en téléchargement. Fermez le programme une fois qu'elle est terminée."
+
+    // song library and web service
+    readonly property string pst_playlists: "Listes de lecture"
+    readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
+    readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
 }

@@ -62,4 +62,9 @@ QtObject {
     readonly property string pst_update_available: "새 버전이 있습니다."
     readonly property string pst_update: "업데이트"
     readonly property string pst_cannot_close_downloading: "사운드 라이브러리를 내려받는 중입니다. 끝난 뒤에 프로그램을 닫아 주세요."
+
+    // song library and web service
+    readonly property string pst_playlists: "재생 목록"
+    readonly property string pst_download_midi_fail: "MIDI 다운로드에 실패했습니다. 네트워크 연결을 확인하세요."
+    readonly property string pst_get_cate_list: "곡 목록을 불러오지 못했습니다. 네트워크 연결을 확인하세요."
 }

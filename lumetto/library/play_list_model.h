@@ -1,0 +1,49 @@
+// The recently played songs ("playlistModel"), newest first, kept in "settings/playlist.json".
+#ifndef LUMETTO_LIBRARY_PLAY_LIST_MODEL_H
+#define LUMETTO_LIBRARY_PLAY_LIST_MODEL_H
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include "library/song_item.h"
+
+class PlayListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { Ftit1 = Qt::UserRole + 1, Fnum1 };
+    static constexpr int kMaxCount = 30;
+
+    explicit PlayListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    // Saves when a file was opened.
+    ~PlayListModel() override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const SongItem* getSongAt(int row) const;
+    // The song first; an equal entry further down goes, and the last one when the list grows
+    // beyond the maximum.
+    void addRecentSong(const SongItem& song);
+    void refresh();
+    void prependItem(const SongItem& song);
+    void write(QJsonObject& json) const;
+    void read(const QJsonObject& json);
+
+    // The list file of the data folder: "<appFolder>/settings/playlist.json".
+    static QString filePath(const QString& appFolder);
+    // Loads the file and remembers it for save. A file that is there but holds no list is
+    // kept as "playlist.json.bak" before anything replaces it.
+    void open(const QString& path);
+    void load();
+    bool save() const;
+
+private:
+    void removeRow(int row);
+
+    QList<SongItem> songs_;
+    QString path_;
+};
+
+#endif

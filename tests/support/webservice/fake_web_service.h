@@ -1,0 +1,58 @@
+// A stand-in for the maker's web service on 127.0.0.1: it serves the catalogue, account,
+// information and sound-library pages from a catalogue folder (see tools/fake_webservice/README.md),
+// in a thread of its own, over HTTP/1.1 with keep-alive. Faults can be set per page.
+#ifndef TESTS_SUPPORT_WEBSERVICE_FAKE_WEB_SERVICE_H
+#define TESTS_SUPPORT_WEBSERVICE_FAKE_WEB_SERVICE_H
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+class FakeWebServer;
+struct FakeWebServiceState;
+
+class FakeWebService {
+public:
+    // Called on the service's thread with each request's log entry {"path","raw","params"}.
+    using RequestLog = std::function<void(const QJsonObject& entry)>;
+
+    explicit FakeWebService(QString catalogDir);
+    ~FakeWebService();
+    FakeWebService(const FakeWebService&) = delete;
+    FakeWebService& operator=(const FakeWebService&) = delete;
+
+    // Loads the catalogue and listens on 127.0.0.1 (port 0: any free port). False with the
+    // reason in `error` when the catalogue cannot be read or the port cannot be bound.
+    bool start(quint16 port = 0, QString* error = nullptr);
+    // "http://127.0.0.1:PORT/" once started.
+    QString root() const;
+    quint16 port() const { return port_; }
+
+    // A fault for requests whose path is `page`, ends in "/" + `page` or lies under it ("*":
+    // every page). Kinds: "delay:MS", "trickle:BYTES:MS", "status:CODE", "empty", "garbage",
+    // "redirect:PATH", "close", "hang". False for a kind it does not know.
+    bool setFault(const QString& page, const QString& kind);
+    void clearFaults();
+
+    void setRequestLog(RequestLog log);
+    // Every request so far, oldest first; `clearRequests` forgets them.
+    QList<QJsonObject> requests() const;
+    void clearRequests();
+
+private:
+    QString catalogDir_;
+    std::shared_ptr<FakeWebServiceState> state_;
+    std::unique_ptr<QThread> thread_;
+    FakeWebServer* server_ = nullptr;  // lives on thread_
+    quint16 port_ = 0;
+};
+
+// Checks a fault kind; the problem in words when it is not one.
+bool parseFaultKind(const QString& kind, QString* problem = nullptr);
+
+#endif
