@@ -1,6 +1,7 @@
 #include "shell/drive_script.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSValue>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -34,7 +36,12 @@ namespace {
 constexpr int kMaxLineBytes = 1 << 20;
 constexpr int kReadBytes = 1 << 16;
 constexpr int kMaxArguments = 10;
-const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit"};
+const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
+                                 // playback loop and transport
+                                 "advance"};
+// playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
+constexpr int kAdvanceStepMs = 20;
+constexpr int kMaxAdvanceMs = 3600 * 1000;
 
 std::atomic<bool> driveEvents{false};
 std::mutex outputMutex;
@@ -376,6 +383,8 @@ void DriveScript::handle(const QByteArray& line) {
                                                                   : error(QStringLiteral("grab needs a file path")));
     } else if (name == "sq") {
         writeLine(soundCalls());
+    } else if (name == "advance") {
+        writeLine(advance(value));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -484,6 +493,19 @@ QJsonObject DriveScript::soundCalls() {
     for (int i = soundCallsSeen_; i < calls.size(); ++i) fresh.append(calls.at(i));
     soundCallsSeen_ = calls.size();
     return result(fresh);
+}
+
+QJsonObject DriveScript::advance(const QJsonValue& value) {
+    const double ms = value.toDouble(-1);
+    if (!value.isDouble() || ms < 0 || ms > kMaxAdvanceMs || std::floor(ms) != ms)
+        return error(QStringLiteral("advance needs milliseconds up to %1").arg(kMaxAdvanceMs));
+    // Each step's reports are handled before the next step, as a running engine would see them.
+    for (int left = static_cast<int>(ms); left > 0; left -= kAdvanceStepMs) {
+        SQT_Advance(std::min(left, kAdvanceStepMs));
+        SQT_WaitIdle();
+        QCoreApplication::sendPostedEvents();
+    }
+    return result(QJsonValue());
 }
 
 void DriveScript::finish(int code) {

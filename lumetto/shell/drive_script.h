@@ -1,7 +1,8 @@
 // `lumetto --drive FILE`: one JSON command a line, one compact JSON answer a line on standard
 // output. {"call": NAME, "args": [...]} invokes a manager operation, {"get": "ITEM.PROPERTY"}
 // reads an item's property, {"wait": MS} runs the event loop, {"grab": PATH} saves the window
-// as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
+// as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
+// {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -47,6 +48,7 @@ private:
     QJsonObject get(const QString& path);
     QJsonObject grab(const QString& path);
     QJsonObject soundCalls();
+    QJsonObject advance(const QJsonValue& value);
     void finish(int code);
 
     QObject* target_;

@@ -81,7 +81,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     songLevel_ = -1;
     songRepeat_ = false;
     tempoChange_ = 0;
-    keyShift_ = -1;
+    keyShift_ = 0;
     rtFolder_ = appFolder_ + "/RTPlay/";
     QDir().mkpath(rtFolder_);
     recordFolder_ = appFolder_ + "/record";
@@ -169,16 +169,6 @@ void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {
             connect(item, signal, item, SLOT(sizeChanged(int, int)));
     }
 }
-
-void PstMgr::setTimeSeekBar(QObject* p_timeSeekBar) {
-    StaffImage* item = StaffImage::current();
-    if (p_timeSeekBar == nullptr || item == nullptr) return;
-    connect(p_timeSeekBar, SIGNAL(seeked(int)), item, SLOT(timeChanged(int)));
-}
-
-void PstMgr::updateCountIn() {}
-void PstMgr::finishStartDelay() {}
-void PstMgr::finishEndDelay() {}
 
 std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
     return {{"pstMgr", this},

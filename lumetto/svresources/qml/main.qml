@@ -26,6 +26,13 @@ Rectangle {
         loadingPopup.close()
         loadingFailure = reason
     }
+    // After a stop and rewind: the transport bar shows again and the keyboard returns to middle C.
+    function initStaffPianoBoardState() {
+        staffTopMenu.refresh()
+        pstMgr.setPianoX(pstMgr.getPianoPosForC4())
+    }
+    // Output recording has no operations yet; the end of a song asks it to stop.
+    function recordStop() {}
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -61,13 +68,34 @@ Rectangle {
             StaffImage {
                 id: staffImage
                 objectName: "StaffImage"
-                anchors { left: parent.left; right: parent.right; top: parent.top }
-                height: pianoBoard.visible ? parent.height - pianoBoard.height : parent.height
+                // A pinned transport bar keeps its own room; a loose one floats over the score.
+                anchors { left: parent.left; right: parent.right
+                          top: staffTopMenu.pinned ? staffTopMenu.bottom : parent.top }
+                height: (pianoBoard.visible ? parent.height - pianoBoard.height : parent.height)
+                        - (staffTopMenu.pinned ? staffTopMenu.height : 0)
                 signal staffWidthChanged(int p_width, int p_height)
                 signal staffHeightChanged(int p_width, int p_height)
                 onWidthChanged: staffWidthChanged(width, height)
                 onHeightChanged: staffHeightChanged(width, height)
                 Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
+            }
+            // Hidden while playing unless pinned or under the pointer.
+            HoverHandler { id: scoreHover }
+            StaffTopMenu {
+                id: staffTopMenu
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                property bool shown: pinned || !playing || scoreHover.hovered && scoreHover.point.position.y < height * 2
+                opacity: shown ? 1.0 : 0.0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+            }
+            StartButton {
+                id: startButton
+                objectName: "startButton"
+                anchors { right: parent.right; rightMargin: 28; bottom: staffImage.bottom; bottomMargin: 24 }
+                songReady: staffTopMenu.songReady
+                onClicked: pstMgr.playPause()
+                Component.onCompleted: pstMgr.setStartButton(startButton)
             }
             PianoBoard {
                 id: pianoBoard
