@@ -203,6 +203,7 @@ Rectangle {
             onClicked: step.stepped(false)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: Rectangle { radius: 4; color: parent.pressed ? "#4b5574" : (parent.hovered ? "#3a4260" : "transparent") }
         }
         Item {
             id: middle
@@ -220,6 +221,7 @@ Rectangle {
             onClicked: step.stepped(true)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: Rectangle { radius: 4; color: parent.pressed ? "#4b5574" : (parent.hovered ? "#3a4260" : "transparent") }
         }
     }
 

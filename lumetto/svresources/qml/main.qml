@@ -68,26 +68,22 @@ Rectangle {
             StaffImage {
                 id: staffImage
                 objectName: "StaffImage"
-                // A pinned transport bar keeps its own room; a loose one floats over the score.
-                anchors { left: parent.left; right: parent.right
-                          top: staffTopMenu.pinned ? staffTopMenu.bottom : parent.top }
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom }
                 height: (pianoBoard.visible ? parent.height - pianoBoard.height : parent.height)
-                        - (staffTopMenu.pinned ? staffTopMenu.height : 0)
+                        - staffTopMenu.height
                 signal staffWidthChanged(int p_width, int p_height)
                 signal staffHeightChanged(int p_width, int p_height)
                 onWidthChanged: staffWidthChanged(width, height)
                 onHeightChanged: staffHeightChanged(width, height)
                 Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
             }
-            // Hidden while playing unless pinned or under the pointer.
-            HoverHandler { id: scoreHover }
+            // Faded while playing unless pinned or under the pointer.
             StaffTopMenu {
                 id: staffTopMenu
                 anchors { left: parent.left; right: parent.right; top: parent.top }
-                property bool shown: pinned || !playing || scoreHover.hovered && scoreHover.point.position.y < height * 2
-                opacity: shown ? 1.0 : 0.0
-                visible: opacity > 0
+                opacity: pinned || !playing || menuHover.hovered ? 1.0 : 0.3
                 Behavior on opacity { NumberAnimation { duration: 250 } }
+                HoverHandler { id: menuHover }
             }
             StartButton {
                 id: startButton
