@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -46,6 +47,11 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   "midi", "listSong", "state"};
                                  // song library and web service
                                  "model", "http"};
+                                 // playback loop and transport
+                                 "advance"};
+// playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
+constexpr int kAdvanceStepMs = 20;
+constexpr int kMaxAdvanceMs = 3600 * 1000;
 
 std::atomic<bool> driveEvents{false};
 std::mutex outputMutex;
@@ -393,6 +399,8 @@ void DriveScript::handle(const QByteArray& line) {
         writeLine(value.isString() ? modelRows(value.toString()) : error(QStringLiteral("model needs a name")));
     } else if (name == "http") {
         http(command);
+    } else if (name == "advance") {
+        writeLine(advance(value));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -537,6 +545,17 @@ QJsonObject DriveScript::songCommand(const QString& name, const QJsonValue& valu
     const int opened = manager->openSongRecord(song);
     manager->setSongDownloadHook(nullptr);
     return result(opened);
+QJsonObject DriveScript::advance(const QJsonValue& value) {
+    const double ms = value.toDouble(-1);
+    if (!value.isDouble() || ms < 0 || ms > kMaxAdvanceMs || std::floor(ms) != ms)
+        return error(QStringLiteral("advance needs milliseconds up to %1").arg(kMaxAdvanceMs));
+    // Each step's reports are handled before the next step, as a running engine would see them.
+    for (int left = static_cast<int>(ms); left > 0; left -= kAdvanceStepMs) {
+        SQT_Advance(std::min(left, kAdvanceStepMs));
+        SQT_WaitIdle();
+        QCoreApplication::sendPostedEvents();
+    }
+    return result(QJsonValue());
 }
 
 void DriveScript::finish(int code) {

@@ -9,6 +9,8 @@
 // name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
 // {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
 // {"finished","max"} once the transfer has ended.
+// as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
+// {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -61,6 +63,7 @@ private:
     // song library and web service
     QJsonObject modelRows(const QString& name);
     void http(const QJsonObject& command);
+    QJsonObject advance(const QJsonValue& value);
     void finish(int code);
 
     QObject* target_;

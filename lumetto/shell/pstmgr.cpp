@@ -184,17 +184,6 @@ void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {
     }
 }
 
-void PstMgr::setTimeSeekBar(QObject* p_timeSeekBar) {
-    StaffImage* item = StaffImage::current();
-    timeSeekBar_ = p_timeSeekBar;
-    if (p_timeSeekBar == nullptr || item == nullptr) return;
-    connect(p_timeSeekBar, SIGNAL(seeked(int)), item, SLOT(timeChanged(int)));
-}
-
-void PstMgr::updateCountIn() {}
-void PstMgr::finishStartDelay() {}
-void PstMgr::finishEndDelay() {}
-
 std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
     return {{"pstMgr", this},
             {"categoryListModel", &categoryListModel_},

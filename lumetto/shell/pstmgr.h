@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -135,10 +136,6 @@ public:
     // MIDI log
     // Switches the logging of sent MIDI messages to "log/out.txt" on or off (off at start).
     Q_INVOKABLE void setLogFlag(bool p_flag);
-
-public slots:
-    // Playback arrives with the transport; the score item already calls playPause.
-    void playPause() {}
 
 private:
     void installFonts();
@@ -327,10 +324,6 @@ signals:
 
 public slots:
     void onImageCaminhoChanged() {}
-    // The transport's timers; the transport fills them.
-    void updateCountIn();
-    void finishStartDelay();
-    void finishEndDelay();
 
 private:
     void stopCasting() {}
@@ -422,21 +415,9 @@ private:
 
     SongItem songRecord_;
     std::function<bool(const QString&, const QString&)> songDownloadHook_;
-    QPointer<QObject> timeSeekBar_;
     int leadInStart_ = -1;
     int leadInLastBeat_ = -1;
 
-    // playback loop and transport
-public:
-    void pausePlay(int reason);
-    void stopTransportTimers();
-    void timeUpdate(int wParam, int lParam);
-    Q_INVOKABLE int setBpmDelta(int delta);
-    Q_INVOKABLE QString setKeyShift(int shift, bool onlyStaff = false, bool updateStaff = true, bool temporary = false,
-                                    bool force = false);
-    void setMetronomeRange(bool sectionRepeat);
-    void clearSectionRepeat();
-    void pinStaffMenu();
     // song library and web service
 public:
     DownloadFile* downloadFile() const { return downloadFile_; }
@@ -459,6 +440,126 @@ private:
     SongListModel searchSonglistModel_;
     PlayListModel playlistModel_;
     bool netConnected_ = true;
+
+    // playback loop and transport
+public:
+    // QML items the pages hand over; each is skipped while it is missing.
+    Q_INVOKABLE void setStaffTopMenu(QObject* p_menu) { staffTopMenu_ = p_menu; }
+    Q_INVOKABLE void setPlayButton(QObject* p_button) { playButton_ = p_button; }
+    Q_INVOKABLE void setStartButton(QObject* p_button) { startButton_ = p_button; }
+    Q_INVOKABLE void setRecordButton(QObject* p_button) { recordButton_ = p_button; }
+    Q_INVOKABLE void setRepeatButton(QObject* p_button) { repeatButton_ = p_button; }
+    Q_INVOKABLE void setSubRepeatButton(QObject* p_button) { subRepeatButton_ = p_button; }
+    Q_INVOKABLE void setMenuFixedButton(QObject* p_button) { menuFixedButton_ = p_button; }
+
+    Q_INVOKABLE void playPause();
+    Q_INVOKABLE bool isPlaying() const { return playing_; }
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void skiptoStart();
+    Q_INVOKABLE bool skipOneMeasure(bool next);
+    Q_INVOKABLE void startCountInDelay();
+    Q_INVOKABLE void toggleSectRepeat(int firstPart, int lastPart, int firstBeat, int lastBeat);
+    Q_INVOKABLE int getCurPartNo() const;
+    Q_INVOKABLE int getMaxPartNo() const;
+    Q_INVOKABLE bool sectRepeatState() const;
+    Q_INVOKABLE int getRyhthmNumerator() const;
+    Q_INVOKABLE void toggleStaffMenuFixed();
+    Q_INVOKABLE void toggleStaffMenuFixed(bool p_fixed);
+    Q_INVOKABLE bool isStaffMenuFixed() const { return staffMenuPinned_; }
+    Q_INVOKABLE void toggleSongRepeat();
+    Q_INVOKABLE bool isSongRepeat() const { return songRepeat_; }
+    // True only while the manager itself moves the seek bar.
+    Q_INVOKABLE bool isFromSq() const { return seekByPlayer_; }
+
+    // tick, count-in, start delay, cursor delay and metronome
+    Q_INVOKABLE bool isTickEnable() const { return staffSetting_.mTickEnabled; }
+    Q_INVOKABLE void enableTick(bool p_flag) { staffSetting_.mTickEnabled = p_flag; }
+    Q_INVOKABLE int getTickType() const { return staffSetting_.mTickType; }
+    Q_INVOKABLE void setTickType(int p_type) { staffSetting_.mTickType = p_type; }
+    Q_INVOKABLE QColor getTickColor() const;
+    Q_INVOKABLE QColor setTickColor(QString p_color);
+    Q_INVOKABLE void setPlayCursorDelay(int p_index);
+    Q_INVOKABLE void setPlayCursorDelay(QString p_text);
+    Q_INVOKABLE void increasePlayCursorDelay(bool p_up);
+    Q_INVOKABLE int getPlayCursorDelay() const { return staffSetting_.mPlayCursorDelay; }
+    Q_INVOKABLE bool isCountInEnable() const { return staffSetting_.mCountInEnabled; }
+    Q_INVOKABLE int getCountInType() const { return staffSetting_.mCountInType; }
+    Q_INVOKABLE void enableCountIn(bool p_flag);
+    Q_INVOKABLE void setCountInType(int p_type) { staffSetting_.mCountInType = p_type; }
+    Q_INVOKABLE bool isCountInDelayEnable() const { return staffSetting_.mStartDelayEnabled; }
+    Q_INVOKABLE void enableCountInDelay(bool p_flag) { staffSetting_.mStartDelayEnabled = p_flag; }
+    Q_INVOKABLE void setDelayDuration(int p_seconds) { staffSetting_.mStartDelaySeconds = p_seconds; }
+    Q_INVOKABLE int getDelayDuration() const { return staffSetting_.mStartDelaySeconds; }
+    Q_INVOKABLE bool isSectCountInEnable() const { return staffSetting_.mSectCountInEnabled; }
+    Q_INVOKABLE void enableSectCountIn(bool p_flag);
+    Q_INVOKABLE void setMetronomeSound(int p_index);
+    Q_INVOKABLE int getMetronomeSound() const { return metronomeSound_; }
+    Q_INVOKABLE void setMetronomeToEnd(bool p_flag);
+    Q_INVOKABLE bool isMetronomeToEnd() const { return metronomeToEnd_; }
+    Q_INVOKABLE void setLoopMetronomeToEnd(bool p_flag);
+    Q_INVOKABLE bool isLoopMetronomeToEnd() const { return loopMetronomeToEnd_; }
+    Q_INVOKABLE void setCountInVolume(int p_volume);
+    Q_INVOKABLE int getCountInVolume() const { return countInVolume_; }
+
+    // tempo and key
+    // The tempo that results; a refused change returns the current tempo.
+    Q_INVOKABLE int setBpmDelta(int delta);
+    Q_INVOKABLE int getOriginBpm() const;
+    Q_INVOKABLE int getCurBpm() const;
+    Q_INVOKABLE int increaseBPM(bool p_up) { return setBpmDelta(tempoChange_ + (p_up ? 1 : -1)); }
+    // The name of the key after the shift.
+    Q_INVOKABLE QString setKeyShift(int shift, bool onlyStaff = false, bool updateStaff = true, bool temporary = false,
+                                    bool force = false);
+    Q_INVOKABLE int getKeyShift() const { return songOpen_ ? keyShift_ : 0; }
+    Q_INVOKABLE int increaseKeyShift(bool p_up);
+    Q_INVOKABLE int setOriginKeyShift();
+    Q_INVOKABLE QString getBalanceString() const { return balanceText_; }
+
+    void pausePlay(int reason = 0);
+    // Stops the start-delay, count-in and end-delay timers; true when one of them ran.
+    bool stopTransportTimers(bool resetPlayButton = false);
+    // Message 1293: the play position in lParam.
+    void timeUpdate(int wParam, int lParam);
+    // The metronome record's range: for a section repeat, or by the count-in settings.
+    void setMetronomeRange(bool sectionRepeat);
+    void clearSectionRepeat();
+    void pinStaffMenu();
+    // Moves the position; keepSeekBar leaves the seek bar where it is.
+    void seek(int timeMs, bool keepSeekBar);
+    // The seek bar at a time; false when the value would leave 0..1000.
+    bool setSeekBarValue(int timeMs);
+    // Names of the running transport timers: "countIn", "startDelay", "endDelay".
+    QStringList runningTransportTimers() const;
+    int countInInterval() const { return countInTimer_.interval(); }
+    int endDelayInterval() const { return endDelayTimer_->interval(); }
+
+public slots:
+    void timeChanged(int p_value);
+    void updateCountIn();
+    void finishStartDelay();
+    void finishEndDelay();
+
+private:
+    void startPlay();
+    void stopAndRewind();
+    void startCountIn();
+    void showPlayState(bool playing);
+    void showSectionRepeat(bool on);
+    void showStaffMenuPinned();
+    void sendMetronome();
+    void restoreKeyboardVolume();
+    void redrawStaffImage(int timeMs);
+
+    QPointer<QObject> staffTopMenu_;
+    QPointer<QObject> playButton_;
+    QPointer<QObject> startButton_;
+    QPointer<QObject> recordButton_;
+    QPointer<QObject> repeatButton_;
+    QPointer<QObject> subRepeatButton_;
+    QPointer<QObject> menuFixedButton_;
+    QPointer<QObject> timeSeekBar_;
+    int countInBeat_ = 0;
+    QString balanceText_;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

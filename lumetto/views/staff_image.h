@@ -24,6 +24,9 @@ public:
     StaffView* staffView() const { return view_; }
     int currentTime() const { return currentTime_; }
     bool isWholeSize() const { return wholeSize_; }
+    // Set by the transport while the start delay runs.
+    void setStartDelay(bool on) { startDelay_ = on; }
+    bool isStartDelay() const { return startDelay_; }
     void setWholeSizeMode(bool on) { wholeSize_ = on; }
 
 public slots:
@@ -65,6 +68,7 @@ private:
     QRectF firstBoundaryArea_;
     QRectF lastBoundaryArea_;
     bool wholeSize_ = false;
+    bool startDelay_ = false;
     float wholeWidth_ = -1;
     float wholeHeight_ = -1;
 };

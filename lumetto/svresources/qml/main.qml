@@ -28,6 +28,13 @@ Rectangle {
     }
     function showFailMidiDownload() { toast.show(wordset.pst_download_midi_fail) }
     function showFailGetSongList() { toast.show(wordset.pst_get_cate_list) }
+    // After a stop and rewind: the transport bar shows again and the keyboard returns to middle C.
+    function initStaffPianoBoardState() {
+        staffTopMenu.refresh()
+        pstMgr.setPianoX(pstMgr.getPianoPosForC4())
+    }
+    // Output recording has no operations yet; the end of a song asks it to stop.
+    function recordStop() {}
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -69,13 +76,30 @@ Rectangle {
             StaffImage {
                 id: staffImage
                 objectName: "StaffImage"
-                anchors { left: parent.left; right: parent.right; top: parent.top }
-                height: pianoBoard.visible ? parent.height - pianoBoard.height : parent.height
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom }
+                height: (pianoBoard.visible ? parent.height - pianoBoard.height : parent.height)
+                        - staffTopMenu.height
                 signal staffWidthChanged(int p_width, int p_height)
                 signal staffHeightChanged(int p_width, int p_height)
                 onWidthChanged: staffWidthChanged(width, height)
                 onHeightChanged: staffHeightChanged(width, height)
                 Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
+            }
+            // Faded while playing unless pinned or under the pointer.
+            StaffTopMenu {
+                id: staffTopMenu
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                opacity: pinned || !playing || menuHover.hovered ? 1.0 : 0.3
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+                HoverHandler { id: menuHover }
+            }
+            StartButton {
+                id: startButton
+                objectName: "startButton"
+                anchors { right: parent.right; rightMargin: 28; bottom: staffImage.bottom; bottomMargin: 24 }
+                songReady: staffTopMenu.songReady
+                onClicked: pstMgr.playPause()
+                Component.onCompleted: pstMgr.setStartButton(startButton)
             }
             PianoBoard {
                 id: pianoBoard

@@ -34,8 +34,8 @@ void setMeasures(int measures, int beats) {
     const int ticks = beats * 480;
     for (int m = 0; m < measures; ++m) {
         ScorePartInfo info{};
-        info.startTime = m * ticks * 1000 / s.clocksPerSecond;
-        info.endTime = (m + 1) * ticks * 1000 / s.clocksPerSecond;
+        info.startTime = static_cast<int>(1000LL * m * ticks / s.clocksPerSecond);
+        info.endTime = static_cast<int>(1000LL * (m + 1) * ticks / s.clocksPerSecond);
         info.lengthTicks = ticks;
         info.beatsPerMeasure = beats;
         info.beatUnit = 4;
@@ -222,6 +222,36 @@ int QL_PrintToPDF(int mode, int style1, int style2, int staffStyle1, int staffSt
     std::fwrite(kPdf, 1, sizeof kPdf - 1, file);
     std::fclose(file);
     return fakenx::state().printPages;
+}
+
+}  // extern "C"
+
+// transport
+extern "C" {
+
+// Each semitone up adds seven fifths; keys are named with at most six flats or sharps.
+int NX_SetTransposeTone(int semitones) {
+    log("NX_SetTransposeTone", semitones);
+    const int fifths = ((fakenx::state().songKey + 7 * semitones) % 12 + 12) % 12;
+    return fifths > 6 ? fifths - 12 : fifths;
+}
+bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femaleKey) {
+    const fakenx::State& s = fakenx::state();
+    if (mode) *mode = s.minorKey ? 1 : 0;
+    if (songKey) *songKey = s.songKey;
+    if (maleKey) *maleKey = 0;
+    if (femaleKey) *femaleKey = 0;
+    return s.balanceKnown;
+}
+// The start of the next measure, or of the measure before the time; -1 when there is none.
+int NX_GetMoveOnePart(int timeMs, bool next) {
+    log("NX_GetMoveOnePart", timeMs, next);
+    int found = -1;
+    for (const ScorePartInfo& m : fakenx::state().measures) {
+        if (next && m.startTime > timeMs) return m.startTime;
+        if (!next && m.startTime < timeMs) found = m.startTime;
+    }
+    return found;
 }
 
 }  // extern "C"

@@ -35,6 +35,10 @@ struct State {
     // keyboard and printing
     std::vector<NoteTimeInfo> melody[2];  // NX_GetNormalTrackNotes of tracks 0 and 1
     int printPages = 1;                   // QL_PrintToPDF's answer; 0 writes no file
+    // transport
+    int songKey = 0;                      // key signature of the song, -7..7
+    bool minorKey = false;                // NX_GetBallanceInfo's first answer
+    bool balanceKnown = true;             // NX_GetBallanceInfo's result
 };
 
 State& state();

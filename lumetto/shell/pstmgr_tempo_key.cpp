@@ -1,0 +1,61 @@
+// Tempo change and key shift of the open song, and the name of the key it is played in.
+#include <algorithm>
+
+#include "notarix.h"
+#include "shell/pstmgr.h"
+#include "views/staff_image.h"
+
+namespace {
+
+constexpr int kMinBpm = 25;
+constexpr int kMaxBpm = 300;
+constexpr int kMaxKeyShift = 12;
+
+// By key signature, seven flats to seven sharps.
+const char* const kMajorKeys[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
+                                    "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
+const char* const kMinorKeys[15] = {"Abm", "Ebm", "Bbm", "Fm",  "Cm",  "Gm",  "Dm", "Am",
+                                    "Em",  "Bm",  "F#m", "C#m", "G#m", "D#m", "A#m"};
+
+}  // namespace
+
+int PstMgr::setBpmDelta(int delta) {
+    const int current = SQ_GetCurBpm();
+    // The current tempo already holds the old change.
+    const int tempo = current - tempoChange_ + delta;
+    if (tempo < kMinBpm || tempo > kMaxBpm || delta == tempoChange_) return current;
+    tempoChange_ = delta;
+    SQ_SetBpmDelta(delta);
+    return tempo;
+}
+
+int PstMgr::getOriginBpm() const { return SQ_GetCurBpm() - tempoChange_; }
+
+int PstMgr::getCurBpm() const { return SQ_GetCurBpm(); }
+
+QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool temporary, bool force) {
+    shift = std::clamp(shift, -kMaxKeyShift, kMaxKeyShift);
+    if (shift == keyShift_ && !force) return balanceText_;
+    if (!temporary) keyShift_ = shift;
+    if (!onlyStaff) SQ_SetKeyShift(shift);
+    const int key = NX_SetTransposeTone(shift);
+    if (!playing_ && updateStaff) redrawStaffImage(currentTime_);
+    int minor = 0;
+    int songKey = 0;
+    int maleKey = 0;
+    int femaleKey = 0;
+    if (NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey) && key >= -7 && key <= 7)
+        balanceText_ = QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+    return balanceText_;
+}
+
+int PstMgr::increaseKeyShift(bool p_up) {
+    const int shift = getKeyShift();
+    setKeyShift(shift + (p_up ? 1 : -1), false, true, false, false);
+    return getKeyShift();
+}
+
+int PstMgr::setOriginKeyShift() {
+    setKeyShift(0, false, true, false, false);
+    return getKeyShift();
+}

@@ -1,0 +1,138 @@
+// Count-in before playback and before each pass of a repeated section, and the timers that
+// play and pause cancel.
+#include <QtTest>
+
+#include "shell/metronome_range.h"
+#include "sound_log.h"
+#include "transport_rig.h"
+
+namespace {
+
+const QVector<int> kClickOn{0x9F, 33, 64, 128};
+const QVector<int> kClickOff{0x8F, 33, 64, 128};
+
+int draws() { return fakenx::count("NX_UpdateTime"); }
+
+}  // namespace
+
+class CountInTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneBarCountsFourDrawsAndThreeClicks() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->runningTransportTimers(), QStringList{"countIn"});
+        QCOMPARE(TransportRig::calls("SQ_SetRealtimeVolume"), QJsonArray({QJsonArray{"SQ_SetRealtimeVolume", 1.0}}));
+        QCOMPARE(rig.picture(rig.playButton), QString("../image/StaffMenu/pause.png"));
+        QVERIFY(!rig.mgr->isPlaying());
+
+        QCOMPARE(rig.runCountIn(), 5);
+        QCOMPARE(draws(), 4);
+        QCOMPARE(sentShortMessages(), (QList<QVector<int>>{kClickOn, kClickOff, kClickOn, kClickOff, kClickOn, kClickOff}));
+        const QJsonArray calls = sqCalls();
+        QString missing;
+        QVERIFY2(containsInOrder(calls, {QJsonArray{"SQ_MidiOutShortMsg", 0x8F, 33, 64, 128}, QJsonArray{"SQ_Play"},
+                                         QJsonArray{"SQ_SetRealtimeVolume", 2.0}},
+                                 &missing),
+                 qPrintable(missing));
+        QVERIFY(rig.mgr->isPlaying());
+    }
+
+    void theBeatPeriodFollowsTheTempo_data() {
+        QTest::addColumn<int>("tempoChange");
+        QTest::addColumn<bool>("sectionRepeat");
+        QTest::addColumn<int>("period");
+        QTest::newRow("120") << 0 << false << 500;
+        QTest::newRow("140 from a change of 20") << 20 << false << 500;
+        QTest::newRow("140 in a section") << 20 << true << 428;
+    }
+    void theBeatPeriodFollowsTheTempo() {
+        QFETCH(int, tempoChange);
+        QFETCH(bool, sectionRepeat);
+        QFETCH(int, period);
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        QCOMPARE(rig.mgr->setBpmDelta(tempoChange), 120 + tempoChange);
+        if (sectionRepeat) rig.mgr->toggleSectRepeat(3, 4, 1, 4);
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->runningTransportTimers(), QStringList{"countIn"});
+        QCOMPARE(rig.mgr->countInInterval(), period);
+    }
+
+    void aTempoOfZeroOrLessCountsHalfSeconds() {
+        QCOMPARE(countInPeriodMs(0), 500);
+        QCOMPARE(countInPeriodMs(-3), 500);
+    }
+
+    void playOrPauseDuringATimerOnlyCancelsIt_data() {
+        QTest::addColumn<bool>("startDelay");
+        QTest::addColumn<bool>("pause");
+        QTest::newRow("play during the count-in") << false << false;
+        QTest::newRow("pause during the count-in") << false << true;
+        QTest::newRow("play during the start delay") << true << false;
+    }
+    void playOrPauseDuringATimerOnlyCancelsIt() {
+        QFETCH(bool, startDelay);
+        QFETCH(bool, pause);
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        if (startDelay) rig.mgr->startCountInDelay();
+        else rig.mgr->playPause();
+        QCOMPARE(rig.mgr->runningTransportTimers().size(), 1);
+        QCOMPARE(rig.picture(rig.playButton), QString("../image/StaffMenu/pause.png"));
+        if (pause) rig.mgr->pausePlay();
+        else rig.mgr->playPause();
+        QVERIFY(rig.mgr->runningTransportTimers().isEmpty());
+        QVERIFY(TransportRig::calls("SQ_Play").isEmpty());
+        QVERIFY(TransportRig::calls("SQ_Pause").isEmpty());
+        QCOMPARE(rig.picture(rig.playButton), QString("../image/StaffMenu/play.png"));
+        QVERIFY(!rig.startButton->property("bPlayState").toBool());
+        QVERIFY(!rig.mgr->isPlaying());
+    }
+
+    void aSectionEndCountsInAgainOnlyWithSectionCountIn_data() {
+        QTest::addColumn<bool>("sectionCountIn");
+        QTest::newRow("with section count-in") << true;
+        QTest::newRow("without") << false;
+    }
+    void aSectionEndCountsInAgainOnlyWithSectionCountIn() {
+        QFETCH(bool, sectionCountIn);
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mSectCountInEnabled = sectionCountIn;
+        rig.mgr->toggleSectRepeat(3, 4, 1, 4);
+        QCOMPARE(rig.picture(rig.sectionButton), QString("../image/StaffMenu/subrepeathighlight.png"));
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->currentTime(), 3980);
+        QCOMPARE(rig.seekBar->property("enabled").toBool(), false);
+        rig.runCountIn();
+        QVERIFY(rig.mgr->isPlaying());
+
+        TransportRig::clearLogs();
+        TransportRig::advance(4020);
+        QVERIFY(!TransportRig::seekTimes().isEmpty());
+        QCOMPARE(TransportRig::seekTimes().count(3980), TransportRig::seekTimes().size());
+        QCOMPARE(rig.mgr->currentTime(), 3980);
+        if (!sectionCountIn) {
+            QVERIFY(rig.mgr->isPlaying());
+            QVERIFY(TransportRig::calls("SQ_Pause").isEmpty());
+            QVERIFY(rig.mgr->runningTransportTimers().isEmpty());
+            return;
+        }
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(TransportRig::calls("SQ_Pause").size(), 1);
+        TransportRig::clearLogs();
+        QCOMPARE(rig.runCountIn(), 6);
+        QCOMPARE(draws(), 5);
+        QCOMPARE(sentShortMessages().size(), 8);
+        QCOMPARE(TransportRig::calls("SQ_Play").size(), 1);
+        QVERIFY(rig.mgr->isPlaying());
+    }
+};
+
+QTEST_MAIN(CountInTest)
+#include "count_in_test.moc"

@@ -1,0 +1,222 @@
+// Tempo, key, cursor delay, the metronome's range, skipping a measure, the cast client's seek
+// rule and the play button's picture latch.
+#include <QFile>
+#include <QtTest>
+
+#include "cast/cast_manager.h"
+#include "shell/metronome_range.h"
+#include "transport_rig.h"
+
+namespace {
+
+// One quarter note at 280 beats a minute.
+QString write280Song(const QString& folder) {
+    const QByteArray track = QByteArray::fromHex("00FF51030345AE" "00903C64" "8360803C00" "00FF2F00");
+    QByteArray bytes = QByteArray::fromHex("4D546864000000060000000101E0" "4D54726B");
+    const int length = track.size();
+    for (int shift : {24, 16, 8, 0}) bytes += char(length >> shift);
+    bytes += track;
+    const QString path = folder + "/fast.mid";
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+class TransportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tempoChangesStayWithin25To300_data() {
+        QTest::addColumn<QString>("song");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<QList<int>>("tempos");
+        QTest::addColumn<QList<int>>("sent");
+        QTest::newRow("120") << "" << QList<int>{5, 5, 181, -96} << QList<int>{125, 125, 125, 125} << QList<int>{5};
+        // 290 already holds the change of 10: 280 + 15 is within range.
+        QTest::newRow("280") << "fast" << QList<int>{10, 15, 21} << QList<int>{290, 295, 295} << QList<int>{10, 15};
+    }
+    void tempoChangesStayWithin25To300() {
+        QFETCH(QString, song);
+        QFETCH(QList<int>, deltas);
+        QFETCH(QList<int>, tempos);
+        QFETCH(QList<int>, sent);
+        TransportRig rig;
+        if (song.isEmpty()) {
+            rig.open();
+        } else {
+            rig.mgr->onMidiFileOpen(write280Song(rig.home.path()));
+            TransportRig::clearLogs();
+        }
+        for (int i = 0; i < deltas.size(); ++i) QCOMPARE(rig.mgr->setBpmDelta(deltas[i]), tempos[i]);
+        QJsonArray expected;
+        for (int d : sent) expected.append(QJsonArray{"SQ_SetBpmDelta", d});
+        QCOMPARE(TransportRig::calls("SQ_SetBpmDelta"), expected);
+        QCOMPARE(rig.mgr->getOriginBpm(), song.isEmpty() ? 120 : 280);
+    }
+
+    void keyShiftsAreLimitedAndNamed_data() {
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("minor");
+        QTest::addColumn<int>("applied");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("C major up two") << 2 << false << 2 << "D";
+        QTest::newRow("A minor up two") << 2 << true << 2 << "Bm";
+        QTest::newRow("15") << 15 << false << 12 << "C";
+        QTest::newRow("-20") << -20 << false << -12 << "C";
+        QTest::newRow("down one") << -1 << false << -1 << "B";
+    }
+    void keyShiftsAreLimitedAndNamed() {
+        QFETCH(int, shift);
+        QFETCH(bool, minor);
+        QFETCH(int, applied);
+        QFETCH(QString, name);
+        TransportRig rig;
+        rig.open();
+        fakenx::state().minorKey = minor;
+        QCOMPARE(rig.mgr->setKeyShift(shift), name);
+        QCOMPARE(TransportRig::calls("SQ_SetKeyShift"), QJsonArray({QJsonArray{"SQ_SetKeyShift", applied}}));
+        QCOMPARE(rig.mgr->getKeyShift(), applied);
+        QCOMPARE(rig.mgr->getBalanceString(), name);
+        // The same shift again changes nothing.
+        rig.mgr->setKeyShift(shift);
+        QCOMPARE(TransportRig::calls("SQ_SetKeyShift").size(), 1);
+    }
+
+    void aTemporaryShiftKeepsTheStoredOne() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->setKeyShift(3);
+        rig.mgr->setKeyShift(5, false, true, true);
+        QCOMPARE(TransportRig::calls("SQ_SetKeyShift").last().toArray(), (QJsonArray{"SQ_SetKeyShift", 5}));
+        QCOMPARE(fakenx::last("NX_SetTransposeTone"), std::string("NX_SetTransposeTone(5)"));
+        QCOMPARE(rig.mgr->getKeyShift(), 3);
+        QCOMPARE(rig.mgr->increaseKeyShift(true), 4);
+    }
+
+    void theCursorDelayIsLimitedToOneSecond_data() {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("index 0") << QVariant(0) << -1000;
+        QTest::newRow("index 10") << QVariant(10) << 0;
+        QTest::newRow("index 25") << QVariant(25) << 1000;
+        QTest::newRow("250 ms") << QVariant("250 ms") << 250;
+        QTest::newRow("-4000 ms") << QVariant("-4000 ms") << -1000;
+    }
+    void theCursorDelayIsLimitedToOneSecond() {
+        QFETCH(QVariant, input);
+        QFETCH(int, delay);
+        TransportRig rig;
+        if (input.type() == QVariant::String) rig.mgr->setPlayCursorDelay(input.toString());
+        else rig.mgr->setPlayCursorDelay(input.toInt());
+        QCOMPARE(rig.mgr->getPlayCursorDelay(), delay);
+    }
+
+    void theMetronomeRangeRule_data() {
+        QTest::addColumn<bool>("countIn");
+        QTest::addColumn<bool>("toEnd");
+        QTest::addColumn<int>("leadInStart");
+        QTest::addColumn<int>("leadInLast");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("count-in off") << false << true << 1000 << 3000 << false << 0 << 8000;
+        QTest::newRow("to the end") << true << true << 1000 << 3000 << true << 0 << 8000;
+        QTest::newRow("the lead-in") << true << false << 1000 << 3000 << true << 1000 << 3000;
+        QTest::newRow("no lead-in") << true << false << -1 << -1 << true << 0 << 8000;
+    }
+    void theMetronomeRangeRule() {
+        QFETCH(bool, countIn);
+        QFETCH(bool, toEnd);
+        QFETCH(int, leadInStart);
+        QFETCH(int, leadInLast);
+        QFETCH(bool, on);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        const MetronomeRange range = metronomeRange(countIn, toEnd, leadInStart, leadInLast, 8000);
+        QCOMPARE(range.on, on);
+        QCOMPARE(range.startMs, start);
+        QCOMPARE(range.endMs, end);
+    }
+
+    // A song whose melody starts on its first beat has no lead-in: the range is the whole song.
+    void countInOnASongStartingOnItsFirstBeatClicksThroughout() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->enableCountIn(true);
+        QCOMPARE(TransportRig::calls("SQ_SetMetronomeInfo").last().toArray(),
+                 (QJsonArray{"SQ_SetMetronomeInfo", QJsonArray{1, 33, 64, 0, 8000}}));
+        rig.mgr->enableCountIn(false);
+        QCOMPARE(TransportRig::calls("SQ_SetMetronomeInfo").last().toArray(),
+                 (QJsonArray{"SQ_SetMetronomeInfo", QJsonArray{0, 33, 64, 0, 8000}}));
+    }
+
+    void skippingAMeasureWhilePaused() {
+        TransportRig rig;
+        rig.open();
+        QVERIFY(rig.mgr->skipOneMeasure(true));
+        QCOMPARE(rig.mgr->currentTime(), 2000);
+        QCOMPARE(rig.seekBarValue(), 250);
+        QCOMPARE(fakenx::last("NX_UpdateTime"), std::string("NX_UpdateTime(2020)"));
+        QVERIFY(rig.mgr->skipOneMeasure(false));
+        QCOMPARE(rig.mgr->currentTime(), 0);
+        QVERIFY(!rig.mgr->skipOneMeasure(false));
+        QCOMPARE(TransportRig::seekTimes(), (QList<int>{2000, 0}));
+    }
+
+    void aCastClientIgnoresSmallSeeks_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("499 later") << 4499 << false;
+        QTest::newRow("499 earlier") << 3501 << false;
+        QTest::newRow("500 later") << 4500 << true;
+        QTest::newRow("to the start") << 0 << true;
+    }
+    void aCastClientIgnoresSmallSeeks() {
+        QFETCH(int, target);
+        QFETCH(bool, moves);
+        TransportRig rig;
+        rig.open();
+        rig.mgr->seek(4000, false);
+        castMode = 2;
+        rig.mgr->seek(target, false);
+        castMode = 0;
+        QCOMPARE(rig.mgr->currentTime(), moves ? target : 4000);
+    }
+
+    void thePlayPictureChangesOnlyWithTheState() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->playPause();
+        QCOMPARE(rig.picture(rig.playButton), QString("../image/StaffMenu/pause.png"));
+        QVERIFY(rig.startButton->property("bPlayState").toBool());
+        rig.playButton->setProperty("imgPath", "mark");
+        rig.mgr->stopTransportTimers(false);
+        rig.mgr->playPause();
+        rig.mgr->playPause();
+        // Playing again after a pause shows the pause picture once more; a repeat does not.
+        QCOMPARE(rig.picture(rig.playButton), QString("../image/StaffMenu/pause.png"));
+        rig.playButton->setProperty("imgPath", "mark");
+        rig.mgr->startCountInDelay();
+        QCOMPARE(rig.picture(rig.playButton), QString("mark"));
+    }
+
+    void pinningAndTheSectionButton() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->pinStaffMenu();
+        QVERIFY(rig.mgr->isStaffMenuFixed());
+        QCOMPARE(rig.picture(rig.pinButton), QString("../image/StaffMenu/paperclip_fixed.png"));
+        rig.mgr->toggleStaffMenuFixed(true);
+        rig.mgr->toggleStaffMenuFixed();
+        QCOMPARE(rig.picture(rig.pinButton), QString("../image/StaffMenu/paperclip_unfixed.png"));
+        rig.mgr->toggleSectRepeat(2, 3, 1, 4);
+        QVERIFY(rig.mgr->sectRepeatState());
+        rig.mgr->clearSectionRepeat();
+        QVERIFY(!rig.mgr->sectRepeatState());
+        QCOMPARE(rig.picture(rig.sectionButton), QString("../image/StaffMenu/subrepeat.png"));
+    }
+};
+
+QTEST_MAIN(TransportTest)
+#include "transport_test.moc"
