@@ -44,11 +44,11 @@ constexpr int kReadBytes = 1 << 16;
 constexpr int kMaxArguments = 10;
 const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // song opening and engine events
-                                  "midi", "listSong", "state"};
-                                 // song library and web service
-                                 "model", "http"};
-                                 // playback loop and transport
-                                 "advance"};
+                                  "midi", "listSong", "state",
+                                  // song library and web service
+                                  "model", "http",
+                                  // playback loop and transport
+                                  "advance"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -545,6 +545,9 @@ QJsonObject DriveScript::songCommand(const QString& name, const QJsonValue& valu
     const int opened = manager->openSongRecord(song);
     manager->setSongDownloadHook(nullptr);
     return result(opened);
+}
+
+// playback loop and transport
 QJsonObject DriveScript::advance(const QJsonValue& value) {
     const double ms = value.toDouble(-1);
     if (!value.isDouble() || ms < 0 || ms > kMaxAdvanceMs || std::floor(ms) != ms)

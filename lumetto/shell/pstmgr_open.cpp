@@ -191,10 +191,7 @@ const SongItem* PstMgr::listSongAt(int list, int row) const {
 void PstMgr::addToRecentList(const SongItem& song) { playlistModel_.addRecentSong(song); }
 
 QVariantMap PstMgr::driveState() const {
-    QVariantList timers;
-    if (countInTimer_.isActive()) timers << QStringLiteral("countIn");
-    if (startDelayTimer_ != nullptr && startDelayTimer_->isActive()) timers << QStringLiteral("startDelay");
-    if (endDelayTimer_ != nullptr && endDelayTimer_->isActive()) timers << QStringLiteral("endDelay");
+    const QStringList timers = runningTransportTimers();
     return {{"currentTime", currentTime_},   {"totalTime", totalTime_},     {"playing", playing_},
             {"songOpen", songOpen_},         {"songPath", songPath_},       {"keyShift", keyShift_},
             {"tempoChange", tempoChange_},   {"screenMode", screenMode_},   {"practiceMode", practiceMode_},

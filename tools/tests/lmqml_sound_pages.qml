@@ -37,6 +37,8 @@ Item {
         check("notice", root.noticeString === "Audio device is set to WASAPI." && root.mustNotice === 1, root.noticeString)
         pstMgr.setAudioDeviceFromIdx(0)
 
+        // No metronome clicks: they sound through the mute.
+        pstMgr.enableCountIn(false)
         check("opened", probe.openSong(probe.arg("midi")), true)
         probe.advance(50)
         var named = 0
