@@ -321,6 +321,8 @@ public:
 
 signals:
     void finishIgnPrev();
+    // A song was opened or closed.
+    void songChanged();
 
 public slots:
     void onImageCaminhoChanged() {}
@@ -385,6 +387,9 @@ public:
     Q_INVOKABLE QString getCurSongTitle() const { return songRecord_.getFtit1(); }
     Q_INVOKABLE int getCurSongNo() const { return songRecord_.getFnum1().toInt(); }
     Q_INVOKABLE QString getCurComposerArtist() const { return songRecord_.getFtit2(); }
+    // What the bar shows for the open song: its title, or the file's name for a song opened by
+    // path; empty without a song.
+    Q_INVOKABLE QString getCurSongLabel() const;
     const SongItem& curSongRecord() const { return songRecord_; }
     int totalTime() const { return totalTime_; }
     QString songPath() const { return songPath_; }

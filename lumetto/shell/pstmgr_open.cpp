@@ -72,6 +72,7 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
     staffView_->leadInTimes(&leadInStart_, &leadInLastBeat_);
     setMetronomeRange(false);
     SQ_SetMetronomeInfo(&metronome_);
+    emit songChanged();
 }
 
 void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
@@ -105,6 +106,13 @@ void PstMgr::closeMidi() {
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_CloseMidiFile(0);
+    emit songChanged();
+}
+
+QString PstMgr::getCurSongLabel() const {
+    if (!songOpen_) return QString();
+    const QString title = songRecord_.getFtit1();
+    return title.isEmpty() ? QFileInfo(songPath_).completeBaseName() : title;
 }
 
 // --- from the library's lists

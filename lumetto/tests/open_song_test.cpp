@@ -190,6 +190,17 @@ private slots:
         QCOMPARE(callsNamed(sqCalls(), "SQ_CloseMidiFile"), QJsonArray({call({"SQ_CloseMidiFile", 0})}));
     }
 
+    void barLabelFollowsTheOpenSong() {
+        QSignalSpy changed(mgr_, &PstMgr::songChanged);
+        mgr_->onMidiFileOpen(four_);
+        QCOMPARE(mgr_->getCurSongLabel(), QFileInfo(four_).completeBaseName());
+        QCOMPARE(openFromList("Moon River", eight_), 1);
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Moon River"));
+        mgr_->closeMidi();
+        QCOMPARE(mgr_->getCurSongLabel(), QString());
+        QCOMPARE(changed.count(), 3);
+    }
+
     void songLevelIsLimited_data() {
         QTest::addColumn<int>("given");
         QTest::addColumn<int>("stored");
@@ -244,7 +255,7 @@ private slots:
     void listOpeningDuringPlayPausesFirst() {
         mgr_->onMidiFileOpen(four_);
         mgr_->playPause();
-        if (!mgr_->isPlayingNow()) QSKIP("needs the transport's playback");
+        QVERIFY(mgr_->isPlayingNow());
         clearSqCalls();
         QCOMPARE(openFromList("Moon River", four_), 1);
         QString missing;

@@ -47,7 +47,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         currentPage: pages.currentIndex
         keyboardShown: pstMgr.isKeyboardVisible()
-        songTitle: pstMgr.getCurSongTitle()
+        songTitle: pstMgr.getCurSongLabel()
         onPageChosen: pages.currentIndex = page
         onKeyboardToggled: {
             pstMgr.setKeyboardVisible(!pstMgr.isKeyboardVisible())
@@ -55,10 +55,16 @@ Rectangle {
         }
         onPlaylistSelected: {
             pages.currentIndex = 0
-            songTitle = pstMgr.getCurSongTitle()
             scorePage.forceActiveFocus()
         }
         onPlaylistFailed: root.showFailMidiDownload()
+        Connections {
+            target: pstMgr
+            function onSongChanged() {
+                toolBar.songTitle = pstMgr.getCurSongLabel()
+                staffTopMenu.refresh()
+            }
+        }
     }
 
     Item {
