@@ -180,8 +180,7 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
     for (int i = 0; i < shown; ++i) {
         CKScoreTrack* track = VisibleTrack(i);
         if (track == nullptr) continue;
-        track->trackSlot = i;
-        track->topMargin = centreOffset;
+        PlaceTrackSlot(*track, i, centreOffset);
         const bool secondHalf = i >= shown - half && half > 0;
         if (overwritePlay == 1 && secondHalf) continue;
         PlaceTrackRow(*track, layout, slot, first, count);
@@ -241,8 +240,7 @@ void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width
     for (int i = 0; i < shown; ++i) {
         CKScoreTrack* track = VisibleTrack(i);
         if (track == nullptr) continue;
-        track->trackSlot = i;
-        track->topMargin = centreOffset;
+        PlaceTrackSlot(*track, i, centreOffset);
         PlaceTrackRow(*track, layout, 0, first, count);
         track->DrawSystem(list, &layout, 0, first, count, true);
     }
@@ -322,8 +320,7 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
         for (int i = 0; i < shown; ++i) {
             CKScoreTrack* track = VisibleTrack(i);
             if (track == nullptr) continue;
-            track->trackSlot = i;
-            track->topMargin = centreOffset;
+            PlaceTrackSlot(*track, i, centreOffset);
             PlaceTrackRow(*track, layout, s, start, n);
             track->DrawSystem(list, &layout, s, start, n, false);
         }

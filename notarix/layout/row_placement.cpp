@@ -6,6 +6,11 @@
 #include "score/score_track.h"
 #include "score/staff_layout.h"
 
+void PlaceTrackSlot(CKScoreTrack& track, int slot, int centreOffset) {
+    track.trackSlot = slot;
+    track.topMargin = centreOffset;
+}
+
 void PlaceTrackRow(CKScoreTrack& track, StaffLayout& layout, int system, int firstPart, int partCount) {
     track.curSystem = system;
     if (layout.IsPrint()) {
