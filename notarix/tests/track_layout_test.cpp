@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/relayout.h"
 #include "layout/glyph_index.h"
@@ -45,12 +46,13 @@ TEST_F(TrackLayoutTest, PositionsCountHalfLineSpacesUpFromTheBottomLine) {
     EXPECT_EQ(track->GetPositionY(Layout(), part, -2, false), top + 60);
 }
 
+// The first track is the top one of the shown order, whichever slot the last page drawn gave it.
 TEST_F(TrackLayoutTest, PrintTopLineOfTheFirstTrack) {
     StaffLayout print;
     print.layoutFlags = StaffLayout::kPrint;
     print.printTopOffset = 30;
     track->lineSpace = 12;
-    track->trackSlot = 0;
+    staff->tracks.push_back(std::make_unique<CKScoreTrack>(staff.get()));
     const struct {
         uint32_t flags;
         int slot;
@@ -60,7 +62,8 @@ TEST_F(TrackLayoutTest, PrintTopLineOfTheFirstTrack) {
                  {0, 1, 30 + 65}};
     for (const auto& c : cases) {
         track->flags = c.flags;
-        track->trackSlot = c.slot;
+        staff->auxList = c.slot == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0};
+        track->trackSlot = 1 - c.slot;
         EXPECT_EQ(track->GetStaffTopY(&print), c.top) << c.flags << "/" << c.slot;
     }
 }
