@@ -9,6 +9,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "layout/row_placement.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "tests/support/layout_fixture.h"
@@ -66,6 +67,19 @@ TEST_F(TrackLayoutTest, PrintTopLineOfTheFirstTrack) {
         track->trackSlot = 1 - c.slot;
         EXPECT_EQ(track->GetStaffTopY(&print), c.top) << c.flags << "/" << c.slot;
     }
+}
+
+// The row placement shifts the row's measures; drawing them reads the shift and writes none back.
+TEST_F(TrackLayoutTest, RowPlacementShiftsTheMeasuresAndDrawingKeepsIt) {
+    const int shift = track->SystemStaffTop(Layout(), 1) - track->GetStaffTopY(Layout());
+    ASSERT_NE(shift, track->SystemStaffTop(Layout(), 0) - track->GetStaffTopY(Layout()));
+    PlaceTrackRow(*track, staff->layout, 1, 0, 2);
+    NoteItemList list;
+    scope.Use(list);
+    list.font = &staff->layout.fonts[0];
+    track->DrawSystem(&list, &staff->layout, 0, 0, 2, false);
+    EXPECT_EQ(track->curSystem, 1);
+    for (int m : {0, 1}) EXPECT_EQ(track->GetVisiblePart(m)->yShift, shift) << m;
 }
 
 TEST_F(TrackLayoutTest, TickXGrowsThroughTheMeasure) {
