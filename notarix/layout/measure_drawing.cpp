@@ -361,7 +361,6 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = trackSlot;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right, within one draw.
     if (m == f.start || i == 0) StartSystemChords(*this);
@@ -405,7 +404,6 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     layout->drawPart = m;
     const int top = SystemStaffTop(layout, system);
-    measure->yShift = top - GetStaffTopY(layout);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right, within one draw.
     if (m == f.start || i == 0) StartSystemChords(*this);

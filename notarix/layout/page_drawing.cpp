@@ -4,6 +4,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/row_placement.h"
 #include "layout/track_drawing.h"
 #include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
@@ -179,10 +180,10 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
     for (int i = 0; i < shown; ++i) {
         CKScoreTrack* track = VisibleTrack(i);
         if (track == nullptr) continue;
-        track->trackSlot = i;
-        track->topMargin = centreOffset;
+        PlaceTrackSlot(*track, i, centreOffset);
         const bool secondHalf = i >= shown - half && half > 0;
         if (overwritePlay == 1 && secondHalf) continue;
+        PlaceTrackRow(*track, layout, slot, first, count);
         track->DrawSystem(list, &layout, slot, first, count, false);
     }
     NoteItemList* labels = layout.show8vaCopy != 0 && labelList != nullptr ? labelList : list;
@@ -239,8 +240,8 @@ void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width
     for (int i = 0; i < shown; ++i) {
         CKScoreTrack* track = VisibleTrack(i);
         if (track == nullptr) continue;
-        track->trackSlot = i;
-        track->topMargin = centreOffset;
+        PlaceTrackSlot(*track, i, centreOffset);
+        PlaceTrackRow(*track, layout, 0, first, count);
         track->DrawSystem(list, &layout, 0, first, count, true);
     }
 }
@@ -267,8 +268,10 @@ void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPa
         for (int i = std::max(shown - recordTrackCount, 0); i < shown; ++i) {
             CKScoreTrack* track = VisibleTrack(i);
             if (track == nullptr) continue;
-            for (int p = std::max(start, firstPart); p <= std::min(next - 1, lastPart); ++p)
+            for (int p = std::max(start, firstPart); p <= std::min(next - 1, lastPart); ++p) {
+                PlaceTrackRow(*track, layout, slot, p, 1);
                 track->DrawSystem(list, &layout, slot, p, 1, true);
+            }
         }
     }
     list->font = savedFont;
@@ -317,8 +320,8 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
         for (int i = 0; i < shown; ++i) {
             CKScoreTrack* track = VisibleTrack(i);
             if (track == nullptr) continue;
-            track->trackSlot = i;
-            track->topMargin = centreOffset;
+            PlaceTrackSlot(*track, i, centreOffset);
+            PlaceTrackRow(*track, layout, s, start, n);
             track->DrawSystem(list, &layout, s, start, n, false);
         }
         DrawSystemBracket(list, s, fontSlot);

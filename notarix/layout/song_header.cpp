@@ -63,11 +63,27 @@ std::string ShownCredit(const std::optional<std::string>& credit) {
 
 }  // namespace
 
+namespace {
+
+bool HeaderShown(const CKScoreTrack& track, const StaffLayout& layout) {
+    return track.staff != nullptr && layout.fonts[kFontSlotTitle].Font() != nullptr &&
+           layout.fonts[kFontSlotCredit].Font() != nullptr;
+}
+
+}  // namespace
+
+void PlaceSongHeader(const CKScoreTrack& track, StaffLayout& layout) {
+    if (!HeaderShown(track, layout)) return;
+    const ScoreData* song = track.GetScoreData();
+    std::vector<std::string> titleLines;
+    if (song != nullptr && song->title) CKMidiStaff::SplitTitleLines(song->title->c_str(), &titleLines);
+    layout.printStyle[PrintStyle::HeaderHeight] = FirstPrintSystemY(layout, static_cast<int>(titleLines.size()));
+}
+
 void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
-    if (list == nullptr || layout == nullptr || staff == nullptr) return;
+    if (list == nullptr || layout == nullptr || !HeaderShown(*this, *layout)) return;
     const FontHolder* titleFont = &layout->fonts[kFontSlotTitle];
     const FontHolder* creditFont = &layout->fonts[kFontSlotCredit];
-    if (titleFont->Font() == nullptr || creditFont->Font() == nullptr) return;
     const ScoreData* song = GetScoreData();
     const notarix::ViewSettings& settings = View();
     const int ox = layout->viewOrigin[0];
@@ -175,7 +191,6 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
         boxed(FitHeaderText(*song->tempoText), x, rowTop, right, rowBottom, kLeftMiddleAlign);
     }
 
-    layout->printStyle[PrintStyle::HeaderHeight] = FirstPrintSystemY(*layout, n);
 }
 
 int FirstPrintSystemY(const StaffLayout& layout, int titleLines) {

@@ -109,7 +109,6 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
 void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
                               int partCount, bool overlayOnly) {
     if (list == nullptr || layout == nullptr) return;
-    curSystem = system;
     if (layout->IsPrint()) {
         DrawPrintSystem(list, layout, system, firstPart, partCount);
         return;
@@ -135,10 +134,8 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int syste
 void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int system,
                                    int firstPart, int partCount) {
     if (list == nullptr || layout == nullptr) return;
-    curSystem = system;
     list->curTag2 = trackSlot;
     if (layout->IsPrint() && trackSlot == 0 && firstPart == 0) DrawSongHeader(list, layout);
-    layout->topMargin = layout->IsPrint() ? layout->printStyle[PrintStyle::HeaderHeight] : 0;
     {
         const ListStyleScope scope(list);
         const NoteItemPen pen{0, 1, layout->noteColour};

@@ -94,6 +94,8 @@ public:
     int GetSystemSpan(int i) const;
     int GetSystemTopPad(int i) const;
     int GetTracksHeight(int n) const;
+    // Place of the track among the staff's shown tracks, top first; -1 when it is not shown.
+    int ShownSlot() const;
     int GetTopMargin(const StaffLayout* layout) const;
     void AddSystemHeight(int i);
     void ReserveSystemNoteRoom(int i);

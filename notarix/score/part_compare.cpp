@@ -182,7 +182,8 @@ int CKBaseTrack::CompareLyricRows(const CKScorePart* a, const CKScorePart* b) co
 }
 
 int CKBaseTrack::SameChords(const CKScorePart* a, const CKScorePart* b) const {
-    if (trackSlot != 0) return 1;
+    // Chords show over the top shown track only.
+    if (ShownSlot() != 0) return 1;
     if (a == nullptr || b == nullptr) return 0;
     if (std::abs(a->chordCount - b->chordCount) >= 2) return 0;
     const ScoreData* song = GetScoreData();

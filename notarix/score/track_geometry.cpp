@@ -50,6 +50,17 @@ int CKBaseTrack::GetTracksHeight(int n) const {
     return sum;
 }
 
+int CKBaseTrack::ShownSlot() const {
+    if (staff == nullptr) return -1;
+    const auto& shown = staff->auxList;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int index = shown[k];
+        if (index >= 0 && index < static_cast<int>(staff->tracks.size()) && staff->tracks[index].get() == this)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
 int CKBaseTrack::GetTopMargin(const StaffLayout* layout) const {
     if (staff == nullptr) return -1;
     const StaffLayout* page = layout ? layout : &staff->layout;
@@ -155,7 +166,7 @@ int CKBaseTrack::GetStaffTopY(const StaffLayout* layout) const {
     const int y = layout->printTopOffset;
     if (layout->layoutFlags & StaffLayout::kPrint) {
         const bool tab = IsTabTrack();
-        if (trackSlot == 0) return IsDrumKit() ? y + 5 * l + 42 : tab ? y + 4 * l + 42 : y + 107;
+        if (ShownSlot() == 0) return IsDrumKit() ? y + 5 * l + 42 : tab ? y + 4 * l + 42 : y + 107;
         return IsDrumKit() ? y + 5 * l : tab ? y + 4 * l : y + 65;
     }
     int base = l * topFactor;

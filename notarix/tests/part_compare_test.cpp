@@ -35,6 +35,12 @@ protected:
 
     CKScorePart* Part(int i) { return track->parts[i].get(); }
 
+    // Shows the track at `slot` of two shown tracks; the other one is an empty track.
+    void ShowTrackAt(int slot) {
+        if (staff->tracks.size() < 2) staff->tracks.push_back(std::make_unique<CKScoreTrack>(staff.get()));
+        staff->auxList = slot == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0};
+    }
+
     // Eighths from the start of part p; keys 60, 61, ... with the first `changed` raised a tone.
     void AddEighths(int p, int count, int changed) {
         for (int i = 0; i < count; ++i)
@@ -185,7 +191,7 @@ struct ChordCase {
     const char* name;
     std::vector<std::pair<int, const char*>> chords;  // tick, name; "?" has no shown root
     std::vector<std::pair<int, int>> ranges;          // first chord and count of parts 0 to 3
-    int trackSlot;
+    int shownSlot;
     int expected;
     int a = 1;  // the two parts compared
     int b = 3;
@@ -222,9 +228,27 @@ TEST_F(PartCompareTest, ChordLettersOfTwoParts) {
             Part(p)->firstChord = c.ranges[p].first;
             Part(p)->chordCount = c.ranges[p].second;
         }
-        track->trackSlot = c.trackSlot;
+        ShowTrackAt(c.shownSlot);
         EXPECT_EQ(track->SameChords(Part(c.a), Part(c.b)), c.expected) << c.name;
         EXPECT_EQ(track->SameChords(Part(c.b), Part(c.a)), c.expected) << c.name << " reversed";
+    }
+}
+
+// Only the top shown track compares chords, whichever slot the last page drawn gave the track.
+TEST_F(PartCompareTest, ChordsCountByTheShownOrderNotByTheLastDraw) {
+    const int m = kMeasure;
+    ScoreData& song = *staff->scoreData;
+    song.chords = std::make_unique<CKMngCode>(&song);
+    song.chords->AddMarker(m, "C");
+    song.chords->AddMarker(3 * m, "A");
+    Part(1)->firstChord = 0;
+    Part(1)->chordCount = 1;
+    Part(3)->firstChord = 1;
+    Part(3)->chordCount = 1;
+    for (int slot : {0, 1}) {
+        ShowTrackAt(slot);
+        track->trackSlot = 1 - slot;
+        EXPECT_EQ(track->SameChords(Part(1), Part(3)), slot == 0 ? 0 : 1) << "shown at " << slot;
     }
 }
 

@@ -44,6 +44,7 @@ protected:
     }
     void Draw() {
         list.Clear();
+        PlaceSongHeader(*track, *layout);
         track->DrawSongHeader(&list, layout);
     }
     std::vector<std::u16string> Texts() const {

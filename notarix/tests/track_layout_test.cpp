@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/relayout.h"
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "layout/row_placement.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "tests/support/layout_fixture.h"
@@ -45,12 +47,13 @@ TEST_F(TrackLayoutTest, PositionsCountHalfLineSpacesUpFromTheBottomLine) {
     EXPECT_EQ(track->GetPositionY(Layout(), part, -2, false), top + 60);
 }
 
+// The first track is the top one of the shown order, whichever slot the last page drawn gave it.
 TEST_F(TrackLayoutTest, PrintTopLineOfTheFirstTrack) {
     StaffLayout print;
     print.layoutFlags = StaffLayout::kPrint;
     print.printTopOffset = 30;
     track->lineSpace = 12;
-    track->trackSlot = 0;
+    staff->tracks.push_back(std::make_unique<CKScoreTrack>(staff.get()));
     const struct {
         uint32_t flags;
         int slot;
@@ -60,9 +63,23 @@ TEST_F(TrackLayoutTest, PrintTopLineOfTheFirstTrack) {
                  {0, 1, 30 + 65}};
     for (const auto& c : cases) {
         track->flags = c.flags;
-        track->trackSlot = c.slot;
+        staff->auxList = c.slot == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0};
+        track->trackSlot = 1 - c.slot;
         EXPECT_EQ(track->GetStaffTopY(&print), c.top) << c.flags << "/" << c.slot;
     }
+}
+
+// The row placement shifts the row's measures; drawing them reads the shift and writes none back.
+TEST_F(TrackLayoutTest, RowPlacementShiftsTheMeasuresAndDrawingKeepsIt) {
+    const int shift = track->SystemStaffTop(Layout(), 1) - track->GetStaffTopY(Layout());
+    ASSERT_NE(shift, track->SystemStaffTop(Layout(), 0) - track->GetStaffTopY(Layout()));
+    PlaceTrackRow(*track, staff->layout, 1, 0, 2);
+    NoteItemList list;
+    scope.Use(list);
+    list.font = &staff->layout.fonts[0];
+    track->DrawSystem(&list, &staff->layout, 0, 0, 2, false);
+    EXPECT_EQ(track->curSystem, 1);
+    for (int m : {0, 1}) EXPECT_EQ(track->GetVisiblePart(m)->yShift, shift) << m;
 }
 
 TEST_F(TrackLayoutTest, TickXGrowsThroughTheMeasure) {
