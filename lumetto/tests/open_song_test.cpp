@@ -201,6 +201,25 @@ private slots:
         QCOMPARE(changed.count(), 3);
     }
 
+    void playlistRowDownloadsAndMovesFirst() {
+        PlayListModel& recent = mgr_->playlistModel();
+        recent.addRecentSong(SongItem("2300", "", "b.mid", "Second", "", "", ""));
+        recent.addRecentSong(SongItem("2400", "", "c.mid", "First", "", "", ""));
+        QStringList asked;
+        mgr_->setSongDownloadHook([&](const QString& songNo, const QString& target) {
+            asked << songNo;
+            return QFile::copy(four_, target);
+        });
+        QCOMPARE(mgr_->onPlaylistClicked(recent.rowCount()), 0);
+        QCOMPARE(mgr_->onPlaylistClicked(1), 1);
+        mgr_->setSongDownloadHook(nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, QStringList({"2300"}));
+        QCOMPARE(mgr_->getCurSongTitle(), QString("Second"));
+        QCOMPARE(recent.getSongAt(0)->getFnum1(), QString("2300"));
+        QCOMPARE(main_->calls, QStringList({"show", "hide 1", "show", "hide 0"}));
+    }
+
     void songLevelIsLimited_data() {
         QTest::addColumn<int>("given");
         QTest::addColumn<int>("stored");
