@@ -59,6 +59,9 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
     if (measureCount > 0) {
         const ScorePartInfo& last = measures[measureCount - 1];
         totalTime_ = NX_ConvertClockToTime(NX_ConvertTimeToClock(last.startTime) + last.lengthTicks);
+        // The tempo map ends with the last note, often before the last bar line; the record
+        // knows the bar's end time.
+        if (totalTime_ < 0) totalTime_ = std::max(0, last.endTime);
     }
     staffView_->measureCount = measureCount;
     staffView_->songEndMs = totalTime_;

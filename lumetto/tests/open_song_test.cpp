@@ -180,6 +180,13 @@ private slots:
         QCOMPARE(mgr_->totalTime(), 8000);
     }
 
+    void songEndingBeforeItsLastBarLineLastsToTheBarLine() {
+        fakenx::state().songEndClock = 4 * 1920 - 10;
+        mgr_->onMidiFileOpen(four_);
+        QCOMPARE(mgr_->totalTime(), 8000);
+        QCOMPARE(mgr_->staffView()->songEndMs, 8000);
+    }
+
     void closeMidiOnlyClosesAnOpenSong() {
         mgr_->onMidiFileOpen(four_);
         clearSqCalls();

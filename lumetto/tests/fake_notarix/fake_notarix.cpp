@@ -177,6 +177,7 @@ int NX_ConvertTimeToClock(int timeMs) {
     return static_cast<int>(static_cast<long long>(timeMs) * fakenx::state().clocksPerSecond / 1000);
 }
 int NX_ConvertClockToTime(int tick) {
+    if (fakenx::state().songEndClock >= 0 && tick > fakenx::state().songEndClock) return -1;
     return static_cast<int>(static_cast<long long>(tick) * 1000 / fakenx::state().clocksPerSecond);
 }
 ScorePartInfo* NX_GetScorePartInfos(int* count) {

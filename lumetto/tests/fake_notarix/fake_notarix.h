@@ -17,6 +17,7 @@ struct State {
     bool pageChanged = true;         // NX_UpdateTime reports the page only while set
     std::vector<ScorePartInfo> measures;
     int clocksPerSecond = 960;       // 480 ticks a quarter at 120 beats a minute
+    int songEndClock = -1;           // later clocks have no tempo entry (time -1); -1: no end
     bool octaveAccepted = true;
     int cursorX = 100;
     int cursorY = 50;
