@@ -65,8 +65,8 @@ struct Fault {
     QString text;  // redirect target
 };
 
-bool parseFault(const QString& spec, Fault* fault, QString* problem) {
-    const QStringList parts = spec.split(':');
+bool parseFault(const QString& given, Fault* fault, QString* problem) {
+    const QStringList parts = given.split(':');
     const QString kind = parts.value(0);
     auto number = [&](int index, int* out) {
         bool ok = false;
@@ -82,11 +82,11 @@ bool parseFault(const QString& spec, Fault* fault, QString* problem) {
     else if (kind == "trickle") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0;
     else if (kind == "status") ok = parts.size() == 2 && number(1, &f.a) && f.a >= 100 && f.a <= 999;
     else if (kind == "redirect") {
-        f.text = spec.mid(spec.indexOf(':') + 1);
+        f.text = given.mid(given.indexOf(':') + 1);
         ok = parts.size() >= 2 && !f.text.isEmpty() && !f.text.contains('\r') && !f.text.contains('\n');
     } else if (kind == "empty" || kind == "garbage" || kind == "close" || kind == "hang") ok = parts.size() == 1;
     if (!ok) {
-        if (problem != nullptr) *problem = QStringLiteral("no fault kind: %1").arg(spec);
+        if (problem != nullptr) *problem = QStringLiteral("no fault kind: %1").arg(given);
         return false;
     }
     if (fault != nullptr) *fault = f;
