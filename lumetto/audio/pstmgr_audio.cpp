@@ -167,6 +167,7 @@ int PstMgr::setAudioDeviceRaw(int type, bool afterRestart) {
 int PstMgr::restartSoundEngine(bool high) {
     const bool songWasOpen = songOpen_;
     if (songWasOpen && hooks_.stopAndRewind) hooks_.stopAndRewind();
+    else if (songWasOpen) stopAndRewind();
     // The start records the library it really loaded.
     if (!reinitSoundEngine(high) && high) {
         reinitSoundEngine(false);

@@ -187,6 +187,19 @@ private slots:
         QCOMPARE(mgr_->staffView()->songEndMs, 8000);
     }
 
+    void engineRestartRewindsAndReopensTheSong() {
+        mgr_->onMidiFileOpen(four_);
+        mgr_->timeChanged(500);
+        clearSqCalls();
+        mgr_->restartSoundEngine(false);
+        QString missing;
+        QVERIFY2(containsInOrder(sqCalls(), {call({"SQ_Seek", 0}), call({"SQ_Terminate"}), call({"SQ_OpenMidiFile", four_, 0, 0})},
+                                 &missing),
+                 qPrintable(missing));
+        QCOMPARE(mgr_->currentTime(), 0);
+        QVERIFY(mgr_->isMidiOpened());
+    }
+
     void closeMidiOnlyClosesAnOpenSong() {
         mgr_->onMidiFileOpen(four_);
         clearSqCalls();
