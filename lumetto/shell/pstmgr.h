@@ -33,6 +33,7 @@
 #include "library/play_list_model.h"
 #include "library/song_list_model.h"
 #include "shell/empty_list_model.h"
+#include "shell/rt_info.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
@@ -357,6 +358,20 @@ private:
     int screenMode_ = 0;
     int practiceMode_ = 21;
     int fileRtMode_ = 0;
+
+    // practice run result: the last run's result (or the replayed history entry's) and its
+    // recorded track, which becomes the history file once the result is kept
+public:
+    const RtInfo& currentRtInfo() const { return curRtInfo_; }
+    QString practiceTrackPath() const { return practiceTrackPath_; }
+    void setPracticeResult(const RtInfo& info, const QString& trackPath) {
+        curRtInfo_ = info;
+        practiceTrackPath_ = trackPath;
+    }
+
+private:
+    RtInfo curRtInfo_;
+    QString practiceTrackPath_;
 
     // song opening and engine events
 public:
