@@ -5,6 +5,7 @@
 
 #include "engine/notarix_engine.h"
 #include "layout/text_measure.h"
+#include "layout/track_draw_state.h"
 #include "midi/mng_code.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
@@ -405,9 +406,10 @@ void CNotarix::AddLyricArea(const CKScoreTrack& track, int voice, int index, Are
     const int last = melisma ? line->melismaLast : index;
     const CKScoreNoteLine* syllable = track.GetNoteLine(first, voice);
     if (syllable == nullptr || syllable->hasLyric == 0) return;
-    // The drawing stores the syllable's left and right x; an undrawn syllable has none.
-    const int left = syllable->references[0];
-    const int right = syllable->references[1];
+    // The drawing keeps the syllable's left and right x; an undrawn syllable has none.
+    const SyllableSpan drawn = DrawnSyllable(track, *syllable);
+    const int left = drawn.left;
+    const int right = drawn.right;
     if (left < 0 || right <= left) return;
     const int a = VisibleMeasureOfLine(track, voice, first);
     const int b = VisibleMeasureOfLine(track, voice, last);

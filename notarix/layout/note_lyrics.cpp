@@ -5,6 +5,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
@@ -119,8 +120,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
             (layout->lyricRowHeight - size.height) / 2;
     }
     list->AddTextUtf8(text.c_str(), x - ox, y - oy, note->time, 0);
-    line->references[0] = x;
-    line->references[1] = x + size.width;
+    DrawStateOf(*this)->syllables[line->serial] = {x, x + size.width};  // the staff is there
 
     if (print || line->inMelisma == 0) return;
     const int ls = GetLineSpace();

@@ -9,6 +9,7 @@
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
+#include "score/score_track.h"
 
 namespace {
 
@@ -21,21 +22,22 @@ int64_t Distance(int a, int b) { return std::llabs(int64_t{a} - b); }
 
 }  // namespace
 
-NoteLineOffsets RememberNoteLineOffsets(const CKBaseTrack& track) {
+NoteLineOffsets RememberNoteLineOffsets(const CKScoreTrack& track) {
     NoteLineOffsets offsets;
     for (int v = 0; v < 2; ++v)
-        for (const auto& line : track.noteLines[v])
-            offsets[v].push_back({line->references[0], line->references[1]});
+        for (const auto& line : track.noteLines[v]) offsets[v].push_back(DrawnSyllable(track, *line));
     return offsets;
 }
 
-void RestoreNoteLineOffsets(CKBaseTrack& track, const NoteLineOffsets& offsets) {
+void RestoreNoteLineOffsets(CKScoreTrack& track, const NoteLineOffsets& offsets) {
+    TrackDrawState* state = DrawStateOf(track);
+    if (state == nullptr) return;
+    state->syllables.clear();
     for (int v = 0; v < 2; ++v) {
         const size_t n = std::min(offsets[v].size(), track.noteLines[v].size());
-        for (size_t i = 0; i < n; ++i) {
-            track.noteLines[v][i]->references[0] = offsets[v][i][0];
-            track.noteLines[v][i]->references[1] = offsets[v][i][1];
-        }
+        for (size_t i = 0; i < n; ++i)
+            if (offsets[v][i].left != -1 || offsets[v][i].right != -1)
+                state->syllables[track.noteLines[v][i]->serial] = offsets[v][i];
     }
 }
 

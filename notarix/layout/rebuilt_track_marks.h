@@ -6,14 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "layout/track_draw_state.h"
+
 class CKBaseTrack;
+class CKScoreTrack;
+struct SyllableSpan;
 
-// Per voice and note line, the two reference words the user's edits leave on a line.
-using NoteLineOffsets = std::array<std::vector<std::array<int32_t, 2>>, 2>;
+// Per voice and note line, where the line's syllable was drawn last.
+using NoteLineOffsets = std::array<std::vector<SyllableSpan>, 2>;
 
-NoteLineOffsets RememberNoteLineOffsets(const CKBaseTrack& track);
-// Gives the remembered words back by index, as far as both line lists reach.
-void RestoreNoteLineOffsets(CKBaseTrack& track, const NoteLineOffsets& offsets);
+NoteLineOffsets RememberNoteLineOffsets(const CKScoreTrack& track);
+// Gives the remembered spans back to the new lines by index, as far as both line lists reach;
+// the old lines' spans go.
+void RestoreNoteLineOffsets(CKScoreTrack& track, const NoteLineOffsets& offsets);
 
 // Puts every mark that is not fixed onto the nearest rebuilt note: from 15 notes before the
 // last match, among the notes that end after the mark's tick (a key-bound mark: only notes of

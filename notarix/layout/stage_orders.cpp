@@ -245,7 +245,7 @@ struct TrackStep {
 };
 
 constexpr TrackStep kTrackBuild[] = {
-    {kRebuild, "RememberOffsets", RememberOffsets},                   // the user's line offsets
+    {kRebuild, "RememberOffsets", RememberOffsets},                   // where the syllables were drawn
     {kRebuild, "ClearNotes", ClearNotes},                             // the old notes
     {kRebuild, "ClearGraceNotes", ClearGraceNotes},                   // the old grace notes
     {kRebuild | kRecord, "ClearNoteLines", ClearNoteLines},           // the old note lines
@@ -265,7 +265,7 @@ constexpr TrackStep kTrackBuild[] = {
     {kLoad | kRebuild, "ApplyOctaveRange", ApplyOctaveRange},         // the staff's octave range
     {kLoad, "ApplyClefChangeMarks", ApplyClefChangeMarks},            // clef changes onto measures
     {kEveryBuild, "ArrangeNotation", ArrangeNotation},                // the notation steps
-    {kRebuild, "RestoreOffsets", RestoreOffsets},                     // the user's line offsets again
+    {kRebuild, "RestoreOffsets", RestoreOffsets},                     // the same places for the new lines
     {kRebuild, "BuildVisiblePartList", BuildVisiblePartList},         // the shown measures
     {kRebuild, "ForgetPlayedParts", ForgetPlayedParts},               // the played-measure count starts over
 };

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "layout/midi_staff.h"
+#include "score/score_note_line.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
 
@@ -36,6 +37,11 @@ int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {
     return at != tupletBeamY.end() ? at->second : -1;
 }
 
+SyllableSpan TrackDrawState::DrawnSyllable(const CKScoreNoteLine& line) const {
+    const auto at = syllables.find(line.serial);
+    return at != syllables.end() ? at->second : SyllableSpan{};
+}
+
 TrackDrawState& CKMidiStaff::DrawStateOf(const CKScoreTrack& track) { return drawStates_[&track]; }
 
 void CKMidiStaff::ForgetDrawStates() { drawStates_.clear(); }
@@ -53,4 +59,9 @@ bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line) {
 int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line) {
     const TrackDrawState* state = DrawStateOf(track);
     return state != nullptr ? state->TupletBeamY(line) : -1;
+}
+
+SyllableSpan DrawnSyllable(const CKScoreTrack& track, const CKScoreNoteLine& line) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr ? state->DrawnSyllable(line) : SyllableSpan{};
 }

@@ -34,6 +34,12 @@ private:
     size_t listSize_ = 0;
 };
 
+// Left and right x of a drawn lyric syllable; -1 for a syllable not drawn.
+struct SyllableSpan {
+    int32_t left = -1;
+    int32_t right = -1;
+};
+
 // Slots of the accidental memory: staff positions 0 and below, then above.
 constexpr int kAccidentalMemorySlots = 40;
 
@@ -55,6 +61,8 @@ struct TrackDrawState {
     std::unordered_set<const CKScoreNoteLine*> accidentalShown;
     // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
     std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
+    // Where each note line's syllable was drawn last, by line serial; kept across draws.
+    std::unordered_map<uint64_t, SyllableSpan> syllables;
 
     // A measure's contents are drawn from what they hold alone, the same on every draw.
     void StartMeasure();
@@ -62,6 +70,7 @@ struct TrackDrawState {
     bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
     // The beam y a line's stem ends on, -1 for none.
     int32_t TupletBeamY(const CKScoreNoteLine* line) const;
+    SyllableSpan DrawnSyllable(const CKScoreNoteLine& line) const;
 };
 
 // The state the track's staff keeps for it; null for a track without a staff.
@@ -71,5 +80,7 @@ TrackDrawState* DrawStateOf(const CKScoreTrack& track);
 bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line);
 // The tuplet beam y the line's stem ends on in its track's draw state, -1 for none.
 int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line);
+// Where the line's syllable was drawn last in its track's draw state.
+SyllableSpan DrawnSyllable(const CKScoreTrack& track, const CKScoreNoteLine& line);
 
 #endif

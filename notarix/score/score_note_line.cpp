@@ -2,10 +2,16 @@
 #include "score/score_note_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "midi/score_data.h"
 #include "score/score_note.h"
+
+uint64_t CKScoreNoteLine::NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 int CKScoreNoteLine::GetNoteCount() const {
     return entries ? static_cast<int>(entries->size()) : 0;
@@ -78,8 +84,6 @@ void CKScoreNoteLine::CopyFrom(const CKScoreNoteLine* other) {
     inMelisma = other->inMelisma;
     melismaFirst = other->melismaFirst;
     melismaLast = other->melismaLast;
-    references[0] = other->references[0];
-    references[1] = other->references[1];
     crossIndex = other->crossIndex;
     lyric = other->lyric;
     markText = other->markText;

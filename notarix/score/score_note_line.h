@@ -78,7 +78,6 @@ public:
     int32_t tupletBracket = -1;
     int32_t melismaFirst = -1;
     int32_t melismaLast = -1;
-    int32_t references[2] = {-1, -1};
     float span = 0;
     float savedSpan = 0;
     int32_t visible = 1;
@@ -98,6 +97,11 @@ public:
     int32_t lyric = 0;
     const char* markText = nullptr;  // not owned: points into the track's text marks
     std::unique_ptr<std::vector<NoteEntry>> entries;
+    // Names this line and no other line made before or after it in the process.
+    const uint64_t serial = NextSerial();
+
+private:
+    static uint64_t NextSerial();
 };
 
 // Sets the line's valueCode from the song's note values and answers it, with the value's length

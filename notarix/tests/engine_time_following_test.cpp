@@ -11,6 +11,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "layout/track_draw_state.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
@@ -430,8 +431,7 @@ TEST_F(EngineHighlightRangeTest, ASyllableAddsItsAreaUnderTheStaff) {
     CKScoreNoteLine* line = Track()->GetNoteLine(LineAt(tick), 0);
     ASSERT_NE(line, nullptr);
     line->hasLyric = 1;
-    line->references[0] = 300;
-    line->references[1] = 340;
+    DrawStateOf(*Track())->syllables[line->serial] = {300, 340};
     const int time = NX_ConvertClockToTime(tick);
     std::vector<Area> areas = Areas(time);
     ASSERT_FALSE(areas.empty());
@@ -452,7 +452,7 @@ TEST_F(EngineHighlightRangeTest, ASyllableAddsItsAreaUnderTheStaff) {
     NX_GetScorePage();
     line = Track()->GetNoteLine(LineAt(tick), 0);
     line->hasLyric = 1;
-    line->references[0] = line->references[1] = -1;
+    DrawStateOf(*Track())->syllables.erase(line->serial);
     for (const Area& a : Areas(time)) EXPECT_NE(a.kind, 2);
 }
 
@@ -470,8 +470,7 @@ TEST_F(EngineHighlightRangeTest, AMelismaOverTwoLinesLightsTheSyllableAndItsCont
     lines[first]->hasLyric = 1;
     const CKScorePart& lastOfFirst = Measure(s - 1);
     const int syllableX = lastOfFirst.x + 4;
-    lines[first]->references[0] = syllableX;
-    lines[first]->references[1] = syllableX + 30;
+    DrawStateOf(*Track())->syllables[lines[first]->serial] = {syllableX, syllableX + 30};
 
     std::vector<Area> lyric;
     for (const Area& a : Areas(NX_ConvertClockToTime(s * 1920 + 1000)))

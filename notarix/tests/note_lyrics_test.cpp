@@ -6,6 +6,7 @@
 
 #include "drawing_test_fixture.h"
 #include "layout/mng_part_len.h"
+#include "layout/track_draw_state.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
 
@@ -76,8 +77,8 @@ TEST_F(NoteLyricsTest, CentredInTheLyricBandUnlessTheLyricSizeIsRaised) {
     EXPECT_EQ(texts[0].y[0], BandTop() + (band - 20) / 2);
     const int head = track->GetNoteLineHeadWidth(nullptr, lines[0], nullptr);
     EXPECT_EQ(texts[0].x[0], staff->partLen->TextXFromHeadX(LineX(0, lines[0]), lines[0]->textAlign, 20, head));
-    EXPECT_EQ(lines[0]->references[0], texts[0].x[0]);
-    EXPECT_EQ(lines[0]->references[1], texts[0].x[0] + 20);
+    EXPECT_EQ(DrawnSyllable(*track, *lines[0]).left, texts[0].x[0]);
+    EXPECT_EQ(DrawnSyllable(*track, *lines[0]).right, texts[0].x[0] + 20);
     staff->fontIncrease[1] = 2;
     Draw(0);
     texts = Records(list, kNoteItemText);

@@ -8,6 +8,7 @@
 #include "engine/relayout.h"
 #include "layout/midi_staff.h"
 #include "layout/rebuilt_track_marks.h"
+#include "layout/track_draw_state.h"
 #include "midi/midi_stream.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
@@ -151,18 +152,21 @@ TEST(ReattachMarksTest, NearestOfTheNextNineNotes) {
 TEST_F(RebuildTracksTest, KeepsTheLineOffsetsAndMovesMarksWithTheirNotes) {
     CKScoreTrack* rap = staff->FirstRapTrack();
     ASSERT_GE(rap->noteLines[0].size(), 2u);
-    for (size_t i = 0; i < rap->noteLines[0].size(); ++i) {
-        rap->noteLines[0][i]->references[0] = static_cast<int32_t>(10 + i);
-        rap->noteLines[0][i]->references[1] = static_cast<int32_t>(-20 - i);
-    }
+    TrackDrawState* state = DrawStateOf(*rap);
+    ASSERT_NE(state, nullptr);
+    for (size_t i = 0; i < rap->noteLines[0].size(); ++i)
+        state->syllables[rap->noteLines[0][i]->serial] = {static_cast<int32_t>(10 + i), static_cast<int32_t>(-20 - i)};
+    const uint64_t oldFirst = rap->noteLines[0][0]->serial;
     std::vector<int> markedTicks;
     for (const auto& note : rap->notes)
         if (note->mark != nullptr) markedTicks.push_back(note->tick);
     ASSERT_EQ(staff->RebuildTracks(0, 2, 2, 0, 0, 0, rap->lyricVerse, 1), 1);
     for (size_t i = 0; i < rap->noteLines[0].size(); ++i) {
-        EXPECT_EQ(rap->noteLines[0][i]->references[0], static_cast<int32_t>(10 + i));
-        EXPECT_EQ(rap->noteLines[0][i]->references[1], static_cast<int32_t>(-20 - i));
+        EXPECT_EQ(DrawnSyllable(*rap, *rap->noteLines[0][i]).left, static_cast<int32_t>(10 + i));
+        EXPECT_EQ(DrawnSyllable(*rap, *rap->noteLines[0][i]).right, static_cast<int32_t>(-20 - i));
     }
+    EXPECT_NE(rap->noteLines[0][0]->serial, oldFirst);  // new lines, the old ones' spans gone
+    EXPECT_EQ(state->syllables.count(oldFirst), 0u);
     std::vector<int> after;
     for (const auto& note : rap->notes)
         if (note->mark != nullptr) after.push_back(note->tick);
