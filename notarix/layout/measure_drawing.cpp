@@ -98,7 +98,7 @@ void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKS
 void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, int x, int y, int upper,
                                      int lower) {
     if (list == nullptr || layout == nullptr) return;
-    if (!DrawsSignatures(*this, GetVisiblePart(layout->drawPart))) return;
+    if (!DrawsSignatures(*this, GetVisiblePart(DrawnMeasure(*this)))) return;
     const uint32_t saved = list->curColour;
     list->curColour = layout->stemColour;
     const int ls = GetLineSpace();
@@ -123,7 +123,7 @@ void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, in
 
 void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
     if (layout == nullptr) return;
-    CKScorePart* measure = GetVisiblePart(layout->drawPart);
+    CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];
@@ -359,7 +359,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     list->curTag1 = m;
     list->curTag2 = trackSlot;
-    layout->drawPart = m;
+    StartDrawingMeasure(*this, m);
     const int top = SystemStaffTop(layout, system);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right, within one draw.
@@ -402,7 +402,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int
     const int m = firstPart + i;
     CKScorePart* measure = GetVisiblePart(m);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
-    layout->drawPart = m;
+    StartDrawingMeasure(*this, m);
     const int top = SystemStaffTop(layout, system);
     const MeasureFrame f{measure, m, top, FirstPartOfSystem(*this, m)};
     // A chord running over the bar line pushes the next measure's first chord right, within one draw.

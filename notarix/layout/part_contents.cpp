@@ -6,6 +6,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -56,7 +57,7 @@ int CKScoreTrack::GetStemEndPosition(const CKScoreNoteLine* line, bool, int dire
 
 void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int visibleIndex,
                                     bool overlay) {
-    if (layout != nullptr) layout->drawPart = visibleIndex;
+    if (layout != nullptr) StartDrawingMeasure(*this, visibleIndex);
     CKScorePart* drawn = GetVisiblePart(visibleIndex);
     if (list == nullptr || layout == nullptr || drawn == nullptr) return;
     if (TrackDrawState* state = DrawStateOf(*this)) state->StartMeasure();

@@ -7,6 +7,7 @@
 #include "layout/measure_glyph.h"
 #include "layout/midi_staff.h"
 #include "layout/note_drawing_common.h"
+#include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -181,7 +182,7 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
 
 void CKScoreTrack::DrawMultiRest(NoteItemList* list, StaffLayout* layout) {
     if (layout == nullptr) return;
-    CKScorePart* measure = GetVisiblePart(layout->drawPart);
+    CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int cw = measure->GetContentWidth();

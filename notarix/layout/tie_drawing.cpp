@@ -5,6 +5,7 @@
 
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -97,8 +98,9 @@ void CKScoreTrack::DrawTies(NoteItemList* list, StaffLayout* layout, int voice, 
     const int fromVisible = fromMeasure->visibleIndex;
     const int toVisible = toMeasure->visibleIndex;
     const bool split = GetSystemOfPart(fromVisible) != GetSystemOfPart(toVisible);
-    const bool drawFirst = !split ? !(fromVisible != toVisible && layout->drawPart == fromVisible) : layout->drawPart != toVisible;
-    const bool drawSecond = split && layout->drawPart != fromVisible;
+    const int drawing = DrawnMeasure(*this);
+    const bool drawFirst = !split ? !(fromVisible != toVisible && drawing == fromVisible) : drawing != toVisible;
+    const bool drawSecond = split && drawing != fromVisible;
     if (!drawFirst && !drawSecond) return;
 
     const int ls = GetLineSpace();

@@ -65,3 +65,12 @@ SyllableSpan DrawnSyllable(const CKScoreTrack& track, const CKScoreNoteLine& lin
     const TrackDrawState* state = DrawStateOf(track);
     return state != nullptr ? state->DrawnSyllable(line) : SyllableSpan{};
 }
+
+int DrawnMeasure(const CKScoreTrack& track) {
+    const TrackDrawState* state = DrawStateOf(track);
+    return state != nullptr ? state->drawnMeasure : 0;
+}
+
+void StartDrawingMeasure(const CKScoreTrack& track, int visibleIndex) {
+    if (TrackDrawState* state = DrawStateOf(track)) state->drawnMeasure = visibleIndex;
+}

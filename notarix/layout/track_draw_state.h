@@ -49,6 +49,8 @@ struct TrackDrawState {
     // Accidental shown last at each staff position slot of the measure being drawn; every
     // measure's contents start with none.
     int32_t accidentalMemory[kAccidentalMemorySlots] = {};
+    // Visible index of the measure being drawn.
+    int32_t drawnMeasure = 0;
     // Right end x (scrolled) of the last chord drawn in the system plus one line space; reset
     // at every system start and at the first measure of every draw.
     int32_t lastChordEndX = 0;
@@ -80,6 +82,10 @@ TrackDrawState* DrawStateOf(const CKScoreTrack& track);
 bool ShowedAccidental(const CKScoreTrack& track, const CKScoreNoteLine* line);
 // The tuplet beam y the line's stem ends on in its track's draw state, -1 for none.
 int32_t TupletBeamY(const CKScoreTrack& track, const CKScoreNoteLine* line);
+// The visible index of the measure the track is drawing, 0 for a track without a staff.
+int DrawnMeasure(const CKScoreTrack& track);
+// Marks the measure as the one the track is drawing.
+void StartDrawingMeasure(const CKScoreTrack& track, int visibleIndex);
 // Where the line's syllable was drawn last in its track's draw state.
 SyllableSpan DrawnSyllable(const CKScoreTrack& track, const CKScoreNoteLine& line);
 

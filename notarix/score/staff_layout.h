@@ -150,7 +150,6 @@ struct StaffLayout {
     uint32_t noteColour = 0;
     int32_t lineHeight28 = 0;
     int32_t minLeadIn = 0;
-    int32_t drawPart = 0;
     int32_t showAllPartNumbers = 0;
     float referenceScale = 0;
     int32_t arrangedSize = 0;

@@ -8,6 +8,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/track_draw_state.h"
 #include "note_item_records.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -385,7 +386,7 @@ TEST_F(MeasureDrawingTest, ClefChangeByTrackKind) {
     measure->yShift = 40;
     measure->width = 200;
     measure->clefChangeWidth = 30;
-    staff->layout.drawPart = 1;
+    StartDrawingMeasure(*track, 1);
     for (const auto& c : cases) {
         track->flags = c.flags;
         track->clef = c.clef;

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "engine/settings.h"
+#include "layout/track_draw_state.h"
 #include "midi/text_encoding.h"
 #include "note_drawing_fixture.h"
 #include "notarix.h"
@@ -147,7 +148,7 @@ TEST_F(RestDrawingTest, MultiMeasureRestShowsItsCount) {
     Layout();
     rest->flags |= 0x400;
     measure->barFlags |= CKScorePart::kExplicitRepeatCount;
-    layout->drawPart = 0;
+    StartDrawingMeasure(*track, 0);
     const struct {
         int repeatCount;
         const char16_t* text;

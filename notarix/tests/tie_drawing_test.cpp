@@ -1,4 +1,5 @@
 #include "notarix/tests/mark_drawing_fixture.h"
+#include "layout/track_draw_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(TieDrawingTest, ChainOfThreeLinesDrawsTwoTies) {
 
 TEST_F(TieDrawingTest, ChordTieUpperAboveLowerBelow) {
     Tie(0, 1, {4, 8});
-    layout->drawPart = 0;
+    StartDrawingMeasure(*track, 0);
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 4u);
@@ -88,7 +89,7 @@ TEST_F(TieDrawingTest, DirectionOfASingleNoteTie) {
         Tie(0, 1, {6}, c.stemDir);
         track->GetVisiblePart(0)->voiceCount = c.voiceCount;
         Line(0)->crossIndex = c.crossIndex;
-        layout->drawPart = 0;
+        StartDrawingMeasure(*track, 0);
         track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
         const auto curves = Records(list, kNoteItemCurve);
         ASSERT_EQ(curves.size(), 2u) << c.name;
@@ -100,7 +101,7 @@ TEST_F(TieDrawingTest, DirectionOfASingleNoteTie) {
 
 TEST_F(TieDrawingTest, InnerSecondShiftsItsEnds) {
     Tie(0, 1, {4, 5, 9});
-    layout->drawPart = 0;
+    StartDrawingMeasure(*track, 0);
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     const auto curves = Records(list, kNoteItemCurve);
     ASSERT_EQ(curves.size(), 6u);
@@ -167,7 +168,7 @@ TEST_F(TieDrawingTest, RhythmMeasuresShowNoTies) {
 TEST_F(TieDrawingTest, PrintTiesHaveEightStrokes) {
     Tie(0, 1, {6});
     layout->layoutFlags = StaffLayout::kPrint;
-    layout->drawPart = 0;
+    StartDrawingMeasure(*track, 0);
     track->DrawTies(&list, layout, 0, 0, 0, 0, 1);
     EXPECT_EQ(Records(list, kNoteItemCurve).size(), 8u);
 }
