@@ -1,5 +1,6 @@
 // Drawing: a screen page, a grade page and a print page of the staff, and time-to-position queries.
 #include <algorithm>
+#include <vector>
 
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
@@ -13,32 +14,6 @@
 
 namespace {
 
-// Colours and origin a system row changes and gives back.
-struct SavedRowState {
-    explicit SavedRowState(StaffLayout& layout)
-        : layout(layout),
-          colour5(layout.scaledColours[0]),
-          nameColour(layout.nameColour),
-          origin{layout.viewOrigin[0], layout.viewOrigin[1]},
-          topMargin(layout.topMargin) {}
-    ~SavedRowState() {
-        layout.scaledColours[0] = colour5;
-        layout.nameColour = nameColour;
-        layout.viewOrigin[0] = origin[0];
-        layout.viewOrigin[1] = origin[1];
-        layout.topMargin = topMargin;
-        layout.noteColour = layout.stemColour;
-    }
-    SavedRowState(const SavedRowState&) = delete;
-    SavedRowState& operator=(const SavedRowState&) = delete;
-
-    StaffLayout& layout;
-    uint32_t colour5;
-    uint32_t nameColour;
-    int32_t origin[2];
-    int32_t topMargin;
-};
-
 void SetListSize(NoteItemList* list, const StaffLayout& layout) {
     if (list == nullptr) return;
     list->width = layout.viewWidth;
@@ -46,68 +21,6 @@ void SetListSize(NoteItemList* list, const StaffLayout& layout) {
 }
 
 }  // namespace
-
-int CKMidiStaff::MeasureOfTime(int time) const {
-    const ScoreData* song = scoreData.get();
-    if (song == nullptr || song->tempoMap == nullptr || song->tempoMap->entries.empty()) return -1;
-    const int tick = song->tempoMap->TimeToTick(time);
-    if (tick < 0 || song->meterMap == nullptr) return -1;
-    const MeterEntry* entry = song->meterMap->EntryAtTick(tick);
-    if (entry == nullptr || entry->ticksPerMeasure <= 0) return -1;
-    return entry->firstMeasure + (tick - entry->startTick) / entry->ticksPerMeasure;
-}
-
-int CKMidiStaff::FindPage(int time) {
-    if (VisibleTrackCount(false) <= 0) return 1;
-    courses.clear();
-    const int perPage = layout.coursesPerPage;
-    const int measure = MeasureOfTime(time);
-    if (perPage < 1 || measure < 0 || measure >= layout.visiblePartCount) return 1;
-    const CKScoreTrack* track = VisibleTrack(0);
-    const int systems = static_cast<int>(track->systemStarts.size());
-    const int s = track->GetSystemOfPart(measure);
-    const int pageStart = s / perPage * perPage;
-    const int pos = s - pageStart;
-    for (int k = pageStart; k < pageStart + perPage && k < systems; ++k) courses.push_back(k);
-    if (courses.empty()) return 1;
-    const int last = static_cast<int>(courses.size()) - 1;
-    const int next = courses[last] + 1;
-    if (autoCourses == 0) {
-        if (pos == 0) {
-            const int prev = courses[0] - 1;
-            if (prev >= 0) {
-                courses.resize(perPage, systems);
-                if (perPage > 2 || courses[0] == systems - 1) courses[perPage - 1] = prev;
-            }
-        } else if (pos == last && next < systems) {
-            if (perPage >= 3) {
-                for (int k = 0; k <= perPage - 3; ++k) courses[k] = std::min(next + k, systems);
-                courses[perPage - 2] = s - 1 >= 0 ? s - 1 : std::min(next + perPage - 2, systems);
-            } else {
-                for (int k = 0; k <= perPage - 2; ++k) courses[k] = std::min(next + k, systems);
-            }
-        }
-    } else if (pos == last && next < systems && perPage > 1) {
-        for (int k = 0; k <= perPage - 2; ++k) courses[k] = std::min(next + k, systems);
-    }
-    return 1;
-}
-
-void CKMidiStaff::SetPagePartRange(int time, ItemBox*) {
-    if (scoreData == nullptr || VisibleTrackCount(false) <= 0) return;
-    const CKScoreTrack* track = VisibleTrack(0);
-    const int visible = static_cast<int>(track->visibleParts.size());
-    int measure = std::max(MeasureOfTime(time), 0);
-    measure = std::min(measure, layout.visiblePartCount - 1);
-    const int s = track->GetSystemOfPart(measure);
-    const int first = std::min(track->GetSystemStart(s), visible - 1);
-    const int last = layout.gradeViewMode != 0 ? track->GetSystemEndPart(first)
-                                               : track->GetSystemStart(s + 1) - 1;
-    layout.pagePartRange[0] = -1;
-    layout.pagePartRange[1] = first;
-    layout.pagePartRange[2] = first;
-    layout.pagePartRange[3] = std::min(last, visible - 1);
-}
 
 int CKMidiStaff::DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeList,
                           NoteItemList* thirdList, ItemBox* outRect) {
@@ -161,10 +74,7 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
     if (list == nullptr || VisibleTrackCount(false) <= 0) return;
     if (slot < 0 || slot >= static_cast<int>(courses.size())) return;
     CKScoreTrack* firstTrack = VisibleTrack(0);
-    SavedRowState saved(layout);
-    layout.topMargin = View().pianoTopMargin;
-    layout.viewOrigin[0] = 0;
-    layout.viewOrigin[1] = 0;
+    const PlacedScreenRow placed(layout, View().pianoTopMargin);
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
     const int system = courses[slot];
     const int visible = static_cast<int>(firstTrack->visibleParts.size());
@@ -173,8 +83,7 @@ void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int
     int count = last + 1 - first;
     count = std::min(count, layout.visiblePartCount - first);
     if (count <= 0) return;
-    layout.drawFirstPart = first;
-    layout.drawLastPart = first + count - 1;
+    PlaceRowMeasures(layout, first, count);
     const int shown = VisibleTrackCount(false);
     const int half = shown / 2;
     for (int i = 0; i < shown; ++i) {
@@ -217,10 +126,7 @@ void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot
 
 void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width) {
     if (list == nullptr || VisibleTrackCount(false) <= 0 || layout.visiblePartCount <= 0) return;
-    CKScoreTrack* firstTrack = VisibleTrack(0);
-    const int measure = std::clamp(MeasureOfTime(time), 0, layout.visiblePartCount - 1);
-    SetPagePartRange(time, nullptr);
-    courses.assign(1, firstTrack->GetSystemOfPart(measure));
+    PlaceGradeSystem(*this, time);
     if (width > 0) list->width = width;
     if (row == 0) {
         DrawSystemRow(list, list, 0, 0);
@@ -230,12 +136,8 @@ void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width
     const int first = layout.pagePartRange[1];
     const int count = std::min(layout.pagePartRange[3], layout.visiblePartCount - 1) + 1 - first;
     if (count <= 0) return;
-    SavedRowState saved(layout);
-    layout.topMargin = View().pianoTopMargin;
-    layout.viewOrigin[0] = 0;
-    layout.viewOrigin[1] = 0;
-    layout.drawFirstPart = first;
-    layout.drawLastPart = first + count - 1;
+    const PlacedScreenRow placed(layout, View().pianoTopMargin);
+    PlaceRowMeasures(layout, first, count);
     const int shown = VisibleTrackCount(false);
     for (int i = 0; i < shown; ++i) {
         CKScoreTrack* track = VisibleTrack(i);
@@ -277,20 +179,6 @@ void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPa
     list->font = savedFont;
 }
 
-void CKMidiStaff::PartsInRect(const ItemBox& rect, int* outFirst, int* outCount) {
-    int first = 0, count = 0;
-    if (VisibleTrackCount(false) > 0) {
-        const CKScoreTrack* track = VisibleTrack(0);
-        const int top = track->GetSystemAtY(rect.top);
-        const int bottom = track->GetSystemAtY(rect.bottom);
-        first = track->GetSystemStart(top);
-        count = std::min(track->GetSystemStart(bottom), layout.visiblePartCount) - first;
-        count = std::max(count, 0);
-    }
-    if (outFirst != nullptr) *outFirst = first;
-    if (outCount != nullptr) *outCount = count;
-}
-
 void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fontSlot,
                                 const ItemBox* rect) {
     if (listA == nullptr || listB == nullptr || rect == nullptr || VisibleTrackCount(false) <= 0) return;
@@ -301,21 +189,16 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
     area.top += layout.topMargin;
     int first = 0, count = 0;
     PartsInRect(area, &first, &count);
-    layout.drawFirstPart = first;
-    layout.drawLastPart = first + count - 1;
+    PlacePrintSystems(*this, first, count);
     NoteItemList* list = layout.show8vaCopy != 0 ? listA : listB;
     SetListSize(list, layout);
     const FontHolder* savedFont = list->font;
     const uint32_t savedColour = list->curColour;
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
-    centreOffset = 0;
-    courses.clear();
-    const int systems = static_cast<int>(firstTrack->systemStarts.size());
     const int shown = VisibleTrackCount(false);
-    for (int s = firstTrack->GetSystemOfPart(first); s < systems; ++s) {
+    const std::vector<int> systems = courses;
+    for (const int s : systems) {
         const int start = firstTrack->GetSystemStart(s);
-        if (start >= first + count) break;
-        courses.push_back(s);
         const int n = std::max(std::min(firstTrack->GetSystemStart(s + 1), layout.visiblePartCount) - start, 0);
         for (int i = 0; i < shown; ++i) {
             CKScoreTrack* track = VisibleTrack(i);

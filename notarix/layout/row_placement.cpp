@@ -1,6 +1,9 @@
-// Layout: places a track's measures in the row or print system they are drawn in.
+// Layout: places a page's systems and measures and each track's measures before they are drawn.
 #include "layout/row_placement.h"
 
+#include <algorithm>
+
+#include "layout/midi_staff.h"
 #include "layout/song_header.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
@@ -21,4 +24,49 @@ void PlaceTrackRow(CKScoreTrack& track, StaffLayout& layout, int system, int fir
     const int shift = track.SystemStaffTop(&layout, system) - track.GetStaffTopY(&layout);
     for (int i = 0; i < partCount; ++i)
         if (CKScorePart* measure = track.GetVisiblePart(firstPart + i)) measure->yShift = shift;
+}
+
+PlacedScreenRow::PlacedScreenRow(StaffLayout& layout, int topMargin)
+    : layout_(layout),
+      colour5_(layout.scaledColours[0]),
+      nameColour_(layout.nameColour),
+      origin_{layout.viewOrigin[0], layout.viewOrigin[1]},
+      topMargin_(layout.topMargin) {
+    layout.topMargin = topMargin;
+    layout.viewOrigin[0] = 0;
+    layout.viewOrigin[1] = 0;
+}
+
+PlacedScreenRow::~PlacedScreenRow() {
+    layout_.scaledColours[0] = colour5_;
+    layout_.nameColour = nameColour_;
+    layout_.viewOrigin[0] = origin_[0];
+    layout_.viewOrigin[1] = origin_[1];
+    layout_.topMargin = topMargin_;
+    layout_.noteColour = layout_.stemColour;
+}
+
+void PlaceRowMeasures(StaffLayout& layout, int firstPart, int partCount) {
+    layout.drawFirstPart = firstPart;
+    layout.drawLastPart = firstPart + partCount - 1;
+}
+
+void PlacePrintSystems(CKMidiStaff& staff, int firstPart, int partCount) {
+    PlaceRowMeasures(staff.layout, firstPart, partCount);
+    staff.centreOffset = 0;
+    staff.courses.clear();
+    const CKScoreTrack* track = staff.VisibleTrack(0);
+    if (track == nullptr) return;
+    const int systems = static_cast<int>(track->systemStarts.size());
+    for (int s = track->GetSystemOfPart(firstPart); s < systems; ++s) {
+        if (track->GetSystemStart(s) >= firstPart + partCount) break;
+        staff.courses.push_back(s);
+    }
+}
+
+void PlaceGradeSystem(CKMidiStaff& staff, int time) {
+    const CKScoreTrack* track = staff.VisibleTrack(0);
+    const int measure = std::clamp(staff.MeasureOfTime(time), 0, staff.layout.visiblePartCount - 1);
+    staff.SetPagePartRange(time, nullptr);
+    staff.courses.assign(1, track->GetSystemOfPart(measure));
 }
