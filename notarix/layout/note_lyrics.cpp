@@ -45,8 +45,8 @@ std::string SyllableToWrite(const ScoreData* song, int groupId, int reference) {
 
 }  // namespace
 
-void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                 CKScoreNote* note, int voice, int row) {
+void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                 const CKScoreNote* note, int voice, int row) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || note == nullptr || staff == nullptr) return;
     if (voice < 0 || voice > 1) return;
     const bool print = layout->IsPrint();
@@ -75,7 +75,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
         }
     }
     if (lineIndex < 0) return;
-    CKScoreNoteLine* line = lines[lineIndex].get();
+    const CKScoreNoteLine* line = lines[lineIndex].get();
     int reference;
     if (IsHymnVoice()) {
         reference = line->lyric;
@@ -143,8 +143,8 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScor
     list->AddLine(start - ox, middle, end - ox, middle, -1, kExtenderValue);
 }
 
-void CKScoreTrack::DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
-                                     CKScoreNoteLine* line) {
+void CKScoreTrack::DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* source,
+                                     const CKScoreNoteLine* line) const {
     if (list == nullptr || layout == nullptr || source == nullptr || line == nullptr) return;
     if (!layout->IsPrint() || layout->printStyle[PrintStyle::PrintLyrics] == 0) return;
     bool inMeasure = false;
@@ -167,8 +167,8 @@ void CKScoreTrack::DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CK
     list->AddLine(x - ox, y - oy, x + headWidth - ox, y - oy, -1, kExtenderValue);
 }
 
-void CKScoreTrack::DrawLineTextMark(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                    CKScorePart* source, CKScoreNoteLine* line) {
+void CKScoreTrack::DrawLineTextMark(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                    const CKScorePart* source, const CKScoreNoteLine* line) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr) return;
     if ((flags & kRhythmTrackFlags) == 0 || sourceTrack != nullptr) return;
     if (line->markText == nullptr || line->markText[0] == '\0') return;

@@ -137,12 +137,12 @@ public:
                        CKScorePart* source, int voice, int firstLine, int lastLine, int pass);
     void DrawNumberedNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
                            CKScorePart* source, int voice, int firstLine, int lastLine, int pass);
-    void DrawNoteLyric(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                       CKScoreNote* note, int voice, int row);
-    void DrawLyricExtender(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
-                           CKScoreNoteLine* line);
-    void DrawLineTextMark(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                          CKScorePart* source, CKScoreNoteLine* line);
+    void DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                       const CKScoreNote* note, int voice, int row) const;
+    void DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* source,
+                           const CKScoreNoteLine* line) const;
+    void DrawLineTextMark(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                          const CKScorePart* source, const CKScoreNoteLine* line) const;
 
     // Chord symbols, bar marks, octave lines, fret numbers and the song header.
     DrawnChord DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry);
