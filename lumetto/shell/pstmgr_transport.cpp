@@ -8,6 +8,7 @@
 #include "cast/cast_manager.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
+#include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -99,6 +100,7 @@ QStringList PstMgr::runningTransportTimers() const {
 void PstMgr::playPause() {
     if (playing_) {
         pausePlay();
+        if (RtSetting::instance()->playMode() == 2) NX_SetRtOverWritePlayState(2);
     } else if (songOpen_) {
         if (currentTime_ == totalTime_) SQ_Seek(0);
         startPlay();
@@ -135,6 +137,8 @@ void PstMgr::pausePlay(int) {
     playing_ = false;
     showPlayState(false);
     if (Piano* piano = Piano::instance()) piano->clearMelodyHighlight();
+    // A pause in the practice screen ends the run; pausing a replayed run ends nothing.
+    if (screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
 }
 
 void PstMgr::stopAndRewind() {

@@ -35,6 +35,8 @@ Rectangle {
     }
     // Output recording has no operations yet; the end of a song asks it to stop.
     function recordStop() {}
+    // The end of a practice run: the result screen.
+    function showScoreDlg() { practicePanel.showScoreDlg() }
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -107,6 +109,16 @@ Rectangle {
                 onClicked: pstMgr.playPause()
                 Component.onCompleted: pstMgr.setStartButton(startButton)
             }
+            PracticePanel {
+                id: practicePanel
+                objectName: "practicePanel"
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom }
+                running: startButton.bPlayState
+                firework: fireworkLayer
+                windowWidth: root.width
+                windowHeight: root.height
+            }
+            Keys.onPressed: if (practicePanel.handleKey(event.key)) event.accepted = true
             PianoBoard {
                 id: pianoBoard
                 objectName: "pianoBoardRoot"
@@ -166,6 +178,11 @@ Rectangle {
         objectName: "noticePopup"
         title: "Lumetto"
         text: root.noticeString
+    }
+    Firework {
+        id: fireworkLayer
+        objectName: "firework"
+        anchors.fill: parent
     }
     Toast { id: toast; objectName: "toast" }
     Popup {
