@@ -132,13 +132,15 @@ void PstMgr::startPlay() {
 
 void PstMgr::pausePlay(int) {
     if (stopTransportTimers(true)) return;
+    const bool wasPlaying = playing_;
     if (staffView_->isSectionRepeat() && timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);
     SQ_Pause(0);
     playing_ = false;
     showPlayState(false);
     if (Piano* piano = Piano::instance()) piano->clearMelodyHighlight();
-    // A pause in the practice screen ends the run; pausing a replayed run ends nothing.
-    if (screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
+    // A pause of a playing song in the practice screen ends the run; pausing a replayed run, or
+    // a pause with nothing playing (printing), ends nothing.
+    if (wasPlaying && screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
 }
 
 void PstMgr::stopAndRewind() {

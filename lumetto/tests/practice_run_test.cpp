@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("count-in") << "countIn";
         QTest::newRow("normal playback") << "screen0";
         QTest::newRow("the result screen's replay") << "screen2";
+        QTest::newRow("printing with nothing playing") << "print";
     }
     void pausesThatScoreNothing() {
         QFETCH(QString, situation);
@@ -117,6 +118,8 @@ private slots:
             rig.mgr->setScreenMode(0);
             rig.play();
             rig.mgr->playPause();
+        } else if (situation == "print") {
+            rig.mgr->printStaff();
         } else {
             rig.run();
             rig.mgr->setScreenMode(2);

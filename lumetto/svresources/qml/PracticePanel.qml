@@ -31,6 +31,11 @@ Item {
     function fireworkCount(value, w, h) {
         return Math.floor(value / 1.5 * Math.sqrt(w * w + h * h) / 1442)
     }
+    // The screen mode and settings as the manager holds them.
+    function refresh() {
+        screenMode = pstMgr.getScreenMode()
+        refreshSettings()
+    }
     function refreshSettings() {
         rtMode = pstMgr.getRtMode()
         level = pstMgr.getRTLevel()
@@ -92,7 +97,7 @@ Item {
         focusPolicy: Qt.NoFocus
     }
 
-    Rectangle { anchors.fill: parent; color: "#232838"; opacity: 0.92; visible: panel.screenMode !== 0 }
+    Rectangle { anchors.fill: parent; color: "#232838"; radius: 8; opacity: 0.92; visible: panel.screenMode !== 0 }
 
     Row {
         objectName: "normalControls"

@@ -32,6 +32,7 @@ Rectangle {
     function initStaffPianoBoardState() {
         staffTopMenu.refresh()
         pstMgr.setPianoX(pstMgr.getPianoPosForC4())
+        practicePanel.refresh()
     }
     // Output recording has no operations yet; the end of a song asks it to stop.
     function recordStop() {}
@@ -112,7 +113,8 @@ Rectangle {
             PracticePanel {
                 id: practicePanel
                 objectName: "practicePanel"
-                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom }
+                // Left of the start button, along the bottom of the score.
+                anchors { left: parent.left; right: startButton.left; rightMargin: 16; bottom: staffImage.bottom; bottomMargin: 12 }
                 running: startButton.bPlayState
                 firework: fireworkLayer
                 windowWidth: root.width

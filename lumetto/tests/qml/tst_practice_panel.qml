@@ -87,6 +87,7 @@ Item {
             pstMgr.level = 0
             pstMgr.sound = 1
             pstMgr.score = 87
+            pstMgr.screen = 0
             var fw = Qt.createComponent("qrc:/svresources/qml/Firework.qml")
             compare(fw.status, Component.Ready, fw.errorString())
             firework = createTemporaryObject(fw, root, { width: 1000, height: 600 })
@@ -135,6 +136,16 @@ Item {
                         "No MIDI device connected. Please connect the MIDI device.")
             verify(find(panel, "practiceControls").visible)
             verify(!find(panel, "practiceButton").visible)
+        }
+
+        function test_refreshFollowsTheManager() {
+            pstMgr.screen = 1
+            pstMgr.rtMode = 10
+            pstMgr.level = 1
+            panel.refresh()
+            verify(find(panel, "practiceControls").visible)
+            compare(find(panel, "modeButton").text, "Mode: Right Hand")
+            compare(find(panel, "levelButton").text, "Level: Medium")
         }
 
         function test_dialogsFollowAndSetTheSettings() {
