@@ -12,6 +12,8 @@ PACKAGES=(
   # start-up: the fallback interface font
   fonts-droid-fallback
   libmp3lame-dev libtinyxml-dev mpg123
+  # practice result firework
+  qml-module-qtquick-particles2
 )
 
 ensure_packages() {

@@ -17,6 +17,7 @@
 #include "shell/app_globals.h"
 #include "shell/file_utils.h"
 #include "shell/midi_log.h"
+#include "shell/rt_setting.h"
 #include "shell/service_root.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
@@ -68,7 +69,8 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
     staffView_->init(":/svresources/image/GrandPiano.png");
-    // The practice settings arrive with practice.
+    // Practice starts on the easy level, once the score engine exists.
+    RtSetting::instance()->setLevel(0, false);
     TextMeasurer::instance();
     countInVolume_ = 64;
     playing_ = false;

@@ -580,6 +580,54 @@ private:
     QPointer<QObject> timeSeekBar_;
     int countInBeat_ = 0;
     QString balanceText_;
+
+    // practice settings and practice run
+public:
+    // Practice mode: tens digit the play mode, units digit the edit choice (0 → 1, 1 → 7,
+    // else 0); 9 or less is no practice.
+    Q_INVOKABLE void setRtMode(int p_nRtMode, bool p_bSetMode = true, bool p_bReopen = true);
+    Q_INVOKABLE int getRtMode() const { return practiceMode_; }
+    Q_INVOKABLE void setPlayMode(int p_nMode, bool p_bReOpen = true);
+    Q_INVOKABLE int getPlayMode() const;
+    Q_INVOKABLE void setRtEditMode(int p_nMode, bool p_bReOpen = true);
+    Q_INVOKABLE int getRtEditMode() const;
+    // 0 normal playback, 1 practice, 2 result and replay.
+    Q_INVOKABLE int setScreenMode(int p_nMode) { return screenMode_ = p_nMode; }
+    Q_INVOKABLE int getScreenMode() const { return screenMode_; }
+    Q_INVOKABLE void setRTLevel(int p_level);
+    Q_INVOKABLE int getRTLevel() const;
+    // 0 keyboard sound only (both hand parts muted), else melody and keyboard sound.
+    Q_INVOKABLE void setRTSound(int p_soundType);
+    Q_INVOKABLE int getRTSound() const;
+    Q_INVOKABLE void setTimeForMatch(int p_idx);
+    Q_INVOKABLE void setDelayForMatch(int p_idx);
+    Q_INVOKABLE void setQuantizing(int p_idx);
+    Q_INVOKABLE void setDuration(int p_idx);
+    Q_INVOKABLE int getTimeForMatch() const;
+    Q_INVOKABLE int getDelayForMatch() const;
+    Q_INVOKABLE int getQuantizing() const;
+    Q_INVOKABLE int getDuration() const;
+    // Called by the opening of every file, before the score engine gets it.
+    void applyPracticeMode(int rtMode, int level, bool isReplay);
+
+    // Ends a run: saves the recorded track, reopens it for replay, scores it and shows the result.
+    Q_INVOKABLE void finishRTPlay();
+    Q_INVOKABLE int getScore() const { return curRtInfo_.score; }
+    Q_INVOKABLE int getCorrect() const { return curRtInfo_.matched; }
+    Q_INVOKABLE int getWrongRhythm() const { return curRtInfo_.wrongRhythm; }
+    Q_INVOKABLE int getWrongPitch() const { return curRtInfo_.wrongPitch; }
+    Q_INVOKABLE void setScoreValues(int p_score, int p_correct, int p_rhythm, int p_pitch);
+    // "<data>/midi/" + the song's file name without its last three characters + "_rt.rtm".
+    QString practiceTrackPathFor(const QString& songPath) const;
+    int replayMode() const { return fileRtMode_; }
+
+    // Practice history (kept results).
+    Q_INVOKABLE void addCurRtHistory();
+    Q_INVOKABLE void deleteCurRtFile();
+
+private:
+    void reopenSong();
+    void savePracticeTrack();
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

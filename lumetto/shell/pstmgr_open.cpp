@@ -13,6 +13,7 @@
 #include "library/web_requests.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
+#include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -86,9 +87,7 @@ void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
     int effectiveMode = practiceMode < 10 ? practiceMode_ : practiceMode;
     if (screenMode_ == 0) effectiveMode = 0;
-    // The practice settings take the mode and the level (level -1: their own) once practice
-    // runs exist.
-    (void)level;
+    applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
     NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1);
     if (!practiceFile) songPath_ = path;
@@ -206,5 +205,6 @@ QVariantMap PstMgr::driveState() const {
     return {{"currentTime", currentTime_},   {"totalTime", totalTime_},     {"playing", playing_},
             {"songOpen", songOpen_},         {"songPath", songPath_},       {"keyShift", keyShift_},
             {"tempoChange", tempoChange_},   {"screenMode", screenMode_},   {"practiceMode", practiceMode_},
-            {"replayMode", fileRtMode_},     {"timers", timers}};
+            {"replayMode", fileRtMode_},     {"timers", timers},
+            {"practiceTrackPath", practiceTrackPath_}};
 }

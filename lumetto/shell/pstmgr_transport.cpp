@@ -8,6 +8,7 @@
 #include "cast/cast_manager.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
+#include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -99,6 +100,7 @@ QStringList PstMgr::runningTransportTimers() const {
 void PstMgr::playPause() {
     if (playing_) {
         pausePlay();
+        if (RtSetting::instance()->playMode() == 2) NX_SetRtOverWritePlayState(2);
     } else if (songOpen_) {
         if (currentTime_ == totalTime_) SQ_Seek(0);
         startPlay();
@@ -130,11 +132,15 @@ void PstMgr::startPlay() {
 
 void PstMgr::pausePlay(int) {
     if (stopTransportTimers(true)) return;
+    const bool wasPlaying = playing_;
     if (staffView_->isSectionRepeat() && timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);
     SQ_Pause(0);
     playing_ = false;
     showPlayState(false);
     if (Piano* piano = Piano::instance()) piano->clearMelodyHighlight();
+    // A pause of a playing song in the practice screen ends the run; pausing a replayed run, or
+    // a pause with nothing playing (printing), ends nothing.
+    if (wasPlaying && screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
 }
 
 void PstMgr::stopAndRewind() {

@@ -32,9 +32,12 @@ Rectangle {
     function initStaffPianoBoardState() {
         staffTopMenu.refresh()
         pstMgr.setPianoX(pstMgr.getPianoPosForC4())
+        practicePanel.refresh()
     }
     // Output recording has no operations yet; the end of a song asks it to stop.
     function recordStop() {}
+    // The end of a practice run: the result screen.
+    function showScoreDlg() { practicePanel.showScoreDlg() }
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -107,6 +110,17 @@ Rectangle {
                 onClicked: pstMgr.playPause()
                 Component.onCompleted: pstMgr.setStartButton(startButton)
             }
+            PracticePanel {
+                id: practicePanel
+                objectName: "practicePanel"
+                // Left of the start button, along the bottom of the score.
+                anchors { left: parent.left; right: startButton.left; rightMargin: 16; bottom: staffImage.bottom; bottomMargin: 12 }
+                running: startButton.bPlayState
+                firework: fireworkLayer
+                windowWidth: root.width
+                windowHeight: root.height
+            }
+            Keys.onPressed: if (practicePanel.handleKey(event.key)) event.accepted = true
             PianoBoard {
                 id: pianoBoard
                 objectName: "pianoBoardRoot"
@@ -166,6 +180,11 @@ Rectangle {
         objectName: "noticePopup"
         title: "Lumetto"
         text: root.noticeString
+    }
+    Firework {
+        id: fireworkLayer
+        objectName: "firework"
+        anchors.fill: parent
     }
     Toast { id: toast; objectName: "toast" }
     Popup {

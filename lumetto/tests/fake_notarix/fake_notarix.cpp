@@ -256,3 +256,33 @@ int NX_GetMoveOnePart(int timeMs, bool next) {
 }
 
 }  // extern "C"
+
+// practice settings and practice run
+extern "C" {
+
+void NX_SetRtEditMode(int mode) { log("NX_SetRtEditMode", mode); }
+void NX_SetRtOverWritePlayState(int state) { log("NX_SetRtOverWritePlayState", state); }
+void NX_SetQuantizingUnit(int unit) { log("NX_SetQuantizingUnit", unit); }
+void NX_SetDurationUnit(int unit) { log("NX_SetDurationUnit", unit); }
+void NX_SetTimeForMatch(int value) { log("NX_SetTimeForMatch", value); }
+void NX_SetDelayForMatch(int value) { log("NX_SetDelayForMatch", value); }
+float NX_EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int* wrongRhythm) {
+    log("NX_EvaluateRtScore1");
+    const fakenx::State& s = fakenx::state();
+    if (total) *total += s.rtCounts[0];
+    if (correct) *correct += s.rtCounts[1];
+    if (wrongPitch) *wrongPitch += s.rtCounts[2];
+    if (wrongRhythm) *wrongRhythm += s.rtCounts[3];
+    return s.rtScore;
+}
+bool NX_SaveNewTrackToMIDI(const char16_t* path, bool variant) {
+    log("NX_SaveNewTrackToMIDI", narrow(path), variant);
+    if (!fakenx::state().saveTrack) return false;
+    FILE* file = std::fopen(narrow(path).c_str(), "wb");
+    if (file == nullptr) return false;
+    std::fputs("MThd", file);
+    std::fclose(file);
+    return true;
+}
+
+}  // extern "C"

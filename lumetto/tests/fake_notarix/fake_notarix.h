@@ -40,6 +40,10 @@ struct State {
     int songKey = 0;                      // key signature of the song, -7..7
     bool minorKey = false;                // NX_GetBallanceInfo's first answer
     bool balanceKnown = true;             // NX_GetBallanceInfo's result
+    // practice run
+    float rtScore = 0.0f;                 // NX_EvaluateRtScore1's answer
+    int rtCounts[4] = {0, 0, 0, 0};       // and the counts it adds: total, matched, pitch, rhythm
+    bool saveTrack = true;                // NX_SaveNewTrackToMIDI writes a small file
 };
 
 State& state();

@@ -67,4 +67,22 @@ QtObject {
     readonly property string pst_playlists: "Playlists"
     readonly property string pst_download_midi_fail: "Midi download failed. Check the network connection."
     readonly property string pst_get_cate_list: "Failed to load song list. Check the network connection."
+
+    // practice settings and practice run
+    readonly property string pst_play_mode: "Mode"
+    readonly property string pst_level: "Level"
+    readonly property string pst_easy: "Easy"
+    readonly property string pst_medium: "Medium"
+    readonly property string pst_expert: "Expert"
+    readonly property string pst_right_hand: "Right Hand"
+    readonly property string pst_both: "Both"
+    readonly property string pst_practice_start: "START"
+    readonly property string pst_practice_stop: "STOP"
+    readonly property string pst_no_midi_device_warn: "No MIDI device connected. Please connect the MIDI device."
+    readonly property string pst_correct_note: "Correct notes"
+    readonly property string pst_rhythm_note: "Incorrect rhythm"
+    readonly property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
+    readonly property string pst_keep: "Keep"
+    readonly property string pst_keeped: "Already kept"
+    readonly property string pst_reperformance: "Replay"
 }

@@ -67,4 +67,22 @@ QtObject {
     readonly property string pst_playlists: "播放列表"
     readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
     readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
+
+    // practice settings and practice run
+    readonly property string pst_play_mode: "模式"
+    readonly property string pst_level: "级别"
+    readonly property string pst_easy: "简单"
+    readonly property string pst_medium: "中等"
+    readonly property string pst_expert: "专家"
+    readonly property string pst_right_hand: "右手"
+    readonly property string pst_both: "双手"
+    readonly property string pst_practice_start: "开始"
+    readonly property string pst_practice_stop: "停止"
+    readonly property string pst_no_midi_device_warn: "未连接MIDI设备。请连接MIDI设备。"
+    readonly property string pst_correct_note: "正确音符"
+    readonly property string pst_rhythm_note: "节奏错误"
+    readonly property string pst_wrongpitch_note: "音高错误/漏音"
+    readonly property string pst_keep: "保存"
+    readonly property string pst_keeped: "已保存"
+    readonly property string pst_reperformance: "重新演奏"
 }

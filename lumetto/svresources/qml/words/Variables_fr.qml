@@ -67,4 +67,22 @@ QtObject {
     readonly property string pst_playlists: "Listes de lecture"
     readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
     readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
+
+    // practice settings and practice run
+    readonly property string pst_play_mode: "Mode"
+    readonly property string pst_level: "Niveau"
+    readonly property string pst_easy: "Facile"
+    readonly property string pst_medium: "Moyen"
+    readonly property string pst_expert: "Expert"
+    readonly property string pst_right_hand: "Main droite"
+    readonly property string pst_both: "Deux mains"
+    readonly property string pst_practice_start: "DÉBUT"
+    readonly property string pst_practice_stop: "STOP"
+    readonly property string pst_no_midi_device_warn: "Aucun appareil MIDI connecté. Veuillez connecter l'appareil MIDI."
+    readonly property string pst_correct_note: "Notes justes"
+    readonly property string pst_rhythm_note: "Rythme incorrect"
+    readonly property string pst_wrongpitch_note: "Mauvaise hauteur/notes manquées"
+    readonly property string pst_keep: "Garder"
+    readonly property string pst_keeped: "Déjà gardé"
+    readonly property string pst_reperformance: "Rejouer"
 }

@@ -67,4 +67,22 @@ QtObject {
     readonly property string pst_playlists: "재생 목록"
     readonly property string pst_download_midi_fail: "MIDI 다운로드에 실패했습니다. 네트워크 연결을 확인하세요."
     readonly property string pst_get_cate_list: "곡 목록을 불러오지 못했습니다. 네트워크 연결을 확인하세요."
+
+    // practice settings and practice run
+    readonly property string pst_play_mode: "모드"
+    readonly property string pst_level: "레벨"
+    readonly property string pst_easy: "쉬움"
+    readonly property string pst_medium: "보통"
+    readonly property string pst_expert: "어려움"
+    readonly property string pst_right_hand: "오른손"
+    readonly property string pst_both: "양손"
+    readonly property string pst_practice_start: "시작"
+    readonly property string pst_practice_stop: "정지"
+    readonly property string pst_no_midi_device_warn: "연결된 MIDI 장치가 없습니다. MIDI 장치를 연결하세요."
+    readonly property string pst_correct_note: "맞은 음"
+    readonly property string pst_rhythm_note: "틀린 리듬"
+    readonly property string pst_wrongpitch_note: "틀린 음/놓친 음"
+    readonly property string pst_keep: "보관"
+    readonly property string pst_keeped: "보관됨"
+    readonly property string pst_reperformance: "다시 연주"
 }

@@ -1,0 +1,49 @@
+// A practice setting as a list of choices; the checked row follows the manager's value and a
+// click hands its value back.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: dialog
+    property string title
+    // [{ label, value }]
+    property var choices: []
+    property int current: -1
+    signal chosen(int value)
+
+    modal: true
+    padding: 16
+    anchors.centerIn: Overlay.overlay
+    background: Rectangle { color: "#2f3546"; radius: 8; border.color: "#4a5266" }
+
+    contentItem: Column {
+        spacing: 8
+        Label {
+            objectName: "choiceTitle"
+            text: dialog.title
+            color: "white"
+            font.pixelSize: 18
+            font.bold: true
+        }
+        Repeater {
+            model: dialog.choices
+            delegate: RadioButton {
+                objectName: "choice" + index
+                text: modelData.label
+                checked: modelData.value === dialog.current
+                palette.windowText: "white"
+                contentItem: Text {
+                    leftPadding: parent.indicator.width + parent.spacing
+                    text: parent.text
+                    color: "white"
+                    font.pixelSize: 16
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    dialog.chosen(modelData.value)
+                    dialog.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,234 @@
+// The practice controls over the score: the practice button in normal playback; mode, level,
+// melody part, START/STOP and DONE while practising; the score, Replay and DONE on the result
+// screen, with a firework for a good run.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Item {
+    id: panel
+    // 0 normal playback, 1 practice, 2 result and replay.
+    property int screenMode: 0
+    // Whether the song runs (or counts in): the START/STOP label.
+    property bool running: false
+    property bool kept: false
+    property int score: 0
+    // The practice mode and level the buttons show, read back after each change.
+    property int rtMode: 21
+    property int level: 0
+    // The window the firework covers and whose diagonal sizes it.
+    property Item firework: null
+    property real windowWidth: 0
+    property real windowHeight: 0
+    property alias scoreDialog: scoreDialog
+    property alias modeDialog: modeDialog
+    property alias levelDialog: levelDialog
+    property alias melodyDialog: melodyDialog
+    property alias noDeviceNotice: noDevice
+
+    height: 56
+
+    // Particles for a score on a window of w by h.
+    function fireworkCount(value, w, h) {
+        return Math.floor(value / 1.5 * Math.sqrt(w * w + h * h) / 1442)
+    }
+    // The screen mode and settings as the manager holds them.
+    function refresh() {
+        screenMode = pstMgr.getScreenMode()
+        refreshSettings()
+    }
+    function refreshSettings() {
+        rtMode = pstMgr.getRtMode()
+        level = pstMgr.getRTLevel()
+    }
+    function startPractice() {
+        if (pstMgr.isPlaying()) pstMgr.playPause()
+        screenMode = pstMgr.setScreenMode(1)
+        pstMgr.setRtMode(pstMgr.getRtMode())
+        refreshSettings()
+        if (!pstMgr.hasConnectedMidiDev()) noDevice.open()
+    }
+    function toggleRun() {
+        pstMgr.playPause()
+        pstMgr.setRTSound(pstMgr.getRTSound())
+    }
+    function done() {
+        scoreDialog.close()
+        screenMode = pstMgr.setScreenMode(0)
+        pstMgr.setRtMode(0, false)
+    }
+    function replay() {
+        scoreDialog.close()
+        screenMode = pstMgr.setScreenMode(1)
+        pstMgr.setRtMode(pstMgr.getRtMode())
+        kept = false
+    }
+    // The manager's call at the end of a run; keptResult for a history entry being replayed.
+    function showScoreDlg(keptResult) {
+        screenMode = pstMgr.setScreenMode(2)
+        score = pstMgr.getScore()
+        kept = keptResult === true
+        if (score >= 60 && firework !== null) firework.fire(fireworkCount(score, windowWidth, windowHeight))
+    }
+    function keep() {
+        pstMgr.addCurRtHistory()
+        kept = true
+        scoreDialog.close()
+    }
+    // Space starts and stops a run; back leaves practice, or returns from the result to practice.
+    function handleKey(key) {
+        if (screenMode === 1 && key === Qt.Key_Space) {
+            toggleRun()
+            return true
+        }
+        if (key === Qt.Key_Back || key === Qt.Key_Escape) {
+            if (screenMode === 1) done()
+            else if (screenMode === 2) replay()
+            else return false
+            return true
+        }
+        return false
+    }
+
+    component PanelButton: Button {
+        height: 40
+        font.pixelSize: 16
+        palette.button: "#2f3546"
+        palette.buttonText: "white"
+        focusPolicy: Qt.NoFocus
+    }
+
+    Rectangle { anchors.fill: parent; color: "#232838"; radius: 8; opacity: 0.92; visible: panel.screenMode !== 0 }
+
+    Row {
+        objectName: "normalControls"
+        visible: panel.screenMode === 0
+        anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        PanelButton {
+            objectName: "practiceButton"
+            text: wordset.pst_practice
+            onClicked: panel.startPractice()
+        }
+    }
+
+    Row {
+        objectName: "practiceControls"
+        visible: panel.screenMode === 1
+        spacing: 10
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+        PanelButton {
+            objectName: "modeButton"
+            text: wordset.pst_play_mode + ": " + (panel.rtMode === 10 ? wordset.pst_right_hand : wordset.pst_both)
+            enabled: !panel.running
+            onClicked: modeDialog.open()
+        }
+        PanelButton {
+            objectName: "levelButton"
+            text: wordset.pst_level + ": " + [wordset.pst_easy, wordset.pst_medium, wordset.pst_expert][Math.max(0, Math.min(2, panel.level))]
+            enabled: !panel.running
+            onClicked: levelDialog.open()
+        }
+        PanelButton {
+            objectName: "melodyButton"
+            text: "Melody Part"
+            onClicked: melodyDialog.open()
+        }
+        PanelButton {
+            objectName: "startStopButton"
+            width: 110
+            text: panel.running ? wordset.pst_practice_stop : wordset.pst_practice_start
+            palette.button: panel.running ? "#c0504d" : "#3c8d5a"
+            onClicked: panel.toggleRun()
+        }
+    }
+
+    Row {
+        objectName: "resultControls"
+        visible: panel.screenMode === 2
+        spacing: 10
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+        PanelButton {
+            objectName: "scoreButton"
+            text: wordset.pst_score + "  " + panel.score
+            palette.button: "#e0a93a"
+            palette.buttonText: "#1b1f2b"
+            onClicked: scoreDialog.open()
+        }
+        PanelButton {
+            objectName: "replayButton"
+            text: wordset.pst_reperformance
+            onClicked: panel.replay()
+        }
+    }
+
+    PanelButton {
+        objectName: "doneButton"
+        visible: panel.screenMode !== 0
+        text: "DONE"
+        anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        onClicked: panel.done()
+    }
+
+    PracticeChoiceDialog {
+        id: modeDialog
+        objectName: "modeDialog"
+        title: wordset.pst_play_mode
+        choices: [{ label: wordset.pst_right_hand, value: 10 }, { label: wordset.pst_both, value: 21 }]
+        onAboutToShow: current = pstMgr.getRtMode()
+        onChosen: {
+            pstMgr.setRtMode(value)
+            panel.refreshSettings()
+        }
+    }
+    PracticeChoiceDialog {
+        id: levelDialog
+        objectName: "levelDialog"
+        title: wordset.pst_level
+        choices: [{ label: wordset.pst_easy, value: 0 }, { label: wordset.pst_medium, value: 1 },
+                  { label: wordset.pst_expert, value: 2 }]
+        onAboutToShow: current = pstMgr.getRTLevel()
+        onChosen: {
+            pstMgr.setRTLevel(value)
+            panel.refreshSettings()
+        }
+    }
+    PracticeChoiceDialog {
+        id: melodyDialog
+        objectName: "melodyDialog"
+        title: "Melody Part"
+        choices: [{ label: "Keyboard Sound", value: 0 }, { label: "Melody + Keyboard Sound", value: 1 }]
+        onAboutToShow: current = pstMgr.getRTSound()
+        onChosen: pstMgr.setRTSound(value)
+    }
+    ScoreDialog {
+        id: scoreDialog
+        objectName: "scoreDialog"
+        kept: panel.kept
+        onKeepClicked: panel.keep()
+        // An unkept result's track goes when its dialog closes.
+        onClosed: if (!panel.kept) pstMgr.deleteCurRtFile()
+    }
+    Popup {
+        id: noDevice
+        objectName: "noDeviceNotice"
+        modal: true
+        padding: 20
+        anchors.centerIn: Overlay.overlay
+        background: Rectangle { color: "#2f3546"; radius: 8 }
+        contentItem: Column {
+            spacing: 14
+            Label {
+                objectName: "noDeviceText"
+                width: Math.min(implicitWidth, 420)
+                wrapMode: Text.WordWrap
+                text: wordset.pst_no_midi_device_warn
+                color: "white"
+                font.pixelSize: 16
+            }
+            Button {
+                text: "OK"
+                anchors.horizontalCenter: parent.horizontalCenter
+                onClicked: noDevice.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+// A practice run's score: correct notes, wrong rhythm and wrong pitch with the colours the
+// score uses for them, and "Keep" until the result has gone into the history.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: dialog
+    property int score: 0
+    property bool kept: false
+    signal keepClicked()
+
+    modal: true
+    padding: 20
+    width: 360
+    anchors.centerIn: Overlay.overlay
+    background: Rectangle { color: "#2f3546"; radius: 10; border.color: "#4a5266" }
+
+    function refresh() {
+        score = pstMgr.getScore()
+        rows.model = [
+            { label: wordset.pst_correct_note, value: pstMgr.getCorrect(), colour: pstMgr.getCorrectColor() },
+            { label: wordset.pst_rhythm_note, value: pstMgr.getWrongRhythm(), colour: pstMgr.getRhythmColor() },
+            { label: wordset.pst_wrongpitch_note, value: pstMgr.getWrongPitch(), colour: pstMgr.getPitchColor() }
+        ]
+    }
+
+    onAboutToShow: refresh()
+
+    contentItem: Column {
+        spacing: 12
+        Label {
+            objectName: "scoreTitle"
+            text: wordset.pst_score + "    " + dialog.score
+            color: "white"
+            font.pixelSize: 22
+            font.bold: true
+        }
+        Repeater {
+            id: rows
+            delegate: Row {
+                objectName: "scoreRow" + index
+                property alias rowLabel: label.text
+                property alias rowValue: value.text
+                property alias dotColour: dot.color
+                spacing: 10
+                width: dialog.availableWidth
+                Rectangle {
+                    id: dot
+                    width: 14; height: 14; radius: 7
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: modelData.colour
+                }
+                Label {
+                    id: label
+                    width: parent.width - dot.width - value.width - 2 * parent.spacing
+                    text: modelData.label
+                    color: "white"
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
+                }
+                Label {
+                    id: value
+                    width: 48
+                    text: modelData.value
+                    color: "white"
+                    font.pixelSize: 16
+                    horizontalAlignment: Text.AlignRight
+                }
+            }
+        }
+        Button {
+            objectName: "keepButton"
+            visible: !dialog.kept
+            text: wordset.pst_keep
+            anchors.horizontalCenter: parent.horizontalCenter
+            onClicked: dialog.keepClicked()
+        }
+        Label {
+            objectName: "keptLabel"
+            visible: dialog.kept
+            text: wordset.pst_keeped
+            color: "#8e96aa"
+            font.pixelSize: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+}

@@ -1,0 +1,258 @@
+import QtQuick 2.15
+import QtTest 1.2
+
+// The practice screen and the result screen against a stand-in manager that logs its calls.
+Item {
+    id: root
+    width: 1000; height: 600
+
+    QtObject {
+        id: pstMgr
+        property var log: []
+        property bool playing: false
+        property bool device: true
+        property int rtMode: 21
+        property int level: 0
+        property int sound: 1
+        property int screen: 0
+        property int score: 87
+        function note(text) { log = log.concat([text]) }
+        function isPlaying() { return playing }
+        function playPause() { note("playPause"); playing = !playing }
+        function hasConnectedMidiDev() { return device }
+        function setScreenMode(m) { note("setScreenMode " + m); screen = m; return m }
+        function getScreenMode() { return screen }
+        function getRtMode() { return rtMode }
+        function setRtMode(m, setMode) {
+            note("setRtMode " + m + (setMode === false ? " false" : ""))
+            if (setMode !== false) rtMode = m
+        }
+        function getRTLevel() { return level }
+        function setRTLevel(l) { note("setRTLevel " + l); level = l }
+        function getRTSound() { return sound }
+        function setRTSound(s) { note("setRTSound " + s); sound = s }
+        function getScore() { return score }
+        function getCorrect() { return 7 }
+        function getWrongRhythm() { return 2 }
+        function getWrongPitch() { return 1 }
+        function getCorrectColor() { return "#00ff00" }
+        function getRhythmColor() { return "#0000ff" }
+        function getPitchColor() { return "#ff0000" }
+        function addCurRtHistory() { note("addCurRtHistory") }
+        function deleteCurRtFile() { note("deleteCurRtFile") }
+    }
+    QtObject {
+        id: wordset
+        property string pst_practice: "Practice"
+        property string pst_score: "Score"
+        property string pst_play_mode: "Mode"
+        property string pst_level: "Level"
+        property string pst_easy: "Easy"
+        property string pst_medium: "Medium"
+        property string pst_expert: "Expert"
+        property string pst_right_hand: "Right Hand"
+        property string pst_both: "Both"
+        property string pst_practice_start: "START"
+        property string pst_practice_stop: "STOP"
+        property string pst_no_midi_device_warn: "No MIDI device connected. Please connect the MIDI device."
+        property string pst_correct_note: "Correct notes"
+        property string pst_rhythm_note: "Incorrect rhythm"
+        property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
+        property string pst_keep: "Keep"
+        property string pst_keeped: "Already kept"
+        property string pst_reperformance: "Replay"
+    }
+
+    TestCase {
+        name: "PracticePanel"
+        when: windowShown
+
+        property var panel: null
+        property var firework: null
+
+        function find(item, name) {
+            if (item === null) return null
+            if (item.objectName === name) return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = find(item.children[i], name)
+                if (found !== null) return found
+            }
+            return null
+        }
+        function init() {
+            pstMgr.log = []
+            pstMgr.playing = false
+            pstMgr.device = true
+            pstMgr.rtMode = 21
+            pstMgr.level = 0
+            pstMgr.sound = 1
+            pstMgr.score = 87
+            pstMgr.screen = 0
+            var fw = Qt.createComponent("qrc:/svresources/qml/Firework.qml")
+            compare(fw.status, Component.Ready, fw.errorString())
+            firework = createTemporaryObject(fw, root, { width: 1000, height: 600 })
+            var component = Qt.createComponent("qrc:/svresources/qml/PracticePanel.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            panel = createTemporaryObject(component, root,
+                                          { width: 1000, firework: firework, windowWidth: 1440, windowHeight: 900 })
+        }
+        function clickNamed(parentItem, name) {
+            var item = find(parentItem, name)
+            verify(item !== null, name)
+            verify(item.visible, name + " visible")
+            mouseClick(item)
+        }
+        function choose(dialog, row) {
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            var choice = find(dialog.contentItem, "choice" + row)
+            verify(choice !== null)
+            mouseClick(choice)
+            tryCompare(dialog, "visible", false)
+        }
+        function choiceChecked(dialog, row) {
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            var checked = find(dialog.contentItem, "choice" + row).checked
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            return checked
+        }
+
+        function test_practiceButtonPausesEntersPracticeAndWarnsWithoutDevice_data() {
+            return [{ tag: "playing, no device", playing: true, device: false },
+                    { tag: "paused, with a device", playing: false, device: true }]
+        }
+        function test_practiceButtonPausesEntersPracticeAndWarnsWithoutDevice(data) {
+            pstMgr.playing = data.playing
+            pstMgr.device = data.device
+            clickNamed(panel, "practiceButton")
+            var expected = (data.playing ? ["playPause"] : []).concat(["setScreenMode 1", "setRtMode 21"])
+            compare(pstMgr.log, expected)
+            compare(panel.screenMode, 1)
+            compare(panel.noDeviceNotice.visible, !data.device)
+            if (!data.device)
+                compare(find(panel.noDeviceNotice.contentItem, "noDeviceText").text,
+                        "No MIDI device connected. Please connect the MIDI device.")
+            verify(find(panel, "practiceControls").visible)
+            verify(!find(panel, "practiceButton").visible)
+        }
+
+        function test_refreshFollowsTheManager() {
+            pstMgr.screen = 1
+            pstMgr.rtMode = 10
+            pstMgr.level = 1
+            panel.refresh()
+            verify(find(panel, "practiceControls").visible)
+            compare(find(panel, "modeButton").text, "Mode: Right Hand")
+            compare(find(panel, "levelButton").text, "Level: Medium")
+        }
+
+        function test_dialogsFollowAndSetTheSettings() {
+            panel.startPractice()
+            pstMgr.log = []
+            compare(find(panel, "modeButton").text, "Mode: Both")
+            verify(choiceChecked(panel.modeDialog, 1))
+            choose(panel.modeDialog, 0)
+            compare(find(panel, "modeButton").text, "Mode: Right Hand")
+            verify(choiceChecked(panel.modeDialog, 0))
+            choose(panel.levelDialog, 2)
+            compare(find(panel, "levelButton").text, "Level: Expert")
+            verify(choiceChecked(panel.levelDialog, 2))
+            compare(panel.melodyDialog.title, "Melody Part")
+            choose(panel.melodyDialog, 0)
+            verify(choiceChecked(panel.melodyDialog, 0))
+            compare(find(panel.melodyDialog.contentItem, "choice1").text, "Melody + Keyboard Sound")
+            compare(pstMgr.log, ["setRtMode 10", "setRTLevel 2", "setRTSound 0"])
+        }
+
+        function test_startStopTogglesAndReappliesTheSound() {
+            panel.startPractice()
+            pstMgr.log = []
+            var button = find(panel, "startStopButton")
+            compare(button.text, "START")
+            mouseClick(button)
+            panel.running = true
+            compare(button.text, "STOP")
+            panel.handleKey(Qt.Key_Space)
+            compare(pstMgr.log, ["playPause", "setRTSound 1", "playPause", "setRTSound 1"])
+        }
+
+        function test_doneAndTheBackKeyLeavePractice() {
+            panel.startPractice()
+            pstMgr.log = []
+            verify(panel.handleKey(Qt.Key_Back))
+            compare(pstMgr.log, ["setScreenMode 0", "setRtMode 0 false"])
+            compare(panel.screenMode, 0)
+            verify(!panel.handleKey(Qt.Key_Back))
+            panel.showScoreDlg()
+            pstMgr.log = []
+            clickNamed(panel, "doneButton")
+            compare(pstMgr.log, ["setScreenMode 0", "setRtMode 0 false"])
+        }
+
+        function test_fireworkFromSixty_data() {
+            return [{ tag: "59", score: 59, count: 0 }, { tag: "60", score: 60, count: 47 },
+                    { tag: "87", score: 87, count: 68 }, { tag: "100", score: 100, count: 78 }]
+        }
+        function test_fireworkFromSixty(data) {
+            pstMgr.score = data.score
+            panel.showScoreDlg()
+            compare(panel.screenMode, 2)
+            compare(pstMgr.log, ["setScreenMode 2"])
+            // score / 1.5 × √(1440² + 900²) / 1442, whole particles
+            compare(firework.lastCount, data.count)
+            compare(find(panel, "scoreButton").text, "Score  " + data.score)
+        }
+
+        function test_scoreDialogKeepThenAlreadyKept() {
+            panel.showScoreDlg()
+            clickNamed(panel, "scoreButton")
+            var dialog = panel.scoreDialog
+            tryCompare(dialog, "opened", true)
+            compare(find(dialog.contentItem, "scoreTitle").text, "Score    87")
+            var rows = [["Correct notes", "7", "#00ff00"], ["Incorrect rhythm", "2", "#0000ff"],
+                        ["Wrong pitch/Miss notes", "1", "#ff0000"]]
+            for (var i = 0; i < 3; ++i) {
+                var row = find(dialog.contentItem, "scoreRow" + i)
+                compare(row.rowLabel, rows[i][0])
+                compare(row.rowValue, rows[i][1])
+                verify(Qt.colorEqual(row.dotColour, rows[i][2]))
+            }
+            mouseClick(find(dialog.contentItem, "keepButton"))
+            tryCompare(dialog, "visible", false)
+            compare(pstMgr.log, ["setScreenMode 2", "addCurRtHistory"])
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            verify(!find(dialog.contentItem, "keepButton").visible)
+            compare(find(dialog.contentItem, "keptLabel").text, "Already kept")
+            verify(find(dialog.contentItem, "keptLabel").visible)
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            compare(pstMgr.log, ["setScreenMode 2", "addCurRtHistory"])
+        }
+
+        function test_closingAnUnkeptResultDiscardsItsTrack() {
+            panel.showScoreDlg()
+            panel.scoreDialog.open()
+            tryCompare(panel.scoreDialog, "opened", true)
+            panel.scoreDialog.close()
+            tryCompare(panel.scoreDialog, "visible", false)
+            compare(pstMgr.log, ["setScreenMode 2", "deleteCurRtFile"])
+        }
+
+        function test_replayAndBackReturnToPractice() {
+            panel.showScoreDlg()
+            panel.keep()
+            pstMgr.log = []
+            clickNamed(panel, "replayButton")
+            compare(pstMgr.log, ["setScreenMode 1", "setRtMode 21"])
+            verify(!panel.kept)
+            panel.showScoreDlg()
+            pstMgr.log = []
+            verify(panel.handleKey(Qt.Key_Back))
+            compare(pstMgr.log, ["setScreenMode 1", "setRtMode 21"])
+            compare(panel.screenMode, 1)
+        }
+    }
+}
