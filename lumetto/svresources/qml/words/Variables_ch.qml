@@ -67,4 +67,18 @@ QtObject {
     readonly property string pst_playlists: "播放列表"
     readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
     readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
+
+    // output recording and practice history
+    readonly property string pst_recording: "录音"
+    readonly property string pst_record_listen: "收听录音"
+    readonly property string pst_record_save: "保存为 MP3"
+    readonly property string pst_record_discard: "丢弃"
+    readonly property string pst_record_saved: "已保存："
+    readonly property string pst_record_save_failed: "无法保存录音。"
+    readonly property string pst_score_table: "成绩"
+    readonly property string pst_song_title: "标题"
+    readonly property string pst_date: "日期"
+    readonly property string pst_remove_all: "全部删除"
+    readonly property string pst_remove: "删除"
+    readonly property string pst_history_replay: "回放"
 }

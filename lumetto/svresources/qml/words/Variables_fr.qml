@@ -67,4 +67,18 @@ QtObject {
     readonly property string pst_playlists: "Listes de lecture"
     readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
     readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
+
+    // output recording and practice history
+    readonly property string pst_recording: "Enregistrement"
+    readonly property string pst_record_listen: "Écouter l'enregistrement"
+    readonly property string pst_record_save: "Enregistrer en MP3"
+    readonly property string pst_record_discard: "Supprimer"
+    readonly property string pst_record_saved: "Enregistré :"
+    readonly property string pst_record_save_failed: "L'enregistrement n'a pas pu être sauvegardé."
+    readonly property string pst_score_table: "Scores"
+    readonly property string pst_song_title: "Titre"
+    readonly property string pst_date: "Date"
+    readonly property string pst_remove_all: "Tout supprimer"
+    readonly property string pst_remove: "Supprimer"
+    readonly property string pst_history_replay: "Revoir"
 }
