@@ -12,6 +12,8 @@ PACKAGES=(
   # start-up: the fallback interface font
   fonts-droid-fallback
   libmp3lame-dev libtinyxml-dev mpg123
+  # output recording: the recording plays back through Qt's media player on GStreamer
+  qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
 )
 
 ensure_packages() {

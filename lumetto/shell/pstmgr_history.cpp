@@ -31,7 +31,8 @@ QString PstMgr::makeHistoryTrackName() const {
 }
 
 bool PstMgr::isHistoryFile(const QString& path) const {
-    return !path.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(rtFolder_ + ".").absolutePath();
+    return !path.isEmpty() &&
+           QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QDir(rtFolder_).absolutePath());
 }
 
 void PstMgr::addCurRtHistory() {

@@ -174,7 +174,7 @@ private slots:
     void rowsComeInNameOrderRegardlessOfCase() {
         QTemporaryDir dir;
         const QString folder = dir.path() + "/";
-        for (const QString& base : {"_rt_2", "b_rt", "_rt_10", "A_rt", "_rt", "_rt_1"}) writeEntry(folder, base, 1);
+        for (const char* base : {"_rt_2", "b_rt", "_rt_10", "A_rt", "_rt", "_rt_1"}) writeEntry(folder, base, 1);
         RTInfoModel model;
         model.loadFolder(folder);
         QCOMPARE(column(model, RTInfoModel::TitleRole), QStringList({"_rt", "_rt_1", "_rt_10", "_rt_2", "A_rt", "b_rt"}));
@@ -256,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PracticeHistoryTest)
+QTEST_MAIN(PracticeHistoryTest)
 #include "practice_history_test.moc"

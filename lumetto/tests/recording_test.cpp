@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RecordingTest)
+QTEST_MAIN(RecordingTest)
 #include "recording_test.moc"

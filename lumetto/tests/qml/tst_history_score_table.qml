@@ -55,17 +55,6 @@ Item {
         name: "ScoreTable"
         when: windowShown
 
-        function find(item, name) {
-            if (!item) return null
-            if (item.objectName === name) return item
-            var kids = item.children || []
-            for (var i = 0; i < kids.length; ++i) {
-                var found = find(kids[i], name)
-                if (found) return found
-            }
-            if (item.contentItem && item.contentItem !== item) return find(item.contentItem, name)
-            return null
-        }
         function texts(item, out) {
             if (item.text !== undefined && typeof item.text === "string" && item.visible) out.push(item.text)
             var kids = item.children || []
@@ -81,33 +70,36 @@ Item {
             replayedSpy.clear()
             table.open()
             tryCompare(table, "opened", true)
+            // the list makes its rows when it is first laid out
+            tryVerify(function() { return findChild(table.contentItem, "scoreTableRow1") !== null })
             return table
         }
 
         function test_rowsShowTheEntriesWithOddRowsGrey() {
             var table = openTable()
-            var first = find(table.contentItem, "scoreTableRow0")
-            var second = find(table.contentItem, "scoreTableRow1")
+            var first = findChild(table.contentItem, "scoreTableRow0")
+            var second = findChild(table.contentItem, "scoreTableRow1")
             verify(first && second)
             compare(first.color, Qt.rgba(0, 0, 0, 0))
             verify(Qt.colorEqual(second.color, "#bbbbbb"))
-            compare(texts(first, []).slice(0, 10),
+            // a control and its label both carry the text: the check box comes twice
+            compare(texts(first, []).slice(1, 11),
                     ["1", "Etude", "87", "96", "9", "1", "2", "Medium", "2026-12-13 20:00", "Replay"])
             verify(texts(second, []).indexOf("Expert") >= 0)
-            compare(texts(find(table.contentItem, "scoreTableHeader"), []),
+            compare(texts(findChild(table.contentItem, "scoreTableHeader"), []),
                     ["No", "Title", "Score", "Tempo", "Correct notes", "Incorrect rhythm",
                      "Wrong pitch/Miss notes", "Level", "Date", ""])
-            compare(find(table.contentItem, "scoreTableTitle").text, "Scores")
+            compare(findChild(table.contentItem, "scoreTableTitle").text, "Scores")
         }
 
         function test_marksAndRemoval() {
             var table = openTable()
-            var check = find(find(table.contentItem, "scoreTableRow1"), "rowCheck")
+            var check = findChild(findChild(table.contentItem, "scoreTableRow1"), "rowCheck")
             verify(!check.checked)
             mouseClick(check)
             verify(check.checked)
-            mouseClick(find(table.contentItem, "removeButton"))
-            mouseClick(find(table.contentItem, "removeAllButton"))
+            mouseClick(findChild(table.contentItem, "removeButton"))
+            mouseClick(findChild(table.contentItem, "removeAllButton"))
             compare(pstMgr.calls, ["switch 1", "removeSelected", "removeAll"])
             table.close()
             tryCompare(pstMgr, "calls", ["switch 1", "removeSelected", "removeAll", "unselect"])
@@ -115,7 +107,7 @@ Item {
 
         function test_replayOpensTheEntryAsAKeptResult() {
             var table = openTable()
-            mouseClick(find(find(table.contentItem, "scoreTableRow0"), "rowReplay"))
+            mouseClick(findChild(findChild(table.contentItem, "scoreTableRow0"), "rowReplay"))
             tryCompare(table, "visible", false)
             var calls = pstMgr.calls.filter(function(c) { return c !== "unselect" })
             compare(calls, ["open /d/RTPlay/Etude_rt.rtm true 21 1", "bpm -4", "key 2 false true true true",
