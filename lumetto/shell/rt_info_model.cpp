@@ -50,7 +50,7 @@ QHash<int, QByteArray> RTInfoModel::roleNames() const {
 
 void RTInfoModel::loadFolder(const QString& folder) {
     const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     // One working record for all entries: an info file that cannot be read shows the values of
     // the entry before it.
     RtInfo working;
