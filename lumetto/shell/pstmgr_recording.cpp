@@ -31,7 +31,7 @@ void PstMgr::showRecording(bool on) {
 void PstMgr::recordStart(bool startPlayback) {
     if (!songOpen_ || recording_) return;
     // A running count-in or start delay is already on its way to playback.
-    if (!playing_ && startPlayback && runningTransportTimers().isEmpty()) startPlay();
+    if (!playing_ && startPlayback && runningTransportTimers().isEmpty()) playPause();
     const QString temp = recordTempPath();
     QDir().mkpath(recordFolder_);
     if (recordPlayer_) recordPlayer_->setFile(QString());

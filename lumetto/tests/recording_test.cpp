@@ -154,6 +154,25 @@ private slots:
         QCOMPARE(rig.recordPicture(), QString(recordStarts > 0 ? "../image/StaffMenu/record.png" : "none"));
     }
 
+    void startingPlaybackFollowsThePlayButton() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setCurrentTime(rig.mgr->totalTime());
+        rig.mgr->recordStart();
+        QVERIFY(TransportRig::seekTimes().contains(0));
+        QCOMPARE(TransportRig::calls("SQ_Play").size(), 1);
+        rig.mgr->recordStop();
+
+        // A count-in on its way to playback goes on.
+        rig.mgr->skiptoStart();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->playPause();
+        QVERIFY(rig.mgr->runningTransportTimers().contains("countIn"));
+        rig.mgr->recordStart();
+        QVERIFY(rig.mgr->runningTransportTimers().contains("countIn"));
+        QVERIFY(rig.mgr->isRecording());
+    }
+
     void recordTogglesTheRecording() {
         RecordRig rig;
         rig.open();
