@@ -14,6 +14,8 @@ PACKAGES=(
   libmp3lame-dev libtinyxml-dev mpg123
   # practice result firework
   qml-module-qtquick-particles2
+  # output recording: the recording plays back through Qt's media player on GStreamer
+  qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
 )
 
 ensure_packages() {

@@ -94,8 +94,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     songRepeat_ = false;
     tempoChange_ = 0;
     keyShift_ = 0;
-    rtFolder_ = appFolder_ + "/RTPlay/";
-    QDir().mkpath(rtFolder_);
+    initPracticeHistory();
     recordFolder_ = appFolder_ + "/record";
     QDir().mkpath(recordFolder_);
     staffMenuPinned_ = false;
@@ -147,6 +146,7 @@ PstMgr::~PstMgr() {
     }
     SoundDownload::getInstance()->setListener(nullptr);
     webRequests_.reset();
+    recordPlayer_.reset();
     delete downloadFile_;
     downloadFile_ = nullptr;
     saveUserFile();

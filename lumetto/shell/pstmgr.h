@@ -33,7 +33,9 @@
 #include "library/play_list_model.h"
 #include "library/song_list_model.h"
 #include "shell/empty_list_model.h"
+#include "shell/record_player.h"
 #include "shell/rt_info.h"
+#include "shell/rt_info_model.h"
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
@@ -336,7 +338,6 @@ private:
     EmptyListModel albumViewModel_;
     EmptyListModel myIpAddressModel_;
     EmptyListModel hostClientModel_;
-    EmptyListModel rtInfoModel_;
     QTimer* startDelayTimer_ = nullptr;
     QTimer* endDelayTimer_ = nullptr;
     QString rtFolder_;
@@ -621,13 +622,61 @@ public:
     QString practiceTrackPathFor(const QString& songPath) const;
     int replayMode() const { return fileRtMode_; }
 
-    // Practice history (kept results).
-    Q_INVOKABLE void addCurRtHistory();
-    Q_INVOKABLE void deleteCurRtFile();
 
 private:
     void reopenSong();
     void savePracticeTrack();
+    // output recording: the engine records into "record/PST_temp.wav", saved as numbered MP3s
+public:
+    // Starts recording the engine's output, and playback unless startPlayback is false.
+    Q_INVOKABLE void recordStart(bool startPlayback = true);
+    Q_INVOKABLE void recordStop();
+    // Stops a running recording, else starts one with playback.
+    Q_INVOKABLE void record();
+    Q_INVOKABLE bool isRecording() const { return recording_; }
+    // Encodes the temporary recording as the next free "<title>.mp3", "<title>_1.mp3", ... and
+    // opens the folder; the saved path, or empty when nothing was saved.
+    Q_INVOKABLE QString saveRecordFile();
+    Q_INVOKABLE void deleteRecordTempFile();
+    // Plays, pauses or resumes the temporary recording; the button shows its end.
+    Q_INVOKABLE void playRecordFile(QObject* p_button);
+    Q_INVOKABLE void pauseRecordFile();
+    Q_INVOKABLE void stopRecordFile(int status);
+    QString recordTempPath() const { return recordFolder_ + "/PST_temp.wav"; }
+    QString recordFolder() const { return recordFolder_; }
+    // The player made on the first playRecordFile; an empty factory gives Qt's media player.
+    void setRecordPlayerFactory(RecordPlayerFactory factory) { recordPlayerFactory_ = std::move(factory); }
+
+private:
+    void showRecording(bool on);
+
+    bool recording_ = false;
+    QPointer<QObject> recordPlayButton_;
+    RecordPlayerFactory recordPlayerFactory_;
+    std::unique_ptr<RecordPlayer> recordPlayer_;
+
+    // practice history: kept results in "RTPlay/", a track file and an info file each
+public:
+    RTInfoModel& rtInfoModel() { return rtInfoModel_; }
+    QString practiceHistoryFolder() const { return rtFolder_; }
+    // Keeps the current result: its track and info file go into the history and it gets a row.
+    Q_INVOKABLE void addCurRtHistory();
+    // Discards the current result: deletes its practice track unless it was kept.
+    Q_INVOKABLE void deleteCurRtFile();
+    Q_INVOKABLE void removeAllRtHistory() { rtInfoModel_.removeAll(); }
+    Q_INVOKABLE void removeSelectRtHistory() { rtInfoModel_.removeSelected(); }
+    Q_INVOKABLE void switchRtHistorySelection(int p_idx) { rtInfoModel_.switchSelection(p_idx); }
+    Q_INVOKABLE void setAllRtHistoryUnselect() { rtInfoModel_.setAllUnselected(); }
+    // The drive script's "state" entries of recording and history.
+    void addRecordingDriveState(QVariantMap* state) const;
+
+private:
+    void initPracticeHistory();
+    // The next free track file of the open song's title; empty when none is free.
+    QString makeHistoryTrackName() const;
+    bool isHistoryFile(const QString& path) const;
+
+    RTInfoModel rtInfoModel_;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

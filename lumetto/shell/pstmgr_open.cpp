@@ -202,9 +202,11 @@ void PstMgr::addToRecentList(const SongItem& song) { playlistModel_.addRecentSon
 
 QVariantMap PstMgr::driveState() const {
     const QStringList timers = runningTransportTimers();
-    return {{"currentTime", currentTime_},   {"totalTime", totalTime_},     {"playing", playing_},
+    QVariantMap state = {{"currentTime", currentTime_},   {"totalTime", totalTime_},     {"playing", playing_},
             {"songOpen", songOpen_},         {"songPath", songPath_},       {"keyShift", keyShift_},
             {"tempoChange", tempoChange_},   {"screenMode", screenMode_},   {"practiceMode", practiceMode_},
             {"replayMode", fileRtMode_},     {"timers", timers},
             {"practiceTrackPath", practiceTrackPath_}};
+    addRecordingDriveState(&state);
+    return state;
 }

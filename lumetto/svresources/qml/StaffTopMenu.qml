@@ -9,7 +9,10 @@ Rectangle {
     objectName: "staffTopMenu"
     readonly property bool pinned: pinButton.imgPath.indexOf("_fixed") >= 0
     readonly property bool playing: playButton.imgPath.indexOf("ause") >= 0
-    readonly property bool songReady: seekBar.enabled || playing
+    readonly property bool recording: recordButton.imgPath.indexOf("recordstop") >= 0
+    // The seek bar is off while recording, but the song is still there to play and pause.
+    readonly property bool songReady: seekBar.enabled || playing || recording
+    signal recordStopRequested()
 
     // Tempo, key and bar counter, read again after the manager may have changed them.
     function refresh() {
@@ -153,12 +156,13 @@ Rectangle {
             }
         }
         StaffMenuButton {
+            id: recordButton
             objectName: "recordButton"
             imgPath: "../image/StaffMenu/record.png"
             tip: wordset.pst_record
             enabled: menu.songReady
-            // Output recording comes with its own manager operations.
-            onClicked: if (typeof pstMgr.record === "function") pstMgr.record()
+            // Stopping goes through the main page, which then opens the recording dialog.
+            onClicked: if (pstMgr.isRecording()) menu.recordStopRequested(); else pstMgr.record()
             Component.onCompleted: pstMgr.setRecordButton(this)
         }
         Rectangle { width: 1; height: 28; color: "#4a5268"; anchors.verticalCenter: parent.verticalCenter }

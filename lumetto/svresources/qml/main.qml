@@ -34,10 +34,13 @@ Rectangle {
         pstMgr.setPianoX(pstMgr.getPianoPosForC4())
         practicePanel.refresh()
     }
-    // Output recording has no operations yet; the end of a song asks it to stop.
-    function recordStop() {}
     // The end of a practice run: the result screen.
     function showScoreDlg() { practicePanel.showScoreDlg() }
+    // The end of a song or the record button: a running recording stops and its dialog opens.
+    function recordStop() { recordDialog.finishRecording() }
+    // The score table's replay: the result screen shows this entry's song as already kept.
+    signal rtHistoryReplayed(string title, string composer)
+    function showScoreTable() { scoreTable.open() }
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -99,6 +102,7 @@ Rectangle {
                 id: staffTopMenu
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 opacity: pinned || !playing || menuHover.hovered ? 1.0 : 0.3
+                onRecordStopRequested: root.recordStop()
                 Behavior on opacity { NumberAnimation { duration: 250 } }
                 HoverHandler { id: menuHover }
             }
@@ -187,6 +191,14 @@ Rectangle {
         anchors.fill: parent
     }
     Toast { id: toast; objectName: "toast" }
+    RecordDialog {
+        id: recordDialog
+        onSaveFailedChanged: if (saveFailed) toast.show(wordset.pst_record_save_failed)
+    }
+    ScoreTable {
+        id: scoreTable
+        onReplayed: root.rtHistoryReplayed(title, composer)
+    }
     Popup {
         id: loadingPopup
         objectName: "loadingPopup"

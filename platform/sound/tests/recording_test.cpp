@@ -109,6 +109,35 @@ TEST_F(RecordingTest, EncoderRefusesWhatIsNoWav) {
     EXPECT_EQ(SQ_EncodeMp3(U16((root_.Path() / "missing.wav").string()).c_str(), U16(mp3.string()).c_str()), -1);
 }
 
+TEST_F(RecordingTest, EncoderLeavesNoFileWhenItCannotWrite) {
+    const fs::path wav = root_.Path() / "take.wav";
+    RecordNote(wav);
+    const fs::path missing = root_.Path() / "no/such/take.mp3";
+    EXPECT_EQ(SQ_EncodeMp3(U16(wav.string()).c_str(), U16(missing.string()).c_str()), -1);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+    const fs::path folder = root_.Path() / "folder.mp3";
+    fs::create_directory(folder);
+    EXPECT_EQ(SQ_EncodeMp3(U16(wav.string()).c_str(), U16(folder.string()).c_str()), -1);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A recording cut off before its header was completed still holds its samples.
+TEST_F(RecordingTest, EncoderTakesTheSamplesOfAnUnfinishedHeader) {
+    const fs::path wav = root_.Path() / "take.wav";
+    RecordNote(wav);
+    {
+        std::fstream file(wav, std::ios::in | std::ios::out | std::ios::binary);
+        const char zero[4] = {0, 0, 0, 0};
+        file.seekp(4);
+        file.write(zero, 4);
+        file.seekp(40);
+        file.write(zero, 4);
+    }
+    const fs::path mp3 = root_.Path() / "take.mp3";
+    ASSERT_EQ(SQ_EncodeMp3(U16(wav.string()).c_str(), U16(mp3.string()).c_str()), 0);
+    EXPECT_NEAR(DecodeMp3(mp3).Seconds(), 2.0, 0.1);
+}
+
 TEST_F(RecordingTest, PathInAMissingFolderFails) {
     EXPECT_EQ(SQ_RecordStart(U16((root_.Path() / "no/such/take.wav").string()).c_str(), 1), -1);
     EXPECT_EQ(SQ_RecordStart(U16((root_.Path() / "no/such/take.mp3").string()).c_str(), 1), -1);

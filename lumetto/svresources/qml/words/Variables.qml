@@ -85,4 +85,17 @@ QtObject {
     readonly property string pst_keep: "Keep"
     readonly property string pst_keeped: "Already kept"
     readonly property string pst_reperformance: "Replay"
+    // output recording and practice history
+    readonly property string pst_recording: "Recording"
+    readonly property string pst_record_listen: "Listen to the recording"
+    readonly property string pst_record_save: "Save as MP3"
+    readonly property string pst_record_discard: "Discard"
+    readonly property string pst_record_saved: "Saved:"
+    readonly property string pst_record_save_failed: "The recording could not be saved."
+    readonly property string pst_score_table: "Scores"
+    readonly property string pst_song_title: "Title"
+    readonly property string pst_date: "Date"
+    readonly property string pst_remove_all: "Remove All"
+    readonly property string pst_remove: "Remove"
+    readonly property string pst_history_replay: "Replay"
 }

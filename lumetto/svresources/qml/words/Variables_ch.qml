@@ -85,4 +85,17 @@ QtObject {
     readonly property string pst_keep: "保存"
     readonly property string pst_keeped: "已保存"
     readonly property string pst_reperformance: "重新演奏"
+    // output recording and practice history
+    readonly property string pst_recording: "录音"
+    readonly property string pst_record_listen: "收听录音"
+    readonly property string pst_record_save: "保存为 MP3"
+    readonly property string pst_record_discard: "丢弃"
+    readonly property string pst_record_saved: "已保存："
+    readonly property string pst_record_save_failed: "无法保存录音。"
+    readonly property string pst_score_table: "成绩"
+    readonly property string pst_song_title: "标题"
+    readonly property string pst_date: "日期"
+    readonly property string pst_remove_all: "全部删除"
+    readonly property string pst_remove: "删除"
+    readonly property string pst_history_replay: "回放"
 }

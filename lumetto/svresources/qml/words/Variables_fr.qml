@@ -85,4 +85,17 @@ QtObject {
     readonly property string pst_keep: "Garder"
     readonly property string pst_keeped: "Déjà gardé"
     readonly property string pst_reperformance: "Rejouer"
+    // output recording and practice history
+    readonly property string pst_recording: "Enregistrement"
+    readonly property string pst_record_listen: "Écouter l'enregistrement"
+    readonly property string pst_record_save: "Enregistrer en MP3"
+    readonly property string pst_record_discard: "Supprimer"
+    readonly property string pst_record_saved: "Enregistré :"
+    readonly property string pst_record_save_failed: "L'enregistrement n'a pas pu être sauvegardé."
+    readonly property string pst_score_table: "Scores"
+    readonly property string pst_song_title: "Titre"
+    readonly property string pst_date: "Date"
+    readonly property string pst_remove_all: "Tout supprimer"
+    readonly property string pst_remove: "Supprimer"
+    readonly property string pst_history_replay: "Revoir"
 }

@@ -85,4 +85,17 @@ QtObject {
     readonly property string pst_keep: "보관"
     readonly property string pst_keeped: "보관됨"
     readonly property string pst_reperformance: "다시 연주"
+    // output recording and practice history
+    readonly property string pst_recording: "녹음"
+    readonly property string pst_record_listen: "녹음 듣기"
+    readonly property string pst_record_save: "MP3로 저장"
+    readonly property string pst_record_discard: "삭제"
+    readonly property string pst_record_saved: "저장됨:"
+    readonly property string pst_record_save_failed: "녹음을 저장하지 못했습니다."
+    readonly property string pst_score_table: "점수"
+    readonly property string pst_song_title: "제목"
+    readonly property string pst_date: "날짜"
+    readonly property string pst_remove_all: "모두 삭제"
+    readonly property string pst_remove: "삭제"
+    readonly property string pst_history_replay: "다시 보기"
 }

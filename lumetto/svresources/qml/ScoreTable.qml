@@ -1,0 +1,160 @@
+// The practice history as a table: one row per kept result, marked rows removed, a row replayed.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Popup {
+    id: table
+    objectName: "scoreTable"
+    // After a row's replay: the result screen shows the entry's song and counts it as kept.
+    signal replayed(string title, string composer)
+
+    // Words the practice screen's table also has; the English text until it lands.
+    function word(key, english) {
+        var text = wordset[key]
+        return text !== undefined ? text : english
+    }
+    function levelName(level) {
+        return level === 2 ? word("pst_expert", "Expert") : level === 1 ? word("pst_medium", "Medium")
+                                                                       : word("pst_easy", "Easy")
+    }
+    function replay(entry) {
+        table.close()
+        pstMgr.onMidiFileOpen(entry.path, true, entry.mode, entry.level)
+        pstMgr.setBpmDelta(entry.tempodelta)
+        pstMgr.setKeyShift(entry.keydelta, false, true, true, true)
+        pstMgr.setScoreValues(entry.score, entry.match, entry.rhythm, entry.pitch)
+        table.replayed(entry.title, entry.composer)
+    }
+
+    // Column widths: No, Title, Score, Tempo, Correct, Rhythm, Pitch, Level, Date, replay.
+    readonly property var columns: [64, 220, 64, 64, 92, 92, 110, 80, 150, 84]
+    readonly property int rowHeight: 40
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(1080, (parent ? parent.width : 1080) - 40)
+    height: Math.min(560, (parent ? parent.height : 560) - 40)
+    padding: 16
+    onClosed: pstMgr.setAllRtHistoryUnselect()
+
+    background: Rectangle { color: "#f4f5f8"; radius: 8; border.color: "#8e96aa" }
+
+    Label {
+        id: heading
+        objectName: "scoreTableTitle"
+        anchors { left: parent.left; top: parent.top }
+        text: wordset.pst_score_table
+        font.pixelSize: 18
+        font.bold: true
+        color: "#1b1f2b"
+    }
+
+    Flickable {
+        anchors { left: parent.left; right: parent.right; top: heading.bottom; topMargin: 10
+                  bottom: buttons.top; bottomMargin: 10 }
+        contentWidth: header.width
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+
+        Row {
+            id: header
+            objectName: "scoreTableHeader"
+            height: 44
+            Repeater {
+                model: ["No", wordset.pst_song_title, wordset.pst_score, wordset.pst_tempo,
+                        table.word("pst_correct_note", "Correct notes"),
+                        table.word("pst_rhythm_note", "Incorrect rhythm"),
+                        table.word("pst_wrongpitch_note", "Wrong pitch/Miss notes"),
+                        table.word("pst_level", "Level"), wordset.pst_date, ""]
+                Label {
+                    width: table.columns[index]
+                    height: header.height
+                    leftPadding: 6
+                    rightPadding: 6
+                    text: modelData
+                    font.bold: true
+                    color: "#1b1f2b"
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+        Rectangle { y: header.height; width: header.width; height: 1; color: "#8e96aa" }
+
+        ListView {
+            id: rows
+            objectName: "scoreTableRows"
+            y: header.height + 1
+            width: header.width
+            height: parent.height - y
+            clip: true
+            model: rtInfoModel
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: row
+                objectName: "scoreTableRow" + index
+                width: rows.width
+                height: table.rowHeight
+                color: index % 2 === 1 ? "#bbbbbb" : "transparent"
+                Row {
+                    anchors.fill: parent
+                    CheckBox {
+                        objectName: "rowCheck"
+                        width: table.columns[0]
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: index + 1
+                        checked: selected
+                        onToggled: pstMgr.switchRtHistorySelection(index)
+                    }
+                    Repeater {
+                        model: [title, score, tempo, match, rhythm, pitch, table.levelName(level), time]
+                        Label {
+                            width: table.columns[index + 1]
+                            height: row.height
+                            leftPadding: 6
+                            rightPadding: 6
+                            text: modelData
+                            color: "#1b1f2b"
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                    Button {
+                        objectName: "rowReplay"
+                        width: table.columns[9] - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: wordset.pst_history_replay
+                        onClicked: table.replay({ path: path, mode: mode, level: level, tempodelta: tempodelta,
+                                                  keydelta: keydelta, score: score, match: match, rhythm: rhythm,
+                                                  pitch: pitch, title: title, composer: composer })
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        id: buttons
+        anchors { right: parent.right; bottom: parent.bottom }
+        spacing: 8
+        Button {
+            objectName: "removeAllButton"
+            text: wordset.pst_remove_all
+            onClicked: pstMgr.removeAllRtHistory()
+        }
+        Button {
+            objectName: "removeButton"
+            text: wordset.pst_remove
+            onClicked: pstMgr.removeSelectRtHistory()
+        }
+        Button {
+            objectName: "scoreTableCloseButton"
+            text: wordset.pst_close
+            onClicked: table.close()
+        }
+    }
+}

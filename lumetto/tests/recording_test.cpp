@@ -1,0 +1,312 @@
+// Output recording: the record button and seek bar, the temporary WAV the engine writes, saving
+// it as numbered MP3 files named after the song, and the playback of the recording.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "cast/cast_manager.h"
+#include "shell/shell_launcher.h"
+#include "shell/title_file_name.h"
+#include "transport_rig.h"
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+// An ID3 tag or an MPEG audio frame sync at the start.
+bool isMpegAudio(const QByteArray& bytes) {
+    if (bytes.startsWith("ID3")) return true;
+    return bytes.size() > 1 && uchar(bytes[0]) == 0xFF && (uchar(bytes[1]) & 0xE0) == 0xE0;
+}
+
+// A player that only notes what it was asked.
+class FakeRecordPlayer : public RecordPlayer {
+public:
+    explicit FakeRecordPlayer(QStringList* log) : log_(log) {}
+    State state() const override { return state_; }
+    void setFile(const QString& path) override {
+        *log_ << "file " + path;
+        state_ = State::Stopped;
+    }
+    void setVolume(int percent) override { *log_ << QString("volume %1").arg(percent); }
+    void play() override {
+        *log_ << "play";
+        state_ = State::Playing;
+    }
+    void pause() override {
+        *log_ << "pause";
+        state_ = State::Paused;
+    }
+    void finish(int status) {
+        if (status == kEndOfMedia) state_ = State::Stopped;
+        reportStatus(status);
+    }
+
+private:
+    QStringList* log_;
+    State state_ = State::Stopped;
+};
+
+class RecordRig : public TransportRig {
+public:
+    RecordRig() {
+        recordButton = makeItem();
+        mgr->setRecordButton(recordButton.get());
+        setUrlLauncher([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    ~RecordRig() { setUrlLauncher(nullptr); }
+
+    // A short recording of the open song, stopped so that the WAV is complete.
+    void recordTake(int ms = 300) {
+        mgr->recordStart();
+        advance(ms);
+        mgr->recordStop();
+    }
+    QString recordPicture() const { return recordButton->property("imgPath").toString(); }
+
+    std::unique_ptr<QObject> recordButton;
+    QStringList opened;
+
+private:
+    std::unique_ptr<QObject> makeItem() {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nQtObject { property string imgPath: \"none\" }", QUrl());
+        return std::unique_ptr<QObject>(component.create());
+    }
+};
+
+}  // namespace
+
+class RecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { castMode = 0; }
+
+    void startReplacesTheOldTakeAndLocksTheSeekBar() {
+        RecordRig rig;
+        rig.open();
+        const QString temp = rig.home.path() + "/record/PST_temp.wav";
+        QCOMPARE(rig.mgr->recordTempPath(), temp);
+        writeFile(temp, "an old take");
+        rig.mgr->recordStart();
+        QCOMPARE(TransportRig::calls("SQ_RecordStart"), QJsonArray({QJsonArray{"SQ_RecordStart", temp, 1}}));
+        QCOMPARE(TransportRig::calls("SQ_Play").size(), 1);
+        QVERIFY(rig.mgr->isRecording());
+        QCOMPARE(rig.recordPicture(), QString("../image/StaffMenu/recordstop.png"));
+        QCOMPARE(rig.seekBar->property("enabled").toBool(), false);
+        QCOMPARE(rig.mgr->driveState().value("recording").toBool(), true);
+
+        TransportRig::advance(400);
+        rig.mgr->recordStop();
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), 1);
+        QVERIFY(!rig.mgr->isRecording());
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(rig.recordPicture(), QString("../image/StaffMenu/record.png"));
+        QCOMPARE(rig.seekBar->property("enabled").toBool(), true);
+        const QByteArray wav = readFile(temp);
+        QVERIFY(wav.startsWith("RIFF"));
+        QCOMPARE(wav.mid(8, 4), QByteArray("WAVE"));
+        QVERIFY(wav.size() > 44);
+    }
+
+    void startAndStopCases_data() {
+        QTest::addColumn<bool>("songOpen");
+        QTest::addColumn<bool>("startPlayback");
+        QTest::addColumn<int>("castRole");
+        QTest::addColumn<int>("recordStarts");
+        QTest::addColumn<int>("plays");
+        QTest::addColumn<bool>("seekBarAfterStop");
+        QTest::newRow("no song") << false << true << 0 << 0 << 0 << false;
+        QTest::newRow("paused, without playback") << true << false << 0 << 1 << 0 << true;
+        QTest::newRow("cast client keeps the seek bar off") << true << true << 2 << 1 << 1 << false;
+    }
+    void startAndStopCases() {
+        QFETCH(bool, songOpen);
+        QFETCH(bool, startPlayback);
+        QFETCH(int, castRole);
+        QFETCH(int, recordStarts);
+        QFETCH(int, plays);
+        QFETCH(bool, seekBarAfterStop);
+        RecordRig rig;
+        if (songOpen) rig.open();
+        rig.seekBar->setProperty("enabled", false);
+        castMode = castRole;
+        rig.mgr->recordStart(startPlayback);
+        rig.mgr->recordStart(startPlayback);  // a second start while recording does nothing
+        QCOMPARE(TransportRig::calls("SQ_RecordStart").size(), recordStarts);
+        QCOMPARE(TransportRig::calls("SQ_Play").size(), plays);
+        QCOMPARE(rig.mgr->isRecording(), recordStarts > 0);
+        rig.mgr->recordStop();
+        rig.mgr->recordStop();
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), recordStarts);
+        QCOMPARE(rig.seekBar->property("enabled").toBool(), seekBarAfterStop);
+        QCOMPARE(rig.recordPicture(), QString(recordStarts > 0 ? "../image/StaffMenu/record.png" : "none"));
+    }
+
+    void startingPlaybackFollowsThePlayButton() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setCurrentTime(rig.mgr->totalTime());
+        rig.mgr->recordStart();
+        QVERIFY(TransportRig::seekTimes().contains(0));
+        QCOMPARE(TransportRig::calls("SQ_Play").size(), 1);
+        rig.mgr->recordStop();
+
+        // A count-in on its way to playback goes on.
+        rig.mgr->skiptoStart();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->playPause();
+        QVERIFY(rig.mgr->runningTransportTimers().contains("countIn"));
+        rig.mgr->recordStart();
+        QVERIFY(rig.mgr->runningTransportTimers().contains("countIn"));
+        QVERIFY(rig.mgr->isRecording());
+    }
+
+    void recordTogglesTheRecording() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->record();
+        QVERIFY(rig.mgr->isRecording());
+        rig.mgr->record();
+        QVERIFY(!rig.mgr->isRecording());
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), 1);
+    }
+
+    void savesNumberedMp3sAndOpensTheFolderEachTime() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), "Beyer _1");
+        rig.recordTake();
+        const QString folder = rig.home.path() + "/record";
+        const QStringList expected = {folder + "/Beyer _1.mp3", folder + "/Beyer _1_1.mp3", folder + "/Beyer _1_2.mp3"};
+        for (const QString& path : expected) {
+            QCOMPARE(rig.mgr->saveRecordFile(), path);
+            QVERIFY2(isMpegAudio(readFile(path)), qPrintable(path));
+        }
+        QCOMPARE(rig.opened, QStringList({folder, folder, folder}));
+        QVERIFY2(readFile(folder + "/PST_temp.wav").startsWith("RIFF"), "the take stays");
+    }
+
+    void savedNamesComeFromTheTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("separators") << "a/b:c" << "a_b_c.mp3";
+        QTest::newRow("no title") << "" << ".mp3";
+        QTest::newRow("control characters") << QString("x\ty\u0085z") << "x_y_z.mp3";
+        QTest::newRow("climbing out") << "../../etc" << ".._.._etc.mp3";
+    }
+    void savedNamesComeFromTheTitle() {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), title);
+        rig.recordTake(100);
+        const QString path = rig.home.path() + "/record/" + name;
+        QCOMPARE(rig.mgr->saveRecordFile(), path);
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
+    void longTitlesAreCutAtACharacter_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two-byte letters") << QString(150, QChar(0xE9)) << QString(100, QChar(0xE9));
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QString smiles = "a";
+        for (int i = 0; i < 60; ++i) smiles += smile;
+        QTest::newRow("four-byte letters") << smiles << smiles.left(1 + 49 * 2);
+        QTest::newRow("lone surrogate") << QString("a") + QChar(0xD800) + "b" << "a_b";
+    }
+    void longTitlesAreCutAtACharacter() {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(titleFileName(title), name);
+        QVERIFY(titleFileName(title).toUtf8().size() <= kMaxTitleFileBytes);
+    }
+
+    void aFailedEncodeLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("take");
+        QTest::newRow("not a WAV") << QByteArray("RIFF0000WAVEnothing here");
+        QTest::newRow("no take") << QByteArray();
+    }
+    void aFailedEncodeLeavesNothing() {
+        QFETCH(QByteArray, take);
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), "Etude");
+        if (!take.isEmpty()) writeFile(rig.mgr->recordTempPath(), take);
+        QCOMPARE(rig.mgr->saveRecordFile(), QString());
+        QVERIFY(!QFileInfo::exists(rig.home.path() + "/record/Etude.mp3"));
+        QVERIFY(rig.opened.isEmpty());
+    }
+
+    void savingEndsARunningRecordingFirst() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), "Live");
+        rig.mgr->recordStart();
+        TransportRig::advance(200);
+        QVERIFY(!rig.mgr->saveRecordFile().isEmpty());
+        QVERIFY(!rig.mgr->isRecording());
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), 1);
+    }
+
+    void playbackOfTheTake() {
+        RecordRig rig;
+        QStringList log;
+        FakeRecordPlayer* player = nullptr;
+        rig.mgr->setRecordPlayerFactory([&] {
+            auto made = std::make_unique<FakeRecordPlayer>(&log);
+            player = made.get();
+            return made;
+        });
+        rig.mgr->pauseRecordFile();  // nothing to pause yet
+        auto button = std::make_unique<QObject>();
+        button->setProperty("imgPath", "../image/StaffMenu/pause.png");
+        const QString temp = rig.mgr->recordTempPath();
+        rig.mgr->playRecordFile(button.get());
+        rig.mgr->playRecordFile(button.get());
+        rig.mgr->playRecordFile(button.get());
+        QCOMPARE(log, QStringList({"file " + temp, "volume 100", "play", "pause", "play"}));
+        player->finish(6);  // buffered: no change
+        QCOMPARE(button->property("imgPath").toString(), QString("../image/StaffMenu/pause.png"));
+        rig.mgr->pauseRecordFile();
+        QCOMPARE(button->property("imgPath").toString(), QString("../image/StaffMenu/pause.png"));
+        rig.mgr->playRecordFile(button.get());
+        player->finish(RecordPlayer::kEndOfMedia);
+        QCOMPARE(button->property("imgPath").toString(), QString("../image/StaffMenu/bluePlay.png"));
+
+        log.clear();
+        writeFile(temp, "take");
+        rig.mgr->playRecordFile(button.get());
+        rig.mgr->deleteRecordTempFile();
+        QCOMPARE(log, QStringList({"file " + temp, "volume 100", "play", "pause", "file "}));
+        QVERIFY(!QFileInfo::exists(temp));
+    }
+
+    void aNewRecordingReleasesThePlayedTake() {
+        RecordRig rig;
+        rig.open();
+        QStringList log;
+        rig.mgr->setRecordPlayerFactory([&] { return std::make_unique<FakeRecordPlayer>(&log); });
+        rig.recordTake(100);
+        rig.mgr->playRecordFile(nullptr);
+        log.clear();
+        rig.mgr->recordStart(false);
+        QCOMPARE(log, QStringList({"file "}));
+    }
+};
+
+QTEST_MAIN(RecordingTest)
+#include "recording_test.moc"
