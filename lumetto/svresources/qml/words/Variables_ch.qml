@@ -30,7 +30,7 @@ QtObject {
     readonly property string pst_songs: "曲目"
     readonly property string pst_search: "搜索"
     readonly property string pst_recent: "最近播放"
-    readonly property string pst_albums: "专辑"
+    readonly property string pst_albums: "相册"
     readonly property string pst_practice: "练习"
     readonly property string pst_login: "登录"
     readonly property string pst_logout: "退出登录"
@@ -51,13 +51,13 @@ QtObject {
     readonly property string pst_midi_input: "MIDI 输入"
 
     // buttons and notices
-    readonly property string pst_ok: "确定"
+    readonly property string pst_ok: "确认"
     readonly property string pst_cancel: "取消"
     readonly property string pst_yes: "是"
     readonly property string pst_no: "否"
     readonly property string pst_close: "关闭"
     readonly property string pst_warning: "警告"
-    readonly property string pst_notice: "提示"
+    readonly property string pst_notice: "通知"
     readonly property string pst_loading: "正在加载…"
     readonly property string pst_update_available: "有新版本可用。"
     readonly property string pst_update: "更新"
@@ -67,4 +67,17 @@ QtObject {
     readonly property string pst_playlists: "播放列表"
     readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
     readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
+
+    // albums
+    readonly property string pst_create_album: "添加相册"
+    readonly property string pst_enter_album_name: "输入添加相册"
+    readonly property string pst_rename_album: "改名"
+    readonly property string pst_enter_new_album_name: "输入新的相册名字"
+    readonly property string pst_rename: "确认"
+    readonly property string pst_remove_album: "删除 相册"
+    readonly property string pst_will_remove_album: "确定要移除相册吗?"
+    readonly property string pst_select_album: "相册挑选"
+    readonly property string pst_change_ablum_image: "更改圖片"
+    readonly property string pst_please_select_album: "请选择一个相册。 要选择相册，请按住图片2秒钟"
+    readonly property string pst_select_one_album: "只选择一张专辑。"
 }

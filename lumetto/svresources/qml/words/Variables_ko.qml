@@ -30,7 +30,7 @@ QtObject {
     readonly property string pst_songs: "곡 목록"
     readonly property string pst_search: "검색"
     readonly property string pst_recent: "최근 연주곡"
-    readonly property string pst_albums: "앨범"
+    readonly property string pst_albums: "나의 앨범"
     readonly property string pst_practice: "연습"
     readonly property string pst_login: "로그인"
     readonly property string pst_logout: "로그아웃"
@@ -67,4 +67,17 @@ QtObject {
     readonly property string pst_playlists: "재생 목록"
     readonly property string pst_download_midi_fail: "MIDI 다운로드에 실패했습니다. 네트워크 연결을 확인하세요."
     readonly property string pst_get_cate_list: "곡 목록을 불러오지 못했습니다. 네트워크 연결을 확인하세요."
+
+    // albums
+    readonly property string pst_create_album: "앨범 추가"
+    readonly property string pst_enter_album_name: "앨범 이름을 입력하세요"
+    readonly property string pst_rename_album: "제목 변경"
+    readonly property string pst_enter_new_album_name: "새 앨범 이름을 입력하세요."
+    readonly property string pst_rename: "확인"
+    readonly property string pst_remove_album: "앨범 삭제"
+    readonly property string pst_will_remove_album: "선택한 앨범들을 정말 삭제하겠습니까?"
+    readonly property string pst_select_album: "앨범 선택"
+    readonly property string pst_change_ablum_image: "사진 변경"
+    readonly property string pst_please_select_album: "먼저 앨범을 선택한 다음 2초 정도 앨범을 누르세요."
+    readonly property string pst_select_one_album: "앨범을 하나만 선택하세요."
 }
