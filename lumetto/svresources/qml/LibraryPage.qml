@@ -63,6 +63,7 @@ Item {
             objectName: "backButton"
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
             visible: library.board === 1
+            width: 44
             text: "<"
             onClicked: library.board = library.songsFromAlbum ? 2 : 0
         }

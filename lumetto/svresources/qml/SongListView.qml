@@ -40,6 +40,11 @@ ListView {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
             text: list.mode === 2 ? "[ - ]" : "[ + ]"
+            contentItem: Label {
+                text: albumButton.text
+                color: albumButton.down ? "#f6931c" : "#dde2ee"
+                verticalAlignment: Text.AlignVCenter
+            }
             onClicked: {
                 if (list.mode === 2) pstMgr.removeSongFromAlbum(index, pstMgr.getCurAlbumName())
                 else list.addToAlbum(index)
