@@ -48,7 +48,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // song library and web service
                                   "model", "http",
                                   // playback loop and transport
-                                  "advance"};
+                                  "advance",
+                                  // song library: categories, search and albums
+                                  "set"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -401,6 +403,9 @@ void DriveScript::handle(const QByteArray& line) {
         http(command);
     } else if (name == "advance") {
         writeLine(advance(value));
+    } else if (name == "set") {
+        writeLine(value.isString() ? set(value.toString(), command.value("value"))
+                                   : error(QStringLiteral("set needs \"ITEM.PROPERTY\"")));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -657,4 +662,28 @@ void DriveScript::http(const QJsonObject& command) {
     } else {
         writeLine(error(QStringLiteral("http needs getSync, downloadFileAsync or downloadFile")));
     }
+}
+
+// song library: categories, search and albums
+QJsonObject DriveScript::set(const QString& path, const QJsonValue& value) {
+    const int dot = path.lastIndexOf('.');
+    if (dot <= 0 || dot == path.size() - 1) return error(QStringLiteral("set needs \"ITEM.PROPERTY\""));
+    const QString owner = path.left(dot);
+    QObject* object = nullptr;
+    if (!owner.contains('.')) {
+        object = items_ ? items_(owner) : nullptr;
+    } else {
+        const QJsonObject found = get(owner);
+        if (found.contains("error")) return found;
+        object = items_ ? items_(owner.section('.', 0, 0)) : nullptr;
+        for (const QString& part : owner.split('.').mid(1))
+            object = object != nullptr ? object->property(part.toUtf8().constData()).value<QObject*>() : nullptr;
+    }
+    if (object == nullptr) return error(QStringLiteral("no item %1").arg(owner));
+    const QByteArray property = path.mid(dot + 1).toUtf8();
+    if (object->metaObject()->indexOfProperty(property.constData()) < 0)
+        return error(QStringLiteral("%1 has no property %2").arg(owner, QString::fromUtf8(property)));
+    if (!object->setProperty(property.constData(), value.toVariant()))
+        return error(QStringLiteral("%1 cannot be set to that value").arg(path));
+    return result(QJsonValue());
 }

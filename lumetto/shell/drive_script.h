@@ -64,6 +64,8 @@ private:
     QJsonObject modelRows(const QString& name);
     void http(const QJsonObject& command);
     QJsonObject advance(const QJsonValue& value);
+    // song library: categories, search and albums; {"set":"ITEM.PROPERTY","value":V}
+    QJsonObject set(const QString& path, const QJsonValue& value);
     void finish(int code);
 
     QObject* target_;

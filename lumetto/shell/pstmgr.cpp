@@ -89,6 +89,8 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
                                                  });
     netConnected_ = true;
     playlistModel_.open(PlayListModel::filePath(appFolder_));
+    createLibraryModels();
+    loadCategoryList();
     // The category fetch and the song record arrive with the catalogue.
     songLevel_ = -1;
     songRepeat_ = false;
@@ -193,7 +195,7 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"smallSonglistModel", &smallSonglistModel_},
             {"searchSonglistModel", &searchSonglistModel_},
             {"playlistModel", &playlistModel_},
-            {"albumViewModel", &albumViewModel_},
+            {"albumViewModel", albumViewModel_.get()},
             {"midiInModel", &midiInModel_},
             {"instrumentModel", &instrListModel_},
             {"instrumentFamilyModel", &instrFamilyModel_},

@@ -32,6 +32,10 @@
 #include "library/song_item.h"
 #include "library/play_list_model.h"
 #include "library/song_list_model.h"
+#include "library/album_model.h"
+#include "library/catalogue_requests.h"
+#include "library/category_model.h"
+#include "library/category_view_model.h"
 #include "shell/empty_list_model.h"
 #include "shell/record_player.h"
 #include "shell/rt_info.h"
@@ -333,9 +337,6 @@ public slots:
 private:
     void stopCasting() {}
 
-    EmptyListModel categoryListModel_;
-    EmptyListModel categoryViewModel_;
-    EmptyListModel albumViewModel_;
     EmptyListModel myIpAddressModel_;
     EmptyListModel hostClientModel_;
     QTimer* startDelayTimer_ = nullptr;
@@ -461,6 +462,51 @@ private:
     SongListModel searchSonglistModel_;
     PlayListModel playlistModel_;
     bool netConnected_ = true;
+
+    // song library: categories, search and albums
+public:
+    CategoryModel& categoryListModel() { return categoryListModel_; }
+    CategoryViewModel& categoryViewModel() { return categoryViewModel_; }
+    AlbumModel& albumViewModel() { return *albumViewModel_; }
+    CatalogueRequests& catalogue() { return *catalogue_; }
+    // Appends the categories of the start-up theme; the answer sets the connected flag.
+    Q_INVOKABLE void loadCategoryList();
+    Q_INVOKABLE void setCategoryViewModel(QString fgid, QString fthe);
+    Q_INVOKABLE QString getDefaultCateImagePath(QString f_num1) const;
+    // The service root, for the books' own pictures.
+    Q_INVOKABLE QString getServiceRoot() const;
+    Q_INVOKABLE void setSmallSongListModel(QString fnum1);
+    Q_INVOKABLE void searchSong(QString p_searchText, bool p_bFirst);
+    Q_INVOKABLE void searchSongForOneType(QString p_searchText, int p_searchType);
+    Q_INVOKABLE int getSearchType() const { return searchType_; }
+    Q_INVOKABLE QString highLightSearchStr(QString p_wholeString, QString p_searchString) const;
+    Q_INVOKABLE void refreshSonglistView() { smallSonglistModel_.refresh(); }
+    Q_INVOKABLE void refreshSearchListView() { searchSonglistModel_.refresh(); }
+    Q_INVOKABLE void addSongToAlbum(int p_songIdx, int p_albumIdx, bool p_bSearch);
+    Q_INVOKABLE void addAlbum(QString p_albumName);
+    Q_INVOKABLE void changeAlbumName(QString p_albumName);
+    Q_INVOKABLE void changeAlbumPicture(QString p_albumPicture);
+    // The system file dialog for an album picture, from the home folder: the chosen file's URL,
+    // empty when cancelled.
+    Q_INVOKABLE QString chooseAlbumPicture();
+    // The album's picture as a file URL, or the default picture relative to the QML folder.
+    Q_INVOKABLE QString getAlbumImagePath(QString p_name);
+    Q_INVOKABLE int getSelectedAlbumCount() const { return albumViewModel_->getSelectedCount(); }
+    Q_INVOKABLE void removeSelectedAlbum();
+    Q_INVOKABLE void selectAlbum(QString p_albumName, bool p_flag);
+    Q_INVOKABLE QString getCurAlbumName() const { return curAlbumName_; }
+    Q_INVOKABLE void setAlbumSongListModel(QString p_albumName);
+    Q_INVOKABLE void removeSongFromAlbum(int p_songIdx, QString p_albumName);
+
+private:
+    void createLibraryModels();
+
+    CategoryModel categoryListModel_;
+    CategoryViewModel categoryViewModel_;
+    std::unique_ptr<AlbumModel> albumViewModel_;
+    std::unique_ptr<CatalogueRequests> catalogue_;
+    QString curAlbumName_;
+    int searchType_ = 0;
 
     // playback loop and transport
 public:

@@ -144,31 +144,11 @@ Rectangle {
             anchors.fill: parent
             visible: pages.currentIndex === 2
 
-            LibraryHeader {
-                id: libraryHeader
+            LibraryPage {
+                id: libraryPage
+                anchors.fill: parent
                 active: pages.currentIndex === 2
-                anchors { left: parent.left; leftMargin: 16; top: parent.top; topMargin: 8 }
-            }
-            ListView {
-                objectName: "smallSongList"
-                anchors { left: parent.left; right: parent.right; top: libraryHeader.bottom; bottom: parent.bottom; margins: 16 }
-                clip: true
-                model: smallSonglistModel
-                delegate: Rectangle {
-                    width: ListView.view.width
-                    height: 40
-                    color: index % 2 ? "#232838" : "#1f2433"
-                    Label {
-                        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                        text: ftit1 + (ftit2.length > 0 ? "  ·  " + ftit2 : "")
-                        color: "white"
-                    }
-                    Label {
-                        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                        text: fsbj1
-                        color: "#8e96aa"
-                    }
-                }
+                onSongOpened: pages.currentIndex = 0
             }
         }
     }

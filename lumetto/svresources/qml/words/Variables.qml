@@ -98,4 +98,16 @@ QtObject {
     readonly property string pst_remove_all: "Remove All"
     readonly property string pst_remove: "Remove"
     readonly property string pst_history_replay: "Replay"
+    // albums
+    readonly property string pst_create_album: "Create Album"
+    readonly property string pst_enter_album_name: "Enter an Album name"
+    readonly property string pst_rename_album: "Rename Album"
+    readonly property string pst_enter_new_album_name: "Enter a new Album name"
+    readonly property string pst_rename: "Rename"
+    readonly property string pst_remove_album: "Remove Album"
+    readonly property string pst_will_remove_album: "Are you sure want to remove the album?"
+    readonly property string pst_select_album: "Select album"
+    readonly property string pst_change_ablum_image: "Change Image"
+    readonly property string pst_please_select_album: "Please select an album. <br>To select an album, press and hold the picture for 2 seconds"
+    readonly property string pst_select_one_album: "Please select only one album."
 }

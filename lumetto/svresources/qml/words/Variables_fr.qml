@@ -51,13 +51,13 @@ QtObject {
     readonly property string pst_midi_input: "Entrée MIDI"
 
     // buttons and notices
-    readonly property string pst_ok: "OK"
+    readonly property string pst_ok: "D'ACCORD"
     readonly property string pst_cancel: "Annuler"
     readonly property string pst_yes: "Oui"
     readonly property string pst_no: "Non"
     readonly property string pst_close: "Fermer"
     readonly property string pst_warning: "Avertissement"
-    readonly property string pst_notice: "Information"
+    readonly property string pst_notice: "Remarquer"
     readonly property string pst_loading: "Chargement…"
     readonly property string pst_update_available: "Une nouvelle version est disponible."
     readonly property string pst_update: "Mettre à jour"
@@ -98,4 +98,16 @@ QtObject {
     readonly property string pst_remove_all: "Tout supprimer"
     readonly property string pst_remove: "Supprimer"
     readonly property string pst_history_replay: "Revoir"
+    // albums
+    readonly property string pst_create_album: "Créer un album"
+    readonly property string pst_enter_album_name: "Entrez un nom d'album"
+    readonly property string pst_rename_album: "Renommer l'album"
+    readonly property string pst_enter_new_album_name: "Entrez un nouveau nom d'album"
+    readonly property string pst_rename: "Rebaptiser"
+    readonly property string pst_remove_album: "Supprimer l'album"
+    readonly property string pst_will_remove_album: "Êtes-vous sûr de vouloir supprimer l’album ?"
+    readonly property string pst_select_album: "Sélectionner l'album"
+    readonly property string pst_change_ablum_image: "Changer l'image"
+    readonly property string pst_please_select_album: "Sélectionnez un album. <br> Pour sélectionner un album, touchez la photo enfoncée pendant 2 secondes"
+    readonly property string pst_select_one_album: "Sélectionnez un seul album."
 }

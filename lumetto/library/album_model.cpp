@@ -1,0 +1,177 @@
+#include "library/album_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <utility>
+
+#include "shell/album_image.h"
+#include "shell/settings_file.h"
+
+namespace {
+
+// The file dialog gives a file URL; a plain path stays as it is.
+QString localPicturePath(const QString& text) {
+    return text.startsWith(QLatin1String("file:")) ? QUrl(text).toLocalFile() : text;
+}
+
+}  // namespace
+
+AlbumModel::AlbumModel(QString appFolder, QObject* parent)
+    : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
+    load();
+}
+
+AlbumModel::~AlbumModel() { save(); }
+
+int AlbumModel::rowCount(const QModelIndex&) const { return albums_.size(); }
+
+QVariant AlbumModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= albums_.size() || role != Name) return QVariant();
+    return albums_.at(index.row()).getName();
+}
+
+QHash<int, QByteArray> AlbumModel::roleNames() const { return {{Name, "name"}}; }
+
+void AlbumModel::reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void AlbumModel::addItem(const AlbumItem& album) {
+    beginInsertRows(QModelIndex(), albums_.size(), albums_.size());
+    albums_.append(album);
+    endInsertRows();
+}
+
+void AlbumModel::addAlbum(const AlbumItem& album) {
+    if (findAlbum(album.getName()) != nullptr) return;
+    addItem(album);
+    reset();
+}
+
+AlbumItem* AlbumModel::findAlbum(const QString& name) {
+    for (AlbumItem& album : albums_)
+        if (album.getName() == name) return &album;
+    return nullptr;
+}
+
+QString AlbumModel::getAlbumExt(const QString& name) {
+    const AlbumItem* album = findAlbum(name);
+    return album != nullptr ? album->getExt() : QString();
+}
+
+int AlbumModel::getSelectedCount() const {
+    int count = 0;
+    for (const AlbumItem& album : albums_) count += album.isSelected() ? 1 : 0;
+    return count;
+}
+
+void AlbumModel::addSong(int albumIndex, const SongItem& song) {
+    if (albumIndex < 0 || albumIndex >= albums_.size()) return;
+    QList<SongItem>& songs = albums_[albumIndex].songs();
+    if (!songs.contains(song)) songs.append(song);
+}
+
+void AlbumModel::removeSong(const QString& albumName, const SongItem& song) {
+    AlbumItem* album = findAlbum(albumName);
+    if (album == nullptr || !album->songs().removeOne(song)) return;
+    reset();
+}
+
+void AlbumModel::renameSelected(const QString& name) {
+    if (findAlbum(name) != nullptr) return;
+    for (AlbumItem& album : albums_) {
+        if (!album.isSelected()) continue;
+        album.setName(name, pictureFolder());
+        reset();
+        return;
+    }
+}
+
+void AlbumModel::removePicture(const AlbumItem& album) const {
+    const QString path = album.picturePath(pictureFolder());
+    if (!path.isEmpty() && QFileInfo(path).isFile() && liesInFolder(path, pictureFolder())) QFile::remove(path);
+}
+
+void AlbumModel::removeSelected() {
+    const QList<AlbumItem> snapshot = albums_;
+    for (const AlbumItem& album : snapshot) {
+        if (!album.isSelected()) continue;
+        removePicture(album);
+        for (int i = 0; i < albums_.size(); ++i) {
+            if (albums_.at(i).getName() != album.getName()) continue;
+            beginRemoveRows(QModelIndex(), i, i);
+            albums_.removeAt(i);
+            endRemoveRows();
+            break;
+        }
+    }
+    reset();
+}
+
+void AlbumModel::changePicture(const QString& picture) {
+    const QString source = localPicturePath(picture);
+    const QString ext = QFileInfo(source).suffix();
+    QDir().mkdir(pictureFolder());
+    for (AlbumItem& album : albums_) {
+        if (!album.isSelected() || !AlbumItem::isFileSafeName(album.getName())) continue;
+        album.setExt(ext);
+        saveAlbumImage(source, album.picturePath(pictureFolder()), kPictureWidth, ext);
+    }
+    reset();
+}
+
+void AlbumModel::write(QJsonObject& json) const {
+    QJsonArray array;
+    for (const AlbumItem& album : albums_) {
+        QJsonArray songs;
+        for (const SongItem& song : album.songs()) songs.append(song.toJson());
+        array.append(QJsonObject{{"name", album.getName()}, {"ext", album.getExt()}, {"Song", songs}});
+    }
+    json.insert("Album", array);
+}
+
+void AlbumModel::read(const QJsonObject& json) {
+    const QJsonArray array = json.value("Album").toArray();
+    for (const QJsonValue& value : array) {
+        const QJsonObject object = value.toObject();
+        const QString name = object.value("name").toString();
+        if (name.isEmpty()) continue;
+        AlbumItem album(name);
+        album.setExt(AlbumItem::checkedExt(object.value("ext").toString()));
+        for (const QJsonValue& songValue : object.value("Song").toArray())
+            if (const auto song = SongItem::fromJson(songValue.toObject())) album.songs().append(*song);
+        addItem(album);
+    }
+}
+
+void AlbumModel::load() {
+    QFile file(filePath());
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        file.close();
+        if (!QJsonDocument::fromJson(bytes).isObject()) {
+            // The next save replaces it: keep what the user had.
+            const QString backup = filePath() + ".bak";
+            QFile::remove(backup);
+            QFile::copy(filePath(), backup);
+        }
+    } else {
+        QFile defaults(kDefaultAlbums);
+        if (!defaults.open(QIODevice::ReadOnly)) return;
+        bytes = defaults.readAll();
+    }
+    read(QJsonDocument::fromJson(bytes).object());
+}
+
+bool AlbumModel::save() const {
+    QJsonObject json;
+    write(json);
+    return writeJsonObjectFile(filePath(), json);
+}

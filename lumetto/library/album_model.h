@@ -1,0 +1,68 @@
+// The user's albums ("albumViewModel"), kept in "settings/album.json" of the data folder with
+// their pictures in "settings/AlbumImage/". Without a file the built-in albums are used.
+#ifndef LUMETTO_LIBRARY_ALBUM_MODEL_H
+#define LUMETTO_LIBRARY_ALBUM_MODEL_H
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include "library/album_item.h"
+
+class AlbumModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { Name = Qt::UserRole + 1 };
+    static constexpr int kPictureWidth = 225;
+    static constexpr const char* kDefaultAlbums = ":/svresources/setting/defaultAlbum.json";
+
+    // Loads "<appFolder>/settings/album.json".
+    explicit AlbumModel(QString appFolder, QObject* parent = nullptr);
+    // Saves.
+    ~AlbumModel() override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString filePath() const { return appFolder_ + "/settings/album.json"; }
+    QString pictureFolder() const { return appFolder_ + "/settings/AlbumImage/"; }
+
+    // Appends a copy, announcing the new row.
+    void addItem(const AlbumItem& album);
+    // Adds an album unless one of the same name exists.
+    void addAlbum(const AlbumItem& album);
+    AlbumItem* findAlbum(const QString& name);
+    QString getAlbumExt(const QString& name);
+    int getSelectedCount() const;
+    const QList<AlbumItem>& albums() const { return albums_; }
+
+    // Appends the song to the album at the index unless it holds an equal song.
+    void addSong(int albumIndex, const SongItem& song);
+    // Removes the first equal song of the named album.
+    void removeSong(const QString& albumName, const SongItem& song);
+    // The first selected album takes the name (and its picture file follows) unless an album
+    // has that name already.
+    void renameSelected(const QString& name);
+    // Removes every selected album and its picture file.
+    void removeSelected();
+    // The picture at the path (or file URL) becomes the picture of every selected album.
+    void changePicture(const QString& picture);
+
+    void write(QJsonObject& json) const;
+    void read(const QJsonObject& json);
+    // A missing file gives the built-in albums; a file that does not parse gives none and is
+    // kept as "album.json.bak".
+    void load();
+    bool save() const;
+
+private:
+    void reset();
+    // Removes the album's picture file when it lies in the picture folder.
+    void removePicture(const AlbumItem& album) const;
+
+    QString appFolder_;
+    QList<AlbumItem> albums_;
+};
+
+#endif

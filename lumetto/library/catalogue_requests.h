@@ -1,0 +1,66 @@
+// The catalogue's requests: the category list, the books of a category, the songs of a book,
+// the paged search and the search by one field; with the local category pictures and the
+// search highlight.
+#ifndef LUMETTO_LIBRARY_CATALOGUE_REQUESTS_H
+#define LUMETTO_LIBRARY_CATALOGUE_REQUESTS_H
+
+#include <QString>
+
+#include "library/web_requests.h"
+
+class CategoryModel;
+class CategoryViewModel;
+class DownloadFile;
+class SongItem;
+class SongListModel;
+class ServiceReply;
+
+class CatalogueRequests {
+public:
+    static constexpr int kCategoryTimeoutMs = 3000;
+    static constexpr int kBookTimeoutMs = 3500;
+    static constexpr int kBookSongsTimeoutMs = 5000;
+    static constexpr int kSearchPageSize = 50;
+
+    // `web` gives the page addresses and the loading popup; `invokeMain` the failure toast.
+    CatalogueRequests(DownloadFile* client, WebRequests* web, WebRequests::MainInvoker invokeMain);
+
+    QString categoryListUrl() const;
+    QString bookListUrl(const QString& fgid, const QString& fthe) const;
+    QString bookSongsUrl(const QString& fnum1) const;
+    QString searchPageUrl(const QString& text, int page) const;
+    QString oneTypeSearchUrl(const QString& text, int type) const;
+
+    // Appends the categories of the reply; false when the service gave none.
+    bool loadCategoryList(CategoryModel& model);
+    // The books of one category into the grid; an empty grid and the song-list toast on failure.
+    void setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe);
+    // The songs of one book, filtered by level (-1: all) and ordered by title or number.
+    void setSmallSongListModel(SongListModel& list, const QString& fnum1, int level);
+    // The first page of a new text (first) or the next page of the current one. A first-page
+    // call while a page is asked cancels it and the waiting call searches the newest text; a
+    // next-page call then is ignored.
+    void searchSong(SongListModel& list, const QString& text, bool first);
+    // Every song whose composer (type 1) or title (otherwise) is like the text.
+    void searchSongForOneType(SongListModel& list, const QString& text, int type);
+    bool searchBusy() const { return searchBusy_; }
+
+    // Books ordered by song number; all others by title.
+    static bool isTitleOrderBook(int fnum1);
+    // The local picture of a book, relative to the QML folder.
+    static QString getDefaultCateImagePath(const QString& fnum1);
+    // The first occurrence of `search` (ignoring case) in red; the texts around it escaped.
+    static QString highLightSearchStr(const QString& whole, const QString& search);
+    // The level text that a song's fsbj1 must equal under a filter of 0 to 3; empty otherwise.
+    static QString levelText(int level);
+    static SongItem songFromRow(const ServiceReply& reply, int row);
+
+private:
+    DownloadFile* client_;
+    WebRequests* web_;
+    WebRequests::MainInvoker invokeMain_;
+    QString pendingSearch_;
+    bool searchBusy_ = false;
+};
+
+#endif

@@ -1,0 +1,135 @@
+// The song library: the categories, the search and the albums in the left menu; the board
+// shows a category's books, a book's or an album's songs, or the album page.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Item {
+    id: library
+    objectName: "libraryBoard"
+    property bool active: false
+    // 0 the books of a category, 1 the songs of a book or an album, 2 the album page
+    property int board: 0
+    property bool songsFromAlbum: false
+    property string boardTitle: ""
+    signal songOpened()
+
+    function showAlbums() {
+        board = 2
+        boardTitle = wordset.pst_albums
+    }
+    function openSong(opened) { if (opened === 1) library.songOpened() }
+
+    Rectangle {
+        id: menu
+        objectName: "libraryMenu"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: 230
+        color: "#171b26"
+        Column {
+            id: menuButtons
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+            spacing: 6
+            Button {
+                objectName: "searchButton"
+                width: parent.width
+                text: " " + wordset.pst_search + " "
+                onClicked: searchPage.open()
+            }
+            Button {
+                objectName: "albumsButton"
+                width: parent.width
+                text: " " + wordset.pst_albums + " "
+                highlighted: library.board === 2
+                onClicked: library.showAlbums()
+            }
+        }
+        CategoryNameList {
+            id: categories
+            anchors { left: parent.left; right: parent.right; top: menuButtons.bottom; topMargin: 12; bottom: parent.bottom }
+            onCategoryChosen: {
+                library.board = 0
+                library.boardTitle = name
+                pstMgr.setCategoryViewModel(fgid, fthe)
+            }
+        }
+    }
+
+    Item {
+        id: topMenu
+        anchors { left: menu.right; right: parent.right; top: parent.top }
+        height: 48
+        Button {
+            id: back
+            objectName: "backButton"
+            anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            visible: library.board === 1
+            width: 44
+            text: "<"
+            onClicked: library.board = library.songsFromAlbum ? 2 : 0
+        }
+        Label {
+            objectName: "boardTitle"
+            anchors { left: back.visible ? back.right : parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: library.boardTitle
+            font.pixelSize: 20
+            font.bold: true
+            color: "white"
+        }
+        LibraryHeader {
+            id: header
+            active: library.active
+            anchors { right: levelBox.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        }
+        ComboBox {
+            id: levelBox
+            objectName: "levelBox"
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            width: 140
+            model: ["All", "Very Easy", "Easy", "Medium", "Hard"]
+            onActivated: pstMgr.setCurSongLevel(index - 1)
+        }
+    }
+
+    Item {
+        anchors { left: menu.right; right: parent.right; top: topMenu.bottom; bottom: parent.bottom; margins: 8 }
+        CategoryItemView {
+            anchors.fill: parent
+            visible: library.board === 0
+            serviceRoot: pstMgr.getServiceRoot()
+            onBookChosen: {
+                library.songsFromAlbum = false
+                library.board = 1
+                library.boardTitle = name
+                pstMgr.setSmallSongListModel(fnum1)
+            }
+        }
+        SongListView {
+            objectName: "smallSongList"
+            anchors.fill: parent
+            visible: library.board === 1
+            mode: library.songsFromAlbum ? 2 : 0
+            model: smallSonglistModel
+            onSongChosen: library.openSong(pstMgr.onSongListClicked(row, fnum1))
+            onAddToAlbum: chooser.openFor(row, false)
+        }
+        AlbumView {
+            anchors.fill: parent
+            visible: library.board === 2
+            onChangeBook: {
+                library.songsFromAlbum = true
+                library.board = 1
+                library.boardTitle = name
+            }
+        }
+    }
+
+    SearchPage {
+        id: searchPage
+        onSongChosen: {
+            searchPage.close()
+            library.openSong(pstMgr.onSearchListClicked(row, fnum1))
+        }
+        onAddToAlbum: chooser.openFor(row, true)
+    }
+    AlbumChooser { id: chooser; searchPopup: searchPage }
+}

@@ -1,0 +1,363 @@
+// The user's albums: the built-in list, the album file, names, songs and pictures, and the
+// manager's album and category operations, with the local web service in-process.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QtTest>
+
+#include "library/album_model.h"
+#include "shell/pstmgr.h"
+#include "sound_test_support.h"
+#include "test_home.h"
+#include "web_test_service.h"
+
+namespace {
+
+SongItem songNo(const QString& number) {
+    return SongItem(number, "", number + ".mid", "Song " + number, "Composer", "Easy", "");
+}
+
+QStringList names(const AlbumModel& model) {
+    QStringList found;
+    for (int row = 0; row < model.rowCount(); ++row)
+        found << model.data(model.index(row, 0), AlbumModel::Name).toString();
+    return found;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QJsonObject readJson(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+void select(AlbumModel& model, const QString& name) { model.findAlbum(name)->setSelected(true); }
+
+// A folder with "settings/" and, when given, an album file.
+struct Home {
+    explicit Home(const QByteArray& albumFile = QByteArray()) {
+        QDir().mkpath(dir.path() + "/settings");
+        if (!albumFile.isNull()) writeFile(dir.path() + "/settings/album.json", albumFile);
+    }
+    QString path() const { return dir.path(); }
+    QString picture(const QString& file) const { return dir.path() + "/settings/AlbumImage/" + file; }
+    QTemporaryDir dir;
+};
+
+QByteArray albumsWith(const QStringList& albumNames, const QString& ext = QString()) {
+    QJsonArray albums;
+    for (const QString& name : albumNames) albums.append(QJsonObject{{"name", name}, {"ext", ext}, {"Song", QJsonArray()}});
+    return QJsonDocument(QJsonObject{{"Album", albums}}).toJson();
+}
+
+}  // namespace
+
+class AlbumTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtInAlbumsMatchTheirTable() {
+        Home home;
+        QJsonObject written;
+        {
+            AlbumModel model(home.path());
+            QCOMPARE(names(model), QStringList({"Beginner", "Easy", "Medium", "Advanced", "Expert"}));
+        }
+        written = readJson(home.path() + "/settings/album.json");
+        // album, fnum1, ftit1, ftit2, fsbj1, fnum2 of every built-in song, in order
+        const QList<QStringList> table = {
+            {"Beginner", "2200", "Beyer _1", "Beyer", "Very Easy", ""},
+            {"Beginner", "2201", "Beyer _2", "Beyer", "Very Easy", ""},
+            {"Beginner", "2202", "Beyer _3", "Beyer", "Very Easy", ""},
+            {"Beginner", "1240", "Jingle bells", "Traditional", "Easy", ""},
+            {"Beginner", "1242", "Joy to the world", "Traditional", "Easy", ""},
+            {"Beginner", "1702", "Michael", "Traditional", "Very Easy", ""},
+            {"Beginner", "1717", "Amazing Grace", "Traditional", "Very Easy", ""},
+            {"Beginner", "157", "그옛날에", "외국곡", "Very Easy", ""},
+            {"Easy", "1703", "Home on the range", "Traditional", "Very Easy", ""},
+            {"Easy", "1707", "Katyusha", "Russian Folk song", "Very Easy", ""},
+            {"Easy", "1718", "Lullaby", "J.Brahms", "Very Easy", ""},
+            {"Easy", "1237", "Recuerdos de la Alhambra", "F.Tarrega", "Easy", ""},
+            {"Easy", "1264", "El Condor Pasa", "Traditional", "Very Easy", "0"},
+            {"Easy", "2004", "Czerny 100_5", "C.Czerny", "Easy", "0"},
+            {"Easy", "2005", "Czerny 100_6", "C.Czerny", "Easy", "0"},
+            {"Medium", "1203", "Inventions_4", "J.S Bach  ", "Medium", "0"},
+            {"Medium", "719", "Op. 55, No.1-1", "F.D. Kuhlau", "Medium", ""},
+            {"Medium", "80", "Bridal Chorus", "R.Wagner", "Medium", ""},
+            {"Medium", "1500", "Frankess", "F.Burgmuller", "Easy", ""},
+            {"Medium", "1300", "Sonata in C-1", "W.A.Mozart", "Medium", "0"},
+            {"Medium", "1600", "Swan", "Saint-Saens", "Easy", ""},
+            {"Medium", "1909", "Czerny30_10", "C.Czerny", "Medium", ""},
+            {"Advanced", "1602", "Moonlight Op.27 No. 2-1", "L. V. Beethoven", "Medium", ""},
+            {"Advanced", "1601", "Fur Elise", "L. V. Beethoven", "Medium", "0"},
+            {"Advanced", "2525", "1.Songs Without Words Op 19 No.1 ", "F.Mendelelssohn", "Medium", "0"},
+            {"Advanced", "1859", "10.Waltz in B minor(Op.69 No.2)", "F.Chopin", "Medium", "0"},
+            {"Expert", "1950", "Czerny40_10", "C.Czerny", "Hard", ""},
+            {"Expert", "1800", "Impromptu in C sharp minor Op.66", "Frederic Chopin ", "Hard", "0"},
+            {"Expert", "1880", "01.Etude Op.10 No.1", "F.Chopin", "Hard", "0"},
+            {"Expert", "1850", "01.Waltz in Eb \"Grande Valse Brillante\" Op.18", "F.Chopin", "Hard", "0"},
+        };
+        QList<QStringList> found;
+        for (const QJsonValue& album : written.value("Album").toArray()) {
+            QCOMPARE(album.toObject().keys(), QStringList({"Song", "ext", "name"}));
+            QCOMPARE(album.toObject().value("ext").toString(), QString());
+            for (const QJsonValue& value : album.toObject().value("Song").toArray()) {
+                const QJsonObject s = value.toObject();
+                QCOMPARE(s.keys().size(), 7);
+                QCOMPARE(s.value("ffile1").toString(), s.value("fnum1").toString() + ".mid");
+                QCOMPARE(s.value("fsbj2").toString(), QString("무"));
+                found << QStringList{album.toObject().value("name").toString(), s.value("fnum1").toString(),
+                                     s.value("ftit1").toString(), s.value("ftit2").toString(),
+                                     s.value("fsbj1").toString(), s.value("fnum2").toString()};
+            }
+        }
+        QCOMPARE(found, table);
+    }
+
+    void albumFileReading_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("albums");
+        QTest::addColumn<QStringList>("exts");
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("not JSON") << QByteArray("{oops") << QStringList{} << QStringList{} << true;
+        QTest::newRow("no album key") << QByteArray("{}") << QStringList{} << QStringList{} << false;
+        QTest::newRow("empty name dropped, no songs kept, duplicates kept")
+            << QByteArray(R"({"Album":[{"name":""},{"name":"Jazz"},{"name":7},{"name":"Jazz","ext":"png"}]})")
+            << QStringList{"Jazz", "Jazz"} << QStringList{"", "png"} << false;
+        QTest::newRow("ext kept in its case, or dropped when no picture kind")
+            << QByteArray(R"({"Album":[{"name":"A","ext":"JPG"},{"name":"B","ext":"sh"},{"name":"C","ext":"/../x"}]})")
+            << QStringList{"A", "B", "C"} << QStringList{"JPG", "", ""} << false;
+    }
+    void albumFileReading() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, albums);
+        QFETCH(QStringList, exts);
+        QFETCH(bool, backup);
+        Home home(file);
+        {
+            AlbumModel model(home.path());
+            QCOMPARE(names(model), albums);
+            QStringList found;
+            for (const AlbumItem& album : model.albums()) found << album.getExt();
+            QCOMPARE(found, exts);
+        }
+        QFile saved(home.path() + "/settings/album.json.bak");
+        QCOMPARE(saved.exists(), backup);
+        if (backup) {
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), file);
+        }
+        QCOMPARE(readJson(home.path() + "/settings/album.json").value("Album").toArray().size(), albums.size());
+    }
+
+    void songsAreKeptOnceInOrder() {
+        Home home(albumsWith({"A", "B"}));
+        {
+            AlbumModel model(home.path());
+            model.addSong(0, songNo("2"));
+            model.addSong(0, songNo("1"));
+            model.addSong(0, songNo("2"));
+            model.addSong(1, songNo("2"));
+            model.addSong(2, songNo("3"));
+            model.addSong(-1, songNo("3"));
+            QCOMPARE(model.findAlbum("A")->songs(), QList<SongItem>({songNo("2"), songNo("1")}));
+            QCOMPARE(model.findAlbum("B")->songs(), QList<SongItem>({songNo("2")}));
+        }
+        AlbumModel again(home.path());
+        QCOMPARE(again.findAlbum("A")->songs(), QList<SongItem>({songNo("2"), songNo("1")}));
+    }
+
+    void renamingTheSelectedAlbum_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QStringList>("albums");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::newRow("free name moves the picture") << "C" << QStringList{"C", "B"} << QStringList{"B.jpg", "C.jpg"};
+        QTest::newRow("taken name changes nothing") << "B" << QStringList{"A", "B"} << QStringList{"A.jpg", "B.jpg"};
+        QTest::newRow("folder in the name moves nothing") << "../C" << QStringList{"../C", "B"}
+                                                           << QStringList{"A.jpg", "B.jpg"};
+    }
+    void renamingTheSelectedAlbum() {
+        QFETCH(QString, newName);
+        QFETCH(QStringList, albums);
+        QFETCH(QStringList, pictures);
+        Home home(albumsWith({"A", "B"}, "jpg"));
+        writeFile(home.picture("A.jpg"), "a");
+        writeFile(home.picture("B.jpg"), "b");
+        AlbumModel model(home.path());
+        select(model, "A");
+        select(model, "B");
+        model.renameSelected(newName);
+        QCOMPARE(names(model), albums);
+        QVERIFY(model.albums().first().isSelected());
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files, QDir::Name), pictures);
+        QVERIFY(!QFile::exists(home.path() + "/settings/C.jpg"));
+    }
+
+    void removingSelectedAlbumsDeletesTheirPictures() {
+        Home home(albumsWith({"A", "B", "A", "C"}, "jpg"));
+        writeFile(home.picture("A.jpg"), "a");
+        writeFile(home.picture("C.jpg"), "c");
+        AlbumModel model(home.path());
+        model.findAlbum("A")->setSelected(true);
+        select(model, "C");
+        model.removeSelected();
+        // One per selected entry: the second A was not selected and stays.
+        QCOMPARE(names(model), QStringList({"B", "A"}));
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList());
+    }
+
+    void removingAnAlbumNamedOutsideTheFolderDeletesNothingThere() {
+        Home home(albumsWith({"../x", "..", "."}, "png"));
+        writeFile(home.path() + "/settings/x.png", "keep");
+        writeFile(home.path() + "/settings/..png", "keep");
+        QDir().mkpath(home.picture(""));
+        AlbumModel model(home.path());
+        for (const char* name : {"../x", "..", "."}) select(model, name);
+        model.removeSelected();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(QFile::exists(home.path() + "/settings/x.png"));
+        QVERIFY(QFile::exists(home.path() + "/settings/..png"));
+    }
+
+    void aPictureForEverySelectedAlbum() {
+        Home home(albumsWith({"A", "B", "C", "../x"}));
+        const QString source = home.path() + "/Sky.PNG";
+        QImage big(1000, 1000, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        QVERIFY(big.save(source, "PNG"));
+        AlbumModel model(home.path());
+        select(model, "A");
+        select(model, "B");
+        select(model, "../x");
+        model.changePicture(QUrl::fromLocalFile(source).toString());
+        for (const QString name : {"A", "B"}) {
+            QCOMPARE(model.getAlbumExt(name), QString("PNG"));
+            const QImage stored(home.picture(name + ".PNG"));
+            QCOMPARE(stored.width(), 225);
+            QVERIFY2(qAbs(stored.height() - 297) <= 1, qPrintable(QString::number(stored.height())));
+        }
+        QCOMPARE(model.getAlbumExt("C"), QString());
+        QCOMPARE(model.getAlbumExt("../x"), QString());
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.PNG", "B.PNG"}));
+        QVERIFY(!QFile::exists(home.path() + "/settings/x.PNG"));
+    }
+};
+
+// The manager's album and category operations.
+class AlbumManagerTest : public QObject {
+    Q_OBJECT
+private:
+    TestHome* home_ = nullptr;
+
+    QString picture(const QString& file) const { return home_->path() + "/settings/AlbumImage/" + file; }
+
+private slots:
+    void initTestCase() {
+        startSoundTest();
+        home_ = new TestHome;
+    }
+    void cleanupTestCase() { delete home_; }
+    void init() {
+        QFile::remove(home_->path() + "/settings/album.json");
+        QDir(home_->path() + "/settings/AlbumImage").removeRecursively();
+    }
+
+    void categoriesAtStartSetTheConnection_data() {
+        QTest::addColumn<bool>("up");
+        QTest::newRow("service up") << true;
+        QTest::newRow("service down") << false;
+    }
+    void categoriesAtStartSetTheConnection() {
+        QFETCH(bool, up);
+        WebTestService web(QJsonObject{{"categories", QJsonArray{QJsonObject{{"f_gid", "1"}, {"f_the", "00001"}, {"f_tit1", "A"}, {"f_num1", "1"}},
+                                                                 QJsonObject{{"f_gid", "2"}, {"f_the", "00001"}, {"f_tit1", "B"}, {"f_num1", "2"}},
+                                                                 QJsonObject{{"f_gid", "3"}, {"f_the", "00001"}, {"f_tit1", "C"}, {"f_num1", "3"}}}}});
+        QVERIFY(web.start());
+        qputenv("LUMETTO_SERVICE_ROOT", (up ? web.root() : WebTestService::closedRoot()).toUtf8());
+        PstMgr mgr;
+        qunsetenv("LUMETTO_SERVICE_ROOT");
+        QCOMPARE(mgr.netConnectionState(), up);
+        QCOMPARE(mgr.categoryListModel().rowCount(), up ? 3 : 0);
+    }
+
+    void albumOperationsThroughTheManager() {
+        qputenv("LUMETTO_SERVICE_ROOT", WebTestService::closedRoot().toUtf8());
+        {
+            PstMgr mgr;
+            QCOMPARE(mgr.albumViewModel().rowCount(), 5);
+            mgr.addAlbum("Jazz");
+            mgr.addAlbum("Jazz");
+            mgr.addAlbum("jazz");
+            mgr.addAlbum("");
+            QCOMPARE(mgr.albumViewModel().rowCount(), 7);
+            QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
+            QCOMPARE(mgr.getAlbumImagePath("nobody"), QString("../image/defaultAlbum.png"));
+
+            // The songs of a book, then of the search, go to the album.
+            mgr.smallSonglistModel().setSongs({songNo("1"), songNo("2")});
+            mgr.searchSonglistModel().setSongs({songNo("9")});
+            mgr.addSongToAlbum(1, 5, false);
+            mgr.addSongToAlbum(0, 5, true);
+            mgr.addSongToAlbum(1, 5, false);
+            mgr.addSongToAlbum(7, 5, false);
+            mgr.setAlbumSongListModel("Jazz");
+            QCOMPARE(mgr.getCurAlbumName(), QString("Jazz"));
+            QCOMPARE(*mgr.listSongAt(0, 0), songNo("2"));
+            QCOMPARE(*mgr.listSongAt(0, 1), songNo("9"));
+            QCOMPARE(mgr.smallSonglistModel().rowCount(), 2);
+
+            // Removing a song shows what is left.
+            mgr.removeSongFromAlbum(0, "Jazz");
+            QCOMPARE(mgr.smallSonglistModel().rowCount(), 1);
+            QCOMPARE(*mgr.listSongAt(0, 0), songNo("9"));
+
+            // A picture through a file URL; a picture of another kind is refused.
+            QImage image(300, 200, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            const QString source = home_->path() + "/my pictures/pic.jpg";
+            QDir().mkpath(home_->path() + "/my pictures");
+            QVERIFY(image.save(source, "JPG"));
+            QVERIFY(QFile::copy(source, home_->path() + "/my pictures/pic.gif"));
+            mgr.selectAlbum("Jazz", true);
+            QCOMPARE(mgr.getSelectedAlbumCount(), 1);
+            mgr.changeAlbumPicture(QUrl::fromLocalFile(home_->path() + "/my pictures/pic.gif").toString());
+            QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
+            mgr.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+            QCOMPARE(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString());
+            mgr.changeAlbumName("Blues");
+            QCOMPARE(mgr.getAlbumImagePath("Blues"), QUrl::fromLocalFile(picture("Blues.jpg")).toString());
+            QCOMPARE(mgr.getCurAlbumName(), QString("Jazz"));
+        }
+        {
+            PstMgr mgr;
+            QCOMPARE(names(mgr.albumViewModel()),
+                     QStringList({"Beginner", "Easy", "Medium", "Advanced", "Expert", "Blues", "jazz"}));
+            mgr.setAlbumSongListModel("Blues");
+            QCOMPARE(mgr.smallSonglistModel().rowCount(), 1);
+            QCOMPARE(*mgr.listSongAt(0, 0), songNo("9"));
+            mgr.selectAlbum("Blues", true);
+            mgr.removeSelectedAlbum();
+            QVERIFY(!QFile::exists(picture("Blues.jpg")));
+            QCOMPARE(mgr.albumViewModel().rowCount(), 6);
+        }
+        qunsetenv("LUMETTO_SERVICE_ROOT");
+    }
+};
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    AlbumTest albums;
+    AlbumManagerTest manager;
+    return QTest::qExec(&albums, argc, argv) | QTest::qExec(&manager, argc, argv);
+}
+
+#include "album_test.moc"
