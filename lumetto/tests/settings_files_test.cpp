@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(settings.keys(), (QStringList{"audio", "intro", "language", "piano", "staff"}));
 
         const QJsonObject user = readObject(userPath).value("user").toObject();
-        QCOMPARE(user.keys(), (QStringList{"f_gid", "f_result", "f_sbj1", "f_the", "f_typ1", "f_typ2", "f_uid",
-                                           "f_usr1", "f_wd"}));
+        QCOMPARE(user.keys(), (QStringList{"f_del", "f_gid", "f_result", "f_sbj1", "f_the", "f_tit2", "f_typ1",
+                                           "f_typ2", "f_uid", "f_usr1", "f_wd"}));
         for (const QJsonValue& value : user) QCOMPARE(value, QJsonValue(QString()));
         struct stat info {};
         QCOMPARE(stat(QFile::encodeName(userPath).constData(), &info), 0);

@@ -1,11 +1,17 @@
 // The sound library download against the local web service: which files it fetches, what the
 // listener hears, stops, redirects, failed targets and listed paths that would leave the
 // library folder.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "library/sound_library_download.h"
+#include "shell/drive_script.h"
 #include "web_test_service.h"
 
 namespace {
@@ -74,6 +80,32 @@ struct Fixture {
         return QTest::qWaitFor([this] { return !download.isDownloading(); }, 10000);
     }
 };
+
+// Runs a drive script to its end; its answer lines.
+QList<QJsonObject> drive(const QByteArray& script) {
+    QTemporaryFile input, output;
+    if (!input.open() || !output.open()) return {};
+    input.write(script);
+    input.flush();
+    DriveScript driver(nullptr, nullptr, nullptr);
+    if (!driver.open(input.fileName())) return {};
+    bool ended = false;
+    QObject::connect(&driver, &DriveScript::finished, [&ended] { ended = true; });
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(output.handle(), STDOUT_FILENO);
+    driver.start();
+    const bool inTime = QTest::qWaitFor([&ended] { return ended; }, 10000);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    if (!inTime) return {};
+    output.seek(0);
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : output.readAll().split('\n'))
+        if (!line.isEmpty()) lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
 
 }  // namespace
 
@@ -258,6 +290,33 @@ private slots:
         QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(5, 'a'));
         QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray(7, 'b'));
         QCOMPARE(f.listener.heard.count("completed"), 1);
+    }
+
+    // The drive script starts, stops and reads the process's download.
+    void driveScriptRunsTheDownload() {
+        WebTestService web;
+        web.addFile("snd/Piano/a.bin", QByteArray(200, 'a'));
+        QVERIFY(web.start());
+        web.service().setFault("a.bin", "trickle:10:100");
+        QTemporaryDir home;
+        auto* download = new SoundLibraryDownload;
+        download->setLocations(web.root(), home.path() + "/Halvorn_Volume");
+        SoundDownload::replaceInstance(download);
+        const QList<QJsonObject> lines = drive("{\"soundDownload\": \"start\"}\n{\"soundDownload\": \"stop\"}\n"
+                                               "{\"soundDownload\": \"state\"}\n{\"soundDownload\": \"go\"}\n");
+        SoundDownload::destroyInstance();
+        QCOMPARE(lines.size(), 4);
+        const QJsonObject started = lines.at(0).value("result").toObject();
+        QCOMPARE(started.value("downloading").toBool(), true);
+        QCOMPARE(started.value("pending").toBool(), true);
+        const QJsonObject stopped = lines.at(2).value("result").toObject();
+        QCOMPARE(stopped.value("downloading").toBool(), false);
+        QCOMPARE(stopped.value("pending").toBool(), true);
+        const QJsonArray events = stopped.value("events").toArray();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().toArray(), (QJsonArray{"", 0, 0}));
+        QVERIFY(!events.contains(QJsonValue("completed")));
+        QVERIFY(lines.at(3).contains("error"));
     }
 };
 

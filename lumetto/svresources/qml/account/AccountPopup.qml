@@ -6,6 +6,7 @@ Popup {
     id: panel
     property string title: ""
     property string message: ""
+    property color messageColor: "#ff8a80"
     default property alias content: form.data
     modal: true
     focus: true
@@ -24,7 +25,7 @@ Popup {
             wrapMode: Text.WordWrap
             visible: text.length > 0
             text: panel.message
-            color: "#ff8a80"
+            color: panel.messageColor
         }
     }
 }

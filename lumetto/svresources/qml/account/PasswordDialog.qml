@@ -7,6 +7,7 @@ AccountPopup {
     objectName: "passwordDialog"
     title: wordset.pst_forgot_pwd
     property alias email: emailField.text
+    messageColor: "#f0c85a"
 
     function submit() {
         message = pstMgr.findPassword(emailField.text)
