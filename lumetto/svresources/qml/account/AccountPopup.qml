@@ -14,6 +14,13 @@ Popup {
     padding: 24
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: "#2f3546"; radius: 8; border.color: "#4a5268" }
+    palette.button: "#3a4260"
+    palette.buttonText: "white"
+    palette.windowText: "white"
+    palette.mid: "#4a5268"
+    palette.dark: "#5b6ca8"
+    palette.highlight: "#f0c85a"
+    palette.highlightedText: "#1b1f2b"
 
     contentItem: Column {
         spacing: 12

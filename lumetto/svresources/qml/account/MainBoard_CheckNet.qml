@@ -9,6 +9,8 @@ Rectangle {
     radius: 8
     implicitWidth: 460
     implicitHeight: 220
+    palette.button: "#3a4260"
+    palette.buttonText: "white"
 
     Column {
         anchors.centerIn: parent
