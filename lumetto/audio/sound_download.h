@@ -1,10 +1,10 @@
-// The downloader of the high-quality sound library. Until the web client exists it never
-// transfers anything: a started download stays pending until it is stopped.
+// The downloader of the high-quality sound library, as the sound settings start, stop and watch
+// it. One instance per process; the web download (library/sound_library_download.h) is the one
+// made on first use, and tests may put another in its place.
 #ifndef LUMETTO_AUDIO_SOUND_DOWNLOAD_H
 #define LUMETTO_AUDIO_SOUND_DOWNLOAD_H
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -13,6 +13,9 @@ public:
     class SoundDownloadListener {
     public:
         virtual ~SoundDownloadListener() = default;
+        virtual void onDownloadEvent1() {}
+        virtual void onDownloadEvent2() {}
+        // The current file's status text and bytes; ("", 0, 0) when a run stops or ends.
         virtual void onSoundDownloadProgress(const QString& text, int value, int max) = 0;
         virtual void onSoundDownloadCompleted() = 0;
     };
@@ -29,23 +32,23 @@ public:
         }
     };
 
+    virtual ~SoundDownload() = default;
+
     static SoundDownload* getInstance();
+    // Deletes the instance; the next getInstance makes a new one.
+    static void destroyInstance();
+    static bool hasInstance();
+    // Puts `download` in place of the instance (deleting the one there) and owns it.
+    static void replaceInstance(SoundDownload* download);
 
-    void startDownload() { downloading_ = true; }
-    void stopDownload() { downloading_ = false; }
-    bool isDownloading() const { return downloading_; }
-    bool hasPendingFiles() const { return !pendingFiles_.isEmpty(); }
-    void setListener(SoundDownloadListener* listener) { listener_ = listener; }
-    SoundDownloadListener* listener() const { return listener_; }
-
-    // The files still to fetch; set by the version check.
-    void setPendingFiles(const QStringList& files) { pendingFiles_ = files; }
-
-private:
-    SoundDownload() = default;
-    bool downloading_ = false;
-    QStringList pendingFiles_;
-    SoundDownloadListener* listener_ = nullptr;
+    // Where the files come from (a web root ending in "/") and the folder they go into.
+    virtual void setLocations(const QString& serverRoot, const QString& libraryFolder) = 0;
+    virtual void startDownload() = 0;
+    virtual void stopDownload() = 0;
+    virtual bool isDownloading() const = 0;
+    virtual bool hasPendingFiles() const = 0;
+    virtual void setListener(SoundDownloadListener* listener) = 0;
+    virtual SoundDownloadListener* listener() const = 0;
 };
 
 #endif

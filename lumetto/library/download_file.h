@@ -51,6 +51,8 @@ public:
     void setProgressBar(PProgressBar* receiver) { progressBar_ = receiver; }
     // Whether a downloadFile transfer (or its redirect) is still in flight.
     bool isDownloading() const { return reply_ != nullptr; }
+    // Whether the last downloadFile transfer ended by cancelDownload.
+    bool wasCancelled() const { return aborted_; }
 
 public slots:
     // Into the folder (or the working folder when it does not exist), named by the URL's last

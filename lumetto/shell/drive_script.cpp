@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/sound_download.h"
 #include "library/download_file.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -50,7 +51,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // playback loop and transport
                                   "advance",
                                   // song library: categories, search and albums
-                                  "set"};
+                                  "set",
+                                  // sound library download
+                                  "soundDownload"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -230,7 +233,6 @@ DriveScript::DriveScript(QObject* target, ItemLookup items, QQuickWindow* window
     if (qEnvironmentVariable("SONTEQ_DRIVER") == "null") SQT_UseNullBackend();
 }
 
-DriveScript::~DriveScript() = default;
 
 bool DriveScript::open(const QString& path) {
     delete notifier_;
@@ -406,6 +408,8 @@ void DriveScript::handle(const QByteArray& line) {
     } else if (name == "set") {
         writeLine(value.isString() ? set(value.toString(), command.value("value"))
                                    : error(QStringLiteral("set needs \"ITEM.PROPERTY\"")));
+    } else if (name == "soundDownload") {
+        writeLine(soundDownload(value));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
@@ -686,4 +690,49 @@ QJsonObject DriveScript::set(const QString& path, const QJsonValue& value) {
     if (!object->setProperty(property.constData(), value.toVariant()))
         return error(QStringLiteral("%1 cannot be set to that value").arg(path));
     return result(QJsonValue());
+}
+
+// sound library download
+
+// Keeps what the download reports for "state" and passes it on to the manager.
+class DriveDownloadListener : public SoundDownload::SoundDownloadListener {
+public:
+    explicit DriveDownloadListener(PstMgr* manager) : manager_(manager) {}
+    void onSoundDownloadProgress(const QString& text, int value, int max) override {
+        events.append(QJsonArray{text, value, max});
+        if (manager_ != nullptr) manager_->onSoundDownloadProgress(text, value, max);
+    }
+    void onSoundDownloadCompleted() override {
+        events.append(QStringLiteral("completed"));
+        if (manager_ != nullptr) manager_->onSoundDownloadCompleted();
+    }
+    QJsonArray events;
+
+private:
+    QPointer<PstMgr> manager_;
+};
+
+QJsonObject DriveScript::soundDownload(const QJsonValue& value) {
+    const QString op = value.toString();
+    if (op != "start" && op != "stop" && op != "state")
+        return error(QStringLiteral("soundDownload needs start, stop or state"));
+    SoundDownload* download = SoundDownload::getInstance();
+    if (downloadListener_ == nullptr)
+        downloadListener_ = std::make_unique<DriveDownloadListener>(qobject_cast<PstMgr*>(target_));
+    if (download->listener() != downloadListener_.get()) download->setListener(downloadListener_.get());
+    if (op == "start") {
+        download->startDownload();
+    } else if (op == "stop") {
+        download->stopDownload();
+    }
+    return result(QJsonObject{{"downloading", download->isDownloading()},
+                              {"pending", download->hasPendingFiles()},
+                              {"events", downloadListener_->events}});
+}
+
+DriveScript::~DriveScript() {
+    // The download outlives the script; it must not keep reporting to a listener that is gone.
+    if (downloadListener_ != nullptr && SoundDownload::hasInstance() &&
+        SoundDownload::getInstance()->listener() == downloadListener_.get())
+        SoundDownload::getInstance()->setListener(nullptr);
 }

@@ -11,6 +11,9 @@
 // {"finished","max"} once the transfer has ended.
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
 // {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
+// {"soundDownload": "start"|"stop"|"state"} runs the sound library download and gives
+// {"downloading","pending","events"}: every report since the first such line, [text, value,
+// max] or "completed"; the reports still reach the manager.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -24,6 +27,7 @@
 #include <memory>
 
 class DownloadFile;
+class DriveDownloadListener;
 class PProgressBar;
 class QFile;
 class QQuickWindow;
@@ -67,6 +71,8 @@ private:
     // song library: categories, search and albums; {"set":"ITEM.PROPERTY","value":V}
     QJsonObject set(const QString& path, const QJsonValue& value);
     void finish(int code);
+    // sound library download: "start", "stop" or "state"
+    QJsonObject soundDownload(const QJsonValue& value);
 
     QObject* target_;
     ItemLookup items_;
@@ -84,6 +90,8 @@ private:
     // song library and web service
     std::unique_ptr<DownloadFile> http_;
     std::unique_ptr<PProgressBar> httpProgress_;
+    // sound library download
+    std::unique_ptr<DriveDownloadListener> downloadListener_;
 };
 
 #endif

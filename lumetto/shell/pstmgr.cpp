@@ -11,7 +11,10 @@
 #include "audio/audio_setting.h"
 #include "audio/fx_param.h"
 #include "audio/piano_setting.h"
+#include "library/app_info.h"
 #include "library/download_file.h"
+#include "library/intro_list.h"
+#include "library/user_account.h"
 #include "library/web_requests.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
@@ -87,6 +90,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
                                                  [this](const char* function, QGenericArgument argument) {
                                                      invokeMain(function, argument);
                                                  });
+    initAccountAndIntro(webRequests_->roots());
     netConnected_ = true;
     playlistModel_.open(PlayListModel::filePath(appFolder_));
     createLibraryModels();
@@ -118,7 +122,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     mainObject_ = nullptr;
     loadUserFile();
     playImageShown_ = true;
-    // The intro list arrives with the intro screen.
+    setIntroImageList();
     introReady_ = true;
     PianoSetting::instance()->setVolume(PianoSetting::instance()->volume(), false);
     screenMode_ = 0;
@@ -147,6 +151,7 @@ PstMgr::~PstMgr() {
         delete timer;
     }
     SoundDownload::getInstance()->setListener(nullptr);
+    SoundDownload::destroyInstance();
     webRequests_.reset();
     recordPlayer_.reset();
     delete downloadFile_;

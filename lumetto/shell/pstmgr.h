@@ -43,8 +43,12 @@
 #include "views/staff_image.h"
 #include "views/staff_setting.h"
 
+class AppInfo;
 class DownloadFile;
+class IntroList;
 class QQmlContext;
+struct ServiceRoots;
+class UserAccount;
 class StaffView;
 class WebRequests;
 
@@ -723,6 +727,56 @@ private:
     bool isHistoryFile(const QString& path) const;
 
     RTInfoModel rtInfoModel_;
+    // accounts, about and the sound library
+public:
+    UserAccount& userAccount() { return *userAccount_; }
+    AppInfo& appInfo() { return *appInfo_; }
+    IntroList& introList() { return *introList_; }
+
+    Q_INVOKABLE bool isLogedIn() const;
+    Q_INVOKABLE bool login(QString userName, QString password);
+    Q_INVOKABLE bool logout();
+    Q_INVOKABLE QString loginID() const;
+    Q_INVOKABLE bool isCorrectPassword(QString password);
+    Q_INVOKABLE bool registerUser(QString userId, QString password, QString confirmPassword, QString name,
+                                  QString phoneNum);
+    Q_INVOKABLE bool changeProfile(QString password);
+    Q_INVOKABLE bool checkUserId(QString userId);
+    Q_INVOKABLE QString findPassword(QString emailStr);
+    Q_INVOKABLE bool isValidEmailAddress(QString p_emailAddress) const;
+    Q_INVOKABLE void refreshConnection();
+    // Opens a web address in the system's browser.
+    Q_INVOKABLE void openWebSite(QString address) const;
+
+    Q_INVOKABLE bool isLoadAppInfo() const;
+    Q_INVOKABLE void setAppInfo();
+    Q_INVOKABLE QString getAppName() const;
+    Q_INVOKABLE QString getAdminAddress() const;
+    Q_INVOKABLE QString getAdminPhoneNum() const;
+    Q_INVOKABLE QString getAdminEmail() const;
+    Q_INVOKABLE QString getAdminWebsite() const;
+    Q_INVOKABLE QString getAppVersion() const;
+
+    Q_INVOKABLE void setIntroImageList();
+    Q_INVOKABLE QString getIntroLeftImageNum() const;
+    Q_INVOKABLE QString getIntroCenterImageNum() const;
+    Q_INVOKABLE QString getIntroRightImageNum() const;
+    Q_INVOKABLE QString getIntroCenterImageWebSite() const;
+    Q_INVOKABLE int getCurIntroVisibleTime() const;
+    Q_INVOKABLE void increaseIntroImageIdx() { ++introIndex_; }
+    Q_INVOKABLE QString makeIntroImagePath(QString num) const;
+    Q_INVOKABLE QString getIntroString() const;
+    Q_INVOKABLE QColor getIntroStringColor() const;
+    Q_INVOKABLE int getIntroStringTime() const;
+    Q_INVOKABLE QString getAlbumAddBtnCaption(QString p_sbj2, QString p_fnum1, QString p_fnum2,
+                                              bool p_bIsInCategory) const;
+
+private:
+    void initAccountAndIntro(const ServiceRoots& roots);
+
+    std::unique_ptr<UserAccount> userAccount_;
+    std::unique_ptr<AppInfo> appInfo_;
+    std::unique_ptr<IntroList> introList_;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

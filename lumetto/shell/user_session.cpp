@@ -16,7 +16,8 @@ struct StoredField {
 constexpr StoredField kStoredFields[] = {
     {"f_uid", &UserInfo::f_uid},   {"f_gid", &UserInfo::f_gid},   {"f_the", &UserInfo::f_the},
     {"f_usr1", &UserInfo::f_usr1}, {"f_typ1", &UserInfo::f_typ1}, {"f_typ2", &UserInfo::f_typ2},
-    {"f_sbj1", &UserInfo::f_sbj1}, {"f_wd", &UserInfo::f_wd},     {"f_result", &UserInfo::f_result},
+    {"f_tit2", &UserInfo::f_tit2}, {"f_sbj1", &UserInfo::f_sbj1}, {"f_del", &UserInfo::f_del},
+    {"f_wd", &UserInfo::f_wd},     {"f_result", &UserInfo::f_result},
 };
 
 }  // namespace

@@ -34,7 +34,8 @@ public:
     void setAccount(const UserInfo& info);
     const UserInfo& account() const { return account_; }
 
-    // The object "user": nine strings (count, f_tit2 and f_del are not kept).
+    // The object "user": eleven strings (count is not kept). Name and state are kept so that a
+    // profile change after a restart sends them back unchanged.
     void writeJson(QJsonObject& parent) const;
     // Missing or non-string keys read as empty; without "user" nobody is logged in.
     void readJson(const QJsonObject& parent);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "audio/sound_download.h"
+#include "stub_sound_download.h"
 #include "fake_notarix.h"
 #include "midiin_virtual.h"
 #include "shell/app_globals.h"
@@ -194,6 +195,7 @@ private slots:
         view.setManager(&mgr);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        StubSoundDownload::install();
         SoundDownload::getInstance()->startDownload();
         for (int attempt = 1; attempt <= 3; ++attempt) {
             QVERIFY(!view.close());

@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(settings.keys(), (QStringList{"audio", "intro", "language", "piano", "staff"}));
 
         const QJsonObject user = readObject(userPath).value("user").toObject();
-        QCOMPARE(user.keys(), (QStringList{"f_gid", "f_result", "f_sbj1", "f_the", "f_typ1", "f_typ2", "f_uid",
-                                           "f_usr1", "f_wd"}));
+        QCOMPARE(user.keys(), (QStringList{"f_del", "f_gid", "f_result", "f_sbj1", "f_the", "f_tit2", "f_typ1",
+                                           "f_typ2", "f_uid", "f_usr1", "f_wd"}));
         for (const QJsonValue& value : user) QCOMPARE(value, QJsonValue(QString()));
         struct stat info {};
         QCOMPARE(stat(QFile::encodeName(userPath).constData(), &info), 0);
@@ -350,7 +350,8 @@ private slots:
         const QJsonObject user = readObject(UserSession::filePath(home.path())).value("user").toObject();
         QCOMPARE(user, (QJsonObject{{"f_uid", "key-1"}, {"f_gid", "g"}, {"f_the", "t"},
                                     {"f_usr1", QString::fromUtf8("사용자@example.kr")}, {"f_typ1", "1"},
-                                    {"f_typ2", "2"}, {"f_sbj1", "010"}, {"f_wd", "w"}, {"f_result", ""}}));
+                                    {"f_typ2", "2"}, {"f_tit2", "Name"}, {"f_sbj1", "010"}, {"f_del", "d"},
+                                    {"f_wd", "w"}, {"f_result", ""}}));
 
         QVERIFY(UserSession::instance()->loadFromFile(home.path()));
         const UserInfo& loaded = UserSession::instance()->account();
@@ -358,8 +359,8 @@ private slots:
         QCOMPARE(loaded.count, -1);
         QCOMPARE(loaded.f_usr1, info.f_usr1);
         QCOMPARE(loaded.f_wd, QByteArray("w"));
-        QCOMPARE(loaded.f_tit2, QByteArray());
-        QCOMPARE(loaded.f_del, QByteArray());
+        QCOMPARE(loaded.f_tit2, QByteArray("Name"));
+        QCOMPARE(loaded.f_del, QByteArray("d"));
 
         UserSession::instance()->setAccount(UserInfo());
         QVERIFY(UserSession::instance()->saveToFile(home.path()));

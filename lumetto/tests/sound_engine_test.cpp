@@ -9,6 +9,7 @@
 #include "audio/channel_table.h"
 #include "audio/piano_setting.h"
 #include "audio/sound_download.h"
+#include "stub_sound_download.h"
 #include "audio/sound_lib.h"
 #include "audio/sq_msg_event.h"
 #include "shell/pstmgr.h"
@@ -37,13 +38,15 @@ void installHighLibrary(const QString& home) {
 
 class SoundEngineTest : public QObject {
     Q_OBJECT
+    // The process's download while a test runs (the manager's teardown deletes it).
+    StubSoundDownload* stub_ = nullptr;
+
 private slots:
     void init() {
         startSoundTest();
         AudioSetting::instance()->setHalvorn(false);
         PianoSetting::instance()->setInstrumentNo(0);
-        SoundDownload::getInstance()->stopDownload();
-        SoundDownload::getInstance()->setPendingFiles({});
+        stub_ = StubSoundDownload::install();
         clearSqCalls();
     }
 
@@ -185,7 +188,7 @@ private slots:
         QVERIFY(callsNamed(sqCalls(), "SQ_Init").isEmpty());
         // Files still waiting: the download starts again rather than a restart.
         SoundDownload::getInstance()->stopDownload();
-        SoundDownload::getInstance()->setPendingFiles({"Halvorn.sf2"});
+        stub_->setPendingFiles(true);
         QVERIFY(!mgr.isHighSoundInstall());
         QCOMPARE(mgr.onHighSoundSelected(), 0);
         QVERIFY(callsNamed(sqCalls(), "SQ_Init").isEmpty());

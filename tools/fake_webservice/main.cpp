@@ -1,4 +1,4 @@
-// fake_webservice --catalog DIR [--port N] [--log FILE] [--fault PAGE=KIND]...
+// fake_webservice --catalog DIR [--port N] [--log FILE] [--fault PAGE=KIND]... [--sound-file NAME=PATH]...
 // Serves a catalogue folder as the maker's web service on 127.0.0.1 until it is stopped.
 #include <QCoreApplication>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace {
 
 int usage(const char* problem) {
     std::fprintf(stderr, "fake_webservice: %s\nusage: fake_webservice --catalog DIR [--port N] [--log FILE] "
-                 "[--fault PAGE=KIND]...\n", problem);
+                 "[--fault PAGE=KIND]... [--sound-file NAME=PATH]...\n", problem);
     return 2;
 }
 
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     QString catalog, logPath;
     int port = 0;
     QList<QPair<QString, QString>> faults;
+    QList<QPair<QString, QString>> soundFiles;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (args.isEmpty()) return usage(qPrintable(option + " needs a value"));
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
             if (eq <= 0 || !parseFaultKind(value.mid(eq + 1), &problem))
                 return usage(qPrintable(problem.isEmpty() ? "--fault needs PAGE=KIND" : problem));
             faults.append({value.left(eq), value.mid(eq + 1)});
+        } else if (option == "--sound-file") {
+            const int eq = value.indexOf('=');
+            if (eq <= 0) return usage("--sound-file needs NAME=PATH");
+            soundFiles.append({value.left(eq), value.mid(eq + 1)});
         } else {
             return usage(qPrintable("unknown option " + option));
         }
@@ -71,6 +76,10 @@ int main(int argc, char** argv) {
     FakeWebService service(catalog);
     service.setRequestLog([log](const QJsonObject& entry) { writeLine(log, entry); });
     for (const auto& fault : faults) service.setFault(fault.first, fault.second);
+    for (const auto& file : soundFiles) {
+        QString problem;
+        if (!service.addSoundFile(file.first, file.second, &problem)) return usage(qPrintable(problem));
+    }
     QString error;
     if (!service.start(static_cast<quint16>(port), &error)) {
         std::fprintf(stderr, "fake_webservice: %s\n", qPrintable(error));

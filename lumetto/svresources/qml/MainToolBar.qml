@@ -11,6 +11,7 @@ Rectangle {
     signal keyboardToggled()
     signal playlistSelected()
     signal playlistFailed()
+    signal menuClicked()
 
     height: 48
     color: "#232838"
@@ -20,6 +21,13 @@ Rectangle {
         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
         spacing: 12
 
+        ToolButton {
+            objectName: "menuButton"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u2630"
+            font.pixelSize: 18
+            onClicked: bar.menuClicked()
+        }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: "Lumetto"

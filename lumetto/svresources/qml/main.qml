@@ -4,6 +4,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import qmlStaffBoard 1.0
 import "words"
+import "account"
 
 Rectangle {
     id: root
@@ -64,9 +65,11 @@ Rectangle {
             scorePage.forceActiveFocus()
         }
         onPlaylistFailed: root.showFailMidiDownload()
+        onMenuClicked: leftMenu.open()
         Connections {
             target: pstMgr
             function onSongChanged() {
+                root.songOpen = pstMgr.isMidiOpened()
                 toolBar.songTitle = pstMgr.getCurSongLabel()
                 staffTopMenu.refresh()
             }
@@ -125,6 +128,11 @@ Rectangle {
                 windowHeight: root.height
             }
             Keys.onPressed: if (practicePanel.handleKey(event.key)) event.accepted = true
+            MainBoard {
+                id: mainBoard
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom; bottom: staffImage.bottom }
+                visible: !root.songOpen
+            }
             PianoBoard {
                 id: pianoBoard
                 objectName: "pianoBoardRoot"
@@ -192,4 +200,55 @@ Rectangle {
             Label { text: wordset.pst_loading; color: "white"; anchors.verticalCenter: parent.verticalCenter }
         }
     }
+
+    // accounts, about and the sound library
+    property bool songOpen: pstMgr.isMidiOpened()
+    function setBtnLoginCaptionIn() { leftMenu.loginCaption = pstMgr.loginID() }
+    function setBtnLoginCaptionOut() { leftMenu.loginCaption = wordset.pst_login }
+    function networkConnected() { mainBoard.networkConnected() }
+
+    LeftMenu {
+        id: leftMenu
+        onLoginClicked: {
+            if (pstMgr.isLogedIn()) {
+                profilePage.open()
+            } else {
+                loginPage.clear()
+                loginPage.open()
+            }
+        }
+        onAboutClicked: aboutPage.open()
+    }
+    LoginPage {
+        id: loginPage
+        onLoggedIn: toast.show(wordset.pst_login_success)
+        onRegisterRequested: {
+            close()
+            registerPage.open()
+        }
+        onForgotRequested: {
+            passwordDialog.email = email
+            passwordDialog.message = ""
+            passwordDialog.open()
+        }
+    }
+    RegisterPage { id: registerPage; onRegistered: toast.show(wordset.pst_register_success) }
+    ProfilePage {
+        id: profilePage
+        onChangePasswordRequested: passwordChangePage.open()
+        onLoggedOut: {
+            loginPage.clear()
+            loginPage.open()
+        }
+    }
+    PasswordChangePage {
+        id: passwordChangePage
+        onChanged: {
+            profilePage.close()
+            loginPage.clear()
+            loginPage.open()
+        }
+    }
+    PasswordDialog { id: passwordDialog }
+    AboutPage { id: aboutPage }
 }

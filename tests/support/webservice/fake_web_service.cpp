@@ -1,4 +1,5 @@
 #include "fake_web_service.h"
+#include "sound_file_table.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -141,6 +142,7 @@ struct FakeWebServiceState {
     QMap<QString, Fault> faults;
     QList<QJsonObject> requests;
     FakeWebService::RequestLog log;
+    SoundFileTable soundFiles;
 };
 
 bool parseFaultKind(const QString& kind, QString* problem) { return parseFault(kind, nullptr, problem); }
@@ -497,6 +499,9 @@ private:
     QString soundFolder() const { return QFileInfo(catalogDir_ + "/snd").canonicalFilePath(); }
 
     Response soundFile(const QString& relative) {
+        QFile offered(state_->soundFiles.pathFor(relative));
+        if (!offered.fileName().isEmpty() && offered.open(QIODevice::ReadOnly))
+            return Response{200, contentTypeFor(relative), offered.readAll(), {}};
         const QString root = soundFolder();
         const QStringList parts = relative.split('/');
         const bool plain = !root.isEmpty() && std::none_of(parts.begin(), parts.end(), [](const QString& p) {
@@ -518,20 +523,24 @@ private:
         QXmlStreamWriter writer(&body);
         writer.writeStartDocument();
         writer.writeStartElement("rows");
+        QStringList names;
         if (!root.isEmpty()) {
-            QStringList names;
             QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) names << it.next().mid(root.size());
-            names.sort();
-            for (const QString& name : names) {
-                if (name == "/version.txt" || name == "/list.xml") continue;
-                const QFileInfo info(root + name);
-                writer.writeStartElement("file");
-                writer.writeAttribute("lastModified", info.lastModified().toString(Qt::ISODate));
-                writer.writeAttribute("length", QString::number(info.size()));
-                writer.writeCharacters("_snd_src/_files" + QString(name).replace('/', '\\'));
-                writer.writeEndElement();
-            }
+        }
+        // Offered files are listed like the folder's own.
+        for (const QString& name : state_->soundFiles.names()) names << "/" + name;
+        names.sort();
+        names.removeDuplicates();
+        for (const QString& name : names) {
+            if (name == "/version.txt" || name == "/list.xml") continue;
+            const QString offered = state_->soundFiles.pathFor(name.mid(1));
+            const QFileInfo info(offered.isEmpty() ? root + name : offered);
+            writer.writeStartElement("file");
+            writer.writeAttribute("lastModified", info.lastModified().toString(Qt::ISODate));
+            writer.writeAttribute("length", QString::number(info.size()));
+            writer.writeCharacters("_snd_src/_files" + QString(name).replace('/', '\\'));
+            writer.writeEndElement();
         }
         writer.writeEndElement();
         writer.writeEndDocument();
@@ -569,6 +578,10 @@ FakeWebService::~FakeWebService() {
     if (thread_ == nullptr) return;
     thread_->quit();
     thread_->wait();
+}
+
+bool FakeWebService::addSoundFile(const QString& name, const QString& path, QString* problem) {
+    return state_->soundFiles.add(name, path, problem);
 }
 
 bool FakeWebService::start(quint16 port, QString* error) {

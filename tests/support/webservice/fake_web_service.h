@@ -39,6 +39,10 @@ public:
     bool setFault(const QString& page, const QString& kind);
     void clearFaults();
 
+    // Offers the file at `path` as the sound library file `name` ("Halvorn.sf2"): it is listed
+    // and served as if it lay in the catalogue's snd/ folder. False with the reason otherwise.
+    bool addSoundFile(const QString& name, const QString& path, QString* problem = nullptr);
+
     void setRequestLog(RequestLog log);
     // Every request so far, oldest first; `clearRequests` forgets them.
     QList<QJsonObject> requests() const;

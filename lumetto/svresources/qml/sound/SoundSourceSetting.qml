@@ -83,7 +83,7 @@ Column {
         spacing: 10
         Label { text: "Download"; width: 120; anchors.verticalCenter: parent.verticalCenter }
         Label { id: txtDownLoadLog; objectName: "txtDownLoadLog"; width: 200; anchors.verticalCenter: parent.verticalCenter }
-        ProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
+        PProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
     }
 
     Component.onCompleted: {

@@ -1,0 +1,125 @@
+#include "library/user_account.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <utility>
+
+#include "library/download_file.h"
+#include "library/query_value.h"
+#include "library/service_reply.h"
+#include "shell/user_session.h"
+
+namespace {
+
+QString bytesValue(const QByteArray& utf8) { return queryValue(QString::fromUtf8(utf8)); }
+
+}  // namespace
+
+UserAccount::UserAccount(DownloadFile* client, QString serviceRoot, Hooks hooks)
+    : client_(client), serviceRoot_(std::move(serviceRoot)), hooks_(std::move(hooks)) {}
+
+ServiceReply UserAccount::request(const QString& query) {
+    QByteArray body;
+    if (client_ != nullptr) client_->getSync(serviceRoot_ + kMemberPage + query, body, -1);
+    return ServiceReply(body);
+}
+
+void UserAccount::resetSongLists() {
+    if (hooks_.resetSongLists) hooks_.resetSongLists();
+}
+
+bool UserAccount::isLogedIn() const { return UserSession::instance()->isLoggedIn(); }
+
+bool UserAccount::login(const QString& userName, const QString& password) {
+    if (userName.isEmpty()) return false;
+    const ServiceReply reply =
+        request("?pt=11115&kfield1=a1.f_usr1&kkey1=" + queryValue(userName) + "&f_pwd1=" + queryValue(password));
+    if (reply.rowCount() == 0) return false;
+    UserInfo info;
+    info.count = reply.field(0, "count").toInt(nullptr, 10);
+    info.f_uid = reply.field(0, "f_uid").toUtf8();
+    info.f_gid = reply.field(0, "f_gid").toUtf8();
+    info.f_the = reply.field(0, "f_the").toUtf8();
+    info.f_usr1 = reply.field(0, "f_usr1").toUtf8();
+    info.f_typ1 = reply.field(0, "f_typ1").toUtf8();
+    info.f_typ2 = reply.field(0, "f_typ2").toUtf8();
+    info.f_tit2 = reply.field(0, "f_tit2").toUtf8();
+    info.f_sbj1 = reply.field(0, "f_sbj1").toUtf8();
+    info.f_del = reply.field(0, "f_del").toUtf8();
+    info.f_wd = reply.field(0, "f_wd").toUtf8();
+    info.f_result = reply.field(0, "f_result").toUtf8();
+    UserSession::instance()->setAccount(info);
+    if (hooks_.invokeMain) hooks_.invokeMain("setBtnLoginCaptionIn");
+    resetSongLists();
+    return true;
+}
+
+bool UserAccount::logout() {
+    if (!UserSession::instance()->isLoggedIn()) return false;
+    UserSession::instance()->setAccount(UserInfo());
+    if (hooks_.invokeMain) hooks_.invokeMain("setBtnLoginCaptionOut");
+    resetSongLists();
+    return false;
+}
+
+QString UserAccount::loginID() const {
+    if (!UserSession::instance()->isLoggedIn()) return QString();
+    return QString::fromUtf8(UserSession::instance()->account().f_usr1);
+}
+
+bool UserAccount::isCorrectPassword(const QString& password) {
+    const QString id = loginID();
+    if (id.isEmpty()) return false;
+    return request("?pt=11115&kfield1=a1.f_usr1&kkey1=" + queryValue(id) + "&f_pwd1=" + queryValue(password))
+               .rowCount() > 0;
+}
+
+bool UserAccount::registerUser(const QString& userId, const QString& password, const QString& confirmPassword,
+                               const QString& name, const QString& phoneNum) {
+    return request("?pt=21115&f_usr1=" + queryValue(userId) + "&f_pwd1_1=" + queryValue(password) +
+                   "&f_pwd1_2=" + queryValue(confirmPassword) + "&f_tit2=" + queryValue(name) +
+                   "&f_sbj1=" + queryValue(phoneNum) + "&f_typ1=piano-android&f_typ2=normal&f_del=1")
+               .rowCount() > 0;
+}
+
+bool UserAccount::changeProfile(const QString& password) {
+    const UserInfo held = UserSession::instance()->account();
+    if (held.f_del.isEmpty()) return false;
+    // The client's request line masks both password values.
+    const ServiceReply reply =
+        request("?pt=31114&f_usr1=" + bytesValue(held.f_usr1) + "&f_pwd1_1=" + queryValue(password) +
+                "&f_pwd1_2=" + queryValue(password) + "&f_tit2=" + bytesValue(held.f_tit2) +
+                "&f_sbj1=" + bytesValue(held.f_sbj1) + "&f_typ1=" + bytesValue(held.f_typ1) +
+                "&f_typ2=" + bytesValue(held.f_typ2) + "&f_del=" + bytesValue(held.f_del));
+    if (reply.rowCount() == 0) return false;
+    logout();
+    return true;
+}
+
+bool UserAccount::checkUserId(const QString& userId) {
+    return request("?pt=11113&kfield1=a1.f_usr1&kkey1=" + queryValue(userId)).rowCount() > 0;
+}
+
+QString UserAccount::findPassword(const QString& emailStr, int language) {
+    if (emailStr.trimmed().isEmpty()) return QString();
+    const ServiceReply reply = request("?pt=31115&f_usr1=" + queryValue(emailStr));
+    if (reply.rowCount() > 0) {
+        const QString result = reply.field(0, "f_result");
+        if (result != QString::fromUtf8(kRecoverySentText)) return result;
+        switch (language) {
+            case QLocale::French: return QString::fromUtf8("Un mot de passe temporaire a été envoyé à votre adresse e-mail.");
+            case QLocale::Chinese: return QString::fromUtf8("临时密码已发送到您的电子邮件地址。");
+            case QLocale::Korean: return result;
+            default: return QStringLiteral("A temporary password has been sent to your email address.");
+        }
+    }
+    switch (language) {
+        case QLocale::Korean: return QString::fromUtf8("비밀번호찾기에 실패하였습니다.");
+        case QLocale::Chinese: return QString::fromUtf8("查找失败的密码。");
+        case QLocale::French:
+            if (hooks_.showNotice) hooks_.showNotice(QStringLiteral("Impossible de trouver le mot de passe."));
+            return QString();
+        default: return QStringLiteral("Failed to find password.");
+    }
+}

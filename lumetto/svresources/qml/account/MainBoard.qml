@@ -1,0 +1,29 @@
+// The board shown before a song is open: the intro screen, or the network check panel when the
+// service could not be reached as the board was built.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Rectangle {
+    id: board
+    objectName: "mainBoard"
+    color: "#1b1f2b"
+    property bool connected: true
+    Component.onCompleted: connected = pstMgr.netConnectionState()
+
+    function networkConnected() {
+        connected = true
+        brand.reload()
+    }
+
+    Brand {
+        id: brand
+        anchors { fill: parent; margins: 24 }
+        visible: board.connected && board.visible
+    }
+    MainBoard_CheckNet {
+        objectName: "MainBoard_CheckNet"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 520)
+        visible: !board.connected
+    }
+}

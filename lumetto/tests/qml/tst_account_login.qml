@@ -1,0 +1,107 @@
+import QtQuick 2.15
+import QtTest 1.2
+
+// The login page and the password change page: their messages, what they pass on, and when
+// they close.
+Item {
+    id: root
+    width: 600; height: 600
+
+    QtObject {
+        id: pstMgr
+        property var calls: []
+        function login(id, password) {
+            calls.push("login:" + id + ":" + password)
+            return id === "u@x.com" && password === "pw"
+        }
+        function isCorrectPassword(password) {
+            calls.push("check:" + password)
+            return password === "pw"
+        }
+        function changeProfile(password) {
+            calls.push("change:" + password)
+            return true
+        }
+    }
+    QtObject {
+        id: wordset
+        property string pst_login: "Log In"
+        property string pst_email: "Email"
+        property string pst_password: "Password"
+        property string pst_create_account: "Sign up"
+        property string pst_forgot_pwd: "Forgot Password?"
+        property string pst_login_waring1: "Enter your email."
+        property string pst_login_waring: "Email or Password is wrong."
+        property string pst_change_password: "Change Password"
+        property string pst_current_password: "Current Password"
+        property string pst_new_password: "New Password"
+        property string pst_confirm_password: "Confirm Password"
+        property string pst_password_err: "Invalid Password"
+        property string pst_confirm_pwd_err: "Confirm password do not match."
+        property string pst_ok: "OK"
+    }
+
+    TestCase {
+        name: "AccountLogin"
+        when: windowShown
+
+        function page(name) {
+            var component = Qt.createComponent("qrc:/svresources/qml/account/" + name + ".qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var p = createTemporaryObject(component, root)
+            p.open()
+            pstMgr.calls = []
+            return p
+        }
+
+        function test_login_data() {
+            return [
+                { tag: "blank e-mail", email: "   ", password: "pw", result: false,
+                  message: "Enter your email.", calls: [] },
+                { tag: "wrong password", email: "u@x.com", password: "no", result: false,
+                  message: "Email or Password is wrong.", calls: ["login:u@x.com:no"] },
+                { tag: "signed in", email: " u@x.com ", password: "pw", result: true,
+                  message: "", calls: ["login:u@x.com:pw"] },
+            ]
+        }
+        function test_login(data) {
+            var p = page("LoginPage")
+            var signedIn = 0
+            p.loggedIn.connect(function() { signedIn += 1 })
+            p.email = data.email
+            p.password = data.password
+            compare(p.submit(), data.result)
+            compare(p.message, data.message)
+            compare(pstMgr.calls, data.calls)
+            compare(signedIn, data.result ? 1 : 0)
+            tryCompare(p, "visible", !data.result)
+        }
+
+        function test_passwordChange_data() {
+            return [
+                { tag: "wrong current", current: "no", fresh: "n3w", confirm: "n3w",
+                  message: "Invalid Password", calls: ["check:no"] },
+                { tag: "confirmation differs", current: "pw", fresh: "n3w", confirm: "n3x",
+                  message: "Confirm password do not match.", calls: ["check:pw"] },
+                { tag: "changed", current: "pw", fresh: "n3w", confirm: "n3w",
+                  message: "", calls: ["check:pw", "change:n3w"] },
+            ]
+        }
+        function test_passwordChange(data) {
+            var p = page("PasswordChangePage")
+            p.currentPassword = data.current
+            p.newPassword = data.fresh
+            p.confirmPassword = data.confirm
+            p.submit()
+            compare(p.message, data.message)
+            compare(pstMgr.calls, data.calls)
+            tryCompare(p, "visible", data.message.length > 0)
+            // Shown again, the fields start empty.
+            p.close()
+            tryCompare(p, "visible", false)
+            p.open()
+            compare(p.currentPassword, "")
+            compare(p.newPassword, "")
+        }
+    }
+}

@@ -1,0 +1,324 @@
+// The sound library download against the local web service: which files it fetches, what the
+// listener hears, stops, redirects, failed targets and listed paths that would leave the
+// library folder.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "library/sound_library_download.h"
+#include "shell/drive_script.h"
+#include "web_test_service.h"
+
+namespace {
+
+// What the listener heard: progress texts (repeats of one file folded), "" for the closing
+// ("", 0, 0) and "completed".
+class Recorder : public SoundDownload::SoundDownloadListener {
+public:
+    QStringList heard;
+    std::function<void(const QString&)> onProgress;
+    void onSoundDownloadProgress(const QString& text, int value, int max) override {
+        if (text.isEmpty()) {
+            heard << (value == 0 && max == 0 ? QString("end") : QString("bad end"));
+        } else if (heard.isEmpty() || heard.last() != text) {
+            heard << text;
+        }
+        if (onProgress) onProgress(text);
+    }
+    void onSoundDownloadCompleted() override { heard << "completed"; }
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray listXml(const QList<QPair<QString, int>>& files) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rows>\n";
+    for (const auto& file : files)
+        xml += "<file lastModified=\"2030-01-01T00:00:00\" length=\"" + QByteArray::number(file.second) + "\">" +
+               file.first.toUtf8() + "</file>\n";
+    return xml + "</rows>\n";
+}
+
+QStringList fileRequests(WebTestService& web) {
+    QStringList paths;
+    for (const QJsonObject& entry : web.service().requests()) {
+        const QString path = entry.value("path").toString();
+        if (path.startsWith("/_snd_src/_files/")) paths << path.mid(QString("/_snd_src/_files").size());
+    }
+    return paths;
+}
+
+// A download into a fresh library folder from a fresh service.
+struct Fixture {
+    WebTestService web;
+    QTemporaryDir home;
+    QString library;
+    SoundLibraryDownload download;
+    Recorder listener;
+    Fixture() : library(home.path() + "/Sound/Halvorn_Volume") { download.setListener(&listener); }
+    bool start() {
+        if (!web.start()) return false;
+        download.setLocations(web.root(), library);
+        return true;
+    }
+    bool runToTheEnd() {
+        download.startDownload();
+        return QTest::qWaitFor([this] { return !download.isDownloading(); }, 10000);
+    }
+};
+
+// Runs a drive script to its end; its answer lines.
+QList<QJsonObject> drive(const QByteArray& script) {
+    QTemporaryFile input, output;
+    if (!input.open() || !output.open()) return {};
+    input.write(script);
+    input.flush();
+    DriveScript driver(nullptr, nullptr, nullptr);
+    if (!driver.open(input.fileName())) return {};
+    bool ended = false;
+    QObject::connect(&driver, &DriveScript::finished, [&ended] { ended = true; });
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(output.handle(), STDOUT_FILENO);
+    driver.start();
+    const bool inTime = QTest::qWaitFor([&ended] { return ended; }, 10000);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    if (!inTime) return {};
+    output.seek(0);
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : output.readAll().split('\n'))
+        if (!line.isEmpty()) lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+}  // namespace
+
+class SoundLibraryDownloadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fetchesWhatIsMissingOrDiffers() {
+        Fixture f;
+        f.web.addFile("snd/version.txt", "12");
+        f.web.addFile("snd/Piano/a.bin", QByteArray(10, 'a'));
+        f.web.addFile("snd/Piano/b.bin", QByteArray(20, 'b'));
+        f.web.addFile("snd/Piano/c.bin", QByteArray(30, 'c'));
+        writeFile(f.library + "/Piano/b.bin", QByteArray(20, 'x'));
+        writeFile(f.library + "/Piano/c.bin", QByteArray(29, 'x'));
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(f.download.serverVersion(), 12);
+        QCOMPARE(f.listener.heard,
+                 (QStringList{"(1/2): \\Piano\\a.bin", "(2/2): \\Piano\\c.bin", "end", "completed"}));
+        QCOMPARE(fileRequests(f.web), (QStringList{"/Piano/a.bin", "/Piano/c.bin"}));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(10, 'a'));
+        QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray(20, 'x'));
+        QCOMPARE(readFile(f.library + "/Piano/c.bin"), QByteArray(30, 'c'));
+        QVERIFY(!f.download.hasPendingFiles());
+        const QJsonObject version = f.web.service().requests().at(0);
+        QCOMPARE(version.value("path").toString(), QString("/_snd_src/_version.jsp"));
+        QVERIFY(version.value("params").toObject().contains("date"));
+        QVERIFY(f.web.service().requests().at(1).value("params").toObject().contains("data"));
+
+        // Everything in place now: a second run fetches nothing and says nothing.
+        f.listener.heard.clear();
+        f.web.service().clearRequests();
+        f.download.startDownload();
+        QVERIFY(!f.download.isDownloading());
+        QVERIFY(f.listener.heard.isEmpty());
+        QVERIFY(fileRequests(f.web).isEmpty());
+    }
+
+    // Names compare byte by byte, lengths exactly, dates not at all.
+    void comparison_data() {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("same name and length, newer date") << "\\Piano\\a.bin" << "Piano/a.bin" << false;
+        QTest::newRow("letter case differs") << "\\Piano\\A.bin" << "Piano/a.bin" << true;
+        QTest::newRow("other folder") << "\\Strings\\a.bin" << "Piano/a.bin" << true;
+    }
+    void comparison() {
+        QFETCH(QString, listed);
+        QFETCH(QString, local);
+        QFETCH(bool, fetched);
+        Fixture f;
+        f.web.addFile("snd/list.xml", listXml({{"_snd_src/_files" + listed, 3}}));
+        f.web.addFile("snd/" + QString(listed).replace('\\', '/').mid(1), "new");
+        writeFile(f.library + "/" + local, "old");
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(fileRequests(f.web).size(), fetched ? 1 : 0);
+        QCOMPARE(f.listener.heard.contains("completed"), fetched);
+        QCOMPARE(readFile(f.library + "/" + local), QByteArray("old"));
+    }
+
+    void stopInTheSecondFile() {
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", QByteArray(10, 'a'));
+        f.web.addFile("snd/Piano/c.bin", QByteArray(40000, 'c'));
+        QVERIFY(f.start());
+        f.web.service().setFault("c.bin", "trickle:1000:20");
+        f.listener.onProgress = [&f](const QString& text) {
+            if (text.startsWith("(2/2)")) f.download.stopDownload();
+        };
+        f.download.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(f.listener.heard.contains("end"), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.listener.heard, (QStringList{"(1/2): \\Piano\\a.bin", "(2/2): \\Piano\\c.bin", "end"}));
+        QVERIFY(!f.download.isDownloading());
+        QVERIFY(f.download.hasPendingFiles());
+        const qint64 partial = QFileInfo(f.library + "/Piano/c.bin").size();
+        QVERIFY2(QFileInfo::exists(f.library + "/Piano/c.bin") && partial < 40000, qPrintable(QString::number(partial)));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(10, 'a'));
+    }
+
+    void stopWhileTheListIsAskedFor() {
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", "a");
+        QVERIFY(f.start());
+        f.web.service().setFault("_list_xml.jsp", "delay:300");
+        QTimer::singleShot(50, &f.download, [&f] { f.download.stopDownload(); });
+        f.download.startDownload();
+        QVERIFY(!f.download.isDownloading());
+        QTest::qWait(100);
+        QVERIFY(fileRequests(f.web).isEmpty());
+        QVERIFY(f.listener.heard.isEmpty());
+    }
+
+    void blankInANameTravelsEncoded() {
+        Fixture f;
+        f.web.addFile("snd/My Piano/a b.bin", "blank");
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QVERIFY(f.web.service().requests().last().value("raw").toString().endsWith("/My%20Piano/a%20b.bin"));
+        QCOMPARE(readFile(f.library + "/My Piano/a b.bin"), QByteArray("blank"));
+        QCOMPARE(f.listener.heard.first(), QString("(1/1): \\My Piano\\a b.bin"));
+    }
+
+    // Lists that end the run before anything is fetched, and the listener hears nothing.
+    void listsThatEndTheRun_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no rows element") << QByteArray("<files><file length=\"1\">_snd_src/_files\\a</file></files>")
+                                         << "";
+        QTest::newRow("not XML") << QByteArray() << "garbage";
+        QTest::newRow("server error") << QByteArray() << "status:500";
+        QTest::newRow("a path too short") << listXml({{"_snd_src/_files\\Piano\\a.bin", 1}, {"_snd_src/\\x", 1}}) << "";
+    }
+    void listsThatEndTheRun() {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, fault);
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", "a");
+        if (!list.isEmpty()) f.web.addFile("snd/list.xml", list);
+        QVERIFY(f.start());
+        if (!fault.isEmpty()) f.web.service().setFault("_list_xml.jsp", fault);
+        f.download.startDownload();
+        QVERIFY(!f.download.isDownloading());
+        QVERIFY(!f.download.hasPendingFiles());
+        QTest::qWait(50);
+        QVERIFY(f.listener.heard.isEmpty());
+        QVERIFY(fileRequests(f.web).isEmpty());
+    }
+
+    void unwritableTargetIsPassedOver() {
+        Fixture f;
+        f.web.addFile("snd/Blocked/x.bin", "x");
+        f.web.addFile("snd/Piano/ok.bin", "ok");
+        // A file where the folder would have to be.
+        writeFile(f.library + "/Blocked", "a file");
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(f.listener.heard.mid(f.listener.heard.size() - 3),
+                 (QStringList{"(2/2): \\Piano\\ok.bin", "end", "completed"}));
+        QCOMPARE(readFile(f.library + "/Piano/ok.bin"), QByteArray("ok"));
+        QCOMPARE(readFile(f.library + "/Blocked"), QByteArray("a file"));
+    }
+
+    // Entries that would write outside the library folder are dropped while the list is read.
+    void pathsStayInTheLibrary() {
+        Fixture f;
+        QTemporaryDir outside;
+        QDir().mkpath(f.library);
+        QVERIFY(QFile::link(outside.path(), f.library + "/link"));
+        f.web.addFile("snd/list.xml", listXml({{"_snd_src/_files\\..\\..\\evil.txt", 4},
+                                               {"_snd_src/_files\\Piano\\..\\..\\..\\evil.txt", 4},
+                                               {"_snd_src/_filesX\\evil.txt", 4},
+                                               {"_snd_src/_files\\link\\evil.txt", 4},
+                                               {"_snd_src/_files\\\\evil.txt", 4},
+                                               {"_snd_src/_files\\Piano\\good.bin", 4}}));
+        f.web.addFile("snd/Piano/good.bin", "good");
+        f.web.addFile("snd/link/evil.txt", "evil");
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(f.listener.heard, (QStringList{"(1/1): \\Piano\\good.bin", "end", "completed"}));
+        QCOMPARE(fileRequests(f.web), QStringList{"/Piano/good.bin"});
+        QVERIFY(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QVERIFY(!QFileInfo::exists(f.home.path() + "/evil.txt"));
+        QVERIFY(!QFileInfo::exists(f.home.path() + "/Sound/evil.txt"));
+        QVERIFY(!QFileInfo::exists(f.home.path() + "/Sound/Halvorn_VolumeX"));
+    }
+
+    // The first reply's end is a redirect: the run waits for the redirected transfer.
+    void redirectedFileIsWaitedFor() {
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", QByteArray(5, 'x'));
+        f.web.addFile("snd/Moved/a.bin", QByteArray(5, 'a'));
+        f.web.addFile("snd/Piano/b.bin", QByteArray(7, 'b'));
+        QVERIFY(f.start());
+        f.web.service().setFault("_snd_src/_files/Piano/a.bin", "redirect:/_snd_src/_files/Moved/a.bin");
+        f.web.addFile("snd/list.xml", listXml({{"_snd_src/_files\\Piano\\a.bin", 5}, {"_snd_src/_files\\Piano\\b.bin", 7}}));
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(fileRequests(f.web), (QStringList{"/Piano/a.bin", "/Moved/a.bin", "/Piano/b.bin"}));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(5, 'a'));
+        QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray(7, 'b'));
+        QCOMPARE(f.listener.heard.count("completed"), 1);
+    }
+
+    // The drive script starts, stops and reads the process's download.
+    void driveScriptRunsTheDownload() {
+        WebTestService web;
+        web.addFile("snd/Piano/a.bin", QByteArray(200, 'a'));
+        QVERIFY(web.start());
+        web.service().setFault("a.bin", "trickle:10:100");
+        QTemporaryDir home;
+        auto* download = new SoundLibraryDownload;
+        download->setLocations(web.root(), home.path() + "/Halvorn_Volume");
+        SoundDownload::replaceInstance(download);
+        const QList<QJsonObject> lines = drive("{\"soundDownload\": \"start\"}\n{\"soundDownload\": \"stop\"}\n"
+                                               "{\"soundDownload\": \"state\"}\n{\"soundDownload\": \"go\"}\n");
+        SoundDownload::destroyInstance();
+        QCOMPARE(lines.size(), 4);
+        const QJsonObject started = lines.at(0).value("result").toObject();
+        QCOMPARE(started.value("downloading").toBool(), true);
+        QCOMPARE(started.value("pending").toBool(), true);
+        const QJsonObject stopped = lines.at(2).value("result").toObject();
+        QCOMPARE(stopped.value("downloading").toBool(), false);
+        QCOMPARE(stopped.value("pending").toBool(), true);
+        const QJsonArray events = stopped.value("events").toArray();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().toArray(), (QJsonArray{"", 0, 0}));
+        QVERIFY(!events.contains(QJsonValue("completed")));
+        QVERIFY(lines.at(3).contains("error"));
+    }
+};
+
+QTEST_MAIN(SoundLibraryDownloadTest)
+#include "sound_library_download_test.moc"
