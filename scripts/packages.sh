@@ -12,6 +12,8 @@ PACKAGES=(
   # start-up: the fallback interface font
   fonts-droid-fallback
   libmp3lame-dev libtinyxml-dev mpg123
+  # casting: the tests' network namespaces
+  iproute2
 )
 
 ensure_packages() {

@@ -48,7 +48,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // song library and web service
                                   "model", "http",
                                   // playback loop and transport
-                                  "advance"};
+                                  "advance",
+                                  // casting
+                                  "cast"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -401,6 +403,10 @@ void DriveScript::handle(const QByteArray& line) {
         http(command);
     } else if (name == "advance") {
         writeLine(advance(value));
+    } else if (name == "cast") {
+        auto* manager = qobject_cast<PstMgr*>(target_);
+        writeLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))
+                                     : error(QStringLiteral("no manager")));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {

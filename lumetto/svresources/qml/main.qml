@@ -33,6 +33,14 @@ Rectangle {
         staffTopMenu.refresh()
         pstMgr.setPianoX(pstMgr.getPianoPosForC4())
     }
+    // A cast client has opened its host's song: the score page with the song's bar.
+    function setStaffBoardSongInfo() {
+        pages.currentIndex = 0
+        toolBar.songTitle = pstMgr.getCurSongLabel()
+        staffTopMenu.refresh()
+    }
+    // A cast client's transport follows the host.
+    function showCastingNotice() { toast.show("  " + wordset.pst_on_casting + "  ") }
     // Output recording has no operations yet; the end of a song asks it to stop.
     function recordStop() {}
 
@@ -99,12 +107,24 @@ Rectangle {
                 Behavior on opacity { NumberAnimation { duration: 250 } }
                 HoverHandler { id: menuHover }
             }
+            // On a cast client the transport refuses with a notice; elsewhere presses pass.
+            MouseArea {
+                objectName: "castingGuard"
+                anchors.fill: staffTopMenu
+                onPressed: {
+                    if (pstMgr.isClientMode()) root.showCastingNotice()
+                    else mouse.accepted = false
+                }
+            }
             StartButton {
                 id: startButton
                 objectName: "startButton"
                 anchors { right: parent.right; rightMargin: 28; bottom: staffImage.bottom; bottomMargin: 24 }
                 songReady: staffTopMenu.songReady
-                onClicked: pstMgr.playPause()
+                onClicked: {
+                    if (pstMgr.isClientMode()) root.showCastingNotice()
+                    else pstMgr.playPause()
+                }
                 Component.onCompleted: pstMgr.setStartButton(startButton)
             }
             PianoBoard {
@@ -119,6 +139,8 @@ Rectangle {
             objectName: "settingsPage"
             anchors.fill: parent
             visible: pages.currentIndex === 1
+            // A cast client with a song goes back to the score.
+            onVisibleChanged: if (!visible && pstMgr.isClientMode() && pstMgr.isMidiOpened()) pages.currentIndex = 0
         }
 
         Item {
