@@ -7,6 +7,13 @@
 
 #include <vector>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "cast/cast_frame.h"
 #include "cast/cast_manager.h"
 
@@ -34,6 +41,34 @@ std::string peerText(const QTcpSocket& socket) {
 bool connected(const QTcpSocket& socket) { return socket.state() == QAbstractSocket::ConnectedState; }
 
 std::atomic<int> feedbackCount{0};
+
+// A TCP connection to address:port made within kConnectWaitMs, waiting in slices that look at
+// stop; the descriptor, or -1.
+int connectSliced(const QString& address, quint16 port, const std::atomic<bool>& stop) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.toLatin1().constData(), &target.sin_addr) != 1) return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) return fd;
+    if (errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    for (int waited = 0; waited < kConnectWaitMs && !stop.load(); waited += kWaitSliceMs) {
+        pollfd entry{fd, POLLOUT, 0};
+        const int ready = ::poll(&entry, 1, kWaitSliceMs);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) return fd;
+        break;
+    }
+    ::close(fd);
+    return -1;
+}
 
 }  // namespace
 
@@ -162,11 +197,9 @@ void ClientRecvTcpThread::run() {
     QTcpSocket socket;
     SocketByteStream stream(&socket);
     const auto now = [] { return castSteadyMs(); };
-    socket.connectToHost(QHostAddress(address_), kCastTcpPort);
-    for (int waited = 0; waited < kConnectWaitMs && !stop_ && socket.state() != QAbstractSocket::ConnectedState &&
-                         socket.state() != QAbstractSocket::UnconnectedState;
-         waited += kWaitSliceMs)
-        socket.waitForConnected(kWaitSliceMs);
+    // Connected here in slices: a timed-out waitForConnected would drop the attempt.
+    const int descriptor = connectSliced(address_, kCastTcpPort, stop_);
+    if (descriptor >= 0 && !socket.setSocketDescriptor(descriptor)) ::close(descriptor);
 
     bool synced = connected(socket);
     for (CastClockRecord* record : {&record1_, &record2_}) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "cast/cast_clock.h"
 #include "cast/cast_discovery.h"
 #include "cast/cast_frame.h"
 #include "cast/cast_manager.h"
