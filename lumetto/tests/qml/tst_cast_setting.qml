@@ -46,14 +46,14 @@ Item {
         when: windowShown
 
         function find(item, name) {
+            if (!item) return null
             if (item.objectName === name) return item
-            var kids = item.children
-            if (item.contentItem !== undefined && item.contentItem !== null && kids.indexOf(item.contentItem) < 0)
-                kids = Array.prototype.slice.call(kids).concat([item.contentItem])
-            for (var i = 0; i < kids.length; ++i) {
-                var found = find(kids[i], name)
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = find(item.children[i], name)
                 if (found) return found
             }
+            if (item.contentItem !== undefined && item.contentItem !== null && item.contentItem.parent !== item)
+                return find(item.contentItem, name)
             return null
         }
 
