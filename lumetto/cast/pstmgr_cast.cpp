@@ -202,7 +202,7 @@ void PstMgr::onRemotePlay() {
 void PstMgr::onRemotePause() {
     if (pendingSync_)
         pendingSync_->isPlaying = false;
-    else if (playing_)
+    else
         pausePlay();
 }
 
