@@ -16,6 +16,8 @@ PACKAGES=(
   qml-module-qtquick-particles2
   # output recording: the recording plays back through Qt's media player on GStreamer
   qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
+  # casting: the tests' network namespaces
+  iproute2
 )
 
 ensure_packages() {

@@ -348,9 +348,12 @@ void PstMgr::setBothHandVolume(int volume1, int volume2) {
 
 void PstMgr::setSpeakerMute(bool p_mute) {
     if (p_mute) {
-        speakerVolume_ = SQ_GetSpeakerVolume();
+        // A second mute keeps the volume remembered by the first.
+        if (!speakerMuted_) speakerVolume_ = SQ_GetSpeakerVolume();
+        speakerMuted_ = true;
         SQ_SetSpeakerVolume(0);
     } else {
+        speakerMuted_ = false;
         SQ_SetSpeakerVolume(speakerVolume_);
     }
 }

@@ -1,16 +1,260 @@
 #include "cast/cast_manager.h"
 
-int castMode = 0;
+#include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+
+#include "audio/mac_address.h"
+#include "cast/cast_clock.h"
+#include "cast/cast_connections.h"
+#include "cast/cast_frame.h"
+
+std::atomic<int> castMode{0};
+std::atomic<bool> castListDirty{true};
 
 CastManager* CastManager::instance() {
     static CastManager* manager = new CastManager;
     return manager;
 }
 
-void CastManager::sendSimpleSetting(std::string name, int value) {
-    sent_.emplace_back(std::move(name), std::to_string(value));
+CastManager::CastManager() { castMode = 0; }
+
+CastManager::~CastManager() { stopAll(); }
+
+void CastManager::setMyIp(const std::string& ip) {
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        myIp_ = ip;
+    }
+    ProcessCommand::instance()->setOwnAddress(ip);
+}
+
+std::string CastManager::myIp() const {
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    return myIp_;
+}
+
+std::string CastManager::currentHostAddress() const {
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    return hostAddress_;
+}
+
+void CastManager::setCurrentHostAddress(const std::string& address) {
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    hostAddress_ = address;
+}
+
+std::string CastManager::deviceInfoText(bool isHost) const {
+    CastDeviceInfo info;
+    info.ip = myIp();
+    info.isHost = isHost;
+    const QString mac = macAddress();
+    info.name = mac.isEmpty() ? std::string("unknown") : mac.toStdString();
+    info.state = "-";
+    info.time64 = castClockNow();
+    return writeDeviceInfo(info);
+}
+
+void CastManager::setCastMode(bool isHost) {
+    stopAll();
+    const QString bind = QString::fromStdString(myIp());
+    auto announcement = [this] { return deviceInfoText(true); };
+    auto broadcast = [this] { return broadcastAddress(); };
+    if (isHost) {
+        listener_ = std::make_unique<TCPHostThread>(this, bind);
+        listener_->start();
+        // Bound to any address: one bound to the broadcast address hears no subnet broadcasts.
+        hostReceiver_ = std::make_unique<RecvUdpThread>(true, QStringLiteral("0.0.0.0"), announcement, broadcast,
+                                                        nullptr);
+        hostReceiver_->start();
+        hostAnnouncer_ = std::make_unique<SendUdpThread>(deviceInfoText(true), QString::fromStdString(broadcast()),
+                                                         kClientUdpPort, true);
+        hostAnnouncer_->start();
+    } else {
+        clientReceiver_ = std::make_unique<RecvUdpThread>(
+            false, QStringLiteral("0.0.0.0"), announcement, broadcast,
+            [this](const std::string& text, const std::string& source) {
+                deliver(text, source, CastOrigin::Announcement);
+            });
+        clientReceiver_->start();
+    }
+}
+
+void CastManager::stopAll() {
+    stopCastThread(clientReceiver_);
+    stopCastThread(hostReceiver_);
+    stopCastThread(hostAnnouncer_);
+    stopHostConnections();
+    stopCastThread(client_);
+    setCurrentHostAddress(std::string());
+}
+
+void CastManager::stopHostConnections() {
+    std::vector<std::shared_ptr<HostRecvTcpThread>> stopping;
+    {
+        std::unique_lock<std::shared_mutex> lock(listLock_);
+        stopping.swap(connections_);
+    }
+    for (auto& connection : stopping) connection->requestStop();
+    for (auto& connection : stopping) {
+        if (!connection->wait(10000)) {
+            // Never deleted while it runs.
+            new std::shared_ptr<HostRecvTcpThread>(connection);
+        }
+    }
+    stopCastThread(listener_);
+}
+
+bool CastManager::addConnection(intptr_t socketDescriptor) {
+    std::shared_ptr<HostRecvTcpThread> connection;
+    {
+        std::unique_lock<std::shared_mutex> lock(listLock_);
+        if (static_cast<int>(connections_.size()) >= kMaxCastClients) return false;
+        connection = std::make_shared<HostRecvTcpThread>(this, socketDescriptor, nextConnectionId_++);
+        connections_.push_back(connection);
+    }
+    const uint64_t id = connection->id();
+    connect(connection.get(), &QThread::finished, this, [this, id] { removeConnection(id); }, Qt::QueuedConnection);
+    connection->start();
+    return true;
+}
+
+// On the GUI thread once a connection's run has ended.
+void CastManager::removeConnection(uint64_t id) {
+    std::shared_ptr<HostRecvTcpThread> gone;
+    {
+        std::unique_lock<std::shared_mutex> lock(listLock_);
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            if ((*it)->id() == id) {
+                gone = *it;
+                connections_.erase(it);
+                break;
+            }
+        }
+    }
+    if (!gone) return;
+    gone->wait();
+    CastDeviceInfo device = gone->device();
+    device.state = "DISCONNECTED";
+    if (!device.ip.empty()) ProcessCommand::instance()->updateDeviceList(device, false);
+    castListDirty = true;
+}
+
+int CastManager::connectionCount() const {
+    std::shared_lock<std::shared_mutex> lock(listLock_);
+    return static_cast<int>(connections_.size());
+}
+
+void CastManager::connectToHost(const std::string& address) {
+    stopCastThread(client_);
+    client_ = std::make_unique<ClientRecvTcpThread>(this, QString::fromStdString(address));
+    client_->start();
+}
+
+void CastManager::disconnectFromHost() { stopCastThread(client_); }
+
+bool CastManager::hasClientConnection() const { return client_ != nullptr && client_->isRunning(); }
+
+void CastManager::broadcastMessage(const std::string& text, bool needRecv) {
+    if (text.empty()) return;
+    if (text.size() > static_cast<size_t>(kMaxCastFrameText)) {
+        qWarning() << "cast: message of" << text.size() << "bytes not sent";
+        return;
+    }
+    if (sentTap_) sentTap_(text);
+    std::shared_lock<std::shared_mutex> lock(listLock_);
+    for (auto& connection : connections_) connection->enqueue(text, needRecv);
+}
+
+void CastManager::sendToHost(const std::string& text) {
+    if (sentTap_) sentTap_(text);
+    if (client_ != nullptr) client_->enqueue(text);
+}
+
+void CastManager::deliver(std::string text, std::string source, CastOrigin origin) {
+    QMetaObject::invokeMethod(
+        this,
+        [text = std::move(text), source = std::move(source), origin] {
+            ProcessCommand::instance()->onCommandReceive(text, source, origin);
+        },
+        Qt::QueuedConnection);
+}
+
+void CastManager::clientConnectionEnded() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (speakerMute_) speakerMute_(false);
+            castListDirty = true;
+        },
+        Qt::QueuedConnection);
+}
+
+void CastManager::setHostMode(int mode) {
+    if (mode < 0 || mode > 3) mode = 2;
+    if (mode == hostMode_.load()) return;
+    hostMode_ = mode;
+    if (castMode == 1) {
+        broadcastMessage(writeHostMode(mode));
+        if (speakerMute_) speakerMute_(mode == 1);
+    } else if (speakerMute_) {
+        speakerMute_(mode == 0);
+    }
 }
 
 void CastManager::sendOpenMidi(int songNo, std::string title, std::string composer) {
-    sent_.emplace_back("OpenMidi", std::to_string(songNo) + "\t" + title + "\t" + composer);
+    broadcastMessage(writeOpenMidi({songNo, std::move(title), std::move(composer)}), true);
+}
+
+void CastManager::sendPlay(int position) { broadcastMessage(writePlay({castClockNow(), position, false})); }
+
+void CastManager::sendPause(int position) {
+    broadcastMessage(writePlay({castClockNow(), position < 0 ? -1 : position, true}));
+}
+
+void CastManager::sendSeek(int position) { broadcastMessage(writeSeek(castClockNow(), position)); }
+
+void CastManager::sendTempo(int bpmDelta) { broadcastMessage(writeTempo(bpmDelta)); }
+
+void CastManager::sendSimpleSetting(std::string name, int value) {
+    if (hostMode_.load() == 3) return;
+    broadcastMessage(writeSimpleSetting(name, value));
+}
+
+void CastManager::sendPeriodicSeek() {
+    const CastHostState state = hostState();
+    if (!state.songOpen) return;
+    const int64_t now = castClockNow();
+    int position = state.position;
+    if (state.playing) position += static_cast<int>((now - state.positionClock) / 10);
+    broadcastMessage(writeSeek(now, position));
+}
+
+int CastManager::hostPositionNow(int64_t deviceTime64, int seekPos) const {
+    if (client_ == nullptr) return seekPos;
+    return hostPositionAt(deviceTime64, seekPos, clockOffset_.load(), castClockNow());
+}
+
+void CastManager::setHostState(const CastHostState& state) {
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    hostState_ = state;
+}
+
+CastHostState CastManager::hostState() const {
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    return hostState_;
+}
+
+std::vector<std::string> CastManager::hostStatePush() const {
+    const CastHostState state = hostState();
+    std::vector<std::string> push{writeSyncSetting(state.setting), writeHostMode(hostMode_.load())};
+    if (state.songOpen) {
+        const int64_t now = castClockNow();
+        int position = state.position;
+        if (state.playing) position += static_cast<int>((now - state.positionClock) / 10);
+        push.push_back(writeTempo(state.bpmDelta));
+        push.push_back(writeSyncMidi({now, position, state.bpmDelta, state.playing}));
+        push.push_back(writeOpenMidi({state.songNo, state.title, state.composer}));
+    }
+    return push;
 }

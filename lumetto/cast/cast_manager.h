@@ -1,31 +1,136 @@
-// The casting side the staff settings talk to. Until casting exists the manager only keeps
-// what it was asked to send.
+// The one owner of every casting thread: discovery, the host's listener and client connections,
+// and a client's connection to its host. Made on the GUI thread; received messages reach the
+// command processing there, in arrival order.
 #ifndef LUMETTO_CAST_CAST_MANAGER_H
 #define LUMETTO_CAST_CAST_MANAGER_H
 
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-// 0 no casting, 1 this device is the cast host, 2 a cast client.
-extern int castMode;
+#include "cast/cast_discovery.h"
+#include "cast/cast_message.h"
+#include "cast/process_command.h"
 
-class CastManager {
+// 0 no casting, 1 this device is the cast host, 2 a cast client.
+extern std::atomic<int> castMode;
+// Set when a device list changed; the cast timer rebuilds the list model and clears it.
+extern std::atomic<bool> castListDirty;
+
+constexpr quint16 kCastTcpPort = 7101;
+constexpr int kMaxCastClients = 16;
+
+class SendUdpThread;
+class RecvUdpThread;
+class TCPHostThread;
+class HostRecvTcpThread;
+class ClientRecvTcpThread;
+
+// What the host tells a newly connected client and its periodic Seek; kept by the GUI thread.
+struct CastHostState {
+    CastSyncSetting setting;
+    bool songOpen = false;
+    int position = 0;          // ms, at positionClock
+    int64_t positionClock = 0; // cast clock
+    bool playing = false;
+    int bpmDelta = 0;
+    int songNo = -1;
+    std::string title;
+    std::string composer;
+};
+
+class CastManager : public QObject {
+    Q_OBJECT
 public:
     static CastManager* instance();
+    ~CastManager() override;
 
-    // Queues a SimpleSetting message (name, value as "%d") for the connected clients.
-    void sendSimpleSetting(std::string name, int value);
-    // Queues an OpenMidi message (song number, title and composer as UTF-8) for the clients.
+    // The own address the announcements and the host's listener use.
+    void setMyIp(const std::string& ip);
+    std::string myIp() const;
+    std::string broadcastAddress() const { return broadcastAddressFor(myIp()); }
+
+    void setCastMode(bool isHost);
+    void stopAll();
+    void connectToHost(const std::string& address);
+    void disconnectFromHost();
+    std::string currentHostAddress() const;
+
+    // Queues text on every client connection; messages that cannot be framed are not sent.
+    void broadcastMessage(const std::string& text, bool needRecv = false);
+    // Hands text to the connection to the host, which writes it.
+    void sendToHost(const std::string& text);
+
+    int hostMode() const { return hostMode_.load(); }
+    void setHostMode(int mode);
+
     void sendOpenMidi(int songNo, std::string title, std::string composer);
+    void sendPlay(int position);
+    void sendPause(int position);
+    void sendSeek(int position);
+    void sendTempo(int bpmDelta);
+    void sendSimpleSetting(std::string name, int value);
+    void sendPeriodicSeek();
 
-    // Every message queued so far: name and value text.
-    const std::vector<std::pair<std::string, std::string>>& sentSettings() const { return sent_; }
-    void clearSentSettings() { sent_.clear(); }
+    // The host's position seekPos at its clock deviceTime64, moved on to now.
+    int hostPositionNow(int64_t deviceTime64, int seekPos) const;
+
+    void setHostState(const CastHostState& state);
+    CastHostState hostState() const;
+    // The state push for a new client, in order; songs only when one is open.
+    std::vector<std::string> hostStatePush() const;
+
+    // Mutes or restores the speaker (GUI thread).
+    void setSpeakerMuteHook(std::function<void(bool)> hook) { speakerMute_ = std::move(hook); }
+    // Sees each message sent to the clients or to the host (tests).
+    void setSentTap(std::function<void(const std::string&)> tap) { sentTap_ = std::move(tap); }
+
+    int connectionCount() const;
+    bool hasClientConnection() const;
+    // Built for this device's own address.
+    std::string deviceInfoText(bool isHost) const;
+
+    // From the network threads: hand a received text to the GUI thread.
+    void deliver(std::string text, std::string source, CastOrigin origin);
+    // From a client connection's end: the speaker back and the lists refreshed, on the GUI thread.
+    void clientConnectionEnded();
+    void setCurrentHostAddress(const std::string& address);
+    void setClockOffset(int64_t offset) { clockOffset_ = offset; }
+
+    // Accepted by the listener; false when the list is full.
+    bool addConnection(intptr_t socketDescriptor);
 
 private:
-    CastManager() = default;
-    std::vector<std::pair<std::string, std::string>> sent_;
+    CastManager();
+    void stopHostConnections();
+    void removeConnection(uint64_t id);
+
+    mutable std::mutex valueMutex_;
+    std::string myIp_;
+    std::string hostAddress_;
+    CastHostState hostState_;
+
+    std::unique_ptr<RecvUdpThread> hostReceiver_;
+    std::unique_ptr<SendUdpThread> hostAnnouncer_;
+    std::unique_ptr<RecvUdpThread> clientReceiver_;
+    std::unique_ptr<TCPHostThread> listener_;
+    std::unique_ptr<ClientRecvTcpThread> client_;
+
+    mutable std::shared_mutex listLock_;
+    std::vector<std::shared_ptr<HostRecvTcpThread>> connections_;
+    uint64_t nextConnectionId_ = 1;
+
+    std::atomic<int> hostMode_{2};
+    std::atomic<int64_t> clockOffset_{0};
+    std::function<void(bool)> speakerMute_;
+    std::function<void(const std::string&)> sentTap_;
 };
 
 #endif

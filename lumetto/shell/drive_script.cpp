@@ -53,7 +53,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // song library: categories, search and albums
                                   "set",
                                   // sound library download
-                                  "soundDownload"};
+                                  "soundDownload",
+                                  // casting
+                                  "cast"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -410,6 +412,10 @@ void DriveScript::handle(const QByteArray& line) {
                                    : error(QStringLiteral("set needs \"ITEM.PROPERTY\"")));
     } else if (name == "soundDownload") {
         writeLine(soundDownload(value));
+    } else if (name == "cast") {
+        auto* manager = qobject_cast<PstMgr*>(target_);
+        writeLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))
+                                     : error(QStringLiteral("no manager")));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {

@@ -118,7 +118,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     metronomeToEnd_ = false;
     loopMetronomeToEnd_ = false;
     initFxPresetModels();
-    // Casting registers here once it exists.
+    initCastListeners();
     mainObject_ = nullptr;
     loadUserFile();
     playImageShown_ = true;

@@ -22,6 +22,8 @@
 #include "audio/instr_list_model.h"
 #include "audio/instrument_models.h"
 #include "audio/sound_download.h"
+#include "cast/cast_manager.h"
+#include "cast/cast_models.h"
 #include "cast/cast_msg_event.h"
 #include "sonteq.h"
 #include "views/midi_in_mme.h"
@@ -343,6 +345,10 @@ private:
 
     EmptyListModel myIpAddressModel_;
     EmptyListModel hostClientModel_;
+    EmptyListModel categoryListModel_;
+    EmptyListModel categoryViewModel_;
+    EmptyListModel albumViewModel_;
+    EmptyListModel rtInfoModel_;
     QTimer* startDelayTimer_ = nullptr;
     QTimer* endDelayTimer_ = nullptr;
     QString rtFolder_;
@@ -422,16 +428,6 @@ public:
     // row the list does not hold.
     const SongItem* listSongAt(int list, int row) const;
     void addToRecentList(const SongItem& song);
-
-    // Received cast commands; casting fills them in.
-    void onRemoteOpenSong(int, const QByteArray&, const QByteArray&) {}
-    void onRemoteSyncSong(std::unique_ptr<CastSyncRecord>) {}
-    void onRemotePlay() {}
-    void onRemotePause() {}
-    void onRemoteStop() {}
-    void onRemoteTempo(int) {}
-    void onRemoteSeek(const CastSeekRecord&) {}
-    void syncAfterSongLoaded(bool) {}
 
 private:
     int openFromList(int list, int row, QString songNo);
@@ -777,6 +773,55 @@ private:
     std::unique_ptr<UserAccount> userAccount_;
     std::unique_ptr<AppInfo> appInfo_;
     std::unique_ptr<IntroList> introList_;
+    // casting
+public:
+    Q_INVOKABLE void setCastHost();
+    Q_INVOKABLE void setCastClient();
+    Q_INVOKABLE void setCastGeneral();
+    Q_INVOKABLE void setMyIp(QString ipString);
+    Q_INVOKABLE void setHostMode(int hostType);
+    Q_INVOKABLE int getHostMode() const;
+    // 1 when the listed host was the connected one and is now disconnected, else 0.
+    Q_INVOKABLE int connectTcpHost(int p_idx);
+    Q_INVOKABLE bool isClientMode() const;
+    void initCastListeners();
+    // Empties the device lists the mode does not show (general: both).
+    void clearCastDeviceLists();
+    // What a newly connected client is told, as the GUI thread sees it now.
+    void updateCastHostState();
+    // The drive script's "cast": mode, addresses, device lists and speaker volume.
+    QVariantMap castDriveState() const;
+    IpAddressModel& hostClientModel() { return hostClientModel_; }
+    MyIpAddressModel& myIpAddressModel() { return myIpAddressModel_; }
+    const CastSyncRecord* pendingSyncRecord() const { return pendingSync_.get(); }
+
+    // Received cast commands.
+    void onRemoteOpenSong(int songNo, const QByteArray& title, const QByteArray& composer);
+    void onRemoteSyncSong(std::unique_ptr<CastSyncRecord> record);
+    void onRemotePlay();
+    void onRemotePause();
+    void onRemoteStop();
+    void onRemoteTempo(int delta);
+    void onRemoteSeek(const CastSeekRecord& record);
+    void onHostListChanged() { castListDirty = true; }
+    void onClientListChanged() { castListDirty = true; }
+    void onHostConnected(int);
+    void onHostDisconnected();
+    void syncAfterSongLoaded(bool);
+
+public slots:
+    void updateCastTimerCallBack();
+
+private:
+    class CastListeners;
+    void stopCasting();
+
+    std::shared_ptr<CastListeners> castListeners_;
+    std::unique_ptr<CastSyncRecord> pendingSync_;
+    QTimer castTimer_;
+    MyIpAddressModel myIpAddressModel_;
+    IpAddressModel hostClientModel_;
+    bool speakerMuted_ = false;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "notarix.h"
+#include "cast/cast_manager.h"
 #include "shell/pstmgr.h"
 #include "views/staff_image.h"
 
@@ -26,6 +27,7 @@ int PstMgr::setBpmDelta(int delta) {
     if (tempo < kMinBpm || tempo > kMaxBpm || delta == tempoChange_) return current;
     tempoChange_ = delta;
     SQ_SetBpmDelta(delta);
+    if (castMode == 1) CastManager::instance()->sendTempo(tempoChange_);
     return tempo;
 }
 

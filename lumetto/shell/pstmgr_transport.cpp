@@ -111,6 +111,7 @@ void PstMgr::playPause() {
 }
 
 void PstMgr::startPlay() {
+    if (castMode == 1) CastManager::instance()->sendPlay(currentTime_);
     // Play during a start delay, a count-in or the end delay only cancels it.
     if (stopTransportTimers(true)) return;
     if (staffView_->isSectionRepeat()) {
@@ -131,6 +132,7 @@ void PstMgr::startPlay() {
 }
 
 void PstMgr::pausePlay(int) {
+    if (castMode == 1) CastManager::instance()->sendPause(currentTime_);
     if (stopTransportTimers(true)) return;
     const bool wasPlaying = playing_;
     if (staffView_->isSectionRepeat() && timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);
@@ -172,6 +174,7 @@ void PstMgr::seek(int timeMs, bool keepSeekBar) {
     if (Piano* piano = Piano::instance()) piano->setPlayTime(timeMs);
     SQ_Seek(timeMs);
     if (!keepSeekBar) setSeekBarValue(timeMs);
+    if (castMode == 1) CastManager::instance()->sendSeek(timeMs);
 }
 
 bool PstMgr::skipOneMeasure(bool next) {

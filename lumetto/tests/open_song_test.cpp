@@ -12,6 +12,7 @@
 
 #include "audio/audio_setting.h"
 #include "cast/cast_manager.h"
+#include "cast_sent_log.h"
 #include "fake_notarix.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
@@ -306,10 +307,10 @@ private slots:
 
     void castHostAnnouncesTheSongBeforeLoadingIt() {
         castMode = 1;
-        CastManager::instance()->clearSentSettings();
+        castSent().clear();
         QCOMPARE(openFromList("Moon River", four_), 1);
         castMode = 0;
-        const auto& sent = CastManager::instance()->sentSettings();
+        const auto& sent = castSent();
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].first, std::string("OpenMidi"));
         QCOMPARE(sent[0].second, std::string("2200\tMoon River\tComposer"));

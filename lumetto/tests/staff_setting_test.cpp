@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "cast/cast_manager.h"
+#include "cast_sent_log.h"
 #include "fake_notarix.h"
 #include "shell/pstmgr.h"
 #include "test_home.h"
@@ -18,7 +19,7 @@ private slots:
     void init() {
         fakenx::reset();
         castMode = 0;
-        CastManager::instance()->clearSentSettings();
+        castSent().clear();
         *PrintSetting::instance() = PrintSetting();
     }
 
@@ -54,7 +55,7 @@ private slots:
         s.setCapo(0);
         const std::vector<std::string> expected = {"NX_SetCapoTranspose(9)", "NX_SetCapoTranspose(0)"};
         QCOMPARE(fakenx::state().calls, expected);
-        QCOMPARE(CastManager::instance()->sentSettings(), (Sent{{"mCapo", "3"}, {"mCapo", "0"}}));
+        QCOMPARE(castSent(), (Sent{{"mCapo", "3"}, {"mCapo", "0"}}));
     }
 
     void lyricSizeIsClampedAndReachesPrintAndClients() {
@@ -64,7 +65,7 @@ private slots:
         QCOMPARE(s.mLyricSize, 10);
         QCOMPARE(PrintSetting::instance()->printLyricSize, 10);
         QCOMPARE(fakenx::last("NX_SetIncreaseFont"), std::string("NX_SetIncreaseFont(2, 10, 4)"));
-        QCOMPARE(CastManager::instance()->sentSettings(), (Sent{{"mLyricSize ", "10"}}));
+        QCOMPARE(castSent(), (Sent{{"mLyricSize ", "10"}}));
     }
 
     void octaveCountFollowsTheEngineAnswer() {
@@ -76,7 +77,7 @@ private slots:
         s.stepBottomOctave(false);
         QCOMPARE(s.topOctave(), 1);
         QCOMPARE(s.bottomOctave(), 0);
-        QCOMPARE(CastManager::instance()->sentSettings(), (Sent{{"mTopOctave", "1"}}));
+        QCOMPARE(castSent(), (Sent{{"mTopOctave", "1"}}));
     }
 
     void barNumberTypeBelowOneKeepsTheStoredType() {
@@ -106,7 +107,7 @@ private slots:
         s.setUse8va8vbSign(true);
         s.setLyricColor(0xFF0000FF);
         s.setTickColor(0xFF00FF00);
-        QCOMPARE(static_cast<int>(CastManager::instance()->sentSettings().size()), messages);
+        QCOMPARE(static_cast<int>(castSent().size()), messages);
     }
 
     void hiddenLyricsSendWhiteToNewClients() {
@@ -120,10 +121,10 @@ private slots:
         TestHome home;
         castMode = 1;
         PstMgr mgr;
-        CastManager::instance()->clearSentSettings();
+        castSent().clear();
         mgr.setLyricColor("#0000FF");
         QCOMPARE(mgr.staffSetting().mLyricColor, 0xFF0000FFu);
-        QCOMPARE(CastManager::instance()->sentSettings(), (Sent{{"mLyricColor", "-65536"}}));
+        QCOMPARE(castSent(), (Sent{{"mLyricColor", "-65536"}}));
         mgr.staffSetting().mLyricSize = 0;
         QCOMPARE(mgr.getLyricColor(), QColor(Qt::white));
     }

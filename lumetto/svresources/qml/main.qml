@@ -42,6 +42,14 @@ Rectangle {
     // The score table's replay: the result screen shows this entry's song as already kept.
     signal rtHistoryReplayed(string title, string composer)
     function showScoreTable() { scoreTable.open() }
+    // A cast client has opened its host's song: the score page with the song's bar.
+    function setStaffBoardSongInfo() {
+        pages.currentIndex = 0
+        toolBar.songTitle = pstMgr.getCurSongLabel()
+        staffTopMenu.refresh()
+    }
+    // A cast client's transport follows the host.
+    function showCastingNotice() { toast.show("  " + wordset.pst_on_casting + "  ") }
 
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
@@ -109,12 +117,24 @@ Rectangle {
                 Behavior on opacity { NumberAnimation { duration: 250 } }
                 HoverHandler { id: menuHover }
             }
+            // On a cast client the transport refuses with a notice; elsewhere presses pass.
+            MouseArea {
+                objectName: "castingGuard"
+                anchors.fill: staffTopMenu
+                onPressed: {
+                    if (pstMgr.isClientMode()) root.showCastingNotice()
+                    else mouse.accepted = false
+                }
+            }
             StartButton {
                 id: startButton
                 objectName: "startButton"
                 anchors { right: parent.right; rightMargin: 28; bottom: staffImage.bottom; bottomMargin: 24 }
                 songReady: staffTopMenu.songReady
-                onClicked: pstMgr.playPause()
+                onClicked: {
+                    if (pstMgr.isClientMode()) root.showCastingNotice()
+                    else pstMgr.playPause()
+                }
                 Component.onCompleted: pstMgr.setStartButton(startButton)
             }
             PracticePanel {
@@ -145,6 +165,8 @@ Rectangle {
             objectName: "settingsPage"
             anchors.fill: parent
             visible: pages.currentIndex === 1
+            // A cast client with a song goes back to the score.
+            onVisibleChanged: if (!visible && pstMgr.isClientMode() && pstMgr.isMidiOpened()) pages.currentIndex = 0
         }
 
         Item {

@@ -7,7 +7,7 @@ Item {
     id: settings
     implicitWidth: 640
     implicitHeight: 560
-    // 0 effects, 1 language
+    // 0 effects, 1 language, 2 casting
     property alias currentTab: tabs.currentIndex
 
     TabBar {
@@ -15,6 +15,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         TabButton { text: wordset.pst_audio_effect; width: implicitWidth + 24 }
         TabButton { text: wordset.pst_language; width: implicitWidth + 24 }
+        TabButton { text: wordset.pst_cast; width: implicitWidth + 24 }
     }
     Item {
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
@@ -27,6 +28,11 @@ Item {
             objectName: "LanguageSettingTab"
             anchors.fill: parent
             visible: tabs.currentIndex === 1
+        }
+        CastSettingTab {
+            objectName: "CastSettingTab"
+            anchors.fill: parent
+            visible: tabs.currentIndex === 2
         }
     }
 }

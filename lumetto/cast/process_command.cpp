@@ -1,0 +1,236 @@
+#include "cast/process_command.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "cast/cast_clock.h"
+#include "cast/cast_msg_event.h"
+#include "views/staff_setting.h"
+
+namespace {
+
+// A received step count is at most this long.
+constexpr int kMaxOctaveSteps = 8;
+
+// Leading digits as a C integer conversion does, 0 when none, held within int.
+int integerValue(const std::string& text) {
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+// A C floating-point conversion to single precision, then truncated toward zero.
+int numberValue(const std::string& text) {
+    const float v = std::strtof(text.c_str(), nullptr);
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+// Steps an octave transposition towards target, stopping at the first refused step.
+template <typename Step, typename Read>
+void stepTowards(int target, Step step, Read read) {
+    const long long diff = static_cast<long long>(target) - read();
+    const bool up = diff > 0;
+    const long long steps = std::min<long long>(diff < 0 ? -diff : diff, kMaxOctaveSteps);
+    for (long long i = 0; i < steps; ++i) {
+        const int before = read();
+        step(up);
+        if (read() == before) return;
+    }
+}
+
+}  // namespace
+
+ProcessCommand* ProcessCommand::instance() {
+    static ProcessCommand* processor = new ProcessCommand;
+    return processor;
+}
+
+void ProcessCommand::registerListeners(QObject* player, OnCastingListener* casting, OnSettingListener* settings) {
+    player_ = player;
+    casting_ = casting;
+    settings_ = settings;
+}
+
+void ProcessCommand::setOwnAddress(const std::string& ip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ownAddress_ = ip;
+}
+
+void ProcessCommand::post(QEvent* event) {
+    if (player_ == nullptr) {
+        delete event;
+        return;
+    }
+    QCoreApplication::postEvent(player_, event);
+}
+
+void ProcessCommand::onCommandReceive(const std::string& text, const std::string& source, CastOrigin origin) {
+    if (text.empty() || player_ == nullptr || casting_ == nullptr || settings_ == nullptr) return;
+    Json::Value body;
+    const std::string type = parseCastMessage(text, &body);
+    if (type == castmsg::kDeviceInfo) {
+        auto info = readDeviceInfo(body);
+        if (!info) return;
+        if (!source.empty()) info->ip = source;
+        updateDeviceList(*info, info->isHost);
+        return;
+    }
+    if (origin != CastOrigin::ChosenHost) {
+        if (!type.empty()) qDebug().noquote() << "cast: dropped" << QString::fromStdString(type) << "from a peer";
+        return;
+    }
+    if (type == castmsg::kConnection) {
+        if (auto connect = readConnection(body)) {
+            if (*connect)
+                casting_->onHostConnected(0);
+            else
+                casting_->onHostDisconnected();
+        }
+    } else if (type == castmsg::kOpenMidi) {
+        if (auto open = readOpenMidi(body))
+            post(new Cast_MsgEvent(Cast_MsgEvent::OpenSong, open->songNo, QByteArray::fromStdString(open->title),
+                                   QByteArray::fromStdString(open->composer)));
+    } else if (type == castmsg::kSyncMidi) {
+        if (auto sync = readSyncMidi(body, castClockNow())) {
+            auto record = std::make_unique<CastSyncRecord>();
+            record->deviceTime64 = sync->deviceTime64;
+            record->seekPos = sync->seekPos;
+            record->tempoDelta = sync->tempoDelta;
+            record->isPlaying = sync->isPlaying;
+            post(new Cast_MsgEvent(std::move(record)));
+        }
+    } else if (type == castmsg::kPlay) {
+        if (auto play = readPlay(body)) {
+            if (play->isPause) {
+                post(new Cast_MsgEvent(Cast_MsgEvent::Pause, 0));
+            } else {
+                auto record = std::make_unique<CastSeekRecord>();
+                record->deviceTime64 = play->deviceTime64;
+                record->seekPos = play->seekPos;
+                post(new Cast_MsgEvent(std::move(record)));
+                post(new Cast_MsgEvent(Cast_MsgEvent::Play, 0));
+            }
+        }
+    } else if (type == castmsg::kStop) {
+        post(new Cast_MsgEvent(Cast_MsgEvent::Stop, 0));
+    } else if (type == castmsg::kHostMode) {
+        if (auto mode = readHostMode(body)) settings_->setCastHostMode(*mode);
+    } else if (type == castmsg::kSeek) {
+        if (auto seek = readSeek(body)) {
+            auto record = std::make_unique<CastSeekRecord>();
+            record->deviceTime64 = seek->deviceTime64;
+            record->seekPos = seek->seekPos;
+            post(new Cast_MsgEvent(std::move(record)));
+        }
+    } else if (type == castmsg::kTempo) {
+        if (auto delta = readTempo(body)) post(new Cast_MsgEvent(Cast_MsgEvent::Tempo, *delta));
+    } else if (type == castmsg::kSyncSetting) {
+        if (auto setting = readSyncSetting(body)) applySyncSetting(*setting);
+    } else if (type == castmsg::kSimpleSetting) {
+        if (auto setting = readSimpleSetting(body)) applySimpleSetting(setting->first, setting->second);
+    }
+}
+
+void ProcessCommand::applySyncSetting(const CastSyncSetting& setting) {
+    StaffSetting& staff = settings_->castStaffSetting();
+    staff.setLyricColor(static_cast<uint32_t>(swapRedBlue(setting.lyricColor)));
+    staff.setTickColor(static_cast<uint32_t>(swapRedBlue(setting.tickColor)));
+    staff.setMelodyParts(setting.melody1, setting.melody2, true);
+    settings_->redrawCastStaff();
+}
+
+void ProcessCommand::updateDeviceList(const CastDeviceInfo& info, bool isHost) {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<CastDeviceRecord>& list = isHost ? hosts_ : clients_;
+        const auto same = std::find_if(list.begin(), list.end(),
+                                       [&](const CastDeviceRecord& r) { return r.ip == info.ip; });
+        if (info.state == "DISCONNECTED") {
+            if (info.ip == ownAddress_) {
+                changed = true;
+            } else if (same != list.end()) {
+                list.erase(same);
+                changed = true;
+            }
+        } else if (same == list.end()) {
+            list.push_back({info.name, std::string(), info.ip, info.state});
+            changed = true;
+        }
+    }
+    if (!changed || casting_ == nullptr) return;
+    if (isHost)
+        casting_->onHostListChanged();
+    else
+        casting_->onClientListChanged();
+}
+
+void ProcessCommand::applySimpleSetting(const std::string& name, const std::string& value) {
+    if (settings_ == nullptr) return;
+    StaffSetting& staff = settings_->castStaffSetting();
+    const int integer = integerValue(value);
+    if (name == "mMelody1") {
+        staff.setMelodyParts(integer, staff.melody2(), true);
+    } else if (name == "mMelody2") {
+        staff.setMelodyParts(staff.melody1(), integer == INT32_MIN ? integer : integer - 1, true);
+    } else if (name == "mPartNoType") {
+        staff.setPartNoType(integer);
+    } else if (name == "mStaffStyle") {
+        staff.setStaffStyle(integer);
+    } else if (name == "mLyricColor") {
+        staff.setLyricColor(static_cast<uint32_t>(swapRedBlue(integer)));
+    } else if (name == "mTickColor") {
+        staff.setTickColor(static_cast<uint32_t>(swapRedBlue(integer)));
+    } else if (name == "mCodeSize") {
+        staff.setCodeSize(numberValue(value));
+    } else if (name == "mLyricSize ") {
+        staff.setLyricSize(numberValue(value));
+    } else if (name == "mCapo") {
+        staff.setCapo(integer);
+    } else if (name == "mTopOctave") {
+        stepTowards(integer, [&](bool up) { staff.stepTopOctave(up); }, [&] { return staff.topOctave(); });
+    } else if (name == "mBottomOctave") {
+        stepTowards(integer, [&](bool up) { staff.stepBottomOctave(up); }, [&] { return staff.bottomOctave(); });
+    } else if (name == "mTopSaxophone") {
+        staff.setTopSaxophone(integer, false);
+    } else if (name == "mBottomSaxophone") {
+        staff.setBottomSaxophone(integer, false);
+    } else if (name == "mUse8va8vbSign") {
+        staff.setUse8va8vbSign(integer == 1);
+    } else if (name == "mKeyShift") {
+        settings_->setCastKeyShift(integer);
+        return;
+    } else {
+        // "mAudioVolume", "mMelodyVolume" change nothing here; the rest and unknown names too.
+        return;
+    }
+    settings_->redrawCastStaff();
+}
+
+std::vector<CastDeviceRecord> ProcessCommand::hostList() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hosts_;
+}
+
+std::vector<CastDeviceRecord> ProcessCommand::clientList() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clients_;
+}
+
+void ProcessCommand::clearHostList() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hosts_.clear();
+}
+
+void ProcessCommand::clearClientList() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clients_.clear();
+}

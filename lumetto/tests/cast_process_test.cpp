@@ -1,0 +1,161 @@
+// Received cast messages: device lists, posted transport commands, staff settings and who may
+// command, as one table of messages and what they leave behind.
+#include <QtTest>
+
+#include "cast/cast_message.h"
+#include "cast/cast_msg_event.h"
+#include "cast/process_command.h"
+#include "fake_notarix.h"
+#include "views/staff_setting.h"
+
+namespace {
+
+// Records posted events, listener calls and redraws as text.
+class Recorder : public QObject, public ProcessCommand::OnCastingListener, public ProcessCommand::OnSettingListener {
+public:
+    QStringList log;
+    StaffSetting staff;
+
+    void customEvent(QEvent* event) override {
+        auto* c = static_cast<Cast_MsgEvent*>(event);
+        QString line = QString("event %1").arg(c->code);
+        if (c->seek) line += QString(" %1/%2").arg(c->seek->deviceTime64).arg(c->seek->seekPos);
+        if (c->sync)
+            line += QString(" %1/%2 tempo %3 %4")
+                        .arg(c->sync->deviceTime64)
+                        .arg(c->sync->seekPos)
+                        .arg(c->sync->tempoDelta)
+                        .arg(c->sync->isPlaying ? "playing" : "paused");
+        if (c->code == Cast_MsgEvent::OpenSong || c->code == Cast_MsgEvent::Tempo) line += QString(" %1").arg(c->value);
+        if (!c->text1.isEmpty()) line += " " + QString::fromUtf8(c->text1);
+        log << line;
+    }
+    void onHostListChanged() override { log << "hosts changed"; }
+    void onClientListChanged() override { log << "clients changed"; }
+    void onHostConnected(int) override { log << "connected"; }
+    void onHostDisconnected() override { log << "disconnected"; }
+    StaffSetting& castStaffSetting() override { return staff; }
+    void redrawCastStaff() override {
+        log << QString("redraw top %1 melody %2/%3 code %4 lyric %5 8va %6")
+                   .arg(staff.topOctave())
+                   .arg(staff.melody1())
+                   .arg(staff.melody2())
+                   .arg(staff.mCodeSize)
+                   .arg(staff.mLyricSize)
+                   .arg(staff.mUse8va8vbSign ? 1 : 0);
+    }
+    void setCastKeyShift(int shift) override { log << QString("key shift %1").arg(shift); }
+    void setCastHostMode(int mode) override { log << QString("host mode %1").arg(mode); }
+};
+
+std::string msg(const std::string& type, const std::string& body) { return castmsg::kPrefix + type + "\t" + body; }
+
+std::string device(const std::string& ip, bool host, const std::string& state) {
+    return writeDeviceInfo({ip, host, "aa:bb", state, 7});
+}
+
+std::string setting(const std::string& name, const std::string& value) {
+    return msg("SimpleSetting", "{\"name\":\"" + name + "\",\"value\":\"" + value + "\"}");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+class CastProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fakenx::reset(); }
+
+    void messagesLeaveTheirMark_data() {
+        QTest::addColumn<std::vector<std::string>>("messages");
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<QStringList>("log");
+        const int host = int(CastOrigin::ChosenHost);
+        const int peer = int(CastOrigin::ClientConnection);
+        const int datagram = int(CastOrigin::Announcement);
+        using V = std::vector<std::string>;
+        QTest::newRow("new device once") << V{device("10.0.0.7", false, "-"), device("10.0.0.7", false, "-")} << peer
+                                         << QStringList{"clients changed"};
+        QTest::newRow("a host announcement") << V{device("10.0.0.8", true, "-")} << datagram
+                                             << QStringList{"hosts changed"};
+        QTest::newRow("own address gone keeps the list")
+            << V{device("10.0.0.1", false, "-"), device("10.0.0.1", false, "DISCONNECTED")} << peer
+            << QStringList{"clients changed", "clients changed"};
+        QTest::newRow("unknown device gone") << V{device("10.0.0.9", false, "DISCONNECTED")} << peer << QStringList{};
+        QTest::newRow("play") << V{msg("Play", R"({"seek":{"deviceTime64":44,"seek_pos":1500},"isPause":false})")}
+                              << host << QStringList{"event 6 44/1500", "event 2"};
+        QTest::newRow("pause") << V{msg("Play", R"({"seek":{"deviceTime64":44,"seek_pos":1500},"isPause":true})")}
+                               << host << QStringList{"event 3"};
+        QTest::newRow("sync without seek") << V{msg("SyncMidi", R"({"tempoDelta":3,"isPlaying":true})")} << host
+                                           << QStringList{"event 0 0/0 tempo 3 playing"};
+        QTest::newRow("open, tempo, stop, seek")
+            << V{msg("OpenMidi", R"({"SongNo":2200,"SongTitle":"Moon","SongComposer":"C"})"),
+                 msg("Tempo", R"({"tempoDelta":-4})"), msg("Stop", R"({"stayLoby":true})"),
+                 msg("Seek", R"({"deviceTime64":9,"seek_pos":100})")}
+            << host << QStringList{"event 1 2200 Moon", "event 5 -4", "event 4", "event 6 9/100"};
+        QTest::newRow("host mode and connection") << V{msg("HostMode", R"({"mode":3})"), msg("Connection", R"({"isConnect":false})")}
+                                                  << host << QStringList{"host mode 3", "disconnected"};
+        QTest::newRow("octave steps up from -1") << V{setting("mTopOctave", "2")} << host
+                                                 << QStringList{"redraw top 2 melody 0/1 code 2 lyric 5 8va 0"};
+        QTest::newRow("octave steps are bounded") << V{setting("mTopOctave", "2147483647")} << host
+                                                  << QStringList{"redraw top 7 melody 0/1 code 2 lyric 5 8va 0"};
+        QTest::newRow("second melody is one less") << V{setting("mMelody2", "3")} << host
+                                                   << QStringList{"redraw top -1 melody 0/2 code 2 lyric 5 8va 0"};
+        QTest::newRow("sizes truncate") << V{setting("mCodeSize", "7.9"), setting("mLyricSize ", "3")} << host
+                                        << QStringList{"redraw top -1 melody 0/1 code 7 lyric 5 8va 0",
+                                                       "redraw top -1 melody 0/1 code 7 lyric 3 8va 0"};
+        QTest::newRow("octave signs only for 1") << V{setting("mUse8va8vbSign", "1"), setting("mUse8va8vbSign", "2")}
+                                                 << host
+                                                 << QStringList{"redraw top -1 melody 0/1 code 2 lyric 5 8va 1",
+                                                                "redraw top -1 melody 0/1 code 2 lyric 5 8va 0"};
+        QTest::newRow("lyric size key needs its blank") << V{setting("mLyricSize", "3")} << host << QStringList{};
+        QTest::newRow("key shift, no redraw") << V{setting("mKeyShift", "2x"), setting("mRhythm", "1")} << host
+                                              << QStringList{"key shift 2"};
+        QTest::newRow("refused member types") << V{msg("OpenMidi", R"({"SongNo":"abc"})"), msg("Tempo", R"({"tempoDelta":[1]})"),
+                                                   msg("Play", "{\"seek\":"), "no tab at all"}
+                                              << host << QStringList{};
+        QTest::newRow("a client connection cannot command")
+            << V{msg("Play", R"({"isPause":false})"), msg("HostMode", R"({"mode":1})"), setting("mCodeSize", "9")} << peer
+            << QStringList{};
+        QTest::newRow("a datagram cannot command") << V{msg("Play", R"({"isPause":false})")} << datagram
+                                                   << QStringList{};
+    }
+    void messagesLeaveTheirMark() {
+        QFETCH(std::vector<std::string>, messages);
+        QFETCH(int, origin);
+        QFETCH(QStringList, log);
+        Recorder recorder;
+        recorder.staff.mTopOctave = -1;
+        ProcessCommand processor;
+        processor.setOwnAddress("10.0.0.1");
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        for (const std::string& text : messages) processor.onCommandReceive(text, std::string(), CastOrigin(origin));
+        QCoreApplication::sendPostedEvents(&recorder);
+        QCOMPARE(recorder.log, log);
+    }
+
+    void sourceNamesTheDeviceAndDisconnectRemovesIt() {
+        Recorder recorder;
+        ProcessCommand processor;
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        processor.onCommandReceive(device("1.2.3.4", false, "-"), "10.0.0.5", CastOrigin::ClientConnection);
+        processor.onCommandReceive(device("1.2.3.4", false, "-"), "10.0.0.6", CastOrigin::ClientConnection);
+        QCOMPARE(processor.clientList().size(), size_t(2));
+        QCOMPARE(processor.clientList()[0].ip, std::string("10.0.0.5"));
+        processor.updateDeviceList({"10.0.0.5", false, "x", "DISCONNECTED", 0}, false);
+        QCOMPARE(processor.clientList().size(), size_t(1));
+        QCOMPARE(processor.clientList()[0].ip, std::string("10.0.0.6"));
+        QVERIFY(processor.hostList().empty());
+    }
+
+    void nothingHappensBeforeRegistration() {
+        Recorder recorder;
+        ProcessCommand processor;
+        processor.onCommandReceive(device("10.0.0.7", true, "-"), std::string());
+        QVERIFY(processor.hostList().empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(CastProcessTest)
+#include "cast_process_test.moc"

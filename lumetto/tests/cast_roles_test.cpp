@@ -1,0 +1,187 @@
+// The manager's casting roles: what a host sends, host modes and muting, and a client following
+// its host's song, position and playing.
+#include <QFile>
+#include <QtTest>
+
+#include "audio/sq_msg_event.h"
+#include "cast/cast_clock.h"
+#include "cast/cast_manager.h"
+#include "cast/cast_message.h"
+#include "cast/process_command.h"
+#include "cast_namespace.h"
+#include "fake_notarix.h"
+#include "shell/pstmgr.h"
+#include "sonteq.h"
+#include "sound_test_support.h"
+#include "test_home.h"
+
+namespace {
+
+// The main page's functions a client calls.
+class MainRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void showLoadingPopup() { calls << "show"; }
+    Q_INVOKABLE void hideLoadingPopup(QVariant reason) { calls << "hide " + reason.toString(); }
+    Q_INVOKABLE void setStaffBoardSongInfo() { calls << "songInfo"; }
+    Q_INVOKABLE void initStaffPianoBoardState() {}
+    Q_INVOKABLE void showFailMidiDownload() {}
+};
+
+std::vector<std::string> sent;
+
+void fromHost(const std::string& text) {
+    ProcessCommand::instance()->onCommandReceive(text, std::string(), CastOrigin::ChosenHost);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class CastRolesTest : public QObject {
+    Q_OBJECT
+    TestHome* home_ = nullptr;
+    PstMgr* mgr_ = nullptr;
+    MainRecorder* main_ = nullptr;
+    QObject* seekBar_ = nullptr;
+
+private slots:
+    void initTestCase() {
+        startSoundTest();
+        home_ = new TestHome;
+        mgr_ = new PstMgr;
+        main_ = new MainRecorder;
+        mgr_->setMainObject(main_);
+        seekBar_ = new QObject;
+        mgr_->setTimeSeekBar(seekBar_);
+        mgr_->staffSetting().mCountInEnabled = false;
+        CastManager::instance()->setSentTap([](const std::string& text) { sent.push_back(text); });
+    }
+    void cleanupTestCase() {
+        CastManager::instance()->setSentTap(nullptr);
+        delete mgr_;
+        delete main_;
+        delete seekBar_;
+        delete home_;
+    }
+    void init() {
+        castMode = 0;
+        CastManager::instance()->setHostMode(2);
+        SQ_SetSpeakerVolume(100);
+        mgr_->setSpeakerMute(false);
+        deliverEngineMessages();
+        sent.clear();
+        main_->calls.clear();
+    }
+    void cleanup() { castMode = 0; }
+
+    void hostModesMuteTheRightSpeaker() {
+        castMode = 1;
+        mgr_->setHostMode(7);
+        QCOMPARE(mgr_->getHostMode(), 2);
+        QVERIFY(sent.empty());
+        mgr_->setHostMode(1);
+        QCOMPARE(sent, std::vector<std::string>{writeHostMode(1)});
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        mgr_->setHostMode(2);
+        QCOMPARE(SQ_GetSpeakerVolume(), 100);
+
+        castMode = 2;
+        SQ_SetSpeakerVolume(80);
+        fromHost(writeHostMode(0));
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        // A second mute keeps the volume the first one remembered.
+        mgr_->setSpeakerMute(true);
+        CastManager::instance()->clientConnectionEnded();
+        QCoreApplication::processEvents();
+        QCOMPARE(SQ_GetSpeakerVolume(), 80);
+    }
+
+    void hostSendsPauseAndSettings() {
+        castMode = 1;
+        CastManager::instance()->sendPause(-5);
+        Json::Value body;
+        parseCastMessage(sent.at(0), &body);
+        QCOMPARE(readPlay(body)->seekPos, -1);
+        QVERIFY(readPlay(body)->isPause);
+        sent.clear();
+        mgr_->staffSetting().setCodeSize(15);
+        QCOMPARE(sent, std::vector<std::string>{writeSimpleSetting("mCodeSize", 10)});
+        sent.clear();
+        mgr_->setHostMode(3);
+        QCOMPARE(sent, std::vector<std::string>{writeHostMode(3)});
+        sent.clear();
+        mgr_->staffSetting().setCodeSize(4);
+        QCOMPARE(sent, std::vector<std::string>{});
+    }
+
+    void clientOpensTheHostsSongAndCatchesUp() {
+        castMode = 2;
+        const QString four = QFINDTESTDATA("data/four.mid");
+        QStringList downloads;
+        mgr_->setSongDownloadHook([&](const QString& songNo, const QString& target) {
+            downloads << songNo;
+            return QFile::copy(four, target);
+        });
+        fromHost(writeSyncMidi({castClockNow(), 1500, 0, true}));
+        QVERIFY(mgr_->pendingSyncRecord() != nullptr);
+        fromHost(writeOpenMidi({2200, "Moon River", "Composer"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(downloads, QStringList{"2200"});
+        QVERIFY(mgr_->isMidiOpened());
+        QCOMPARE(mgr_->getCurSongTitle(), QString("Moon River"));
+        QTRY_COMPARE(main_->calls, (QStringList{"show", "hide 0", "songInfo"}));
+
+        // Once loaded: at the host's position, playing as the host does.
+        QCoreApplication::postEvent(mgr_, new SQ_MsgEvent(SQ_MSG_SONG_LOADED, 0, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(mgr_->pendingSyncRecord() == nullptr);
+        QCOMPARE(mgr_->currentTime(), 1500);
+        QVERIFY(mgr_->isPlayingNow());
+
+        // Without a pending state a loaded song is reported back to the host.
+        sent.clear();
+        QCoreApplication::postEvent(mgr_, new SQ_MsgEvent(SQ_MSG_SONG_LOADED, 0, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(sent, std::vector<std::string>{writeOpenMidi({2200, "", ""})});
+        fromHost(writePlay({castClockNow(), 0, true}));
+        QVERIFY(!mgr_->isPlayingNow());
+
+        // A failed download keeps the open song.
+        mgr_->setSongDownloadHook([](const QString&, const QString&) { return false; });
+        main_->calls.clear();
+        fromHost(writeOpenMidi({3300, "Other", ""}));
+        QCOMPARE(mgr_->getCurSongTitle(), QString("Moon River"));
+        QTRY_COMPARE(main_->calls, (QStringList{"show", "hide 1"}));
+        mgr_->setSongDownloadHook(nullptr);
+        mgr_->closeMidi();
+    }
+
+    void connectingPicksAListedHost() {
+        QCOMPARE(mgr_->connectTcpHost(0), 0);
+        QCOMPARE(mgr_->connectTcpHost(-1), 0);
+        ProcessCommand::instance()->updateDeviceList({"10.1.1.1", true, "aa", "-", 0}, true);
+        CastManager::instance()->setCurrentHostAddress("10.1.1.1");
+        QCOMPARE(mgr_->connectTcpHost(0), 1);
+        QCOMPARE(mgr_->connectTcpHost(5), 0);
+        ProcessCommand::instance()->clearHostList();
+        CastManager::instance()->setCurrentHostAddress(std::string());
+    }
+
+    void clientModeDisablesTheSeekBar() {
+        if (!inCastNamespace()) QSKIP("starting a role needs the private network namespace");
+        CastManager::instance()->setMyIp("127.0.0.1");
+        mgr_->setCastClient();
+        QVERIFY(mgr_->isClientMode());
+        QCOMPARE(seekBar_->property("enabled").toBool(), false);
+        mgr_->setCastHost();
+        QCOMPARE(seekBar_->property("enabled").toBool(), true);
+        QCOMPARE(castMode.load(), 1);
+        mgr_->setCastGeneral();
+        QCOMPARE(castMode.load(), 0);
+        QCOMPARE(seekBar_->property("enabled").toBool(), true);
+    }
+};
+
+QTEST_MAIN(CastRolesTest)
+#include "cast_roles_test.moc"
