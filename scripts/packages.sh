@@ -12,6 +12,8 @@ PACKAGES=(
   # start-up: the fallback interface font
   fonts-droid-fallback
   libmp3lame-dev libtinyxml-dev mpg123
+  # the program as run.sh starts it, headless runs and screenshots
+  qml-module-qtquick-particles2 libqt5multimedia5-plugins gstreamer1.0-plugins-good xauth imagemagick
 )
 
 ensure_packages() {

@@ -11,6 +11,8 @@
 // {"finished","max"} once the transfer has ended.
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
 // {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
+// {"grab": PATH, "item": ITEM} saves only that item's rectangle of the window ("piano" is the
+// keyboard, "staffCanvas" the score).
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -56,7 +58,7 @@ private:
     void handle(const QByteArray& line);
     QJsonObject call(const QJsonObject& command);
     QJsonObject get(const QString& path);
-    QJsonObject grab(const QString& path);
+    QJsonObject grab(const QString& path, const QString& itemName);
     QJsonObject soundCalls();
     // "midi", "listSong" and "state"
     QJsonObject songCommand(const QString& name, const QJsonValue& value);
