@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSet>
 #include <QtEndian>
 #include <QtTest>
@@ -102,6 +103,20 @@ std::vector<Note> trackNotes(const QString& path, const QByteArray& name) {
     return found;
 }
 
+QList<int> sortedKeys(const QSet<int>& keys) {
+    QList<int> list = keys.values();
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The MIDI keys the keyboard shows lit, both hands; the keyboard counts its keys from MIDI 12.
+QList<int> litKeys() {
+    QSet<int> keys;
+    for (int hand = 0; hand < 2; ++hand)
+        for (const int key : Piano::instance()->highlightedKeys(hand)) keys.insert(key + 12);
+    return sortedKeys(keys);
+}
+
 QSet<int> keysSoundingAt(const std::vector<Note>& notes, int ms) {
     QSet<int> keys;
     for (const Note& note : notes)
@@ -141,6 +156,7 @@ private slots:
         registerQmlTypes();
         home_ = std::make_unique<TestHome>();
         appFolderPath = resolveAppFolder();
+        primaryScreenSize = QGuiApplication::primaryScreen()->size();
         view_ = std::make_unique<Pst_Viewer>();
         view_->setResizeMode(QQuickView::SizeRootObjectToView);
         view_->setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
@@ -180,11 +196,19 @@ private slots:
     }
 
     void playItThrough() {
-        const std::vector<Note> melody = trackNotes(QStringLiteral(DEMO_SONG), "Melody");
+        // The two hands the keyboard lights: the melody (right) and the accompaniment (left).
+        std::vector<Note> melody = trackNotes(QStringLiteral(DEMO_SONG), "Melody");
+        const std::vector<Note> accompaniment = trackNotes(QStringLiteral(DEMO_SONG), "Piano");
         QCOMPARE(melody.size(), size_t{14});
+        QCOMPARE(accompaniment.size(), size_t{12});
+        melody.insert(melody.end(), accompaniment.begin(), accompaniment.end());
         const int total = mgr_->driveState().value("totalTime").toInt();
         mgr_->enableCountIn(false);
         mgr_->setHighLightMelody(true);
+        // "Show Keyboard", as the user clicks it.
+        mgr_->setKeyboardVisible(true);
+        findItem("toolBar")->setProperty("keyboardShown", true);
+        QTRY_VERIFY(qobject_cast<QQuickItem*>(findItem("piano"))->height() > 0);
         mgr_->enableTick(true);
         mgr_->setTickType(0);
         const QString recording = home_->path() + "/e2e-output.wav";
@@ -201,8 +225,7 @@ private slots:
             const int current = mgr_->driveState().value("currentTime").toInt();
             QVERIFY2(std::abs(current - t) <= 20, qPrintable(QStringLiteral("at %1 the song is at %2").arg(t).arg(current)));
             QCOMPARE(findItem("timeSeekBar")->property("value").toInt(), current * 1000 / total);
-            const QList<int> lit = Piano::instance()->highlightedKeys(0) + Piano::instance()->highlightedKeys(1);
-            QCOMPARE(QSet<int>(lit.begin(), lit.end()), keysSoundingAt(melody, current));
+            QCOMPARE(litKeys(), sortedKeys(keysSoundingAt(melody, current)));
             QTest::qWait(30);
             scores.insert(t, scoreImage());
         }
@@ -256,7 +279,9 @@ private:
     QImage scoreImage() const {
         auto* item = qobject_cast<QQuickItem*>(mgr_->staffImage());
         if (item == nullptr) return {};
-        const QImage window = view_->grabWindow();
+        QImage window = view_->grabWindow();
+        // The software renderer offscreen keeps its last frame with the platform.
+        if (window.isNull() && view_->screen() != nullptr) window = view_->screen()->grabWindow(view_->winId()).toImage();
         return window.copy(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect());
     }
 
