@@ -66,6 +66,8 @@ trap 'rm -f "$script"; stop_service' EXIT
 {
   echo '{"wait":2000}'
   echo '{"call":"playPause"}'
+  # The count-in, if the user keeps one, runs on the wall clock.
+  echo '{"wait":2500}'
   # The null back end's clock moves only when advanced: 6 s of song in report-sized steps.
   for _ in $(seq 1 60); do
     echo '{"advance":100}'
