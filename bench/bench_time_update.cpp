@@ -1,7 +1,7 @@
 // One time report of the playing engine, as the manager handles it: the score page redrawn at
 // every report, or only at beat onsets (beat ticks on, reports inside one beat), on the demo
 // song and on a 200-measure piano song. Reports come every 20 ms.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "sonteq_test.h"
 #include "tests/support/piano_song.h"
 #include "views/staff_setting.h"
+#include "views/staff_view.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ std::string songPath(int measures) {
 // Opens the song and starts playing it on the null back end, whose clock stands still.
 void playSong(int measures, bool beatTicks) {
     if (g_mgr->isPlaying()) g_mgr->playPause();
+    // The score item's size in a 1440 x 900 window.
+    g_mgr->staffView()->setViewSize(1262, 695);
     g_mgr->onMidiFileOpen(QString::fromStdString(songPath(measures)));
     SQT_WaitIdle();
     QCoreApplication::processEvents();
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SONTEQ_DRIVER", "null");
     SQT_UseNullBackend();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("LUMETTO_HOME", home.path().toUtf8());
     appFolderPath = home.path();
