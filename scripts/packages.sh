@@ -18,6 +18,8 @@ PACKAGES=(
   qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
   # casting: the tests' network namespaces
   iproute2
+  # the program as run.sh starts it, headless runs and screenshots
+  qml-module-qtquick-particles2 libqt5multimedia5-plugins gstreamer1.0-plugins-good xauth imagemagick
 )
 
 ensure_packages() {

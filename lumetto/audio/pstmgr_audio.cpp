@@ -54,10 +54,6 @@ void reportInitFailure(int result) {
     showCriticalBox(QStringLiteral("오류"), QString::fromUtf8(text));
 }
 
-void openDefaultAudioDevice() {
-    if (SQ_SetAudioDevice(SQ_DEVICE_MME, 0, 2, -1, -1) != 0)
-        showCriticalBox(QStringLiteral("오유"), QStringLiteral("오디오 출력장치 설정 실패!"));
-}
 
 }  // namespace
 
@@ -149,7 +145,8 @@ void PstMgr::loadSoundLibrary() {
 
 void PstMgr::onSoundLibLoaded(int result) {
     if (result < 0) return;
-    openDefaultAudioDevice();
+    if (SQ_SetAudioDevice(SQ_DEVICE_MME, 0, 2, -1, -1) == 0) return;
+    if (!startSilentOutput()) showCriticalBox(QStringLiteral("오유"), QStringLiteral("오디오 출력장치 설정 실패!"));
 }
 
 bool PstMgr::reinitSoundEngine(bool high) {

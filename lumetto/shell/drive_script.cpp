@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QPixmap>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QPointF>
 #include <QQuickWindow>
@@ -395,7 +396,12 @@ void DriveScript::handle(const QByteArray& line) {
             scheduleStep();
         });
     } else if (name == "grab") {
-        writeLine(value.isString() && !value.toString().isEmpty() ? grab(value.toString())
+        const QJsonValue item = command.value("item");
+        if (!item.isUndefined() && (!item.isString() || item.toString().isEmpty())) {
+            writeLine(error(QStringLiteral("item needs an item name")));
+            return;
+        }
+        writeLine(value.isString() && !value.toString().isEmpty() ? grab(value.toString(), item.toString())
                                                                   : error(QStringLiteral("grab needs a file path")));
     } else if (name == "sq") {
         writeLine(soundCalls());
@@ -504,14 +510,30 @@ QJsonObject DriveScript::get(const QString& path) {
     return result(toJson(value));
 }
 
-QJsonObject DriveScript::grab(const QString& path) {
+QJsonObject DriveScript::grab(const QString& path, const QString& itemName) {
     if (window_ == nullptr) return error(QStringLiteral("no window"));
+    QRect crop;
+    if (!itemName.isEmpty()) {
+        auto* item = qobject_cast<QQuickItem*>(items_ ? items_(itemName) : nullptr);
+        if (item == nullptr) return error(QStringLiteral("no item %1").arg(itemName));
+        crop = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        if (crop.isEmpty()) return error(QStringLiteral("%1 has no area").arg(itemName));
+    }
     QImage image = window_->grabWindow();
     // The software renderer on the offscreen platform has no picture of its own; the platform
     // keeps the window's last frame.
     if (image.isNull() && window_->isExposed() && window_->screen() != nullptr)
         image = window_->screen()->grabWindow(window_->winId()).toImage();
     if (image.isNull()) return error(QStringLiteral("the window gave no picture"));
+    if (!crop.isNull()) {
+        // Scene pixels to picture pixels, inside the picture.
+        const qreal ratio = image.devicePixelRatio();
+        const QRect scaled(QPoint(qRound(crop.x() * ratio), qRound(crop.y() * ratio)),
+                           QSize(qRound(crop.width() * ratio), qRound(crop.height() * ratio)));
+        const QRect inside = scaled.intersected(image.rect());
+        if (inside.isEmpty()) return error(QStringLiteral("%1 is outside the window").arg(itemName));
+        image = image.copy(inside);
+    }
     if (!image.save(path, "PNG")) return error(QStringLiteral("cannot write %1").arg(path));
     return result(path);
 }

@@ -14,6 +14,8 @@
 // {"soundDownload": "start"|"stop"|"state"} runs the sound library download and gives
 // {"downloading","pending","events"}: every report since the first such line, [text, value,
 // max] or "completed"; the reports still reach the manager.
+// {"grab": PATH, "item": ITEM} saves only that item's rectangle of the window ("piano" is the
+// keyboard, "staffCanvas" the score).
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -60,7 +62,7 @@ private:
     void handle(const QByteArray& line);
     QJsonObject call(const QJsonObject& command);
     QJsonObject get(const QString& path);
-    QJsonObject grab(const QString& path);
+    QJsonObject grab(const QString& path, const QString& itemName);
     QJsonObject soundCalls();
     // "midi", "listSong" and "state"
     QJsonObject songCommand(const QString& name, const QJsonValue& value);

@@ -822,6 +822,21 @@ private:
     MyIpAddressModel myIpAddressModel_;
     IpAddressModel hostClientModel_;
     bool speakerMuted_ = false;
+    // the program as a user runs it: what a scripted second run reads back, and a machine
+    // without a sound output
+public:
+    Q_INVOKABLE int getIntroIndex() const { return introIndex_; }
+    // No device opened: plays silently on the null back end, its clock moved by the wall clock,
+    // and tells the user once the main page is there. False when even that fails.
+    bool startSilentOutput();
+    bool silentOutput() const { return silentClock_ != nullptr; }
+
+private:
+    void moveSilentClock();
+    void showSilentOutputNotice();
+    QTimer* silentClock_ = nullptr;
+    qint64 silentClockMs_ = 0;
+    int silentNoticeTries_ = 0;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

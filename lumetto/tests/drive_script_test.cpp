@@ -27,6 +27,9 @@ Window {
     Timer { interval: 10; repeat: true; running: true; onTriggered: ticks++ }
     Rectangle { objectName: "panel"; anchors.fill: parent; color: "#336699"
         Text { objectName: "label"; text: "hello" }
+        Rectangle { objectName: "patch"; x: 40; y: 30; width: 60; height: 50; color: "#cc3300"
+            Rectangle { x: 59; y: 49; width: 1; height: 1; color: "#00ff00" }
+        }
     }
 }
 )";
@@ -185,6 +188,25 @@ private slots:
         const QByteArray failed =
             run(&target, R"({"grab": "/nonexistent-folder/x.png"})", false, &code);
         QVERIFY(jsonLines(failed).value(0).contains("error"));
+    }
+
+    void grabOfAnItemCropsToIt() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("patch.png");
+        Target target;
+        int code = -1;
+        const QByteArray output =
+            run(&target, QJsonDocument(QJsonObject{{"grab", path}, {"item", "patch"}}).toJson(QJsonDocument::Compact),
+                false, &code);
+        QVERIFY2(jsonLines(output) == QList<QJsonObject>({QJsonObject{{"result", path}}}), output.constData());
+        const QImage picture(path, "PNG");
+        QCOMPARE(picture.size(), QSize(60, 50));
+        QCOMPARE(picture.pixelColor(0, 0), QColor("#cc3300"));
+        QCOMPARE(picture.pixelColor(59, 49), QColor("#00ff00"));
+        for (const char* line : {R"({"grab": "x.png", "item": "nothing"})", R"({"grab": "x.png", "item": 3})"}) {
+            const QByteArray failed = run(&target, line, false, &code);
+            QVERIFY2(jsonLines(failed).value(0).contains("error"), failed.constData());
+        }
     }
 
     void soundCallsSinceTheLastAsking() {

@@ -9,7 +9,7 @@ Item {
 
     Piano {
         id: pianoBoard
-        objectName: "PianoBoard"
+        objectName: "piano"
         anchors.fill: parent
         Component.onCompleted: setPianoX(getPianoPosForC4())
     }

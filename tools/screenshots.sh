@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Pictures of the program's screens, taken under Xvfb with the null sound back end and a
+# drive script: one function per screen, each writing OUT/<name>.png.
+# usage: tools/screenshots.sh [BUILD_DIR [OUT_DIR]]    (defaults: build, BUILD_DIR/screens)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=${2:-$build/screens}
+program=$build/lumetto/lumetto
+song=$PWD/tests/data/demo.mid
+[ -x "$program" ] || { echo "screenshots.sh: no program at $program (build first)" >&2; exit 2; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs the program on its own data folder HOME with the drive lines on standard input.
+drive() {
+  local home=$1
+  shift
+  printf '%s\n' "$@" '{"quit":0}' |
+    LUMETTO_HOME=$home LUMETTO_SOUND=null LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:9/ \
+      QT_QUICK_BACKEND=software LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/lumetto/tests/e2e_leaks.supp} \
+      timeout 120 xvfb-run -a -s "-screen 0 1600x900x24" "$program" "$song" --drive - >"$work/drive.log" 2>&1 ||
+    { echo "screenshots.sh: the run for $home failed:" >&2; tail -5 "$work/drive.log" >&2; return 1; }
+}
+
+# The null clock in report-sized steps with short real waits, as a live run moves.
+advance_lines() {
+  local ms=$1
+  for _ in $(seq 1 $((ms / 100))); do
+    echo '{"advance":100}'
+    echo '{"wait":20}'
+  done
+}
+
+# A data folder whose user has clicked "Show Keyboard" once (the program keeps it).
+with_keyboard() {
+  drive "$1" '{"call":"setKeyboardVisible","args":[true]}'
+}
+
+# The settle time after the start: the queued main page, the song and the first frame.
+settle='{"wait":2500}'
+
+main_page() {
+  with_keyboard "$work/main"
+  drive "$work/main" "$settle" "{\"grab\":\"$out/main_page.png\"}"
+}
+
+mid_playback() {
+  local lines
+  mapfile -t lines < <(advance_lines 3200)
+  with_keyboard "$work/play"
+  drive "$work/play" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"setHighLightMelody","args":[true]}' \
+    '{"call":"playPause"}' "${lines[@]}" '{"wait":300}' "{\"grab\":\"$out/mid_playback.png\"}" '{"call":"playPause"}'
+}
+
+count_in() {
+  with_keyboard "$work/count"
+  drive "$work/count" "$settle" '{"call":"enableCountIn","args":[true]}' '{"call":"playPause"}' '{"wait":700}' \
+    "{\"grab\":\"$out/count_in.png\"}" '{"call":"stop"}'
+}
+
+# The main page in the language of getLanguage() index $1, saved by a first run.
+language_page() {
+  local index=$1 name=$2
+  drive "$work/lang$index" "{\"call\":\"setLanguage\",\"args\":[$index]}" '{"call":"setKeyboardVisible","args":[true]}'
+  drive "$work/lang$index" "$settle" "{\"grab\":\"$out/main_$name.png\"}"
+}
+
+screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french")
+for screen in "${screens[@]}"; do
+  $screen
+  echo "$screen" >&2
+done
+echo "wrote the screens to $out" >&2
