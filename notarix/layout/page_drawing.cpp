@@ -200,13 +200,16 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
     for (const int s : systems) {
         const int start = firstTrack->GetSystemStart(s);
         const int n = std::max(std::min(firstTrack->GetSystemStart(s + 1), layout.visiblePartCount) - start, 0);
+        // Every track is placed in the system before any is drawn: a piano score's repeat lines
+        // reach down to the next track's staff.
         for (int i = 0; i < shown; ++i) {
             CKScoreTrack* track = VisibleTrack(i);
             if (track == nullptr) continue;
             PlaceTrackSlot(*track, i, centreOffset);
             PlaceTrackRow(*track, layout, s, start, n);
-            track->DrawSystem(list, &layout, s, start, n, false);
         }
+        for (int i = 0; i < shown; ++i)
+            if (CKScoreTrack* track = VisibleTrack(i)) track->DrawSystem(list, &layout, s, start, n, false);
         DrawSystemBracket(list, s, fontSlot);
     }
     layout.noteColour = layout.stemColour;

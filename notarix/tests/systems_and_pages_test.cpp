@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,10 +11,13 @@
 #include "layout/mng_part_len.h"
 #include "layout/note_item_list.h"
 #include "layout/relayout_pass.h"
+#include "note_item_records.h"
 #include "tests/support/layout_fixture.h"
 
 namespace {
 
+using itemrecords::Rec;
+using itemrecords::Records;
 using testsupport::FirstTrack;
 
 class SystemsAndPagesTest : public ::testing::Test {
@@ -460,6 +464,49 @@ TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {
     EXPECT_FALSE(IsSleepPart(track->parts[1].get()));
     track->parts[0]->barFlags |= 0x200;
     EXPECT_FALSE(IsSleepPart(track->parts[0].get()));
+}
+
+// On a piano score the repeat lines of the upper staff reach the lower staff of their own system,
+// the first system printed and the later ones alike.
+TEST_F(SystemsAndPagesTest, PianoScoreRepeatLinesReachTheLowerStaffOfTheirSystem) {
+    CKScoreTrack* lower = testsupport::AddTrackLike(*staff, *track);
+    testsupport::FillAllParts(*lower, {{0, 480, 6}});
+    testsupport::ShowAll(*staff);
+    scope.view.pianoScore = true;
+    staff->layout.layoutFlags = StaffLayout::kPrint;
+    staff->SetPrintLayout(0, 0, 1, 0, 3, 0);
+    notarix::RelayoutStaff(*staff, 2480, 3508);
+    ASSERT_GT(staff->layout.tracksPerSystem, 1);
+    ASSERT_GT(track->systemStarts.size(), 1u);
+    constexpr uint64_t kStartRepeat = 0x80 | 0x40;
+    for (size_t v = 1; v < track->visibleParts.size(); ++v) track->GetVisiblePart(static_cast<int>(v))->barFlags |= kStartRepeat;
+
+    NoteItemList page;
+    scope.Use(page);
+    const notarix::PrintPage first = notarix::ComputePrintPages(*staff).front();
+    const ItemBox rect{0, first.start - staff->layout.topMargin, 2480, first.start + first.height};
+    staff->DrawPrintPage(&page, &page, 0, &rect);
+    const auto lines = Records(page, kNoteItemLine);
+    const StaffLayout& layout = staff->layout;
+    const int ox = layout.viewOrigin[0];
+    const int oy = layout.viewOrigin[1];
+    int checked = 0;
+    for (int s : staff->courses) {
+        // Where each staff of the system lies once both are placed for it.
+        track->curSystem = lower->curSystem = s;
+        const int top = track->SystemStaffTop(&layout, s) - oy;
+        const int bottom = lower->SystemStaffTop(&layout, s) + 4 * lower->GetLineSpace() + 1 - oy;
+        for (int v = std::max(track->GetSystemStart(s), 1); v < track->GetSystemStart(s + 1); ++v) {
+            const CKScorePart* measure = track->GetVisiblePart(v);
+            const int x = measure->x + measure->keySigWidth - ox;
+            const bool found = std::any_of(lines.begin(), lines.end(), [&](const Rec& r) {
+                return r.x[0] == x && r.x[1] == x && r.y[0] == top && r.y[1] == bottom;
+            });
+            EXPECT_TRUE(found) << "system " << s << " measure " << v;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1);
 }
 
 }  // namespace
