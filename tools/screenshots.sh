@@ -3,9 +3,10 @@
 # drive script: one function per screen, each writing OUT/<name>.png.
 # usage: tools/screenshots.sh [BUILD_DIR [OUT_DIR]]    (defaults: build, BUILD_DIR/screens)
 set -euo pipefail
+# Relative folders are the caller's.
+build=$(realpath -m -- "${1:-build}")
+out=$(realpath -m -- "${2:-$build/screens}")
 cd "$(dirname "$0")/.."
-build=${1:-build}
-out=${2:-$build/screens}
 program=$build/lumetto/lumetto
 song=$PWD/tests/data/demo.mid
 [ -x "$program" ] || { echo "screenshots.sh: no program at $program (build first)" >&2; exit 2; }

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Checks the screenshots: each named PNG exists, has the window's size and more than a
-handful of colours (a blank or single-colour grab fails)."""
+handful of colours (a blank or single-colour grab fails). ImageMagick's identify reads them."""
+import subprocess
 import sys
 
-from PIL import Image
-
 MIN_COLOURS = 16
+
+
+def describe(path):
+    """(width, height, colours) of a picture; raises on a missing or broken file."""
+    text = subprocess.run(["identify", "-format", "%w %h %k", path], check=True, capture_output=True,
+                          text=True).stdout.split()
+    return int(text[0]), int(text[1]), int(text[2])
 
 
 def main(folder, width, height, names):
@@ -13,16 +19,14 @@ def main(folder, width, height, names):
     for name in names:
         path = f"{folder}/{name}.png"
         try:
-            with Image.open(path) as picture:
-                size = picture.size
-                colours = picture.convert("RGB").getcolors(maxcolors=1 << 24) or []
-        except OSError as error:
-            failures.append(f"{name}: {error}")
+            w, h, colours = describe(path)
+        except (OSError, subprocess.CalledProcessError, ValueError, IndexError) as error:
+            failures.append(f"{name}: unreadable ({error})")
             continue
-        if size != (width, height):
-            failures.append(f"{name}: {size[0]}x{size[1]}, not {width}x{height}")
-        if len(colours) <= MIN_COLOURS:
-            failures.append(f"{name}: only {len(colours)} colours")
+        if (w, h) != (width, height):
+            failures.append(f"{name}: {w}x{h}, not {width}x{height}")
+        if colours <= MIN_COLOURS:
+            failures.append(f"{name}: only {colours} colours")
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0
