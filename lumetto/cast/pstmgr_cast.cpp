@@ -41,6 +41,10 @@ void PstMgr::initCastListeners() {
     pendingSync_.reset();
     castTimer_.setInterval(kCastTimerMs);
     connect(&castTimer_, &QTimer::timeout, this, &PstMgr::updateCastTimerCallBack, Qt::UniqueConnection);
+    // A new client hears of a new song at once, not only at the next refresh.
+    connect(this, &PstMgr::songChanged, this, [this] {
+        if (castMode == 1) updateCastHostState();
+    });
     castTimer_.start();
 }
 
