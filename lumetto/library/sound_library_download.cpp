@@ -211,15 +211,15 @@ void SoundLibraryDownload::postNextFile() {
 void SoundLibraryDownload::nextFile() {
     ++currentIndex_;
     if (currentIndex_ != 0 && currentIndex_ >= pending_.size()) {
-        endRun(true);
+        endRun();
         return;
     }
     startFile();
 }
 
-void SoundLibraryDownload::endRun(bool completed) {
+void SoundLibraryDownload::endRun() {
     report(QString(), 0, 0);
-    if (completed && listener_ != nullptr) listener_->onSoundDownloadCompleted();
+    if (listener_ != nullptr) listener_->onSoundDownloadCompleted();
     downloading_ = false;
     pending_.clear();
     currentIndex_ = 0;

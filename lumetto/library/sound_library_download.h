@@ -58,7 +58,8 @@ private:
     // The current file has ended (or could not start): the next one, or the end of the run.
     void nextFile();
     void postNextFile();
-    void endRun(bool completed);
+    // Every file has had its turn: the closing report and the completion.
+    void endRun();
     void report(const QString& text, int value, int max);
 
     QList<FileEntry> pending_;

@@ -292,6 +292,20 @@ private slots:
         QCOMPARE(f.listener.heard.count("completed"), 1);
     }
 
+    // A file from outside the service's catalogue, offered under a library name.
+    void offeredFileIsListedAndServed() {
+        QTemporaryDir elsewhere;
+        writeFile(elsewhere.path() + "/font.sf2", QByteArray(64, 's'));
+        Fixture f;
+        QVERIFY(!f.web.service().addSoundFile("../font.sf2", elsewhere.path() + "/font.sf2"));
+        QVERIFY(!f.web.service().addSoundFile("Halvorn.sf2", elsewhere.path() + "/missing.sf2"));
+        QVERIFY(f.web.service().addSoundFile("Halvorn.sf2", elsewhere.path() + "/font.sf2"));
+        QVERIFY(f.start());
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(f.listener.heard, (QStringList{"(1/1): \\Halvorn.sf2", "end", "completed"}));
+        QCOMPARE(readFile(f.library + "/Halvorn.sf2"), QByteArray(64, 's'));
+    }
+
     // The drive script starts, stops and reads the process's download.
     void driveScriptRunsTheDownload() {
         WebTestService web;

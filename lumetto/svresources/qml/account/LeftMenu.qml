@@ -6,6 +6,8 @@ Drawer {
     id: menu
     objectName: "leftMenu"
     edge: Qt.LeftEdge
+    // Opened by the bar's menu button only: a drag at the window's edge belongs to the score.
+    dragMargin: 0
     width: 260
     height: parent ? parent.height : 600
     property string loginCaption: pstMgr.isLogedIn() ? pstMgr.loginID() : wordset.pst_login

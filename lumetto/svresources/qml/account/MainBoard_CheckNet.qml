@@ -9,8 +9,6 @@ Rectangle {
     radius: 8
     implicitWidth: 460
     implicitHeight: 220
-    palette.button: "#3a4260"
-    palette.buttonText: "white"
 
     Column {
         anchors.centerIn: parent
@@ -36,6 +34,8 @@ Rectangle {
             objectName: "refreshButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: wordset.pst_refresh
+            palette.button: "#3a4260"
+            palette.buttonText: "white"
             onClicked: pstMgr.refreshConnection()
         }
     }
