@@ -47,7 +47,9 @@ stop_service() {
 }
 trap stop_service EXIT
 if [ -z "${LUMETTO_SERVICE_ROOT:-}" ]; then
-  build/tools/fake_webservice --catalog tests/fixtures/webservice/demo --port 8470 >/dev/null 2>&1 &
+  # Its sound server offers Debian's General MIDI SoundFont as the high-quality library.
+  build/tools/fake_webservice --catalog tests/fixtures/webservice/demo --port 8470 \
+    --sound-file Halvorn.sf2=build/tools/fake_webservice_sound/Halvorn.sf2 >/dev/null 2>&1 &
   service_pid=$!
 fi
 

@@ -341,14 +341,6 @@ public slots:
     void onImageCaminhoChanged() {}
 
 private:
-    void stopCasting() {}
-
-    EmptyListModel myIpAddressModel_;
-    EmptyListModel hostClientModel_;
-    EmptyListModel categoryListModel_;
-    EmptyListModel categoryViewModel_;
-    EmptyListModel albumViewModel_;
-    EmptyListModel rtInfoModel_;
     QTimer* startDelayTimer_ = nullptr;
     QTimer* endDelayTimer_ = nullptr;
     QString rtFolder_;
