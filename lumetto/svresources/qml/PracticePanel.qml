@@ -24,6 +24,8 @@ Item {
     property alias levelDialog: levelDialog
     property alias melodyDialog: melodyDialog
     property alias noDeviceNotice: noDevice
+    // The practice history table: the main page opens it.
+    signal scoreTableRequested()
 
     height: 56
 
@@ -108,6 +110,11 @@ Item {
             text: wordset.pst_practice
             onClicked: panel.startPractice()
         }
+        PanelButton {
+            objectName: "scoreTableButton"
+            text: wordset.pst_score_table
+            onClicked: panel.scoreTableRequested()
+        }
     }
 
     Row {
@@ -157,6 +164,11 @@ Item {
             objectName: "replayButton"
             text: wordset.pst_reperformance
             onClicked: panel.replay()
+        }
+        PanelButton {
+            objectName: "resultScoreTableButton"
+            text: wordset.pst_score_table
+            onClicked: panel.scoreTableRequested()
         }
     }
 

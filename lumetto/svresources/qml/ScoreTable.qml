@@ -8,14 +8,9 @@ Popup {
     // After a row's replay: the result screen shows the entry's song and counts it as kept.
     signal replayed(string title, string composer)
 
-    // Words the practice screen's table also has; the English text until it lands.
-    function word(key, english) {
-        var text = wordset[key]
-        return text !== undefined ? text : english
-    }
     function levelName(level) {
-        return level === 2 ? word("pst_expert", "Expert") : level === 1 ? word("pst_medium", "Medium")
-                                                                       : word("pst_easy", "Easy")
+        return level === 2 ? wordset.pst_expert : level === 1 ? wordset.pst_medium
+                                                : wordset.pst_easy
     }
     function replay(entry) {
         table.close()
@@ -63,10 +58,10 @@ Popup {
             height: 44
             Repeater {
                 model: ["No", wordset.pst_song_title, wordset.pst_score, wordset.pst_tempo,
-                        table.word("pst_correct_note", "Correct notes"),
-                        table.word("pst_rhythm_note", "Incorrect rhythm"),
-                        table.word("pst_wrongpitch_note", "Wrong pitch/Miss notes"),
-                        table.word("pst_level", "Level"), wordset.pst_date, ""]
+                        wordset.pst_correct_note,
+                        wordset.pst_rhythm_note,
+                        wordset.pst_wrongpitch_note,
+                        wordset.pst_level, wordset.pst_date, ""]
                 Label {
                     width: table.columns[index]
                     height: header.height

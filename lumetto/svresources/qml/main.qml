@@ -41,6 +41,7 @@ Rectangle {
     function recordStop() { recordDialog.finishRecording() }
     // The score table's replay: the result screen shows this entry's song as already kept.
     signal rtHistoryReplayed(string title, string composer)
+    onRtHistoryReplayed: practicePanel.showScoreDlg(true)
     function showScoreTable() { scoreTable.open() }
     // A cast client has opened its host's song: the score page with the song's bar.
     function setStaffBoardSongInfo() {
@@ -144,6 +145,7 @@ Rectangle {
                 anchors { left: parent.left; right: startButton.left; rightMargin: 16; bottom: staffImage.bottom; bottomMargin: 12 }
                 running: startButton.bPlayState
                 firework: fireworkLayer
+                onScoreTableRequested: root.showScoreTable()
                 windowWidth: root.width
                 windowHeight: root.height
             }

@@ -45,6 +45,7 @@ Item {
         id: wordset
         property string pst_practice: "Practice"
         property string pst_score: "Score"
+        property string pst_score_table: "Scores"
         property string pst_play_mode: "Mode"
         property string pst_level: "Level"
         property string pst_easy: "Easy"
