@@ -10,6 +10,14 @@ ListView {
     clip: true
     currentIndex: -1
     model: categoryListModel
+    // The first category's books show when the list first appears with rows.
+    function chooseFirst() {
+        if (currentIndex >= 0 || count === 0 || !visible) return
+        var first = itemAtIndex(0)
+        if (first !== null) first.clicked()
+    }
+    onCountChanged: Qt.callLater(chooseFirst)
+    onVisibleChanged: Qt.callLater(chooseFirst)
     delegate: ItemDelegate {
         width: ListView.view.width
         height: 40

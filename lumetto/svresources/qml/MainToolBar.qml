@@ -22,10 +22,13 @@ Rectangle {
         spacing: 12
 
         ToolButton {
+            id: menuButton
             objectName: "menuButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "\u2630"
             font.pixelSize: 18
+            palette.buttonText: "white"
+            background: Rectangle { radius: 4; color: menuButton.down ? "#3c4356" : menuButton.hovered ? "#323849" : "transparent" }
             onClicked: bar.menuClicked()
         }
         Label {

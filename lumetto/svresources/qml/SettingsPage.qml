@@ -1,4 +1,5 @@
-// The settings pages: sound, instruments, effects and MIDI input, chosen on the left.
+// The settings pages: sound, instruments, effects, MIDI input, language and casting, chosen on
+// the left. Effects, language and casting share one tabbed view.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "sound"
@@ -14,8 +15,13 @@ Rectangle {
         objectName: "settingSections"
         width: 190
         anchors { top: parent.top; bottom: parent.bottom; left: parent.left; topMargin: 10 }
-        model: [wordset.pst_sound, wordset.pst_instrument, wordset.pst_audio_effect, wordset.pst_midi_input]
+        model: [wordset.pst_sound, wordset.pst_instrument, wordset.pst_audio_effect, wordset.pst_midi_input,
+                wordset.pst_language, wordset.pst_cast]
         currentIndex: 0
+        onCurrentIndexChanged: {
+            if (currentIndex === 2) settingTabs.currentTab = 0
+            else if (currentIndex >= 4) settingTabs.currentTab = currentIndex - 3
+        }
         delegate: ItemDelegate {
             width: sections.width
             text: modelData
@@ -47,9 +53,10 @@ Rectangle {
             sourceComponent: InstrumnetSettingTab { }
         }
         SettingTabView {
+            id: settingTabs
             objectName: "SettingTabView"
             anchors.fill: parent
-            visible: sections.currentIndex === 2
+            visible: sections.currentIndex === 2 || sections.currentIndex >= 4
         }
         Loader {
             anchors.fill: parent
