@@ -1,7 +1,9 @@
 // The program as a user meets it, in one process: the main window and its pages, the real score
 // engine, the sound engine's null back end and a fresh data folder. It opens the demo song, plays
 // it through while the score, keyboard and seek bar follow, ends and rewinds, records the output,
-// and a second run of the built program on the same folder finds the settings the first one left.
+// practises the right hand and keeps the result, and a second run of the built program on the
+// same folder finds the settings and the history the first one left.
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -244,6 +246,37 @@ private slots:
         QCOMPARE(findItem("timeSeekBar")->property("value").toInt(), 0);
     }
 
+    // The right hand practised with a MIDI keyboard: exactly, then a semitone too high; the
+    // exact run is kept in the history.
+    void practiseTheRightHand() {
+        const std::vector<Note> melody = trackNotes(QStringLiteral(DEMO_SONG), "Melody");
+        const int total = mgr_->driveState().value("totalTime").toInt();
+        const QList<int> exact = practiseOnce(melody, total, 0, 10);
+        QCOMPARE(exact, (QList<int>{100, int(melody.size()), int(melody.size()), 0, 0}));
+        QCOMPARE(mgr_->replayMode(), 10);
+        mgr_->addCurRtHistory();
+        const QDir history(home_->path() + "/RTPlay");
+        QCOMPARE(history.entryList({"*.rtm"}, QDir::Files).size(), 1);
+        QCOMPARE(history.entryList({"*.rti"}, QDir::Files).size(), 1);
+
+        const QList<int> sharp = practiseOnce(melody, total, 1, 10);
+        QCOMPARE(sharp, (QList<int>{0, int(melody.size()), 0, int(melody.size()), 0}));
+        mgr_->deleteCurRtFile();
+        QCOMPARE(history.entryList({"*.rtm"}, QDir::Files).size(), 1);
+
+        // Both hands: a score from 0 to 100 whose counts add up.
+        std::vector<Note> both = melody;
+        const std::vector<Note> left = trackNotes(QStringLiteral(DEMO_SONG), "Piano");
+        both.insert(both.end(), left.begin(), left.end());
+        std::sort(both.begin(), both.end(), [](const Note& a, const Note& b) { return a.startMs < b.startMs; });
+        const QList<int> hands = practiseOnce(both, total, 0, 21);
+        QVERIFY2(hands.at(0) >= 0 && hands.at(0) <= 100, qPrintable(QString::number(hands.at(0))));
+        QCOMPARE(hands.at(1), hands.at(2) + hands.at(3) + hands.at(4));
+        mgr_->deleteCurRtFile();
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+    }
+
     void aSecondRunFindsTheSettings() {
         mgr_->setLanguage(3);
         const int intro = mgr_->getIntroIndex();
@@ -256,7 +289,8 @@ private slots:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(LUMETTO_BINARY, {"--drive", "-"});
         QVERIFY(process.waitForStarted());
-        process.write("{\"call\": \"getLanguage\"}\n{\"call\": \"getIntroIndex\"}\n{\"quit\": 0}\n");
+        process.write("{\"call\": \"getLanguage\"}\n{\"call\": \"getIntroIndex\"}\n{\"state\": true}\n"
+                      "{\"quit\": 0}\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 0);
@@ -268,6 +302,11 @@ private slots:
         QVERIFY(results.size() >= 2);
         QCOMPARE(results.at(0).toInt(), 3);
         QCOMPARE(results.at(1).toInt(), intro + 1);
+        // The kept practice result is the history's one row.
+        QVERIFY(results.size() >= 3);
+        const QJsonArray rows = results.at(2).toObject().value("historyRows").toArray();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).toObject().value("score").toInt(), 100);
     }
 
 private:
@@ -283,6 +322,36 @@ private:
         // The software renderer offscreen keeps its last frame with the platform.
         if (window.isNull() && view_->screen() != nullptr) window = view_->screen()->grabWindow(view_->winId()).toImage();
         return window.copy(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect());
+    }
+
+    // One practice run of the demo in practice mode `mode`: each of `notes` played `shift`
+    // semitones off, on time; the run's score, total, correct, wrong pitch and wrong rhythm.
+    QList<int> practiseOnce(const std::vector<Note>& notes, int total, int shift, int mode) {
+        mgr_->setScreenMode(1);
+        mgr_->onMidiFileOpen(QStringLiteral(DEMO_SONG));
+        deliver();
+        mgr_->setRtMode(mode);
+        deliver();
+        mgr_->playPause();
+        deliver();
+        int now = 0;
+        for (const Note& note : notes) {
+            advanceTo(&now, note.startMs + 10);
+            midiIn(0x90, note.key + shift, 100);
+            advanceTo(&now, note.endMs - 40);
+            midiIn(0x80, note.key + shift, 0);
+        }
+        advanceTo(&now, total - 10);
+        mgr_->playPause();
+        deliver();
+        const RtInfo& info = mgr_->currentRtInfo();
+        return {info.score, info.total, info.matched, info.wrongPitch, info.wrongRhythm};
+    }
+
+    static void midiIn(int status, int key, int velocity) {
+        const uint32_t message = static_cast<uint32_t>(status | key << 8 | velocity << 16);
+        PstMgr::onMidiInData(&message, nullptr);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The null clock in report-sized steps with short real waits, as a live run moves.
