@@ -69,7 +69,51 @@ language_page() {
   drive "$work/lang$index" "$settle" "{\"grab\":\"$out/main_$name.png\"}"
 }
 
-screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french")
+# The practice screen, right hand.
+practice_screen() {
+  with_keyboard "$work/practice"
+  drive "$work/practice" "$settle" '{"call":"setScreenMode","args":[1]}' '{"call":"setRtMode","args":[10]}' \
+    '{"set":"practicePanel.screenMode","value":1}' '{"set":"practicePanel.rtMode","value":10}' '{"wait":300}' "{\"grab\":\"$out/practice_screen.png\"}"
+}
+
+# The result screen of a run that scored 87, with its score dialog open.
+result_screen() {
+  drive "$work/result" "$settle" '{"call":"setScreenMode","args":[2]}' '{"call":"setScoreValues","args":[87,12,1,1]}' \
+    '{"set":"practicePanel.screenMode","value":2}' '{"set":"practicePanel.score","value":87}' \
+    '{"set":"practicePanel.scoreDialog.visible","value":true}' '{"wait":400}' "{\"grab\":\"$out/result_screen.png\"}"
+}
+
+# One kept result in the history folder of HOME: the demo's track and its info file.
+kept_result() {
+  local home=$1 name=$2 score=$3 time=$4
+  mkdir -p "$home/RTPlay"
+  cp "$song" "$home/RTPlay/$name.rtm"
+  cat >"$home/RTPlay/$name.rti" <<EOF_RTI
+{ "RtInfo": { "Score": $score, "MatchedCnt": 12, "WrongCnt": 2, "WrongDurCnt": 0, "Tempo": 120,
+  "TempoDelta": 0, "KeyDelta": 0, "Level": 1, "Title": "demo", "Composer": "", "Time": "$time",
+  "PlayMode": 10, "Path": "" } }
+EOF_RTI
+}
+
+# The score table with two kept results.
+score_table() {
+  kept_result "$work/table" demo_rt 100 "2026-12-13 10:02"
+  kept_result "$work/table" demo_rt_1 71 "2026-12-13 10:09"
+  drive "$work/table" "$settle" '{"set":"scoreTable.visible","value":true}' '{"wait":400}' \
+    "{\"grab\":\"$out/score_table.png\"}"
+}
+
+# The recording dialog after two seconds of recorded playback.
+record_dialog() {
+  local lines
+  mapfile -t lines < <(advance_lines 2000)
+  drive "$work/record" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"recordStart","args":[true]}' \
+    "${lines[@]}" '{"call":"recordStop"}' \
+    '{"set":"recordDialog.visible","value":true}' '{"wait":600}' "{\"grab\":\"$out/record_dialog.png\"}"
+}
+
+screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
+  practice_screen result_screen score_table record_dialog)
 for screen in "${screens[@]}"; do
   $screen
   echo "$screen" >&2
