@@ -56,46 +56,23 @@ cat >"$work/host.txt" <<HOST
 {"wait":4000}
 {"quit":0}
 HOST
-cat >"$work/client.txt" <<'CLIENT'
-{"wait":1500}
-{"call":"enableCountIn","args":[false]}
-{"call":"setMyIp","args":["10.213.0.2"]}
-{"call":"setCastClient"}
-{"wait":3000}
-{"cast":true}
-{"call":"connectTcpHost","args":[0]}
-{"wait":2000}
-{"cast":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"wait":1000}
-{"state":true}
-{"quit":0}
-CLIENT
+{
+    echo '{"wait":1500}'
+    echo '{"call":"enableCountIn","args":[false]}'
+    echo '{"call":"setMyIp","args":["10.213.0.2"]}'
+    echo '{"call":"setCastClient"}'
+    echo '{"wait":3000}'
+    echo '{"cast":true}'
+    echo '{"call":"connectTcpHost","args":[0]}'
+    echo '{"wait":2000}'
+    echo '{"cast":true}'
+    # The client's state once a second while the host plays and pauses.
+    for _ in $(seq 1 14); do
+        echo '{"wait":1000}'
+        echo '{"state":true}'
+    done
+    echo '{"quit":0}'
+} >"$work/client.txt"
 
 run() {
     name=$1
