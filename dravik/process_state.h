@@ -71,6 +71,8 @@ void SetMmcssLoaded(bool loaded);
 // Once per process: the host key, the driver lock, the first device rescan. True when it ran now.
 bool InitProcessState();
 bool ProcessStateReady();
+// At unload.
+void DeleteDriverLock();
 
 }  // namespace dravik
 

@@ -1,4 +1,0 @@
-// Keeps dravik_core non-empty until the driver's sources land.
-namespace dravik {
-int CorePending() { return 0; }
-}

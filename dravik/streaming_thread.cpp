@@ -1,0 +1,142 @@
+#include "dravik/streaming_thread.h"
+
+#include <atomic>
+
+#include "dravik/driver_state.h"
+#include "dravik/mmcss.h"
+#include "dravik/process_state.h"
+#include "platform/win/debug_output.h"
+#include "platform/win/sync_objects.h"
+#include "platform/win/system_time.h"
+
+namespace dravik {
+namespace {
+
+constexpr win::SIZE_T kStreamingStack = 256 * 1024;
+constexpr win::SIZE_T kWatchdogStack = 4 * 1024;
+constexpr win::DWORD kStopWaitMs = 10000;
+constexpr win::DWORD kHeartbeatMs = 200;
+constexpr int32_t kMmcssPriorityNormal = 0;
+constexpr win::DWORD kStreamExitCode = 0;
+constexpr int32_t kWatchdogPriority = 3;
+
+StreamEvents events;
+win::HANDLE streamingThread = nullptr;
+win::HANDLE watchdogThread = nullptr;
+win::HANDLE watchdogEvent = nullptr;
+std::atomic<uint32_t> heartbeat{0};
+
+void BufferSwitch(DriverState& driver) {
+    driver.lastSwitchMs = win::timeGetTime();
+    driver.outputPending = false;
+    if (driver.callbacks.bufferSwitch != nullptr) {
+        driver.callbacks.bufferSwitch(static_cast<int32_t>(driver.switchCounter.load() & 1), 1);
+    }
+    ++driver.switchCounter;
+}
+
+void RunDevicelessLoop() {
+    DriverState& driver = Driver();
+    const win::HANDLE waits[2] = {events.stop, events.restart};
+    for (;;) {
+        driver.currentBufferSize = driver.hostBufferSize;
+        driver.currentRate = driver.requestedRate;
+        uint32_t period = DevicelessPeriodMs(driver.currentBufferSize, driver.currentRate);
+        for (;;) {
+            win::DWORD woken = win::WaitForMultipleObjects(2, waits, win::FALSE, period);
+            if (woken == win::WAIT_OBJECT_0) return;
+            if (woken == win::WAIT_OBJECT_0 + 1) break;
+            if (woken != win::WAIT_TIMEOUT) return;
+            BufferSwitch(driver);
+        }
+    }
+}
+
+win::DWORD StreamingThreadProc(void*) {
+    win::timeBeginPeriod(1);
+    const MmcssFunctions& mmcss = Mmcss();
+    if (mmcss.enableDwmMmcss != nullptr) mmcss.enableDwmMmcss(win::FALSE);
+    win::HANDLE task = nullptr;
+    if (mmcss.setCharacteristics != nullptr) {
+        win::DWORD taskIndex = 0;
+        task = mmcss.setCharacteristics("Pro Audio", &taskIndex);
+        if (task != nullptr) mmcss.setPriority(task, kMmcssPriorityNormal);
+    }
+    win::SetThreadPriority(win::GetCurrentThread(), win::THREAD_PRIORITY_TIME_CRITICAL);
+
+    RunDevicelessLoop();
+
+    if (task != nullptr && mmcss.revertCharacteristics != nullptr) mmcss.revertCharacteristics(task);
+    win::timeEndPeriod(1);
+    Driver().outputPending = false;
+    return kStreamExitCode;
+}
+
+win::DWORD WatchdogProc(void* event) {
+    while (win::WaitForSingleObject(static_cast<win::HANDLE>(event), kHeartbeatMs) == win::WAIT_TIMEOUT) {
+        heartbeat = win::timeGetTime();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CreateStreamEvents() {
+    if (events.start != nullptr) return;
+    events.start = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+    events.spare = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+    events.stop = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+    events.restart = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+}
+
+const StreamEvents& Events() { return events; }
+
+uint32_t DevicelessPeriodMs(int32_t bufferSize, uint32_t rate) {
+    if (bufferSize <= 0 || rate == 0) return 1;
+    uint64_t period = static_cast<uint64_t>(bufferSize) * 1000 / rate;
+    return period == 0 ? 1 : static_cast<uint32_t>(period);
+}
+
+bool StartStreamingThread() {
+    if (streamingThread != nullptr) return true;
+    streamingThread = win::CreateThread(nullptr, kStreamingStack, &StreamingThreadProc, nullptr, 0, nullptr);
+    return streamingThread != nullptr;
+}
+
+bool StreamingThreadRunning() { return streamingThread != nullptr; }
+
+void StopLongThread() {
+    if (streamingThread == nullptr) return;
+    win::SetEvent(events.stop);
+    // Threads are never killed: a thread that overruns the limit is reported and waited for.
+    if (win::WaitForSingleObject(streamingThread, kStopWaitMs) != win::WAIT_OBJECT_0) {
+        win::OutputDebugStringA("Dravik: streaming thread slow to stop\n");
+        win::WaitForSingleObject(streamingThread, win::INFINITE);
+    }
+    win::CloseHandle(streamingThread);
+    streamingThread = nullptr;
+}
+
+void StartMiniThread() {
+    if ((GlobalFlags() & kFlagWatchdog) == 0) return;
+    if (watchdogThread == nullptr) {
+        watchdogEvent = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+        watchdogThread = win::CreateThread(nullptr, kWatchdogStack, &WatchdogProc, watchdogEvent, 0, nullptr);
+        if (watchdogThread != nullptr) win::SetThreadPriority(watchdogThread, kWatchdogPriority);
+    }
+    heartbeat = win::timeGetTime();
+}
+
+void StopMiniThread() {
+    if (watchdogThread == nullptr) return;
+    win::SetEvent(watchdogEvent);
+    win::WaitForSingleObject(watchdogThread, win::INFINITE);
+    win::CloseHandle(watchdogThread);
+    win::CloseHandle(watchdogEvent);
+    watchdogThread = nullptr;
+    watchdogEvent = nullptr;
+}
+
+uint32_t WatchdogHeartbeat() { return heartbeat.load(); }
+
+}  // namespace dravik
