@@ -18,8 +18,17 @@ int WalkTree(TreeVisitor, void*) { return 0; }
 DeviceNode* FindDevice(int) { return nullptr; }
 InterfaceNode* FindInterface(int, int) { return nullptr; }
 PinNode* FindPin(int, int, int) { return nullptr; }
-DeviceNode* DeviceOf(NodeHeader*) { return nullptr; }
-InterfaceNode* InterfaceOf(NodeHeader*) { return nullptr; }
+DeviceNode* DeviceOf(NodeHeader* node) {
+    if (node == nullptr) return nullptr;
+    if (node->level == kLevelDevice) return static_cast<DeviceNode*>(node);
+    if (node->level == kLevelInterface) return static_cast<InterfaceNode*>(node)->device;
+    return static_cast<PinNode*>(node)->device;
+}
+InterfaceNode* InterfaceOf(NodeHeader* node) {
+    if (node == nullptr || node->level == kLevelDevice) return nullptr;
+    if (node->level == kLevelInterface) return static_cast<InterfaceNode*>(node);
+    return static_cast<PinNode*>(node)->interface;
+}
 
 void OpenPinList::Reset() {
     count = inputChannels = outputChannels = preferredBufferSize = windowLow = 0;
