@@ -8,6 +8,7 @@
 #include "dravik/process_state.h"
 #include "dravik/quirks.h"
 #include "dravik/settings.h"
+#include "platform/win/last_error.h"
 #include "platform/win/sync_objects.h"
 #include "platform/win/utf.h"
 
@@ -45,14 +46,21 @@ struct Walk {
     bool full = false;
 };
 
-// A device text into the arena: at most 259 characters, cut there.
+// A device text into the arena, cut to 259 characters.
 char* ReadDeviceText(Walk& walk, win::SP_DEVINFO_DATA* info, win::DWORD property) {
-    char buffer[kNameBytes] = {};
-    if (!win::SetupDiGetDeviceRegistryPropertyA(walk.set, info, property, nullptr,
-                                                reinterpret_cast<win::BYTE*>(buffer), sizeof buffer - 1, nullptr)) {
-        return nullptr;
+    std::vector<char> buffer(kNameBytes);
+    win::DWORD required = 0;
+    auto read = [&] {
+        return win::SetupDiGetDeviceRegistryPropertyA(walk.set, info, property, nullptr,
+                                                      reinterpret_cast<win::BYTE*>(buffer.data()),
+                                                      static_cast<win::DWORD>(buffer.size() - 1), &required);
+    };
+    if (!read()) {
+        if (win::GetLastError() != win::ERROR_INSUFFICIENT_BUFFER || required > kMaxAnswerBytes) return nullptr;
+        buffer.assign(required + 1, 0);
+        if (!read()) return nullptr;
     }
-    char* text = walk.arena.CopyText(buffer, kNameBytes - 1);
+    char* text = walk.arena.CopyText(buffer.data(), kNameBytes - 1);
     if (text == nullptr) walk.full = true;
     return text;
 }
@@ -118,8 +126,8 @@ void ReadPinName(Walk& walk, PinNode* pin, win::HANDLE filter) {
     std::vector<uint8_t> answer = ReadPinAnswer(filter, pin->pinId, win::KSPROPERTY_PIN_NAME);
     std::u16string units(answer.size() / 2, u'\0');
     if (!units.empty()) std::memcpy(&units[0], answer.data(), units.size() * 2);
+    if (units.empty()) return;
     size_t end = units.find(u'\0');
-    if (end == std::u16string::npos && units.empty()) return;
     units.resize(end == std::u16string::npos ? units.size() : end);
     std::string name = winplat::Utf8FromUtf16(units);
     pin->name = walk.arena.CopyText(name.c_str(), kNameBytes - 1);
@@ -244,13 +252,18 @@ bool HasAlias(Walk& walk, InterfaceNode* interface, const win::GUID& category) {
 void ReadFriendlyName(Walk& walk, InterfaceNode* interface) {
     win::HKEY key = win::SetupDiOpenDeviceInterfaceRegKey(walk.set, &interface->data, 0, win::KEY_READ);
     if (key == reinterpret_cast<win::HKEY>(win::INVALID_HANDLE_VALUE) || key == nullptr) return;
-    char buffer[kFriendlyNameBytes + 1] = {};
+    std::vector<char> buffer(kFriendlyNameBytes + 1);
     win::DWORD size = kFriendlyNameBytes;
     win::DWORD type = 0;
-    if (win::RegQueryValueExA(key, "FriendlyName", nullptr, &type, reinterpret_cast<win::BYTE*>(buffer), &size) ==
-            win::ERROR_SUCCESS &&
-        type == win::REG_SZ) {
-        interface->friendlyName = walk.arena.CopyText(buffer, kFriendlyNameBytes - 1);
+    win::LONG result =
+        win::RegQueryValueExA(key, "FriendlyName", nullptr, &type, reinterpret_cast<win::BYTE*>(buffer.data()), &size);
+    if (result == win::ERROR_MORE_DATA && size <= kMaxAnswerBytes) {
+        buffer.assign(size + 1, 0);
+        result = win::RegQueryValueExA(key, "FriendlyName", nullptr, &type, reinterpret_cast<win::BYTE*>(buffer.data()),
+                                       &size);
+    }
+    if (result == win::ERROR_SUCCESS && type == win::REG_SZ) {
+        interface->friendlyName = walk.arena.CopyText(buffer.data(), kFriendlyNameBytes - 1);
         if (interface->friendlyName == nullptr) walk.full = true;
     }
     win::RegCloseKey(key);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/ks/ks.h"
@@ -264,6 +265,18 @@ std::string KsDeviceSetText() {
     return text.str();
 }
 
-std::shared_ptr<const KsDeviceSet> CurrentKsDeviceSet() { return ParseKsDeviceSet(KsDeviceSetText()); }
+std::shared_ptr<const KsDeviceSet> CurrentKsDeviceSet() {
+    // Every filter open asks again; the last text's set is kept while the text stays the same.
+    static std::mutex lock;
+    static std::string lastText;
+    static std::shared_ptr<const KsDeviceSet> lastSet;
+    std::string text = KsDeviceSetText();
+    std::lock_guard<std::mutex> hold(lock);
+    if (!lastSet || text != lastText) {
+        lastSet = ParseKsDeviceSet(text);
+        lastText = std::move(text);
+    }
+    return lastSet;
+}
 
 }  // namespace winplat
