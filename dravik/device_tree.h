@@ -164,6 +164,8 @@ void EnumerateKsDevices();
 int WalkTree(TreeVisitor visitor, void* user);
 
 DeviceNode* FirstDevice();
+// The enumeration installs the list it built.
+void SetFirstDevice(DeviceNode* device);
 DeviceNode* FindDevice(int device);
 InterfaceNode* FindInterface(int device, int interface);
 PinNode* FindPin(int device, int interface, int pin);

@@ -20,7 +20,7 @@ namespace win {
 namespace {
 
 struct Object {
-    enum class Kind { Event, Thread } kind = Kind::Event;
+    enum class Kind { Event, Thread, Other } kind = Kind::Event;
     bool manualReset = false;
     bool signalled = false;  // events: set; threads: ended
     // threads
@@ -30,6 +30,9 @@ struct Object {
     bool suspended = false;
     LPTHREAD_START_ROUTINE start = nullptr;
     void* parameter = nullptr;
+    // others
+    std::shared_ptr<void> other;
+    const void* otherKind = nullptr;
 };
 
 // One lock and one condition for every object keeps the multiple-object waits simple and exact.
@@ -302,3 +305,25 @@ void Sleep(DWORD milliseconds) {
 }
 
 }  // namespace win
+
+namespace winplat {
+
+win::HANDLE InsertObjectHandle(std::shared_ptr<void> object, const void* kind) {
+    auto holder = std::make_shared<win::Object>();
+    holder->kind = win::Object::Kind::Other;
+    holder->other = std::move(object);
+    holder->otherKind = kind;
+    win::Objects& table = win::Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return win::Insert(table, std::move(holder));
+}
+
+std::shared_ptr<void> ObjectForHandle(win::HANDLE handle, const void* kind) {
+    win::Objects& table = win::Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    std::shared_ptr<win::Object> holder = win::Find(table, handle);
+    if (!holder || holder->kind != win::Object::Kind::Other || holder->otherKind != kind) return nullptr;
+    return holder->other;
+}
+
+}  // namespace winplat

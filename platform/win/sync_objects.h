@@ -3,6 +3,8 @@
 #ifndef PLATFORM_WIN_SYNC_OBJECTS_H
 #define PLATFORM_WIN_SYNC_OBJECTS_H
 
+#include <memory>
+
 #include "platform/win/win_types.h"
 
 namespace win {
@@ -41,5 +43,15 @@ int32_t GetThreadPriority(HANDLE thread);
 void Sleep(DWORD milliseconds);
 
 }  // namespace win
+
+namespace winplat {
+
+// A handle for an object another stand-in keeps (a filter, say); CloseHandle drops it and
+// waits on it never end. `kind` tells the stand-ins' objects apart.
+win::HANDLE InsertObjectHandle(std::shared_ptr<void> object, const void* kind);
+// The object, or null when the handle is closed or of another kind.
+std::shared_ptr<void> ObjectForHandle(win::HANDLE handle, const void* kind);
+
+}  // namespace winplat
 
 #endif
