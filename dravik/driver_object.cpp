@@ -8,6 +8,7 @@
 #include "dravik/device_tree.h"
 #include "dravik/driver_state.h"
 #include "dravik/process_state.h"
+#include "dravik/quirks.h"
 #include "dravik/settings.h"
 #include "dravik/streaming_thread.h"
 #include "platform/win/debug_output.h"
@@ -78,6 +79,31 @@ void LaterInit() {
         SetReadSuppressed(false);
     }
 }
+
+constexpr int64_t kResamplerDelayFrames = 33;
+
+// Frames between the host's buffer and the device for one open pin.
+int64_t PinLatency(const PinNode& pin, const OpenPinList& open, int64_t rate, int64_t frames) {
+    static const QuirkEntry kNoQuirk{};
+    const DeviceNode& device = *pin.device;
+    const QuirkEntry& quirk = device.quirk != nullptr ? *device.quirk : kNoQuirk;
+    bool render = pin.dataFlow == kDataFlowRender;
+    int64_t latency = 0;
+    if (pin.Realtime()) {
+        latency = int64_t{device.bufferPosition} * rate / 1000 + frames;
+    } else {
+        int64_t extra = 0;
+        int64_t periodSlack = rate * 10 / 1000 - frames;
+        if (quirk.periodMode == 2 && periodSlack >= 0) extra = periodSlack / 2;
+        if (rate == 44100 && open.resampling) extra += kResamplerDelayFrames;
+        int64_t kernelBuffers = open.largestKernelBuffers < 2 ? 2 : open.largestKernelBuffers;
+        latency = render ? (kernelBuffers - 2) * frames + int64_t{quirk.outExtraMs} * rate / 1000 + extra
+                         : int64_t{quirk.inExtraMs} * rate / 1000 + extra;
+    }
+    return latency + (render ? device.ltcyOut : device.ltcyIn);
+}
+
+int32_t AsLatency(int64_t frames) { return frames > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frames); }
 
 void ClampIntoOpenWindow(DriverState& driver) {
     OpenPinList& open = OpenPins();
@@ -191,7 +217,22 @@ ASIOError DriverObject::getChannels(int32_t* inputs, int32_t* outputs) {
 ASIOError DriverObject::getLatencies(int32_t* inputLatency, int32_t* outputLatency) {
     if (inputLatency == nullptr || outputLatency == nullptr) return ASE_InvalidParameter;
     DriverLockGuard hold;
-    *inputLatency = *outputLatency = kNoDeviceBufferSize;
+    const OpenPinList& open = OpenPins();
+    if (open.count == 0) {
+        *inputLatency = *outputLatency = kNoDeviceBufferSize;
+        return ASE_OK;
+    }
+    const DriverState& driver = Driver();
+    int64_t input = 0, output = 0;
+    for (uint32_t i = 0; i < open.count && i < kMaxOpenPins; ++i) {
+        const PinNode* pin = open.pins[i];
+        if (pin == nullptr || pin->device == nullptr) continue;
+        int64_t latency = PinLatency(*pin, open, driver.requestedRate, driver.hostBufferSize);
+        int64_t& side = pin->dataFlow == kDataFlowRender ? output : input;
+        if (latency > side) side = latency;
+    }
+    *inputLatency = AsLatency(input);
+    *outputLatency = AsLatency(output);
     return ASE_OK;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dravik/com_server.h"
+#include "dravik/device_tree.h"
+#include "dravik/quirks.h"
 #include "dravik/driver_state.h"
 #include "dravik/streaming_thread.h"
 #include "platform/win/test_support/sim_root.h"
@@ -126,6 +128,46 @@ TEST_F(DriverObjectTest, CreateBuffersChecksSizeAndChannels) {
     EXPECT_EQ(Driver().state, kStatePrepared);
     driver_->disposeBuffers();
     EXPECT_EQ(Driver().state, kStateInitialised);
+}
+
+TEST_F(DriverObjectTest, LatenciesOfOpenPins) {
+    struct Case {
+        const char* what;
+        uint32_t dataFlow;
+        bool realtime;
+        uint32_t rate;
+        QuirkEntry quirk;
+        int32_t expected;
+    };
+    // Devices add 32 frames each way and lead real-time buffers by 4 ms; K = 3, B = 256.
+    const Case cases[] = {
+        {"render, 2 ms extra", kDataFlowRender, false, 48000, {"q", 4, 2, {}, 0, 0, 0, 0, 0, 0}, 256 + 96 + 32},
+        {"capture, 4 ms extra", kDataFlowCapture, false, 48000, {"q", 4, 2, {}, 0, 0, 0, 0, 0, 0}, 192 + 32},
+        {"10 ms periods", kDataFlowRender, false, 44100, {"q", 10, 10, {}, 2, 0, 0, 0, 0, 0}, 256 + 441 + 92 + 32},
+        {"real-time render", kDataFlowRender, true, 48000, {"q", 4, 2, {}, 0, 0, 0, 0, 0, 0}, 192 + 256 + 32},
+    };
+    for (const Case& c : cases) {
+        DeviceNode device{};
+        device.quirk = &c.quirk;
+        device.bufferPosition = 4;
+        device.ltcyIn = device.ltcyOut = 32;
+        PinNode pin{};
+        pin.device = &device;
+        pin.dataFlow = c.dataFlow;
+        pin.modeFlags = c.realtime ? kRealtime : 0;
+        OpenPinList& open = OpenPins();
+        open.Reset();
+        open.pins[0] = &pin;
+        open.count = 1;
+        open.largestKernelBuffers = 3;
+        Driver().requestedRate = c.rate;
+        Driver().hostBufferSize = 256;
+        int32_t input = -1, output = -1;
+        ASSERT_EQ(driver_->getLatencies(&input, &output), ASE_OK);
+        EXPECT_EQ(c.dataFlow == kDataFlowRender ? output : input, c.expected) << c.what;
+        EXPECT_EQ(c.dataFlow == kDataFlowRender ? input : output, 0) << c.what;
+        open.Reset();
+    }
 }
 
 TEST(DevicelessPeriodTest, WholeMillisecondsAtLeastOne) {
