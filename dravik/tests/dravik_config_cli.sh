@@ -4,16 +4,7 @@
 # usage: dravik_config_cli.sh REGTOOL REGSVR DRAVIK_CONFIG LIBDRAVIK
 set -u
 regtool=$1 regsvr=$2 tool=$3 library=$4
-[ -n "${WINPLAT_ROOT:-}" ] || { echo "WINPLAT_ROOT is not set"; exit 1; }
-rm -rf "$WINPLAT_ROOT" && mkdir -p "$WINPLAT_ROOT"
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-    fi
-}
-field() { /usr/bin/python3 -c "import json,sys; j=json.load(open(sys.argv[1])); print($2)" "$1"; }
-out=$WINPLAT_ROOT/out.json
+. "$(dirname "$0")/cli_checks.sh"
 export KSIM_CONFIG=$WINPLAT_ROOT/devices.json
 /usr/bin/python3 - "$KSIM_CONFIG" <<'SET'
 import json, sys
