@@ -124,15 +124,12 @@ win::HRESULT DriverObject::QueryInterface(win::REFIID iid, void** object) { retu
 win::ULONG DriverObject::AddRef() { return ++references_; }
 
 win::ULONG DriverObject::Release() {
-    win::ULONG count = references_.load();
-    do {
-        if (count == 0) return 0;
-    } while (!references_.compare_exchange_weak(count, count - 1));
-    if (count - 1 == 0) {
+    win::ULONG left = LowerCount(references_);
+    if (left == 0) {
         stop();
         CleanShutdownSave();
     }
-    return count - 1;
+    return left;
 }
 
 ASIOBool DriverObject::init(void* systemHandle) {
