@@ -10,6 +10,9 @@
 #include "platform/ks/ks.h"
 #include "platform/win/last_error.h"
 #include "platform/win/sync_objects.h"
+#include "platform/win/utf.h"
+#include "platform/winreg/hive_store.h"
+#include "platform/winreg/key_tree.h"
 
 namespace win {
 namespace {
@@ -221,21 +224,22 @@ HKEY SetupDiOpenDeviceInterfaceRegKey(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
         winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
         return invalid;
     }
-    // The key mirrors the set: written on each open, then opened with the caller's access.
+    // The system keeps the key, so it is written past the caller's rights, and only when it changed.
     std::string path = InterfaceKeyPath(interface->path);
+    winplat::WithHive("HKLM", winplat::HiveAccess::Write, [&](winplat::KeyNode& root) {
+        winplat::KeyNode* key = root.FindOrMake(winplat::SplitRegistryPath(winplat::Utf16FromUtf8(path)));
+        if (key == nullptr) return false;
+        std::u16string folded = winplat::FoldRegistryName(u"FriendlyName");
+        if (!interface->friendlyName) return key->values.erase(folded) != 0;
+        winplat::RegistryValue value{u"FriendlyName", REG_SZ,
+                                     winplat::LeBytesFromUnits(winplat::Utf16FromUtf8(*interface->friendlyName) + u'\0')};
+        auto found = key->values.find(folded);
+        if (found != key->values.end() && found->second == value) return false;
+        key->values[folded] = std::move(value);
+        return true;
+    });
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (result == ERROR_SUCCESS) {
-        if (interface->friendlyName) {
-            const std::string& name = *interface->friendlyName;
-            RegSetValueExA(key, "FriendlyName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                           static_cast<DWORD>(name.size() + 1));
-        } else {
-            RegDeleteValueA(key, "FriendlyName");
-        }
-        RegCloseKey(key);
-        result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key);
-    }
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key);
     event["key"] = path;
     if (result != ERROR_SUCCESS) {
         winplat::KsFail(std::move(event), static_cast<DWORD>(result));
