@@ -302,7 +302,8 @@ TEST(KsDeviceSetTest, TheBuiltInSetAndUnusableSets) {
 
     for (const char* text : {"", "[]", "{\"devices\": 3}", "{\"devices\": [{\"interfaces\": [{\"pins\": 1}]}]}",
                              "{\"devices\": [{\"interfaces\": [{\"path\": \"p\", \"pins\": [{\"dataflow\": \"up\"}]}]}]}",
-                             "{\"devices\": [{\"friendlyName\": 7}]}"}) {
+                             "{\"devices\": [{\"friendlyName\": 7}]}",
+                             "{\"devices\": [{\"interfaces\": [{\"path\": \"p\", \"aliases\": [\"speaker\"]}]}]}"}) {
         EXPECT_TRUE(winplat::ParseKsDeviceSet(text)->devices.empty()) << text;
     }
 }
