@@ -13,20 +13,6 @@ namespace {
 using ferrolin::CAsio;
 using namespace win;
 
-// Creates the driver as a host does and releases it at the end of the scope.
-class Driver {
-public:
-    explicit Driver(ferrolin::ProbeProgress* progress = nullptr) : object_(new CAsio(nullptr, progress)) {
-        object_->NonDelegatingAddRef();
-    }
-    ~Driver() { object_->NonDelegatingRelease(); }
-    CAsio* operator->() const { return object_; }
-    CAsio* get() const { return object_; }
-
-private:
-    CAsio* object_;
-};
-
 std::vector<std::string> ChannelNames(CAsio* driver, bool input, int32_t count) {
     std::vector<std::string> names;
     for (int32_t c = 0; c < count; ++c) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ferrolin/asio_driver.h"
 #include "platform/win/test_support/sim_root.h"
 #include "platform/winreg/registry.h"
 
@@ -27,6 +28,22 @@ void SetDword(const char* name, uint32_t value);
 void SetIdText(const char* name, const std::u16string& text);
 std::string Utf16Bytes(const std::u16string& text);  // with the terminator
 std::string DwordBytes(uint32_t value);
+
+// Creates the driver as a host does and releases it at the end of the scope.
+class Driver {
+public:
+    explicit Driver(ferrolin::ProbeProgress* progress = nullptr) : object_(new ferrolin::CAsio(nullptr, progress)) {
+        object_->NonDelegatingAddRef();
+    }
+    ~Driver() { object_->NonDelegatingRelease(); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+    ferrolin::CAsio* operator->() const { return object_; }
+    ferrolin::CAsio* get() const { return object_; }
+
+private:
+    ferrolin::CAsio* object_;
+};
 
 class DriverTest : public ::testing::Test {
 protected:
