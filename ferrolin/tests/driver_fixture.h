@@ -25,6 +25,7 @@ StoredValue ReadStored(win::HKEY root, const std::string& path, const char* name
 // The settings key's value.
 StoredValue Setting(const char* name);
 void SetDword(const char* name, uint32_t value);
+void SetText(win::HKEY root, const std::string& path, const char* name, const std::string& text);
 void SetIdText(const char* name, const std::u16string& text);
 std::string Utf16Bytes(const std::u16string& text);  // with the terminator
 std::string DwordBytes(uint32_t value);
