@@ -90,25 +90,6 @@ CMMAudioPort::~CMMAudioPort() {
     ReleaseInterface(device_);
 }
 
-HRESULT CMMAudioPort::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown) {
-        *object = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CMMAudioPort::AddRef() { return static_cast<ULONG>(++references_); }
-
-ULONG CMMAudioPort::Release() {
-    int32_t left = --references_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
-
 void CMMAudioPort::ReadEndpointInfo() {
     if (simulated()) {
         name_ = u"Simulated Port";

@@ -4,13 +4,13 @@
 #ifndef FERROLIN_AUDIO_PORT_H
 #define FERROLIN_AUDIO_PORT_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ferrolin/host_blocks.h"
+#include "platform/com/ref_counted.h"
 #include "platform/coreaudio/coreaudio.h"
 
 namespace ferrolin {
@@ -47,14 +47,14 @@ constexpr uint32_t kPortSimulated = 0x40;
 // An extensible PCM record with one channel-mask bit per channel from bit 0 upward.
 win::WAVEFORMATEXTENSIBLE PcmFormat(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t channelMask);
 
-class CMMAudioPort final : public win::IUnknown {
+class CMMAudioPort final : public winplat::RefCounted<win::IUnknown> {
 public:
     // One reference; reads the names and, for a real port, the stored per-endpoint values.
     static CMMAudioPort* Create(int flow, win::IMMDevice* device, bool simulated);
 
-    win::HRESULT QueryInterface(win::REFIID iid, void** object) override;
-    win::ULONG AddRef() override;
-    win::ULONG Release() override;
+    win::HRESULT QueryInterface(win::REFIID iid, void** object) override {
+        return winplat::AnswerQuery<win::IUnknown>(this, iid, win::IID_IUnknown, object);
+    }
 
     bool Activate();
     bool Open(bool exclusive, uint32_t rate, uint32_t durationMs, bool poll);
@@ -101,11 +101,10 @@ public:
 
 private:
     CMMAudioPort(int flow, win::IMMDevice* device, bool simulated);
-    ~CMMAudioPort();
+    ~CMMAudioPort() override;
     void ReadEndpointInfo();
     bool PullCapturePacket();
 
-    std::atomic<int32_t> references_{1};
     win::IMMDevice* device_ = nullptr;
     win::IAudioClient* client_ = nullptr;
     win::IAudioCaptureClient* captureClient_ = nullptr;

@@ -7,25 +7,6 @@ namespace ferrolin {
 
 using namespace win;
 
-HRESULT NotificationClientBase::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IMMNotificationClient) {
-        *object = static_cast<IMMNotificationClient*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG NotificationClientBase::AddRef() { return static_cast<ULONG>(++references_); }
-
-ULONG NotificationClientBase::Release() {
-    int32_t left = --references_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
-
 HRESULT CNotificationClient2::OnDeviceStateChanged(const char16_t*, DWORD) {
     engine_->Stop();
     return S_OK;

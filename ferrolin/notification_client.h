@@ -3,8 +3,7 @@
 #ifndef FERROLIN_NOTIFICATION_CLIENT_H
 #define FERROLIN_NOTIFICATION_CLIENT_H
 
-#include <atomic>
-
+#include "platform/com/ref_counted.h"
 #include "platform/coreaudio/coreaudio.h"
 
 namespace ferrolin {
@@ -13,22 +12,16 @@ class CWasapiEngine;
 class CWasapiConfig;
 
 // Answers every notification with S_OK; created with one reference.
-class NotificationClientBase : public win::IMMNotificationClient {
+class NotificationClientBase : public winplat::RefCounted<win::IMMNotificationClient> {
 public:
-    win::HRESULT QueryInterface(win::REFIID iid, void** object) override;
-    win::ULONG AddRef() override;
-    win::ULONG Release() override;
+    win::HRESULT QueryInterface(win::REFIID iid, void** object) override {
+        return winplat::AnswerQuery<win::IMMNotificationClient>(this, iid, win::IID_IMMNotificationClient, object);
+    }
     win::HRESULT OnDeviceStateChanged(const char16_t*, win::DWORD) override { return win::S_OK; }
     win::HRESULT OnDeviceAdded(const char16_t*) override { return win::S_OK; }
     win::HRESULT OnDeviceRemoved(const char16_t*) override { return win::S_OK; }
     win::HRESULT OnDefaultDeviceChanged(win::EDataFlow, win::ERole, const char16_t*) override { return win::S_OK; }
     win::HRESULT OnPropertyValueChanged(const char16_t*, const win::PROPERTYKEY) override { return win::S_OK; }
-
-protected:
-    virtual ~NotificationClientBase() = default;
-
-private:
-    std::atomic<int32_t> references_{1};
 };
 
 class CNotificationClient2 final : public NotificationClientBase {

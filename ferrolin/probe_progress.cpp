@@ -9,21 +9,16 @@ constexpr int kRange = 100;
 
 ProbeProgress::ProbeProgress() { SetText("Analyze Audio Hardware ..."); }
 
-void ProbeProgress::SetName(const std::string& text) {
-    name_ = text;
-    Changed();
-}
+void ProbeProgress::SetName(const std::string& text) { name_ = text; }
 
 void ProbeProgress::SetText(const std::string& text) {
     text_ = text;
     texts_.push_back(text);
-    Changed();
 }
 
 void ProbeProgress::Step() {
     if (position_ + kStep > kRange) position_ = 0;
     position_ += kStep;
-    Changed();
 }
 
 }  // namespace ferrolin

@@ -11,7 +11,6 @@ namespace ferrolin {
 class ProbeProgress {
 public:
     ProbeProgress();
-    virtual ~ProbeProgress() = default;
 
     void SetName(const std::string& text);
     void SetText(const std::string& text);
@@ -23,9 +22,6 @@ public:
     int position() const { return position_; }
     // Every text shown, in order.
     const std::vector<std::string>& texts() const { return texts_; }
-
-protected:
-    virtual void Changed() {}
 
 private:
     std::string name_;

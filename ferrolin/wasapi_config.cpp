@@ -67,14 +67,14 @@ CWasapiConfig::CWasapiConfig(ProbeProgress* progress) {
 }
 
 CWasapiConfig::~CWasapiConfig() {
-    ReleasePortList(captureList_);
-    ReleasePortList(renderList_);
-    if (selectedCapture_ != nullptr) selectedCapture_->Release();
-    if (selectedRender_ != nullptr) selectedRender_->Release();
     if (notifications_ != nullptr) {
         if (enumerator_ != nullptr) enumerator_->UnregisterEndpointNotificationCallback(notifications_);
         notifications_->Release();
     }
+    ReleasePortList(captureList_);
+    ReleasePortList(renderList_);
+    if (selectedCapture_ != nullptr) selectedCapture_->Release();
+    if (selectedRender_ != nullptr) selectedRender_->Release();
     if (enumerator_ != nullptr) enumerator_->Release();
 }
 

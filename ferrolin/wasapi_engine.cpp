@@ -32,6 +32,9 @@ CWasapiEngine::~CWasapiEngine() {
 bool CWasapiEngine::CreateBuffers(CMMAudioPort* captureList, CMMAudioPort* renderList,
                                   const ASIOCallbacks* callbacks) {
     ports_.clear();
+    exclusive_ = config_->exclusive();
+    rate_ = config_->sampleRate();
+    hostSize_ = static_cast<uint64_t>(std::max(config_->hostBufferSize(), 0));
     for (CMMAudioPort* list : {renderList, captureList}) {
         for (CMMAudioPort* port = list; port != nullptr; port = port->next) {
             if (port->selected() &&
@@ -65,7 +68,7 @@ DWORD CWasapiEngine::ThreadProc(void* engine) {
 }
 
 void CWasapiEngine::Loop() {
-    const bool exclusive = config_->exclusive();
+    const bool exclusive = exclusive_;
     const size_t count = std::min<size_t>(ports_.size(), 32);
     const uint32_t full = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
     uint32_t done = 0;
@@ -84,7 +87,7 @@ void CWasapiEngine::Loop() {
         if (!running()) continue;
         for (size_t j = 0; j < count; ++j) {
             uint32_t bit = 1u << j;
-            if ((done & bit) == 0 && ports_[j].port->IsReady() && ports_[j].port->Transfer(exclusive, half_)) {
+            if ((done & bit) == 0 && ports_[j].port->IsReady() && ports_[j].port->Transfer(exclusive, half_.load())) {
                 done |= bit;
             }
         }
@@ -103,10 +106,10 @@ void CWasapiEngine::SwitchBuffers() {
     time.timeInfo.speed = 1.0;
     time.timeInfo.systemTime = AsioSamplesOf(stamp);
     time.timeInfo.samplePosition = AsioSamplesOf(position);
-    time.timeInfo.sampleRate = config_->sampleRate();
+    time.timeInfo.sampleRate = rate_;
     time.timeInfo.flags = kAsioSystemTimeValid | kAsioSamplePositionValid | kAsioSampleRateValid;
     if (haveCallbacks_ && callbacks_.bufferSwitchTimeInfo != nullptr) {
-        callbacks_.bufferSwitchTimeInfo(&time, static_cast<int32_t>(half_), 1);
+        callbacks_.bufferSwitchTimeInfo(&time, static_cast<int32_t>(half_.load()), 1);
     }
     ++counter_;
     half_ ^= 1;
@@ -115,13 +118,13 @@ void CWasapiEngine::SwitchBuffers() {
 bool CWasapiEngine::Start() {
     counter_ = 0;
     half_ = 0;
-    const bool exclusive = config_->exclusive();
+    const bool exclusive = exclusive_;
     for (const Node& node : ports_) {
         if (node.port->flow() == 0) node.port->ReadPosition();
     }
     for (int round = 0; round < 2; ++round) {
         for (const Node& node : ports_) {
-            if (node.port->flow() == 0) node.port->Transfer(exclusive, half_);
+            if (node.port->flow() == 0) node.port->Transfer(exclusive, half_.load());
         }
         SwitchBuffers();
     }
@@ -174,12 +177,12 @@ bool CWasapiEngine::GetSamplePosition(uint64_t* timeStampNs, uint64_t* position)
     auto reference = std::find_if(ports_.begin(), ports_.end(), [](const Node& node) { return node.port->flow() == 0; });
     if (reference == ports_.end()) return false;
     const CMMAudioPort& port = *reference->port;
-    const uint64_t size = static_cast<uint64_t>(std::max(config_->hostBufferSize(), 0));
+    const uint64_t size = hostSize_;
     int64_t stamp = static_cast<int64_t>(port.positionTime()) * 1000000;
-    uint64_t frames = counter_ * size;
-    if (running() && config_->sampleRate() > 0) {
+    uint64_t frames = counter_.load() * size;
+    if (running() && rate_ > 0) {
         double ahead = static_cast<double>(port.devicePosition()) + 2.0 * size - static_cast<double>(frames);
-        stamp -= static_cast<int64_t>(ahead / config_->sampleRate() * 1e9);
+        stamp -= static_cast<int64_t>(ahead / rate_ * 1e9);
     }
     *timeStampNs = static_cast<uint64_t>(std::max<int64_t>(stamp, 0));
     *position = frames;

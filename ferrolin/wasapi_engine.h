@@ -45,8 +45,8 @@ private:
         CMMAudioPort* port;
     };
 
-    uint64_t counter_ = 0;
-    uint32_t half_ = 0;
+    std::atomic<uint64_t> counter_{0};  // also read by the host's position queries
+    std::atomic<uint32_t> half_{0};
     ASIOCallbacks callbacks_{};
     bool haveCallbacks_ = false;
     win::HANDLE event_ = nullptr;
@@ -59,6 +59,10 @@ private:
     CNotificationClient2* notifications_ = nullptr;
     std::recursive_mutex section_;
     bool abandoned_ = false;
+    // Taken at CreateBuffers, so that an abandoned thread never reads the configuration.
+    bool exclusive_ = true;
+    int32_t rate_ = 0;
+    uint64_t hostSize_ = 0;
 };
 
 }  // namespace ferrolin
