@@ -6,6 +6,7 @@
 
 #include "ferrolin/asio_driver.h"
 #include "ferrolin/tests/driver_fixture.h"
+#include "platform/win/os_version.h"
 
 namespace ferrolintest {
 namespace {
@@ -82,6 +83,22 @@ TEST_F(ConfigurationTest, FirstStartWritesTheDefaultsAndTheChosenEndpoints) {
     EXPECT_EQ(ASE_OK, driver->future(7, nullptr));
     EXPECT_EQ(ASE_OK, driver->outputReady());
     EXPECT_EQ(ASE_OK, driver->controlPanel());
+}
+
+int32_t Animation() {
+    ANIMATIONINFO info{sizeof(ANIMATIONINFO), -1};
+    SystemParametersInfoA(SPI_GETANIMATION, sizeof info, &info, 0);
+    return info.iMinAnimate;
+}
+
+TEST_F(ConfigurationTest, TheDriverSwitchesAnimationOffWhileItLives) {
+    UseEndpoints(kTwoEndpoints);
+    ASSERT_EQ(1, Animation());
+    {
+        Driver driver;
+        EXPECT_EQ(0, Animation());
+    }
+    EXPECT_EQ(1, Animation());
 }
 
 TEST_F(ConfigurationTest, TheProbeShowsEveryRateOfEveryPortAndMode) {
