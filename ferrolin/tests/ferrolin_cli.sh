@@ -4,15 +4,7 @@
 # usage: ferrolin_cli.sh REGTOOL REGSVR ASIO_PROBE LIBFERROLIN TYPICAL_REG
 set -u
 regtool=$1 regsvr=$2 probe=$3 driver=$4 typical=$5
-[ -n "${WINPLAT_ROOT:-}" ] || { echo "WINPLAT_ROOT is not set"; exit 1; }
-rm -rf "$WINPLAT_ROOT" && mkdir -p "$WINPLAT_ROOT"
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-    fi
-}
-field() { /usr/bin/python3 -c "import json,sys; j=json.load(open(sys.argv[1])); print($2)" "$1"; }
+source "$(dirname "$(readlink -f "$0")")/../../platform/win/test_support/cli_checks.sh"
 out=$WINPLAT_ROOT/out.json
 sim=$WINPLAT_ROOT/casim.json
 export CASIM_CONFIG=$sim
