@@ -32,6 +32,17 @@ protected:
     }
 };
 
+// Polls as the engine does until `done` holds (false after 5 s).
+template <typename Condition>
+bool PollUntil(Condition done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST_F(AudioPortTest, ProbedRatesDecideWhatCanBeChosen) {
     UseEndpoints(kTwoEndpoints);
     CMMAudioPort* port = Port(u"spk", 0);
@@ -59,12 +70,7 @@ TEST_F(AudioPortTest, ARenderPortWaitsForRoomForOneHostBuffer) {
     EXPECT_TRUE(port->Transfer(true, 1));
     EXPECT_FALSE(port->IsReady());  // full, and not started: nothing drains
     ASSERT_TRUE(port->Start());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool ready = false;
-    while (!(ready = port->IsReady()) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(PollUntil([&] { return port->IsReady(); }));
     port->Close();
     port->Release();
 }
@@ -75,12 +81,10 @@ TEST_F(AudioPortTest, ACapturePacketLargerThanTheRingIsDroppedWhole) {
     ASSERT_TRUE(port->Open(true, 44100, 10, true));
     ASSERT_TRUE(port->CreateBuffers(true, 32));  // the ring holds 256 frames; packets have 441
     ASSERT_TRUE(port->Start());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (port->droppedPackets() == 0 && std::chrono::steady_clock::now() < deadline) {
+    EXPECT_TRUE(PollUntil([&] {
         EXPECT_FALSE(port->IsReady());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_GE(port->droppedPackets(), 1u);
+        return port->droppedPackets() > 0;
+    }));
     EXPECT_FALSE(port->IsReady());
     port->Close();
     port->Release();
@@ -92,12 +96,7 @@ TEST_F(AudioPortTest, CapturedPacketsBecomeHostBlocks) {
     ASSERT_TRUE(port->Open(true, 44100, 10, true));
     ASSERT_TRUE(port->CreateBuffers(true, 441));
     ASSERT_TRUE(port->Start());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool ready = false;
-    while (!(ready = port->IsReady()) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(PollUntil([&] { return port->IsReady(); }));
     ASSERT_TRUE(port->Transfer(true, 1));
     EXPECT_EQ(0u, port->droppedPackets());
     EXPECT_NE(nullptr, port->hostBlock(1));
