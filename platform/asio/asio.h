@@ -22,6 +22,8 @@ constexpr ASIOError ASE_InvalidMode = -997;
 constexpr ASIOError ASE_NoClock = -995;
 constexpr ASIOError ASE_NoMemory = -994;
 
+constexpr ASIOSampleType ASIOSTInt16LSB = 16;
+constexpr ASIOSampleType ASIOSTInt24LSB = 17;
 constexpr ASIOSampleType ASIOSTInt32LSB = 18;
 
 constexpr size_t kAsioNameSize = 32;       // driver, channel and clock names, terminator included

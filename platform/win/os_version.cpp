@@ -1,5 +1,6 @@
 #include "platform/win/os_version.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/win/last_error.h"
@@ -56,7 +57,25 @@ BOOL FillVersion(Short* info) {
     return FALSE;
 }
 
-BOOL AnswerParameter(UINT action, void* data) {
+// The minimise/restore animation as this process last set it; -1: the profile's.
+std::atomic<int> animationSetting{-1};
+
+bool AnimationOn() {
+    int set = animationSetting.load();
+    return set < 0 ? winplat::CurrentProfile().animation : set != 0;
+}
+
+BOOL AnswerParameter(UINT action, UINT parameter, void* data) {
+    if (action == SPI_GETANIMATION || action == SPI_SETANIMATION) {
+        auto* info = static_cast<ANIMATIONINFO*>(data);
+        if (info == nullptr || parameter != sizeof(ANIMATIONINFO) || info->cbSize != sizeof(ANIMATIONINFO)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (action == SPI_GETANIMATION) info->iMinAnimate = AnimationOn() ? 1 : 0;
+        else animationSetting = info->iMinAnimate != 0 ? 1 : 0;
+        return TRUE;
+    }
     if (action != SPI_GETCLIENTAREAANIMATION || data == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -95,9 +114,13 @@ LCID GetSystemDefaultLCID() { return winplat::CurrentProfile().lcid; }
 
 WORD GetUserDefaultUILanguage() { return static_cast<WORD>(winplat::CurrentProfile().lcid & 0xFFFF); }
 
-BOOL SystemParametersInfoA(UINT action, UINT, void* data, UINT) { return AnswerParameter(action, data); }
+BOOL SystemParametersInfoA(UINT action, UINT parameter, void* data, UINT) {
+    return AnswerParameter(action, parameter, data);
+}
 
-BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) { return AnswerParameter(action, data); }
+BOOL SystemParametersInfoW(UINT action, UINT parameter, void* data, UINT) {
+    return AnswerParameter(action, parameter, data);
+}
 
 BOOL IsUserAnAdmin() { return winplat::CurrentProfile().admin ? TRUE : FALSE; }
 

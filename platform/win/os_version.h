@@ -65,6 +65,14 @@ constexpr WORD VER_SUITE_WH_SERVER = 0x8000;
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 constexpr int32_t SM_SERVERR2 = 89;
 constexpr UINT SPI_GETCLIENTAREAANIMATION = 0x1042;
+constexpr UINT SPI_GETANIMATION = 0x0048;
+constexpr UINT SPI_SETANIMATION = 0x0049;
+
+struct ANIMATIONINFO {
+    UINT cbSize;
+    int32_t iMinAnimate;
+};
+static_assert(sizeof(ANIMATIONINFO) == 8, "ANIMATIONINFO keeps its size");
 
 // The record size field picks the short or extended form; FALSE for any other size.
 BOOL GetVersionExW(OSVERSIONINFOW* info);
@@ -79,7 +87,8 @@ BOOL IsWow64Process(HANDLE process, BOOL* isWow64);
 LCID GetUserDefaultLCID();
 LCID GetSystemDefaultLCID();
 WORD GetUserDefaultUILanguage();
-// Answers SPI_GETCLIENTAREAANIMATION (into a BOOL) from the profile's "animation".
+// Answers SPI_GETCLIENTAREAANIMATION (into a BOOL) from the profile's "animation", and
+// SPI_GETANIMATION / SPI_SETANIMATION (an ANIMATIONINFO) from it until the process sets it.
 BOOL SystemParametersInfoA(UINT action, UINT parameter, void* data, UINT update);
 BOOL SystemParametersInfoW(UINT action, UINT parameter, void* data, UINT update);
 BOOL IsUserAnAdmin();

@@ -34,6 +34,17 @@ Json::Value ChannelJson(IASIO* driver, int32_t channel, bool input, bool* ok) {
     return entry;
 }
 
+// Creates the named driver, or says in *out why not.
+IASIO* OpenNamedDriver(const std::string& name, Json::Value* out) {
+    IASIO* driver = nullptr;
+    win::HRESULT created = win::S_OK;
+    winplat::AsioOpenResult opened = winplat::OpenAsioDriver(name, &driver, &created);
+    if (opened == winplat::AsioOpenResult::Opened) return driver;
+    (*out)["error"] = opened == winplat::AsioOpenResult::Missing ? "driver not found" : "driver not loadable";
+    (*out)["result"] = created;
+    return nullptr;
+}
+
 }  // namespace
 
 int ListDrivers(Json::Value* out) {
@@ -50,15 +61,19 @@ int ListDrivers(Json::Value* out) {
     return kExitOk;
 }
 
+int OpenDriverPanel(const std::string& name, Json::Value* out) {
+    IASIO* driver = OpenNamedDriver(name, out);
+    if (driver == nullptr) return kExitNoDriver;
+    ASIOBool init = driver->init(nullptr);
+    (*out)["init"] = init;
+    if (init == 1) (*out)["controlPanel"] = driver->controlPanel();
+    driver->Release();
+    return init == 1 ? kExitOk : kExitCheckFailed;
+}
+
 int DescribeDriver(const std::string& name, Json::Value* out) {
-    IASIO* driver = nullptr;
-    win::HRESULT created = win::S_OK;
-    winplat::AsioOpenResult opened = winplat::OpenAsioDriver(name, &driver, &created);
-    if (opened != winplat::AsioOpenResult::Opened) {
-        (*out)["error"] = opened == winplat::AsioOpenResult::Missing ? "driver not found" : "driver not loadable";
-        (*out)["result"] = created;
-        return kExitNoDriver;
-    }
+    IASIO* driver = OpenNamedDriver(name, out);
+    if (driver == nullptr) return kExitNoDriver;
     bool ok = true;
     Json::Value& info = *out;
     ASIOBool init = driver->init(nullptr);

@@ -1,4 +1,5 @@
-// asio-probe: lists the registered ASIO drivers, describes one, or streams through it.
+// asio-probe: lists the registered ASIO drivers, describes one, opens its control panel, or
+// streams through it.
 // Prints one JSON object. Exit codes: 0 success; 1 a check failed or --timeout (default 30 s)
 // passed; 2 usage; 3 driver missing or not loadable.
 #include <json/writer.h>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     int status = asioprobe::kExitOk;
     if (options.command == "list") status = asioprobe::ListDrivers(&out);
     else if (options.command == "info") status = asioprobe::DescribeDriver(options.driver, &out);
+    else if (options.command == "panel") status = asioprobe::OpenDriverPanel(options.driver, &out);
     else status = asioprobe::StreamDriver(options.driver, options.stream, options.timeoutSeconds, &out);
     win::CoFreeUnusedLibraries();
     win::CoUninitialize();

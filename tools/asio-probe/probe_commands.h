@@ -1,4 +1,4 @@
-// The three asio-probe commands; each fills one JSON object and gives the exit code.
+// The asio-probe commands; each fills one JSON object and gives the exit code.
 #ifndef TOOLS_ASIO_PROBE_PROBE_COMMANDS_H
 #define TOOLS_ASIO_PROBE_PROBE_COMMANDS_H
 
@@ -17,6 +17,8 @@ constexpr int kExitNoDriver = 3;     // missing or not loadable
 
 int ListDrivers(Json::Value* out);
 int DescribeDriver(const std::string& name, Json::Value* out);
+// init, then controlPanel: {"controlPanel": result}.
+int OpenDriverPanel(const std::string& name, Json::Value* out);
 int StreamDriver(const std::string& name, const StreamOptions& options, double timeoutSeconds, Json::Value* out);
 
 }  // namespace asioprobe

@@ -68,13 +68,13 @@ bool ParseProbeOptions(int argc, char** argv, ProbeOptions* options, std::string
         return false;
     }
     options->command = words[0];
-    bool named = options->command == "info" || options->command == "stream";
+    bool named = options->command == "info" || options->command == "panel" || options->command == "stream";
     if (options->command == "list" && words.size() == 1) return true;
     if (named && words.size() == 2) {
         options->driver = words[1];
         return true;
     }
-    *error = "usage: asio-probe list | info NAME | stream NAME [--size B] [--rate R] [--buffers N] "
+    *error = "usage: asio-probe list | info NAME | panel NAME | stream NAME [--size B] [--rate R] [--buffers N] "
              "[--signal sine:F[:DBFS]] [--record FILE.wav] [--timeout S]";
     return false;
 }

@@ -17,7 +17,7 @@ struct StreamOptions {
 };
 
 struct ProbeOptions {
-    std::string command;     // list, info, stream
+    std::string command;     // list, info, panel, stream
     std::string driver;
     double timeoutSeconds = 30;
     StreamOptions stream;

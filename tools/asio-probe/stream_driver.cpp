@@ -44,11 +44,13 @@ public:
             int32_t minimum = 0, maximum = 0, preferred = 0, granularity = 0;
             Note("getBufferSize", driver_->getBufferSize(&minimum, &maximum, &preferred, &granularity));
             frames_ = options_.frames > 0 ? options_.frames : preferred;
-            outputs32_ = true;
             for (int32_t c = 0; c < outputs_; ++c) {
                 ASIOChannelInfo info{};
                 info.channel = c;
-                outputs32_ = driver_->getChannelInfo(&info) == ASE_OK && info.type == ASIOSTInt32LSB && outputs32_;
+                bool known = driver_->getChannelInfo(&info) == ASE_OK &&
+                             (info.type == ASIOSTInt32LSB || info.type == ASIOSTInt16LSB);
+                outputType_ = known && (c == 0 || info.type == outputType_) ? info.type : 0;
+                if (outputType_ == 0) break;
             }
         }
         infos_.assign(static_cast<size_t>(inputs_ + outputs_), ASIOBufferInfo{});
@@ -61,8 +63,12 @@ public:
             ASE_OK) {
             return kExitCheckFailed;
         }
-        session_.Begin(driver_, frames_, rate_, infos_.data(), inputs_, outputs_, outputs32_);
-        return Note("start", driver_->start()) == ASE_OK ? kExitOk : kExitCheckFailed;
+        session_.Begin(driver_, frames_, rate_, infos_.data(), inputs_, outputs_, outputType_);
+        session_.EnterStart();
+        ASIOError started = driver_->start();
+        session_.LeaveStart();
+        if (first) callsInsideStart_ = session_.callsInsideStart();
+        return Note("start", started) == ASE_OK ? kExitOk : kExitCheckFailed;
     }
 
     void Close() {
@@ -78,6 +84,7 @@ public:
     const std::string& openError() const { return openError_; }
     int32_t inputs() const { return inputs_; }
     double rate() const { return rate_; }
+    long callsInsideStart() const { return callsInsideStart_; }
 
 private:
     int32_t Note(const char* call, int32_t result) {
@@ -98,7 +105,8 @@ private:
     std::vector<ASIOBufferInfo> infos_;
     int32_t inputs_ = 0, outputs_ = 0, frames_ = 0;
     double rate_ = 0;
-    bool outputs32_ = false;
+    ASIOSampleType outputType_ = 0;
+    long callsInsideStart_ = 0;
     bool allOk_ = true;
     Json::Value results_{Json::arrayValue};
     std::string openError_;
@@ -144,6 +152,7 @@ int StreamDriver(const std::string& name, const StreamOptions& options, double t
     result["positionsOk"] = session.positionsOk();
     result["timeInfoFlags"] = session.timeInfoFlags();
     result["resets"] = static_cast<Json::Int64>(resets);
+    result["callsInsideStart"] = static_cast<Json::Int64>(host.callsInsideStart());
     result["meanPeriodMs"] = session.meanPeriodMs();
     result["maxJitterMs"] = session.maxJitterMs();
     result["results"] = host.results();

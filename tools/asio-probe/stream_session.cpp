@@ -17,7 +17,7 @@ ASIOCallbacks StreamSession::Callbacks() {
 }
 
 void StreamSession::Begin(IASIO* driver, int32_t frames, double rate, ASIOBufferInfo* infos, int32_t inputs,
-                          int32_t outputs, bool outputsAre32Bit) {
+                          int32_t outputs, ASIOSampleType outputType) {
     std::lock_guard<std::mutex> hold(lock_);
     driver_ = driver;
     frames_ = frames;
@@ -25,10 +25,17 @@ void StreamSession::Begin(IASIO* driver, int32_t frames, double rate, ASIOBuffer
     infos_ = infos;
     inputs_ = inputs;
     outputs_ = outputs;
-    outputs32_ = outputsAre32Bit;
+    outputType_ = outputType;
     callsSinceStart_ = 0;
     resetRequested_ = false;
 }
+
+void StreamSession::EnterStart() {
+    callsInsideStart_ = 0;
+    insideStart_ = true;
+}
+
+void StreamSession::LeaveStart() { insideStart_ = false; }
 
 void StreamSession::SetSignal(double hertz, double dbfs) {
     signal_ = true;
@@ -71,6 +78,7 @@ void StreamSession::Handle(int32_t index, const ASIOTime* params) {
     std::lock_guard<std::mutex> hold(lock_);
     if (done_ || driver_ == nullptr) return;
     uint64_t call = callsSinceStart_++;
+    if (insideStart_.load()) ++callsInsideStart_;
     if (index != static_cast<int32_t>(call & 1)) indicesOk_ = false;
     uint64_t position = 0;
     if (params != nullptr) {
@@ -108,12 +116,14 @@ void StreamSession::Handle(int32_t index, const ASIOTime* params) {
 }
 
 void StreamSession::FillOutputs(int32_t index) {
-    if (!signal_ || !outputs32_) return;
+    if (!signal_ || (outputType_ != ASIOSTInt32LSB && outputType_ != ASIOSTInt16LSB)) return;
     double step = 2.0 * M_PI * signalHz_ / rate_;
     for (int32_t frame = 0; frame < frames_; ++frame) {
         auto sample = static_cast<int32_t>(std::lround(amplitude_ * std::sin(step * static_cast<double>(framesOut_ + frame))));
         for (int32_t c = 0; c < outputs_; ++c) {
-            static_cast<int32_t*>(infos_[inputs_ + c].buffers[index])[frame] = sample;
+            void* buffer = infos_[inputs_ + c].buffers[index];
+            if (outputType_ == ASIOSTInt32LSB) static_cast<int32_t*>(buffer)[frame] = sample;
+            else static_cast<int16_t*>(buffer)[frame] = static_cast<int16_t>(sample >> 16);
         }
     }
     framesOut_ += static_cast<uint64_t>(frames_);

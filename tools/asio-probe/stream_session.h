@@ -22,8 +22,12 @@ public:
     static ASIOCallbacks Callbacks();
 
     // Before each start: the driver and its buffers (inputs first, `inputs` of them).
+    // outputType: the sample type all outputs share (ASIOSTInt32LSB or ASIOSTInt16LSB), else 0.
     void Begin(IASIO* driver, int32_t frames, double rate, ASIOBufferInfo* infos, int32_t inputs, int32_t outputs,
-               bool outputsAre32Bit);
+               ASIOSampleType outputType);
+    // Brackets the driver's start(): callbacks made before it returns are counted.
+    void EnterStart();
+    void LeaveStart();
     void SetSignal(double hertz, double dbfs);
 
     enum class Wake { Done, Reset, TimedOut };
@@ -37,6 +41,7 @@ public:
     double meanPeriodMs() const;
     double maxJitterMs() const { return maxJitterMs_; }
     const std::vector<int32_t>& recorded() const { return recorded_; }
+    long callsInsideStart() const { return callsInsideStart_.load(); }
 
 private:
     static void OnBufferSwitch(int32_t index, ASIOBool directProcess);
@@ -62,7 +67,9 @@ private:
     double rate_ = 0;
     ASIOBufferInfo* infos_ = nullptr;
     int32_t inputs_ = 0, outputs_ = 0;
-    bool outputs32_ = false;
+    ASIOSampleType outputType_ = 0;
+    std::atomic<bool> insideStart_{false};
+    std::atomic<long> callsInsideStart_{0};
     uint64_t callsSinceStart_ = 0;
     std::chrono::steady_clock::time_point lastCall_;
 

@@ -3,17 +3,8 @@
 # usage: asio_probe_cli.sh REGTOOL REGSVR ASIO_PROBE FIXTURE_DRIVER TYPICAL_REG
 set -u
 regtool=$1 regsvr=$2 probe=$3 fixture=$4 typical=$5
-[ -n "${WINPLAT_ROOT:-}" ] || { echo "WINPLAT_ROOT is not set"; exit 1; }
-rm -rf "$WINPLAT_ROOT" && mkdir -p "$WINPLAT_ROOT"
+source "$(dirname "$(readlink -f "$0")")/../../win/test_support/cli_checks.sh"
 unset ASIO_FIXTURE_RESET_AFTER ASIO_FIXTURE_TIMEINFO ASIO_FIXTURE_LOG
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-    fi
-}
-# field JSON_FILE PYTHON_EXPRESSION_ON_j
-field() { /usr/bin/python3 -c "import json,sys; j=json.load(open(sys.argv[1])); print($2)" "$1"; }
 out=$WINPLAT_ROOT/out.json
 
 "$regtool" import "$typical"; check "import" 0 $?
@@ -31,7 +22,7 @@ check "info keys" "bufferSize canSampleRate channels clockSources errorText init
 "$probe" stream "Asio Fixture" --buffers 100 > "$out"; check "stream exit" 0 $?
 check "stream" "100 bufferSwitch True True 0 0" \
     "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets'], j['timeInfoFlags']" | tr -d "(),'")"
-check "stream keys" "callback indicesOk maxJitterMs meanPeriodMs positionsOk resets results switches timeInfoFlags" \
+check "stream keys" "callback callsInsideStart indicesOk maxJitterMs meanPeriodMs positionsOk resets results switches timeInfoFlags" \
     "$(field "$out" "' '.join(sorted(j))")"
 
 ASIO_FIXTURE_RESET_AFTER=50 "$probe" stream "Asio Fixture" --buffers 100 > "$out"; check "stream with reset exit" 0 $?

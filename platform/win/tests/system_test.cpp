@@ -78,6 +78,24 @@ TEST(OsVersion, Wow64NullRemovesIsWow64Process) {
     }
 }
 
+TEST(OsVersion, AnimationFollowsTheProfileUntilTheProcessSetsIt) {
+    winplattest::SimRoot root;
+    auto animation = [] {
+        ANIMATIONINFO info{sizeof(ANIMATIONINFO), -1};
+        EXPECT_TRUE(SystemParametersInfoA(SPI_GETANIMATION, sizeof info, &info, 0));
+        return info.iMinAnimate;
+    };
+    root.WriteProfile(R"({"animation": false})");
+    EXPECT_EQ(0, animation());
+    root.WriteProfile(R"({"animation": true})");
+    EXPECT_EQ(1, animation());
+    ANIMATIONINFO off{sizeof(ANIMATIONINFO), 0};
+    EXPECT_TRUE(SystemParametersInfoA(SPI_SETANIMATION, sizeof off, &off, 0));
+    EXPECT_EQ(0, animation());
+    ANIMATIONINFO shortRecord{4, 0};
+    EXPECT_FALSE(SystemParametersInfoA(SPI_GETANIMATION, 4, &shortRecord, 0));
+}
+
 TEST(Modules, PseudoModulesFollowTheProfile) {
     winplattest::SimRoot root;
     struct Case {

@@ -3,14 +3,7 @@
 set -u
 regtool=$1
 typical=$2
-[ -n "${WINPLAT_ROOT:-}" ] || { echo "WINPLAT_ROOT is not set"; exit 1; }
-rm -rf "$WINPLAT_ROOT" && mkdir -p "$WINPLAT_ROOT"
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$(readlink -f "$0")")/../../win/test_support/cli_checks.sh"
 
 "$regtool" import "$typical"; check "import exit" 0 $?
 "$regtool" dump > "$WINPLAT_ROOT/dump.reg"
