@@ -30,6 +30,7 @@ Json::Value TreeJson(const DialogModel& model, const std::vector<TreeItem>& item
         entry["image"] = node->image;
         entry["check"] = node->check;
         entry["expanded"] = node->expanded;
+        if (node->button) entry["button"] = true;
         if (item == selected) entry["selected"] = true;
         entry["children"] = TreeJson(model, node->children, selected);
         list.append(entry);

@@ -42,6 +42,7 @@ struct TreeNode {
     int32_t image = 0;
     int32_t check = 0;  // state image: 0 none, 1 unchecked, 2 checked
     bool expanded = false;
+    bool button = false;  // shows an expand button even without children
     intptr_t param = 0;
     std::vector<TreeItem> children;
 };

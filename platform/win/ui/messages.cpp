@@ -47,6 +47,7 @@ struct Window {
     DWORD thread = 0;
     bool alive = true;
     bool destroying = false;
+    bool visible = false;
     win::LONG_PTR userData = 0;
     std::string text;
 };
@@ -378,6 +379,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         window->procedure = found->second.lpfnWndProc;
         window->thread = queue.thread;
         window->text = windowName != nullptr ? std::string(windowName, strnlen(windowName, 4096)) : "";
+        window->visible = (style & WS_VISIBLE) != 0;
         state.windows[window->handle] = window;
     }
     CREATESTRUCTA create{parameter, instance, menu,     parent,    height,   width,
@@ -490,6 +492,23 @@ int32_t GetWindowTextA(HWND handle, char* buffer, int32_t size) {
     std::memcpy(buffer, window->text.data(), length);
     buffer[length] = 0;
     return static_cast<int32_t>(length);
+}
+
+BOOL ShowWindow(HWND handle, int32_t command) {
+    auto& state = TheState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    auto window = winplat::FindWindow(state, handle);
+    if (!window) return FALSE;
+    bool was = window->visible;
+    window->visible = command != 0;
+    return was ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND handle) {
+    auto& state = TheState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    auto window = winplat::FindWindow(state, handle);
+    return window && window->visible ? TRUE : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND handle) {

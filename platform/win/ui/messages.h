@@ -126,6 +126,9 @@ LONG_PTR SetWindowLongPtrA(HWND window, int32_t index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrA(HWND window, int32_t index);
 BOOL SetWindowTextA(HWND window, const char* text);
 int32_t GetWindowTextA(HWND window, char* buffer, int32_t size);
+// Answers whether the window was visible before; SW_HIDE (0) hides, any other command shows.
+BOOL ShowWindow(HWND window, int32_t command);
+BOOL IsWindowVisible(HWND window);
 // Recorded and traced; the window's dialog view (if any) is told.
 BOOL SetForegroundWindow(HWND window);
 HWND GetDesktopWindow();
