@@ -16,6 +16,14 @@ DialogModel::DialogModel(const DialogTemplate& dialogTemplate) : caption_(dialog
     }
 }
 
+bool DialogModel::ChangeControl(int32_t id, const std::function<void(Control&)>& change) {
+    Control* control = Edit(id, {});
+    if (control == nullptr) return false;
+    change(*control);
+    Changed(id);
+    return true;
+}
+
 void DialogModel::Changed(int32_t id) {
     if (listener_ != nullptr) listener_->ControlChanged(id);
 }
@@ -66,19 +74,11 @@ bool DialogModel::SetText(int32_t id, const std::string& text) {
 }
 
 bool DialogModel::SetVisible(int32_t id, bool visible) {
-    Control* control = Edit(id, {});
-    if (control == nullptr) return false;
-    control->visible = visible;
-    Changed(id);
-    return true;
+    return ChangeControl(id, [&](Control& control) { control.visible = visible; });
 }
 
 bool DialogModel::SetEnabled(int32_t id, bool enabled) {
-    Control* control = Edit(id, {});
-    if (control == nullptr) return false;
-    control->enabled = enabled;
-    Changed(id);
-    return true;
+    return ChangeControl(id, [&](Control& control) { control.enabled = enabled; });
 }
 
 bool DialogModel::SetCheck(int32_t id, int32_t check) {
@@ -90,19 +90,11 @@ bool DialogModel::SetCheck(int32_t id, int32_t check) {
 }
 
 bool DialogModel::SetImage(int32_t id, int32_t image) {
-    Control* control = Edit(id, {});
-    if (control == nullptr) return false;
-    control->image = image;
-    Changed(id);
-    return true;
+    return ChangeControl(id, [&](Control& control) { control.image = image; });
 }
 
 bool DialogModel::SetTooltip(int32_t id, const std::string& text) {
-    Control* control = Edit(id, {});
-    if (control == nullptr) return false;
-    control->tooltip = text;
-    Changed(id);
-    return true;
+    return ChangeControl(id, [&](Control& control) { control.tooltip = text; });
 }
 
 bool DialogModel::SetRange(int32_t id, int32_t low, int32_t high) {
@@ -242,36 +234,28 @@ const TreeNode* DialogModel::FindTreeItem(TreeItem item) const {
     return found == treeItems_.end() ? nullptr : &found->second;
 }
 
-bool DialogModel::SetTreeItemText(TreeItem item, const std::string& text) {
+bool DialogModel::ChangeTreeItem(TreeItem item, const std::function<void(TreeNode&)>& change) {
     auto found = treeItems_.find(item);
     if (found == treeItems_.end()) return false;
-    found->second.text = text;
+    change(found->second);
     Changed(treeOwners_[item]);
     return true;
+}
+
+bool DialogModel::SetTreeItemText(TreeItem item, const std::string& text) {
+    return ChangeTreeItem(item, [&](TreeNode& node) { node.text = text; });
 }
 
 bool DialogModel::SetTreeItemImage(TreeItem item, int32_t image) {
-    auto found = treeItems_.find(item);
-    if (found == treeItems_.end()) return false;
-    found->second.image = image;
-    Changed(treeOwners_[item]);
-    return true;
+    return ChangeTreeItem(item, [&](TreeNode& node) { node.image = image; });
 }
 
 bool DialogModel::SetTreeItemCheck(TreeItem item, int32_t check) {
-    auto found = treeItems_.find(item);
-    if (found == treeItems_.end()) return false;
-    found->second.check = check;
-    Changed(treeOwners_[item]);
-    return true;
+    return ChangeTreeItem(item, [&](TreeNode& node) { node.check = check; });
 }
 
 bool DialogModel::SetTreeItemExpanded(TreeItem item, bool expanded) {
-    auto found = treeItems_.find(item);
-    if (found == treeItems_.end()) return false;
-    found->second.expanded = expanded;
-    Changed(treeOwners_[item]);
-    return true;
+    return ChangeTreeItem(item, [&](TreeNode& node) { node.expanded = expanded; });
 }
 
 bool DialogModel::SelectTreeItem(int32_t id, TreeItem item) {

@@ -5,6 +5,7 @@
 #define PLATFORM_WIN_UI_DIALOG_MODEL_H
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -147,6 +148,8 @@ public:
 
 private:
     Control* Edit(int32_t id, std::initializer_list<ControlKind> kinds);
+    bool ChangeControl(int32_t id, const std::function<void(Control&)>& change);
+    bool ChangeTreeItem(TreeItem item, const std::function<void(TreeNode&)>& change);
     void Changed(int32_t id);
     void RemoveTreeItem(TreeItem item);
 
