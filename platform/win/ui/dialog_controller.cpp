@@ -251,12 +251,7 @@ Json::Value DialogController::Dump() {
     return root;
 }
 
-bool DialogController::Perform(const std::function<void()>& action) {
-    win::HWND window = window_.load();
-    if (window == nullptr) {
-        action();
-        return true;
-    }
+bool PerformOnWindow(win::HWND window, const std::function<void()>& action) {
     bool ran = false;
     std::function<void()> wrapped = [&] {
         action();
@@ -264,6 +259,15 @@ bool DialogController::Perform(const std::function<void()>& action) {
     };
     win::SendMessageA(window, kPerformMessage, 0, reinterpret_cast<win::LPARAM>(&wrapped));
     return ran;
+}
+
+bool DialogController::Perform(const std::function<void()>& action) {
+    win::HWND window = window_.load();
+    if (window == nullptr) {
+        action();
+        return true;
+    }
+    return PerformOnWindow(window, action);
 }
 
 void DialogController::ControlChanged(int32_t id) {

@@ -48,6 +48,10 @@ public:
     virtual void Ended(DialogController&, intptr_t) {}
 };
 
+// Runs the action on the thread of a dialog's window while the window exists; false when it
+// is gone.
+bool PerformOnWindow(win::HWND window, const std::function<void()>& action);
+
 class DialogController : private ModelListener, private WindowHandler {
 public:
     explicit DialogController(DialogTemplate dialogTemplate);

@@ -17,13 +17,16 @@ void RecordingView::WaitOpen() {
 
 bool RecordingView::Act(const std::function<bool(DialogController&)>& action) {
     DialogController* dialog = nullptr;
+    win::HWND window = nullptr;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        dialog = dialog_;
+        window = window_;
+        dialog = window != nullptr ? modal_ : dialog_;
     }
     if (dialog == nullptr) return false;
     bool done = false;
-    bool ran = dialog->Perform([&] { done = action(*dialog); });
+    auto run = [&] { done = action(*dialog); };
+    bool ran = window != nullptr ? PerformOnWindow(window, run) : dialog->Perform(run);
     return ran && done;
 }
 
@@ -128,6 +131,8 @@ void RecordingView::RunModal(DialogController& dialog) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         dialog_ = &dialog;
+        window_ = dialog.Window();
+        modal_ = &dialog;
         ended_.reset();
     }
     opened_.notify_all();

@@ -60,6 +60,10 @@ private:
     mutable std::mutex lock_;
     std::condition_variable opened_;
     DialogController* dialog_ = nullptr;
+    // A modal dialog is reached only through its window: the action runs on the dialog's
+    // thread while the window, and so the dialog, exists.
+    win::HWND window_ = nullptr;
+    DialogController* modal_ = nullptr;
     bool attached_ = false;
     std::vector<int32_t> changes_;
     int32_t raised_ = 0;
