@@ -138,8 +138,10 @@ TEST(ModalDialog, RecordingViewDrivesADialogOnItsOwnThread) {
     winplat::SetDialogView(view);
     TestDialog dialog;
     std::promise<void> notified;
+    std::promise<void> ticked;
     dialog.onMessage = [&](win::UINT message) {
         if (message == win::WM_USER + 311) notified.set_value();
+        if (message == win::WM_TIMER && win::KillTimer(dialog.Window(), 1)) ticked.set_value();
     };
     std::promise<win::DWORD> dialogThread;
     std::thread owner([&] {
@@ -154,13 +156,15 @@ TEST(ModalDialog, RecordingViewDrivesADialogOnItsOwnThread) {
     std::thread driver([&] { EXPECT_TRUE(win::PostMessageA(window, win::WM_USER + 311, 3, 0)); });
     driver.join();
     notified.get_future().wait();
+    EXPECT_EQ(win::SetTimer(window, 1, 200, nullptr), 1u);
+    ticked.get_future().wait();
     EXPECT_TRUE(win::SetForegroundWindow(window));
     EXPECT_EQ(view->raised(), 1);
     EXPECT_TRUE(view->onClose());
     owner.join();
     winplat::SetDialogView(nullptr);
 
-    EXPECT_EQ(dialog.log, (Log{"command 10", "message 1335 3", "close"}));
+    EXPECT_EQ(dialog.log, (Log{"command 10", "message 1335 3", "message 275 1", "close"}));
     EXPECT_FALSE(win::IsWindow(window));
     EXPECT_FALSE(view->onClick(kCheck)) << "the dialog is gone";
     winplat::UiRecords records = winplat::RecordedUi();
