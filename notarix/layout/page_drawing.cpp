@@ -212,7 +212,6 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
             if (CKScoreTrack* track = VisibleTrack(i)) track->DrawSystem(list, &layout, s, start, n, false);
         DrawSystemBracket(list, s, fontSlot);
     }
-    layout.noteColour = layout.stemColour;
     list->curColour = savedColour;
     list->font = savedFont;
 }

@@ -28,8 +28,6 @@ void PlaceTrackRow(CKScoreTrack& track, StaffLayout& layout, int system, int fir
 
 PlacedScreenRow::PlacedScreenRow(StaffLayout& layout, int topMargin)
     : layout_(layout),
-      colour5_(layout.scaledColours[0]),
-      nameColour_(layout.nameColour),
       origin_{layout.viewOrigin[0], layout.viewOrigin[1]},
       topMargin_(layout.topMargin) {
     layout.topMargin = topMargin;
@@ -38,12 +36,9 @@ PlacedScreenRow::PlacedScreenRow(StaffLayout& layout, int topMargin)
 }
 
 PlacedScreenRow::~PlacedScreenRow() {
-    layout_.scaledColours[0] = colour5_;
-    layout_.nameColour = nameColour_;
     layout_.viewOrigin[0] = origin_[0];
     layout_.viewOrigin[1] = origin_[1];
     layout_.topMargin = topMargin_;
-    layout_.noteColour = layout_.stemColour;
 }
 
 void PlaceRowMeasures(StaffLayout& layout, int firstPart, int partCount) {

@@ -9,8 +9,7 @@ class CKScoreTrack;
 struct StaffLayout;
 
 // The layout values a screen row is drawn with, placed for the row's lifetime: no scroll and the
-// given top margin. The scroll, the margin and the colours come back when the row is done, and
-// the notes take the stem colour from then on.
+// given top margin. The scroll and the margin come back when the row is done.
 class PlacedScreenRow {
 public:
     PlacedScreenRow(StaffLayout& layout, int topMargin);
@@ -20,8 +19,6 @@ public:
 
 private:
     StaffLayout& layout_;
-    uint32_t colour5_;
-    uint32_t nameColour_;
     int32_t origin_[2];
     int32_t topMargin_;
 };
