@@ -30,8 +30,8 @@ constexpr double kWingAngle = 0.785;
 
 }  // namespace
 
-void CKScoreTrack::DrawBarMarks(NoteItemList* list, StaffLayout* layout, int measureIndex) {
-    CKScorePart* measure = GetVisiblePart(measureIndex);
+void CKScoreTrack::DrawBarMarks(NoteItemList* list, const StaffLayout* layout, int measureIndex) const {
+    const CKScorePart* measure = GetVisiblePart(measureIndex);
     if (list == nullptr || layout == nullptr || measure == nullptr || staff == nullptr || !layout->IsPrint()) return;
     const CKScorePart* previous = measureIndex > 0 ? GetVisiblePart(measureIndex - 1) : nullptr;
     const uint64_t bar = measure->barFlags;

@@ -14,9 +14,9 @@ using namespace notedrawing;
 
 namespace notedrawing {
 
-void DrawRunLineNotes(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                      CKScorePart* source, CKScoreNoteLine* line, int voice, bool overlay, int direction,
-                      int endPosition, bool fixed, float a, float b) {
+void DrawRunLineNotes(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                      const CKScorePart* drawn, const CKScorePart* source, const CKScoreNoteLine* line,
+                      int voice, bool overlay, int direction, int endPosition, bool fixed, float a, float b) {
     const int count = line->GetNoteCount();
     const bool spelled = CKScoreTrack::IsSpelledPositionLine(line);
     const bool fromTop = direction == kStemDown;
@@ -24,7 +24,7 @@ void DrawRunLineNotes(CKScoreTrack& track, NoteItemList* list, StaffLayout* layo
     bool normal = true;
     for (int step = 0; step < count; ++step) {
         const int k = fromTop ? count - 1 - step : step;
-        CKScoreNote* note = EntryNote(track, line, k);
+        const CKScoreNote* note = EntryNote(track, line, k);
         if (note == nullptr) continue;
         const CKScoreNote* next = step + 1 < count ? EntryNote(track, line, fromTop ? k - 1 : k + 1) : nullptr;
         const bool neighbour = next != nullptr && std::abs(next->position - note->position) <= 1;
@@ -51,8 +51,9 @@ namespace {
 
 // A tuplet inside a beamed run gets its bracket and number; i and left move to its last line.
 // False when that line ends the run.
-bool DrawTupletInRun(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                     CKScorePart* source, int voice, int end, int& i, const CKScoreNoteLine*& left) {
+bool DrawTupletInRun(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                     const CKScorePart* drawn, const CKScorePart* source, int voice, int end, int& i,
+                     const CKScoreNoteLine*& left) {
     track.DrawTupletBracket(list, layout, drawn, source, i, left->tupletCount, voice);
     i = std::min(end - 1, i + std::max<int>(left->tupletCount, 1) - 1);
     left = track.GetNoteLine(i, voice);
@@ -61,8 +62,8 @@ bool DrawTupletInRun(CKScoreTrack& track, NoteItemList* list, StaffLayout* layou
 
 }  // namespace
 
-int CKScoreTrack::DrawBeamedRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                                int lineIndex, int voice, bool overlay) {
+int CKScoreTrack::DrawBeamedRun(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                const CKScorePart* source, int lineIndex, int voice, bool overlay) const {
     const CKScoreNoteLine* line = GetNoteLine(lineIndex, voice);
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr) return 0;
     int end = 0;
@@ -74,8 +75,8 @@ int CKScoreTrack::DrawBeamedRun(NoteItemList* list, StaffLayout* layout, CKScore
     return count;
 }
 
-void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                             int firstLine, int count, int voice) {
+void CKScoreTrack::DrawBeams(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                             const CKScorePart* source, int firstLine, int count, int voice) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr ||
         source->noAccidentals != 0)
         return;
@@ -117,8 +118,8 @@ void CKScoreTrack::DrawBeams(NoteItemList* list, StaffLayout* layout, CKScorePar
     }
 }
 
-int CKScoreTrack::GetTupletMiddleY(const StaffLayout* layout, CKScorePart* drawn, CKScorePart* source, int firstLine,
-                                   int count, int voice) const {
+int CKScoreTrack::GetTupletMiddleY(const StaffLayout* layout, const CKScorePart* drawn,
+                                   const CKScorePart* source, int firstLine, int count, int voice) const {
     if (layout == nullptr || drawn == nullptr || source == nullptr) return 0;
     const int ls = GetLineSpace();
     int start = drawn->yShift - (GetHeight() - 4 * ls) / 2 + GetStaffAreaHeight(source);
@@ -150,9 +151,9 @@ int CKScoreTrack::GetTupletMiddleY(const StaffLayout* layout, CKScorePart* drawn
     return start;
 }
 
-void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                       CKScorePart* source, int firstLine, int count, int voice) {
-    CKScoreNoteLine* first = GetNoteLine(firstLine, voice);
+void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                       const CKScorePart* source, int firstLine, int count, int voice) const {
+    const CKScoreNoteLine* first = GetNoteLine(firstLine, voice);
     if (staff == nullptr || list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr ||
         first == nullptr)
         return;
@@ -190,8 +191,9 @@ void CKScoreTrack::DrawTupletFlagBeams(NoteItemList* list, StaffLayout* layout, 
     }
 }
 
-void CKScoreTrack::DrawBeamedNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                                   int firstLine, int count, int voice, bool overlay) {
+void CKScoreTrack::DrawBeamedNotes(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                   const CKScorePart* source, int firstLine, int count, int voice,
+                                   bool overlay) const {
     const CKScoreNoteLine* first = GetNoteLine(firstLine, voice);
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || first == nullptr) return;
     int end = 0;
@@ -202,7 +204,7 @@ void CKScoreTrack::DrawBeamedNotes(NoteItemList* list, StaffLayout* layout, CKSc
         a = b = 0.0f;
     bool fixed = false;
     for (int i = firstLine; i < end; ++i) {
-        CKScoreNoteLine* line = GetNoteLine(i, voice);
+        const CKScoreNoteLine* line = GetNoteLine(i, voice);
         if (line == nullptr) continue;
         if (line->flags & kTupletMember) {
             const int n = std::max<int>(line->tupletCount, 1);

@@ -9,8 +9,8 @@
 
 namespace notedrawing {
 
-BeamWriter::BeamWriter(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                       CKScorePart* source, bool forced)
+BeamWriter::BeamWriter(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                       const CKScorePart* drawn, const CKScorePart* source, bool forced)
     : track_(track),
       list_(list),
       layout_(layout),
@@ -51,8 +51,8 @@ void BeamWriter::Beam(int x0, int y0, int x1, int y1, int sign) const {
     list_->AddBeam(x0 - ox, y0 - oy, x1 - ox, y1 - oy, sign * t_, layout_->stemColour, 0);
 }
 
-void BeamWriter::Levels(const CKScoreNoteLine* left, const CKScoreNoteLine* right, int x0, int y0, int x1, int y1,
-                        int sign, bool joined, bool partials) const {
+void BeamWriter::Levels(const CKScoreNoteLine* left, const CKScoreNoteLine* right, int x0, int y0, int x1,
+                        int y1, int sign, bool joined, bool partials) const {
     const int bl = BeamCount(left);
     const int br = BeamCount(right);
     const auto yAt = [&](int x) {

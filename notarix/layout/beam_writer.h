@@ -8,8 +8,8 @@ namespace notedrawing {
 
 class BeamWriter {
 public:
-    BeamWriter(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-               CKScorePart* source, bool forced);
+    BeamWriter(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+               const CKScorePart* drawn, const CKScorePart* source, bool forced);
 
     // Unless forced: no lower than the lyric band, no higher than the measure top (hymn) or
     // the top clearance of one-voice measures.
@@ -46,11 +46,11 @@ public:
 private:
     int LevelOffset(int k, int sign) const { return sign * k * (ls_ / 4 + t_); }
 
-    CKScoreTrack& track_;
+    const CKScoreTrack& track_;
     NoteItemList* list_;
-    StaffLayout* layout_;
-    CKScorePart* drawn_;
-    CKScorePart* source_;
+    const StaffLayout* layout_;
+    const CKScorePart* drawn_;
+    const CKScorePart* source_;
     bool forced_;
     int ls_;
     int sl_;
@@ -69,9 +69,9 @@ inline bool AllowsPartials(const CKScoreNoteLine* right) { return (right->flags 
 void RunRange(const CKBaseTrack& track, const CKScorePart* source, int voice, int first, int count, int* end);
 
 // Stems and heads of one line of a beamed or tuplet run, the heads visited from the stem end.
-void DrawRunLineNotes(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                      CKScorePart* source, CKScoreNoteLine* line, int voice, bool overlay, int direction,
-                      int endPosition, bool fixed, float a, float b);
+void DrawRunLineNotes(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                      const CKScorePart* drawn, const CKScorePart* source, const CKScoreNoteLine* line,
+                      int voice, bool overlay, int direction, int endPosition, bool fixed, float a, float b);
 
 }  // namespace notedrawing
 

@@ -48,9 +48,10 @@ void CutUnits(std::u16string& text, size_t max) {
 
 }  // namespace
 
-DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int entry) {
+DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, const StaffLayout* layout,
+                                         const CKScorePart* measure, int entry) const {
     if (list == nullptr || layout == nullptr || measure == nullptr || staff == nullptr || trackSlot != 0) return {};
-    ScoreData* song = GetScoreData();
+    const ScoreData* song = GetScoreData();
     if (song == nullptr || !song->chords || entry < 0 || entry >= static_cast<int>(song->chords->entries.size()))
         return {};
     const CodeEntry* chord = song->chords->entries[entry].get();

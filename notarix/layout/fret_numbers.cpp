@@ -30,8 +30,8 @@ char16_t FretGlyph(int fret) {
 
 }  // namespace
 
-void CKScoreTrack::DrawFretNumber(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
-                                  CKScoreNoteLine* line, CKScoreNote* note, int x) {
+void CKScoreTrack::DrawFretNumber(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                  const CKScoreNoteLine* line, const CKScoreNote* note, int x) const {
     if (list == nullptr || layout == nullptr || measure == nullptr || note == nullptr) return;
     if (note->tabFret < 0) return;
     const int givenString = note->tabString;

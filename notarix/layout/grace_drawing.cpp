@@ -66,8 +66,8 @@ int ExistingCount(const CKScoreTrack& track, int first, int count) {
 }
 
 // Page y of the group's reference position: its highest for up stems, its lowest otherwise.
-int ReferenceY(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* measure, int first, int count,
-               int direction) {
+int ReferenceY(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* measure, int first,
+               int count, int direction) {
     int low = 0, high = 0;
     track.GetGraceNoteRange(first, first + count, &low, &high, false);
     return track.GetPositionY(layout, measure, direction == kStemUp ? high : low, false);
@@ -77,8 +77,8 @@ int GraceSpacing(const StaffLayout* layout) { return static_cast<int>(1.5 * layo
 
 }  // namespace
 
-void CKScoreTrack::DrawGraceNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, CKScoreNote* note,
-                                  CKScoreNoteLine* line) {
+void CKScoreTrack::DrawGraceNotes(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                  const CKScoreNote* note, const CKScoreNoteLine* line) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || measure == nullptr || note == nullptr ||
         line == nullptr || IsTabTrack())
         return;
@@ -98,7 +98,7 @@ void CKScoreTrack::DrawGraceNotes(NoteItemList* list, StaffLayout* layout, CKSco
     const int stemLength = GetLedgerLineWidth();
 
     for (int k = 0; k < count; ++k) DrawGraceHead(list, layout, measure, graceNotes[first + k].get(), x1 + k * w);
-    CKGraceNote* single = graceNotes[first].get();
+    const CKGraceNote* single = graceNotes[first].get();
     if (count == 1 && single->valueIndex < kFirstUnflaggedValue) {
         const bool up = direction == kStemUp;
         const Cell cell = up ? kFlagUp : kFlagDown;
@@ -139,8 +139,8 @@ void CKScoreTrack::DrawGraceNotes(NoteItemList* list, StaffLayout* layout, CKSco
     DrawThickCurve(list, staff, points, downward, layout->stemColour);
 }
 
-void CKScoreTrack::DrawGraceHead(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, CKGraceNote* grace,
-                                 int x) {
+void CKScoreTrack::DrawGraceHead(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                 const CKGraceNote* grace, int x) const {
     if (list == nullptr || layout == nullptr || measure == nullptr || grace == nullptr) return;
     DrawGraceLedgerLines(list, layout, measure, grace, x);
     const int ox = layout->viewOrigin[0];
@@ -168,8 +168,8 @@ void CKScoreTrack::DrawGraceHead(NoteItemList* list, StaffLayout* layout, CKScor
     list->curLineTag = 1;
 }
 
-void CKScoreTrack::DrawGraceLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
-                                        const CKGraceNote* grace, int x) {
+void CKScoreTrack::DrawGraceLedgerLines(NoteItemList* list, const StaffLayout* layout,
+                                        const CKScorePart* measure, const CKGraceNote* grace, int x) const {
     if (list == nullptr || layout == nullptr || measure == nullptr || grace == nullptr) return;
     const int position = std::clamp<int>(grace->position, kLowestPosition, kHighestPosition);
     int from = 0, to = -1;
@@ -197,8 +197,9 @@ void CKScoreTrack::DrawGraceLedgerLines(NoteItemList* list, StaffLayout* layout,
     list->pen = saved;
 }
 
-void CKScoreTrack::DrawGraceStem(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, CKGraceNote* grace,
-                                 int direction, int referenceY, int x, bool flagged) {
+void CKScoreTrack::DrawGraceStem(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                 const CKGraceNote* grace, int direction, int referenceY, int x,
+                                 bool flagged) const {
     if (list == nullptr || layout == nullptr || measure == nullptr || grace == nullptr) return;
     if ((direction != kStemUp && direction != kStemDown) || grace->valueIndex >= kFirstStemlessValue) return;
     const int ls = GetLineSpace();
@@ -221,8 +222,8 @@ void CKScoreTrack::DrawGraceStem(NoteItemList* list, StaffLayout* layout, CKScor
     list->pen = saved;
 }
 
-void CKScoreTrack::DrawGraceBeams(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int first, int count,
-                                  int x) {
+void CKScoreTrack::DrawGraceBeams(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                  int first, int count, int x) const {
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     count = ExistingCount(*this, first, count);
     if (count < 2) return;

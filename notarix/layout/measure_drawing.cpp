@@ -77,8 +77,8 @@ int FirstPartOfSystem(const CKScoreTrack& track, int m) {
 
 }  // namespace
 
-void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKScorePart* measure,
-                                    int x, int y, int key, bool cancel) {
+void CKScoreTrack::DrawKeySignature(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                    int x, int y, int key, bool cancel) const {
     if (list == nullptr || layout == nullptr || key == 0 || !DrawsSignatures(*this, measure)) return;
     const uint32_t saved = list->curColour;
     list->curColour = layout->fixedColour3Copy;
@@ -95,8 +95,8 @@ void CKScoreTrack::DrawKeySignature(NoteItemList* list, StaffLayout* layout, CKS
     list->curColour = saved;
 }
 
-void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, int x, int y, int upper,
-                                     int lower) {
+void CKScoreTrack::DrawTimeSignature(NoteItemList* list, const StaffLayout* layout, int x, int y, int upper,
+                                     int lower) const {
     if (list == nullptr || layout == nullptr) return;
     if (!DrawsSignatures(*this, GetVisiblePart(DrawnMeasure(*this)))) return;
     const uint32_t saved = list->curColour;
@@ -121,9 +121,9 @@ void CKScoreTrack::DrawTimeSignature(NoteItemList* list, StaffLayout* layout, in
     list->curColour = saved;
 }
 
-void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
+void CKScoreTrack::DrawClefChange(NoteItemList* list, const StaffLayout* layout) const {
     if (layout == nullptr) return;
-    CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
+    const CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int ox = layout->viewOrigin[0];
@@ -153,8 +153,8 @@ void CKScoreTrack::DrawClefChange(NoteItemList* list, StaffLayout* layout) {
     }
 }
 
-void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, int x, int y,
-                                     int measureIndex, int explicitNumber) {
+void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, const StaffLayout* layout, int x, int y,
+                                     int measureIndex, int explicitNumber) const {
     if (list == nullptr || layout == nullptr) return;
     const int number = explicitNumber != 0 ? explicitNumber : 1 + PlayedPassesBefore(*this, measureIndex);
     const uint32_t savedColour = list->curColour;
@@ -171,7 +171,8 @@ void CKScoreTrack::DrawMeasureNumber(NoteItemList* list, StaffLayout* layout, in
     list->font = savedFont;
 }
 
-void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
+void CKScoreTrack::DrawTempoMark(NoteItemList* list, const StaffLayout* layout,
+                                 const CKScorePart* measure) const {
     const ScoreData* song = GetScoreData();
     if (list == nullptr || layout == nullptr || measure == nullptr || song == nullptr || song->tempoMap == nullptr)
         return;
@@ -217,7 +218,8 @@ void CKScoreTrack::DrawTempoMark(NoteItemList* list, StaffLayout* layout, CKScor
     list->font = savedFont;
 }
 
-void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
+void CKScoreTrack::DrawCarriedLyricExtenders(NoteItemList* list, const StaffLayout* layout,
+                                             const CKScorePart* measure) const {
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     if (layout->noteNameMode == 2 || layout->noteNameMode == 3) return;
     int endX = measure->x + measure->width;
@@ -261,7 +263,7 @@ namespace {
 
 // Everything between the signatures and the bar lines that the two measure twins share.
 struct MeasureFrame {
-    CKScorePart* measure;
+    const CKScorePart* measure;
     int m;
     int top;     // staff top T
     int start;   // first measure of the system
@@ -269,7 +271,7 @@ struct MeasureFrame {
 
 }  // namespace
 
-static void DrawBarLines(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout,
+static void DrawBarLines(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
                          const MeasureFrame& f, int visibleCount) {
     const int ls = track.GetLineSpace();
     const int ox = layout->viewOrigin[0];
@@ -320,9 +322,9 @@ static void DrawBarLines(CKScoreTrack& track, NoteItemList* list, StaffLayout* l
     list->pen = savedPen;
 }
 
-static void DrawSignatures(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout,
+static void DrawSignatures(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
                            const MeasureFrame& f) {
-    CKScorePart* measure = f.measure;
+    const CKScorePart* measure = f.measure;
     if (measure->keyStart != 0 || f.m == f.start) {
         if (measure->keySig != 0) {
             track.DrawKeySignature(list, layout, measure, measure->x, f.top, measure->keySig, false);
@@ -338,7 +340,8 @@ static void DrawSignatures(CKScoreTrack& track, NoteItemList* list, StaffLayout*
 
 // Chords of the measure, each once: a chord at the tick of the one before or under its drawn
 // text is skipped.
-static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* layout, CKScorePart* measure) {
+static void DrawChords(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
+                       const CKScorePart* measure) {
     const ScoreData* song = track.GetScoreData();
     if (song == nullptr || song->chords == nullptr) return;
     int64_t lastTick = -1;
@@ -352,10 +355,10 @@ static void DrawChords(CKScoreTrack& track, NoteItemList* list, StaffLayout* lay
     }
 }
 
-void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int system, int firstPart, int i,
-                               bool overlayOnly) {
+void CKScoreTrack::DrawMeasure(NoteItemList* list, const StaffLayout* layout, int system, int firstPart, int i,
+                               bool overlayOnly) const {
     const int m = firstPart + i;
-    CKScorePart* measure = GetVisiblePart(m);
+    const CKScorePart* measure = GetVisiblePart(m);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     list->curTag1 = m;
     list->curTag2 = trackSlot;
@@ -397,10 +400,10 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, StaffLayout* layout, int syst
     list->curTag2 = -1;
 }
 
-void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
-                                    int i) {
+void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, const StaffLayout* layout, int system, int firstPart,
+                                    int i) const {
     const int m = firstPart + i;
-    CKScorePart* measure = GetVisiblePart(m);
+    const CKScorePart* measure = GetVisiblePart(m);
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     StartDrawingMeasure(*this, m);
     const int top = SystemStaffTop(layout, system);

@@ -21,6 +21,7 @@ class CKScoreTrack;
 class NoteItemList;
 struct ItemBox;
 struct ItemPoint;
+struct PlacedRow;
 
 // A song whose meter map holds more measures than this fails to load, and so does one whose
 // tracks would hold more measures together than kMaxSongParts.
@@ -141,7 +142,8 @@ public:
     void SetPagePartRange(int time, ItemBox* rect);
     int DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeList, NoteItemList* thirdList,
                  ItemBox* outRect);
-    void DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int slot, int fontSlot);
+    // A placed screen row's tracks and their bracket; the list takes the font slot.
+    void DrawScreenRow(NoteItemList* list, NoteItemList* labelList, const PlacedRow& row, int fontSlot);
     void DrawGradePage(NoteItemList* list, int time, int row, int width);
     void DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time);
     void PartsInRect(const ItemBox& rect, int* outFirst, int* outCount);

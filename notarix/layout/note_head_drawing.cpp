@@ -135,9 +135,10 @@ int DisplacedShift(const StaffLayout* layout, const CKScoreNoteLine* line, int w
 
 }  // namespace
 
-void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                            CKScoreNoteLine* line, CKScoreNote* note, int entry, int voice, int stemEndY,
-                            bool normalSide, bool partner, bool noLyric, bool overlay) {
+void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                            const CKScorePart* source, const CKScoreNoteLine* line, const CKScoreNote* note,
+                            int entry, int voice, int stemEndY, bool normalSide, bool partner, bool noLyric,
+                            bool overlay) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         note == nullptr)
         return;
@@ -311,9 +312,9 @@ void CKScoreTrack::DrawNote(NoteItemList* list, StaffLayout* layout, CKScorePart
     drawLyric();
 }
 
-void CKScoreTrack::DrawLedgerLines(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                   CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note, bool normalSide,
-                                   bool spelled) {
+void CKScoreTrack::DrawLedgerLines(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                   const CKScorePart* source, const CKScoreNoteLine* line,
+                                   const CKScoreNote* note, bool normalSide, bool spelled) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         note == nullptr || source->noAccidentals != 0 || IsTabTrack())
         return;
@@ -344,9 +345,9 @@ void CKScoreTrack::DrawLedgerLines(NoteItemList* list, StaffLayout* layout, CKSc
     }
 }
 
-void CKScoreTrack::DrawHiddenNoteHead(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                      CKScorePart* source, CKScoreNoteLine* line, CKScoreNote* note,
-                                      bool normalSide) {
+void CKScoreTrack::DrawHiddenNoteHead(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                      const CKScorePart* source, const CKScoreNoteLine* line,
+                                      const CKScoreNote* note, bool normalSide) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         note == nullptr || IsTabTrack())
         return;

@@ -105,7 +105,7 @@ int Scaled(int ls, double factor) { return static_cast<int>(ls * factor); }
 
 // Places shared by the marks of one note, page positions.
 struct MarkFrame {
-    CKScorePart* drawn;
+    const CKScorePart* drawn;
     const CKScorePart* source;
     int ls;
     int w;
@@ -151,7 +151,8 @@ int TickXInSystem(const CKScoreTrack& track, const StaffLayout* layout, const CK
 
 class MarkWriter {
 public:
-    MarkWriter(NoteItemList* list, StaffLayout* layout, const MarkFrame& f) : list_(list), layout_(layout), f_(f) {}
+    MarkWriter(NoteItemList* list, const StaffLayout* layout, const MarkFrame& f)
+        : list_(list), layout_(layout), f_(f) {}
 
     void Glyph(int x, int y, char16_t code, bool centred, int value = 0) {
         if (code == 0) return;
@@ -184,14 +185,15 @@ public:
 
 private:
     NoteItemList* list_;
-    StaffLayout* layout_;
+    const StaffLayout* layout_;
     const MarkFrame& f_;
 };
 
 }  // namespace
 
-void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScoreNoteLine* line,
-                                 CKScoreNote* note, int voice, int stemEndY, bool normalSide) {
+void CKScoreTrack::DrawNoteMarks(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                 const CKScoreNoteLine* line, const CKScoreNote* note, int voice, int stemEndY,
+                                 bool normalSide) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || drawn == nullptr || line == nullptr ||
         note == nullptr || note->mark == nullptr)
         return;
@@ -332,7 +334,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
         const int system = VisibleSystem(*this, drawn);
         const int lineEndX = GetTickX(drawn, LineEndTick(line, drawn));
         const auto start = [&](uint32_t endFlag, bool opening) {
-            CKScorePart* endPart = nullptr;
+            const CKScorePart* endPart = nullptr;
             const CKScoreNoteLine* end = FindNextNoteLine(f.lineIndex, voice, endFlag, 0, &endPart);
             if (end == nullptr || endPart == nullptr) return;
             const int near = opening ? 0 : 3 * ls / 4;
@@ -348,7 +350,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
             }
         };
         const auto finishHere = [&](uint32_t startFlag, int from, int to) {
-            CKScorePart* startPart = nullptr;
+            const CKScorePart* startPart = nullptr;
             const CKScoreNoteLine* begin = FindPrevNoteLine(f.lineIndex, voice, startFlag, 0, &startPart);
             if (begin == nullptr || startPart == nullptr) return;
             const int startSystem = VisibleSystem(*this, startPart);
@@ -367,7 +369,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
         const int system = VisibleSystem(*this, drawn);
         const auto indexOf = [&](const CKScoreNoteLine* other) { return NoteLineIndexOf(*this, voice, other); };
         if (mark.flagsA & 0x20) {
-            CKScorePart* startPart = nullptr;
+            const CKScorePart* startPart = nullptr;
             const CKScoreNoteLine* begin = FindPrevNoteLine(f.lineIndex, voice, 0x10, 0, &startPart);
             const int from = indexOf(begin);
             if (begin != nullptr && from >= 0) {
@@ -378,7 +380,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
             }
         }
         if (mark.flagsA & 0x10) {
-            CKScorePart* endPart = nullptr;
+            const CKScorePart* endPart = nullptr;
             const CKScoreNoteLine* end = FindNextNoteLine(f.lineIndex, voice, 0x20, 0, &endPart);
             const int to = indexOf(end);
             if (end != nullptr && to >= 0 && VisibleSystem(*this, endPart) > system)
@@ -445,8 +447,9 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, StaffLayout* layout, CKScor
     if (mark.flagsA & 0x400000) DrawGraceNotes(list, layout, drawn, note, line);
 }
 
-void CKScoreTrack::DrawDrumHeadMark(NoteItemList* list, StaffLayout* layout, CKScorePart* source,
-                                    CKScoreNoteLine* line, CKScoreNote* note, int voice, int x, int stemEndY) {
+void CKScoreTrack::DrawDrumHeadMark(NoteItemList* list, const StaffLayout* layout, const CKScorePart* source,
+                                    const CKScoreNoteLine* line, const CKScoreNote* note, int voice, int x,
+                                    int stemEndY) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || source == nullptr || line == nullptr ||
         note == nullptr)
         return;

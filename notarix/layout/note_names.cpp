@@ -64,8 +64,9 @@ bool NamesMeasure(const CKScorePart* drawn, const CKScorePart* source, int pass)
 
 }  // namespace
 
-void CKScoreTrack::DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                 CKScorePart* source, int voice, int firstLine, int lastLine, int pass) {
+void CKScoreTrack::DrawNoteNames(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                 const CKScorePart* source, int voice, int firstLine, int lastLine,
+                                 int pass) const {
     if (list == nullptr || layout == nullptr || voice < 0 || voice > 1) return;
     const int mode = layout->noteNameMode;
     if (mode == 0 || mode == 3 || mode == 4 || !NamesMeasure(drawn, source, pass)) return;
@@ -108,9 +109,9 @@ void CKScoreTrack::DrawNoteNames(NoteItemList* list, StaffLayout* layout, CKScor
     }
 }
 
-void CKScoreTrack::DrawNumberedNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                     CKScorePart* source, int voice, int firstLine, int lastLine,
-                                     int pass) {
+void CKScoreTrack::DrawNumberedNotes(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                     const CKScorePart* source, int voice, int firstLine, int lastLine,
+                                     int pass) const {
     if (list == nullptr || layout == nullptr || voice < 0 || voice > 1) return;
     const int mode = layout->noteNameMode;
     if ((mode != 3 && mode != 4) || !NamesMeasure(drawn, source, pass)) return;

@@ -37,7 +37,8 @@ char16_t Code(GlyphCell cell) { return SymbolGlyphTable[cell.row][cell.column]; 
 
 }  // namespace
 
-void CKScoreTrack::DrawOctaveLines(NoteItemList* list, StaffLayout* layout, CKScorePart* measure, int y) {
+void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
+                                   int y) const {
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     if (IsTabTrack() || measure->noAccidentals != 0 || (IsDrumKit() && (measure->staffLayout & 8) != 0)) return;
     // The octave-line switch is the layout's copy of the octave-sign option.

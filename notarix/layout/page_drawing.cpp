@@ -1,4 +1,5 @@
-// Drawing: a screen page, a grade page and a print page of the staff, and time-to-position queries.
+// Drawing: a screen page, a grade page and a print page of the staff, each placed before it is
+// drawn, and time-to-position queries.
 #include <algorithm>
 #include <vector>
 
@@ -40,10 +41,13 @@ int CKMidiStaff::DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeLi
         SetPagePartRange(time, outRect);
         FindPage(time);
         const int systems = static_cast<int>(track->systemStarts.size());
+        const PlacedScreenRow placed(layout, View().pianoTopMargin);
+        std::vector<PlacedRow> rows;
         for (int slot = 0; slot < static_cast<int>(courses.size()); ++slot) {
             if (courses[slot] < 0 || courses[slot] >= systems) continue;
-            DrawSystemRow(pageList, pageList, slot, 0);
+            rows.push_back(PlaceScreenRow(*this, slot));
         }
+        for (const PlacedRow& row : rows) DrawScreenRow(pageList, pageList, row, 0);
         setRect();
         return 1;
     }
@@ -69,41 +73,22 @@ int CKMidiStaff::DrawPage(int time, NoteItemList* pageList, NoteItemList* wipeLi
     return 0;
 }
 
-void CKMidiStaff::DrawSystemRow(NoteItemList* list, NoteItemList* labelList, int slot,
+void CKMidiStaff::DrawScreenRow(NoteItemList* list, NoteItemList* labelList, const PlacedRow& row,
                                 int fontSlot) {
-    if (list == nullptr || VisibleTrackCount(false) <= 0) return;
-    if (slot < 0 || slot >= static_cast<int>(courses.size())) return;
-    CKScoreTrack* firstTrack = VisibleTrack(0);
-    const PlacedScreenRow placed(layout, View().pianoTopMargin);
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
-    const int system = courses[slot];
-    const int visible = static_cast<int>(firstTrack->visibleParts.size());
-    const int first = firstTrack->GetSystemStart(system);
-    const int last = std::min(firstTrack->GetSystemStart(system + 1) - 1, visible - 1);
-    int count = last + 1 - first;
-    count = std::min(count, layout.visiblePartCount - first);
-    if (count <= 0) return;
-    PlaceRowMeasures(layout, first, count);
-    const int shown = VisibleTrackCount(false);
-    const int half = shown / 2;
-    for (int i = 0; i < shown; ++i) {
-        CKScoreTrack* track = VisibleTrack(i);
-        if (track == nullptr) continue;
-        PlaceTrackSlot(*track, i, centreOffset);
-        const bool secondHalf = i >= shown - half && half > 0;
-        if (overwritePlay == 1 && secondHalf) continue;
-        PlaceTrackRow(*track, layout, slot, first, count);
-        track->DrawSystem(list, &layout, slot, first, count, false);
-    }
+    if (row.partCount <= 0) return;
+    EnterRow(row);
+    for (const CKScoreTrack* track : row.tracks)
+        track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, false);
     NoteItemList* labels = layout.show8vaCopy != 0 && labelList != nullptr ? labelList : list;
-    DrawSystemBracket(labels, slot, fontSlot);
+    DrawSystemBracket(labels, row.system, fontSlot);
 }
 
 void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot) {
     const int shown = VisibleTrackCount(true);
     if (list == nullptr || shown <= 1) return;
-    CKScoreTrack* top = VisibleTrack(0);
-    CKScoreTrack* bottom = VisibleTrack(shown - 1);
+    const CKScoreTrack* top = VisibleTrack(0);
+    const CKScoreTrack* bottom = VisibleTrack(shown - 1);
     if (top == nullptr || bottom == nullptr) return;
     const int y0 = top->SystemStaffTop(&layout, system);
     const int y1 = bottom->SystemStaffTop(&layout, system) + (bottom->StaffLineCount() - 1) * bottom->GetLineSpace();
@@ -128,24 +113,17 @@ void CKMidiStaff::DrawGradePage(NoteItemList* list, int time, int row, int width
     if (list == nullptr || VisibleTrackCount(false) <= 0 || layout.visiblePartCount <= 0) return;
     PlaceGradeSystem(*this, time);
     if (width > 0) list->width = width;
+    const PlacedScreenRow placed(layout, View().pianoTopMargin);
     if (row == 0) {
-        DrawSystemRow(list, list, 0, 0);
+        DrawScreenRow(list, list, PlaceScreenRow(*this, 0), 0);
         return;
     }
     // The second row holds the notes alone, over the same strip.
-    const int first = layout.pagePartRange[1];
-    const int count = std::min(layout.pagePartRange[3], layout.visiblePartCount - 1) + 1 - first;
-    if (count <= 0) return;
-    const PlacedScreenRow placed(layout, View().pianoTopMargin);
-    PlaceRowMeasures(layout, first, count);
-    const int shown = VisibleTrackCount(false);
-    for (int i = 0; i < shown; ++i) {
-        CKScoreTrack* track = VisibleTrack(i);
-        if (track == nullptr) continue;
-        PlaceTrackSlot(*track, i, centreOffset);
-        PlaceTrackRow(*track, layout, 0, first, count);
-        track->DrawSystem(list, &layout, 0, first, count, true);
-    }
+    const PlacedRow notes = PlaceGradeNoteRow(*this);
+    if (notes.partCount <= 0) return;
+    EnterRow(notes);
+    for (const CKScoreTrack* track : notes.tracks)
+        track->DrawSystem(list, &layout, notes.system, notes.firstPart, notes.partCount, true);
 }
 
 void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPart, int time) {
@@ -156,25 +134,14 @@ void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPa
     const int shown = VisibleTrackCount(false);
     for (int i = std::max(shown - recordTrackCount, 0); i < shown; ++i)
         for (int p = firstPart; p <= lastPart; ++p) list->RemoveByTags(p, i);
-    if (overwritePlay == 1) return;
-    CKScoreTrack* firstTrack = VisibleTrack(0);
-    if (firstTrack == nullptr) return;
-    const int systems = static_cast<int>(firstTrack->systemStarts.size());
+    if (overwritePlay == 1 || VisibleTrack(0) == nullptr) return;
+    const std::vector<PlacedRow> rows = PlaceRecordRows(*this, firstPart, lastPart);
     const FontHolder* savedFont = list->font;
     list->font = &layout.fonts[0];
-    for (int slot = 0; slot < static_cast<int>(courses.size()); ++slot) {
-        const int system = courses[slot];
-        if (system < 0 || system >= systems) continue;
-        int start = 0, next = 0;
-        firstTrack->GetSystemPartRange(system, &start, &next);
-        for (int i = std::max(shown - recordTrackCount, 0); i < shown; ++i) {
-            CKScoreTrack* track = VisibleTrack(i);
-            if (track == nullptr) continue;
-            for (int p = std::max(start, firstPart); p <= std::min(next - 1, lastPart); ++p) {
-                PlaceTrackRow(*track, layout, slot, p, 1);
-                track->DrawSystem(list, &layout, slot, p, 1, true);
-            }
-        }
+    for (const PlacedRow& row : rows) {
+        EnterRow(row);
+        for (const CKScoreTrack* track : row.tracks)
+            track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, true);
     }
     list->font = savedFont;
 }
@@ -182,37 +149,24 @@ void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPa
 void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fontSlot,
                                 const ItemBox* rect) {
     if (listA == nullptr || listB == nullptr || rect == nullptr || VisibleTrackCount(false) <= 0) return;
-    CKScoreTrack* firstTrack = VisibleTrack(0);
     ItemBox area = *rect;
     area.left = std::max(area.left, 0);
     area.right = std::max(area.right, 0);
     area.top += layout.topMargin;
     int first = 0, count = 0;
     PartsInRect(area, &first, &count);
-    PlacePrintSystems(*this, first, count);
+    const std::vector<PlacedRow> rows = PlacePrintRows(*this, first, count);
     NoteItemList* list = layout.show8vaCopy != 0 ? listA : listB;
     SetListSize(list, layout);
     const FontHolder* savedFont = list->font;
     const uint32_t savedColour = list->curColour;
     list->font = &layout.fonts[std::clamp(fontSlot, 0, kFontSlotCount - 1)];
-    const int shown = VisibleTrackCount(false);
-    const std::vector<int> systems = courses;
-    for (const int s : systems) {
-        const int start = firstTrack->GetSystemStart(s);
-        const int n = std::max(std::min(firstTrack->GetSystemStart(s + 1), layout.visiblePartCount) - start, 0);
-        // Every track is placed in the system before any is drawn: a piano score's repeat lines
-        // reach down to the next track's staff.
-        for (int i = 0; i < shown; ++i) {
-            CKScoreTrack* track = VisibleTrack(i);
-            if (track == nullptr) continue;
-            PlaceTrackSlot(*track, i, centreOffset);
-            PlaceTrackRow(*track, layout, s, start, n);
-        }
-        for (int i = 0; i < shown; ++i)
-            if (CKScoreTrack* track = VisibleTrack(i)) track->DrawSystem(list, &layout, s, start, n, false);
-        DrawSystemBracket(list, s, fontSlot);
+    for (const PlacedRow& row : rows) {
+        EnterRow(row);
+        for (const CKScoreTrack* track : row.tracks)
+            track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, false);
+        DrawSystemBracket(list, row.system, fontSlot);
     }
-    layout.noteColour = layout.stemColour;
     list->curColour = savedColour;
     list->font = savedFont;
 }

@@ -55,15 +55,15 @@ int CKScoreTrack::GetStemEndPosition(const CKScoreNoteLine* line, bool, int dire
     return line->GetStemEnd(direction == kStemUp ? 1 : 2);
 }
 
-void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int visibleIndex,
-                                    bool overlay) {
+void CKScoreTrack::DrawPartContents(NoteItemList* list, const StaffLayout* layout, int visibleIndex,
+                                    bool overlay) const {
     if (layout != nullptr) StartDrawingMeasure(*this, visibleIndex);
-    CKScorePart* drawn = GetVisiblePart(visibleIndex);
+    const CKScorePart* drawn = GetVisiblePart(visibleIndex);
     if (list == nullptr || layout == nullptr || drawn == nullptr) return;
     if (TrackDrawState* state = DrawStateOf(*this)) state->StartMeasure();
     const int passes = drawn->HasMarkGroupA() ? drawn->GetRepeatCount() : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        CKScorePart* source = drawn;
+        const CKScorePart* source = drawn;
         if (pass > 0) {
             if (parts.empty()) return;
             const int index = std::clamp(drawn->repeatCount, 0, static_cast<int>(parts.size()) - 1);
@@ -76,7 +76,7 @@ void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int
             const int from = source->firstLine[voice];
             const int to = from + source->lineCount[voice];
             for (int i = std::max(from, 0); i < to && i < count; ++i) {
-                CKScoreNoteLine* line = lines[i].get();
+                const CKScoreNoteLine* line = lines[i].get();
                 if (line == nullptr) continue;
                 if (!(line->hasLyric != 0 || line->visible != 0 || line->inMelisma != 0 || source != drawn)) continue;
                 const int groupFirst = i;
@@ -130,8 +130,9 @@ void CKScoreTrack::DrawPartContents(NoteItemList* list, StaffLayout* layout, int
     }
 }
 
-void CKScoreTrack::DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                CKScorePart* source, CKScoreNoteLine* line, int voice, bool overlay) {
+void CKScoreTrack::DrawNoteLine(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                const CKScorePart* source, const CKScoreNoteLine* line, int voice,
+                                bool overlay) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || line == nullptr || drawn == nullptr ||
         source == nullptr)
         return;
@@ -151,7 +152,7 @@ void CKScoreTrack::DrawNoteLine(NoteItemList* list, StaffLayout* layout, CKScore
     const bool fromTop = line->stemDir2 == kStemDown;
     for (int step = 0; step < count; ++step) {
         const int k = fromTop ? count - 1 - step : step;
-        CKScoreNote* note = GetNote(line->GetNoteIndex(k));
+        const CKScoreNote* note = GetNote(line->GetNoteIndex(k));
         if (note == nullptr) continue;
         const int nextEntry = fromTop ? k - 1 : k + 1;
         const CKScoreNote* following = step + 1 < count ? GetNote(line->GetNoteIndex(nextEntry)) : nullptr;

@@ -89,8 +89,8 @@ int ClearOfOtherVoice(const std::vector<HeadBox>& heads, int left, int right, in
 
 }  // namespace
 
-void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                            CKScoreNoteLine* line, int voice) {
+void CKScoreTrack::DrawRest(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                            const CKScorePart* source, const CKScoreNoteLine* line, int voice) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         staff == nullptr || source->noAccidentals != 0)
         return;
@@ -180,9 +180,9 @@ void CKScoreTrack::DrawRest(NoteItemList* list, StaffLayout* layout, CKScorePart
                          true);
 }
 
-void CKScoreTrack::DrawMultiRest(NoteItemList* list, StaffLayout* layout) {
+void CKScoreTrack::DrawMultiRest(NoteItemList* list, const StaffLayout* layout) const {
     if (layout == nullptr) return;
-    CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
+    const CKScorePart* measure = GetVisiblePart(DrawnMeasure(*this));
     if (list == nullptr || layout == nullptr || measure == nullptr) return;
     const int ls = GetLineSpace();
     const int cw = measure->GetContentWidth();

@@ -1,7 +1,8 @@
-// Layout: places a page's systems and measures and each track's measures before they are drawn.
+// Layout: places a page's systems and measures and each track's measures before any row is drawn.
 #include "layout/row_placement.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "layout/midi_staff.h"
 #include "layout/song_header.h"
@@ -28,8 +29,6 @@ void PlaceTrackRow(CKScoreTrack& track, StaffLayout& layout, int system, int fir
 
 PlacedScreenRow::PlacedScreenRow(StaffLayout& layout, int topMargin)
     : layout_(layout),
-      colour5_(layout.scaledColours[0]),
-      nameColour_(layout.nameColour),
       origin_{layout.viewOrigin[0], layout.viewOrigin[1]},
       topMargin_(layout.topMargin) {
     layout.topMargin = topMargin;
@@ -38,17 +37,31 @@ PlacedScreenRow::PlacedScreenRow(StaffLayout& layout, int topMargin)
 }
 
 PlacedScreenRow::~PlacedScreenRow() {
-    layout_.scaledColours[0] = colour5_;
-    layout_.nameColour = nameColour_;
     layout_.viewOrigin[0] = origin_[0];
     layout_.viewOrigin[1] = origin_[1];
     layout_.topMargin = topMargin_;
-    layout_.noteColour = layout_.stemColour;
 }
 
 void PlaceRowMeasures(StaffLayout& layout, int firstPart, int partCount) {
     layout.drawFirstPart = firstPart;
     layout.drawLastPart = firstPart + partCount - 1;
+}
+
+namespace {
+
+// Every shown track takes its slot; the row's tracks are placed in it. With skipSecondHalf the
+// second half of the tracks is left where it was.
+void PlaceRowTracks(CKMidiStaff& staff, PlacedRow& row, bool skipSecondHalf) {
+    const int shown = staff.VisibleTrackCount(false);
+    const int half = shown / 2;
+    for (int i = 0; i < shown; ++i) {
+        CKScoreTrack* track = staff.VisibleTrack(i);
+        if (track == nullptr) continue;
+        PlaceTrackSlot(*track, i, staff.centreOffset);
+        if (skipSecondHalf && i >= shown - half && half > 0) continue;
+        PlaceTrackRow(*track, staff.layout, row.system, row.firstPart, row.partCount);
+        row.tracks.push_back(track);
+    }
 }
 
 void PlacePrintSystems(CKMidiStaff& staff, int firstPart, int partCount) {
@@ -64,9 +77,83 @@ void PlacePrintSystems(CKMidiStaff& staff, int firstPart, int partCount) {
     }
 }
 
+}  // namespace
+
+PlacedRow PlaceScreenRow(CKMidiStaff& staff, int slot) {
+    PlacedRow row;
+    row.system = slot;
+    const CKScoreTrack* first = staff.VisibleTrack(0);
+    const int system = staff.courses[slot];
+    const int visible = static_cast<int>(first->visibleParts.size());
+    row.firstPart = first->GetSystemStart(system);
+    const int last = std::min(first->GetSystemStart(system + 1) - 1, visible - 1);
+    row.partCount = std::min(last + 1 - row.firstPart, staff.layout.visiblePartCount - row.firstPart);
+    if (row.partCount <= 0) return row;
+    PlaceRowMeasures(staff.layout, row.firstPart, row.partCount);
+    PlaceRowTracks(staff, row, staff.overwritePlay == 1);
+    return row;
+}
+
 void PlaceGradeSystem(CKMidiStaff& staff, int time) {
     const CKScoreTrack* track = staff.VisibleTrack(0);
     const int measure = std::clamp(staff.MeasureOfTime(time), 0, staff.layout.visiblePartCount - 1);
     staff.SetPagePartRange(time, nullptr);
     staff.courses.assign(1, track->GetSystemOfPart(measure));
+}
+
+PlacedRow PlaceGradeNoteRow(CKMidiStaff& staff) {
+    PlacedRow row;
+    const StaffLayout& layout = staff.layout;
+    row.firstPart = layout.pagePartRange[1];
+    row.partCount = std::min(layout.pagePartRange[3], layout.visiblePartCount - 1) + 1 - row.firstPart;
+    if (row.partCount <= 0) return row;
+    PlaceRowMeasures(staff.layout, row.firstPart, row.partCount);
+    PlaceRowTracks(staff, row, false);
+    return row;
+}
+
+std::vector<PlacedRow> PlacePrintRows(CKMidiStaff& staff, int firstPart, int partCount) {
+    PlacePrintSystems(staff, firstPart, partCount);
+    std::vector<PlacedRow> rows;
+    const CKScoreTrack* first = staff.VisibleTrack(0);
+    if (first == nullptr) return rows;
+    for (const int s : staff.courses) {
+        PlacedRow row;
+        row.system = s;
+        row.firstPart = first->GetSystemStart(s);
+        const int end = std::min(first->GetSystemStart(s + 1), staff.layout.visiblePartCount);
+        row.partCount = std::max(end - row.firstPart, 0);
+        // Every track is placed in the system before any is drawn: a piano score's repeat lines
+        // reach down to the next track's staff.
+        PlaceRowTracks(staff, row, false);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<PlacedRow> PlaceRecordRows(CKMidiStaff& staff, int firstPart, int lastPart) {
+    std::vector<PlacedRow> rows;
+    const CKScoreTrack* first = staff.VisibleTrack(0);
+    if (first == nullptr) return rows;
+    const int systems = static_cast<int>(first->systemStarts.size());
+    const int shown = staff.VisibleTrackCount(false);
+    for (int slot = 0; slot < static_cast<int>(staff.courses.size()); ++slot) {
+        const int system = staff.courses[slot];
+        if (system < 0 || system >= systems) continue;
+        int start = 0, next = 0;
+        first->GetSystemPartRange(system, &start, &next);
+        for (int i = std::max(shown - staff.recordTrackCount, 0); i < shown; ++i) {
+            CKScoreTrack* track = staff.VisibleTrack(i);
+            if (track == nullptr) continue;
+            for (int p = std::max(start, firstPart); p <= std::min(next - 1, lastPart); ++p) {
+                PlaceTrackRow(*track, staff.layout, slot, p, 1);
+                rows.push_back({slot, p, 1, {track}});
+            }
+        }
+    }
+    return rows;
+}
+
+void EnterRow(const PlacedRow& row) {
+    for (CKScoreTrack* track : row.tracks) track->curSystem = row.system;
 }

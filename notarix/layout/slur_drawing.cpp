@@ -23,8 +23,8 @@ bool Near(int a, int b, int ls) { return 2 * std::abs(a - b) < 3 * ls; }
 
 }  // namespace
 
-void CKScoreTrack::DrawSlur(NoteItemList* list, StaffLayout* layout, int voice, int startLine, int endLine,
-                            uint32_t colour, bool endsLater, bool secondHalf) {
+void CKScoreTrack::DrawSlur(NoteItemList* list, const StaffLayout* layout, int voice, int startLine,
+                            int endLine, uint32_t colour, bool endsLater, bool secondHalf) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || voice < 0 || voice > 1) return;
     const auto& lines = noteLines[voice];
     const int lineCount = static_cast<int>(lines.size());

@@ -80,7 +80,7 @@ void PlaceSongHeader(const CKScoreTrack& track, StaffLayout& layout) {
     layout.printStyle[PrintStyle::HeaderHeight] = FirstPrintSystemY(layout, static_cast<int>(titleLines.size()));
 }
 
-void CKScoreTrack::DrawSongHeader(NoteItemList* list, StaffLayout* layout) {
+void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout) const {
     if (list == nullptr || layout == nullptr || !HeaderShown(*this, *layout)) return;
     const FontHolder* titleFont = &layout->fonts[kFontSlotTitle];
     const FontHolder* creditFont = &layout->fonts[kFontSlotCredit];

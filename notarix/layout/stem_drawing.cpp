@@ -36,8 +36,9 @@ void CorrectHeadEnd(const CKBaseTrack& track, const CKScorePart* source, const C
 
 // Head-end corrections, the step into a beam, and the stem's one-unit lines; answers the
 // lower end.
-int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout* layout, const CKScorePart* source,
-               const CKScoreNoteLine* line, const CKScoreNote* head, int direction, int x, StemEnds ends, int id1) {
+int FinishStem(const CKBaseTrack& track, NoteItemList* list, const StaffLayout* layout,
+               const CKScorePart* source, const CKScoreNoteLine* line, const CKScoreNote* head, int direction,
+               int x, StemEnds ends, int id1) {
     CorrectHeadEnd(track, source, line, head, direction, &ends);
     if (line->flags & kBeamed) {
         if (direction == kStemUp) ends.top += 1;
@@ -59,9 +60,9 @@ int FinishStem(const CKBaseTrack& track, NoteItemList* list, StaffLayout* layout
 
 }  // namespace
 
-int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                           CKScoreNoteLine* line, int direction, int headPosition, int endPosition, bool beamed,
-                           float a, float b) {
+int CKScoreTrack::DrawStem(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                           const CKScorePart* source, const CKScoreNoteLine* line, int direction,
+                           int headPosition, int endPosition, bool beamed, float a, float b) const {
     if (line != nullptr && line->HasTupletFlag())
         return DrawTupletStem(list, layout, drawn, source, line, direction, headPosition, endPosition, beamed, a, b);
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
@@ -99,8 +100,9 @@ int CKScoreTrack::DrawStem(NoteItemList* list, StaffLayout* layout, CKScorePart*
     return FinishStem(*this, list, layout, source, line, head, direction, x, ends, head->time);
 }
 
-int CKScoreTrack::DrawTupletStem(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                                 CKScoreNoteLine* line, int, int headPosition, int, bool beamed, float a, float b) {
+int CKScoreTrack::DrawTupletStem(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                 const CKScorePart* source, const CKScoreNoteLine* line, int, int headPosition,
+                                 int, bool beamed, float a, float b) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr ||
         staff == nullptr || line->visible == 0)
         return 0;

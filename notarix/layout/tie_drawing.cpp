@@ -66,8 +66,8 @@ bool HasUnplayableFret(const CKScoreTrack& track, const CKScoreNoteLine* line) {
 
 }  // namespace
 
-void CKScoreTrack::DrawTies(NoteItemList* list, StaffLayout* layout, int voice, int fromPart, int fromLine,
-                            int toPart, int toLine) {
+void CKScoreTrack::DrawTies(NoteItemList* list, const StaffLayout* layout, int voice, int fromPart,
+                            int fromLine, int toPart, int toLine) const {
     if (staff == nullptr || list == nullptr || layout == nullptr || voice < 0 || voice > 1) return;
     const auto& lines = noteLines[voice];
     const int lineCount = static_cast<int>(lines.size());

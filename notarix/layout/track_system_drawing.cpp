@@ -106,8 +106,8 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
 
 }  // namespace
 
-void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int system, int firstPart,
-                              int partCount, bool overlayOnly) {
+void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int system, int firstPart,
+                              int partCount, bool overlayOnly) const {
     if (list == nullptr || layout == nullptr) return;
     if (layout->IsPrint()) {
         DrawPrintSystem(list, layout, system, firstPart, partCount);
@@ -131,8 +131,8 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, StaffLayout* layout, int syste
     if (!overlayOnly) DrawRhythmBrackets(list, layout, system, firstPart, partCount);
 }
 
-void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int system,
-                                   int firstPart, int partCount) {
+void CKScoreTrack::DrawPrintSystem(NoteItemList* list, const StaffLayout* layout, int system,
+                                   int firstPart, int partCount) const {
     if (list == nullptr || layout == nullptr) return;
     list->curTag2 = trackSlot;
     if (layout->IsPrint() && trackSlot == 0 && firstPart == 0) DrawSongHeader(list, layout);
@@ -156,8 +156,8 @@ void CKScoreTrack::DrawPrintSystem(NoteItemList* list, StaffLayout* layout, int 
     DrawRhythmBrackets(list, layout, system, firstPart, partCount);
 }
 
-void CKScoreTrack::DrawRhythmBrackets(NoteItemList* list, StaffLayout* layout, int, int firstPart,
-                                      int partCount) {
+void CKScoreTrack::DrawRhythmBrackets(NoteItemList* list, const StaffLayout* layout, int, int firstPart,
+                                      int partCount) const {
     if (list == nullptr || layout == nullptr) return;
     const int ls = GetLineSpace();
     const int q = ls / 4;

@@ -42,8 +42,8 @@ bool PairBeamed(const CKScoreNoteLine* left, bool restAtEnd, int pattern) {
 
 }  // namespace
 
-int CKScoreTrack::DrawTupletRun(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                                int lineIndex, int voice, bool overlay) {
+int CKScoreTrack::DrawTupletRun(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                const CKScorePart* source, int lineIndex, int voice, bool overlay) const {
     const CKScoreNoteLine* line = GetNoteLine(lineIndex, voice);
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr) return 0;
     int end = 0;
@@ -55,8 +55,8 @@ int CKScoreTrack::DrawTupletRun(NoteItemList* list, StaffLayout* layout, CKScore
     return count;
 }
 
-void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                     CKScorePart* source, int firstLine, int count, int voice) {
+void CKScoreTrack::DrawTupletBracket(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                     const CKScorePart* source, int firstLine, int count, int voice) const {
     const CKScoreNoteLine* first = GetNoteLine(firstLine, voice);
     if (staff == nullptr || list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr ||
         first == nullptr || first->visible == 0 || source->noAccidentals != 0)
@@ -69,9 +69,9 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
     RunRange(*this, source, voice, firstLine, count, &end);
     const int n = end - firstLine;
     if (n <= 0) return;
-    std::vector<CKScoreNoteLine*> lines;
+    std::vector<const CKScoreNoteLine*> lines;
     for (int i = firstLine; i < end; ++i) {
-        CKScoreNoteLine* line = GetNoteLine(i, voice);
+        const CKScoreNoteLine* line = GetNoteLine(i, voice);
         if (line == nullptr) return;
         lines.push_back(line);
     }
@@ -174,8 +174,9 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, StaffLayout* layout, CK
     list->font = savedFont;
 }
 
-void CKScoreTrack::DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn, CKScorePart* source,
-                                   int firstLine, int count, int voice, bool overlay) {
+void CKScoreTrack::DrawTupletNotes(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                   const CKScorePart* source, int firstLine, int count, int voice,
+                                   bool overlay) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr) return;
     int end = 0;
     RunRange(*this, source, voice, firstLine, count, &end);
@@ -195,7 +196,7 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKSc
                (i + 1 < end && line != nullptr && PairBeamed(line, restAtEnd, pattern));
     };
     for (int i = firstLine; i < end; ++i) {
-        CKScoreNoteLine* line = GetNoteLine(i, voice);
+        const CKScoreNoteLine* line = GetNoteLine(i, voice);
         if (line == nullptr) continue;
         if (IsRestLine(line)) {
             if (!overlay) DrawRest(list, layout, drawn, source, line, voice);
@@ -237,8 +238,8 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, StaffLayout* layout, CKSc
     }
 }
 
-void CKScoreTrack::DrawTabChordConnector(NoteItemList* list, StaffLayout* layout, CKScorePart* drawn,
-                                         CKScoreNoteLine* line) {
+void CKScoreTrack::DrawTabChordConnector(NoteItemList* list, const StaffLayout* layout,
+                                         const CKScorePart* drawn, const CKScoreNoteLine* line) const {
     if (list == nullptr || layout == nullptr || drawn == nullptr || line == nullptr || !IsTabTrack() ||
         line->GetNoteCount() < 2 || drawn->noAccidentals != 0)
         return;

@@ -43,15 +43,15 @@ constexpr int kMarkLeadTolerance = 10;
 // Walks the voice's lines from the one after lineIndex in direction step (-1 or 1), skipping
 // rests and tied lines without the flag continuation, to the first line holding a note whose
 // mark meets maskA or maskB.
-CKScoreNoteLine* FindMarkedNoteLine(const CKScoreTrack& track, int lineIndex, int voiceIndex, int step,
-                                    uint32_t continuation, uint32_t maskA, uint32_t maskB, CKScorePart** outPart,
-                                    int* outInsertIndex) {
+const CKScoreNoteLine* FindMarkedNoteLine(const CKScoreTrack& track, int lineIndex, int voiceIndex, int step,
+                                          uint32_t continuation, uint32_t maskA, uint32_t maskB,
+                                          const CKScorePart** outPart, int* outInsertIndex) {
     if (voiceIndex < 0 || voiceIndex > 1) return nullptr;
     const auto& lines = track.noteLines[voiceIndex];
     const int count = static_cast<int>(lines.size());
     const int from = step < 0 ? std::min(lineIndex, count) - 1 : std::max(lineIndex + 1, 0);
     for (int i = from; i >= 0 && i < count; i += step) {
-        CKScoreNoteLine* line = lines[i].get();
+        const CKScoreNoteLine* line = lines[i].get();
         if (line == nullptr || line->IsRest()) continue;
         if ((line->flags & CKScoreNoteLine::kTied) && !(line->flags & continuation)) continue;
         for (int e = 0; e < line->GetNoteCount(); ++e) {
@@ -71,25 +71,25 @@ CKScoreNoteLine* FindMarkedNoteLine(const CKScoreTrack& track, int lineIndex, in
 
 }  // namespace
 
-CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
-                                                uint32_t maskB, CKScorePart** outPart,
-                                                int* outInsertIndex) const {
+const CKScoreNoteLine* CKScoreTrack::FindPrevNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
+                                                      uint32_t maskB, const CKScorePart** outPart,
+                                                      int* outInsertIndex) const {
     return FindMarkedNoteLine(*this, lineIndex, voiceIndex, -1, CKScoreNoteLine::kTieStart, maskA, maskB, outPart,
                               outInsertIndex);
 }
 
-CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
-                                                uint32_t maskB, CKScorePart** outPart,
-                                                int* outInsertIndex) const {
-    CKScoreNoteLine* found = FindMarkedNoteLine(*this, lineIndex, voiceIndex, 1, CKScoreNoteLine::kTieEnd, maskA,
-                                                maskB, outPart, outInsertIndex);
+const CKScoreNoteLine* CKScoreTrack::FindNextNoteLine(int lineIndex, int voiceIndex, uint32_t maskA,
+                                                      uint32_t maskB, const CKScorePart** outPart,
+                                                      int* outInsertIndex) const {
+    const CKScoreNoteLine* found = FindMarkedNoteLine(*this, lineIndex, voiceIndex, 1, CKScoreNoteLine::kTieEnd,
+                                                      maskA, maskB, outPart, outInsertIndex);
     if (found == nullptr) return nullptr;
     // The mark was moved onto the nearest note; where the file put it (its end tick) tells
     // whether it really closes on the line before.
     const int written = FindFlaggedEntry(found->tick, found->tick + 1, maskA, maskB, true, 1);
     if (written < 0 || written >= found->tick - kMarkLeadTolerance) return found;
     const int foundIndex = NoteLineIndexOf(*this, voiceIndex, found);
-    CKScoreNoteLine* before = foundIndex > 0 ? GetNoteLine(foundIndex - 1, voiceIndex) : nullptr;
+    const CKScoreNoteLine* before = foundIndex > 0 ? GetNoteLine(foundIndex - 1, voiceIndex) : nullptr;
     if (before == nullptr) return found;
     if (outPart != nullptr) {
         const int partIndex = FindPartOfNoteLine(voiceIndex, foundIndex - 1, true);

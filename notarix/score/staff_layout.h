@@ -147,6 +147,8 @@ struct StaffLayout {
     uint32_t fixedColour4Copy = 0;
     uint32_t stemColour = 0;
     uint32_t altColour = 0;
+    // Heads, marks and print staff lines: the stem colour, chosen with it by ApplyColours and
+    // read-only while a page is drawn.
     uint32_t noteColour = 0;
     int32_t lineHeight28 = 0;
     int32_t minLeadIn = 0;

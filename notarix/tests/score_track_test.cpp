@@ -444,7 +444,7 @@ TEST_F(ScoreTrackTest, NextMarkedLineFallsBackWhenTheMarkLiesEarly) {
         song.AddMark(0, 0, kCrescendoStart, 0, 0, 0);
         song.AddMark(c.endTick, 0, kCrescendoEnd, 0, 0, 0);
         song.AttachMarksToNotes();
-        CKScorePart* endPart = nullptr;
+        const CKScorePart* endPart = nullptr;
         const CKScoreNoteLine* end = song.FindNextNoteLine(0, 0, kCrescendoEnd, 0, &endPart);
         ASSERT_NE(end, nullptr) << c.endTick;
         EXPECT_EQ(end->tick, c.lineTick) << c.endTick;
