@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dravik/com_server.h"
+#include "dravik/driver_object.h"
 #include "dravik/driver_state.h"
 #include "dravik/panel_resources.h"
 #include "dravik/process_state.h"
@@ -12,6 +16,7 @@
 #include "dravik/tests/registry_values.h"
 #include "platform/win/ui/dialog_box.h"
 #include "platform/win/ui/recording_view.h"
+#include "platform/win/ui/records.h"
 
 namespace dravik {
 namespace {
@@ -296,6 +301,64 @@ TEST_F(PanelTest, InfoTipsReachTheTree) {
     Open();
     std::string tip = view_->infoTip({0, 0, 2});
     EXPECT_EQ(tip.rfind("PIN\r\nName: \"capture\"\r\nStatus: ", 0), 0u) << tip;
+}
+
+TEST_F(PanelTest, RestoreDefaultsRescansAtTheNextInitAndRefreshesThePanel) {
+    TheDriver().init(reinterpret_cast<void*>(kConfigOnlyHandle));
+    devices_ = Devices();
+    devices_[0]->flags |= kSelected;
+    Open();
+    ASSERT_TRUE(view_->onSlider(kInLatencySlider, 3));
+    ASSERT_TRUE(view_->onClick(kRestoreButton));
+    TheDriver().init(reinterpret_cast<void*>(kConfigOnlyHandle));
+    winplat::PumpThreadMessages(false);
+    EXPECT_EQ(StoredValue("Defaults\\" + HexPart(Devices()[0]->key), "LtcyIn"), 48u) << "kept until the next change";
+    Json::Value dump = view_->dump();
+    EXPECT_EQ(dump["labels"][Key(kInLatencyLabel)].asString(), "In:   32 Samples") << "the built-in default";
+    EXPECT_EQ(dump["tree"].size(), 2u);
+    EXPECT_TRUE(view_->onSlider(kOutLatencySlider, 2)) << "the panel works on the new tree";
+    EXPECT_EQ(Devices()[0]->ltcyOut, 32u);
+}
+
+// The panel as the process's modal dialog, on its own thread.
+class ModalPanelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        modal_ = std::make_shared<winplat::RecordingView>();
+        winplat::SetDialogView(modal_);
+        winplat::ClearUiRecords();
+    }
+    void TearDown() override {
+        if (runner_.joinable()) {
+            modal_->onClose();
+            runner_.join();
+        }
+        winplat::SetDialogView(nullptr);
+        PanelTest::TearDown();
+    }
+    void OpenModal() {
+        runner_ = std::thread([] { ShowControlPanel(reinterpret_cast<win::HWND>(kConfigOnlyHandle)); });
+        modal_->WaitOpen();
+    }
+
+    std::shared_ptr<winplat::RecordingView> modal_;
+    std::thread runner_;
+};
+
+TEST_F(ModalPanelTest, ASecondRequestOnlyRaisesThePanel) {
+    OpenModal();
+    EXPECT_TRUE(PanelInUse());
+    EXPECT_NE(CanUnloadNow(), win::S_OK) << "an open panel keeps the library";
+    ShowControlPanel(reinterpret_cast<win::HWND>(kConfigOnlyHandle));
+    EXPECT_EQ(modal_->raised(), 1);
+    EXPECT_EQ(winplat::RecordedUi().dialogs.size(), 0u) << "no second dialog";
+    ASSERT_TRUE(modal_->onClose());
+    runner_.join();
+    EXPECT_FALSE(PanelInUse());
+    ASSERT_EQ(winplat::RecordedUi().dialogs.size(), 1u);
+    EXPECT_EQ(winplat::RecordedUi().dialogs[0].templateId, kPanelDialogId);
+    EXPECT_EQ(winplat::RecordedUi().dialogs[0].owner, nullptr);
 }
 
 }  // namespace
