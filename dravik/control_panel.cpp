@@ -1,6 +1,7 @@
 #include "dravik/control_panel.h"
 
 #include <atomic>
+#include <utility>
 
 #include "dravik/driver_state.h"
 #include "dravik/panel_resources.h"
@@ -210,6 +211,8 @@ void PanelController::RefreshControls() {
         Model().SetCheck(kHardwareBufferCheck,
                          (device->flags & ((device->flags & kRealtime) != 0 ? kAllowPullMode : kHardwareBuffer)) != 0);
         Model().SetText(kHardwareBufferLabel, LoadPanelString(realtime ? kStrPullMode : kStrHardwareBuffer));
+    } else {
+        for (int32_t check : {kResampleCheck, kForce16BitCheck, kHardwareBufferCheck}) Model().SetCheck(check, 0);
     }
     ShowHostBufferSize();
     refreshing_ = wasRefreshing;
@@ -240,7 +243,16 @@ void PanelController::ReadBackExpanded(bool save) {
 
 void PanelController::ToggleSelection(NodeHeader* node) {
     if (node == nullptr) return;
-    DriverLockGuard hold;
+    bool reset = false;
+    {
+        DriverLockGuard hold;
+        reset = ToggleUnderLock(node);
+    }
+    // The host may call back into the driver: the lock is not held across the request.
+    if (reset) RequestHostReset();
+}
+
+bool PanelController::ToggleUnderLock(NodeHeader* node) {
     bool advanced = Advanced();
     if (advanced) ReadBackExpanded(false);
     if (node->level == kLevelPin) {
@@ -268,7 +280,7 @@ void PanelController::ToggleSelection(NodeHeader* node) {
     current_ = node;
     RefreshControls();
     bool pathSelected = Selected(DeviceOf(node)) && (node->level != kLevelPin || Selected(InterfaceOf(node)));
-    if (pathSelected && Driver().state.load() != kStateLoaded) RequestHostReset();
+    return pathSelected && Driver().state.load() != kStateLoaded;
 }
 
 void PanelController::OnTreeSelect(int32_t, TreeItem item) {
@@ -296,8 +308,11 @@ std::string PanelController::OnTreeInfoTip(int32_t, TreeItem item) {
 
 void PanelController::OnHScroll(int32_t id, int32_t code, int32_t position) {
     if (refreshing_ || Model().Focus() != id) return;
-    DriverLockGuard hold;
-    SliderMoved(id, code, position);
+    {
+        DriverLockGuard hold;
+        SliderMoved(id, code, position);
+    }
+    FlushReset();
 }
 
 void PanelController::SliderMoved(int32_t id, int32_t code, int32_t position) {
@@ -314,7 +329,7 @@ void PanelController::SliderMoved(int32_t id, int32_t code, int32_t position) {
             if (!selected) return;
             RedrawItems();
         }
-        if (code == winplat::TB_ENDTRACK && selected) RequestHostReset();
+        if (code == winplat::TB_ENDTRACK && selected) resetWanted_ = true;
     } else if (id == kInLatencySlider || id == kOutLatencySlider) {
         bool input = id == kInLatencySlider;
         auto value = static_cast<uint32_t>(position * kLatencyStep);
@@ -337,24 +352,31 @@ void PanelController::SliderMoved(int32_t id, int32_t code, int32_t position) {
                         std::string(LoadPanelString(kStrKernelBuffers)) + Number(position < 2 ? 2 : position));
         if (selected && code == winplat::TB_ENDTRACK) {
             RedrawItems();
-            RequestHostReset();
+            resetWanted_ = true;
         }
     }
 }
 
 void PanelController::OptionClicked(uint32_t bit) {
-    DriverLockGuard hold;
-    DeviceNode* device = CurrentDevice();
-    if (device != nullptr) {
-        device->flags &= ~bit;
-        SaveNodeSettings(device);
-        if (Selected(device)) {
-            RedrawItems();
-            RequestHostReset();
+    {
+        DriverLockGuard hold;
+        DeviceNode* device = CurrentDevice();
+        if (device != nullptr) {
+            device->flags &= ~bit;
+            SaveNodeSettings(device);
+            if (Selected(device)) {
+                RedrawItems();
+                resetWanted_ = true;
+            }
         }
+        // The control flipped its own check; the device's bits decide what it shows.
+        RefreshControls();
     }
-    // The control flipped its own check; the device's bits decide what it shows.
-    RefreshControls();
+    FlushReset();
+}
+
+void PanelController::FlushReset() {
+    if (std::exchange(resetWanted_, false)) RequestHostReset();
 }
 
 void PanelController::BackToTree() { Model().SetFocus(kTreeId); }

@@ -51,12 +51,17 @@ private:
     void ShowHostBufferSize();
     void ReadBackExpanded(bool save);
     void ToggleSelection(NodeHeader* node);
+    // True when the host should be asked to reset.
+    bool ToggleUnderLock(NodeHeader* node);
     void SliderMoved(int32_t id, int32_t code, int32_t position);
     void OptionClicked(uint32_t bit);
     void BackToTree();
+    // Asks the host to reset when a change under the driver lock wanted it.
+    void FlushReset();
 
     NodeHeader* current_ = nullptr;
     bool refreshing_ = false;
+    bool resetWanted_ = false;
 };
 
 // Runs the panel, or only raises it when it is open already. owner: the tray window, or
