@@ -397,7 +397,6 @@ void PanelController::OnCommand(int32_t id) {
             ShowViewControls();
             {
                 DriverLockGuard hold;
-                if (!Advanced()) ReadBackExpanded(true);
                 RebuildTree();
                 RefreshControls();
             }
