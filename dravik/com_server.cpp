@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "dravik/control_panel.h"
 #include "dravik/driver_config.h"
 #include "dravik/driver_object.h"
 #include "dravik/mmcss.h"
 #include "dravik/process_state.h"
 #include "dravik/settings.h"
+#include "dravik/tray_thread.h"
 
 namespace dravik {
 namespace {
@@ -68,10 +70,7 @@ win::HRESULT LookupInterface(win::REFIID iid, void** object) {
     for (const InterfaceEntry& entry : table) {
         if (*entry.iid != iid) continue;
         win::ULONG count = entry.object->AddRef();
-        if (entry.object == &TheDriver() && count == 1) {
-            LoadMmcssFunctions();
-            InitProcessState();
-        }
+        if (entry.object == &TheDriver() && count == 1) StartTray();
         *object = entry.object;
         return win::S_OK;
     }
@@ -93,7 +92,8 @@ win::HRESULT GetClassObject(win::REFCLSID, win::REFIID iid, void** object) {
 }
 
 win::HRESULT CanUnloadNow() {
-    win::ULONG inUse = TheConfig().References() | classFactory.References() | TheDriver().References();
+    win::ULONG inUse = TheConfig().References() | (PanelInUse() ? 1u : 0u) | classFactory.References() |
+                       TheDriver().References();
     return static_cast<win::HRESULT>(inUse);
 }
 
@@ -107,6 +107,7 @@ void AttachModule(win::HMODULE module) {
 void DetachModule() {
     TheDriver().stop();
     CleanShutdownSave();
+    StopTray();
     DeleteDriverLock();
     UnloadMmcssFunctions();
     thisModule = nullptr;

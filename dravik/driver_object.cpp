@@ -11,6 +11,8 @@
 #include "dravik/quirks.h"
 #include "dravik/settings.h"
 #include "dravik/streaming_thread.h"
+#include "dravik/tray_thread.h"
+#include "dravik/control_panel.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/sync_objects.h"
 #include "platform/win/virtual_memory.h"
@@ -78,6 +80,8 @@ void LaterInit() {
         SetReadSuppressed(true);
         RescanDevices();
         SetReadSuppressed(false);
+        DriverState& driver = Driver();
+        PostToPanel(kPanelRefreshMessage, driver.currentRate, driver.hostBufferSize);
     }
 }
 
@@ -121,13 +125,18 @@ DriverObject& TheDriver() { return driverObject; }
 
 win::HRESULT DriverObject::QueryInterface(win::REFIID iid, void** object) { return LookupInterface(iid, object); }
 
-win::ULONG DriverObject::AddRef() { return ++references_; }
+win::ULONG DriverObject::AddRef() {
+    win::ULONG count = ++references_;
+    if (count == 1) StartTray();
+    return count;
+}
 
 win::ULONG DriverObject::Release() {
     win::ULONG left = LowerCount(references_);
     if (left == 0) {
         stop();
         CleanShutdownSave();
+        StopTray();
     }
     return left;
 }
@@ -135,6 +144,7 @@ win::ULONG DriverObject::Release() {
 ASIOBool DriverObject::init(void* systemHandle) {
     DriverState& driver = Driver();
     SetSystemHandle(systemHandle);
+    if (driver.state == kStateLoaded) RequestTrayIcon();
     if (!driver.firstInitDone.exchange(true)) FirstInit(driver);
     else LaterInit();
     driver.inputsActive.reset();
@@ -159,6 +169,8 @@ ASIOBool DriverObject::init(void* systemHandle) {
     driver.switchCounter = 0;
     OpenPinList& open = OpenPins();
     if (open.inputChannels == 0 && open.outputChannels == 0) open.preferredBufferSize = kNoDeviceBufferSize;
+    ReportStateToTray();
+    PostToPanel(kPanelStateMessage, static_cast<win::WPARAM>(driver.state.load()), 0);
     return 1;
 }
 
@@ -189,6 +201,8 @@ ASIOError DriverObject::start() {
     if (!StartStreamingThread()) return ASE_NotPresent;
     win::SetEvent(Events().start);
     driver.state = kStateRunning;
+    ReportStateToTray();
+    ArmTrayTimer();
     return ASE_OK;
 }
 
@@ -200,6 +214,7 @@ ASIOError DriverObject::stop() {
         driver.state = kStatePrepared;
         driver.switchCounter = 0;
         StopMiniThread();
+        ReportStateToTray();
     }
     return ASE_OK;
 }
@@ -347,6 +362,7 @@ ASIOError DriverObject::createBuffers(ASIOBufferInfo* infos, int32_t count, int3
         entry.buffers[0] = entry.buffers[1] = block + static_cast<size_t>(index) * frameBytes;
     }
     driver.state = kStatePrepared;
+    ReportStateToTray();
     return ASE_OK;
 }
 
@@ -356,19 +372,27 @@ ASIOError DriverObject::disposeBuffers() {
     if (driver.state == kStateRunning) {
         StopLongThread();
         driver.state = kStatePrepared;
+        ReportStateToTray();
     }
     if (driver.hostBlock != nullptr) win::VirtualFree(driver.hostBlock, 0, win::MEM_RELEASE);
     driver.hostBlock = nullptr;
     driver.inputsActive.reset();
     driver.outputsActive.reset();
     driver.state = kStateInitialised;
+    ReportStateToTray();
     return ASE_OK;
 }
 
 ASIOError DriverObject::controlPanel() {
-    if (!RescanUnderWay() && Driver().state <= kStateInitialised) {
+    // An open panel holds the tree's nodes: it is only raised, so no rescan under it.
+    if (!PanelInUse() && !RescanUnderWay() && Driver().state <= kStateInitialised) {
         if (!InitProcessState()) RescanDevices();
     }
+    if (ConfigOnly()) {
+        ShowControlPanel(reinterpret_cast<win::HWND>(kConfigOnlyHandle));
+        return ASE_OK;
+    }
+    OpenPanelOnTray();
     return ASE_OK;
 }
 
@@ -392,6 +416,7 @@ void CleanShutdownSave() {
         FlushUserSettings();
     }
     driver.state = kStateLoaded;
+    ReportStateToTray();
 }
 
 }  // namespace dravik

@@ -88,4 +88,10 @@ void DeleteDriverLock() {
     delete driverLock.exchange(nullptr);
 }
 
+void ForgetProcessState() {
+    ready = false;
+    DeleteDriverLock();
+    initialised = false;
+}
+
 }  // namespace dravik

@@ -73,6 +73,8 @@ bool InitProcessState();
 bool ProcessStateReady();
 // At unload.
 void DeleteDriverLock();
+// When the tray ends: the lock goes and the next first reference repeats the set-up.
+void ForgetProcessState();
 
 }  // namespace dravik
 

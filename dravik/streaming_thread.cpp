@@ -5,6 +5,7 @@
 #include "dravik/driver_state.h"
 #include "dravik/mmcss.h"
 #include "dravik/process_state.h"
+#include "dravik/tray_thread.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/sync_objects.h"
 #include "platform/win/system_time.h"
@@ -115,6 +116,7 @@ void StopLongThread() {
     }
     win::CloseHandle(streamingThread);
     streamingThread = nullptr;
+    KillTrayTimer();
 }
 
 void StartMiniThread() {

@@ -2,14 +2,20 @@
 // through COM as a configuration tool and, over its configuration interface, prints the device
 // tree or reads, writes and rescans:
 //   dravik-config tree | rescan | get DEV [IF [PIN]] FIELD | set DEV [IF [PIN]] FIELD VALUE
-// Prints one JSON object. Exit codes: 0 done; 1 the driver refused; 2 usage; 3 no driver.
+//   dravik-config panel [--script FILE]
+// Prints one JSON object; panel runs the control panel with the script's actions (its own
+// "close" lines are dropped) and prints the panel's model as one JSON line at the end. Exit codes: 0 done; 1 the driver refused; 2 usage; 3 no driver.
 #include <json/writer.h>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +165,42 @@ bool ParseAccess(const std::vector<std::string>& args, bool set, Node* node, uin
     return true;
 }
 
+const char kUsage[] =
+    "usage: dravik-config tree | rescan | get DEV [IF [PIN]] FIELD | set DEV [IF [PIN]] FIELD VALUE | "
+    "panel [--script FILE]";
+
+// The panel's script: the user's actions, then a dump and the close.
+bool PanelScript(const std::vector<std::string>& args, std::string* script) {
+    std::string actions;
+    if (args.size() == 3 && args[1] == "--script") {
+        std::ifstream file(args[2]);
+        if (!file) return false;
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line == "close" || line == "close\r") continue;
+            actions += line + "\n";
+        }
+    } else if (args.size() != 1) {
+        return false;
+    }
+    *script = actions + "dump\nclose\n";
+    return true;
+}
+
+// A private file holding the script; empty when it could not be written.
+std::string WriteScriptFile(const std::string& script) {
+    char path[] = "/tmp/dravik-panel-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return {};
+    bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(fd);
+    if (!written) {
+        unlink(path);
+        return {};
+    }
+    return path;
+}
+
 int Run(IDriverConfig* config, const std::vector<std::string>& args, Json::Value* out) {
     const std::string& command = args[0];
     if (command == "tree" && args.size() == 1) {
@@ -187,10 +229,21 @@ int Run(IDriverConfig* config, const std::vector<std::string>& args, Json::Value
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Json::Value out(Json::objectValue);
-    if (args.empty()) {
-        out["error"] = "usage: dravik-config tree | rescan | get DEV [IF [PIN]] FIELD | set DEV [IF [PIN]] FIELD VALUE";
+    std::string script, scriptPath;
+    bool panel = !args.empty() && args[0] == "panel";
+    if (args.empty() || (panel && !PanelScript(args, &script))) {
+        out["error"] = kUsage;
         std::cout << Render(out);
         return kExitUsage;
+    }
+    if (panel) {
+        scriptPath = WriteScriptFile(script);
+        if (scriptPath.empty()) {
+            out["error"] = "cannot write the panel script";
+            std::cout << Render(out);
+            return kExitUsage;
+        }
+        setenv("WINPLAT_UI_SCRIPT", scriptPath.c_str(), 1);
     }
     win::CoInitialize(nullptr);
     win::GUID classId{}, configId{};
@@ -207,6 +260,16 @@ int main(int argc, char** argv) {
     }
     auto* driver = static_cast<IASIO*>(object);
     driver->init(reinterpret_cast<void*>(dravik::kConfigOnlyHandle));
+    if (panel) {
+        std::cout.flush();
+        driver->controlPanel();
+        std::cout.flush();
+        driver->Release();
+        unlink(scriptPath.c_str());
+        win::CoFreeUnusedLibraries();
+        win::CoUninitialize();
+        return kExitOk;
+    }
     void* configObject = nullptr;
     int status = kExitNoDriver;
     if (driver->QueryInterface(configId, &configObject) == win::S_OK) {
@@ -221,7 +284,7 @@ int main(int argc, char** argv) {
     win::CoUninitialize();
     if (status == kExitUsage) {
         out = Json::Value(Json::objectValue);
-        out["error"] = "usage: dravik-config tree | rescan | get DEV [IF [PIN]] FIELD | set DEV [IF [PIN]] FIELD VALUE";
+        out["error"] = kUsage;
     }
     std::cout << Render(out);
     return status;
