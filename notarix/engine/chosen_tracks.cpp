@@ -35,9 +35,9 @@ int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
             if (clefs[i] == 0 || track == nullptr || track->clef == clefs[i]) continue;
             track->chosenClef = clefs[i];
             staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
+            // The relayout below arranges the measures of the rebuilt track.
+            staff_->layout.arrangedSize = 0;
         }
-        // The relayout below arranges the measures of the rebuilt tracks.
-        staff_->layout.arrangedSize = 0;
         staff_->SetVisibleTracks(tracks, count);
         if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
     }
