@@ -30,17 +30,13 @@ int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
             if (tracks[i] < 0 || tracks[i] >= n) return -1;
             if (clefs != nullptr && !IsClefChoice(clefs[i])) return -1;
         }
-        bool rebuilt = false;
         for (int i = 0; clefs != nullptr && i < count; ++i) {
             CKScoreTrack* track = staff_->TrackAt(tracks[i]);
             if (clefs[i] == 0 || track == nullptr || track->clef == clefs[i]) continue;
             track->chosenClef = clefs[i];
             staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
-            rebuilt = true;
-        }
-        if (rebuilt) {
+            // The relayout below arranges the measures of the rebuilt track.
             staff_->layout.arrangedSize = 0;
-            if (staff_->partLen) staff_->partLen->Arrange(nullptr);
         }
         staff_->SetVisibleTracks(tracks, count);
         if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();

@@ -11,6 +11,8 @@
 
 #include "notarix.h"
 #include "tests/fuzz/fuzz_entries.h"
+#include "tests/fuzz/fuzz_work_bound.h"
+#include "tests/support/smf_builder.h"
 
 // Test names and failures show the target's name.
 void PrintTo(const NamedFuzzEntry& target, std::ostream* out) { *out << target.name; }
@@ -66,6 +68,23 @@ TEST(FuzzCorpusInterface, EveryInputLoadsThroughTheCInterface) {
         const std::vector<uint8_t> bytes = ReadBytes(file);
         EXPECT_EQ(FuzzEngineInterface(bytes.data(), bytes.size()), 0);
     }
+}
+
+// Four tracks of one note a thousand measures long: a hundred-odd bytes past the bound. The
+// demo song, a real one, lies inside.
+TEST(FuzzWorkBound, TinyFilesOfLongSongsLiePastItRealSongsInside) {
+    testsupport::SmfBuilder b;
+    b.Division(96);
+    for (int t = 0; t < 4; ++t) b.Track().NoteOn(0, t, 60, 90).NoteOff(96 * 4000, t, 60);
+    const std::vector<uint8_t> tiny = b.Build();
+    ASSERT_LT(tiny.size(), 150u);
+    // 4,000 quarters and the one the note-off begins, in each track.
+    EXPECT_EQ(FuzzSongWork(tiny.data(), tiny.size()), 4 * 4001);
+    EXPECT_FALSE(WithinFuzzWork(tiny.data(), tiny.size()));
+
+    const std::vector<uint8_t> demo = ReadBytes(fs::path(FUZZ_CORPUS_DIR) / "demo.mid");
+    ASSERT_FALSE(demo.empty());
+    EXPECT_TRUE(WithinFuzzWork(demo.data(), demo.size()));
 }
 
 }  // namespace

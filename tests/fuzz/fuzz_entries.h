@@ -18,20 +18,21 @@ using FuzzEntry = int (*)(const uint8_t* data, size_t size);
 struct NamedFuzzEntry {
     const char* name;  // also the corpus folder tests/fuzz/corpus/<name>
     FuzzEntry entry;
+    bool notates;  // notates and lays out every measure: its fuzz target bounds the work (fuzz_work_bound.h)
 };
 
 // One per layer, lowest first.
 inline constexpr NamedFuzzEntry kFuzzEntries[] = {
-    {"midi_load", &FuzzMidiLoad},
-    {"song_import", &FuzzSongImport},
-    {"score_build", &FuzzScoreBuild},
-    {"screen_pages", &FuzzScreenPages},
-    {"print_pdf", &FuzzPrintPdf},
+    {"midi_load", &FuzzMidiLoad, false},
+    {"song_import", &FuzzSongImport, false},
+    {"score_build", &FuzzScoreBuild, true},
+    {"screen_pages", &FuzzScreenPages, true},
+    {"print_pdf", &FuzzPrintPdf, true},
 };
 
-inline FuzzEntry FindFuzzEntry(const char* name) {
+inline const NamedFuzzEntry* FindFuzzEntry(const char* name) {
     for (const NamedFuzzEntry& e : kFuzzEntries)
-        if (std::strcmp(e.name, name) == 0) return e.entry;
+        if (std::strcmp(e.name, name) == 0) return &e;
     return nullptr;
 }
 

@@ -3,21 +3,27 @@
 #include <cstdlib>
 
 #include "tests/fuzz/fuzz_entries.h"
+#include "tests/fuzz/fuzz_work_bound.h"
 
 namespace {
 
-FuzzEntry Entry() {
-    static const FuzzEntry entry = [] {
-        FuzzEntry found = FindFuzzEntry(FUZZ_TARGET_NAME);
+const NamedFuzzEntry& Target() {
+    static const NamedFuzzEntry* const target = [] {
+        const NamedFuzzEntry* found = FindFuzzEntry(FUZZ_TARGET_NAME);
         if (found == nullptr) {
             std::fprintf(stderr, "no fuzz entry named %s\n", FUZZ_TARGET_NAME);
             std::abort();
         }
         return found;
     }();
-    return entry;
+    return *target;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return Entry()(data, size); }
+// -1 keeps an input past the work bound out of the corpus.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const NamedFuzzEntry& target = Target();
+    if (target.notates && !WithinFuzzWork(data, size)) return -1;
+    return target.entry(data, size);
+}
