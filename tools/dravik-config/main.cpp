@@ -43,6 +43,7 @@ constexpr size_t kDetailPathOffset = 4;
 std::string Render(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
     return Json::writeString(builder, value) + "\n";
 }
 

@@ -65,6 +65,7 @@ bool ScriptedView::PlayLine(DialogController& dialog, const std::string& rawLine
     if (command == "dump") {
         Json::StreamWriterBuilder builder;
         builder["indentation"] = "";
+        builder["emitUTF8"] = true;
         dumps_ << Json::writeString(builder, dialog.Dump()) << "\n";
         dumps_.flush();
         return true;
