@@ -16,13 +16,7 @@ class ClassFactory final : public win::IClassFactory {
 public:
     win::HRESULT QueryInterface(win::REFIID iid, void** object) override { return LookupInterface(iid, object); }
     win::ULONG AddRef() override { return ++references_; }
-    win::ULONG Release() override {
-        win::ULONG count = references_.load();
-        do {
-            if (count == 0) return 0;
-        } while (!references_.compare_exchange_weak(count, count - 1));
-        return count - 1;
-    }
+    win::ULONG Release() override { return LowerCount(references_); }
     win::HRESULT CreateInstance(win::IUnknown*, win::REFIID iid, void** object) override {
         return LookupInterface(iid, object);
     }
@@ -83,6 +77,14 @@ win::HRESULT LookupInterface(win::REFIID iid, void** object) {
     }
     *object = nullptr;
     return win::E_NOINTERFACE;
+}
+
+win::ULONG LowerCount(std::atomic<win::ULONG>& count) {
+    win::ULONG now = count.load();
+    do {
+        if (now == 0) return 0;
+    } while (!count.compare_exchange_weak(now, now - 1));
+    return now - 1;
 }
 
 win::HRESULT GetClassObject(win::REFCLSID, win::REFIID iid, void** object) {

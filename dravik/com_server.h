@@ -3,6 +3,8 @@
 #ifndef DRAVIK_COM_SERVER_H
 #define DRAVIK_COM_SERVER_H
 
+#include <atomic>
+
 #include "platform/com/com.h"
 
 namespace dravik {
@@ -20,6 +22,9 @@ win::HRESULT LookupInterface(win::REFIID iid, void** object);
 win::HRESULT GetClassObject(win::REFCLSID clsid, win::REFIID iid, void** object);
 // S_OK when nothing is in use, else the OR of the counts.
 win::HRESULT CanUnloadNow();
+
+// Lowers a static object's count, never below 0; returns the new count.
+win::ULONG LowerCount(std::atomic<win::ULONG>& count);
 
 void AttachModule(win::HMODULE module);
 void DetachModule();

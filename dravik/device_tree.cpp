@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "dravik/process_state.h"
@@ -13,7 +14,7 @@ namespace {
 DeviceNode* firstDevice = nullptr;
 RescanCallback rescanCallback = nullptr;
 void* rescanUser = nullptr;
-int rescansUnderWay = 0;
+std::atomic<int> rescansUnderWay{0};
 
 void* MapLow(size_t size) {
     int flags = MAP_PRIVATE | MAP_ANONYMOUS;

@@ -119,15 +119,12 @@ win::ULONG DriverConfig::AddRef() {
 }
 
 win::ULONG DriverConfig::Release() {
-    win::ULONG count = references_.load();
-    do {
-        if (count == 0) return 0;
-    } while (!references_.compare_exchange_weak(count, count - 1));
-    if (count - 1 == 0) {
+    win::ULONG left = LowerCount(references_);
+    if (left == 0) {
         notifyCallback = &BuiltInNotify;
         notifyUser = 0;
     }
-    return count - 1;
+    return left;
 }
 
 uint32_t DriverConfig::GetVersion() { return kConfigVersion; }

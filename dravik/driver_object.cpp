@@ -20,7 +20,7 @@ namespace dravik {
 namespace {
 
 constexpr int32_t kBufferGranularity = 8;
-constexpr uint32_t kMaxSamplesPerSecond = 44100;
+constexpr uint32_t kHighestNativeMinimum = 44100;
 constexpr size_t kPageSize = 4096;
 constexpr uint64_t kNanosecondsPerMs = 1000000;
 
@@ -35,7 +35,7 @@ struct RateWindow {
 int WidenToSelectedPin(DeviceNode* device, InterfaceNode* iface, PinNode* pin, void* user) {
     if ((device->flags & iface->flags & pin->flags & kSelected) == 0) return 0;
     auto* window = static_cast<RateWindow*>(user);
-    uint32_t low = pin->lowRate > kMaxSamplesPerSecond ? kMaxSamplesPerSecond : pin->lowRate;
+    uint32_t low = pin->lowRate > kHighestNativeMinimum ? kHighestNativeMinimum : pin->lowRate;
     if (low > window->low) window->low = low;
     if (pin->highRate < window->high) window->high = pin->highRate;
     return 0;
@@ -47,7 +47,8 @@ void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, siz
 
 void FlushUserSettings() { win::RegFlushKey(win::HKEY_CURRENT_USER); }
 
-// Frames as the host gave them, as a whole rate: r <= 0 and values beyond 32 bits are refused.
+// The rate truncated to a whole number; rates below 1 and beyond 31 bits are refused (0 would
+// later divide the device-less period, negative rates would pass the unsigned window test).
 bool WholeRate(ASIOSampleRate rate, uint32_t* whole) {
     if (!std::isfinite(rate) || rate < 1 || rate > 2147483647.0) return false;
     *whole = static_cast<uint32_t>(rate);
@@ -123,15 +124,12 @@ win::HRESULT DriverObject::QueryInterface(win::REFIID iid, void** object) { retu
 win::ULONG DriverObject::AddRef() { return ++references_; }
 
 win::ULONG DriverObject::Release() {
-    win::ULONG count = references_.load();
-    do {
-        if (count == 0) return 0;
-    } while (!references_.compare_exchange_weak(count, count - 1));
-    if (count - 1 == 0) {
+    win::ULONG left = LowerCount(references_);
+    if (left == 0) {
         stop();
         CleanShutdownSave();
     }
-    return count - 1;
+    return left;
 }
 
 ASIOBool DriverObject::init(void* systemHandle) {
@@ -385,6 +383,8 @@ ASIOError DriverObject::outputReady() {
 void CleanShutdownSave() {
     DriverState& driver = Driver();
     if (driver.state == kStateLoaded) return;
+    if (driver.hostBlock != nullptr) win::VirtualFree(driver.hostBlock, 0, win::MEM_RELEASE);
+    driver.hostBlock = nullptr;
     GlobalValues& globals = Globals();
     if ((globals.flags & kFlagCrashRecovery) != 0) {
         globals.flags &= ~kFlagCrashMarker;

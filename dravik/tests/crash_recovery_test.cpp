@@ -63,5 +63,26 @@ TEST(CrashRecoveryTest, AHostKilledAfterInitDisablesAudioForTheNext) {
     EXPECT_EQ(clean, "enabled");
 }
 
+TEST(CrashRecoveryTest, OnlyTheFirstInitOfAProcessReadsTheSettingsAndChecksTheMarker) {
+    winplattest::SimRoot root;
+    PutValue(kDefaultsPart, "Flags", kFlagCrashRecovery | kFlagCrashMarker);
+    PutValue(kDefaultsPart, "SampleRate", 48000);
+    std::string answer = testsupport::RunInChild({}, [] {
+        IASIO* driver = InitialisedDriver();
+        if (driver == nullptr) return std::string("no driver");
+        ASIOSampleRate first = 0, second = 0;
+        driver->getSampleRate(&first);
+        bool disabled = Driver().audioDisabled;
+        Driver().audioDisabled = false;
+        PutValue(kDefaultsPart, "SampleRate", 96000);
+        driver->init(nullptr);
+        driver->getSampleRate(&second);
+        driver->Release();
+        return std::to_string(static_cast<int>(first)) + " " + std::to_string(static_cast<int>(second)) + " " +
+               (disabled ? "disabled" : "enabled") + " " + (Driver().audioDisabled ? "disabled" : "enabled");
+    });
+    EXPECT_EQ(answer, "48000 48000 disabled enabled");
+}
+
 }  // namespace
 }  // namespace dravik

@@ -110,6 +110,32 @@ TEST_F(DiscoveryTest, TextsFromTheDeviceAreCutToTheirFields) {
     EXPECT_EQ(std::string(259, 'p'), interface->FirstPin()->name);
 }
 
+TEST_F(DiscoveryTest, TheBuiltInSetWithItsDeviceDefaults) {
+    unsetenv("KSIM_CONFIG");
+    RescanDevices();
+    auto devices = Devices();
+    ASSERT_EQ(3u, devices.size());
+    struct Expected {
+        bool realtime;
+        uint32_t kernelBuffers, bufferPosition, ltcyIn, ltcyOut, bufferSize;
+    };
+    const Expected expected[] = {{false, 2, 10, 32, 32, 512}, {true, 2, 4, 0, 0, 512}, {false, 2, 10, 32, 32, 512}};
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const DeviceNode& d = *devices[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(e.realtime, (d.flags & kRealtime) != 0) << i;
+        EXPECT_EQ(e.realtime, (d.FirstInterface()->flags & kRealtime) != 0) << i;
+        EXPECT_EQ(e.kernelBuffers, d.kernelBuffers) << i;
+        EXPECT_EQ(e.bufferPosition, d.bufferPosition) << i;
+        EXPECT_EQ(e.ltcyIn, d.ltcyIn) << i;
+        EXPECT_EQ(e.ltcyOut, d.ltcyOut) << i;
+        EXPECT_EQ(e.bufferSize, d.bufferSize) << i;
+    }
+    EXPECT_EQ(2u, devices[0]->FirstInterface()->FirstPin()->Next()->dataFlow) << "the bridge pin is left out";
+    EXPECT_EQ(nullptr, devices[0]->FirstInterface()->FirstPin()->Next()->next);
+    EXPECT_EQ(std::string("Desk Headset"), devices[2]->location);
+}
+
 TEST_F(DiscoveryTest, TextAddressesFitIn32Bits) {
     Rescan(SetText({StereoDevice("low")}));
     ASSERT_EQ(1u, Devices().size());

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "dravik/settings.h"
 #include "dravik/tests/discovery_sets.h"
 
 namespace dravik::test {
@@ -72,6 +73,20 @@ TEST_F(DiscoveryTest, DefaultSelection) {
         Rescan(SetText(c.devices));
         EXPECT_EQ(c.selected, Selection()) << c.label;
     }
+}
+
+TEST_F(DiscoveryTest, AStoredChoiceOfPinsIsKept) {
+    std::string set = SetText({Dev({If({Render(2), Render(6), Capture(2)})})});
+    Rescan(set);
+    PinNode* stereo = FindPin(0, 0, 0);
+    ASSERT_NE(nullptr, stereo);
+    stereo->flags |= kSelected;
+    SaveNodeSettings(stereo);
+    PinNode* surround = FindPin(0, 0, 1);
+    surround->flags &= ~kSelected;
+    SaveNodeSettings(surround);
+    Rescan(set);
+    EXPECT_EQ("d0 d0i0 d0i0p0", Selection()) << "one stored pin is choice enough";
 }
 
 TEST_F(DiscoveryTest, AnEmptySetHasNoTree) {

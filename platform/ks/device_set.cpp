@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <sstream>
 
@@ -54,6 +55,15 @@ struct Reader {
     void Fail(const std::string& what) {
         if (ok) ReportDebugLine("ks device set: " + where + ": " + what);
         ok = false;
+    }
+
+    // Unknown keys are most likely typing errors in a test's set: worth a line, not a failure.
+    void Known(const Json::Value& object, std::initializer_list<const char*> keys) {
+        for (const std::string& name : object.getMemberNames()) {
+            bool known = false;
+            for (const char* key : keys) known = known || name == key;
+            if (!known) ReportDebugLine("ks device set: " + where + ": unknown key \"" + name + "\" ignored");
+        }
     }
 
     std::optional<std::string> Text(const Json::Value& object, const char* key) {
@@ -119,6 +129,7 @@ struct Reader {
             Fail("a range is not an object");
             return range;
         }
+        Known(value, {"channels", "minBits", "maxBits", "minRate", "maxRate", "subFormat"});
         range.channels = Number(value["channels"], range.channels, "channels");
         range.minBits = Number(value["minBits"], range.minBits, "minBits");
         range.maxBits = Number(value["maxBits"], range.maxBits, "maxBits");
@@ -136,6 +147,9 @@ struct Reader {
             Fail("a pin is not an object");
             return pin;
         }
+        Known(value, {"communication", "name", "instances", "interfaces", "mediums", "dataflow", "ranges",
+                      "refuses44100Test", "cut", "count", "accept", "source", "sink", "refuseRates", "stallAfter",
+                      "lateMs", "removeAfter"});
         static const std::map<std::string, uint32_t> communications = {
             {"none", 0}, {"sink", 1}, {"source", 2}, {"both", 3}, {"bridge", 4}};
         const Json::Value& communication = value["communication"];
@@ -192,10 +206,14 @@ struct Reader {
             Fail("an interface is not an object");
             return interface;
         }
+        Known(value, {"path", "friendlyName", "aliases", "removed", "openFails", "topology", "pins", "cut", "count"});
         interface.path = Text(value, "path").value_or("");
         if (interface.path.empty()) Fail("an interface has no path");
         interface.friendlyName = Text(value, "friendlyName");
         interface.aliases = Texts(value, "aliases");
+        for (const std::string& alias : interface.aliases) {
+            if (alias != "render" && alias != "capture" && alias != "realtime") Fail("unknown alias \"" + alias + "\"");
+        }
         interface.removed = Flag(value, "removed");
         interface.openFails = Flag(value, "openFails");
         for (const std::string& node : Texts(value, "topology")) interface.topology.push_back(NodeType(node));
@@ -215,6 +233,8 @@ struct Reader {
             Fail("a device is not an object");
             return device;
         }
+        Known(value, {"friendlyName", "deviceDesc", "hardwareId", "enumerator", "mfg", "service", "location",
+                      "interfaces"});
         device.friendlyName = Text(value, "friendlyName");
         device.deviceDesc = Text(value, "deviceDesc");
         device.hardwareId = Text(value, "hardwareId");

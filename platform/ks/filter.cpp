@@ -6,12 +6,12 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/ks/call_trace.h"
 #include "platform/ks/device_set.h"
 #include "platform/ks/ks.h"
 #include "platform/ks/pin_stream.h"
 #include "platform/win/last_error.h"
 #include "platform/win/sync_objects.h"
-#include "platform/win/trace.h"
 #include "platform/win/utf.h"
 
 namespace win {
@@ -102,6 +102,16 @@ struct Answer {
     const char* name = "";  // the fault key
 };
 
+// Bent answers for tests of the caller's bounds: a list claiming another count, a cut answer.
+void Bend(Answer& answer, const winplat::KsFaults& faults) {
+    auto claimed = faults.count.find(answer.name);
+    if (claimed != faults.count.end() && answer.bytes.size() >= sizeof(KSMULTIPLE_ITEM)) {
+        std::memcpy(answer.bytes.data() + offsetof(KSMULTIPLE_ITEM, Count), &claimed->second, sizeof(DWORD));
+    }
+    auto cut = faults.cut.find(answer.name);
+    if (cut != faults.cut.end() && answer.bytes.size() > cut->second) answer.bytes.resize(cut->second);
+}
+
 Answer PinAnswer(const winplat::KsInterface& interface, DWORD id, const void* in, DWORD inSize) {
     Answer answer;
     if (id == KSPROPERTY_PIN_CTYPES) {
@@ -186,13 +196,7 @@ Answer PinAnswer(const winplat::KsInterface& interface, DWORD id, const void* in
         }
         default: answer.error = ERROR_NOT_FOUND;
     }
-    // Bent answers for tests of the caller's bounds.
-    auto claimed = pin.faults.count.find(answer.name);
-    if (claimed != pin.faults.count.end() && answer.bytes.size() >= sizeof(KSMULTIPLE_ITEM)) {
-        std::memcpy(answer.bytes.data() + offsetof(KSMULTIPLE_ITEM, Count), &claimed->second, sizeof(DWORD));
-    }
-    auto cut = pin.faults.cut.find(answer.name);
-    if (cut != pin.faults.cut.end() && answer.bytes.size() > cut->second) answer.bytes.resize(cut->second);
+    Bend(answer, pin.faults);
     return answer;
 }
 
@@ -206,12 +210,7 @@ Answer TopologyAnswer(const winplat::KsInterface& interface, DWORD id) {
     Bytes items;
     for (const GUID& node : interface.topology) Append(items, node);
     answer.bytes = MultipleItem(items, interface.topology.size());
-    auto claimed = interface.faults.count.find("nodes");
-    if (claimed != interface.faults.count.end()) {
-        std::memcpy(answer.bytes.data() + offsetof(KSMULTIPLE_ITEM, Count), &claimed->second, sizeof(DWORD));
-    }
-    auto cut = interface.faults.cut.find("nodes");
-    if (cut != interface.faults.cut.end() && answer.bytes.size() > cut->second) answer.bytes.resize(cut->second);
+    Bend(answer, interface.faults);
     return answer;
 }
 
@@ -224,28 +223,15 @@ const char* SetName(const GUID& set) {
     return nullptr;
 }
 
-BOOL Finish(Json::Value event, BOOL ok) {
-    event["ok"] = ok != FALSE;
-    if (!ok) event["error"] = GetLastError();
-    winplat::TraceEvent("ks", std::move(event));
-    return ok;
-}
-
-BOOL Refuse(Json::Value event, DWORD error) {
-    SetLastError(error);
-    return Finish(std::move(event), FALSE);
-}
-
 }  // namespace
 
 HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD disposition, DWORD flags, HANDLE) {
-    Json::Value event;
-    event["call"] = "CreateFileA";
+    Json::Value event = winplat::KsCall("CreateFileA");
     event["path"] = path != nullptr ? path : "";
     event["access"] = access;
     event["flags"] = flags;
     if (path == nullptr || disposition != OPEN_EXISTING) {
-        Refuse(std::move(event), ERROR_INVALID_PARAMETER);
+        winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     auto set = winplat::CurrentKsDeviceSet();
@@ -253,24 +239,23 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD dispositi
         for (const winplat::KsInterface& interface : device.interfaces) {
             if (strcasecmp(interface.path.c_str(), path) != 0) continue;
             if (interface.openFails || interface.removed) {
-                Refuse(std::move(event), ERROR_ACCESS_DENIED);
+                winplat::KsFail(std::move(event), ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
             auto filter = std::make_shared<Filter>(Filter{set, &interface});
             HANDLE handle = winplat::InsertObjectHandle(filter, &kFilterKind);
             event["handle"] = static_cast<Json::UInt64>(reinterpret_cast<uintptr_t>(handle));
-            Finish(std::move(event), TRUE);
+            winplat::KsDone(std::move(event), TRUE);
             return handle;
         }
     }
-    Refuse(std::move(event), ERROR_FILE_NOT_FOUND);
+    winplat::KsFail(std::move(event), ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
 }
 
 BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
                      OVERLAPPED* overlapped) {
-    Json::Value event;
-    event["call"] = "DeviceIoControl";
+    Json::Value event = winplat::KsCall("DeviceIoControl");
     event["code"] = code;
     event["handle"] = static_cast<Json::UInt64>(reinterpret_cast<uintptr_t>(device));
     if (returned != nullptr) *returned = 0;
@@ -279,10 +264,10 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
     if (!filter && winplat::KsPinIoControl(device, code, in, inSize, out, outSize, returned, overlapped, &pinResult)) {
         return pinResult;
     }
-    if (!filter) return Refuse(std::move(event), ERROR_INVALID_HANDLE);
-    if (code != IOCTL_KS_PROPERTY) return Refuse(std::move(event), ERROR_NOT_SUPPORTED);
+    if (!filter) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
+    if (code != IOCTL_KS_PROPERTY) return winplat::KsFail(std::move(event), ERROR_NOT_SUPPORTED);
     if (in == nullptr || inSize < sizeof(KSPROPERTY) || (out == nullptr && outSize != 0)) {
-        return Refuse(std::move(event), ERROR_INVALID_PARAMETER);
+        return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
     }
     KSPROPERTY property;
     std::memcpy(&property, in, sizeof(property));
@@ -297,11 +282,11 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
     else if (property.Set == KSPROPSETID_Pin) answer = PinAnswer(*filter->interface, property.Id, in, inSize);
     else if (property.Set == KSPROPSETID_Topology) answer = TopologyAnswer(*filter->interface, property.Id);
     else answer.error = ERROR_SET_NOT_FOUND;
-    if (answer.error != ERROR_SUCCESS) return Refuse(std::move(event), answer.error);
+    if (answer.error != ERROR_SUCCESS) return winplat::KsFail(std::move(event), answer.error);
     DWORD size = static_cast<DWORD>(answer.bytes.size());
     if (returned != nullptr) *returned = size;
     event["bytes"] = size;
-    if (outSize != 0 && outSize < size) return Refuse(std::move(event), ERROR_MORE_DATA);
+    if (outSize != 0 && outSize < size) return winplat::KsFail(std::move(event), ERROR_MORE_DATA);
     if (outSize != 0) std::memcpy(out, answer.bytes.data(), size);
     if (overlapped != nullptr) {
         overlapped->Internal = 0;
@@ -309,7 +294,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
         // Completed at once, yet signalled like a request that was pending.
         if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
     }
-    return Finish(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 }  // namespace win

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ks/call_trace.h"
 #include "platform/ks/device_set.h"
 #include "platform/ks/ks.h"
 #include "platform/win/last_error.h"
 #include "platform/win/sync_objects.h"
-#include "platform/win/trace.h"
+#include "platform/win/utf.h"
+#include "platform/winreg/hive_store.h"
+#include "platform/winreg/key_tree.h"
 
 namespace win {
 namespace {
@@ -23,24 +26,6 @@ const char kListKind = 0;
 
 std::shared_ptr<DeviceInfoList> ListOf(HDEVINFO handle) {
     return std::static_pointer_cast<DeviceInfoList>(winplat::ObjectForHandle(handle, &kListKind));
-}
-
-BOOL Done(Json::Value event, BOOL ok) {
-    event["ok"] = ok != FALSE;
-    if (!ok) event["error"] = GetLastError();
-    winplat::TraceEvent("ks", std::move(event));
-    return ok;
-}
-
-BOOL Fail(Json::Value event, DWORD error) {
-    SetLastError(error);
-    return Done(std::move(event), FALSE);
-}
-
-Json::Value Call(const char* name) {
-    Json::Value event;
-    event["call"] = name;
-    return event;
 }
 
 // Reserved of an interface record: device index in the high half, interface index + 1 in the low.
@@ -97,10 +82,10 @@ std::string InterfaceKeyPath(const std::string& devicePath) {
 }  // namespace
 
 HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, DWORD flags) {
-    Json::Value event = Call("SetupDiGetClassDevsA");
+    Json::Value event = winplat::KsCall("SetupDiGetClassDevsA");
     event["flags"] = flags;
     if (classGuid == nullptr || (flags & DIGCF_DEVICEINTERFACE) == 0) {
-        Fail(std::move(event), ERROR_INVALID_PARAMETER);
+        winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     event["class"] = winplat::GuidText(*classGuid);
@@ -117,56 +102,56 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, DWORD f
     list->set = filtered;
     event["devices"] = static_cast<Json::UInt>(filtered->devices.size());
     HDEVINFO handle = winplat::InsertObjectHandle(list, &kListKind);
-    Done(std::move(event), TRUE);
+    winplat::KsDone(std::move(event), TRUE);
     return handle;
 }
 
 BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* info) {
-    Json::Value event = Call("SetupDiEnumDeviceInfo");
+    Json::Value event = winplat::KsCall("SetupDiEnumDeviceInfo");
     event["index"] = index;
     auto list = ListOf(set);
-    if (!list) return Fail(std::move(event), ERROR_INVALID_HANDLE);
-    if (info == nullptr || info->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(std::move(event), ERROR_INVALID_PARAMETER);
-    if (index >= list->set->devices.size()) return Fail(std::move(event), ERROR_NO_MORE_ITEMS);
+    if (!list) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
+    if (info == nullptr || info->cbSize != sizeof(SP_DEVINFO_DATA)) return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
+    if (index >= list->set->devices.size()) return winplat::KsFail(std::move(event), ERROR_NO_MORE_ITEMS);
     info->ClassGuid = KSCATEGORY_AUDIO;
     info->DevInst = index + 1;
     info->Reserved = index;
-    return Done(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* info, DWORD property, DWORD* type,
                                        BYTE* buffer, DWORD size, DWORD* required) {
-    Json::Value event = Call("SetupDiGetDeviceRegistryPropertyA");
+    Json::Value event = winplat::KsCall("SetupDiGetDeviceRegistryPropertyA");
     event["property"] = property;
     event["size"] = size;
     auto list = ListOf(set);
-    if (!list) return Fail(std::move(event), ERROR_INVALID_HANDLE);
+    if (!list) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     if (info == nullptr || info->cbSize != sizeof(SP_DEVINFO_DATA) || info->Reserved >= list->set->devices.size() ||
         (buffer == nullptr && size != 0)) {
-        return Fail(std::move(event), ERROR_INVALID_PARAMETER);
+        return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
     }
     const std::optional<std::string>* value = DeviceProperty(list->set->devices[info->Reserved], property);
-    if (value == nullptr || !value->has_value()) return Fail(std::move(event), ERROR_INVALID_DATA);
+    if (value == nullptr || !value->has_value()) return winplat::KsFail(std::move(event), ERROR_INVALID_DATA);
     std::string bytes = **value;
     bytes.push_back('\0');
     if (property == SPDRP_HARDWAREID) bytes.push_back('\0');
     if (type != nullptr) *type = property == SPDRP_HARDWAREID ? REG_MULTI_SZ : REG_SZ;
     if (required != nullptr) *required = static_cast<DWORD>(bytes.size());
-    if (size < bytes.size()) return Fail(std::move(event), ERROR_INSUFFICIENT_BUFFER);
+    if (size < bytes.size()) return winplat::KsFail(std::move(event), ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(buffer, bytes.data(), bytes.size());
     event["bytes"] = static_cast<Json::UInt>(bytes.size());
-    return Done(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* info, const GUID* classGuid, DWORD index,
                                  SP_DEVICE_INTERFACE_DATA* data) {
-    Json::Value event = Call("SetupDiEnumDeviceInterfaces");
+    Json::Value event = winplat::KsCall("SetupDiEnumDeviceInterfaces");
     event["index"] = index;
     auto list = ListOf(set);
-    if (!list) return Fail(std::move(event), ERROR_INVALID_HANDLE);
+    if (!list) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     if (classGuid == nullptr || data == nullptr || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) ||
         (info != nullptr && (info->cbSize != sizeof(SP_DEVINFO_DATA) || info->Reserved >= list->set->devices.size()))) {
-        return Fail(std::move(event), ERROR_INVALID_PARAMETER);
+        return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
     }
     DWORD seen = 0;
     const auto& devices = list->set->devices;
@@ -179,25 +164,25 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* info, const GUID
             data->Flags = interface.removed ? SPINT_REMOVED : SPINT_ACTIVE;
             data->Reserved = InterfaceTag(d, i);
             event["path"] = interface.path;
-            return Done(std::move(event), TRUE);
+            return winplat::KsDone(std::move(event), TRUE);
         }
     }
-    return Fail(std::move(event), ERROR_NO_MORE_ITEMS);
+    return winplat::KsFail(std::move(event), ERROR_NO_MORE_ITEMS);
 }
 
 BOOL SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
                                       SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD size, DWORD* required,
                                       SP_DEVINFO_DATA* info) {
-    Json::Value event = Call("SetupDiGetDeviceInterfaceDetailA");
+    Json::Value event = winplat::KsCall("SetupDiGetDeviceInterfaceDetailA");
     event["size"] = size;
     auto list = ListOf(set);
-    if (!list) return Fail(std::move(event), ERROR_INVALID_HANDLE);
+    if (!list) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     const winplat::KsInterface* interface = InterfaceOf(*list, data);
-    if (interface == nullptr || (detail == nullptr && size != 0)) return Fail(std::move(event), ERROR_INVALID_PARAMETER);
+    if (interface == nullptr || (detail == nullptr && size != 0)) return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
     DWORD needed = static_cast<DWORD>(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + interface->path.size() + 1);
     if (required != nullptr) *required = needed;
-    if (detail != nullptr && detail->cbSize != kDetailDataSizeA) return Fail(std::move(event), ERROR_INVALID_PARAMETER);
-    if (size < needed) return Fail(std::move(event), ERROR_INSUFFICIENT_BUFFER);
+    if (detail != nullptr && detail->cbSize != kDetailDataSizeA) return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
+    if (size < needed) return winplat::KsFail(std::move(event), ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(detail->DevicePath, interface->path.c_str(), interface->path.size() + 1);
     if (info != nullptr && info->cbSize == sizeof(SP_DEVINFO_DATA)) {
         info->ClassGuid = KSCATEGORY_AUDIO;
@@ -205,69 +190,70 @@ BOOL SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
         info->Reserved = data->Reserved >> 16;
     }
     event["path"] = interface->path;
-    return Done(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 BOOL SetupDiGetDeviceInterfaceAlias(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data, const GUID* aliasClass,
                                     SP_DEVICE_INTERFACE_DATA* alias) {
-    Json::Value event = Call("SetupDiGetDeviceInterfaceAlias");
+    Json::Value event = winplat::KsCall("SetupDiGetDeviceInterfaceAlias");
     auto list = ListOf(set);
-    if (!list) return Fail(std::move(event), ERROR_INVALID_HANDLE);
+    if (!list) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     const winplat::KsInterface* interface = InterfaceOf(*list, data);
     if (interface == nullptr || aliasClass == nullptr || alias == nullptr ||
         alias->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
-        return Fail(std::move(event), ERROR_INVALID_PARAMETER);
+        return winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
     }
     event["class"] = winplat::GuidText(*aliasClass);
-    if (!HasAlias(*interface, *aliasClass)) return Fail(std::move(event), ERROR_NO_SUCH_INTERFACE_DEVICE);
+    if (!HasAlias(*interface, *aliasClass)) return winplat::KsFail(std::move(event), ERROR_NO_SUCH_INTERFACE_DEVICE);
     alias->InterfaceClassGuid = *aliasClass;
     alias->Flags = data->Flags;
     alias->Reserved = data->Reserved;
-    return Done(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 HKEY SetupDiOpenDeviceInterfaceRegKey(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data, DWORD, REGSAM access) {
-    Json::Value event = Call("SetupDiOpenDeviceInterfaceRegKey");
+    Json::Value event = winplat::KsCall("SetupDiOpenDeviceInterfaceRegKey");
     HKEY const invalid = reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
     auto list = ListOf(set);
     if (!list) {
-        Fail(std::move(event), ERROR_INVALID_HANDLE);
+        winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
         return invalid;
     }
     const winplat::KsInterface* interface = InterfaceOf(*list, data);
     if (interface == nullptr) {
-        Fail(std::move(event), ERROR_INVALID_PARAMETER);
+        winplat::KsFail(std::move(event), ERROR_INVALID_PARAMETER);
         return invalid;
     }
-    // The key mirrors the set: written on each open, then opened with the caller's access.
+    // The system keeps the key, so it is written past the caller's rights, and only when it changed.
     std::string path = InterfaceKeyPath(interface->path);
+    winplat::WithHive("HKLM", winplat::HiveAccess::Write, [&](winplat::KeyNode& root) {
+        winplat::KeyNode* key = root.FindOrMake(winplat::SplitRegistryPath(winplat::Utf16FromUtf8(path)));
+        if (key == nullptr) return false;
+        std::u16string folded = winplat::FoldRegistryName(u"FriendlyName");
+        if (!interface->friendlyName) return key->values.erase(folded) != 0;
+        winplat::RegistryValue value{u"FriendlyName", REG_SZ,
+                                     winplat::LeBytesFromUnits(winplat::Utf16FromUtf8(*interface->friendlyName) + u'\0')};
+        auto found = key->values.find(folded);
+        if (found != key->values.end() && found->second == value) return false;
+        key->values[folded] = std::move(value);
+        return true;
+    });
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (result == ERROR_SUCCESS) {
-        if (interface->friendlyName) {
-            const std::string& name = *interface->friendlyName;
-            RegSetValueExA(key, "FriendlyName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                           static_cast<DWORD>(name.size() + 1));
-        } else {
-            RegDeleteValueA(key, "FriendlyName");
-        }
-        RegCloseKey(key);
-        result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key);
-    }
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key);
     event["key"] = path;
     if (result != ERROR_SUCCESS) {
-        Fail(std::move(event), static_cast<DWORD>(result));
+        winplat::KsFail(std::move(event), static_cast<DWORD>(result));
         return invalid;
     }
-    Done(std::move(event), TRUE);
+    winplat::KsDone(std::move(event), TRUE);
     return key;
 }
 
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) {
-    Json::Value event = Call("SetupDiDestroyDeviceInfoList");
-    if (!ListOf(set)) return Fail(std::move(event), ERROR_INVALID_HANDLE);
+    Json::Value event = winplat::KsCall("SetupDiDestroyDeviceInfoList");
+    if (!ListOf(set)) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     CloseHandle(set);
-    return Done(std::move(event), TRUE);
+    return winplat::KsDone(std::move(event), TRUE);
 }
 
 }  // namespace win

@@ -234,6 +234,29 @@ TEST_F(KsSimulatorTest, DeviceAndInterfaceRecords) {
     EXPECT_FALSE(SetupDiEnumDeviceInfo(set, 0, &info));
 }
 
+TEST_F(KsSimulatorTest, TheFriendlyNameKeyNeedsNoAdministratorRights) {
+    root_.WriteProfile("{\"admin\": false}");
+    HDEVINFO set = SetupDiGetClassDevsA(&KSCATEGORY_AUDIO, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &info));
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, &info, &KSCATEGORY_AUDIO, 0, &data));
+    for (int open = 0; open < 2; ++open) {
+        HKEY key = SetupDiOpenDeviceInterfaceRegKey(set, &data, 0, KEY_READ);
+        ASSERT_NE(reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE), key);
+        char name[32] = {};
+        DWORD size = sizeof name;
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegQueryValueExA(key, "FriendlyName", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size));
+        EXPECT_STREQ("Line Out", name);
+        EXPECT_EQ(9u, size);
+        RegCloseKey(key);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+}
+
 TEST_F(KsSimulatorTest, EveryCallIsTraced) {
     std::string trace = root_.path() + "/trace.jsonl";
     setenv("WINPLAT_TRACE", trace.c_str(), 1);
@@ -279,7 +302,8 @@ TEST(KsDeviceSetTest, TheBuiltInSetAndUnusableSets) {
 
     for (const char* text : {"", "[]", "{\"devices\": 3}", "{\"devices\": [{\"interfaces\": [{\"pins\": 1}]}]}",
                              "{\"devices\": [{\"interfaces\": [{\"path\": \"p\", \"pins\": [{\"dataflow\": \"up\"}]}]}]}",
-                             "{\"devices\": [{\"friendlyName\": 7}]}"}) {
+                             "{\"devices\": [{\"friendlyName\": 7}]}",
+                             "{\"devices\": [{\"interfaces\": [{\"path\": \"p\", \"aliases\": [\"speaker\"]}]}]}"}) {
         EXPECT_TRUE(winplat::ParseKsDeviceSet(text)->devices.empty()) << text;
     }
 }
