@@ -7,6 +7,7 @@
 #include "dravik/com_server.h"
 #include "dravik/device_tree.h"
 #include "dravik/driver_state.h"
+#include "dravik/pins.h"
 #include "dravik/process_state.h"
 #include "dravik/quirks.h"
 #include "dravik/settings.h"
@@ -30,6 +31,7 @@ DriverObject driverObject;
 struct RateWindow {
     uint32_t low = 0;
     uint32_t high = 0xFFFFFFFFu;
+    bool resampling = false;
 };
 
 int WidenToSelectedPin(DeviceNode* device, InterfaceNode* iface, PinNode* pin, void* user) {
@@ -74,6 +76,10 @@ void FirstInit(DriverState& driver) {
 
 void LaterInit() {
     TheDriver().disposeBuffers();
+    {
+        DriverLockGuard hold;
+        ReleaseAllPins();
+    }
     if (TakePendingDefaults()) {
         SetReadSuppressed(true);
         RescanDevices();
@@ -149,6 +155,8 @@ ASIOBool DriverObject::init(void* systemHandle) {
             if (driver.currentRate > window.high) rate = window.high;
             else if (driver.currentRate < window.low) rate = window.low;
             if (rate != 0) driver.requestedRate = StoredSampleRate() = driver.currentRate = rate;
+            RateWindowFacts facts{window.low, window.high, window.resampling};
+            OpenSelectedPins(driver.currentRate, facts, driver.audioDisabled);
         }
         OpenPinList& open = OpenPins();
         open.Reset();
