@@ -7,6 +7,7 @@
 #include "dravik/com_server.h"
 #include "dravik/device_tree.h"
 #include "dravik/driver_state.h"
+#include "dravik/pin_streaming.h"
 #include "dravik/pins.h"
 #include "dravik/process_state.h"
 #include "dravik/quirks.h"
@@ -383,8 +384,7 @@ ASIOError DriverObject::controlPanel() {
 ASIOError DriverObject::future(int32_t, void*) { return ASE_NotPresent; }
 
 ASIOError DriverObject::outputReady() {
-    DriverState& driver = Driver();
-    if (driver.outputPending.exchange(false)) ++driver.switchCounter;
+    HandOverOutput();
     return ASE_NotPresent;
 }
 

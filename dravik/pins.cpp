@@ -46,7 +46,7 @@ void MarkAll(PinNode* pin, uint32_t set, uint32_t clear) {
     }
 }
 
-bool OpenFilter(InterfaceNode* interface) {
+bool OpenFilterOf(InterfaceNode* interface) {
     if (interface->filter != win::INVALID_HANDLE_VALUE && interface->filter != nullptr) return true;
     interface->flags &= ~kOpenBits;
     interface->filter = win::CreateFileA(interface->Path(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
@@ -159,7 +159,7 @@ void OpenPin(PinNode* pin, uint32_t& currentRate, RateWindowFacts& window, OpenR
     DeviceNode* device = pin->device;
     for (;;) {
         win::DWORD result = 1;
-        if (OpenFilter(interface)) {
+        if (OpenFilterOf(interface)) {
             pin->flags &= ~kOpenBits;
             ReadInstanceCounts(pin, interface);
             if ((pin->flags & kInstanceAvailable) == 0) {
@@ -238,7 +238,7 @@ int OpenVisitor(DeviceNode* device, InterfaceNode* interface, PinNode* pin, void
     return 0;
 }
 
-void ReleasePin(PinNode* pin) {
+void ReleaseOnePin(PinNode* pin) {
     if (pin->streamState == win::KSSTATE_PAUSE) SetStreamState(pin, win::KSSTATE_RUN);
     SetStreamState(pin, win::KSSTATE_STOP);
     if (pin->Realtime()) {
@@ -254,6 +254,15 @@ void ReleasePin(PinNode* pin) {
 }  // namespace
 
 PinStream& StreamOf(const PinNode* pin) { return streams[pin]; }
+
+bool OpenFilter(InterfaceNode* interface) { return OpenFilterOf(interface); }
+void ReleasePin(PinNode* pin) { ReleaseOnePin(pin); }
+
+win::DWORD RecreatePin(PinNode* pin) {
+    PinStream& stream = StreamOf(pin);
+    win::KSDATAFORMAT_WAVEFORMATEXTENSIBLE format = stream.format;
+    return CreatePin(pin, format, format.DataFormat.SampleSize);
+}
 
 uint32_t PinTargetRate(const PinNode& pin, uint32_t rate, bool fallback, const RateWindowFacts& window) {
     if (rate == 44100 && !fallback && window.high >= 48000 && pin.highRate >= 48000 &&
@@ -303,7 +312,7 @@ void ReleaseAllPins() {
                     previous->filter = win::INVALID_HANDLE_VALUE;
                 }
                 previous = interface;
-                if (pin->handle != win::INVALID_HANDLE_VALUE && pin->handle != nullptr) ReleasePin(pin);
+                if (pin->handle != win::INVALID_HANDLE_VALUE && pin->handle != nullptr) ReleaseOnePin(pin);
                 MarkAll(pin, 0, kOpenBits);
             }
         }

@@ -22,6 +22,8 @@ struct PinStream {
     uint32_t packetOffset = 0;
     uint8_t* packets[kPacketsPerPin] = {};
     win::HANDLE packetEvents[kPacketsPerPin] = {};
+    win::KSSTREAM_HEADER headers[kPacketsPerPin] = {};
+    win::OVERLAPPED slots[kPacketsPerPin] = {};
     // Real-time pins.
     uint8_t* bufferStart = nullptr;
     uint8_t* bufferEnd = nullptr;
@@ -46,6 +48,12 @@ uint32_t PinTargetRate(const PinNode& pin, uint32_t rate, bool fallback, const R
 void OpenSelectedPins(uint32_t& currentRate, RateWindowFacts& window, bool audioDisabled);
 // Closes all pins and filters and frees the pin memory.
 void ReleaseAllPins();
+
+// Creates the pin again with its stored format (after ReleasePin); the system's error code.
+win::DWORD RecreatePin(PinNode* pin);
+// Stops and closes one pin.
+void ReleasePin(PinNode* pin);
+bool OpenFilter(InterfaceNode* interface);
 
 // Stream state of one pin: 0 done (or already there), 1 failed.
 int SetStreamState(PinNode* pin, uint32_t state);
