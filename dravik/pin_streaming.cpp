@@ -336,9 +336,9 @@ bool PinStreamingPossible() {
     const OpenPinList& open = OpenPins();
     if (open.count == 0) return false;
     for (uint32_t i = 0; i < open.count && i < kMaxOpenPins; ++i) {
-        if (open.pins[i] == nullptr || open.pins[i]->Realtime()) return false;
+        if (open.pins[i] != nullptr && !open.pins[i]->Realtime()) return true;
     }
-    return true;
+    return false;
 }
 
 void HandOverOutput() {
@@ -365,6 +365,7 @@ void RunPinStreams() {
     s.kernelBuffers = std::max(open.largestKernelBuffers, 2u);
     for (uint32_t i = 0; i < open.count && i < kMaxOpenPins; ++i) {
         PinNode* node = open.pins[i];
+        if (node == nullptr || node->Realtime()) continue;  // real-time pins are not streamed yet
         Active pin{};
         pin.node = node;
         pin.stream = &StreamOf(node);

@@ -7,7 +7,7 @@
 
 namespace dravik {
 
-// True when the open pins can be streamed here (at least one pin, none of them real-time).
+// True when some open pin streams through packets (real-time pins stay idle here).
 bool PinStreamingPossible();
 // Runs until the stop event; the waits start with the stop and restart events.
 void RunPinStreams();

@@ -12,6 +12,7 @@
 #include "dravik/com_server.h"
 #include "dravik/driver_object.h"
 #include "dravik/driver_state.h"
+#include "dravik/pin_streaming.h"
 #include "dravik/pins.h"
 #include "dravik/tests/discovery_sets.h"
 #include "platform/ks/pin_stream.h"
@@ -29,6 +30,8 @@ struct Host {
     int32_t frames = 256;
     double rate = 48000;
     long switches = 0, wanted = 0;
+    std::chrono::steady_clock::time_point last;
+    double longestGapMs = 0;
     uint64_t phase = 0;
     std::vector<double> input0, input1;
 } host;
@@ -47,7 +50,13 @@ void OnSwitch(int32_t index, ASIOBool) {
         }
     }
     host.phase += static_cast<uint64_t>(host.frames);
-    if (++host.switches >= host.wanted) host.changed.notify_all();
+    auto now = std::chrono::steady_clock::now();
+    if (host.switches > 0) {
+        host.longestGapMs = std::max(host.longestGapMs, std::chrono::duration<double, std::milli>(now - host.last).count());
+    }
+    host.last = now;
+    ++host.switches;
+    host.changed.notify_all();
 }
 
 class PinStreamingTest : public DiscoveryTest {
@@ -58,7 +67,8 @@ protected:
     }
 
     // Streams `switches` host periods over a one-interface set; false on a driver error.
-    void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches) {
+    void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches, long rateChangeAt = 0,
+                double newRate = 0) {
         Rescan(SetText({Device("Card", {Interface("card", std::move(pins))})}));
         trace_ = root_.path() + "/trace.jsonl";
         winplattest::WriteWholeFile(trace_, "");
@@ -78,6 +88,7 @@ protected:
             host.frames = frames;
             host.rate = rate;
             host.switches = host.phase = 0;
+            host.longestGapMs = 0;
             host.wanted = switches;
             host.input0.clear();
             host.input1.clear();
@@ -88,6 +99,12 @@ protected:
         ASSERT_EQ(ASE_OK, driver->getLatencies(&in, &out));
         latencies_ = {in, out};
         ASSERT_EQ(ASE_OK, driver->start());
+        if (rateChangeAt != 0) {
+            std::unique_lock<std::mutex> hold(host.lock);
+            host.changed.wait_for(hold, std::chrono::seconds(60), [&] { return host.switches >= rateChangeAt; });
+            hold.unlock();
+            EXPECT_EQ(ASE_OK, driver->setSampleRate(newRate));
+        }
         {
             std::unique_lock<std::mutex> hold(host.lock);
             // A bound for a loaded machine, not a speed check.
@@ -98,6 +115,20 @@ protected:
         driver->Release();
         unsetenv("WINPLAT_TRACE");
         ASSERT_GE(host.switches, switches);
+    }
+
+    // Rates of the pins created, in order.
+    std::vector<uint32_t> CreatedRates() {
+        std::vector<uint32_t> rates;
+        std::istringstream lines(winplattest::ReadWholeFile(trace_));
+        std::string line;
+        while (std::getline(lines, line)) {
+            Json::Value event;
+            std::istringstream text(line);
+            if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &event, nullptr)) continue;
+            if (event["call"].asString() == "KsCreatePin" && event["result"].asUInt() == 0) rates.push_back(event["rate"].asUInt());
+        }
+        return rates;
     }
 
     std::vector<uint32_t> PacketFrames(const char* direction) {
@@ -180,6 +211,37 @@ TEST_F(PinStreamingTest, CaptureDeliversTheToneOnBothChannelsOfAMonoPin) {
         EXPECT_NEAR(1000.0, testsupport::DominantFrequency(host.input0, c.rate, 990, 1010, 0.25, settle), 1.0);
         EXPECT_NEAR(0.0, testsupport::Decibels(testsupport::ToneAmplitude(host.input0, c.rate, 1000, settle) / 0.5), 0.2);
     }
+}
+
+TEST_F(PinStreamingTest, GlitchesRestartTheStreamAndItResumes) {
+    struct Case {
+        const char* what;
+        std::vector<Json::Value> pins;
+        double leastGapMs;
+    };
+    Json::Value stalling = Pin("render", 2);
+    stalling["stallAfter"] = 50;
+    Json::Value stallingCapture = Pin("capture", 2);
+    stallingCapture["stallAfter"] = 30;
+    const Case cases[] = {
+        {"a pin that falls silent", {stalling}, 1000},
+        {"capture pins drifting apart", {Pin("capture", 2), stallingCapture}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t before = GlitchRestarts();
+        Stream(c.pins, 48000, 256, 120);
+        EXPECT_GT(GlitchRestarts(), before);
+        EXPECT_GE(CreatedRates().size(), 2 * c.pins.size());
+        EXPECT_GE(host.longestGapMs, c.leastGapMs);
+    }
+}
+
+TEST_F(PinStreamingTest, ARateChangeWhileRunningRecreatesThePins) {
+    uint32_t before = GlitchRestarts();
+    Stream({Pin("render", 2)}, 48000, 256, 200, 100, 44100);
+    EXPECT_EQ((std::vector<uint32_t>{48000, 48000, 44100}), CreatedRates());
+    EXPECT_EQ(before, GlitchRestarts());
 }
 
 }  // namespace
