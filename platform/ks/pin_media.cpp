@@ -153,11 +153,36 @@ void PutLe(std::FILE* file, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>(value >> (8 * i) & 0xFF), file);
 }
 
+// Files a sink began in this process, with their rate and block alignment.
+std::map<std::string, uint64_t>& ContinuedFiles() {
+    static std::map<std::string, uint64_t> files;
+    return files;
+}
+
 class WavSink : public KsSink {
 public:
     WavSink(const std::string& path, const KsSampleFormat& format) : format_(format) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        static std::mutex filesLock;
+        std::lock_guard<std::mutex> hold(filesLock);
+        // A pin made again in the same process (a stream restart) goes on with the file it began.
+        if (ContinuedFiles().count(path) != 0 && ContinuedFiles()[path] == format.rate * 1000 + format.blockAlign()) {
+            file_ = std::fopen(path.c_str(), "r+b");
+            uint8_t size[4] = {};
+            if (file_ != nullptr && std::fseek(file_, 40, SEEK_SET) == 0 && std::fread(size, 1, 4, file_) == 4) {
+                dataBytes_ = uint32_t{size[0]} | uint32_t{size[1]} << 8 | uint32_t{size[2]} << 16 | uint32_t{size[3]} << 24;
+                std::fseek(file_, 0, SEEK_END);
+                long end = std::ftell(file_);
+                // The header is only believed as far as the file goes.
+                if (end < 44) dataBytes_ = 0;
+                else if (dataBytes_ > static_cast<uint64_t>(end - 44)) dataBytes_ = static_cast<uint32_t>(end - 44);
+                std::fseek(file_, 44 + static_cast<long>(dataBytes_), SEEK_SET);
+                return;
+            }
+            if (file_ != nullptr) std::fclose(file_);
+        }
+        ContinuedFiles()[path] = format.rate * 1000 + format.blockAlign();
         file_ = std::fopen(path.c_str(), "wb");
         if (file_ == nullptr) {
             ReportDebugLine("ks sink: cannot write " + path);

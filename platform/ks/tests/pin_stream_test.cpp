@@ -280,14 +280,17 @@ TEST_F(PinStreamTest, ARemovedDeviceFailsItsRequests) {
 
 TEST_F(PinStreamTest, AWavSinkWritesAPlayableFileUnderTheRoot) {
     UseSet(PinSet(R"(, "sink": "wav:out.wav")"));
-    HANDLE pin = INVALID_HANDLE_VALUE;
-    ASSERT_EQ(0u, Create(0, {WAVE_FORMAT_PCM, 2, 16, 16, 0, 48000}, &pin));
-    Slot slot;
-    Submit(pin, slot, 96, 4, false);
-    ASSERT_TRUE(SetState(pin, KSSTATE_RUN));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slot.overlapped.hEvent, 5000));
-    CloseHandle(pin);
-    pins_.clear();
+    // A pin made again (a stream restart) goes on with the same file.
+    for (int round = 0; round < 2; ++round) {
+        HANDLE pin = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(0u, Create(0, {WAVE_FORMAT_PCM, 2, 16, 16, 0, 48000}, &pin));
+        Slot slot;
+        Submit(pin, slot, 48, 4, false);
+        ASSERT_TRUE(SetState(pin, KSSTATE_RUN));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slot.overlapped.hEvent, 5000));
+        CloseHandle(pin);
+        pins_.clear();
+    }
     std::string file = winplattest::ReadWholeFile(root_.path() + "/ks/out.wav");
     ASSERT_EQ(44u + 384, file.size());
     EXPECT_EQ(0, file.compare(0, 4, "RIFF"));
