@@ -98,7 +98,8 @@ int64_t PinLatency(const PinNode& pin, const OpenPinList& open, int64_t rate, in
     bool render = pin.dataFlow == kDataFlowRender;
     int64_t latency = 0;
     if (pin.Realtime()) {
-        latency = int64_t{device.bufferPosition} * rate / 1000 + frames;
+        const PinStream* stream = FindStream(&pin);
+        latency = int64_t{device.bufferPosition} * rate / 1000 + (stream != nullptr ? stream->fifoFrames : 0) + frames;
     } else {
         int64_t extra = 0;
         int64_t periodSlack = rate * 10 / 1000 - frames;

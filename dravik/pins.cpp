@@ -255,6 +255,24 @@ void ReleaseOnePin(PinNode* pin) {
 
 PinStream& StreamOf(const PinNode* pin) { return streams[pin]; }
 
+const PinStream* FindStream(const PinNode* pin) {
+    auto found = streams.find(pin);
+    return found == streams.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+void ForgetStreams() {
+    for (auto& [node, stream] : streams) {
+        for (win::HANDLE event : stream.packetEvents) {
+            if (event != nullptr) win::CloseHandle(event);
+        }
+    }
+    streams.clear();
+}
+
+}  // namespace
+
 bool OpenFilter(InterfaceNode* interface) { return OpenFilterOf(interface); }
 void ReleasePin(PinNode* pin) { ReleaseOnePin(pin); }
 
@@ -273,6 +291,8 @@ uint32_t PinTargetRate(const PinNode& pin, uint32_t rate, bool fallback, const R
 }
 
 void OpenSelectedPins(uint32_t& currentRate, RateWindowFacts& window, bool audioDisabled) {
+    // Records of an earlier tree would name nodes a rescan has replaced.
+    ForgetStreams();
     if (audioDisabled) return;
     OpenRecord record;
     for (uint32_t dataFlow : {kDataFlowCapture, kDataFlowRender}) {
@@ -321,12 +341,7 @@ void ReleaseAllPins() {
         win::CloseHandle(previous->filter);
         previous->filter = win::INVALID_HANDLE_VALUE;
     }
-    for (auto& [node, stream] : streams) {
-        for (win::HANDLE event : stream.packetEvents) {
-            if (event != nullptr) win::CloseHandle(event);
-        }
-    }
-    streams.clear();
+    ForgetStreams();
     if (regions.history != nullptr) {
         win::VirtualUnlock(regions.history, regions.historyBytes);
         win::VirtualFree(regions.history, 0, win::MEM_RELEASE);

@@ -33,6 +33,8 @@ struct PinStream {
 
 // The streaming record of a pin node (made on first use; kept until ReleaseAllPins).
 PinStream& StreamOf(const PinNode* pin);
+// The record when the pin has one, else null.
+const PinStream* FindStream(const PinNode* pin);
 
 struct RateWindowFacts {
     uint32_t low;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "dravik/process_state.h"
 #include "dravik/settings.h"
 #include "dravik/tests/discovery_sets.h"
+#include "dravik/tests/trace_events.h"
 
 namespace dravik::test {
 namespace {
@@ -51,13 +49,7 @@ protected:
         EXPECT_EQ(driver_->init(nullptr), 1);
         unsetenv("WINPLAT_TRACE");
         std::vector<Attempt> attempts;
-        std::istringstream lines(winplattest::ReadWholeFile(trace_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value event;
-            std::istringstream text(line);
-            if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &event, nullptr)) continue;
-            if (event["call"].asString() != "KsCreatePin") continue;
+        for (const Json::Value& event : TraceEvents(trace_, "KsCreatePin")) {
             attempts.push_back({event["channels"].asUInt(), event["container"].asUInt(), event["mask"].asUInt(),
                                 event["rate"].asUInt(), event["sampleSize"].asUInt(), event["result"].asUInt()});
         }

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "dravik/pin_streaming.h"
 #include "dravik/pins.h"
 #include "dravik/tests/discovery_sets.h"
+#include "dravik/tests/trace_events.h"
 #include "platform/ks/pin_stream.h"
 #include "tests/support/tone_measure.h"
 #include "tests/support/wav_reader.h"
@@ -120,26 +118,16 @@ protected:
     // Rates of the pins created, in order.
     std::vector<uint32_t> CreatedRates() {
         std::vector<uint32_t> rates;
-        std::istringstream lines(winplattest::ReadWholeFile(trace_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value event;
-            std::istringstream text(line);
-            if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &event, nullptr)) continue;
-            if (event["call"].asString() == "KsCreatePin" && event["result"].asUInt() == 0) rates.push_back(event["rate"].asUInt());
+        for (const Json::Value& event : TraceEvents(trace_, "KsCreatePin")) {
+            if (event["result"].asUInt() == 0) rates.push_back(event["rate"].asUInt());
         }
         return rates;
     }
 
     std::vector<uint32_t> PacketFrames(const char* direction) {
         std::vector<uint32_t> frames;
-        std::istringstream lines(winplattest::ReadWholeFile(trace_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value event;
-            std::istringstream text(line);
-            if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &event, nullptr)) continue;
-            if (event["call"].asString() == "packet" && event["dir"].asString() == direction) frames.push_back(event["frames"].asUInt());
+        for (const Json::Value& event : TraceEvents(trace_, "packet")) {
+            if (event["dir"].asString() == direction) frames.push_back(event["frames"].asUInt());
         }
         return frames;
     }
@@ -157,17 +145,19 @@ Json::Value WithKey(Json::Value pin, const char* key, const char* value) {
 TEST_F(PinStreamingTest, RenderCarriesTheHostsSineAfterThreeSilentPackets) {
     struct Case {
         const char* what;
+        const char* sink;
         uint32_t minRate;
         double rate;
         int32_t frames;
         long switches;
     };
-    const Case cases[] = {{"same rate", 44100, 48000, 256, 200}, {"resampled", 48000, 44100, 512, 120}};
+    const Case cases[] = {{"same rate", "same.wav", 44100, 48000, 256, 200}, {"resampled", "resampled.wav", 48000, 44100, 512, 120}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Stream({WithKey(Pin("render", 2, 16, c.minRate, 48000), "sink", "wav:out.wav")}, c.rate, c.frames, c.switches);
+        Stream({WithKey(Pin("render", 2, 16, c.minRate, 48000), "sink", (std::string("wav:") + c.sink).c_str())}, c.rate,
+               c.frames, c.switches);
         testsupport::WavAudio audio;
-        ASSERT_TRUE(testsupport::ReadWav(root_.path() + "/ks/out.wav", audio));
+        ASSERT_TRUE(testsupport::ReadWav(root_.path() + "/ks/" + c.sink, audio));
         EXPECT_EQ(48000u, audio.rate);
         const std::vector<double>& left = audio.channels[0];
         size_t silent = 0;
