@@ -193,6 +193,13 @@ void StopAll(Stream& s) {
     }
 }
 
+void RecomputeLargestInFlight(Stream& s) {
+    s.largestInFlight = 0;
+    for (const Active& pin : s.pins) {
+        if (pin.render) s.largestInFlight = std::max(s.largestInFlight, pin.inFlight);
+    }
+}
+
 // One pin back to a fresh, paused stream; false when it could not be created.
 bool RestartPin(Stream& s, Active& pin) {
     PinNode* node = pin.node;
@@ -264,7 +271,7 @@ bool StartStream(Stream& s, bool asked) {
     s.rate = driver.currentRate = driver.requestedRate;
     s.frames = static_cast<uint32_t>(driver.currentBufferSize = driver.hostBufferSize);
     s.firstSwitchDone = false;
-    s.periodsDone = s.queued = s.startOffset = 0;
+    s.periodsDone = s.queued = s.startOffset = s.largestInFlight = 0;
     BuildRateTable(s.frames, s.rateTable);
     for (Active& pin : s.pins) {
         bool ok = RestartPin(s, pin);
@@ -273,6 +280,8 @@ bool StartStream(Stream& s, bool asked) {
             ok = RestartPin(s, pin);
         }
     }
+    // A count left from the stream before would end this one at its first capture packet.
+    RecomputeLargestInFlight(s);
     if (s.restartRequested) {
         s.restartRequested = false;
         const win::HANDLE waits[2] = {Events().stop, Events().start};
@@ -298,6 +307,7 @@ Outcome Completion(Stream& s, uint32_t index) {
     if (pin.render) {
         --pin.inFlight;
         if (pin.inFlight == 0 && (pin.node->modeFlags & kUnderrunTolerant) == 0) return Outcome::kRestart;
+        RecomputeLargestInFlight(s);
         ++pin.completed;
     } else {
         if (s.queued < kCaptureQueueLimit) s.queue[s.queued++] = index;
@@ -350,10 +360,9 @@ void HandOverOutput() {
         return;
     }
     for (Active& pin : s->pins) {
-        if (!pin.render) continue;
-        WriteRenderPacket(*s, pin);
-        s->largestInFlight = std::max(s->largestInFlight, pin.inFlight);
+        if (pin.render) WriteRenderPacket(*s, pin);
     }
+    RecomputeLargestInFlight(*s);
     ++driver.switchCounter;
 }
 

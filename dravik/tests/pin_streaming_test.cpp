@@ -227,6 +227,14 @@ TEST_F(PinStreamingTest, GlitchesRestartTheStreamAndItResumes) {
     }
 }
 
+TEST_F(PinStreamingTest, CaptureAndRenderTogetherKeepStreaming) {
+    uint32_t before = GlitchRestarts();
+    Stream({Pin("render", 2, 24), Pin("capture", 2, 24)}, 48000, 256, 300);
+    // A starved thread on a loaded machine may see a late packet; a stream that restarts on and
+    // on would not get its 300 switches.
+    EXPECT_LE(GlitchRestarts() - before, 2u);
+}
+
 TEST_F(PinStreamingTest, ARateChangeWhileRunningRecreatesThePins) {
     uint32_t before = GlitchRestarts();
     Stream({Pin("render", 2)}, 48000, 256, 200, 100, 44100);
