@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dravik/device_tree.h"
+#include "dravik/mmcss.h"
 #include "dravik/process_state.h"
 #include "platform/win/test_support/sim_root.h"
 
@@ -80,15 +81,15 @@ inline Json::Value StereoDevice(const std::string& name, const char* service = "
 
 class DiscoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override { mmcssWasLoaded_ = MmcssLoaded(); }
     void TearDown() override {
         unsetenv("KSIM_CONFIG");
-        SetMmcssLoaded(mmcssWasLoaded_);
+        if (unloadedMmcss_) LoadMmcssFunctions();
     }
 
     // Windows 6.1 unless told otherwise; without the multimedia-scheduling library.
     void Profile(int major, int minor) {
-        SetMmcssLoaded(false);
+        unloadedMmcss_ = unloadedMmcss_ || MmcssLoaded();
+        UnloadMmcssFunctions();
         root_.WriteProfile("{\"windows\": [" + std::to_string(major) + ", " + std::to_string(minor) + "]}");
     }
 
@@ -106,7 +107,7 @@ protected:
     }
 
     winplattest::SimRoot root_;
-    bool mmcssWasLoaded_ = false;
+    bool unloadedMmcss_ = false;
 };
 
 }  // namespace dravik::test
