@@ -123,8 +123,8 @@ DWORD KsCreatePin(HANDLE filter, const KSPIN_CONNECT* connect, DWORD desiredAcce
         event["sampleSize"] = asked.sampleSize;
         event["interface"] = connect->Interface.Id;
         event["access"] = desiredAccess;
-        const winplat::KsPin& spec = interface->pins[connect->PinId];
-        result = Judge(*set, *interface, spec, *connect, desiredAccess, asked);
+        const winplat::KsPin& described = interface->pins[connect->PinId];
+        result = Judge(*set, *interface, described, *connect, desiredAccess, asked);
         if (result == ERROR_SUCCESS) {
             winplat::KsSampleFormat format{asked.rate, asked.channels, asked.container};
             *pin = winplat::OpenKsPinInstance(set, *interface, connect->PinId, format, connect->Interface.Id == 1);

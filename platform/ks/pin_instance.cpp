@@ -53,10 +53,10 @@ class PinInstance {
 public:
     PinInstance(std::shared_ptr<const KsDeviceSet> set, const KsInterface& interface, uint32_t pinId,
                 const KsSampleFormat& format, bool realtime)
-        : set_(std::move(set)), path_(interface.path), spec_(interface.pins[pinId]), pinId_(pinId), format_(format),
-          realtime_(realtime), capture_(spec_.dataflow == win::KSPIN_DATAFLOW_OUT) {
-        if (capture_) source_ = MakeKsSource(spec_.stream.source, format_);
-        else sink_ = MakeKsSink(spec_.stream.sink, format_, SinkKey(path_, pinId_));
+        : set_(std::move(set)), path_(interface.path), described_(interface.pins[pinId]), pinId_(pinId), format_(format),
+          realtime_(realtime), capture_(described_.dataflow == win::KSPIN_DATAFLOW_OUT) {
+        if (capture_) source_ = MakeKsSource(described_.stream.source, format_);
+        else sink_ = MakeKsSink(described_.stream.sink, format_, SinkKey(path_, pinId_));
         {
             std::lock_guard<std::mutex> hold(Instances().lock);
             ++Instances().open[{path_, pinId_}];
@@ -249,7 +249,7 @@ private:
         packet.overlapped->Internal = 0;
         packet.overlapped->InternalHigh = bytes;
         win::SetEvent(packet.overlapped->hEvent);
-        if (spec_.stream.removeAfter != 0 && completed_ >= spec_.stream.removeAfter) {
+        if (described_.stream.removeAfter != 0 && completed_ >= described_.stream.removeAfter) {
             {
                 std::lock_guard<std::mutex> hold(Instances().lock);
                 Instances().removed[path_] = set_;
@@ -259,7 +259,7 @@ private:
     }
 
     bool Stalled() const {
-        return (spec_.stream.stallAfter != 0 && completed_ >= spec_.stream.stallAfter) || Removed();
+        return (described_.stream.stallAfter != 0 && completed_ >= described_.stream.stallAfter) || Removed();
     }
 
     void Run() {
@@ -281,7 +281,7 @@ private:
             Packet packet = queue_.front();
             size_t frames = Frames(packet);
             auto due = runStart_ + std::chrono::microseconds((framesInRun_ + frames) * 1000000 / format_.rate) +
-                       std::chrono::milliseconds(spec_.stream.lateMs);
+                       std::chrono::milliseconds(described_.stream.lateMs);
             Packet* front = &queue_.front();
             if (wake_.wait_until(hold, due, [&] {
                     return closing_ || state_ != win::KSSTATE_RUN || queue_.empty() || &queue_.front() != front ||
@@ -313,7 +313,7 @@ private:
 
     std::shared_ptr<const KsDeviceSet> set_;
     std::string path_;
-    const KsPin& spec_;
+    const KsPin& described_;
     uint32_t pinId_;
     KsSampleFormat format_;
     bool realtime_;

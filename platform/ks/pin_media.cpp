@@ -237,19 +237,19 @@ std::string MediaPath(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<KsSource> MakeKsSource(const std::string& spec, const KsSampleFormat& format) {
-    if (spec.rfind("tone:", 0) == 0) {
-        double frequency = std::atof(spec.c_str() + 5);
+std::unique_ptr<KsSource> MakeKsSource(const std::string& medium, const KsSampleFormat& format) {
+    if (medium.rfind("tone:", 0) == 0) {
+        double frequency = std::atof(medium.c_str() + 5);
         if (!(frequency > 0 && frequency < format.rate / 2.0)) frequency = 0;
         return std::make_unique<ToneSource>(frequency, format);
     }
-    if (spec == "pattern") return std::make_unique<PatternSource>(format);
-    if (spec.rfind("wav:", 0) == 0) return std::make_unique<WavSource>(MediaPath(spec.substr(4)), format);
+    if (medium == "pattern") return std::make_unique<PatternSource>(format);
+    if (medium.rfind("wav:", 0) == 0) return std::make_unique<WavSource>(MediaPath(medium.substr(4)), format);
     return std::make_unique<ToneSource>(0, format);
 }
 
-std::unique_ptr<KsSink> MakeKsSink(const std::string& spec, const KsSampleFormat& format, const std::string& key) {
-    if (spec.rfind("wav:", 0) == 0) return std::make_unique<WavSink>(MediaPath(spec.substr(4)), format);
+std::unique_ptr<KsSink> MakeKsSink(const std::string& medium, const KsSampleFormat& format, const std::string& key) {
+    if (medium.rfind("wav:", 0) == 0) return std::make_unique<WavSink>(MediaPath(medium.substr(4)), format);
     return std::make_unique<MemorySink>(format, key);
 }
 

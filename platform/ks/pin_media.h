@@ -32,9 +32,9 @@ public:
 
 // "tone:F" (a sine at half scale on every channel), "pattern" (byte k of the stream is k mod 251)
 // or "wav:FILE" (looped; a file that cannot be read gives silence and a debug line).
-std::unique_ptr<KsSource> MakeKsSource(const std::string& spec, const KsSampleFormat& format);
+std::unique_ptr<KsSource> MakeKsSource(const std::string& medium, const KsSampleFormat& format);
 // "memory" (kept for KsRenderedBytes under `key`) or "wav:FILE"; relative files go under <root>/ks/.
-std::unique_ptr<KsSink> MakeKsSink(const std::string& spec, const KsSampleFormat& format, const std::string& key);
+std::unique_ptr<KsSink> MakeKsSink(const std::string& medium, const KsSampleFormat& format, const std::string& key);
 // What the most recent memory sink under `key` received.
 std::string KsMemorySinkBytes(const std::string& key);
 
