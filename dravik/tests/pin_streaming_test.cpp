@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "dravik/driver_state.h"
 #include "dravik/pin_streaming.h"
 #include "dravik/pins.h"
+#include "dravik/process_state.h"
+#include "dravik/streaming_thread.h"
 #include "dravik/tests/discovery_sets.h"
 #include "dravik/tests/trace_events.h"
 #include "platform/ks/pin_stream.h"
+#include "platform/win/sync_objects.h"
 #include "tests/support/tone_measure.h"
 #include "tests/support/wav_reader.h"
 
@@ -65,8 +69,9 @@ protected:
     }
 
     // Streams `switches` host periods over a one-interface set; false on a driver error.
-    void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches, long rateChangeAt = 0,
-                double newRate = 0) {
+    // `act` runs on the test's thread once `actAt` switches have come.
+    void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches, long actAt = 0,
+                const std::function<void(IASIO*)>& act = {}) {
         Rescan(SetText({Device("Card", {Interface("card", std::move(pins))})}));
         trace_ = root_.path() + "/trace.jsonl";
         winplattest::WriteWholeFile(trace_, "");
@@ -97,11 +102,11 @@ protected:
         ASSERT_EQ(ASE_OK, driver->getLatencies(&in, &out));
         latencies_ = {in, out};
         ASSERT_EQ(ASE_OK, driver->start());
-        if (rateChangeAt != 0) {
+        if (act) {
             std::unique_lock<std::mutex> hold(host.lock);
-            host.changed.wait_for(hold, std::chrono::seconds(60), [&] { return host.switches >= rateChangeAt; });
+            host.changed.wait_for(hold, std::chrono::seconds(60), [&] { return host.switches >= actAt; });
             hold.unlock();
-            EXPECT_EQ(ASE_OK, driver->setSampleRate(newRate));
+            act(driver);
         }
         {
             std::unique_lock<std::mutex> hold(host.lock);
@@ -235,9 +240,22 @@ TEST_F(PinStreamingTest, CaptureAndRenderTogetherKeepStreaming) {
     EXPECT_LE(GlitchRestarts() - before, 2u);
 }
 
+TEST_F(PinStreamingTest, AStarvedWatchdogRestartsTheStream) {
+    uint32_t flags = Globals().flags;
+    Globals().flags |= kFlagWatchdog;
+    uint32_t before = GlitchRestarts();
+    Stream({Pin("render", 2)}, 48000, 256, 100, 20, [&](IASIO*) {
+        StopMiniThread();  // its heartbeat grows old
+        for (int waited = 0; waited < 10000 && GlitchRestarts() == before; waited += 10) win::Sleep(10);
+        StartMiniThread();
+    });
+    Globals().flags = flags;
+    EXPECT_GT(GlitchRestarts(), before);
+}
+
 TEST_F(PinStreamingTest, ARateChangeWhileRunningRecreatesThePins) {
     uint32_t before = GlitchRestarts();
-    Stream({Pin("render", 2)}, 48000, 256, 200, 100, 44100);
+    Stream({Pin("render", 2)}, 48000, 256, 200, 100, [](IASIO* driver) { EXPECT_EQ(ASE_OK, driver->setSampleRate(44100)); });
     EXPECT_EQ((std::vector<uint32_t>{48000, 48000, 44100}), CreatedRates());
     EXPECT_EQ(before, GlitchRestarts());
 }
