@@ -377,7 +377,11 @@ ASIOError DriverObject::disposeBuffers() {
 
 ASIOError DriverObject::controlPanel() {
     if (!RescanUnderWay() && Driver().state <= kStateInitialised) {
-        if (!InitProcessState()) RescanDevices();
+        // The nodes the open pins hang on go with the old tree.
+        if (!InitProcessState()) {
+            ReleaseAllPins();
+            RescanDevices();
+        }
     }
     return ASE_OK;
 }

@@ -149,6 +149,15 @@ TEST_F(PinOpeningTest, AudioDisabledOpensNothing) {
     Release();
 }
 
+TEST_F(PinOpeningTest, ARescanClosesTheOpenPinsFirst) {
+    InitWith(Pin("render", 2), 48000);
+    std::string path = Interface("card", {})["path"].asString();
+    EXPECT_EQ(1u, winplat::KsOpenInstances(path, 0));
+    ASSERT_EQ(ASE_OK, driver_->controlPanel());
+    EXPECT_EQ(0u, winplat::KsOpenInstances(path, 0));
+    Release();
+}
+
 TEST(PinTargetRateTest, FortyFourOneGoesToFortyEightOnlyWhenTheWindowAllows) {
     struct Case {
         uint32_t low, high, mode, rate;
