@@ -5,6 +5,7 @@
 #include "dravik/com_server.h"
 #include "dravik/device_tree.h"
 #include "dravik/driver_state.h"
+#include "dravik/pins.h"
 #include "dravik/process_state.h"
 #include "dravik/settings.h"
 
@@ -132,7 +133,11 @@ uint32_t DriverConfig::GetVersion() { return kConfigVersion; }
 uint32_t DriverConfig::Rescan() {
     if (RescanUnderWay()) return kConfigRescanUnderWay;
     if (Driver().state > kStateInitialised) return kConfigDriverBusy;
-    if (!InitProcessState()) RescanDevices();
+    // The nodes the open pins hang on go with the old tree.
+    if (!InitProcessState()) {
+        ReleaseAllPins();
+        RescanDevices();
+    }
     return kConfigOk;
 }
 

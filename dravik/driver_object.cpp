@@ -7,6 +7,8 @@
 #include "dravik/com_server.h"
 #include "dravik/device_tree.h"
 #include "dravik/driver_state.h"
+#include "dravik/pin_streaming.h"
+#include "dravik/pins.h"
 #include "dravik/process_state.h"
 #include "dravik/quirks.h"
 #include "dravik/settings.h"
@@ -32,6 +34,7 @@ DriverObject driverObject;
 struct RateWindow {
     uint32_t low = 0;
     uint32_t high = 0xFFFFFFFFu;
+    bool resampling = false;
 };
 
 int WidenToSelectedPin(DeviceNode* device, InterfaceNode* iface, PinNode* pin, void* user) {
@@ -76,6 +79,10 @@ void FirstInit(DriverState& driver) {
 
 void LaterInit() {
     TheDriver().disposeBuffers();
+    {
+        DriverLockGuard hold;
+        ReleaseAllPins();
+    }
     if (TakePendingDefaults()) {
         SetReadSuppressed(true);
         RescanDevices();
@@ -95,7 +102,8 @@ int64_t PinLatency(const PinNode& pin, const OpenPinList& open, int64_t rate, in
     bool render = pin.dataFlow == kDataFlowRender;
     int64_t latency = 0;
     if (pin.Realtime()) {
-        latency = int64_t{device.bufferPosition} * rate / 1000 + frames;
+        const PinStream* stream = FindStream(&pin);
+        latency = int64_t{device.bufferPosition} * rate / 1000 + (stream != nullptr ? stream->fifoFrames : 0) + frames;
     } else {
         int64_t extra = 0;
         int64_t periodSlack = rate * 10 / 1000 - frames;
@@ -159,6 +167,8 @@ ASIOBool DriverObject::init(void* systemHandle) {
             if (driver.currentRate > window.high) rate = window.high;
             else if (driver.currentRate < window.low) rate = window.low;
             if (rate != 0) driver.requestedRate = StoredSampleRate() = driver.currentRate = rate;
+            RateWindowFacts facts{window.low, window.high, window.resampling};
+            OpenSelectedPins(driver.currentRate, facts, driver.audioDisabled);
         }
         OpenPinList& open = OpenPins();
         open.Reset();
@@ -386,7 +396,11 @@ ASIOError DriverObject::disposeBuffers() {
 ASIOError DriverObject::controlPanel() {
     // An open panel holds the tree's nodes: it is only raised, so no rescan under it.
     if (!PanelInUse() && !RescanUnderWay() && Driver().state <= kStateInitialised) {
-        if (!InitProcessState()) RescanDevices();
+        // The nodes the open pins hang on go with the old tree.
+        if (!InitProcessState()) {
+            ReleaseAllPins();
+            RescanDevices();
+        }
     }
     if (ConfigOnly()) {
         ShowControlPanel(reinterpret_cast<win::HWND>(kConfigOnlyHandle));
@@ -399,8 +413,7 @@ ASIOError DriverObject::controlPanel() {
 ASIOError DriverObject::future(int32_t, void*) { return ASE_NotPresent; }
 
 ASIOError DriverObject::outputReady() {
-    DriverState& driver = Driver();
-    if (driver.outputPending.exchange(false)) ++driver.switchCounter;
+    HandOverOutput();
     return ASE_NotPresent;
 }
 

@@ -4,6 +4,7 @@
 
 #include "dravik/driver_state.h"
 #include "dravik/mmcss.h"
+#include "dravik/pin_streaming.h"
 #include "dravik/process_state.h"
 #include "dravik/tray_thread.h"
 #include "platform/win/debug_output.h"
@@ -65,7 +66,8 @@ win::DWORD StreamingThreadProc(void*) {
     }
     win::SetThreadPriority(win::GetCurrentThread(), win::THREAD_PRIORITY_TIME_CRITICAL);
 
-    RunDevicelessLoop();
+    if (PinStreamingPossible()) RunPinStreams();
+    else RunDevicelessLoop();
 
     if (task != nullptr && mmcss.revertCharacteristics != nullptr) mmcss.revertCharacteristics(task);
     win::timeEndPeriod(1);

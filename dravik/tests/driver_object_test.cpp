@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -21,12 +22,20 @@ namespace {
 class DriverObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No devices: the built-in set would open its pins.
+        std::string set = root_.path() + "/devices.json";
+        winplattest::WriteWholeFile(set, "{\"devices\": []}");
+        setenv("KSIM_CONFIG", set.c_str(), 1);
         void* object = nullptr;
         ASSERT_EQ(LookupInterface(DriverClassId(), &object), win::S_OK);
+        RescanDevices();
         driver_ = static_cast<IASIO*>(object);
         ASSERT_EQ(driver_->init(nullptr), 1);
     }
-    void TearDown() override { driver_->Release(); }
+    void TearDown() override {
+        driver_->Release();
+        unsetenv("KSIM_CONFIG");
+    }
 
     ASIOError CreateBuffers(int32_t frames, std::vector<ASIOBufferInfo>& infos) {
         return driver_->createBuffers(infos.data(), static_cast<int32_t>(infos.size()), frames, &callbacks_);

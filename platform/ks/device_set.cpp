@@ -23,9 +23,9 @@ const char kBuiltInSet[] = R"set({"devices": [
    {"path": "\\\\?\\pci#ven_1234&dev_0001#1#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\wave",
     "friendlyName": "Talvern HDA Audio", "aliases": ["render", "capture"], "topology": ["dac", "adc"],
     "pins": [
-     {"name": "Speakers", "dataflow": "render", "instances": [4, 0],
+     {"name": "Speakers", "dataflow": "render", "instances": [4, 0], "sink": "wav:talvern-speakers.wav",
       "ranges": [{"channels": 2, "minBits": 16, "maxBits": 24, "minRate": 44100, "maxRate": 48000}]},
-     {"name": "Line In", "dataflow": "capture", "instances": [1, 0],
+     {"name": "Line In", "dataflow": "capture", "instances": [1, 0], "source": "tone:440",
       "ranges": [{"channels": 2, "minBits": 16, "maxBits": 24, "minRate": 44100, "maxRate": 48000}]},
      {"communication": "none", "dataflow": "capture", "ranges": []}]}]},
  {"friendlyName": "Orlen Speakers", "hardwareId": "HDAUDIO\\FUNC_01&VEN_4321&DEV_0002",
@@ -34,7 +34,7 @@ const char kBuiltInSet[] = R"set({"devices": [
    {"path": "\\\\?\\hdaudio#func_01&ven_4321&dev_0002#1#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\rtwave",
     "friendlyName": "Orlen Speakers", "aliases": ["render", "realtime"], "topology": ["dac"],
     "pins": [
-     {"name": "Speakers", "dataflow": "render", "instances": [1, 0], "interfaces": [1],
+     {"name": "Speakers", "dataflow": "render", "instances": [1, 0], "interfaces": [1], "sink": "wav:orlen-speakers.wav",
       "ranges": [{"channels": 2, "minBits": 16, "maxBits": 24, "minRate": 44100, "maxRate": 96000}]}]}]},
  {"friendlyName": "USB Audio Device", "hardwareId": "USB\\VID_0D8C&PID_0014", "enumerator": "USB",
   "mfg": "(Generic USB Audio)", "service": "usbaudio", "location": "Desk Headset",
@@ -42,9 +42,9 @@ const char kBuiltInSet[] = R"set({"devices": [
    {"path": "\\\\?\\usb#vid_0d8c&pid_0014#5&1&0&1#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\global",
     "friendlyName": "USB Audio Device", "aliases": ["render", "capture"], "topology": ["dac", "adc"],
     "pins": [
-     {"name": "Speakers", "dataflow": "render", "instances": [1, 0],
+     {"name": "Speakers", "dataflow": "render", "instances": [1, 0], "sink": "wav:usb-speakers.wav",
       "ranges": [{"channels": 2, "minBits": 16, "maxBits": 16, "minRate": 44100, "maxRate": 48000}]},
-     {"name": "Microphone", "dataflow": "capture", "instances": [1, 0],
+     {"name": "Microphone", "dataflow": "capture", "instances": [1, 0], "source": "tone:1000",
       "ranges": [{"channels": 1, "minBits": 16, "maxBits": 16, "minRate": 44100, "maxRate": 48000}]}]}]}
 ]})set";
 
@@ -148,7 +148,8 @@ struct Reader {
             return pin;
         }
         Known(value, {"communication", "name", "instances", "interfaces", "mediums", "dataflow", "ranges",
-                      "refuses44100Test", "cut", "count"});
+                      "refuses44100Test", "cut", "count", "accept", "source", "sink", "refuseRates", "stallAfter",
+                      "lateMs", "removeAfter"});
         static const std::map<std::string, uint32_t> communications = {
             {"none", 0}, {"sink", 1}, {"source", 2}, {"both", 3}, {"bridge", 4}};
         const Json::Value& communication = value["communication"];
@@ -187,6 +188,7 @@ struct Reader {
         }
         pin.refuses44100Test = Flag(value, "refuses44100Test");
         pin.faults = Faults(value);
+        if (auto problem = ReadStreamRules(value, pin.stream)) Fail(*problem);
         return pin;
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ks/stream_rules.h"
 #include "platform/win/guid.h"
 
 namespace winplat {
@@ -40,6 +41,7 @@ struct KsPin {
     std::vector<KsRange> ranges;
     bool refuses44100Test = false;
     KsFaults faults;
+    KsStreamRules stream;
 };
 
 struct KsInterface {

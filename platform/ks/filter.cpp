@@ -9,6 +9,7 @@
 #include "platform/ks/call_trace.h"
 #include "platform/ks/device_set.h"
 #include "platform/ks/ks.h"
+#include "platform/ks/pin_stream.h"
 #include "platform/win/last_error.h"
 #include "platform/win/sync_objects.h"
 #include "platform/win/utf.h"
@@ -61,6 +62,7 @@ KSDATARANGE_AUDIO AudioRange(const winplat::KsRange& range) {
 
 // The format a pin offers for the asked range: the first PCM range that overlaps it.
 bool Intersect(const winplat::KsPin& pin, const KSDATARANGE_AUDIO& asked, Bytes& answer) {
+    if (!pin.stream.accept.intersects) return false;
     if (pin.refuses44100Test && asked.MinimumSampleFrequency == 44100 && asked.MaximumSampleFrequency == 44100) {
         return false;
     }
@@ -134,7 +136,7 @@ Answer PinAnswer(const winplat::KsInterface& interface, DWORD id, const void* in
         case KSPROPERTY_PIN_CINSTANCES:
         case KSPROPERTY_PIN_GLOBALCINSTANCES:
             answer.name = "instances";
-            Append(answer.bytes, KSPIN_CINSTANCES{pin.possible, pin.current});
+            Append(answer.bytes, KSPIN_CINSTANCES{pin.possible, pin.current + winplat::KsOpenInstances(interface.path, request.PinId)});
             break;
         case KSPROPERTY_PIN_COMMUNICATION:
             answer.name = "communication";
@@ -258,6 +260,10 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
     event["handle"] = static_cast<Json::UInt64>(reinterpret_cast<uintptr_t>(device));
     if (returned != nullptr) *returned = 0;
     auto filter = std::static_pointer_cast<Filter>(winplat::ObjectForHandle(device, &kFilterKind));
+    BOOL pinResult = FALSE;
+    if (!filter && winplat::KsPinIoControl(device, code, in, inSize, out, outSize, returned, overlapped, &pinResult)) {
+        return pinResult;
+    }
     if (!filter) return winplat::KsFail(std::move(event), ERROR_INVALID_HANDLE);
     if (code != IOCTL_KS_PROPERTY) return winplat::KsFail(std::move(event), ERROR_NOT_SUPPORTED);
     if (in == nullptr || inSize < sizeof(KSPROPERTY) || (out == nullptr && outSize != 0)) {
@@ -292,3 +298,14 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
 }
 
 }  // namespace win
+
+namespace winplat {
+
+const KsInterface* KsFilterInterface(win::HANDLE filter, std::shared_ptr<const KsDeviceSet>* set) {
+    auto found = std::static_pointer_cast<win::Filter>(ObjectForHandle(filter, &win::kFilterKind));
+    if (!found) return nullptr;
+    *set = found->set;
+    return found->interface;
+}
+
+}  // namespace winplat

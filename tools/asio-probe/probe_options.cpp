@@ -29,6 +29,17 @@ bool ReadSignal(const std::string& text, StreamOptions* stream) {
     return true;
 }
 
+// "K:R": setSampleRate(R) after K switches.
+bool ReadRateChange(const std::string& text, StreamOptions* stream) {
+    size_t colon = text.find(':');
+    double after = 0;
+    if (colon == std::string::npos || !ReadNumber(text.substr(0, colon), 1, 1e7, &after) || after != std::floor(after)) {
+        return false;
+    }
+    stream->rateChangeAfter = static_cast<long>(after);
+    return ReadNumber(text.substr(colon + 1), 1, 1e7, &stream->rateChangeTo);
+}
+
 }  // namespace
 
 bool ParseProbeOptions(int argc, char** argv, ProbeOptions* options, std::string* error) {
@@ -36,7 +47,7 @@ bool ParseProbeOptions(int argc, char** argv, ProbeOptions* options, std::string
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool takesValue = arg == "--timeout" || arg == "--size" || arg == "--rate" || arg == "--buffers" ||
-                          arg == "--signal" || arg == "--record";
+                          arg == "--signal" || arg == "--record" || arg == "--rate-change";
         if (!takesValue) {
             if (arg.rfind("--", 0) == 0) {
                 *error = "unknown option " + arg;
@@ -57,6 +68,7 @@ bool ParseProbeOptions(int argc, char** argv, ProbeOptions* options, std::string
         else if (arg == "--rate") ok = ReadNumber(value, 1, 1e7, &options->stream.rate);
         else if (arg == "--buffers") ok = ReadNumber(value, 1, 1e7, &number), options->stream.buffers = static_cast<long>(number);
         else if (arg == "--signal") ok = ReadSignal(value, &options->stream);
+        else if (arg == "--rate-change") ok = ReadRateChange(value, &options->stream);
         else options->stream.recordPath = value;
         if (!ok || (arg == "--size" && number != std::floor(number)) || (arg == "--buffers" && number != std::floor(number))) {
             *error = "bad value for " + arg + ": " + value;
@@ -75,7 +87,7 @@ bool ParseProbeOptions(int argc, char** argv, ProbeOptions* options, std::string
         return true;
     }
     *error = "usage: asio-probe list | info NAME | panel NAME | stream NAME [--size B] [--rate R] [--buffers N] "
-             "[--signal sine:F[:DBFS]] [--record FILE.wav] [--timeout S]";
+             "[--signal sine:F[:DBFS]] [--record FILE.wav] [--rate-change K:R] [--timeout S]";
     return false;
 }
 

@@ -14,6 +14,8 @@ struct StreamOptions {
     double signalHz = 0;
     double signalDbfs = -6;
     std::string recordPath;  // empty: no recording
+    long rateChangeAfter = 0;  // switches before setSampleRate(rateChangeTo); 0: none
+    double rateChangeTo = 0;
 };
 
 struct ProbeOptions {

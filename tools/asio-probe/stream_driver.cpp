@@ -79,6 +79,10 @@ public:
         driver_ = nullptr;
     }
 
+    void SetSampleRate(double rate) {
+        if (driver_ != nullptr) Note("setSampleRate", driver_->setSampleRate(rate));
+    }
+
     bool allOk() const { return allOk_; }
     const Json::Value& results() const { return results_; }
     const std::string& openError() const { return openError_; }
@@ -120,6 +124,7 @@ int StreamDriver(const std::string& name, const StreamOptions& options, double t
                         std::chrono::duration<double>(timeoutSeconds));
     StreamSession session(options.buffers, options.recordPath.empty() ? 0 : kRecordLimitSamples);
     if (options.signal) session.SetSignal(options.signalHz, options.signalDbfs);
+    session.RateChangeAfter(options.rateChangeAfter);
     StreamHost host(name, options, session);
     int status = host.Open(true);
     if (status == kExitNoDriver) {
@@ -134,6 +139,11 @@ int StreamDriver(const std::string& name, const StreamOptions& options, double t
         if (wake == StreamSession::Wake::TimedOut) {
             timedOut = true;
             break;
+        }
+        if (wake == StreamSession::Wake::RateChange) {
+            host.SetSampleRate(options.rateChangeTo);
+            session.SetRate(options.rateChangeTo);
+            continue;
         }
         ++resets;  // as hosts do: stop, dispose, release, re-create, init, create buffers, start
         host.Close();

@@ -45,11 +45,20 @@ void StreamSession::SetSignal(double hertz, double dbfs) {
 
 StreamSession::Wake StreamSession::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> hold(lock_);
-    bool woke = changed_.wait_until(hold, deadline, [&] { return done_ || resetRequested_; });
+    bool woke = changed_.wait_until(hold, deadline, [&] { return done_ || resetRequested_ || rateChangeDue_; });
     if (!woke) return Wake::TimedOut;
     if (done_) return Wake::Done;
+    if (rateChangeDue_) {
+        rateChangeDue_ = false;
+        return Wake::RateChange;
+    }
     resetRequested_ = false;
     return Wake::Reset;
+}
+
+void StreamSession::SetRate(double rate) {
+    std::lock_guard<std::mutex> hold(lock_);
+    rate_ = rate;
 }
 
 double StreamSession::meanPeriodMs() const { return periods_ == 0 ? 0 : periodSumMs_ / periods_; }
@@ -108,6 +117,11 @@ void StreamSession::Handle(int32_t index, const ASIOTime* params) {
     if (index == 0 || index == 1) {
         RecordInputs(index);
         FillOutputs(index);
+    }
+    long switched = switches_.load() + 1;
+    if (rateChangeAfter_ != 0 && switched == rateChangeAfter_) {
+        rateChangeDue_ = true;
+        changed_.notify_all();
     }
     if (switches_.fetch_add(1) + 1 >= target_) {
         done_ = true;

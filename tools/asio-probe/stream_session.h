@@ -30,7 +30,11 @@ public:
     void LeaveStart();
     void SetSignal(double hertz, double dbfs);
 
-    enum class Wake { Done, Reset, TimedOut };
+    // Wakes the waiter with RateChange once `switches` calls have come.
+    void RateChangeAfter(long switches) { rateChangeAfter_ = switches; }
+    void SetRate(double rate);
+
+    enum class Wake { Done, Reset, TimedOut, RateChange };
     Wake WaitUntil(std::chrono::steady_clock::time_point deadline);
 
     long switches() const { return switches_.load(); }
@@ -61,6 +65,8 @@ private:
     std::atomic<long> switches_{0};
     bool done_ = false;
     bool resetRequested_ = false;
+    long rateChangeAfter_ = 0;
+    bool rateChangeDue_ = false;
 
     IASIO* driver_ = nullptr;
     int32_t frames_ = 0;
