@@ -1,12 +1,3 @@
-# Sourced by the driver's script checks: a fresh $WINPLAT_ROOT, check and field.
-[ -n "${WINPLAT_ROOT:-}" ] || { echo "WINPLAT_ROOT is not set"; exit 1; }
-rm -rf "$WINPLAT_ROOT" && mkdir -p "$WINPLAT_ROOT"
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-    fi
-}
-# field JSON_FILE PYTHON_EXPRESSION_ON_j
-field() { /usr/bin/python3 -c "import json,sys; j=json.load(open(sys.argv[1])); print($2)" "$1"; }
+# Sourced by the driver's script checks: the stand-in's check() and field(), and a scratch file.
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../../platform/win/test_support/cli_checks.sh"
 out=$WINPLAT_ROOT/out.json

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/com/com.h"
+#include "platform/win/wave_format.h"
 
 namespace win {
 
@@ -41,26 +42,6 @@ constexpr HRESULT AUDCLNT_E_DEVICE_IN_USE = static_cast<HRESULT>(0x8A41000Au);
 constexpr HRESULT AUDCLNT_E_SERVICE_NOT_RUNNING = static_cast<HRESULT>(0x8A410010u);
 constexpr HRESULT AUDCLNT_S_BUFFER_EMPTY = static_cast<HRESULT>(0x0A410001u);
 constexpr HRESULT E_NOTFOUND = HRESULT_FROM_WIN32(1168);
-
-#pragma pack(push, 1)
-struct WAVEFORMATEX {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
-};
-struct WAVEFORMATEXTENSIBLE {
-    WAVEFORMATEX Format;
-    WORD wValidBitsPerSample;
-    DWORD dwChannelMask;
-    GUID SubFormat;
-};
-#pragma pack(pop)
-static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX keeps its size");
-static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40, "WAVEFORMATEXTENSIBLE keeps its size");
 
 constexpr WORD WAVE_FORMAT_PCM = 1;
 constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;

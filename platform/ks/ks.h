@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win/guid.h"
+#include "platform/win/wave_format.h"
 #include "platform/win/win_types.h"
 #include "platform/winreg/registry.h"
 
@@ -134,26 +135,6 @@ struct KSDATARANGE_AUDIO {
     DWORD Padding;
 };
 static_assert(sizeof(KSDATARANGE_AUDIO) == 88, "audio data range");
-
-#pragma pack(push, 1)
-struct WAVEFORMATEX {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
-};
-struct WAVEFORMATEXTENSIBLE {
-    WAVEFORMATEX Format;
-    WORD wValidBitsPerSample;
-    DWORD dwChannelMask;
-    GUID SubFormat;
-};
-#pragma pack(pop)
-static_assert(sizeof(WAVEFORMATEX) == 18, "wave format");
-static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40, "extensible wave format");
 
 // The data-intersection answer: 104 bytes.
 struct KSDATAFORMAT_WAVEFORMATEXTENSIBLE {
