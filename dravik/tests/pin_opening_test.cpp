@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dravik/com_server.h"
+#include "dravik/control_panel.h"
 #include "dravik/driver_object.h"
 #include "dravik/driver_state.h"
 #include "dravik/pins.h"
@@ -11,6 +12,7 @@
 #include "dravik/settings.h"
 #include "dravik/tests/discovery_sets.h"
 #include "dravik/tests/trace_events.h"
+#include "platform/win/sync_objects.h"
 
 namespace dravik::test {
 namespace {
@@ -155,6 +157,8 @@ TEST_F(PinOpeningTest, ARescanClosesTheOpenPinsFirst) {
     EXPECT_EQ(1u, winplat::KsOpenInstances(path, 0));
     ASSERT_EQ(ASE_OK, driver_->controlPanel());
     EXPECT_EQ(0u, winplat::KsOpenInstances(path, 0));
+    // The panel opens on the tray thread and, without a script, closes at once.
+    for (int waited = 0; waited < 10000 && PanelInUse(); waited += 10) win::Sleep(10);
     Release();
 }
 
