@@ -5,14 +5,14 @@
 namespace winplat {
 
 DialogModel::DialogModel(const DialogTemplate& dialogTemplate) : caption_(dialogTemplate.caption) {
-    for (const ControlSpec& spec : dialogTemplate.controls) {
-        if (controls_.count(spec.id) != 0) continue;  // the first of a duplicated id wins
+    for (const ControlSpec& entry : dialogTemplate.controls) {
+        if (controls_.count(entry.id) != 0) continue;  // the first of a duplicated id wins
         Control control;
-        control.id = spec.id;
-        control.kind = spec.kind;
-        control.text = spec.text != nullptr ? spec.text : "";
-        controls_[spec.id] = control;
-        order_.push_back(spec.id);
+        control.id = entry.id;
+        control.kind = entry.kind;
+        control.text = entry.text != nullptr ? entry.text : "";
+        controls_[entry.id] = control;
+        order_.push_back(entry.id);
     }
 }
 
