@@ -393,14 +393,7 @@ void PanelController::OnCommand(int32_t id) {
         case kViewToggle: {
             Globals().flags ^= kFlagAdvancedView;
             SaveNodeSettings(nullptr);
-            refreshing_ = true;
-            ShowViewControls();
-            {
-                DriverLockGuard hold;
-                RebuildTree();
-                RefreshControls();
-            }
-            refreshing_ = false;
+            RefreshEverything();
             BackToTree();
             return;
         }
