@@ -154,7 +154,12 @@ TEST_F(StreamingTest, AnUnplugStopsTheCallbacksAndAsksForOneReset) {
         std::unique_lock<std::mutex> hold(log_.lock);
         ASSERT_TRUE(log_.changed.wait_for(hold, std::chrono::seconds(10), [&] { return log_.resets > 0; }));
     }
-    EXPECT_FALSE(driver->engine()->running());
+    // The engine's client and the configuration's are told in either order: wait for the stop too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (driver->engine()->running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(driver->engine()->running());
     size_t stopped;
     {
         std::lock_guard<std::mutex> hold(log_.lock);
