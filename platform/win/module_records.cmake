@@ -1,6 +1,8 @@
 # winplat_add_resources(TARGET TYPE ID FILE [TYPE ID FILE ...])
 # Gives TARGET a resource table: each FILE (a path or $<TARGET_FILE:...>) embedded byte for byte
-# under its type name and id, found with FindResource/LoadResource/SizeofResource.
+# under its type name and id, found with FindResource(Ex)/LoadResource/SizeofResource. An
+# integer type n is written "#n" (quoted: "#5" for dialogs); ID:LANGUAGE (130:1031) gives the
+# resource a language, else it is neutral (0).
 # Targets named by $<TARGET_FILE:...> must also be added with add_dependencies.
 function(winplat_add_resources target)
   set(args ${ARGN})
@@ -16,6 +18,13 @@ function(winplat_add_resources target)
   set(index 0)
   while(args)
     list(POP_FRONT args type id file)
+    set(language 0)
+    if(id MATCHES "^([0-9]+):([0-9]+)$")
+      set(id ${CMAKE_MATCH_1})
+      set(language ${CMAKE_MATCH_2})
+    elseif(NOT id MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "winplat_add_resources(${target}): ${id} is not ID or ID:LANGUAGE")
+    endif()
     string(APPEND blobs
       "    \".pushsection .rodata.winplat_resources,\\\"a\\\"\\n\"\n"
       "    \".balign 16\\n\"\n"
@@ -27,7 +36,7 @@ function(winplat_add_resources target)
       "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char winplat_resource_${index}_begin[];\n"
       "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char winplat_resource_${index}_end[];\n")
     string(APPEND entries
-      "    {\"${type}\", ${id}, winplat_resource_${index}_begin, winplat_resource_${index}_end},\n")
+      "    {\"${type}\", ${id}, ${language}, winplat_resource_${index}_begin, winplat_resource_${index}_end},\n")
     list(APPEND files "${file}")
     math(EXPR index "${index} + 1")
   endwhile()
