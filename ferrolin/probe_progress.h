@@ -1,16 +1,22 @@
 // The "Analyze Audio Hardware ..." progress shown while endpoint formats are probed: a name
-// field, a text field and a bar from 0 to 100 in steps of 5.
+// field, a text field and a bar from 0 to 100 in steps of 5, mirrored into the progress
+// window's controls when one is shown.
 #ifndef FERROLIN_PROBE_PROGRESS_H
 #define FERROLIN_PROBE_PROGRESS_H
 
 #include <string>
 #include <vector>
 
+#include "platform/win/ui/dialog_model.h"
+
 namespace ferrolin {
 
 class ProbeProgress {
 public:
     ProbeProgress();
+
+    // Shows the progress in the window's controls from now on (null: no longer).
+    void ShowIn(winplat::DialogModel* window);
 
     void SetName(const std::string& text);
     void SetText(const std::string& text);
@@ -28,6 +34,7 @@ private:
     std::string text_;
     int position_ = 0;
     std::vector<std::string> texts_;
+    winplat::DialogModel* window_ = nullptr;
 };
 
 }  // namespace ferrolin

@@ -6,9 +6,8 @@
 #include "ferrolin/com_server.h"
 #include "ferrolin/settings_key.h"
 #include "platform/win/com_memory.h"
-#include "platform/win/debug_output.h"
 #include "platform/win/modules.h"
-#include "platform/win/trace.h"
+#include "platform/win/ui/records.h"
 #include "platform/win/utf.h"
 #include "platform/winreg/registry.h"
 
@@ -90,14 +89,7 @@ std::string WithCode(const char* format, int32_t code) {
 
 }  // namespace
 
-void ShowDriverMessage(const std::string& text) {
-    OutputDebugStringA((std::string(kDriverName) + ": " + text + "\n").c_str());
-    Json::Value event;
-    event["call"] = "MessageBoxA";
-    event["caption"] = kDriverName;
-    event["text"] = text;
-    winplat::TraceEvent("ferrolin", event);
-}
+void ShowDriverMessage(const std::string& text) { MessageBoxA(nullptr, text.c_str(), kDriverName, MB_OK); }
 
 HRESULT RegisterServer() {
     if (BeforeVista()) {

@@ -12,7 +12,7 @@ namespace ferrolin {
 win::HRESULT RegisterServer();
 win::HRESULT UnregisterServer();
 
-// A message box captioned with the driver name: to the debug output and the trace ("src" "ferrolin").
+// A message box without owner, captioned with the driver name, with an OK button.
 void ShowDriverMessage(const std::string& text);
 
 }  // namespace ferrolin

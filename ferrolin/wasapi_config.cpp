@@ -2,11 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "ferrolin/com_server.h"
+#include "ferrolin/config_dialog.h"
+#include "ferrolin/dialog_resources.h"
 #include "ferrolin/notification_client.h"
+#include "ferrolin/progress_window.h"
 #include "ferrolin/settings_key.h"
 #include "platform/com/com.h"
 #include "platform/win/debug_output.h"
+#include "platform/win/os_version.h"
+#include "platform/win/resources.h"
+#include "platform/win/ui/dialog_box.h"
 #include "platform/win/utf.h"
 
 namespace ferrolin {
@@ -117,10 +125,14 @@ void CWasapiConfig::EnumerateEndpoints(ProbeProgress* progress) {
     }
     ProbeProgress own;
     ProbeProgress* shown = progress != nullptr ? progress : &own;
+    std::unique_ptr<ProgressWindow> window = ProgressWindow::Open(ServerModule());
+    if (window != nullptr) shown->ShowIn(&window->dialog().Model());
     ProbeFormats(renderList_, shown, true);
     ProbeFormats(captureList_, shown, true);
     ProbeFormats(renderList_, shown, false);
     ProbeFormats(captureList_, shown, false);
+    shown->ShowIn(nullptr);
+    window.reset();
     SaveSettings();
 }
 
@@ -328,7 +340,39 @@ void CWasapiConfig::RequestReset() {
 }
 
 int CWasapiConfig::ControlPanel() {
-    OutputDebugStringA("Ferrolin: the configuration dialog is not available in this build\n");
+    ConfigDialogModel model = BuildDialogModel(*this);
+    int result = ShowDialog(model);
+    if (result >= 0) RequestReset();
+    return result;
+}
+
+int CWasapiConfig::ShowDialog(ConfigDialogModel& model) {
+    HMODULE module = ServerModule();
+    LoadedTemplate loaded;
+    if (int found = LoadDialogTemplate(module, kConfigDialogId, DialogLanguage(GetUserDefaultLCID()), &loaded)) {
+        return found;
+    }
+    ConfigDialog dialog(loaded.dialog, module);
+    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(kConfigDialogId), GetDesktopWindow(), &dialog,
+                                     reinterpret_cast<LPARAM>(&model));
+    if (result < 1) return -4;
+    RegistryKey key = OpenSettingsKey();
+    WriteIdText(key.get(), "Input", model.selectedInput);
+    WriteIdText(key.get(), "Output", model.selectedOutput);
+    WriteDword(key.get(), "PollMode", (model.flags & kPollMode) != 0 ? 1 : 0);
+    WriteDword(key.get(), "ExclusiveMode", (model.flags & kExclusiveMode) != 0 ? 1 : 0);
+    WriteDword(key.get(), "BufferDuration", model.bufferDuration);
+    WriteDword(key.get(), "SampleRate", static_cast<uint32_t>(model.sampleRate));
+    WriteDword(key.get(), "UserDefinedBufferSize", (model.flags & kUserDefinedDuration) != 0 ? 1 : 0);
+    for (std::vector<DialogEntry>* entries : {&model.captureEntries, &model.renderEntries}) {
+        for (DialogEntry& entry : *entries) {
+            RegistryKey endpoint = OpenEndpointKey(entry.port->flow(), entry.port->id());
+            WriteDword(endpoint.get(), "ExclusiveModeChannels", entry.exclusiveChannels);
+            WriteDword(endpoint.get(), "ExclusiveModeBitsPerSample", entry.exclusiveBits);
+            WriteDword(endpoint.get(), "SharedModeChannels", entry.sharedChannels);
+            WriteDword(endpoint.get(), "SharedModeBitsPerSample", entry.sharedBits);
+        }
+    }
     return 0;
 }
 

@@ -15,6 +15,7 @@
 namespace ferrolin {
 
 class CNotificationClient;
+struct ConfigDialogModel;
 
 constexpr uint32_t kExclusiveMode = 0x1;
 constexpr uint32_t kPollMode = 0x2;
@@ -36,7 +37,11 @@ public:
     bool FillChannelInfo(ASIOChannelInfo* info) const;
     bool CreateBuffers(ASIOBufferInfo* infos, int32_t count, int32_t size, const ASIOCallbacks* callbacks);
     void DisposeBuffers();
+    // Runs the configuration dialog; asks the host for a reset when it ended with OK.
     int ControlPanel();
+    // 0 after OK (the choices are written), -1/-2/-3 for a missing, unloadable or unlockable
+    // dialog resource, -4 when cancelled.
+    int ShowDialog(ConfigDialogModel& model);
     // asioMessage(kAsioResetRequest) when the host's callbacks are known.
     void RequestReset();
 
