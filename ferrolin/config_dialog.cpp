@@ -338,6 +338,8 @@ void ConfigDialog::OnCommand(int32_t id) {
     }
 }
 
+void ConfigDialog::OnClose() { OnCommand(win::IDCANCEL); }
+
 void ConfigDialog::OnHScroll(int32_t id, int32_t, int32_t position) {
     if (model_ == nullptr || id != kDurationSlider) return;
     model_->bufferDuration = DurationFromPosition(position, userDefined());

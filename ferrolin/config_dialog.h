@@ -68,6 +68,8 @@ protected:
     void OnHScroll(int32_t id, int32_t code, int32_t position) override;
     void OnListSelect(int32_t id, int32_t index, bool overMark) override;
     void OnEditChange(int32_t id) override;
+    // Closing the window is Cancel.
+    void OnClose() override;
 
 private:
     bool exclusive() const;

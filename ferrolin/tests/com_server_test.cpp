@@ -7,6 +7,7 @@
 #include "ferrolin/registration.h"
 #include "ferrolin/tests/driver_fixture.h"
 #include "platform/win/modules.h"
+#include "platform/win/ui/records.h"
 #include "platform/win/utf.h"
 
 namespace ferrolintest {
@@ -103,13 +104,15 @@ TEST_F(ComServerTest, RegistrationWritesTheClassAndTheDriverKeys) {
 
 TEST_F(ComServerTest, BeforeVistaNothingIsRegisteredAndInitFails) {
     root_.WriteProfile(R"({"windows": [5, 1]})");
-    std::string trace = root_.path() + "/trace.jsonl";
-    setenv("WINPLAT_TRACE", trace.c_str(), 1);
+    winplat::ClearUiRecords();
     EXPECT_EQ(-1, ferrolin::RegisterServer());
     EXPECT_FALSE(ReadStored(HKEY_LOCAL_MACHINE, "SOFTWARE\\ASIO\\Ferrolin", "CLSID").present);
-    std::string lines = winplattest::ReadWholeFile(trace);
-    EXPECT_NE(std::string::npos, lines.find("Register Server failed! Orvessa only runs under Windows Vista."));
-    EXPECT_NE(std::string::npos, lines.find("\"caption\":\"Ferrolin\""));
+    std::vector<winplat::MessageBoxRecord> boxes = winplat::RecordedUi().messageBoxes;
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(nullptr, boxes[0].owner);
+    EXPECT_EQ("Ferrolin", boxes[0].caption);
+    EXPECT_EQ("Register Server failed! Orvessa only runs under Windows Vista.", boxes[0].text);
+    EXPECT_EQ(MB_OK, boxes[0].type);
     UseEndpoints(kTwoEndpoints);
     Driver driver;
     EXPECT_EQ(0, driver->init(nullptr));
