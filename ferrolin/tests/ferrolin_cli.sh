@@ -44,6 +44,21 @@ check "clock and probes" "Internal -998 0 0" \
 "$probe" panel Ferrolin > "$out"; check "panel exit" 0 $?
 check "panel" "0" "$(field "$out" "j['controlPanel']")"
 
+# The dialog in German: caption, help page, and Cancel writes nothing.
+script=$WINPLAT_ROOT/panel.script trace=$WINPLAT_ROOT/panel.jsonl
+printf 'dump\nclick 1117\nclick 1086\nclick 2\n' > "$script"
+echo '{"lcid": 1031}' > "$WINPLAT_ROOT/profile.json"
+before=$("$regtool" dump)
+WINPLAT_UI_SCRIPT=$script WINPLAT_TRACE=$trace "$probe" panel Ferrolin > "$out"; check "scripted panel exit" 0 $?
+check "caption" "Ferrolin 1.0.0.0 - x86" "$(head -n 1 "$out" | /usr/bin/python3 -c "import json, sys; print(json.load(sys.stdin)['caption'])")"
+check "help page" "open ferrolin_GER.htm $(dirname "$path")/help 42" "$(/usr/bin/python3 -c "
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get('event') == 'shellexecute': print(e['verb'], e['file'], e['directory'], e['result'])" "$trace")"
+check "cancel writes nothing" "" "$(diff <(echo "$before") <("$regtool" dump))"
+rm "$WINPLAT_ROOT/profile.json"
+
 "$probe" stream Ferrolin --buffers 500 > "$out"; check "stream exit" 0 $?
 check "stream" "500 bufferSwitchTimeInfo 7 2 True True 0" \
     "$(field "$out" "j['switches'], j['callback'], j['timeInfoFlags'], j['callsInsideStart'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
@@ -59,6 +74,16 @@ check "an unplug asks for one reset and the stream ends on the simulated port" "
     "$(field "$out" "j['switches'], j['resets'], j['positionsOk']" | tr -d "(),'")"
 check "the simulated port became the output" '"Output"=REG_BINARY:530069006d0075006c00610074006500640020004400650076006900630065000000' \
     "$("$regtool" get 'HKCU\Software\ASIO\Ferrolin' Output)"
+
+cat > "$sim" <<'JSON'
+{"endpoints": [
+ {"id": "spk", "name": "Speakers (Sim)", "flow": "render", "default": true,
+  "formats": {"exclusive": [[44100, 2, 16], [48000, 2, 16]]}}]}
+JSON
+"$regtool" delete-tree 'HKCU\Software\ASIO\Ferrolin' > /dev/null
+"$probe" stream Ferrolin --buffers 300 --rate-change 100:48000 > "$out"; check "rate change exit" 0 $?
+check "a rate change asks for one reset" "300 1 True" "$(field "$out" "j['switches'], j['resets'], j['positionsOk']" | tr -d "(),'")"
+check "the new rate is stored" '"SampleRate"=REG_DWORD:0x0000bb80' "$("$regtool" get 'HKCU\Software\ASIO\Ferrolin' SampleRate)"
 
 unset CASIM_CONFIG
 conf=$WINPLAT_ROOT/asound.conf raw=$WINPLAT_ROOT/default.raw

@@ -193,5 +193,41 @@ TEST_F(StreamingTest, CreateBuffersRefusesBadRequests) {
     EXPECT_EQ(ASE_OK, driver->disposeBuffers());
 }
 
+
+TEST_F(StreamingTest, ARateChangeAsksOnceForAResetAndTheNewDriverRunsAtTheNewRate) {
+    UseEndpoints(kTwoEndpoints);
+    size_t before = 0;
+    {
+        Driver driver;
+        ASSERT_EQ(1, driver->init(nullptr));
+        CreateBuffers(driver.get());
+        ASSERT_EQ(ASE_OK, driver->start());
+        ASSERT_TRUE(WaitForSwitches(100));
+        EXPECT_EQ(ASE_OK, driver->setSampleRate(48000));
+        // As hosts do on the request: stop, dispose, release, then create the driver again.
+        driver->stop();
+        driver->disposeBuffers();
+        std::lock_guard<std::mutex> hold(log_.lock);
+        before = log_.positions.size();
+    }
+    EXPECT_EQ(DwordBytes(48000), Setting("SampleRate").bytes);
+    Driver driver;
+    ASSERT_EQ(1, driver->init(nullptr));
+    ASIOSampleRate rate = 0;
+    ASSERT_EQ(ASE_OK, driver->getSampleRate(&rate));
+    EXPECT_EQ(48000.0, rate);
+    int32_t sizes[4] = {};
+    ASSERT_EQ(ASE_OK, driver->getBufferSize(&sizes[0], &sizes[1], &sizes[2], &sizes[3]));
+    EXPECT_EQ(480, sizes[2]);
+    CreateBuffers(driver.get());
+    ASSERT_EQ(ASE_OK, driver->start());
+    ASSERT_TRUE(WaitForSwitches(before + 20));
+    driver->stop();
+    driver->disposeBuffers();
+    std::lock_guard<std::mutex> hold(log_.lock);
+    ExpectPositionsFromZero(log_.positions, before, 480);
+    EXPECT_EQ(1, log_.resets);
+}
+
 }  // namespace
 }  // namespace ferrolintest
