@@ -6,6 +6,7 @@
 #include "ferrolin/settings_key.h"
 #include "platform/win/com_memory.h"
 #include "platform/win/system_time.h"
+#include "platform/win/utf.h"
 
 namespace ferrolin {
 
@@ -386,6 +387,11 @@ bool CMMAudioPort::Transfer(bool exclusive, uint32_t index) {
     }
     renderClient_->ReleaseBuffer(hostSize_, 0);
     return true;
+}
+
+std::string DisplayName(const CMMAudioPort& port, size_t maxChars) {
+    if (port.name().empty()) return "Unknown";
+    return winplat::Utf8FromUtf16(port.name().substr(0, maxChars));
 }
 
 void ReleasePortList(CMMAudioPort* first) {

@@ -134,6 +134,9 @@ private:
     uint64_t dropped_ = 0;
 };
 
+// The port's friendly name as UTF-8, cut at maxChars characters; "Unknown" when it has none.
+std::string DisplayName(const CMMAudioPort& port, size_t maxChars);
+
 // Releases a port list built through `next`.
 void ReleasePortList(CMMAudioPort* first);
 

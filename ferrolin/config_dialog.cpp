@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ferrolin/dialog_resources.h"
+#include "ferrolin/settings_key.h"
 #include "ferrolin/wasapi_config.h"
 #include "platform/win/file_version.h"
 #include "platform/win/modules.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kMinDuration = 10;
 constexpr uint32_t kMaxDuration = 100;
 constexpr size_t kMaxIdChars = 256;
 constexpr size_t kMaxPath = 4096;
-const std::u16string kNoSelection = u"No Selection";
 
 struct Language {
     uint32_t primary;
@@ -42,11 +42,6 @@ const Language& LanguageOf(uint32_t lcid) {
         if ((lcid & 0xFF) == language.primary) return language;
     }
     return kOtherLanguage;
-}
-
-std::string PortName(const CMMAudioPort& port, size_t maxChars) {
-    if (port.name().empty()) return "Unknown";
-    return winplat::Utf8FromUtf16(port.name().substr(0, maxChars));
 }
 
 std::string Number(uint32_t value, const char* format = "%u") {
@@ -263,7 +258,7 @@ void ConfigDialog::DrawList(bool output) {
     Model().ClearItems(id);
     for (size_t index : shown) {
         DialogEntry& entry = entries[index];
-        std::string text = PortName(*entry.port, 120) + "\t" + Number(entry.channels(exclusive()), "%2u") + "\t" +
+        std::string text = DisplayName(*entry.port, 120) + "\t" + Number(entry.channels(exclusive()), "%2u") + "\t" +
                            Number(entry.bits(exclusive()), "%2u");
         Model().AddItem(id, ListItem{text, entry.marked ? kBitmapMarked : kBitmapUnmarked, static_cast<intptr_t>(index)});
     }
@@ -286,7 +281,7 @@ void ConfigDialog::ShowName(bool output, int32_t index) {
     const std::vector<size_t>& shown = output ? model_->outputsShown : model_->inputsShown;
     if (index < 0 || static_cast<size_t>(index) >= shown.size()) return;
     DialogEntry& entry = (output ? model_->renderEntries : model_->captureEntries)[shown[index]];
-    Model().SetText(output ? kOutputName : kInputName, PortName(*entry.port, 127));
+    Model().SetText(output ? kOutputName : kInputName, DisplayName(*entry.port, 127));
 }
 
 void ConfigDialog::OnCommand(int32_t id) {

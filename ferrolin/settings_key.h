@@ -13,6 +13,7 @@ namespace ferrolin {
 constexpr char kDriverName[] = "Ferrolin";
 constexpr size_t kMaxIdBytes = 256;  // a stored endpoint identifier, terminator included
 constexpr size_t kMaxNameChars = 127;  // endpoint names and identifiers are cut to this
+constexpr char16_t kNoSelection[] = u"No Selection";  // "Input" (or a dialog's output) without an endpoint
 
 // Owns an open key; empty when it could not be opened or created.
 class RegistryKey {

@@ -28,7 +28,6 @@ constexpr uint32_t kProbeChannels[][2] = {{2, 0x3}};  // {channels, channel mask
 constexpr uint32_t kProbeBits[] = {16};
 constexpr uint32_t kMaxDurationMs = 1000;
 constexpr uint32_t kMaxRate = 768000;
-const std::u16string kNoSelection = u"No Selection";
 
 // Cuts UTF-8 text to fit `size` bytes with its terminator, at a character boundary.
 void CopyCut(char* out, size_t size, const std::string& text) {
@@ -36,11 +35,6 @@ void CopyCut(char* out, size_t size, const std::string& text) {
     while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     std::memcpy(out, text.data(), length);
     out[length] = 0;
-}
-
-std::string NameOf(const CMMAudioPort& port, size_t maxChars) {
-    if (port.name().empty()) return "Unknown";
-    return winplat::Utf8FromUtf16(port.name().substr(0, maxChars));
 }
 
 // Appends through `next`; returns the new tail.
@@ -139,7 +133,7 @@ void CWasapiConfig::EnumerateEndpoints(ProbeProgress* progress) {
 void CWasapiConfig::ProbeFormats(CMMAudioPort* list, ProbeProgress* progress, bool exclusive) {
     for (CMMAudioPort* port = list; port != nullptr; port = port->next) {
         if (!port->Activate()) continue;
-        if (progress != nullptr) progress->SetName(NameOf(*port, kMaxNameChars));
+        if (progress != nullptr) progress->SetName(DisplayName(*port, kMaxNameChars));
         for (const auto& channels : kProbeChannels) {
             for (uint32_t rate : kProbeRates) {
                 for (uint32_t bits : kProbeBits) {
@@ -267,7 +261,7 @@ bool CWasapiConfig::FillChannelInfo(ASIOChannelInfo* info) const {
         uint32_t bits = port->bits(exclusive());
         int32_t type = bits == 16 ? 16 : bits == 24 ? 17 : bits == 32 ? 18 : -1;
         if (type < 0) return false;
-        CopyCut(info->name, kAsioNameSize, NameOf(*port, 28) + " " + std::to_string(info->channel + 1));
+        CopyCut(info->name, kAsioNameSize, DisplayName(*port, 28) + " " + std::to_string(info->channel + 1));
         info->isActive = 1;
         info->channelGroup = 0;
         info->type = type;
