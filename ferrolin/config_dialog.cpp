@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <vector>
 
 #include "ferrolin/dialog_resources.h"
@@ -44,9 +44,10 @@ const Language& LanguageOf(uint32_t lcid) {
     return kOtherLanguage;
 }
 
-std::string Number(uint32_t value, const char* format = "%u") {
+// "%d" or "%2d" of a value below 2^31.
+std::string Number(uint32_t value, bool twoWide = false) {
     char text[16];
-    std::snprintf(text, sizeof text, format, value);
+    std::snprintf(text, sizeof text, twoWide ? "%2d" : "%d", static_cast<int>(std::min<uint32_t>(value, INT32_MAX)));
     return text;
 }
 
@@ -155,10 +156,10 @@ bool ConfigDialog::OnInitDialog(win::LPARAM parameter) {
     }
     uint16_t version[4];
     FileVersion(module_, version);
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "%s %d.%d.%d.%d - x86", winplat::CutCharacters(Model().Caption(), 63).c_str(),
-                  version[0], version[1], version[2], version[3]);
-    Model().SetCaption(caption);
+    // "%.63s %d.%d.%d.%d - x86", the caption cut at a character boundary.
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %d.%d.%d.%d - x86", version[0], version[1], version[2], version[3]);
+    Model().SetCaption(winplat::CutCharacters(Model().Caption(), 63) + tail);
 
     Model().SetCheck(kExclusiveCheck, exclusive() ? 1 : 0);
     Model().SetCheck(kPollCheck, (model_->flags & kPollMode) != 0 ? 1 : 0);
@@ -192,7 +193,7 @@ void ConfigDialog::FillRates() {
                                    [&](const CMMAudioPort* port) { return port->Supports(exclusive(), rate); });
         if (!offered) continue;
         model_->rates.push_back(rate);
-        Model().AddItem(kRateBox, ListItem{Number(rate, "%d"), -1, static_cast<intptr_t>(rate)});
+        Model().AddItem(kRateBox, ListItem{Number(rate), -1, static_cast<intptr_t>(rate)});
     }
     auto current = std::find(model_->rates.begin(), model_->rates.end(), static_cast<uint32_t>(model_->sampleRate));
     if (current == model_->rates.end() && !model_->rates.empty()) {
@@ -258,8 +259,8 @@ void ConfigDialog::DrawList(bool output) {
     Model().ClearItems(id);
     for (size_t index : shown) {
         DialogEntry& entry = entries[index];
-        std::string text = DisplayName(*entry.port, 120) + "\t" + Number(entry.channels(exclusive()), "%2u") + "\t" +
-                           Number(entry.bits(exclusive()), "%2u");
+        std::string text = DisplayName(*entry.port, 120) + "\t" + Number(entry.channels(exclusive()), true) + "\t" +
+                           Number(entry.bits(exclusive()), true);
         Model().AddItem(id, ListItem{text, entry.marked ? kBitmapMarked : kBitmapUnmarked, static_cast<intptr_t>(index)});
     }
     if (selection >= 0 && static_cast<size_t>(selection) < shown.size()) Model().SetListSelection(id, selection);
@@ -275,7 +276,7 @@ void ConfigDialog::ShowTrackbar() {
     }
 }
 
-void ConfigDialog::ShowDuration() { Model().SetText(kDurationEdit, Number(model_->bufferDuration, "%d")); }
+void ConfigDialog::ShowDuration() { Model().SetText(kDurationEdit, Number(model_->bufferDuration)); }
 
 void ConfigDialog::ShowName(bool output, int32_t index) {
     const std::vector<size_t>& shown = output ? model_->outputsShown : model_->inputsShown;

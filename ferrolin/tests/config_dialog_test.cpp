@@ -205,6 +205,19 @@ TEST_F(ConfigDialogTest, TheDurationFieldKeepsItsRange) {
     }
 }
 
+TEST_F(ConfigDialogTest, TheCaptionKeepsAtMost63CharactersOfTheTemplates) {
+    std::string longCaption;
+    for (int i = 0; i < 70; ++i) longCaption += "\xc3\xa9";  // U+00E9, two bytes
+    ferrolin::ConfigDialog dialog(winplat::DialogTemplate{longCaption, 10, 10, {}}, nullptr);
+    ferrolin::ConfigDialogModel model;
+    Script("dump\nclick 2\n");
+    EXPECT_EQ(0, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kConfigDialogId), nullptr, &dialog,
+                                 reinterpret_cast<LPARAM>(&model)));
+    std::vector<Json::Value> dumps = Dumps();
+    ASSERT_EQ(1u, dumps.size());
+    EXPECT_EQ(longCaption.substr(0, 126) + " 0.0.0.0 - x86", dumps[0]["caption"].asString());
+}
+
 TEST_F(ConfigDialogTest, TrackbarPositionsAndDurations) {
     const std::pair<uint32_t, int32_t> positions[] = {{10, 0}, {29, 0}, {30, 1}, {50, 1}, {74, 1},
                                                       {75, 2}, {100, 2}, {101, 0}, {0, 0}};
