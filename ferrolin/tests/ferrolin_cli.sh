@@ -18,7 +18,13 @@ JSON
 
 "$regtool" import "$typical"; check "import" 0 $?
 echo '{"windows": [5, 1]}' > "$WINPLAT_ROOT/profile.json"
-"$regsvr" "$driver" > /dev/null; check "regsvr before Vista fails" 1 $?
+WINPLAT_TRACE=$WINPLAT_ROOT/vista.jsonl "$regsvr" "$driver" > /dev/null; check "regsvr before Vista fails" 1 $?
+check "before Vista a message box says why" "0 Ferrolin Register Server failed! Orvessa only runs under Windows Vista." \
+    "$(/usr/bin/python3 -c "
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get('event') == 'messagebox': print(e['type'], e['caption'], e['text'])" "$WINPLAT_ROOT/vista.jsonl")"
 check "before Vista nothing is written" "" "$("$regtool" diff "$typical")"
 "$probe" info Ferrolin > /dev/null; check "not registered" 3 $?
 rm "$WINPLAT_ROOT/profile.json"
