@@ -149,7 +149,7 @@ void WriteRenderPacket(Stream& s, Active& pin) {
 void WriteRealtime(Stream& s, Active& pin) {
     uint32_t bytes = CyclicBytes(*pin.stream), align = pin.stream->blockAlign;
     if (bytes == 0 || pin.node->handle == win::INVALID_HANDLE_VALUE) return;
-    int64_t lead = CopyLead(true, *pin.node->bufferPosition, s.startOffset, pin.rate, align);
+    int64_t lead = CopyLead(true, *pin.node->bufferPosition, s.startOffset, pin.rate, align, bytes);
     FrameRing out{pin.stream->bufferStart, bytes, WrapOffset(pin.cursor.dataPosition, lead, bytes), align};
     RenderFrames(s, pin, out, s.frames, bytes / align);
     pin.cursor.dataPosition = WrapOffset(out.at, -lead, bytes);
@@ -192,7 +192,7 @@ void CopyInput(Stream& s, Active& pin) {
         // Reads the period behind the data position, which moves past it.
         uint32_t bytes = CyclicBytes(*pin.stream), align = pin.stream->blockAlign;
         if (bytes == 0) return;
-        int64_t lead = CopyLead(false, *pin.node->bufferPosition, s.startOffset, pin.rate, align);
+        int64_t lead = CopyLead(false, *pin.node->bufferPosition, s.startOffset, pin.rate, align, bytes);
         FrameRing in{pin.stream->bufferStart, bytes, WrapOffset(pin.cursor.dataPosition, -lead, bytes), align};
         CaptureFrames(s, pin, in, bytes / align);
         pin.cursor.dataPosition = WrapOffset(in.at, lead, bytes);

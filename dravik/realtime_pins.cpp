@@ -23,9 +23,11 @@ uint32_t StartDataPosition(bool render, uint32_t cyclicBytes, uint32_t frames, u
     return render ? WrapOffset(0, lead, cyclicBytes) : WrapOffset(0, -lead, cyclicBytes);
 }
 
-int64_t CopyLead(bool render, uint32_t bufferPositionMs, uint32_t startOffsetMs, uint32_t rate, uint32_t align) {
-    int64_t ms = render ? int64_t{bufferPositionMs} + startOffsetMs : int64_t{bufferPositionMs} - startOffsetMs;
-    return ms * rate / 1000 * align;
+int64_t CopyLead(bool render, uint32_t bufferPositionMs, uint32_t startOffsetMs, uint32_t rate, uint32_t align,
+                 uint32_t cyclicBytes) {
+    if (cyclicBytes == 0) return 0;
+    __int128 ms = render ? __int128{bufferPositionMs} + startOffsetMs : __int128{bufferPositionMs} - startOffsetMs;
+    return static_cast<int64_t>(ms * rate / 1000 * align % cyclicBytes);
 }
 
 uint64_t RealtimeCursor::Advance(uint32_t position, uint32_t cyclicBytes) {

@@ -37,8 +37,10 @@ uint32_t WrapOffset(uint32_t offset, int64_t delta, uint32_t bytes);
 uint32_t StartDataPosition(bool render, uint32_t cyclicBytes, uint32_t frames, uint32_t align);
 
 // The distance in bytes between the copies' data position and where they happen: render writes
-// ahead of it, capture reads behind it. May be negative for capture.
-int64_t CopyLead(bool render, uint32_t bufferPositionMs, uint32_t startOffsetMs, uint32_t rate, uint32_t align);
+// ahead of it, capture reads behind it. May be negative for capture; laps of the cyclic buffer
+// (`cyclicBytes`) are dropped, so a stored "BufferPosition" of any size is harmless.
+int64_t CopyLead(bool render, uint32_t bufferPositionMs, uint32_t startOffsetMs, uint32_t rate, uint32_t align,
+                 uint32_t cyclicBytes);
 
 // A real-time pin's copy state and the device position seen by the master's polling.
 struct RealtimeCursor {

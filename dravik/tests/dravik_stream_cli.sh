@@ -29,5 +29,28 @@ import json, sys
 rates = [e['rate'] for e in map(json.loads, open(sys.argv[1])) if e.get('call') == 'KsCreatePin' and e.get('result') == 0]
 print(rates[-1])" "$WINPLAT_TRACE")"
 
+# A real-time device alone: the master pin's position paces the host.
+unset WINPLAT_TRACE
+export KSIM_CONFIG=$WINPLAT_ROOT/realtime.json
+cat > "$KSIM_CONFIG" <<'SET'
+{"devices": [{"friendlyName": "Orlen Speakers", "hardwareId": "HDAUDIO\\FUNC_01&VEN_4321&DEV_0002",
+  "enumerator": "HDAUDIO", "mfg": "Orlen", "service": "OrlenRt",
+  "interfaces": [{"path": "\\\\?\\hdaudio#func_01&ven_4321&dev_0002#1#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\rtwave",
+    "friendlyName": "Orlen Speakers", "aliases": ["render", "realtime"], "topology": ["dac"],
+    "pins": [{"name": "Speakers", "dataflow": "render", "instances": [1, 0], "interfaces": [1],
+      "sink": "wav:orlen-speakers.wav",
+      "ranges": [{"channels": 2, "minBits": 16, "maxBits": 24, "minRate": 44100, "maxRate": 96000}]}]}]}]}
+SET
+"$probe" stream "Dravik v1" --size 512 --rate 48000 --buffers 200 --signal sine:1000 --timeout 120 > "$out"
+check "real-time stream exit" 0 $?
+check "real-time stream" "200 bufferSwitch True True 0" \
+    "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
+# 33 periods of warm-up come before the host's first call; the 200th comes once 232 periods have played.
+check "the real-time pin's file holds the warm-up and the stream" "True" "$(/usr/bin/python3 -c "
+import sys, wave
+w = wave.open(sys.argv[1])
+print(w.getframerate() == 48000 and (200 + 32) * 512 <= w.getnframes() <= (200 + 33 + 8) * 512)" "$WINPLAT_ROOT/ks/orlen-speakers.wav")"
+unset KSIM_CONFIG
+
 [ $failures -eq 0 ] && echo "dravik stream: all checks passed"
 exit $((failures > 0))

@@ -247,6 +247,16 @@ TEST_F(RealtimeStreamingTest, AHostSlowerThanThePeriodRestartsAfterSixtyFourZero
     EXPECT_EQ(0, host.resets);
 }
 
+TEST_F(RealtimeStreamingTest, AMasterWhosePositionStandsStillRestartsTheStream) {
+    uint32_t before = GlitchRestarts();
+    // Each stream runs 600 ms: 65 periods of warm-up, then about 47 host calls.
+    Stream({Card({WithKey(RealtimePin("render", 2), "stallAfter", 600)}, true)}, 48000, 256, 60);
+    EXPECT_GT(GlitchRestarts(), before);
+    EXPECT_GE(PinsCreated(), 3u);
+    EXPECT_TRUE(host.indicesOk);
+    EXPECT_TRUE(host.positionsOk);
+}
+
 TEST(MasterClockTest, WaitsFollowTheDeadlinesAndZeroTimeOutsRunOut) {
     struct Step {
         bool master;
@@ -304,8 +314,11 @@ TEST(RealtimeCopiesTest, PositionsWrapWithinTheCyclicBuffer) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, WrapOffset(c.offset, c.delta, c.bytes)) << c.what;
 
     // 4 ms at 48000 Hz, 4-byte frames; capture reads behind by the start offset.
-    EXPECT_EQ(192 * 4, CopyLead(true, 4, 0, 48000, 4));
-    EXPECT_EQ(-6 * 48 * 4, CopyLead(false, 4, 10, 48000, 4));
+    EXPECT_EQ(192 * 4, CopyLead(true, 4, 0, 48000, 4, 12288));
+    EXPECT_EQ(-6 * 48 * 4, CopyLead(false, 4, 10, 48000, 4, 12288));
+    // A stored lead of any size only turns the buffer round: 0xFFFFFFFF ms is 4294967295 × 48 frames.
+    EXPECT_EQ(static_cast<int64_t>((__int128{0xFFFFFFFFu} * 48 * 4) % 12288), CopyLead(true, 0xFFFFFFFFu, 0, 48000, 4, 12288));
+    EXPECT_EQ(0, CopyLead(true, 4, 0, 48000, 4, 0));
     EXPECT_EQ(512u * 4, StartDataPosition(true, 12288, 512, 4));
     EXPECT_EQ(12288u - 512 * 4, StartDataPosition(false, 12288, 512, 4));
 

@@ -331,4 +331,19 @@ TEST_F(PinStreamTest, ARealtimePinsPositionRunsThroughItsCyclicBuffer) {
     EXPECT_LT(*position, 12288u);
 }
 
+TEST_F(PinStreamTest, AStallingRealtimePinsPositionStandsStill) {
+    UseSet(PinSet(R"(, "stallAfter": 50)"));
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(0u, Create(0, {}, &pin, 1));
+    KSRTAUDIO_BUFFER_PROPERTY request{{KSPROPSETID_RtAudio, KSPROPERTY_RTAUDIO_BUFFER, KSPROPERTY_TYPE_GET}, nullptr, 12288};
+    KSRTAUDIO_BUFFER buffer{};
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(pin, IOCTL_KS_PROPERTY, &request, sizeof request, &buffer, sizeof buffer, &returned,
+                                nullptr));
+    ASSERT_TRUE(SetState(pin, KSSTATE_RUN));
+    Sleep(300);
+    // 50 ms at 48000 Hz, 4-byte frames, and nothing after.
+    EXPECT_EQ(2400u * 4, winplat::KsRenderedBytes("\\\\?\\sim#wave", 0).size());
+}
+
 }  // namespace
