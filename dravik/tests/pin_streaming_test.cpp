@@ -15,6 +15,7 @@
 #include "dravik/process_state.h"
 #include "dravik/streaming_thread.h"
 #include "dravik/tests/discovery_sets.h"
+#include "dravik/tests/stream_session.h"
 #include "dravik/tests/trace_events.h"
 #include "platform/ks/pin_stream.h"
 #include "platform/win/sync_objects.h"
@@ -73,21 +74,12 @@ protected:
     void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches, long actAt = 0,
                 const std::function<void(IASIO*)>& act = {}) {
         Rescan(SetText({Device("Card", {Interface("card", std::move(pins))})}));
-        trace_ = root_.path() + "/trace.jsonl";
-        winplattest::WriteWholeFile(trace_, "");
-        setenv("WINPLAT_TRACE", trace_.c_str(), 1);
-        void* object = nullptr;
-        ASSERT_EQ(LookupInterface(DriverClassId(), &object), win::S_OK);
-        auto* driver = static_cast<IASIO*>(object);
-        Driver().currentRate = Driver().requestedRate = StoredSampleRate() = static_cast<uint32_t>(rate);
-        ASSERT_EQ(driver->init(nullptr), 1);
-        int32_t inputs = 0, outputs = 0;
-        ASSERT_EQ(ASE_OK, driver->getChannels(&inputs, &outputs));
+        trace_ = TraceInto(root_.path());
+        IASIO* driver = InitDriverAt(static_cast<uint32_t>(rate));
+        ASSERT_NE(nullptr, driver);
         {
             std::lock_guard<std::mutex> hold(host.lock);
-            host.infos.clear();
-            for (int32_t c = 0; c < outputs; ++c) host.infos.push_back({0, c, {}});
-            for (int32_t c = 0; c < inputs; ++c) host.infos.push_back({1, c, {}});
+            host.infos = ChannelInfos(driver);
             host.frames = frames;
             host.rate = rate;
             host.switches = host.phase = 0;
