@@ -1,5 +1,6 @@
-// The streaming loop over open standard pins: restarts, packet completions, the buffer switch
-// and the copies between the host's buffers and the packets.
+// The streaming loop over the open pins: restarts, packet completions, the real-time master's
+// polling, the buffer switch and the copies between the host's buffers and the packets or
+// cyclic buffers.
 #ifndef DRAVIK_PIN_STREAMING_H
 #define DRAVIK_PIN_STREAMING_H
 
@@ -7,7 +8,7 @@
 
 namespace dravik {
 
-// True when some open pin streams through packets (real-time pins stay idle here).
+// True when some pin is open (else the streaming thread runs its device-less loop).
 bool PinStreamingPossible();
 // Runs until the stop event; the waits start with the stop and restart events.
 void RunPinStreams();
