@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "dravik/device_tree.h"
@@ -47,14 +48,20 @@ struct Stream {
     std::array<uint32_t, kRateTableEntries> rateTable{};
     uint32_t rate = 0, frames = 0, kernelBuffers = 2;
     uint32_t standardRender = 0, standardCapture = 0;
+    uint32_t pacer = 0;  // without capture pins: the render pin whose completions call the host
     uint32_t periodsDone = 0, startTime = 0, startOffset = 0, largestInFlight = 0;
     bool firstSwitchDone = false, restartRequested = true;
+    RestartCause cause = RestartCause::kSilence;
     uint32_t queue[kCaptureQueueLimit];
     uint32_t queued = 0;
 };
 
 std::atomic<Stream*> current{nullptr};
 std::atomic<uint32_t> glitches{0};
+std::array<std::atomic<uint32_t>, static_cast<size_t>(RestartCause::kCount)> glitchesBy{};
+// Held through every hand-over, so one from a host thread ends before the streaming thread goes on
+// with the pins (or ends the stream).
+std::mutex handOverLock;
 
 int32_t* HostBuffer(uint32_t index) {
     DriverState& driver = Driver();
@@ -99,6 +106,9 @@ win::DWORD SubmitPacket(Stream& s, Active& pin, uint32_t frames) {
 }
 
 void WriteRenderPacket(Stream& s, Active& pin) {
+    // Every slot is still with the device (it stopped taking packets): its buffer and overlapped
+    // record are not ours to reuse, so this period is dropped for the pin.
+    if (pin.inFlight >= kPacketsPerPin) return;
     uint32_t slot = pin.packetCounter & 7;
     uint8_t* out = pin.stream->packets[slot];
     uint32_t bits = pin.stream->containerBits, width = bits / 8, align = pin.stream->blockAlign;
@@ -264,6 +274,7 @@ bool StartStream(Stream& s, bool asked) {
     StopAll(s);
     if (!asked) {
         ++glitches;
+        ++glitchesBy[static_cast<size_t>(s.cause)];
         NoteGlitchRestart();
         win::Sleep(10);
     }
@@ -304,20 +315,28 @@ bool StartStream(Stream& s, bool asked) {
 
 enum class Outcome { kWait, kSwitched, kRestart };
 
+Outcome Restart(Stream& s, RestartCause cause) {
+    s.cause = cause;
+    return Outcome::kRestart;
+}
+
 Outcome Completion(Stream& s, uint32_t index) {
     Active& pin = s.pins[index];
     if (pin.render) {
-        --pin.inFlight;
-        if (pin.inFlight == 0 && (pin.node->modeFlags & kUnderrunTolerant) == 0) return Outcome::kRestart;
+        if (pin.inFlight > 0) --pin.inFlight;
+        if (pin.inFlight == 0 && (pin.node->modeFlags & kUnderrunTolerant) == 0) return Restart(s, RestartCause::kUnderrun);
         RecomputeLargestInFlight(s);
         ++pin.completed;
+        // One render pin paces the host; every pin's completion switching would call it once per
+        // pin and period.
+        if (s.standardCapture == 0 && index != s.pacer) return Outcome::kWait;
     } else {
         if (s.queued < kCaptureQueueLimit) s.queue[s.queued++] = index;
         ++pin.completed;
-        if (pin.completed - pin.consumed >= kPacketsPerPin) return Outcome::kRestart;
+        if (pin.completed - pin.consumed >= kPacketsPerPin) return Restart(s, RestartCause::kOverrun);
         if (s.standardRender != 0) {
             pin.lateCount = s.largestInFlight <= s.kernelBuffers + 1 ? 0 : pin.lateCount + 1;
-            if (pin.lateCount >= kLateLimit || s.largestInFlight >= kPacketsPerPin) return Outcome::kRestart;
+            if (pin.lateCount >= kLateLimit || s.largestInFlight >= kPacketsPerPin) return Restart(s, RestartCause::kLateCapture);
         }
     }
     for (const Active& other : s.pins) {
@@ -333,7 +352,7 @@ Outcome Completion(Stream& s, uint32_t index) {
             if (!render.render || render.node->handle == win::INVALID_HANDLE_VALUE || s.standardCapture == 0) continue;
             if (SetStreamState(render.node, win::KSSTATE_RUN) != 0) {
                 win::Sleep(200);
-                return Outcome::kRestart;
+                return Restart(s, RestartCause::kRunFailed);
             }
         }
     }
@@ -355,8 +374,10 @@ bool PinStreamingPossible() {
 
 void HandOverOutput() {
     DriverState& driver = Driver();
-    Stream* s = current.load();
+    std::lock_guard<std::mutex> hold(handOverLock);
     if (!driver.outputPending.exchange(false)) return;
+    // Taken after the flag: the flag is set only while the streaming thread's stream exists.
+    Stream* s = current.load();
     if (s == nullptr) {
         ++driver.switchCounter;
         return;
@@ -370,6 +391,11 @@ void HandOverOutput() {
 
 uint32_t GlitchRestarts() { return glitches.load(); }
 
+uint32_t GlitchRestarts(RestartCause cause) {
+    size_t index = static_cast<size_t>(cause);
+    return index < glitchesBy.size() ? glitchesBy[index].load() : 0;
+}
+
 void RunPinStreams() {
     Stream s;
     const OpenPinList& open = OpenPins();
@@ -382,6 +408,7 @@ void RunPinStreams() {
         pin.stream = &StreamOf(node);
         pin.render = node->dataFlow == kDataFlowRender;
         pin.channels = node->channels;
+        if (pin.render && s.standardRender == 0) s.pacer = static_cast<uint32_t>(s.pins.size());
         (pin.render ? s.standardRender : s.standardCapture) += 1;
         s.pins.push_back(pin);
     }
@@ -405,6 +432,7 @@ void RunPinStreams() {
             win::DWORD woken = win::WaitForMultipleObjects(static_cast<win::DWORD>(waits.size()), waits.data(), win::FALSE, kSilenceMs);
             uint32_t now = win::timeGetTime();
             if (woken == win::WAIT_TIMEOUT || woken == win::WAIT_FAILED) {
+                s.cause = RestartCause::kSilence;
                 restart = true;
                 break;
             }
@@ -422,10 +450,14 @@ void RunPinStreams() {
             uint32_t index = woken - win::WAIT_OBJECT_0 - 2;
             s.pins[index].lastEvent = now;
             for (const Active& pin : s.pins) {
-                if (pin.node->streamState == win::KSSTATE_RUN && now - pin.lastEvent >= kStallMs) restart = true;
+                if (pin.node->streamState == win::KSSTATE_RUN && now - pin.lastEvent >= kStallMs) {
+                    s.cause = RestartCause::kStall;
+                    restart = true;
+                }
             }
-            if ((GlobalFlags() & kFlagWatchdog) != 0 && now - WatchdogHeartbeat() > kHeartbeatLimitMs) {
+            if (!restart && (GlobalFlags() & kFlagWatchdog) != 0 && now - WatchdogHeartbeat() > kHeartbeatLimitMs) {
                 win::Sleep(100);
+                s.cause = RestartCause::kWatchdog;
                 restart = true;
             }
             if (restart) break;
@@ -434,7 +466,11 @@ void RunPinStreams() {
         if (stop) break;
     }
     StopAll(s);
-    current = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(handOverLock);
+        Driver().outputPending = false;
+        current = nullptr;
+    }
     win::Sleep(10);
 }
 
