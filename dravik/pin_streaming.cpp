@@ -31,6 +31,7 @@ constexpr uint32_t kHeartbeatLimitMs = 500;
 constexpr uint32_t kLateLimit = 64;
 constexpr uint32_t kRestartTries = 4;
 constexpr uint32_t kNoResources = 1450;
+constexpr uint32_t kPlayOutMs = 200;
 
 struct Active {
     PinNode* node;
@@ -313,6 +314,24 @@ bool StartStream(Stream& s, bool asked) {
     return true;
 }
 
+// At the stop, running render pins play the packets they hold (the host's last buffers) before
+// they are closed, for at most kPlayOutMs in all.
+void PlayOut(Stream& s) {
+    uint32_t start = win::timeGetTime();
+    for (Active& pin : s.pins) {
+        if (!pin.render || pin.node->handle == win::INVALID_HANDLE_VALUE || pin.node->streamState != win::KSSTATE_RUN) continue;
+        while (pin.inFlight > 0) {
+            uint32_t waited = win::timeGetTime() - start;
+            if (waited >= kPlayOutMs ||
+                win::WaitForSingleObject(pin.stream->packetEvents[pin.completed & 7], kPlayOutMs - waited) != win::WAIT_OBJECT_0) {
+                return;
+            }
+            --pin.inFlight;
+            ++pin.completed;
+        }
+    }
+}
+
 enum class Outcome { kWait, kSwitched, kRestart };
 
 Outcome Restart(Stream& s, RestartCause cause) {
@@ -438,6 +457,7 @@ void RunPinStreams() {
             }
             Driver().lastSwitchMs = now;
             if (woken == win::WAIT_OBJECT_0) {
+                PlayOut(s);
                 stop = true;
                 break;
             }
