@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "dravik/device_tree.h"
@@ -31,6 +32,7 @@ constexpr uint32_t kHeartbeatLimitMs = 500;
 constexpr uint32_t kLateLimit = 64;
 constexpr uint32_t kRestartTries = 4;
 constexpr uint32_t kNoResources = 1450;
+constexpr uint32_t kPlayOutMs = 200;
 
 struct Active {
     PinNode* node;
@@ -50,8 +52,10 @@ struct Stream {
     std::array<uint32_t, kRateTableEntries> rateTable{};
     uint32_t rate = 0, frames = 0, kernelBuffers = 2;
     uint32_t standardRender = 0, standardCapture = 0;
+    uint32_t pacer = 0;  // without capture pins: the render pin whose completions call the host
     uint32_t periodsDone = 0, startTime = 0, startOffset = 0, largestInFlight = 0;
     bool firstSwitchDone = false, restartRequested = true;
+    RestartCause cause = RestartCause::kSilence;
     uint32_t queue[kCaptureQueueLimit];
     uint32_t queued = 0;
     Active* master = nullptr;  // only when every pin is real-time
@@ -61,6 +65,10 @@ struct Stream {
 
 std::atomic<Stream*> current{nullptr};
 std::atomic<uint32_t> glitches{0};
+std::array<std::atomic<uint32_t>, static_cast<size_t>(RestartCause::kCount)> glitchesBy{};
+// Held through every hand-over, so one from a host thread ends before the streaming thread goes on
+// with the pins (or ends the stream).
+std::mutex handOverLock;
 
 int32_t* HostBuffer(uint32_t index) {
     DriverState& driver = Driver();
@@ -137,6 +145,9 @@ uint32_t RenderFrames(Stream& s, Active& pin, FrameRing& out, uint32_t frames, u
 }
 
 void WriteRenderPacket(Stream& s, Active& pin) {
+    // Every slot is still with the device (it stopped taking packets): its buffer and overlapped
+    // record are not ours to reuse, so this period is dropped for the pin.
+    if (pin.inFlight >= kPacketsPerPin) return;
     uint32_t slot = pin.packetCounter & 7;
     uint32_t frames = PacketFrames(s, pin);
     if (pin.stream->packets[slot] == nullptr) return;
@@ -315,6 +326,7 @@ bool StartStream(Stream& s, bool asked) {
     StopAll(s);
     if (!asked) {
         ++glitches;
+        ++glitchesBy[static_cast<size_t>(s.cause)];
         NoteGlitchRestart();
         win::Sleep(10);
     }
@@ -363,22 +375,48 @@ bool StartStream(Stream& s, bool asked) {
     return true;
 }
 
+// At the stop, running render pins play the packets they hold (the host's last buffers) before
+// they are closed, for at most kPlayOutMs in all.
+void PlayOut(Stream& s) {
+    uint32_t start = win::timeGetTime();
+    for (Active& pin : s.pins) {
+        if (!pin.render || pin.node->handle == win::INVALID_HANDLE_VALUE || pin.node->streamState != win::KSSTATE_RUN) continue;
+        while (pin.inFlight > 0) {
+            uint32_t waited = win::timeGetTime() - start;
+            if (waited >= kPlayOutMs ||
+                win::WaitForSingleObject(pin.stream->packetEvents[pin.completed & 7], kPlayOutMs - waited) != win::WAIT_OBJECT_0) {
+                return;
+            }
+            --pin.inFlight;
+            ++pin.completed;
+        }
+    }
+}
+
 enum class Outcome { kWait, kSwitched, kRestart };
+
+Outcome Restart(Stream& s, RestartCause cause) {
+    s.cause = cause;
+    return Outcome::kRestart;
+}
 
 Outcome Completion(Stream& s, uint32_t index) {
     Active& pin = s.pins[index];
     if (pin.render) {
-        --pin.inFlight;
-        if (pin.inFlight == 0 && (pin.node->modeFlags & kUnderrunTolerant) == 0) return Outcome::kRestart;
+        if (pin.inFlight > 0) --pin.inFlight;
+        if (pin.inFlight == 0 && (pin.node->modeFlags & kUnderrunTolerant) == 0) return Restart(s, RestartCause::kUnderrun);
         RecomputeLargestInFlight(s);
         ++pin.completed;
+        // One render pin paces the host; every pin's completion switching would call it once per
+        // pin and period.
+        if (s.standardCapture == 0 && index != s.pacer) return Outcome::kWait;
     } else {
         if (s.queued < kCaptureQueueLimit) s.queue[s.queued++] = index;
         ++pin.completed;
-        if (pin.completed - pin.consumed >= kPacketsPerPin) return Outcome::kRestart;
+        if (pin.completed - pin.consumed >= kPacketsPerPin) return Restart(s, RestartCause::kOverrun);
         if (s.standardRender != 0) {
             pin.lateCount = s.largestInFlight <= s.kernelBuffers + 1 ? 0 : pin.lateCount + 1;
-            if (pin.lateCount >= kLateLimit || s.largestInFlight >= kPacketsPerPin) return Outcome::kRestart;
+            if (pin.lateCount >= kLateLimit || s.largestInFlight >= kPacketsPerPin) return Restart(s, RestartCause::kLateCapture);
         }
     }
     for (const Active& other : s.pins) {
@@ -396,7 +434,7 @@ Outcome Completion(Stream& s, uint32_t index) {
             }
             if (SetStreamState(render.node, win::KSSTATE_RUN) != 0) {
                 win::Sleep(200);
-                return Outcome::kRestart;
+                return Restart(s, RestartCause::kRunFailed);
             }
         }
     }
@@ -443,8 +481,10 @@ bool PinStreamingPossible() {
 
 void HandOverOutput() {
     DriverState& driver = Driver();
-    Stream* s = current.load();
+    std::lock_guard<std::mutex> hold(handOverLock);
     if (!driver.outputPending.exchange(false)) return;
+    // Taken after the flag: the flag is set only while the streaming thread's stream exists.
+    Stream* s = current.load();
     if (s == nullptr) {
         ++driver.switchCounter;
         return;
@@ -459,6 +499,11 @@ void HandOverOutput() {
 
 uint32_t GlitchRestarts() { return glitches.load(); }
 
+uint32_t GlitchRestarts(RestartCause cause) {
+    size_t index = static_cast<size_t>(cause);
+    return index < glitchesBy.size() ? glitchesBy[index].load() : 0;
+}
+
 void RunPinStreams() {
     Stream s;
     const OpenPinList& open = OpenPins();
@@ -472,7 +517,10 @@ void RunPinStreams() {
         pin.render = node->dataFlow == kDataFlowRender;
         pin.channels = node->channels;
         pin.realtime = node->Realtime();
-        if (!pin.realtime) (pin.render ? s.standardRender : s.standardCapture) += 1;
+        if (!pin.realtime) {
+            if (pin.render && s.standardRender == 0) s.pacer = static_cast<uint32_t>(s.pins.size());
+            (pin.render ? s.standardRender : s.standardCapture) += 1;
+        }
         s.pins.push_back(pin);
     }
     s.master = ChooseMaster(s);
@@ -498,6 +546,7 @@ void RunPinStreams() {
             }
             uint32_t waitMs = kSilenceMs;
             if (!s.clock.NextWait(s.master != nullptr, win::timeGetTime(), waitMs)) {
+                s.cause = RestartCause::kZeroTimeouts;
                 restart = true;
                 break;
             }
@@ -506,11 +555,13 @@ void RunPinStreams() {
             uint32_t now = win::timeGetTime();
             bool polled = woken == win::WAIT_TIMEOUT && waitMs != kSilenceMs && s.master != nullptr;
             if ((woken == win::WAIT_TIMEOUT && !polled) || woken == win::WAIT_FAILED) {
+                s.cause = RestartCause::kSilence;
                 restart = true;
                 break;
             }
             Driver().lastSwitchMs = now;
             if (woken == win::WAIT_OBJECT_0) {
+                PlayOut(s);
                 stop = true;
                 break;
             }
@@ -524,10 +575,14 @@ void RunPinStreams() {
             if (!polled) s.pins[index].lastEvent = now;
             for (const Active& pin : s.pins) {
                 bool watched = &pin == s.master || (!pin.realtime && pin.node->streamState == win::KSSTATE_RUN);
-                if (watched && now - pin.lastEvent >= kStallMs) restart = true;
+                if (watched && now - pin.lastEvent >= kStallMs) {
+                    s.cause = RestartCause::kStall;
+                    restart = true;
+                }
             }
-            if ((GlobalFlags() & kFlagWatchdog) != 0 && now - WatchdogHeartbeat() > kHeartbeatLimitMs) {
+            if (!restart && (GlobalFlags() & kFlagWatchdog) != 0 && now - WatchdogHeartbeat() > kHeartbeatLimitMs) {
                 win::Sleep(100);
+                s.cause = RestartCause::kWatchdog;
                 restart = true;
             }
             if (restart) break;
@@ -537,7 +592,11 @@ void RunPinStreams() {
         if (stop) break;
     }
     StopAll(s);
-    current = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(handOverLock);
+        Driver().outputPending = false;
+        current = nullptr;
+    }
     win::Sleep(10);
 }
 

@@ -228,22 +228,22 @@ TEST_F(RealtimeStreamingTest, RealtimeRenderBesideStandardCaptureFollowsTheCaptu
 }
 
 TEST_F(RealtimeStreamingTest, AHostSlowerThanThePeriodRestartsAfterSixtyFourZeroTimeOuts) {
-    uint32_t before = GlitchRestarts();
+    uint32_t before = GlitchRestarts(RestartCause::kZeroTimeouts);
     host.slowCalls = 100;
     host.slowFor = std::chrono::microseconds(1600);  // periods of 64 frames last 1333 us
     Stream({Card({RealtimePin("render", 2)}, true)}, 48000, 64, 300);
     host.slowCalls = 0;
-    EXPECT_GT(GlitchRestarts(), before);
+    EXPECT_GT(GlitchRestarts(RestartCause::kZeroTimeouts), before);
     EXPECT_GE(PinsCreated(), 3u);
     EXPECT_TRUE(host.indicesOk);
     EXPECT_EQ(0, host.resets);
 }
 
 TEST_F(RealtimeStreamingTest, AMasterWhosePositionStandsStillRestartsTheStream) {
-    uint32_t before = GlitchRestarts();
+    uint32_t before = GlitchRestarts(RestartCause::kStall);
     // Each stream runs 600 ms: 65 periods of warm-up, then about 47 host calls.
     Stream({Card({WithKey(RealtimePin("render", 2), "stallAfter", 600)}, true)}, 48000, 256, 60);
-    EXPECT_GT(GlitchRestarts(), before);
+    EXPECT_GT(GlitchRestarts(RestartCause::kStall), before);
     EXPECT_GE(PinsCreated(), 3u);
     EXPECT_TRUE(host.indicesOk);
     EXPECT_TRUE(host.positionsOk);
