@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -100,8 +101,10 @@ protected:
         DiscoveryTest::TearDown();
     }
 
-    // Streams at least `switches` host periods over the devices.
-    void Stream(std::vector<Json::Value> devices, double rate, int32_t frames, long switches) {
+    // Streams at least `switches` host periods over the devices; `act` runs on the test's thread
+    // once `actAt` switches have come.
+    void Stream(std::vector<Json::Value> devices, double rate, int32_t frames, long switches, long actAt = 0,
+                const std::function<void(IASIO*)>& act = {}) {
         Rescan(SetText(std::move(devices)));
         trace_ = TraceInto(root_.path());
         IASIO* driver = InitDriverAt(static_cast<uint32_t>(rate));
@@ -120,6 +123,12 @@ protected:
         ASIOCallbacks callbacks{&OnSwitch, nullptr, &OnMessage, nullptr};
         ASSERT_EQ(ASE_OK, driver->createBuffers(host.infos.data(), static_cast<int32_t>(host.infos.size()), frames, &callbacks));
         ASSERT_EQ(ASE_OK, driver->start());
+        if (act) {
+            std::unique_lock<std::mutex> hold(host.lock);
+            host.changed.wait_for(hold, std::chrono::seconds(60), [&] { return host.switches >= actAt; });
+            hold.unlock();
+            act(driver);
+        }
         {
             std::unique_lock<std::mutex> hold(host.lock);
             // A bound for a loaded machine, not a speed check.
@@ -246,6 +255,20 @@ TEST_F(RealtimeStreamingTest, AMasterWhosePositionStandsStillRestartsTheStream) 
     EXPECT_GT(GlitchRestarts(RestartCause::kStall), before);
     EXPECT_GE(PinsCreated(), 3u);
     EXPECT_TRUE(host.indicesOk);
+    EXPECT_TRUE(host.positionsOk);
+}
+
+TEST_F(RealtimeStreamingTest, ARateChangeWhileRunningRecreatesTheRealtimePins) {
+    uint32_t before = GlitchRestarts();
+    Stream({Card({RealtimePin("render", 2)}, true)}, 48000, 256, 200, 80,
+           [](IASIO* driver) { EXPECT_EQ(ASE_OK, driver->setSampleRate(44100)); });
+    std::vector<uint32_t> rates;
+    for (const Json::Value& event : TraceEvents(trace_, "KsCreatePin")) {
+        if (event["result"].asUInt() == 0) rates.push_back(event["rate"].asUInt());
+    }
+    EXPECT_EQ((std::vector<uint32_t>{48000, 48000, 44100}), rates);
+    EXPECT_EQ(before, GlitchRestarts());
+    EXPECT_EQ(0, host.resets);
     EXPECT_TRUE(host.positionsOk);
 }
 
