@@ -388,7 +388,7 @@ int SetUpCyclicBuffer(PinNode* pin, uint32_t bufferFrames) {
                                            nullptr, RealtimeBufferRequest(stream.blockAlign, bufferFrames, stream.rate)};
     win::KSRTAUDIO_BUFFER buffer{};
     if (PropertyRequest(pin->handle, &request, sizeof request, &buffer, sizeof buffer) < sizeof buffer ||
-        buffer.BufferAddress == nullptr) {
+        buffer.BufferAddress == nullptr || stream.blockAlign == 0 || buffer.ActualBufferSize < stream.blockAlign) {
         MarkAll(pin, kOpenFailed, kOpenSucceeded);
         win::CloseHandle(pin->handle);
         pin->handle = win::INVALID_HANDLE_VALUE;

@@ -6,6 +6,7 @@
 #include "dravik/mmcss.h"
 #include "dravik/pin_streaming.h"
 #include "dravik/process_state.h"
+#include "dravik/thread_scheduling.h"
 #include "dravik/tray_thread.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/sync_objects.h"
@@ -65,6 +66,7 @@ win::DWORD StreamingThreadProc(void*) {
         if (task != nullptr) mmcss.setPriority(task, kMmcssPriorityNormal);
     }
     win::SetThreadPriority(win::GetCurrentThread(), win::THREAD_PRIORITY_TIME_CRITICAL);
+    RaiseToFifoScheduling();  // where the system refuses, the thread runs at its normal policy
 
     if (PinStreamingPossible()) RunPinStreams();
     else RunDevicelessLoop();

@@ -8,16 +8,24 @@ regsvr=$1 probe=$2 library=$3
 unset KSIM_CONFIG
 "$regsvr" "$library" > /dev/null; check "regsvr exit" 0 $?
 
+export WINPLAT_TRACE=$WINPLAT_ROOT/stream.jsonl
 "$probe" stream "Dravik v1" --size 256 --rate 48000 --buffers 1000 --signal sine:1000 --timeout 120 > "$out"
 check "stream exit" 0 $?
 check "stream" "1000 bufferSwitch True True 0" \
     "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
 wav=$WINPLAT_ROOT/ks/talvern-speakers.wav
-# The render pin starts with the first capture packet, so its last packet may still be playing at the stop.
+# Three silent packets, the host's 1000 buffers (the stop plays what the pins hold) less the two
+# the render pin may still hold when the stop comes, plus a few switches before the stop is seen.
+# A loaded machine may see glitch restarts (pins made again): each adds three silent packets and
+# drops what the render pin held (eight at most).
 check "the render pin's file holds the stream" "True" "$(/usr/bin/python3 -c "
-import sys, wave
+import json, sys, wave
 w = wave.open(sys.argv[1])
-print(w.getframerate() == 48000 and 1000 * 256 <= w.getnframes() <= 1007 * 256)" "$wav")"
+made = sum(1 for e in map(json.loads, open(sys.argv[2])) if e.get('call') == 'KsCreatePin' and e.get('result') == 0)
+restarts = max(made // 2 - 2, 0)
+low, high = 1001 - 5 * restarts, 1007 + 3 * restarts
+ok = w.getframerate() == 48000 and low * 256 <= w.getnframes() <= high * 256
+print(ok if ok else (w.getnframes() / 256, restarts))" "$wav" "$WINPLAT_TRACE")"
 
 export WINPLAT_TRACE=$WINPLAT_ROOT/trace.jsonl
 "$probe" stream "Dravik v1" --size 256 --rate 48000 --buffers 300 --rate-change 100:44100 --timeout 120 > "$out"
@@ -28,6 +36,29 @@ check "pins made again at 44100" "44100" "$(/usr/bin/python3 -c "
 import json, sys
 rates = [e['rate'] for e in map(json.loads, open(sys.argv[1])) if e.get('call') == 'KsCreatePin' and e.get('result') == 0]
 print(rates[-1])" "$WINPLAT_TRACE")"
+
+# A real-time device alone: the master pin's position paces the host.
+unset WINPLAT_TRACE
+export KSIM_CONFIG=$WINPLAT_ROOT/realtime.json
+cat > "$KSIM_CONFIG" <<'SET'
+{"devices": [{"friendlyName": "Orlen Speakers", "hardwareId": "HDAUDIO\\FUNC_01&VEN_4321&DEV_0002",
+  "enumerator": "HDAUDIO", "mfg": "Orlen", "service": "OrlenRt",
+  "interfaces": [{"path": "\\\\?\\hdaudio#func_01&ven_4321&dev_0002#1#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\rtwave",
+    "friendlyName": "Orlen Speakers", "aliases": ["render", "realtime"], "topology": ["dac"],
+    "pins": [{"name": "Speakers", "dataflow": "render", "instances": [1, 0], "interfaces": [1],
+      "sink": "wav:orlen-speakers.wav",
+      "ranges": [{"channels": 2, "minBits": 16, "maxBits": 24, "minRate": 44100, "maxRate": 96000}]}]}]}]}
+SET
+"$probe" stream "Dravik v1" --size 512 --rate 48000 --buffers 200 --signal sine:1000 --timeout 120 > "$out"
+check "real-time stream exit" 0 $?
+check "real-time stream" "200 bufferSwitch True True 0" \
+    "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
+# 33 periods of warm-up come before the host's first call; the 200th comes once 232 periods have played.
+check "the real-time pin's file holds the warm-up and the stream" "True" "$(/usr/bin/python3 -c "
+import sys, wave
+w = wave.open(sys.argv[1])
+print(w.getframerate() == 48000 and (200 + 32) * 512 <= w.getnframes() <= (200 + 33 + 8) * 512)" "$WINPLAT_ROOT/ks/orlen-speakers.wav")"
+unset KSIM_CONFIG
 
 [ $failures -eq 0 ] && echo "dravik stream: all checks passed"
 exit $((failures > 0))

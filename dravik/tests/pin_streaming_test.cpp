@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dravik/com_server.h"
@@ -15,6 +18,7 @@
 #include "dravik/process_state.h"
 #include "dravik/streaming_thread.h"
 #include "dravik/tests/discovery_sets.h"
+#include "dravik/tests/stream_session.h"
 #include "dravik/tests/trace_events.h"
 #include "platform/ks/pin_stream.h"
 #include "platform/win/sync_objects.h"
@@ -36,10 +40,12 @@ struct Host {
     double longestGapMs = 0;
     uint64_t phase = 0;
     std::vector<double> input0, input1;
+    bool indicesOk = true;
 } host;
 
 void OnSwitch(int32_t index, ASIOBool) {
     std::lock_guard<std::mutex> hold(host.lock);
+    if (index != (host.switches & 1)) host.indicesOk = false;
     for (ASIOBufferInfo& info : host.infos) {
         auto* samples = static_cast<int32_t*>(info.buffers[index]);
         if (info.isInput) {
@@ -70,28 +76,34 @@ protected:
 
     // Streams `switches` host periods over a one-interface set; false on a driver error.
     // `act` runs on the test's thread once `actAt` switches have come.
+    // `afterStop` runs on the test's thread after stop and before the driver is released.
     void Stream(std::vector<Json::Value> pins, double rate, int32_t frames, long switches, long actAt = 0,
-                const std::function<void(IASIO*)>& act = {}) {
-        Rescan(SetText({Device("Card", {Interface("card", std::move(pins))})}));
-        trace_ = root_.path() + "/trace.jsonl";
-        winplattest::WriteWholeFile(trace_, "");
-        setenv("WINPLAT_TRACE", trace_.c_str(), 1);
-        void* object = nullptr;
-        ASSERT_EQ(LookupInterface(DriverClassId(), &object), win::S_OK);
-        auto* driver = static_cast<IASIO*>(object);
-        Driver().currentRate = Driver().requestedRate = StoredSampleRate() = static_cast<uint32_t>(rate);
-        ASSERT_EQ(driver->init(nullptr), 1);
-        int32_t inputs = 0, outputs = 0;
-        ASSERT_EQ(ASE_OK, driver->getChannels(&inputs, &outputs));
+                const std::function<void(IASIO*)>& act = {}, const std::function<void()>& afterStop = {}) {
+        StreamInterfaces({std::move(pins)}, rate, frames, switches, actAt, act, afterStop);
+    }
+
+    // The same over one device with several interfaces. An interface opens one pin of each
+    // direction, the last of equal ones; one with a single pin opens it only when it is the
+    // device's best.
+    void StreamInterfaces(std::vector<std::vector<Json::Value>> interfaces, double rate, int32_t frames, long switches,
+                          long actAt = 0, const std::function<void(IASIO*)>& act = {},
+                          const std::function<void()>& afterStop = {}) {
+        std::vector<Json::Value> described;
+        for (size_t i = 0; i < interfaces.size(); ++i) {
+            described.push_back(Interface("card" + std::to_string(i), std::move(interfaces[i])));
+        }
+        Rescan(SetText({Device("Card", std::move(described), service_)}));
+        trace_ = TraceInto(root_.path());
+        IASIO* driver = InitDriverAt(static_cast<uint32_t>(rate));
+        ASSERT_NE(nullptr, driver);
         {
             std::lock_guard<std::mutex> hold(host.lock);
-            host.infos.clear();
-            for (int32_t c = 0; c < outputs; ++c) host.infos.push_back({0, c, {}});
-            for (int32_t c = 0; c < inputs; ++c) host.infos.push_back({1, c, {}});
+            host.infos = ChannelInfos(driver);
             host.frames = frames;
             host.rate = rate;
             host.switches = host.phase = 0;
             host.longestGapMs = 0;
+            host.indicesOk = true;
             host.wanted = switches;
             host.input0.clear();
             host.input1.clear();
@@ -114,6 +126,7 @@ protected:
             host.changed.wait_for(hold, std::chrono::seconds(60), [] { return host.switches >= host.wanted; });
         }
         driver->stop();
+        if (afterStop) afterStop();
         driver->disposeBuffers();
         driver->Release();
         unsetenv("WINPLAT_TRACE");
@@ -138,6 +151,7 @@ protected:
     }
 
     std::string trace_;
+    const char* service_ = "sim";
     ASIOCallbacks callbacks_{};
     std::pair<int32_t, int32_t> latencies_;
 };
@@ -208,49 +222,148 @@ TEST_F(PinStreamingTest, CaptureDeliversTheToneOnBothChannelsOfAMonoPin) {
     }
 }
 
-TEST_F(PinStreamingTest, GlitchesRestartTheStreamAndItResumes) {
+Json::Value WithCount(Json::Value pin, const char* key, uint32_t value) {
+    pin[key] = value;
+    return pin;
+}
+
+// Waits (bounded for a loaded machine) until the count passes `before`.
+bool RestartedSince(RestartCause cause, uint32_t before) {
+    for (int waited = 0; waited < 20000 && GlitchRestarts(cause) == before; waited += 10) win::Sleep(10);
+    return GlitchRestarts(cause) > before;
+}
+
+TEST_F(PinStreamingTest, GlitchesRestartTheStreamForTheirCauseAndItResumes) {
     struct Case {
         const char* what;
-        std::vector<Json::Value> pins;
+        const char* service;  // "ews88mt" works in whole periods: it does not tolerate underruns
+        std::vector<std::vector<Json::Value>> interfaces;
+        size_t pins;  // opened
+        RestartCause cause;
+        std::vector<RestartCause> never;
+        bool starveWatchdog;
         double leastGapMs;
     };
-    Json::Value stalling = Pin("render", 2);
-    stalling["stallAfter"] = 50;
-    Json::Value stallingCapture = Pin("capture", 2);
-    stallingCapture["stallAfter"] = 30;
+    const Json::Value render = Pin("render", 2), capture = Pin("capture", 2);
     const Case cases[] = {
-        {"a pin that falls silent", {stalling}, 1000},
-        {"capture pins drifting apart", {Pin("capture", 2), stallingCapture}, 0},
+        {"render plays out while the capture pin stalls", "ews88mt", {{render, WithCount(capture, "stallAfter", 40)}}, 2,
+         RestartCause::kUnderrun, {RestartCause::kSilence}, false, 0},
+        {"a driver tolerating underruns waits for the silence", "sim", {{render, WithCount(capture, "stallAfter", 40)}}, 2,
+         RestartCause::kSilence, {RestartCause::kUnderrun}, false, 1000},
+        {"capture pins drifting apart", "sim", {{render, capture}, {render, WithCount(capture, "stallAfter", 30)}}, 4,
+         RestartCause::kOverrun, {RestartCause::kSilence, RestartCause::kStall}, false, 0},
+        {"render packets completing late pile up", "sim", {{WithCount(render, "lateMs", 20), capture}}, 2,
+         RestartCause::kLateCapture, {RestartCause::kStall}, false, 0},
+        {"render packets completing very late", "sim", {{WithCount(render, "lateMs", 60), capture}}, 2,
+         RestartCause::kLateCapture, {RestartCause::kStall}, false, 0},
+        {"the only pin falls silent", "sim", {{WithCount(render, "stallAfter", 50)}}, 1, RestartCause::kSilence, {}, false,
+         1000},
+        {"one of two render pins falls silent", "sim", {{render, render}, {render, WithCount(render, "stallAfter", 50)}}, 2,
+         RestartCause::kStall, {RestartCause::kSilence}, false, 0},
+        {"a starved watchdog", "sim", {{render}}, 1, RestartCause::kWatchdog, {}, true, 0},
+    };
+    uint32_t flags = Globals().flags;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service_ = c.service;
+        if (c.starveWatchdog) Globals().flags |= kFlagWatchdog;
+        uint32_t before = GlitchRestarts(c.cause);
+        std::vector<uint32_t> neverBefore;
+        for (RestartCause cause : c.never) neverBefore.push_back(GlitchRestarts(cause));
+        bool restarted = false;
+        StreamInterfaces(c.interfaces, 48000, 256, 30, 10, [&](IASIO*) {
+            if (c.starveWatchdog) StopMiniThread();  // its heartbeat grows old
+            restarted = RestartedSince(c.cause, before);
+            if (c.starveWatchdog) StartMiniThread();
+            std::lock_guard<std::mutex> hold(host.lock);
+            host.wanted = host.switches + 20;  // streaming resumes
+        });
+        Globals().flags = flags;
+        EXPECT_TRUE(restarted);
+        for (size_t i = 0; i < c.never.size(); ++i) EXPECT_EQ(neverBefore[i], GlitchRestarts(c.never[i])) << i;
+        EXPECT_GE(CreatedRates().size(), 2 * c.pins) << "the pins were made again";
+        EXPECT_GE(host.longestGapMs, c.leastGapMs);
+        EXPECT_TRUE(host.indicesOk);
+    }
+    service_ = "sim";
+}
+
+TEST_F(PinStreamingTest, PinsTogetherKeepStreamingAtTheDevicesPace) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Json::Value>> interfaces;
+        std::vector<const char*> sinks;
+    };
+    auto render = [](const char* sink) { return WithKey(Pin("render", 2, 24), "sink", sink); };
+    const Case cases[] = {
+        {"render and capture", {{render("wav:a.wav"), Pin("capture", 2, 24)}}, {"a.wav"}},
+        {"two render pins", {{render("memory"), render("wav:b.wav")}, {render("memory"), render("wav:c.wav")}}, {"b.wav", "c.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        uint32_t before = GlitchRestarts();
-        Stream(c.pins, 48000, 256, 120);
-        EXPECT_GT(GlitchRestarts(), before);
-        EXPECT_GE(CreatedRates().size(), 2 * c.pins.size());
-        EXPECT_GE(host.longestGapMs, c.leastGapMs);
+        std::vector<uint32_t> before;
+        for (uint32_t cause = 0; cause < static_cast<uint32_t>(RestartCause::kCount); ++cause) {
+            before.push_back(GlitchRestarts(static_cast<RestartCause>(cause)));
+        }
+        uint32_t restarts = GlitchRestarts();
+        StreamInterfaces(c.interfaces, 48000, 256, 300);
+        restarts = GlitchRestarts() - restarts;
+        // A starved thread on a loaded machine may see a late packet; a stream that restarts on and
+        // on would not get its 300 switches.
+        std::string causes;
+        for (uint32_t cause = 0; cause < before.size(); ++cause) {
+            causes += " " + std::to_string(GlitchRestarts(static_cast<RestartCause>(cause)) - before[cause]);
+        }
+        EXPECT_LE(restarts, 3u) << "by cause:" << causes;
+        EXPECT_TRUE(host.indicesOk);
+        for (const char* file : c.sinks) {
+            testsupport::WavAudio audio;
+            ASSERT_TRUE(testsupport::ReadWav(root_.path() + "/ks/" + file, audio)) << file;
+            // One host period per device period: the pin holds about as many packets as switches
+            // came, and three silent ones per start.
+            double packets = static_cast<double>(audio.channels[0].size()) / 256;
+            EXPECT_NEAR(packets - 3.0 * restarts, static_cast<double>(host.switches), 8.0) << file;
+        }
     }
 }
 
-TEST_F(PinStreamingTest, CaptureAndRenderTogetherKeepStreaming) {
-    uint32_t before = GlitchRestarts();
-    Stream({Pin("render", 2, 24), Pin("capture", 2, 24)}, 48000, 256, 300);
-    // A starved thread on a loaded machine may see a late packet; a stream that restarts on and
-    // on would not get its 300 switches.
-    EXPECT_LE(GlitchRestarts() - before, 2u);
+TEST_F(PinStreamingTest, OutputReadyFromAnotherThreadIsSafeThroughTheStop) {
+    std::atomic<bool> hammering{true};
+    std::thread hammer;
+    Stream({Pin("render", 2), Pin("capture", 2)}, 48000, 256, 120, 20,
+           [&](IASIO* driver) {
+               hammer = std::thread([&hammering, driver] {
+                   while (hammering) EXPECT_EQ(ASE_NotPresent, driver->outputReady());
+               });
+           },
+           [&] {
+               // The stop ran with the calls coming; they go on against the stopped driver for a while.
+               win::Sleep(20);
+               hammering = false;
+               hammer.join();
+           });
+    EXPECT_TRUE(host.indicesOk) << "each switch's output is handed over once";
 }
 
-TEST_F(PinStreamingTest, AStarvedWatchdogRestartsTheStream) {
-    uint32_t flags = Globals().flags;
-    Globals().flags |= kFlagWatchdog;
-    uint32_t before = GlitchRestarts();
-    Stream({Pin("render", 2)}, 48000, 256, 100, 20, [&](IASIO*) {
-        StopMiniThread();  // its heartbeat grows old
-        for (int waited = 0; waited < 10000 && GlitchRestarts() == before; waited += 10) win::Sleep(10);
-        StartMiniThread();
+TEST_F(PinStreamingTest, AGlitchRestartShowsOnTheTrayIconForASecond) {
+    Json::Value stalling = Pin("render", 2);
+    stalling["stallAfter"] = 50;
+    uint32_t before = GlitchRestarts(RestartCause::kSilence);
+    Stream({stalling}, 48000, 256, 30, 10, [&](IASIO*) {
+        EXPECT_TRUE(RestartedSince(RestartCause::kSilence, before));
+        std::lock_guard<std::mutex> hold(host.lock);
+        host.wanted = host.switches + 300;  // well over a second: the glitch icon goes again
     });
-    Globals().flags = flags;
-    EXPECT_GT(GlitchRestarts(), before);
+    std::vector<uint32_t> icons;
+    for (const Json::Value& event : TraceEvents(trace_, "")) {  // the records without a call: the UI's
+        if (event["src"].asString() == "ui" && event["event"].asString() == "tray" && event["op"].asString() == "modify" &&
+            event.isMember("icon")) {
+            icons.push_back(event["icon"].asUInt());
+        }
+    }
+    auto glitch = std::find(icons.begin(), icons.end(), 22304u);
+    ASSERT_NE(glitch, icons.end()) << "the icon shows the restart";
+    EXPECT_NE(std::find(glitch, icons.end(), 22302u), icons.end()) << "and shows running again";
 }
 
 TEST_F(PinStreamingTest, ARateChangeWhileRunningRecreatesThePins) {

@@ -297,8 +297,9 @@ private:
 
     // Moves the position to where the clock says and lets the medium play or record the frames passed.
     void AdvanceRealtime() {
-        uint64_t due = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart_).count()) *
-                       format_.rate / 1000000;
+        uint64_t running = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart_).count());
+        if (described_.stream.stallAfter != 0) running = std::min<uint64_t>(running, uint64_t{described_.stream.stallAfter} * 1000);
+        uint64_t due = running * format_.rate / 1000000;
         size_t align = format_.blockAlign();
         size_t frames = cyclic_.size() / align;
         while (realtimeFrames_ < due) {

@@ -24,7 +24,8 @@ struct KsStreamRules {
     std::string source = "tone:1000";  // capture: "tone:F", "pattern", "wav:FILE"
     std::string sink = "memory";       // render: "memory", "wav:FILE"
     std::vector<uint32_t> refuseRates;
-    uint32_t stallAfter = 0;   // packets completed before the pin falls silent (0: never)
+    uint32_t stallAfter = 0;   // packets completed before the pin falls silent (0: never); for a
+                               // real-time pin, milliseconds of running before its position stands still
     uint32_t lateMs = 0;       // every completion comes this much after its time
     uint32_t removeAfter = 0;  // packets completed before the device is pulled (0: never)
 };

@@ -110,6 +110,12 @@ protected:
         return Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_STATE, KSPROPERTY_TYPE_SET, &state, 4);
     }
 
+    BOOL CyclicBuffer(HANDLE pin, DWORD bytes, KSRTAUDIO_BUFFER& buffer) {
+        KSRTAUDIO_BUFFER_PROPERTY request{{KSPROPSETID_RtAudio, KSPROPERTY_RTAUDIO_BUFFER, KSPROPERTY_TYPE_GET}, nullptr, bytes};
+        DWORD returned = 0;
+        return DeviceIoControl(pin, IOCTL_KS_PROPERTY, &request, sizeof request, &buffer, sizeof buffer, &returned, nullptr);
+    }
+
     struct Slot {
         KSSTREAM_HEADER header{};
         OVERLAPPED overlapped{};
@@ -305,12 +311,10 @@ TEST_F(PinStreamTest, ARealtimePinsPositionRunsThroughItsCyclicBuffer) {
     UseSet(PinSet(""));
     HANDLE pin = INVALID_HANDLE_VALUE;
     ASSERT_EQ(0u, Create(0, {}, &pin, 1));
-    KSRTAUDIO_BUFFER_PROPERTY request{{KSPROPSETID_RtAudio, KSPROPERTY_RTAUDIO_BUFFER, KSPROPERTY_TYPE_GET}, nullptr, 12288};
     KSRTAUDIO_BUFFER buffer{};
-    DWORD returned = 0;
-    ASSERT_TRUE(DeviceIoControl(pin, IOCTL_KS_PROPERTY, &request, sizeof request, &buffer, sizeof buffer, &returned,
-                                nullptr));
+    ASSERT_TRUE(CyclicBuffer(pin, 12288, buffer));
     EXPECT_EQ(12288u, buffer.ActualBufferSize);
+    DWORD returned = 0;
     KSRTAUDIO_HWREGISTER_PROPERTY registerRequest{
         {KSPROPSETID_RtAudio, KSPROPERTY_RTAUDIO_POSITIONREGISTER, KSPROPERTY_TYPE_GET}, nullptr};
     KSRTAUDIO_HWREGISTER hardware{};
@@ -329,6 +333,18 @@ TEST_F(PinStreamTest, ARealtimePinsPositionRunsThroughItsCyclicBuffer) {
     EXPECT_NE(0u, *position);
     EXPECT_EQ(0u, *position % 4);
     EXPECT_LT(*position, 12288u);
+}
+
+TEST_F(PinStreamTest, AStallingRealtimePinsPositionStandsStill) {
+    UseSet(PinSet(R"(, "stallAfter": 50)"));
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(0u, Create(0, {}, &pin, 1));
+    KSRTAUDIO_BUFFER buffer{};
+    ASSERT_TRUE(CyclicBuffer(pin, 12288, buffer));
+    ASSERT_TRUE(SetState(pin, KSSTATE_RUN));
+    Sleep(300);
+    // 50 ms at 48000 Hz, 4-byte frames, and nothing after.
+    EXPECT_EQ(2400u * 4, winplat::KsRenderedBytes("\\\\?\\sim#wave", 0).size());
 }
 
 }  // namespace
