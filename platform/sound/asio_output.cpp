@@ -1,12 +1,11 @@
 #include "platform/sound/asio_output.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
 #include "platform/asio/asio_drivers.h"
+#include "platform/sound/asio_choice.h"
 #include "platform/sound/asio_samples.h"
 
 namespace sonteq {
@@ -21,22 +20,6 @@ constexpr int32_t kMaxDriverChannels = 1024;
 bool UsableRate(double rate) { return std::isfinite(rate) && rate >= kMinRate && rate <= kMaxRate; }
 
 }  // namespace
-
-std::string PickAsioDriver(const std::vector<std::string>& listed, const std::string& wanted) {
-    auto find = [&listed](const char* name) {
-        return std::find_if(listed.begin(), listed.end(),
-                            [name](const std::string& entry) { return strcasecmp(entry.c_str(), name) == 0; });
-    };
-    if (!wanted.empty()) {
-        auto entry = find(wanted.c_str());
-        return entry == listed.end() ? std::string() : *entry;
-    }
-    for (const char* preferred : {"Dravik v1", "Ferrolin"}) {
-        auto entry = find(preferred);
-        if (entry != listed.end()) return *entry;
-    }
-    return listed.empty() ? std::string() : listed.front();
-}
 
 std::atomic<AsioOutput*> AsioOutput::current_{nullptr};
 std::atomic<int> AsioOutput::busy_{0};

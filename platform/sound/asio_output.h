@@ -16,10 +16,6 @@
 
 namespace sonteq {
 
-// The driver to open among the listed ones: `wanted` when set (listed under any case, else none),
-// otherwise "Dravik v1", else "Ferrolin", else the first; empty when there is none.
-std::string PickAsioDriver(const std::vector<std::string>& listed, const std::string& wanted);
-
 class AsioOutput {
 public:
     static constexpr int kMaxFrames = 8192;
@@ -30,7 +26,7 @@ public:
     AsioOutput(const AsioOutput&) = delete;
     AsioOutput& operator=(const AsioOutput&) = delete;
 
-    // Opens, sets up and starts the chosen driver (see PickAsioDriver); 0, or -1 when no driver
+    // Opens, sets up and starts the driver PickAsioDriver chooses; 0, or -1 when no driver
     // is installed or it cannot be started. One driver plays per process.
     int Open(const std::string& wanted);
     void Close();

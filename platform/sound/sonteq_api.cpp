@@ -479,6 +479,8 @@ void SQT_UseNullBackend(void) {
     TheCallLog().Enable();
 }
 
+void SQT_UseDeviceBackends(void) { g_nullBackend = false; }
+
 float SQT_Advance(int ms) {
     auto engine = Engine();
     if (!engine) return 0.0f;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/asio/asio_drivers.h"
+#include "platform/sound/asio_choice.h"
 
 namespace sonteq {
 
