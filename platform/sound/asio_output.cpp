@@ -83,10 +83,13 @@ bool AsioOutput::Prepare() {
         types_[c] = info.type;
         infos_[c] = ASIOBufferInfo{0, c, {nullptr, nullptr}};
     }
-    left_.assign(static_cast<size_t>(frames_), 0.0f);
-    right_.assign(static_cast<size_t>(frames_), 0.0f);
+    converter_.SetUp(engineRate_, rate, frames_);
+    left_.assign(static_cast<size_t>(converter_.MaxInFrames()), 0.0f);
+    right_.assign(left_.size(), 0.0f);
+    outLeft_.assign(converter_.Passthrough() ? 0 : static_cast<size_t>(frames_), 0.0f);
+    outRight_.assign(outLeft_.size(), 0.0f);
     // Room for the clock thread's tick and a late wake-up: four buffers and 50 ms.
-    aheadLimit_ = static_cast<uint64_t>(4 * frames_) + static_cast<uint64_t>(rate * 0.05);
+    aheadLimit_ = static_cast<uint64_t>(4 * converter_.MaxInFrames()) + static_cast<uint64_t>(engineRate_ * 0.05);
     if (driver_->createBuffers(infos_, channels_, frames_, &callbacks_) != ASE_OK) return false;
     buffersCreated_ = true;
     for (int c = 0; c < channels_; ++c) {
@@ -131,10 +134,10 @@ int32_t AsioOutput::OnMessage(int32_t selector, int32_t, void*, double*) {
     return 1;
 }
 
-void AsioOutput::OnRateChange(ASIOSampleRate rate) {
-    if (!UsableRate(rate)) return;
+void AsioOutput::OnRateChange(ASIOSampleRate) {
+    // Set up again, asking for the engine's rate once more.
     busy_.fetch_add(1);
-    if (AsioOutput* self = current_.load()) self->rate_ = rate;
+    if (AsioOutput* self = current_.load()) self->resetRequested_ = true;
     busy_.fetch_sub(1);
 }
 
@@ -146,21 +149,24 @@ void AsioOutput::Switch(int32_t index) {
 
 void AsioOutput::Fill(int32_t index) {
     if (index != 0 && index != 1) return;
+    float* left = converter_.Passthrough() ? left_.data() : outLeft_.data();
+    float* right = converter_.Passthrough() ? right_.data() : outRight_.data();
     const uint64_t rendered = rendered_.load(std::memory_order_relaxed);
     const uint64_t sequenced = sequenced_.load(std::memory_order_acquire);
     if (rendered <= sequenced + aheadLimit_) {
-        rack_->Render(frames_, left_.data(), right_.data());
-        chain_->Process(left_.data(), right_.data(), frames_, rack_->OutputGain());
-        rendered_.store(rendered + static_cast<uint64_t>(frames_), std::memory_order_release);
+        const int frames = converter_.InputFrames(frames_);
+        rack_->Render(frames, left_.data(), right_.data());
+        chain_->Process(left_.data(), right_.data(), frames, rack_->OutputGain());
+        if (!converter_.Passthrough()) converter_.Convert(left_.data(), right_.data(), frames_, left, right);
+        rendered_.store(rendered + static_cast<uint64_t>(frames), std::memory_order_release);
     } else {
-        std::fill(left_.begin(), left_.end(), 0.0f);
-        std::fill(right_.begin(), right_.end(), 0.0f);
+        std::fill(left, left + frames_, 0.0f);
+        std::fill(right, right + frames_, 0.0f);
     }
     if (channels_ == 1) {
-        for (size_t i = 0; i < left_.size(); ++i) left_[i] = 0.5f * (left_[i] + right_[i]);
+        for (int i = 0; i < frames_; ++i) left[i] = 0.5f * (left[i] + right[i]);
     }
-    for (int c = 0; c < channels_; ++c)
-        WriteAsioSamples(types_[c], c == 0 ? left_.data() : right_.data(), frames_, infos_[c].buffers[index]);
+    for (int c = 0; c < channels_; ++c) WriteAsioSamples(types_[c], c == 0 ? left : right, frames_, infos_[c].buffers[index]);
 }
 
 }  // namespace sonteq

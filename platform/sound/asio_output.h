@@ -1,5 +1,6 @@
 // Plays the rack through an ASIO driver: synthesis fills the driver's buffers inside its buffer
-// switch, in each channel's sample type, without locks or allocation. The sequencer runs on the
+// switch, in each channel's sample type, without locks or allocation; a driver that will not run
+// at the engine's rate gets the stream converted to its own. The sequencer runs on the
 // engine's clock thread and reports how far it has moved; synthesis never runs further ahead of
 // it than a few buffers (a driver that does not pace its switches gets silence meanwhile).
 #ifndef PLATFORM_SOUND_ASIO_OUTPUT_H
@@ -12,6 +13,7 @@
 
 #include "platform/asio/asio.h"
 #include "platform/sound/output_chain.h"
+#include "platform/sound/rate_converter.h"
 #include "platform/sound/synth_rack.h"
 
 namespace sonteq {
@@ -33,14 +35,14 @@ public:
     bool IsOpen() const { return driver_ != nullptr; }
     const std::string& DriverName() const { return name_; }
     // The driver's rate (the engine's when it accepted it).
-    double SampleRate() const { return rate_.load(); }
-    int BufferFrames() const { return frames_; }
+    double SampleRate() const { return rate_; }
 
-    // Frames synthesised so far; silence handed out while waiting for the sequencer is not counted.
+    // Frames synthesised so far at the engine's rate; silence handed out while waiting for the
+    // sequencer is not counted.
     uint64_t FramesRendered() const { return rendered_.load(std::memory_order_acquire); }
     // The clock thread: the sequencer has moved the song up to this many rendered frames.
     void SetFramesSequenced(uint64_t frames) { sequenced_.store(frames, std::memory_order_release); }
-    // True once after the driver asked to be stopped and created again.
+    // True once after the driver asked to be stopped and created again, or changed its rate.
     bool TakeResetRequest() { return resetRequested_.exchange(false); }
 
 private:
@@ -63,14 +65,16 @@ private:
     IASIO* driver_ = nullptr;
     bool buffersCreated_ = false;
     std::string name_;
-    std::atomic<double> rate_;
+    double rate_;
     int frames_ = 0;
     int channels_ = 0;
     uint64_t aheadLimit_ = 0;
     ASIOCallbacks callbacks_{};
     ASIOBufferInfo infos_[kMaxChannels]{};
     ASIOSampleType types_[kMaxChannels]{};
-    std::vector<float> left_, right_;
+    RateConverter converter_;
+    std::vector<float> left_, right_;        // engine rate
+    std::vector<float> outLeft_, outRight_;  // device rate, when it differs
     std::atomic<uint64_t> rendered_{0};
     std::atomic<uint64_t> sequenced_{0};
     std::atomic<bool> resetRequested_{false};

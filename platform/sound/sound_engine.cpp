@@ -150,8 +150,7 @@ void SoundEngine::RunClock() {
     while (!clockWake_.wait_for(clockLock, kClockPeriod, [this] { return clockStop_; })) {
         if (asio && asio_.TakeResetRequest()) ResetAsio();
         uint64_t frames = played();
-        double rate = asio ? asio_.SampleRate() : sampleRate_;
-        double ms = static_cast<double>(frames - last) * 1000.0 / rate;
+        double ms = static_cast<double>(frames - last) * 1000.0 / sampleRate_;
         last = frames;
         std::lock_guard<std::mutex> lock(mutex_);
         if (alive_) player_.Advance(ms);

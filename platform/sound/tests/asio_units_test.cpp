@@ -1,4 +1,4 @@
-// The ASIO output's pure parts: sample types and the choice of driver.
+// The ASIO output's pure parts: sample types, rate conversion and the choice of driver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,8 @@
 
 #include "platform/sound/asio_choice.h"
 #include "platform/sound/asio_samples.h"
+#include "platform/sound/rate_converter.h"
+#include "tests/support/tone_measure.h"
 
 namespace {
 
@@ -58,6 +60,43 @@ TEST(AsioSamples, AnUnknownTypeWritesNothing) {
     WriteAsioSamples(ASIOSTFloat32LSB + 1, in, 1, out);
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[3], 4);
+}
+
+// A 1 kHz sine made block by block at the input rate stays a clean 1 kHz sine at the output
+// rate, and the input consumed follows the ratio of the rates.
+TEST(RateConverter, ASineKeepsItsPitchAcrossBlocks) {
+    struct Case {
+        double inRate, outRate;
+        int block;
+    };
+    const Case cases[] = {{48000, 44100, 441}, {44100, 48000, 256}, {48000, 96000, 512}, {48000, 48000, 441}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inRate << " to " << c.outRate << " in blocks of " << c.block);
+        sonteq::RateConverter converter;
+        converter.SetUp(c.inRate, c.outRate, c.block);
+        std::vector<float> inLeft(size_t(converter.MaxInFrames())), inRight(inLeft.size());
+        std::vector<float> outLeft(size_t(c.block)), outRight(outLeft.size());
+        std::vector<double> left, right;
+        long consumed = 0;
+        const double pi = std::acos(-1.0);
+        while (left.size() < size_t(c.outRate / 2)) {
+            const int frames = converter.InputFrames(c.block);
+            ASSERT_LE(frames, converter.MaxInFrames());
+            for (int i = 0; i < frames; ++i) {
+                inLeft[size_t(i)] = float(0.5 * std::sin(2 * pi * 1000 * double(consumed + i) / c.inRate));
+                inRight[size_t(i)] = -inLeft[size_t(i)];
+            }
+            consumed += frames;
+            converter.Convert(inLeft.data(), inRight.data(), c.block, outLeft.data(), outRight.data());
+            left.insert(left.end(), outLeft.begin(), outLeft.end());
+            right.insert(right.end(), outRight.begin(), outRight.end());
+        }
+        EXPECT_NEAR(double(consumed), double(left.size()) * c.inRate / c.outRate, 2.0);
+        EXPECT_NEAR(testsupport::DominantFrequency(left, c.outRate, 900, 1100, 1, 64), 1000, 1);
+        EXPECT_NEAR(testsupport::ToneAmplitude(left, c.outRate, 1000, 64), 0.5, 0.01);
+        EXPECT_NEAR(testsupport::ToneAmplitude(right, c.outRate, 1000, 64), 0.5, 0.01);
+        EXPECT_LT(testsupport::ResidualDecibels(left, c.outRate, 1000, 64), -40);
+    }
 }
 
 TEST(AsioChoice, DravikThenFerrolinThenTheFirstUnlessOneIsNamed) {
