@@ -13,6 +13,7 @@
 
 #include "engine_fixture.h"
 #include "platform/win/test_support/sim_root.h"
+#include "tests/support/tone_measure.h"
 #include "tests/support/wav_reader.h"
 
 namespace soundtest {
@@ -100,6 +101,30 @@ TEST_F(SoundEngineAsio, TheDemoSongPlaysThroughDravikIntoItsSpeakers) {
         EXPECT_GT(Rms(audio.channels[0], window * half, half), 1e-3);
         EXPECT_GT(Rms(audio.channels[1], window * half, half), 1e-3);
     }
+}
+
+// Dravik runs at 44100 or 48000 only: an engine at 32000 is converted to the driver's rate, so a
+// live A4 still sounds at 440 Hz.
+TEST_F(SoundEngineAsio, ADriverKeepingItsOwnRateGetsTheRightPitch) {
+    Register(DRAVIK_PATH);
+    SQ_SetDbFile(U16(sound_.GeneralDatabase().string()).c_str());
+    SoundEngineConfig config{512, 8, 7, 0, 0, 0, 0, 0, 0, 32000};
+    ASSERT_EQ(SQ_Init(&config), 0);
+    ASSERT_EQ(SQ_LoadSoundLib(u"Halvorn_Volume"), 0);
+    ASSERT_EQ(SQ_SetAudioDevice(SQ_DEVICE_ASIO, 0, 2, -1, -1), 0);
+    const uint8_t noteOn[3] = {0x90, 69, 110}, noteOff[3] = {0x80, 69, 0};
+    SQ_MidiOutShortMsg(noteOn, SQ_KEYBOARD_PORT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SQ_MidiOutShortMsg(noteOff, SQ_KEYBOARD_PORT);
+    SQ_CloseAudioDevice();
+
+    testsupport::WavAudio audio;
+    ASSERT_TRUE(testsupport::ReadWav(registry_.path() + "/ks/talvern-speakers.wav", audio));
+    ASSERT_EQ(audio.rate, 44100u);
+    ASSERT_GE(audio.frames(), audio.rate);
+    // The note's body, clear of its attack.
+    std::vector<double> body(audio.channels[0].begin() + audio.rate / 4, audio.channels[0].begin() + audio.rate);
+    EXPECT_NEAR(testsupport::DominantFrequency(body, audio.rate, 300, 700, 1), 440, 3);
 }
 
 // A driver that asks for a reset is created again and the song goes on.
