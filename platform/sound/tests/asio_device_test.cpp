@@ -120,7 +120,8 @@ TEST_F(SoundEngineAsio, ADriverKeepingItsOwnRateGetsTheRightPitch) {
 
     testsupport::WavAudio audio;
     ASSERT_TRUE(testsupport::ReadWav(registry_.path() + "/ks/talvern-speakers.wav", audio));
-    ASSERT_EQ(audio.rate, 44100u);
+    // 44100 when the driver is fresh; a driver already loaded in this process keeps its last rate.
+    ASSERT_TRUE(audio.rate == 44100u || audio.rate == 48000u) << audio.rate;
     ASSERT_GE(audio.frames(), audio.rate);
     // The note's body, clear of its attack.
     std::vector<double> body(audio.channels[0].begin() + audio.rate / 4, audio.channels[0].begin() + audio.rate);
