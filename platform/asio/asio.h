@@ -25,6 +25,7 @@ constexpr ASIOError ASE_NoMemory = -994;
 constexpr ASIOSampleType ASIOSTInt16LSB = 16;
 constexpr ASIOSampleType ASIOSTInt24LSB = 17;
 constexpr ASIOSampleType ASIOSTInt32LSB = 18;
+constexpr ASIOSampleType ASIOSTFloat32LSB = 19;
 
 constexpr size_t kAsioNameSize = 32;       // driver, channel and clock names, terminator included
 constexpr size_t kAsioErrorTextSize = 128;  // getErrorMessage writes at most this, terminator included

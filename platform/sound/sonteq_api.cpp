@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/asio/asio_drivers.h"
 #include "platform/core/debug_sink.h"
 #include "platform/core/file_path.h"
 #include "platform/sound/call_log.h"
@@ -231,7 +232,7 @@ int SQ_GetAudioDevice(void) {
 
 int SQ_IsAsioInstalled(void) {
     LogCall("SQ_IsAsioInstalled");
-    return 0;
+    return winplat::ListAsioDrivers().empty() ? 0 : 1;
 }
 
 void SQ_CloseAudioDevice(void) {
@@ -477,6 +478,8 @@ void SQT_UseNullBackend(void) {
     g_nullBackend = true;
     TheCallLog().Enable();
 }
+
+void SQT_UseDeviceBackends(void) { g_nullBackend = false; }
 
 float SQT_Advance(int ms) {
     auto engine = Engine();

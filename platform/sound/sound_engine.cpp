@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+
+#include "platform/asio/asio_drivers.h"
+#include "platform/sound/asio_choice.h"
 
 namespace sonteq {
 
@@ -29,7 +33,8 @@ SoundEngine::SoundEngine(const SoundEngineConfig& config, const std::atomic<Soun
       rack_(sampleRate_, [this](int32_t code, int32_t w, int32_t l) { Post(code, w, l); }),
       player_(&rack_, [this](int32_t code, int32_t w, int32_t l) { Post(code, w, l); }),
       chain_(sampleRate_),
-      output_(&rack_, &chain_, sampleRate_, FramesOf(config), std::clamp(config.preBufferCount, 2, 16)) {}
+      output_(&rack_, &chain_, sampleRate_, FramesOf(config), std::clamp(config.preBufferCount, 2, 16)),
+      asio_(&rack_, &chain_, sampleRate_) {}
 
 SoundEngine::~SoundEngine() { Shutdown(); }
 
@@ -47,6 +52,7 @@ void SoundEngine::Shutdown() {
         if (!alive_) return;
         alive_ = false;
         output_.Close();
+        asio_.Close();
     }
     chain_.OutputRecorder().Stop();
     reporter_.Stop();
@@ -66,10 +72,18 @@ int SoundEngine::SetAudioDevice(int type, bool forceNull) {
     if (!alive_) return -1;
     if (type == SQ_DEVICE_REOPEN) type = lastClosedType_;
     if (type != SQ_DEVICE_MME && type != SQ_DEVICE_WASAPI && type != SQ_DEVICE_ASIO) return -1;
-    if (output_.IsOpen()) lastClosedType_ = deviceType_;
+    if (output_.IsOpen() || asio_.IsOpen()) lastClosedType_ = deviceType_;
     output_.Close();
-    // The ASIO host path is not there yet: no ASIO driver counts as installed.
-    if (type == SQ_DEVICE_ASIO) return -1;
+    asio_.Close();
+    if (type == SQ_DEVICE_ASIO) {
+        if (OpenAsio(forceNull) != 0) return -1;
+        deviceType_ = type;
+        if (asio_.IsOpen()) {
+            clockStop_ = false;
+            clock_ = std::thread([this] { RunClock(); });
+        }
+        return 0;
+    }
 
     DriverKind kind = type == SQ_DEVICE_MME ? DriverKind::kPulseAudio : DriverKind::kAlsa;
     DriverKind chosen;
@@ -86,16 +100,36 @@ int SoundEngine::SetAudioDevice(int type, bool forceNull) {
     return 0;
 }
 
+int SoundEngine::OpenAsio(bool forceNull) {
+    const char* variable = std::getenv("SONTEQ_ASIO_DRIVER");
+    std::string wanted = variable == nullptr ? std::string() : std::string(variable);
+    if (!forceNull) return asio_.Open(wanted);
+    std::vector<std::string> listed;
+    for (const winplat::AsioDriverEntry& entry : winplat::ListAsioDrivers()) listed.push_back(entry.name);
+    if (PickAsioDriver(listed, wanted).empty()) return -1;
+    return output_.Open(DriverKind::kNull, "");
+}
+
+void SoundEngine::ResetAsio() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!alive_ || !asio_.IsOpen()) return;
+    std::string name = asio_.DriverName();
+    asio_.Close();
+    // The same driver again; when it is gone the device stays closed.
+    if (asio_.Open(name) != 0) lastClosedType_ = deviceType_;
+}
+
 int SoundEngine::AudioDevice() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return output_.IsOpen() ? deviceType_ : lastClosedType_;
+    return output_.IsOpen() || asio_.IsOpen() ? deviceType_ : lastClosedType_;
 }
 
 void SoundEngine::CloseAudioDevice() {
     StopClock();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (output_.IsOpen()) lastClosedType_ = deviceType_;
+    if (output_.IsOpen() || asio_.IsOpen()) lastClosedType_ = deviceType_;
     output_.Close();
+    asio_.Close();
 }
 
 void SoundEngine::StopClock() {
@@ -108,14 +142,19 @@ void SoundEngine::StopClock() {
 }
 
 void SoundEngine::RunClock() {
-    uint64_t last = output_.FramesRendered();
+    // Only SetAudioDevice, CloseAudioDevice and Shutdown change the outputs, after stopping this thread.
+    const bool asio = asio_.IsOpen();
+    auto played = [this, asio] { return asio ? asio_.FramesRendered() : output_.FramesRendered(); };
+    uint64_t last = played();
     std::unique_lock<std::mutex> clockLock(clockMutex_);
     while (!clockWake_.wait_for(clockLock, kClockPeriod, [this] { return clockStop_; })) {
-        uint64_t frames = output_.FramesRendered();
+        if (asio && asio_.TakeResetRequest()) ResetAsio();
+        uint64_t frames = played();
         double ms = static_cast<double>(frames - last) * 1000.0 / sampleRate_;
         last = frames;
         std::lock_guard<std::mutex> lock(mutex_);
         if (alive_) player_.Advance(ms);
+        if (asio) asio_.SetFramesSequenced(frames);
     }
 }
 

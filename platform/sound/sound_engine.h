@@ -1,5 +1,6 @@
 // The engine behind the SQ_ calls: database, rack, player, audio output, reporter and, with a
 // real device, the clock thread that moves the player by the frames the device has played.
+// Type 4 plays through an ASIO driver (see AsioOutput); $SONTEQ_ASIO_DRIVER names the driver.
 #ifndef PLATFORM_SOUND_SOUND_ENGINE_H
 #define PLATFORM_SOUND_SOUND_ENGINE_H
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/asio_output.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/output_chain.h"
 #include "platform/sound/reporter.h"
@@ -89,6 +91,10 @@ private:
     void StartClock();
     void StopClock();
     void RunClock();
+    // Opens type 4 (forceNull: the null back end once a driver is installed); 0 or -1.
+    int OpenAsio(bool forceNull);
+    // Clock thread: a driver that asked for a reset is closed and created again.
+    void ResetAsio();
 
     SoundEngineConfig config_;
     double sampleRate_;
@@ -100,6 +106,7 @@ private:
     SongPlayer player_;
     OutputChain chain_;
     AudioOutput output_;
+    AsioOutput asio_;
     int deviceType_ = 0;
     int lastClosedType_ = SQ_DEVICE_MME;
     int speakerVolume_ = 100;

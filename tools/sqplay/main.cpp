@@ -62,6 +62,12 @@ std::u16string U16(const std::string& utf8) {
     return out;
 }
 
+// SONTEQ_DRIVER=asio plays through an ASIO driver (type 4); other values pick the engine's back end.
+int DeviceType() {
+    const char* driver = std::getenv("SONTEQ_DRIVER");
+    return driver != nullptr && std::strcmp(driver, "asio") == 0 ? SQ_DEVICE_ASIO : SQ_DEVICE_MME;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: sqplay SONG.mid [--sf2 FILE] [--bpm-delta D] [--key-shift K] [--seek MS]\n"
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sqplay: SQ_Init gave %d for %s\n", status, options.soundFont.c_str());
     } else if (SQ_SetCallback(OnMessage), SQ_LoadSoundLib(u"General") != 0) {
         std::fprintf(stderr, "sqplay: cannot load %s\n", options.soundFont.c_str());
-    } else if (SQ_SetAudioDevice(SQ_DEVICE_MME, 0, 2, -1, -1) != 0) {
+    } else if (SQ_SetAudioDevice(DeviceType(), 0, 2, -1, -1) != 0) {
         std::fprintf(stderr, "sqplay: no audio device could be opened (try --null or SONTEQ_DRIVER)\n");
     } else if (SQ_OpenMidiFile(U16(options.song).c_str(), 0, 0) != 0) {
         std::fprintf(stderr, "sqplay: cannot open %s\n", options.song.c_str());

@@ -8,9 +8,11 @@
 extern "C" {
 #endif
 
-/* Devices opened from now on are the null back end: no sound card, rendering only on SQT_Advance.
-   Also turns the log on. */
+/* Devices opened from now on are the null back end: no sound card, rendering only on SQT_Advance
+   (type 4 still needs an installed ASIO driver, which is not opened). Also turns the log on. */
 SQ_API void SQT_UseNullBackend(void);
+/* Devices opened from now on are real ones again (the log stays as it is). */
+SQ_API void SQT_UseDeviceBackends(void);
 /* Renders ms of audio on the null back end, moving the player with it; the block's RMS. */
 SQ_API float SQT_Advance(int ms);
 /* Returns when every message posted so far has been delivered. */
