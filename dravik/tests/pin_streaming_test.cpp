@@ -41,6 +41,7 @@ struct Host {
     uint64_t phase = 0;
     std::vector<double> input0, input1;
     bool indicesOk = true;
+    bool writeOutputs = true;  // off: the output stays silent (outputReady may take it at any time)
 } host;
 
 void OnSwitch(int32_t index, ASIOBool) {
@@ -51,7 +52,7 @@ void OnSwitch(int32_t index, ASIOBool) {
         if (info.isInput) {
             auto& into = info.channelNum == 0 ? host.input0 : host.input1;
             for (int32_t f = 0; f < host.frames; ++f) into.push_back(samples[f] / 2147483648.0);
-        } else {
+        } else if (host.writeOutputs) {
             for (int32_t f = 0; f < host.frames; ++f) {
                 samples[f] = static_cast<int32_t>(std::lround(std::sin(2 * M_PI * 1000.0 * (host.phase + f) / host.rate) * 1073741823.0));
             }
@@ -330,6 +331,7 @@ TEST_F(PinStreamingTest, PinsTogetherKeepStreamingAtTheDevicesPace) {
 TEST_F(PinStreamingTest, OutputReadyFromAnotherThreadIsSafeThroughTheStop) {
     std::atomic<bool> hammering{true};
     std::thread hammer;
+    host.writeOutputs = false;
     Stream({Pin("render", 2), Pin("capture", 2)}, 48000, 256, 120, 20,
            [&](IASIO* driver) {
                hammer = std::thread([&hammering, driver] {
@@ -342,6 +344,7 @@ TEST_F(PinStreamingTest, OutputReadyFromAnotherThreadIsSafeThroughTheStop) {
                hammering = false;
                hammer.join();
            });
+    host.writeOutputs = true;
     EXPECT_TRUE(host.indicesOk) << "each switch's output is handed over once";
 }
 

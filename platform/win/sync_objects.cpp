@@ -187,11 +187,17 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
 
 BOOL CloseHandle(HANDLE object) {
     Objects& table = Table();
+    // Dropped after the lock: a kept object's end may use handles itself (a device thread setting
+    // an event while it is joined).
+    std::shared_ptr<Object> closed;
     std::lock_guard<std::mutex> hold(table.lock);
-    if (table.byHandle.erase(reinterpret_cast<uintptr_t>(object)) == 0) {
+    auto found = table.byHandle.find(reinterpret_cast<uintptr_t>(object));
+    if (found == table.byHandle.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    closed = std::move(found->second);
+    table.byHandle.erase(found);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,25 @@ TEST(Events, BadHandlesAndCountsFail) {
     EXPECT_FALSE(CloseHandle(event));
     std::vector<HANDLE> many(65, nullptr);
     EXPECT_EQ(WaitForMultipleObjects(65, many.data(), FALSE, 0), WAIT_FAILED);
+}
+
+// An object kept behind a handle that signals an event when it ends.
+struct SignalsAtItsEnd {
+    HANDLE event;
+    ~SignalsAtItsEnd() { SetEvent(event); }
+};
+
+TEST(Events, AKeptObjectMayUseHandlesWhenItsHandleIsClosed) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static const char kind = 0;
+    auto object = std::make_shared<SignalsAtItsEnd>();
+    object->event = event;
+    HANDLE kept = winplat::InsertObjectHandle(std::move(object), &kind);
+    ASSERT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    ASSERT_TRUE(CloseHandle(kept));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(winplat::ObjectForHandle(kept, &kind), nullptr);
+    CloseHandle(event);
 }
 
 DWORD ReportStack(void* parameter) {
