@@ -1,5 +1,5 @@
-// Load and print of songs built to be costly: huge chords (at one tick, or of distinct notes
-// in one chord line) and thousands of tracks. The load refuses what passes its limits, so the
+// Load and print of songs built to be costly: huge chords (at one tick, of distinct notes in
+// one chord line, or of distinct notes over many tracks) and thousands of tracks. The load refuses what passes its limits, so the
 // cost of each stays at most n log n in notes and tracks.
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,9 @@ namespace {
 
 using SongMaker = std::vector<uint8_t> (*)(int);
 
-// Loads the song as nxprint does and draws every print page's records; answers the pages.
-int LoadAndPrint(const nxprint::PrintJob& job, std::vector<NoteItem>& records) {
+// Loads the song as nxprint does and reads every print page's records one at a time (a copy of a
+// whole page would double the memory of a huge chord); answers the pages.
+int LoadAndPrint(const nxprint::PrintJob& job, NoteItem& record) {
     if (!nxprint::LoadSong(job)) return 0;
     const CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return 0;
@@ -29,8 +30,10 @@ int LoadAndPrint(const nxprint::PrintJob& job, std::vector<NoteItem>& records) {
     const int pages = NX_BeginPrinting(mode, a[0], a[1], a[2], a[3], a[4], a[5]);
     for (int page = 1; page <= pages; ++page) {
         const int n = NX_UpdatePrintPage(page);
-        if (static_cast<int>(records.size()) < n) records.resize(n);
-        for (int j = 0; j < n; ++j) NX_GetNoteItem(j, &records[j], 0);
+        for (int j = 0; j < n; ++j) {
+            NX_GetNoteItem(j, &record, 0);
+            benchmark::DoNotOptimize(record);
+        }
     }
     NX_EndPrinting();
     return pages;
@@ -47,12 +50,9 @@ void LoadAndPrintSong(benchmark::State& state, SongMaker make, const char* stem)
     NX_Init();
     {
         const quillon::PrintMeasurer measurer;
-        std::vector<NoteItem> records;
+        NoteItem record{};
         int pages = 0;
-        for (auto _ : state) {
-            pages = LoadAndPrint(job, records);
-            benchmark::DoNotOptimize(records.data());
-        }
+        for (auto _ : state) pages = LoadAndPrint(job, record);
         if (pages == 0) state.SkipWithError(NX_GetLoadErrorText());
         state.counters["pages"] = pages;
     }
@@ -60,23 +60,27 @@ void LoadAndPrintSong(benchmark::State& state, SongMaker make, const char* stem)
     state.SetComplexityN(n);
 }
 
+// 1,000 to 1,000,000 notes. From 10,000 on a size runs once, so its time holds the first load's
+// one-off work (fresh heap pages, caches filled) that smaller sizes spread over many runs.
+void ChordSizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+}
+
 void BM_ChordAtOneTick(benchmark::State& state) {
     LoadAndPrintSong(state, testsupport::BuildChordAtOneTick, "bench_chord_tick");
 }
-BENCHMARK(BM_ChordAtOneTick)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChordAtOneTick)->Apply(ChordSizes);
 
 void BM_ChordOfDistinctNotes(benchmark::State& state) {
     LoadAndPrintSong(state, testsupport::BuildChordOfDistinctNotes, "bench_chord_line");
 }
-BENCHMARK(BM_ChordOfDistinctNotes)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChordOfDistinctNotes)->Apply(ChordSizes);
+
+// Every key of every channel at one tick, in as many tracks as it takes (489 for 1,000,000).
+void BM_ChordAcrossTracks(benchmark::State& state) {
+    LoadAndPrintSong(state, testsupport::BuildChordAcrossTracks, "bench_chord_tracks");
+}
+BENCHMARK(BM_ChordAcrossTracks)->Apply(ChordSizes);
 
 // 65535 tracks pass the track limit: that load is the refusal alone.
 void BM_ManyTracks(benchmark::State& state) {

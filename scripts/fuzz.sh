@@ -7,7 +7,8 @@
 # (colon-separated). FUZZ_JOBS=N runs N fuzz processes side by side (logs in fuzz-N.log);
 # FUZZ_TIMEOUT (20 s) is the time one input may take: a real song of 150 KB takes 5 s here.
 # FUZZ_MAX_LEN (256 KB) caps an input; a small cap (4096) cuts the real songs and runs many more
-# inputs a second.
+# inputs a second. FUZZ_BUILD=0 runs the targets already built (a long run over several targets
+# while the sources change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=$(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
@@ -24,10 +25,12 @@ if [[ " $targets " != *" $target "* ]]; then
 fi
 
 # -O1 keeps the sanitizers and runs several times faster than a plain Debug build.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DVIRELLAN_SANITIZE=ON -DVIRELLAN_FUZZ=ON -DVIRELLAN_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target "fuzz_$target" -j 3
+if [[ ${FUZZ_BUILD:-1} != 0 ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DVIRELLAN_SANITIZE=ON -DVIRELLAN_FUZZ=ON -DVIRELLAN_BENCH=OFF >/dev/null
+  cmake --build build-fuzz --target "fuzz_$target" -j 3
+fi
 
 seeds=build-fuzz/seeds
 mkdir -p "$seeds" "build-fuzz/corpus/$target" "build-fuzz/artifacts/$target"

@@ -1,5 +1,7 @@
 #include "tests/support/hostile_songs.h"
 
+#include <algorithm>
+
 #include "tests/support/smf_builder.h"
 
 namespace testsupport {
@@ -27,6 +29,21 @@ std::vector<uint8_t> BuildChord(int notes, uint16_t division, int notesPerTick) 
 std::vector<uint8_t> BuildChordAtOneTick(int notes) { return BuildChord(notes, 480, notes); }
 
 std::vector<uint8_t> BuildChordOfDistinctNotes(int notes) { return BuildChord(notes, 30000, kKeys * kChannels); }
+
+std::vector<uint8_t> BuildChordAcrossTracks(int notes) {
+    constexpr int kPerTrack = kKeys * kChannels;
+    constexpr uint16_t kDivision = 480;
+    SmfBuilder song;
+    song.Division(kDivision);
+    song.Track().Tempo(0, 500000).TimeSignature(0, 4, 2);
+    for (int first = 0; first < notes; first += kPerTrack) {
+        const int count = std::min(kPerTrack, notes - first);
+        TrackBuilder& track = song.Track().RunningStatus(true);
+        for (int i = 0; i < count; ++i) track.NoteOn(0, i / kKeys, i % kKeys, 90);
+        for (int i = 0; i < count; ++i) track.NoteOff(i == 0 ? kDivision : 0, i / kKeys, i % kKeys);
+    }
+    return song.Build();
+}
 
 std::vector<uint8_t> BuildManyTracks(int tracks) {
     SmfBuilder song;

@@ -16,6 +16,10 @@ std::vector<uint8_t> BuildChordAtOneTick(int notes);
 // within the first 1000 ticks at 30000 ticks per quarter, closer than a 32nd note.
 std::vector<uint8_t> BuildChordOfDistinctNotes(int notes);
 
+// `notes` different notes at tick 0, one quarter long, over as many tracks as they need: each
+// track holds every key of every channel once (2048 notes), so none is merged with another.
+std::vector<uint8_t> BuildChordAcrossTracks(int notes);
+
 // A conductor track and `tracks - 1` tracks of one quarter note each.
 std::vector<uint8_t> BuildManyTracks(int tracks);
 
