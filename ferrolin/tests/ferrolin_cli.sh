@@ -88,7 +88,7 @@ cat > "$sim" <<'JSON'
 JSON
 "$regtool" delete-tree 'HKCU\Software\ASIO\Ferrolin' > /dev/null
 "$probe" stream Ferrolin --buffers 300 --rate-change 100:48000 > "$out"; check "rate change exit" 0 $?
-check "a rate change asks for one reset" "300 1 True" "$(field "$out" "j['switches'], j['resets'], j['positionsOk']" | tr -d "(),'")"
+check "a rate change asks for one reset, then runs 480 frames a buffer" "300 1 True 480" "$(field "$out" "j['switches'], j['resets'], j['positionsOk'], j['bufferSize']" | tr -d "(),'")"
 check "the new rate is stored" '"SampleRate"=REG_DWORD:0x0000bb80' "$("$regtool" get 'HKCU\Software\ASIO\Ferrolin' SampleRate)"
 
 unset CASIM_CONFIG

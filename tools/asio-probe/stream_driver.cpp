@@ -31,10 +31,11 @@ public:
             return kExitNoDriver;
         }
         if (Note("init", driver_->init(nullptr)) != 1) return kExitCheckFailed;
-        if (first) {
+        // After a reset the driver may run at another rate, size or channel count: ask again.
+        {
             ASIOSampleRate rate = 0;
             Note("getSampleRate", driver_->getSampleRate(&rate));
-            if (options_.rate > 0 && options_.rate != rate) {
+            if (first && options_.rate > 0 && options_.rate != rate) {
                 Note("setSampleRate", driver_->setSampleRate(options_.rate));
                 Note("getSampleRate", driver_->getSampleRate(&rate));
             }
@@ -88,6 +89,7 @@ public:
     const std::string& openError() const { return openError_; }
     int32_t inputs() const { return inputs_; }
     double rate() const { return rate_; }
+    int32_t frames() const { return frames_; }
     long callsInsideStart() const { return callsInsideStart_; }
 
 private:
@@ -162,6 +164,7 @@ int StreamDriver(const std::string& name, const StreamOptions& options, double t
     result["positionsOk"] = session.positionsOk();
     result["timeInfoFlags"] = session.timeInfoFlags();
     result["resets"] = static_cast<Json::Int64>(resets);
+    result["bufferSize"] = host.frames();  // after the last reset
     result["callsInsideStart"] = static_cast<Json::Int64>(host.callsInsideStart());
     result["meanPeriodMs"] = session.meanPeriodMs();
     result["maxJitterMs"] = session.maxJitterMs();
