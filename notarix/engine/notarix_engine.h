@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,13 @@ private:
     NoteItemList pageList_;
     NoteItemList wipeList_;
     NoteItemList thirdList_;
+    bool screenLayoutsWait_ = false;
+    struct ScreenLayoutAsked {
+        int width;
+        int height;
+        int lineSpaceHint;
+    };
+    std::optional<ScreenLayoutAsked> waitingScreenLayout_;
     int32_t viewWidth_ = 1024;
     int32_t viewHeight_ = 720;
     int32_t currentTime_ = 0;
@@ -302,6 +310,9 @@ public:
     // Relayout for a view size and render; nothing without a song. The hint sets the grade
     // view's line space.
     void Relayout(int width, int height, int lineSpaceHint = 0);
+    // While screen layouts wait, a screen relayout only remembers what it was asked: a print job
+    // that lays the song out on pages by itself skips them. Ending the wait runs the last one.
+    void WaitScreenLayouts(bool wait);
     // Relayout for the staff's current page size.
     void RelayoutForPageSize();
     // Relayout after a load: view state reset, maximum staff size, the engine's view size.

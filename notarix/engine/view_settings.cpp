@@ -26,6 +26,11 @@ void CNotarix::ApplyStyleOptions() {
 void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     ScopedLock lock(&managerLock_);
     if (!IsSongLoaded()) return;
+    if (screenLayoutsWait_ && !staff_->layout.IsPrint()) {
+        waitingScreenLayout_ = ScreenLayoutAsked{width, height, lineSpaceHint};
+        pageDirty_ = 1;
+        return;
+    }
     StaffLayout& layout = staff_->layout;
     layout.viewOrigin[0] = 0;
     layout.viewOrigin[1] = 0;
@@ -44,6 +49,15 @@ void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     }
     RenderPage(currentTime_);
     pageDirty_ = 1;
+}
+
+void CNotarix::WaitScreenLayouts(bool wait) {
+    ScopedLock lock(&managerLock_);
+    screenLayoutsWait_ = wait;
+    if (wait || !waitingScreenLayout_) return;
+    const ScreenLayoutAsked asked = *waitingScreenLayout_;
+    waitingScreenLayout_.reset();
+    Relayout(asked.width, asked.height, asked.lineSpaceHint);
 }
 
 void CNotarix::RelayoutForPageSize() {

@@ -304,9 +304,14 @@ bool CopyViewStyle(LayoutRun& run) {
     return true;
 }
 
+// Each layout starts from the built stems, not from those the layout before left.
 bool BuildVisiblePartLists(LayoutRun& run) {
-    for (int k = 0; k < run.Shown(); ++k)
-        if (CKScoreTrack* track = run.staff.VisibleTrack(k)) track->BuildVisiblePartList(false);
+    for (int k = 0; k < run.Shown(); ++k) {
+        CKScoreTrack* track = run.staff.VisibleTrack(k);
+        if (track == nullptr) continue;
+        track->RestoreBuiltStems();
+        track->BuildVisiblePartList(false);
+    }
     return true;
 }
 
@@ -408,7 +413,7 @@ constexpr LayoutStep kLayoutOrder[] = {
     {kViewSizePart, "SetViewSize", SetViewSize},                          // view size; courses and measures to lay out again
     {kPagesPart, "SetCourseSize", SetCourseSize},                         // many or few courses, page edges
     {kPagesPart, "CopyViewStyle", CopyViewStyle},                         // screen or print style, margins, font handles
-    {kShownMeasuresPart, "BuildVisiblePartLists", BuildVisiblePartLists}, // every measure of the shown tracks
+    {kShownMeasuresPart, "BuildVisiblePartLists", BuildVisiblePartLists}, // built stems; every measure of the shown tracks
     {kShownMeasuresPart, "SplitPrintRange", SplitPrintRange},             // print: the measures of the print range
     {kShownMeasuresPart, "FindVerseRepeats", FindVerseRepeats},           // print reflow: repeated verses print once
     {kShownMeasuresPart, "DeletePrintSleepParts", DeletePrintSleepParts}, // print: silent measures at either end

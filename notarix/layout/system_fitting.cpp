@@ -80,6 +80,9 @@ int CKMngPartLen::Arrange(void*) {
     for (int k = 0; k < trackCount; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);
         if (track == nullptr) return 0;
+        // The systems are made again: no system is drawn, and heights read while arranging are
+        // the track's own, not those of a system the last page drew.
+        track->curSystem = -1;
         if (fresh) track->ClearSystems();
         track->ComputePartPositionRanges();
     }

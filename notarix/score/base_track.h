@@ -179,6 +179,8 @@ public:
     // A stage answers non-zero when it changed the note lines.
     void ArrangeNotation();
     void ArrangeEditNotation();
+    // Every line's stems back to what the notation build gave them; a layout starts here.
+    void RestoreBuiltStems();
     int GroupNoteLines();
     int GroupEditNoteLines();
     int ReduceHymnChords();

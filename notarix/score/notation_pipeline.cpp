@@ -172,6 +172,11 @@ private:
     On on_;
 };
 
+void KeepBuiltStems(CKBaseTrack& track) {
+    for (auto& lines : track.noteLines)
+        for (auto& line : lines) line->KeepBuiltStem();
+}
+
 }  // namespace
 
 void CKBaseTrack::ArrangeNotation() {
@@ -182,6 +187,15 @@ void CKBaseTrack::ArrangeNotation() {
         visibleLineCount[v] = -1;
     }
     PipelineRun(*this, On::Notation).Run();
+    KeepBuiltStems(*this);
 }
 
-void CKBaseTrack::ArrangeEditNotation() { PipelineRun(*this, On::Edit).Run(); }
+void CKBaseTrack::ArrangeEditNotation() {
+    PipelineRun(*this, On::Edit).Run();
+    KeepBuiltStems(*this);
+}
+
+void CKBaseTrack::RestoreBuiltStems() {
+    for (auto& lines : noteLines)
+        for (auto& line : lines) line->RestoreBuiltStem();
+}

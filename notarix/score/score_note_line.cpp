@@ -91,6 +91,17 @@ void CKScoreNoteLine::CopyFrom(const CKScoreNoteLine* other) {
     visible = other->visible;
 }
 
+void CKScoreNoteLine::KeepBuiltStem() { builtStem = {true, stemTop, stemBottom, stemDir, stemDir2, beamLevels[3]}; }
+
+void CKScoreNoteLine::RestoreBuiltStem() {
+    if (!builtStem.kept) return;
+    stemTop = builtStem.top;
+    stemBottom = builtStem.bottom;
+    stemDir = builtStem.dir;
+    stemDir2 = builtStem.dir2;
+    beamLevels[3] = builtStem.flatBeam;
+}
+
 bool CKScoreNoteLine::SameShape(const CKScoreNoteLine* other) const {
     return other != nullptr && valueCode == other->valueCode && octaveShift == other->octaveShift &&
            duration == other->duration && GetNoteCount() == other->GetNoteCount();

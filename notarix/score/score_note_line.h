@@ -53,6 +53,10 @@ public:
     bool HasTupletFlag() const;
     int GetTupletSide() const;
     bool IsRest() const { return (kind & (kRest | kMeasureRest)) != 0; }
+    // The stem values the notation build gave the line: a layout changes them, and each layout
+    // starts again from them, so that its stems do not depend on the layouts before it.
+    void KeepBuiltStem();
+    void RestoreBuiltStem();
 
     int32_t index = 0;
     int32_t tick = 0;
@@ -95,6 +99,11 @@ public:
     uint8_t trillAccidental = 0;
     int32_t crossIndex = -1;
     int32_t lyric = 0;
+    struct BuiltStem {
+        bool kept = false;
+        uint16_t top = 0, bottom = 0, dir = 0, dir2 = 0;
+        int32_t flatBeam = 1;
+    } builtStem;
     const char* markText = nullptr;  // not owned: points into the track's text marks
     std::unique_ptr<std::vector<NoteEntry>> entries;
     // Names this line and no other line made before or after it in the process.

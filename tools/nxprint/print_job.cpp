@@ -47,12 +47,14 @@ void SetPrintDefaults(const PrintJob& job) {
 PrintResult RunPrintJob(const PrintJob& job) {
     PrintResult result;
     const std::u16string out = Utf8ToUtf16String(job.out.c_str());
+    CNotarix* engine = notarix::Engine();
+    // The print lays the song out on pages by itself; the screen layouts before it go unseen.
+    if (engine != nullptr) engine->WaitScreenLayouts(true);
     if (!LoadSong(job)) {
         result.loadError = NX_GetLoadErrorText();
         return result;
     }
     result.loaded = true;
-    const CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return result;
     const int mode = ShowStaves(job, *engine);
     result.staves = ShownStaves(*engine);

@@ -43,7 +43,8 @@ int ShowStaves(const PrintJob& job, const CNotarix& engine);
 void SetPrintDefaults(const PrintJob& job);
 
 // Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints
-// with the printer's fonts measuring both the page breaks and the pages.
+// with the printer's fonts measuring both the page breaks and the pages. Screen layouts wait
+// from the load on (the engine is ended after the job).
 PrintResult RunPrintJob(const PrintJob& job);
 
 }  // namespace nxprint
