@@ -21,7 +21,7 @@ public:
         // The server stopped answering and the run ended; what is missing stays pending.
         virtual void onSoundDownloadStalled() {}
     };
-    // A listener that calls two functions.
+    // A listener that calls the functions it is given.
     class ListenerFunctions : public SoundDownloadListener {
     public:
         std::function<void(const QString&, int, int)> progress;

@@ -128,6 +128,12 @@ void PstMgr::closeMidi() {
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_CloseMidiFile(0);
+    // Nothing left to seek in: the bar empties and the transport buttons that follow it rest.
+    if (timeSeekBar_ != nullptr) {
+        timeSeekBar_->setProperty("value", 0);
+        timeSeekBar_->setProperty("enabled", false);
+    }
+    currentTime_ = 0;
     // Practice and its result screen end with the song; the practice panel reads the mode back.
     if (screenMode_ != 0) {
         screenMode_ = 0;

@@ -203,11 +203,15 @@ private slots:
 
     void closeMidiOnlyClosesAnOpenSong() {
         mgr_->onMidiFileOpen(four_);
+        mgr_->seek(3000, false);
         clearSqCalls();
         mgr_->closeMidi();
         mgr_->closeMidi();
         QVERIFY(!mgr_->isMidiOpened());
         QCOMPARE(mgr_->staffView()->songLoaded, 0);
+        QCOMPARE(seekBar_->property("value").toInt(), 0);
+        QCOMPARE(seekBar_->property("enabled").toBool(), false);
+        QCOMPARE(mgr_->currentTime(), 0);
         QCOMPARE(callsNamed(sqCalls(), "SQ_CloseMidiFile"), QJsonArray({call({"SQ_CloseMidiFile", 0})}));
     }
 
