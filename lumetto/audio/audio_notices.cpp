@@ -24,6 +24,13 @@ const char* const kNotices[][4] = {
     {"Audio device setup failed.", "La configuration du périphérique audio a échoué.",
      "오디오 장치 설정에 실패하였습니다.", "音频设备设置失败。"},
     {"Download completed.", "Téléchargement terminé", "다운로드가 완료되었습니다.", "下载完成。"},
+    {"The sound library server stopped answering. Check your network connection, then choose "
+     "\"High quality\" again to resume the download.",
+     "Le serveur de la bibliothèque de sons ne répond plus. Vérifiez votre connexion réseau, puis "
+     "choisissez à nouveau « High quality » pour reprendre le téléchargement.",
+     "사운드 라이브러리 서버가 응답하지 않습니다. 네트워크 연결을 확인한 뒤 \"High quality\"를 다시 "
+     "선택하여 다운로드를 이어 받으십시오.",
+     "音色库服务器没有响应。请检查网络连接，然后再次选择“High quality”以继续下载。"},
 };
 
 const char* const kDeviceSet[][2] = {

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-enum class AudioNotice { AsioMissing, WasapiMissing, DeviceFailed, DownloadCompleted };
+enum class AudioNotice { AsioMissing, WasapiMissing, DeviceFailed, DownloadCompleted, DownloadStalled };
 
 QString audioNoticeText(AudioNotice notice, int language);
 // "Audio device is set to <device>." and its translations.

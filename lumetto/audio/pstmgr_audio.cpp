@@ -401,6 +401,7 @@ void PstMgr::setSoundDownloadProgBar(QObject* p_progressbar, QObject* p_logText,
         onSoundDownloadProgress(text, value, max);
     };
     downloadListener_.completed = [this] { onSoundDownloadCompleted(); };
+    downloadListener_.stalled = [this] { onSoundDownloadStalled(); };
     SoundDownload::getInstance()->setListener(&downloadListener_);
 }
 
@@ -421,3 +422,5 @@ void PstMgr::onSoundDownloadProgress(const QString& text, int value, int max) {
 void PstMgr::onSoundDownloadCompleted() {
     showNotice(audioNoticeText(AudioNotice::DownloadCompleted, language_));
 }
+
+void PstMgr::onSoundDownloadStalled() { showNotice(audioNoticeText(AudioNotice::DownloadStalled, language_)); }

@@ -18,17 +18,23 @@ public:
         // The current file's status text and bytes; ("", 0, 0) when a run stops or ends.
         virtual void onSoundDownloadProgress(const QString& text, int value, int max) = 0;
         virtual void onSoundDownloadCompleted() = 0;
+        // The server stopped answering and the run ended; what is missing stays pending.
+        virtual void onSoundDownloadStalled() {}
     };
-    // A listener that calls two functions.
+    // A listener that calls the functions it is given.
     class ListenerFunctions : public SoundDownloadListener {
     public:
         std::function<void(const QString&, int, int)> progress;
         std::function<void()> completed;
+        std::function<void()> stalled;
         void onSoundDownloadProgress(const QString& text, int value, int max) override {
             if (progress) progress(text, value, max);
         }
         void onSoundDownloadCompleted() override {
             if (completed) completed();
+        }
+        void onSoundDownloadStalled() override {
+            if (stalled) stalled();
         }
     };
 

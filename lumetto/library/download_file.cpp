@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 #include "library/query_value.h"
@@ -32,7 +33,7 @@ QNetworkReply* DownloadFile::get(const QUrl& url) {
     return manager_.get(request);
 }
 
-bool DownloadFile::wait(QNetworkReply* reply, int timeoutMs) {
+bool DownloadFile::wait(QNetworkReply* reply, int timeoutMs, bool restartOnData) {
     // A loop of its own per wait: a wait inside another wait ends by its own reply only.
     QEventLoop loop;
     QTimer timer;
@@ -40,7 +41,14 @@ bool DownloadFile::wait(QNetworkReply* reply, int timeoutMs) {
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (timeoutMs != -1) timer.start(timeoutMs < 0 ? 0 : timeoutMs);
+    QList<QMetaObject::Connection> restarts;
+    if (restartOnData && timeoutMs != -1) {
+        const auto restart = [&timer] { timer.start(); };
+        restarts << connect(reply, &QNetworkReply::metaDataChanged, &loop, restart)
+                 << connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
+    }
     if (!reply->isFinished()) loop.exec();
+    for (const QMetaObject::Connection& connection : restarts) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     return reply->isFinished();
 }
@@ -91,6 +99,14 @@ int DownloadFile::getText(const QString& url, QString& text) {
     text = QString::fromUtf8(reply->readAll());
     release(reply);
     return 0;
+}
+
+int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs) {
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    const bool finished = wait(reply, std::max(0, stallMs), true);
+    if (finished) text = QString::fromUtf8(reply->readAll());
+    release(reply);
+    return finished ? 0 : -1;
 }
 
 int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDstFile) {

@@ -47,6 +47,9 @@ public:
     void abortSearchLoop();
     // GET and wait; the body decoded as UTF-8. Always 0.
     int getText(const QString& url, QString& text);
+    // GET and wait as long as the reply moves: -1 when nothing arrived for stallMs (the request
+    // is dropped and the text left alone), else 0 with the body decoded as UTF-8.
+    int getTextWhileMoving(const QString& url, QString& text, int stallMs);
 
     void setProgressBar(PProgressBar* receiver) { progressBar_ = receiver; }
     // Whether a downloadFile transfer (or its redirect) is still in flight.
@@ -69,8 +72,9 @@ public slots:
     void slotAuthenticationRequired(QNetworkReply*, QAuthenticator*) {}
 
 private:
-    // One nested wait: ends when the reply finishes or the time-out fires.
-    bool wait(QNetworkReply* reply, int timeoutMs);
+    // One nested wait: ends when the reply finishes or the time-out fires; with restartOnData
+    // each header or body part that arrives starts the time-out again.
+    bool wait(QNetworkReply* reply, int timeoutMs, bool restartOnData = false);
     QNetworkReply* get(const QUrl& url);
     // Stops listening to the reply, aborts it if it still runs, and frees it.
     static void release(QNetworkReply* reply);

@@ -54,6 +54,9 @@ void SoundDownload::replaceInstance(SoundDownload* download) {
 
 SoundLibraryDownload::SoundLibraryDownload() : PProgressBar(nullptr), client_(std::make_unique<DownloadFile>()) {
     client_->setProgressBar(this);
+    stallTimer_.setSingleShot(true);
+    stallTimer_.setInterval(kStallTimeoutMs);
+    connect(&stallTimer_, &QTimer::timeout, this, &SoundLibraryDownload::endStalledRun);
 }
 
 SoundLibraryDownload::~SoundLibraryDownload() {
@@ -77,13 +80,23 @@ void SoundLibraryDownload::startDownload() {
     const unsigned run = ++run_;
 
     QString text;
-    client_->getText(QString::asprintf("%s_snd_src/_version.jsp?date=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                     text);
+    const int stallMs = stallTimer_.interval();
+    bool stalled = client_->getTextWhileMoving(
+                       QString::asprintf("%s_snd_src/_version.jsp?date=%d", serverRoot_.toUtf8().constData(), timeStamp()),
+                       text, stallMs) != 0;
     serverVersion_ = text.trimmed().toInt(nullptr, 10);
-    client_->getText(QString::asprintf("%s_snd_src/_list_xml.jsp?data=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                     text);
     // A stop, or a new start, while the requests waited.
     if (run != run_) return;
+    text.clear();
+    if (!stalled)
+        stalled = client_->getTextWhileMoving(
+                      QString::asprintf("%s_snd_src/_list_xml.jsp?data=%d", serverRoot_.toUtf8().constData(), timeStamp()),
+                      text, stallMs) != 0;
+    if (run != run_) return;
+    if (stalled) {
+        endStalledRun();
+        return;
+    }
 
     QList<FileEntry> listed;
     if (!readList(text, &listed)) {
@@ -178,17 +191,23 @@ void SoundLibraryDownload::startFile() {
         return;
     }
     client_->downloadFile(serverRoot_ + remote, folder);
-    if (!client_->isDownloading()) postNextFile();
+    if (!client_->isDownloading()) {
+        postNextFile();
+        return;
+    }
+    stallTimer_.start();
 }
 
 void SoundLibraryDownload::downloadProgress(int progress, int max) {
     if (!downloading_) return;
+    stallTimer_.start();
     report(statusText_, progress, max);
 }
 
 void SoundLibraryDownload::downloadFinished() {
     // A redirect: the client goes on with the same file.
     if (client_->isDownloading()) return;
+    stallTimer_.stop();
     if (client_->wasCancelled()) {
         report(QString(), 0, 0);
         return;
@@ -218,6 +237,7 @@ void SoundLibraryDownload::nextFile() {
 }
 
 void SoundLibraryDownload::endRun() {
+    stallTimer_.stop();
     report(QString(), 0, 0);
     if (listener_ != nullptr) listener_->onSoundDownloadCompleted();
     downloading_ = false;
@@ -225,7 +245,17 @@ void SoundLibraryDownload::endRun() {
     currentIndex_ = 0;
 }
 
+void SoundLibraryDownload::endStalledRun() {
+    if (!downloading_) return;
+    const bool transferring = client_->isDownloading();
+    stopDownload();
+    // A stalled request ends quietly on its own; a cancelled transfer reports its end itself.
+    if (!transferring) report(QString(), 0, 0);
+    if (listener_ != nullptr) listener_->onSoundDownloadStalled();
+}
+
 void SoundLibraryDownload::stopDownload() {
+    stallTimer_.stop();
     downloading_ = false;
     // A run still in its requests starts nothing afterwards.
     ++run_;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     // Listed paths begin with this folder of the server.
     static constexpr const char* kFilesFolder = "_snd_src/_files";
     static constexpr int kFilesFolderLength = 15;
+    // A server that sends nothing for this long ends the run as stalled.
+    static constexpr int kStallTimeoutMs = 30000;
 
     SoundLibraryDownload();
     ~SoundLibraryDownload() override;
@@ -38,6 +41,7 @@ public:
     void setListener(SoundDownloadListener* listener) override { listener_ = listener; }
     SoundDownloadListener* listener() const override { return listener_; }
 
+    void setStallTimeout(int ms) { stallTimer_.setInterval(ms); }
     int serverVersion() const { return serverVersion_; }
     const QList<FileEntry>& pendingFiles() const { return pending_; }
 
@@ -61,6 +65,8 @@ private:
     // Every file has had its turn: the closing report and the completion.
     void endRun();
     void report(const QString& text, int value, int max);
+    // Nothing came for the stall time-out: the run ends as after a stop, and the listener hears why.
+    void endStalledRun();
 
     QList<FileEntry> pending_;
     int currentIndex_ = 0;
@@ -70,6 +76,7 @@ private:
     QString statusText_;
     SoundDownloadListener* listener_ = nullptr;
     std::unique_ptr<DownloadFile> client_;
+    QTimer stallTimer_;
     QString serverRoot_;
     QString libraryFolder_;
     // Tells a posted step of an earlier run from one of this run.

@@ -734,6 +734,10 @@ public:
         events.append(QStringLiteral("completed"));
         if (manager_ != nullptr) manager_->onSoundDownloadCompleted();
     }
+    void onSoundDownloadStalled() override {
+        events.append(QStringLiteral("stalled"));
+        if (manager_ != nullptr) manager_->onSoundDownloadStalled();
+    }
     QJsonArray events;
 
 private:

@@ -162,6 +162,8 @@ private:
     QPointer<StaffImage> staffImage_;
     bool songOpen_ = false;
     QString songPath_;
+    // The title the song at songPath_ carries (title or first track name); empty when none.
+    QString songFileTitle_;
     int currentTime_ = 0;
 
     // sound engine, audio device, mixer, instruments and sound library
@@ -197,6 +199,7 @@ public:
     void onChannelVolumeChanged(int wParam, int lParam);
     void onSoundDownloadProgress(const QString& text, int value, int max);
     void onSoundDownloadCompleted();
+    void onSoundDownloadStalled();
     void setSpeakerMute(bool p_mute);
     void setAudioVolume(int) {}
     void setMelodyVolume(int) {}
@@ -336,6 +339,8 @@ signals:
     void finishIgnPrev();
     // A song was opened or closed.
     void songChanged();
+    // The tempo change, the key shift or the key's name changed.
+    void tempoKeyChanged();
 
 public slots:
     void onImageCaminhoChanged() {}
@@ -406,8 +411,8 @@ public:
     Q_INVOKABLE QString getCurSongTitle() const { return songRecord_.getFtit1(); }
     Q_INVOKABLE int getCurSongNo() const { return songRecord_.getFnum1().toInt(); }
     Q_INVOKABLE QString getCurComposerArtist() const { return songRecord_.getFtit2(); }
-    // What the bar shows for the open song: its title, or the file's name for a song opened by
-    // path; empty without a song.
+    // What the bar shows for the open song: a list song's title, else the title the song file
+    // carries, else the file's name; empty without a song.
     Q_INVOKABLE QString getCurSongLabel() const;
     const SongItem& curSongRecord() const { return songRecord_; }
     int totalTime() const { return totalTime_; }
@@ -574,7 +579,9 @@ public:
     Q_INVOKABLE int setOriginKeyShift();
     Q_INVOKABLE QString getBalanceString() const { return balanceText_; }
 
-    void pausePlay(int reason = 0);
+    // kPauseToClose pauses without ending a practice run: the song is about to go.
+    enum PauseReason { kPauseByUser = 0, kPauseToClose = 1 };
+    void pausePlay(int reason = kPauseByUser);
     // Stops the start-delay, count-in and end-delay timers; true when one of them ran.
     bool stopTransportTimers(bool resetPlayButton = false);
     // Message 1293: the play position in lParam.

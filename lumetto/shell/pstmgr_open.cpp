@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/audio_setting.h"
 #include "audio/channel_table.h"
@@ -29,6 +31,19 @@ QString localSongPath(const QString& text) {
 }
 
 enum { kCategoryList = 0, kSearchList = 1, kRecentList = 2 };
+
+// A title longer than this is no title a bar could show.
+constexpr int kMaxTitleBytes = 1024;
+
+// The loaded song's title as the engine reads it from the file, on one line.
+QString engineSongTitle() {
+    int length = -1;
+    const char* title = NX_GetMidiTitle(&length);
+    if (title == nullptr) return QString();
+    const int bytes = static_cast<int>(strnlen(title, kMaxTitleBytes));
+    const QString text = QString::fromUtf8(title, length >= 0 ? std::min(length, bytes) : bytes);
+    return text.simplified();
+}
 
 }  // namespace
 
@@ -90,7 +105,10 @@ void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
     NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1);
-    if (!practiceFile) songPath_ = path;
+    if (!practiceFile) {
+        songPath_ = path;
+        songFileTitle_ = engineSongTitle();
+    }
     int count = 0;
     const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
     staffView_->setMeasureInfos(infos, count);
@@ -103,18 +121,34 @@ void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
 void PstMgr::closeMidi() {
     if (!songOpen_) return;
     stopTransportTimers();
-    if (playing_) pausePlay(0);
+    // A run cut short by closing has no song left to replay or score against: it is dropped.
+    if (playing_) pausePlay(kPauseToClose);
+    NX_StopRecording();
     songOpen_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_CloseMidiFile(0);
+    // Nothing left to seek in: the bar empties and the transport buttons that follow it rest.
+    if (timeSeekBar_ != nullptr) {
+        timeSeekBar_->setProperty("value", 0);
+        timeSeekBar_->setProperty("enabled", false);
+    }
+    currentTime_ = 0;
+    // Practice and its result screen end with the song; the practice panel reads the mode back.
+    if (screenMode_ != 0) {
+        screenMode_ = 0;
+        setRtMode(0, false, false);
+    }
     emit songChanged();
 }
 
 QString PstMgr::getCurSongLabel() const {
     if (!songOpen_) return QString();
-    const QString title = songRecord_.getFtit1();
-    return title.isEmpty() ? QFileInfo(songPath_).completeBaseName() : title;
+    // The record stays when a file is opened by path; it names only the downloaded list song.
+    const QString listTitle = songPath_ == songDownloadPath() ? songRecord_.getFtit1() : QString();
+    if (!listTitle.isEmpty()) return listTitle;
+    if (!songFileTitle_.isEmpty()) return songFileTitle_;
+    return QFileInfo(songPath_).completeBaseName();
 }
 
 // --- from the library's lists

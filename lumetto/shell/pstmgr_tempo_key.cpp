@@ -28,6 +28,7 @@ int PstMgr::setBpmDelta(int delta) {
     tempoChange_ = delta;
     SQ_SetBpmDelta(delta);
     if (castMode == 1) CastManager::instance()->sendTempo(tempoChange_);
+    emit tempoKeyChanged();
     return tempo;
 }
 
@@ -48,6 +49,7 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
     int femaleKey = 0;
     if (NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey) && key >= -7 && key <= 7)
         balanceText_ = QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+    emit tempoKeyChanged();
     return balanceText_;
 }
 

@@ -131,7 +131,7 @@ void PstMgr::startPlay() {
     showPlayState(true);
 }
 
-void PstMgr::pausePlay(int) {
+void PstMgr::pausePlay(int reason) {
     if (castMode == 1) CastManager::instance()->sendPause(currentTime_);
     if (stopTransportTimers(true)) return;
     const bool wasPlaying = playing_;
@@ -142,7 +142,7 @@ void PstMgr::pausePlay(int) {
     if (Piano* piano = Piano::instance()) piano->clearMelodyHighlight();
     // A pause of a playing song in the practice screen ends the run; pausing a replayed run, or
     // a pause with nothing playing (printing), ends nothing.
-    if (wasPlaying && screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
+    if (wasPlaying && screenMode_ == 1 && fileRtMode_ == 0 && reason != kPauseToClose) finishRTPlay();
 }
 
 void PstMgr::stopAndRewind() {

@@ -203,23 +203,44 @@ private slots:
 
     void closeMidiOnlyClosesAnOpenSong() {
         mgr_->onMidiFileOpen(four_);
+        mgr_->seek(3000, false);
         clearSqCalls();
         mgr_->closeMidi();
         mgr_->closeMidi();
         QVERIFY(!mgr_->isMidiOpened());
         QCOMPARE(mgr_->staffView()->songLoaded, 0);
+        QCOMPARE(seekBar_->property("value").toInt(), 0);
+        QCOMPARE(seekBar_->property("enabled").toBool(), false);
+        QCOMPARE(mgr_->currentTime(), 0);
         QCOMPARE(callsNamed(sqCalls(), "SQ_CloseMidiFile"), QJsonArray({call({"SQ_CloseMidiFile", 0})}));
     }
 
+    // Each row opens songs in turn: "list:TITLE" from the library, "file" by path; the engine
+    // reports `fileTitle` for every song it loads.
+    void barLabelFollowsTheOpenSong_data() {
+        QTest::addColumn<QStringList>("opens");
+        QTest::addColumn<QString>("fileTitle");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a file without a title") << QStringList{"file"} << "" << "four";
+        QTest::newRow("a file's title") << QStringList{"file"} << "  Gymnop\u00e9die\n No. 1 " << "Gymnop\u00e9die No. 1";
+        QTest::newRow("a list song's own title") << QStringList{"list:Moon River"} << "Track 1" << "Moon River";
+        QTest::newRow("an untitled list song") << QStringList{"list:"} << "Track 1" << "Track 1";
+        QTest::newRow("a file after a list song") << QStringList{"list:Moon River", "file"} << "" << "four";
+    }
     void barLabelFollowsTheOpenSong() {
+        QFETCH(QStringList, opens);
+        QFETCH(QString, fileTitle);
+        QFETCH(QString, label);
+        fakenx::state().midiTitle = fileTitle.toStdString();
         QSignalSpy changed(mgr_, &PstMgr::songChanged);
-        mgr_->onMidiFileOpen(four_);
-        QCOMPARE(mgr_->getCurSongLabel(), QFileInfo(four_).completeBaseName());
-        QCOMPARE(openFromList("Moon River", eight_), 1);
-        QCOMPARE(mgr_->getCurSongLabel(), QString("Moon River"));
+        for (const QString& open : opens) {
+            if (open == "file") mgr_->onMidiFileOpen(four_);
+            else QCOMPARE(openFromList(open.mid(5), eight_), 1);
+        }
+        QCOMPARE(mgr_->getCurSongLabel(), label);
         mgr_->closeMidi();
         QCOMPARE(mgr_->getCurSongLabel(), QString());
-        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.count(), opens.size() + 1);
     }
 
     void playlistRowDownloadsAndMovesFirst() {

@@ -132,6 +132,39 @@ private slots:
         QCOMPARE(fakenx::count("NX_SaveNewTrackToMIDI"), 0);
     }
 
+    // Closing the song ends practice: no run is saved or scored, no result screen is left.
+    void closingTheSongEndsPracticeWithoutAResult_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("during a run") << "running";
+        QTest::newRow("on the result screen") << "result";
+    }
+    void closingTheSongEndsPracticeWithoutAResult() {
+        QFETCH(QString, situation);
+        Rig rig;
+        if (situation == "running") {
+            rig.play();
+        } else {
+            rig.run();
+            QCoreApplication::processEvents();
+            rig.mgr->setScreenMode(2);
+        }
+        TransportRig::clearLogs();
+        rig.main->setProperty("order", QString());
+        QSignalSpy changed(rig.mgr.get(), &PstMgr::songChanged);
+        rig.mgr->closeMidi();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.mgr->isMidiOpened());
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(rig.mgr->getScreenMode(), 0);
+        QCOMPARE(rig.mgr->getPlayMode(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rig.main->property("order").toString(), QString());
+        QCOMPARE(fakenx::count("NX_SaveNewTrackToMIDI"), 0);
+        QCOMPARE(fakenx::count("NX_EvaluateRtScore1"), 0);
+        QCOMPARE(fakenx::count("NX_SetMidiFile"), 0);
+        QCOMPARE(TransportRig::calls("SQ_CloseMidiFile").size(), 1);
+    }
+
     void aListSongOpenedDuringARunLeavesTheRunItsTitle() {
         Rig rig;
         rig.mgr->setSongDownloadHook([](const QString&, const QString& target) {

@@ -304,6 +304,20 @@ private slots:
         QCOMPARE(window.property("mustClose").toInt(), 2);
     }
 
+    // The listener's word that the server went quiet becomes a notice saying what to do.
+    void aStalledDownloadTellsWhatToDo() {
+        TestHome home;
+        PstMgr mgr;
+        QObject window, bar, log, high, general;
+        mgr.setMainObject(&window);
+        mgr.setSoundDownloadProgBar(&bar, &log, &high, &general);
+        SoundDownload::getInstance()->listener()->onSoundDownloadStalled();
+        QCOMPARE(window.property("noticeString").toString(),
+                 QString("The sound library server stopped answering. Check your network connection, then choose "
+                         "\"High quality\" again to resume the download."));
+        QCOMPARE(window.property("mustNotice").toInt(), 1);
+    }
+
     void languageIndexes_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("back");

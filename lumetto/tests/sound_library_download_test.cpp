@@ -3,6 +3,8 @@
 // library folder.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <unistd.h>
@@ -31,6 +33,7 @@ public:
         if (onProgress) onProgress(text);
     }
     void onSoundDownloadCompleted() override { heard << "completed"; }
+    void onSoundDownloadStalled() override { heard << "stalled"; }
 };
 
 QByteArray readFile(const QString& path) {
@@ -52,6 +55,40 @@ QByteArray listXml(const QList<QPair<QString, int>>& files) {
                file.first.toUtf8() + "</file>\n";
     return xml + "</rows>\n";
 }
+
+// Answers the version and a list of one 500-byte file in full, then sends the file's header and,
+// a little later, its first 100 bytes, and goes quiet with the connection open.
+class QuietPeer : public QTcpServer {
+public:
+    QuietPeer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
+            }
+        });
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+
+private:
+    static void answer(QTcpSocket* socket) {
+        const QByteArray request = socket->peek(socket->bytesAvailable());
+        if (!request.contains("\r\n\r\n")) return;
+        socket->readAll();
+        const QByteArray path = request.split(' ').value(1).split('?').value(0);
+        QByteArray body;
+        if (path.endsWith("_version.jsp")) body = "1";
+        else if (path.endsWith("_list_xml.jsp")) body = listXml({{"_snd_src/_files\\Piano\\a.bin", 500}});
+        const QByteArray length = QByteArray::number(body.isEmpty() ? 500 : body.size());
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n");
+        if (body.isEmpty()) {
+            // Late enough for the client to report it as progress.
+            QTimer::singleShot(300, socket, [socket] { socket->write(QByteArray(100, 'a')); });
+            return;
+        }
+        socket->write(body);
+        socket->disconnectFromHost();
+    }
+};
 
 QStringList fileRequests(WebTestService& web) {
     QStringList paths;
@@ -200,6 +237,47 @@ private slots:
         QTest::qWait(100);
         QVERIFY(fileRequests(f.web).isEmpty());
         QVERIFY(f.listener.heard.isEmpty());
+    }
+
+    // A server that goes quiet ends the run after the stall time-out, with a word to the
+    // listener; one that keeps sending, however slowly, is waited for.
+    void aQuietServerEndsTheRun_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("heard");
+        QTest::addColumn<bool>("pending");
+        const QStringList quiet{"end", "stalled"};
+        const QStringList midFile{"(1/1): \\Piano\\a.bin", "end", "stalled"};
+        QTest::newRow("version never answered") << "_version.jsp" << "hang" << quiet << false;
+        QTest::newRow("list never answered") << "_list_xml.jsp" << "hang" << quiet << false;
+        QTest::newRow("list stops after its header") << "_list_xml.jsp" << "trickle:10:600000" << quiet << false;
+        QTest::newRow("file never answered") << "a.bin" << "hang" << QStringList{"end", "stalled"} << true;
+        QTest::newRow("file stops part way") << "" << "quiet peer" << midFile << true;
+        QTest::newRow("file sent slowly") << "a.bin" << "trickle:25:100"
+                                          << QStringList{"(1/1): \\Piano\\a.bin", "end", "completed"} << false;
+    }
+    void aQuietServerEndsTheRun() {
+        QFETCH(QString, page);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, heard);
+        QFETCH(bool, pending);
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", QByteArray(500, 'a'));
+        QVERIFY(f.start());
+        QuietPeer peer;
+        if (fault == "quiet peer") {
+            QVERIFY(peer.listen(QHostAddress::LocalHost));
+            f.download.setLocations(peer.root(), f.library);
+        } else {
+            f.web.service().setFault(page, fault);
+        }
+        f.download.setStallTimeout(1500);
+        QVERIFY(f.runToTheEnd());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.listener.heard.join('|'), heard.join('|'));
+        QCOMPARE(f.download.hasPendingFiles(), pending);
+        QCOMPARE(readFile(f.library + "/Piano/a.bin") == QByteArray(500, 'a'), heard.last() == "completed");
+        QVERIFY(!f.download.isDownloading());
     }
 
     void blankInANameTravelsEncoded() {

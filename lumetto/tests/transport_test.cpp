@@ -94,6 +94,30 @@ private slots:
         QCOMPARE(rig.mgr->increaseKeyShift(true), 4);
     }
 
+    // The bar's labels refresh on this signal: each change tells, a refused one does not.
+    void tempoAndKeyChangesAreAnnounced_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("tempo up 5") << "tempo" << 5 << 1;
+        QTest::newRow("tempo unchanged") << "tempo" << 0 << 0;
+        QTest::newRow("tempo beyond 300") << "tempo" << 200 << 0;
+        QTest::newRow("key up 2") << "key" << 2 << 1;
+        QTest::newRow("key unchanged") << "key" << 0 << 0;
+        QTest::newRow("key, temporary") << "temporary key" << 4 << 1;
+    }
+    void tempoAndKeyChangesAreAnnounced() {
+        QFETCH(QString, what);
+        QFETCH(int, value);
+        QFETCH(int, announced);
+        TransportRig rig;
+        rig.open();
+        QSignalSpy spy(rig.mgr.get(), &PstMgr::tempoKeyChanged);
+        if (what == "tempo") rig.mgr->setBpmDelta(value);
+        else rig.mgr->setKeyShift(value, false, true, what.startsWith("temporary"));
+        QCOMPARE(spy.count(), announced);
+    }
+
     void theCursorDelayIsLimitedToOneSecond_data() {
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<int>("delay");

@@ -92,6 +92,35 @@ private slots:
         QCOMPARE(redirected.readAll(), QByteArray(1500, 'c'));
     }
 
+    // A library whose categories could not be read says so on the Songs page and asks again
+    // (the button's call).
+    void theSongsPageOffersToAskAgain() {
+        WebTestService web(QJsonObject{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}}});
+        QVERIFY(web.start());
+        web.service().setFault("category.jsp", "status:500");
+        QTemporaryDir home;
+        const QString root = web.root();
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 2})" "\n"
+            R"({"wait": 200})" "\n"
+            R"({"get": "libraryEmptyNotice.visible"})" "\n" +
+            QJsonDocument(QJsonObject{{"http", "getSync"}, {"url", root + "_fault?clear=1"}, {"ms", 2000}})
+                .toJson(QJsonDocument::Compact) + "\n" +
+            R"({"call": "loadCategoryList"})" "\n"
+            R"({"wait": 300})" "\n"
+            R"({"get": "libraryEmptyNotice.visible"})" "\n"
+            R"({"model": "categoryListModel"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), root, script);
+        QCOMPARE(answers.size(), 9);
+        QCOMPARE(answers[2].value("result").toBool(), true);
+        QCOMPARE(answers[6].value("result").toBool(), false);
+        const QJsonArray categories = answers[7].value("result").toArray();
+        QCOMPARE(categories.size(), 1);
+        QCOMPARE(categories.at(0).toObject().value("ftit1").toString(), QString("Classics"));
+    }
+
     // The service as a program: its root first, faults from the command line and while it
     // runs, and one decoded log line per request.
     void fakeWebserviceTool() {

@@ -112,6 +112,29 @@ Item {
             onSongChosen: library.openSong(pstMgr.onSongListClicked(row, fnum1))
             onAddToAlbum: chooser.openFor(row, false)
         }
+        // Without categories (the service could not be reached) the board says so and offers
+        // to ask again.
+        Column {
+            objectName: "libraryEmptyNotice"
+            anchors.centerIn: parent
+            spacing: 14
+            visible: library.board === 0 && categories.count === 0
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 480)
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                text: wordset.pst_get_cate_list
+                color: "#dde2ee"
+                font.pixelSize: 16
+            }
+            Button {
+                objectName: "libraryRetryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: " " + wordset.pst_try_again + " "
+                onClicked: pstMgr.loadCategoryList()
+            }
+        }
         AlbumView {
             anchors.fill: parent
             visible: library.board === 2

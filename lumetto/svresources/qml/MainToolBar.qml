@@ -15,6 +15,10 @@ Rectangle {
 
     height: 48
     color: "#232838"
+    // On a narrow window the program's name gives way and the page buttons draw closer, so the
+    // song's title keeps some room.
+    readonly property bool compact: width < 1100
+    readonly property bool showBrand: !compact
 
     Row {
         id: left
@@ -32,13 +36,18 @@ Rectangle {
             onClicked: bar.menuClicked()
         }
         Label {
+            objectName: "brand"
             anchors.verticalCenter: parent.verticalCenter
+            visible: bar.showBrand
             text: "Lumetto"
             color: "white"
             font.pixelSize: 20
             font.bold: true
         }
-        Rectangle { width: 1; height: 26; color: "#4a5268"; anchors.verticalCenter: parent.verticalCenter }
+        Rectangle {
+            visible: bar.showBrand
+            width: 1; height: 26; color: "#4a5268"; anchors.verticalCenter: parent.verticalCenter
+        }
     }
     Label {
         objectName: "songTitle"
@@ -50,7 +59,7 @@ Rectangle {
     Row {
         id: right
         anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
-        spacing: 6
+        spacing: bar.compact ? 2 : 6
         PlaylistBox {
             objectName: "playlistBox"
             anchors.verticalCenter: parent.verticalCenter
@@ -64,7 +73,7 @@ Rectangle {
                 text: modelData
                 checkable: true
                 checked: bar.currentPage === index
-                width: Math.max(96, implicitContentWidth + 32)
+                width: bar.compact ? implicitContentWidth + 16 : Math.max(96, implicitContentWidth + 32)
                 height: parent.height
                 onClicked: bar.pageChosen(index)
                 contentItem: Label {

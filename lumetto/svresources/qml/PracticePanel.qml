@@ -33,9 +33,11 @@ Item {
     function fireworkCount(value, w, h) {
         return Math.floor(value / 1.5 * Math.sqrt(w * w + h * h) / 1442)
     }
-    // The screen mode and settings as the manager holds them.
+    // The screen mode and settings as the manager holds them; a result the manager has left
+    // (its song closed) takes its dialog with it.
     function refresh() {
         screenMode = pstMgr.getScreenMode()
+        if (screenMode !== 2) scoreDialog.close()
         refreshSettings()
     }
     function refreshSettings() {

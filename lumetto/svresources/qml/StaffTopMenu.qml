@@ -27,6 +27,12 @@ Rectangle {
     height: 52
     color: "#e6232838"
 
+    // Tempo and key change from elsewhere too: the score table's replay, a cast host, a new song.
+    Connections {
+        target: pstMgr
+        function onTempoKeyChanged() { menu.refresh() }
+    }
+
     Row {
         id: leftControls
         anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
@@ -169,19 +175,21 @@ Rectangle {
 
         StepControl {
             id: tempoControl
+            objectName: "tempoControl"
             tip: wordset.pst_tempo
             enabled: menu.songReady
             Label { id: tempoLabel; objectName: "tempoLabel"; color: "white"; font.pixelSize: 14
                     width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
-            onStepped: { pstMgr.increaseBPM(up); menu.refresh() }
+            onStepped: pstMgr.increaseBPM(up)
         }
         StepControl {
             id: keyControl
+            objectName: "keyControl"
             tip: wordset.pst_key_shift
             enabled: menu.songReady
             Label { id: keyLabel; objectName: "keyLabel"; color: "white"; font.pixelSize: 14
                     width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
-            onStepped: { pstMgr.increaseKeyShift(up); menu.refresh() }
+            onStepped: pstMgr.increaseKeyShift(up)
         }
     }
 
@@ -201,6 +209,7 @@ Rectangle {
         spacing: 0
         opacity: enabled ? 1.0 : 0.4
         ToolButton {
+            objectName: step.objectName + "Down"
             text: "\u2212"
             focusPolicy: Qt.NoFocus
             width: 30
@@ -219,6 +228,7 @@ Rectangle {
             HoverHandler { id: middleHover }
         }
         ToolButton {
+            objectName: step.objectName + "Up"
             text: "+"
             focusPolicy: Qt.NoFocus
             width: 30

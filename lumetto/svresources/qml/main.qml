@@ -81,6 +81,7 @@ Rectangle {
                 root.songOpen = pstMgr.isMidiOpened()
                 toolBar.songTitle = pstMgr.getCurSongLabel()
                 staffTopMenu.refresh()
+                practicePanel.refresh()
             }
         }
     }

@@ -236,6 +236,12 @@ int NX_SetTransposeTone(int semitones) {
     const int fifths = ((fakenx::state().songKey + 7 * semitones) % 12 + 12) % 12;
     return fifths > 6 ? fifths - 12 : fifths;
 }
+const char* NX_GetMidiTitle(int* length) {
+    const std::string& title = fakenx::state().midiTitle;
+    if (title.empty()) return nullptr;
+    if (length) *length = static_cast<int>(title.size());
+    return title.c_str();
+}
 bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femaleKey) {
     const fakenx::State& s = fakenx::state();
     if (mode) *mode = s.minorKey ? 1 : 0;

@@ -44,6 +44,8 @@ struct State {
     float rtScore = 0.0f;                 // NX_EvaluateRtScore1's answer
     int rtCounts[4] = {0, 0, 0, 0};       // and the counts it adds: total, matched, pitch, rhythm
     bool saveTrack = true;                // NX_SaveNewTrackToMIDI writes a small file
+    // song texts
+    std::string midiTitle;                // NX_GetMidiTitle's answer; empty: none
 };
 
 State& state();

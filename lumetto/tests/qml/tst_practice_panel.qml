@@ -242,6 +242,20 @@ Item {
             compare(pstMgr.log, ["setScreenMode 2", "deleteCurRtFile"])
         }
 
+        // The manager closed the song on the result screen: the panel leaves it, dialog and all.
+        function test_aResultWhoseSongWasClosedGoes() {
+            panel.showScoreDlg()
+            panel.scoreDialog.open()
+            tryCompare(panel.scoreDialog, "opened", true)
+            pstMgr.screen = 0
+            panel.refresh()
+            tryCompare(panel.scoreDialog, "visible", false)
+            compare(panel.screenMode, 0)
+            verify(find(panel, "normalControls").visible)
+            verify(!find(panel, "resultControls").visible)
+            compare(pstMgr.log, ["setScreenMode 2", "deleteCurRtFile"])
+        }
+
         function test_replayAndBackReturnToPractice() {
             panel.showScoreDlg()
             panel.keep()

@@ -67,6 +67,7 @@ QtObject {
     readonly property string pst_playlists: "Playlists"
     readonly property string pst_download_midi_fail: "Midi download failed. Check the network connection."
     readonly property string pst_get_cate_list: "Failed to load song list. Check the network connection."
+    readonly property string pst_try_again: "Try again"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "Mode"

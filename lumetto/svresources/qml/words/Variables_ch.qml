@@ -67,6 +67,7 @@ QtObject {
     readonly property string pst_playlists: "播放列表"
     readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
     readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
+    readonly property string pst_try_again: "重试"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "模式"

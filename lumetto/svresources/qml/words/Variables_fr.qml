@@ -67,6 +67,7 @@ QtObject {
     readonly property string pst_playlists: "Listes de lecture"
     readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
     readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
+    readonly property string pst_try_again: "Réessayer"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "Mode"

@@ -67,6 +67,7 @@ QtObject {
     readonly property string pst_playlists: "재생 목록"
     readonly property string pst_download_midi_fail: "MIDI 다운로드에 실패했습니다. 네트워크 연결을 확인하세요."
     readonly property string pst_get_cate_list: "곡 목록을 불러오지 못했습니다. 네트워크 연결을 확인하세요."
+    readonly property string pst_try_again: "다시 시도"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "모드"

@@ -1,0 +1,97 @@
+import QtQuick 2.15
+import QtTest 1.2
+
+// The transport bar's tempo and key labels against a stand-in manager whose tempo and key
+// change without the bar's own buttons (a replay, a cast host, a new song).
+Item {
+    id: root
+    width: 1200; height: 200
+
+    QtObject {
+        id: pstMgr
+        signal tempoKeyChanged()
+        property int bpm: 120
+        property int shift: 0
+        property string balance: "C"
+        function getMaxPartNo() { return 4 }
+        function getCurPartNo() { return 0 }
+        function getCurBpm() { return bpm }
+        function getKeyShift() { return shift }
+        function getBalanceString() { return balance }
+        function increaseBPM(up) { bpm += up ? 1 : -1; tempoKeyChanged() }
+        function increaseKeyShift(up) { shift += up ? 1 : -1; tempoKeyChanged() }
+        function isStaffMenuFixed() { return true }
+        function isSongRepeat() { return false }
+        function sectRepeatState() { return false }
+        function isRecording() { return false }
+        function isFromSq() { return true }
+        function setStaffTopMenu(item) {}
+        function setPlayButton(item) {}
+        function setRepeatButton(item) {}
+        function setSubRepeatButton(item) {}
+        function setMenuFixedButton(item) {}
+        function setTimeSeekBar(item) {}
+        function setRecordButton(item) {}
+    }
+    QtObject {
+        id: wordset
+        property string pst_to_start: "To start"
+        property string pst_play: "Play"
+        property string pst_pause: "Pause"
+        property string pst_next_measure: "Next measure"
+        property string pst_repeat: "Repeat"
+        property string pst_record: "Record"
+        property string pst_tempo: "Tempo"
+        property string pst_key_shift: "Key"
+    }
+
+    TestCase {
+        name: "StaffTopMenu"
+        when: windowShown
+
+        property var menu: null
+
+        function find(item, name) {
+            if (item === null) return null
+            if (item.objectName === name) return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = find(item.children[i], name)
+                if (found !== null) return found
+            }
+            return null
+        }
+        function init() {
+            pstMgr.bpm = 120
+            pstMgr.shift = 0
+            pstMgr.balance = "C"
+            var component = Qt.createComponent("qrc:/svresources/qml/StaffTopMenu.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            menu = createTemporaryObject(component, root, { width: 1200 })
+        }
+
+        function test_labelsFollowTheManagersChanges_data() {
+            return [{ tag: "tempo up", bpm: 135, shift: 0, balance: "C", tempo: "\u2669 = 135", key: "C  0" },
+                    { tag: "key up three", bpm: 120, shift: 3, balance: "Eb", tempo: "\u2669 = 120", key: "Eb  +3" },
+                    { tag: "key down two", bpm: 120, shift: -2, balance: "Bb", tempo: "\u2669 = 120", key: "Bb  -2" },
+                    { tag: "both", bpm: 90, shift: 12, balance: "C", tempo: "\u2669 = 90", key: "C  +12" }]
+        }
+        function test_labelsFollowTheManagersChanges(data) {
+            compare(find(menu, "tempoLabel").text, "\u2669 = 120")
+            compare(find(menu, "keyLabel").text, "C  0")
+            pstMgr.bpm = data.bpm
+            pstMgr.shift = data.shift
+            pstMgr.balance = data.balance
+            pstMgr.tempoKeyChanged()
+            compare(find(menu, "tempoLabel").text, data.tempo)
+            compare(find(menu, "keyLabel").text, data.key)
+        }
+
+        function test_theStepButtonsStillRefresh() {
+            find(menu, "timeSeekBar").enabled = true
+            mouseClick(find(menu, "tempoControlUp"))
+            mouseClick(find(menu, "keyControlDown"))
+            compare(find(menu, "tempoLabel").text, "\u2669 = 121")
+            compare(find(menu, "keyLabel").text, "C  -1")
+        }
+    }
+}
