@@ -483,7 +483,12 @@ bool PostToPanel(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
 }
 
 void RequestHostReset() {
-    ASIOCallbacks callbacks = Driver().callbacks;
+    ASIOCallbacks callbacks{};
+    {
+        // The host sets the callbacks under the lock; the call itself runs without it.
+        DriverLockGuard hold;
+        callbacks = Driver().callbacks;
+    }
     if (callbacks.asioMessage != nullptr) callbacks.asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
 }
 

@@ -168,7 +168,10 @@ ASIOBool DriverObject::init(void* systemHandle) {
             else if (driver.currentRate < window.low) rate = window.low;
             if (rate != 0) driver.requestedRate = StoredSampleRate() = driver.currentRate = rate;
             RateWindowFacts facts{window.low, window.high, window.resampling};
-            OpenSelectedPins(driver.currentRate, facts, driver.audioDisabled);
+            // The walk moves the rate while trying pins; others only see the settled value.
+            uint32_t openRate = driver.currentRate;
+            OpenSelectedPins(openRate, facts, driver.audioDisabled);
+            driver.currentRate = openRate;
         }
         OpenPinList& open = OpenPins();
         open.Reset();

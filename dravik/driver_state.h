@@ -26,10 +26,11 @@ constexpr int32_t kNoDeviceBufferSize = 256;
 
 struct DriverState {
     std::atomic<int32_t> state{kStateLoaded};
-    uint32_t requestedRate = 44100;
-    uint32_t currentRate = 44100;
-    int32_t hostBufferSize = kNoDeviceBufferSize;
-    int32_t currentBufferSize = kNoDeviceBufferSize;
+    // Read by the tray and panel while the host and streaming threads write them.
+    std::atomic<uint32_t> requestedRate{44100};
+    std::atomic<uint32_t> currentRate{44100};
+    std::atomic<int32_t> hostBufferSize{kNoDeviceBufferSize};
+    std::atomic<int32_t> currentBufferSize{kNoDeviceBufferSize};
     std::bitset<kChannelBitmapBits> inputsActive;
     std::bitset<kChannelBitmapBits> outputsActive;
     bool inputBuffers = false;

@@ -333,8 +333,8 @@ bool StartStream(Stream& s, bool asked) {
     if (driver.hostBlock != nullptr) {
         std::memset(driver.hostBlock, 0, size_t{OutputCount() + InputCount()} * driver.hostBufferSize * sizeof(int32_t));
     }
-    s.rate = driver.currentRate = driver.requestedRate;
-    s.frames = static_cast<uint32_t>(driver.currentBufferSize = driver.hostBufferSize);
+    s.rate = driver.currentRate = driver.requestedRate.load();
+    s.frames = static_cast<uint32_t>(driver.currentBufferSize = driver.hostBufferSize.load());
     s.firstSwitchDone = false;
     s.periodsDone = s.queued = s.startOffset = s.largestInFlight = 0;
     s.clock.Reset();

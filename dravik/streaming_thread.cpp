@@ -42,8 +42,8 @@ void RunDevicelessLoop() {
     DriverState& driver = Driver();
     const win::HANDLE waits[2] = {events.stop, events.restart};
     for (;;) {
-        driver.currentBufferSize = driver.hostBufferSize;
-        driver.currentRate = driver.requestedRate;
+        driver.currentBufferSize = driver.hostBufferSize.load();
+        driver.currentRate = driver.requestedRate.load();
         uint32_t period = DevicelessPeriodMs(driver.currentBufferSize, driver.currentRate);
         for (;;) {
             win::DWORD woken = win::WaitForMultipleObjects(2, waits, win::FALSE, period);
