@@ -140,6 +140,8 @@ void CNotarix::AddPrintFooter(int page) {
 
 bool CNotarix::RestoreShownTracks() {
     CKMidiEditor& staff = *staff_;
+    // A host shows at least one track; an empty list was the view mode's, so the mode chooses again.
+    if (savedShownTracks_.empty()) return false;
     const int n = static_cast<int>(staff.tracks.size());
     for (int index : savedShownTracks_)
         if (index < 0 || index >= n) return false;
