@@ -290,9 +290,14 @@ private:
 
     // Print mode.
     void AddPrintFooter(int page);
+    bool RestoreShownTracks();
     int32_t printValues_[7] = {0, 0, 0, 0, 0, 0, 0};
     int32_t savedRecordTrackCount_ = 0;
     bool printSaved_ = false;
+    // The screen's shown tracks and view modes, shown again when the print ends.
+    std::vector<int> savedShownTracks_;
+    int32_t savedAppliedViewMode_ = 3;
+    int32_t savedStaffViewMode_ = -1;
     FontHolder printFooterFont_;
     std::vector<int32_t> printPageStarts_;
     std::vector<int32_t> printPageHeights_;

@@ -56,6 +56,9 @@ int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, in
     // A second call while printing keeps what the first one saved.
     if (!printSaved_) {
         savedRecordTrackCount_ = staff.recordTrackCount;
+        savedShownTracks_ = staff.auxList;
+        savedAppliedViewMode_ = appliedViewMode_;
+        savedStaffViewMode_ = staff.staffViewMode;
         printSaved_ = true;
     }
     staff.recordTrackCount = 0;
@@ -135,16 +138,32 @@ void CNotarix::AddPrintFooter(int page) {
     pageList_.font = savedFont;
 }
 
+bool CNotarix::RestoreShownTracks() {
+    CKMidiEditor& staff = *staff_;
+    // A host shows at least one track; an empty list was the view mode's, so the mode chooses again.
+    if (savedShownTracks_.empty()) return false;
+    const int n = static_cast<int>(staff.tracks.size());
+    for (int index : savedShownTracks_)
+        if (index < 0 || index >= n) return false;
+    staff.SetVisibleTracks(savedShownTracks_.data(), static_cast<int>(savedShownTracks_.size()));
+    if (CKScoreTrack* first = staff.VisibleTrack(0)) first->AttachChordSymbols();
+    appliedViewMode_ = savedAppliedViewMode_;
+    staff.staffViewMode = savedStaffViewMode_;
+    return true;
+}
+
 void CNotarix::EndPrinting() {
     if (!staff_) return;
     CKMidiEditor& staff = *staff_;
     staff.layout.layoutFlags = StaffLayout::kScreen;
-    if (printSaved_) {
+    const bool saved = printSaved_;
+    if (saved) {
         staff.recordTrackCount = savedRecordTrackCount_;
         printSaved_ = false;
     }
     ApplyStyleOptions();
-    ApplyStaffViewMode(staffViewMode, false);
+    // The host's own choice of tracks is kept, not replaced by the view mode's.
+    if (!saved || !RestoreShownTracks()) ApplyStaffViewMode(staffViewMode, false);
     if (autoCoursesWereOn_) {
         staff.layout.maxWidth = savedViewSize_[0];
         staff.layout.maxHeight = savedViewSize_[1];

@@ -8,6 +8,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "engine_track_named.h"
 #include "score/score_track.h"
 #include "tests/support/piano_song.h"
 #include "tests/support/smf_builder.h"
@@ -83,20 +84,11 @@ protected:
         return pages;
     }
 
-    // The hands as a piano score: the upper in treble, the lower in bass clef. The end of a print
-    // shows the view mode's tracks again, so a second print chooses them again.
+    // The hands as a piano score: the upper in treble, the lower in bass clef.
     static void ShowHands() {
-        const int tracks[2] = {TrackNamed("Right"), TrackNamed("Left")};
+        const int tracks[2] = {EngineTrackNamed("Right"), EngineTrackNamed("Left")};
         const int clefs[2] = {1, 4};
         EXPECT_EQ(NX_SetVisibleTracks(tracks, clefs, 2), 2);
-    }
-
-    static int TrackNamed(const std::string& name) {
-        const auto& tracks = Engine().Staff()->tracks;
-        for (size_t i = 0; i < tracks.size(); ++i)
-            if (tracks[i] && tracks[i]->name && *tracks[i]->name == name) return static_cast<int>(i);
-        ADD_FAILURE() << "no track " << name;
-        return 0;
     }
 
     // A fresh engine, so that no state of an earlier run is left.
@@ -126,7 +118,6 @@ TEST_F(LayoutHistoryTest, PrintPagesDoNotDependOnTheLayoutsBefore) {
              NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
              NX_UpdatePrintPage(1);
              NX_EndPrinting();
-             ShowHands();
          }},
     };
     for (const std::string& song : {LeapingHands(), PianoSong()}) {
