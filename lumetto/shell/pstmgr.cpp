@@ -179,6 +179,7 @@ void PstMgr::setOpenSong(const QString& path, const QString& title) {
     songPath_ = path;
     songRecord_ = SongItem();
     songRecord_.setFtit1(title);
+    songFileTitle_ = title;
 }
 
 void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {

@@ -414,6 +414,8 @@ public:
     // What the bar shows for the open song: a list song's title, else the title the song file
     // carries, else the file's name; empty without a song.
     Q_INVOKABLE QString getCurSongLabel() const;
+    // Whether the open song is the list song the record describes.
+    bool isListSongOpen() const;
     const SongItem& curSongRecord() const { return songRecord_; }
     int totalTime() const { return totalTime_; }
     QString songPath() const { return songPath_; }

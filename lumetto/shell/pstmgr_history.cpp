@@ -21,7 +21,8 @@ void PstMgr::initPracticeHistory() {
 }
 
 QString PstMgr::makeHistoryTrackName() const {
-    const QString base = rtFolder_ + titleFileName(getCurSongTitle());
+    // Named for the song the result was played on, which may no longer be open.
+    const QString base = rtFolder_ + titleFileName(curRtInfo_.title);
     QString track = base + "_rt.rtm";
     for (int n = 1; QFileInfo::exists(track); ++n) {
         if (n > kMaxNumberedNames) return QString();

@@ -142,10 +142,12 @@ void PstMgr::closeMidi() {
     emit songChanged();
 }
 
+bool PstMgr::isListSongOpen() const { return songOpen_ && songPath_ == songDownloadPath(); }
+
 QString PstMgr::getCurSongLabel() const {
     if (!songOpen_) return QString();
     // The record stays when a file is opened by path; it names only the downloaded list song.
-    const QString listTitle = songPath_ == songDownloadPath() ? songRecord_.getFtit1() : QString();
+    const QString listTitle = isListSongOpen() ? songRecord_.getFtit1() : QString();
     if (!listTitle.isEmpty()) return listTitle;
     if (!songFileTitle_.isEmpty()) return songFileTitle_;
     return QFileInfo(songPath_).completeBaseName();

@@ -125,8 +125,9 @@ void PstMgr::finishRTPlay() {
     info.tempoDelta = tempoDelta;
     info.level = RtSetting::instance()->level();
     info.keyDelta = keyDelta;
-    info.title = songRecord_.getFtit1();
-    info.composer = songRecord_.getFtit2();
+    // A song opened from disk is not the list song whose record the manager still holds.
+    info.title = getCurSongLabel();
+    info.composer = isListSongOpen() ? songRecord_.getFtit2() : QString();
     info.time = QDateTime::currentDateTime().toString(Qt::TextDate);
     info.mode = practiceMode_;
     setPracticeResult(info, trackPath);

@@ -61,7 +61,7 @@ QString PstMgr::saveRecordFile() {
     recordStop();
     const QString temp = recordTempPath();
     if (!QFileInfo(temp).isFile()) return QString();
-    const QString base = recordFolder_ + "/" + titleFileName(getCurSongTitle());
+    const QString base = recordFolder_ + "/" + titleFileName(getCurSongLabel());
     QString target = base + ".mp3";
     for (int n = 1; QFileInfo::exists(target); ++n) {
         if (n > kMaxNumberedNames) return QString();

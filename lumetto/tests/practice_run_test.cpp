@@ -188,6 +188,37 @@ private slots:
         QCOMPARE(rig.mgr->replayMode(), 0);
     }
 
+    // A file opened after a list song: the result and the kept history carry the file's own name.
+    void aSongFromDiskAfterAListSongKeepsItsOwnTitle_data() {
+        QTest::addColumn<QString>("fileTitle");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("titled file") << "Gymnopedie" << "Gymnopedie";
+        QTest::newRow("untitled file") << "" << "four";
+    }
+    void aSongFromDiskAfterAListSongKeepsItsOwnTitle() {
+        QFETCH(QString, fileTitle);
+        QFETCH(QString, title);
+        Rig rig;
+        rig.mgr->setSongDownloadHook([](const QString&, const QString& target) {
+            QFile::remove(target);
+            return QFile::copy(kFour, target);
+        });
+        SongItem listSong;
+        listSong.setFnum1("11");
+        listSong.setFtit1("Etude");
+        listSong.setFtit2("Czerny");
+        QCOMPARE(rig.mgr->openSongRecord(listSong), 1);
+        fakenx::state().midiTitle = fileTitle.toStdString();
+        rig.open();
+        rig.mgr->setRtMode(21);
+        rig.run();
+        QCOMPARE(rig.mgr->currentRtInfo().title, title);
+        QCOMPARE(rig.mgr->currentRtInfo().composer, QString());
+        rig.mgr->addCurRtHistory();
+        QCOMPARE(rig.mgr->practiceTrackPath(), rig.home.path() + "/RTPlay/" + title + "_rt.rtm");
+        QCOMPARE(rig.mgr->rtInfoModel().infoAt(0).title, title);
+    }
+
     void aSongFromElsewhereGetsItsTrackInTheDataFolder() {
         TransportRig rig;
         QCOMPARE(rig.mgr->practiceTrackPathFor("/usr/share/songs/Beyer 1.mid"),

@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
         QTest::newRow("separators") << "a/b:c" << "a_b_c.mp3";
-        QTest::newRow("no title") << "" << ".mp3";
+        QTest::newRow("no title: the file's name") << "" << "four.mp3";
         QTest::newRow("control characters") << QString("x\ty\u0085z") << "x_y_z.mp3";
         QTest::newRow("climbing out") << "../../etc" << ".._.._etc.mp3";
     }

@@ -138,7 +138,7 @@ void PstMgr::setLeftHandColor(QString p_color) {
 
 bool PstMgr::printStaff() {
     pausePlay(0);
-    if (songOpen_) printSongToPdf(getCurSongTitle(), false);
+    if (songOpen_) printSongToPdf(getCurSongLabel(), false);
     return false;
 }
 

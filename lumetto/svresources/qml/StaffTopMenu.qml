@@ -19,9 +19,10 @@ Rectangle {
         var open = pstMgr.getMaxPartNo() > 0
         barLabel.text = open ? (pstMgr.getCurPartNo() + 1) + " / " + pstMgr.getMaxPartNo() : "– / –"
         tempoLabel.text = open ? "\u2669 = " + pstMgr.getCurBpm() : "\u2669"
+        // Without a song there is no key to name, as there is no tempo to count.
         var shift = pstMgr.getKeyShift()
-        var name = pstMgr.getBalanceString()
-        keyLabel.text = (name.length > 0 ? name + "  " : "") + (shift > 0 ? "+" + shift : shift)
+        var name = open ? pstMgr.getBalanceString() : ""
+        keyLabel.text = open ? (name.length > 0 ? name + "  " : "") + (shift > 0 ? "+" + shift : shift) : "\u2013"
     }
 
     height: 52

@@ -79,6 +79,7 @@ Rectangle {
             target: pstMgr
             function onSongChanged() {
                 root.songOpen = pstMgr.isMidiOpened()
+                if (root.songOpen) mainBoard.songWasOpen = true
                 toolBar.songTitle = pstMgr.getCurSongLabel()
                 staffTopMenu.refresh()
                 practicePanel.refresh()

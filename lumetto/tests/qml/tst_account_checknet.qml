@@ -53,6 +53,15 @@ Item {
             verify(brand.visible)
         }
 
+        function test_closedSongLeavesTheEmptyBoard() {
+            var b = board(false)
+            b.songWasOpen = true
+            verify(!findChild(b, "MainBoard_CheckNet").visible)
+            verify(!findChild(b, "brand").visible)
+            b.networkConnected()
+            verify(findChild(b, "brand").visible)
+        }
+
         function test_introWhenConnected() {
             var b = board(true)
             verify(!findChild(b, "MainBoard_CheckNet").visible)

@@ -13,7 +13,8 @@ Item {
         property int bpm: 120
         property int shift: 0
         property string balance: "C"
-        function getMaxPartNo() { return 4 }
+        property int measures: 4
+        function getMaxPartNo() { return measures }
         function getCurPartNo() { return 0 }
         function getCurBpm() { return bpm }
         function getKeyShift() { return shift }
@@ -64,6 +65,7 @@ Item {
             pstMgr.bpm = 120
             pstMgr.shift = 0
             pstMgr.balance = "C"
+            pstMgr.measures = 4
             var component = Qt.createComponent("qrc:/svresources/qml/StaffTopMenu.qml")
             compare(component.status, Component.Ready, component.errorString())
             menu = createTemporaryObject(component, root, { width: 1200 })
@@ -92,6 +94,19 @@ Item {
             mouseClick(find(menu, "keyControlDown"))
             compare(find(menu, "tempoLabel").text, "\u2669 = 121")
             compare(find(menu, "keyLabel").text, "C  -1")
+        }
+
+        function test_noSongShowsNoKeyAsNoTempo() {
+            pstMgr.shift = 3
+            pstMgr.balance = "Eb"
+            pstMgr.tempoKeyChanged()
+            compare(find(menu, "keyLabel").text, "Eb  +3")
+            pstMgr.measures = -1
+            pstMgr.shift = 0
+            menu.refresh()
+            compare(find(menu, "tempoLabel").text, "\u2669")
+            compare(find(menu, "keyLabel").text, "\u2013")
+            compare(find(menu, "barLabel").text, "\u2013 / \u2013")
         }
     }
 }

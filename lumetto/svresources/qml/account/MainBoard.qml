@@ -1,5 +1,5 @@
-// The board shown before a song is open: the intro screen, or the network check panel when the
-// service could not be reached as the board was built.
+// The board shown while no song is open: the intro screen, or the network check panel when the
+// service could not be reached as the board was built and no song has been open since.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -8,6 +8,8 @@ Rectangle {
     objectName: "mainBoard"
     color: "#1b1f2b"
     property bool connected: true
+    // Set once a song was open: a closed song leaves the empty score area, not a network page.
+    property bool songWasOpen: false
     Component.onCompleted: connected = pstMgr.netConnectionState()
 
     function networkConnected() {
@@ -24,6 +26,6 @@ Rectangle {
         objectName: "MainBoard_CheckNet"
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 520)
-        visible: !board.connected
+        visible: !board.connected && !board.songWasOpen
     }
 }
