@@ -4,8 +4,9 @@ import QtQuick.Controls 2.15
 
 Rectangle {
     id: midiInPage
-    color: "#2b2b2b"
-    property string noDeviceText: "No MIDI device connected. Please connect the MIDI device."
+    // The light panel of the other settings pages; the texts follow the chosen language.
+    color: "#f4f5f8"
+    property string noDeviceText: wordset.pst_no_midi_device_warn
 
     function refresh() {
         pstMgr.refreshMidiInList()
@@ -20,15 +21,17 @@ Rectangle {
 
         Row {
             spacing: 12
-            Label { text: "MIDI Input"; color: "white"; font.pixelSize: 20; font.bold: true }
-            Button { text: "Refresh"; onClicked: midiInPage.refresh() }
+            Label { objectName: "midiInTitle"; text: wordset.pst_midi_input; color: "#222222"
+                    font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Button { objectName: "midiInRefresh"; text: wordset.pst_new_repair; onClicked: midiInPage.refresh() }
         }
 
         Label {
             id: notice
+            objectName: "midiInNotice"
             // Follows the list, which a scan finding nothing leaves as it was.
             visible: deviceList.count === 0
-            color: "#ffb0a0"
+            color: "#b03a2e"
             text: midiInPage.noDeviceText
             wrapMode: Text.WordWrap
             width: parent.width
@@ -45,7 +48,7 @@ Rectangle {
                 width: deviceList.width
                 text: model.name
                 checked: model.checkState
-                palette.windowText: "white"
+                palette.windowText: "#222222"
                 onClicked: pstMgr.changeMidiInState(index, checked)
             }
         }
