@@ -8,23 +8,30 @@ AccountPopup {
     title: wordset.pst_about
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    // Re-read each time the page opens.
+    // Re-read each time the page opens; a text the service has not given leaves out its line.
     property int shown: 0
     onAboutToShow: shown += 1
+    readonly property string appName: (shown, pstMgr.getAppName())
+    readonly property string appVersion: (shown, pstMgr.getAppVersion())
+    readonly property string address: (shown, pstMgr.getAdminAddress())
+    readonly property string phone: (shown, pstMgr.getAdminPhoneNum())
+    readonly property string email: (shown, pstMgr.getAdminEmail())
+    readonly property string website: (shown, pstMgr.getAdminWebsite())
 
-    Label { objectName: "aboutName"; text: (page.shown, pstMgr.getAppName()); color: "white"; font.pixelSize: 18; font.bold: true }
-    Label { objectName: "aboutVersion"; text: wordset.pst_version + " : " + (page.shown, pstMgr.getAppVersion()); color: "#b8bfd0" }
-    Label { objectName: "aboutAddress"; width: 320; wrapMode: Text.WordWrap; text: ": " + (page.shown, pstMgr.getAdminAddress()); color: "#b8bfd0" }
-    Label { objectName: "aboutPhone"; text: ": " + (page.shown, pstMgr.getAdminPhoneNum()); color: "#b8bfd0" }
-    Label { objectName: "aboutEmail"; text: ": " + (page.shown, pstMgr.getAdminEmail()); color: "#b8bfd0" }
+    Label { objectName: "aboutName"; visible: page.appName.length > 0; text: page.appName; color: "white"; font.pixelSize: 18; font.bold: true }
+    Label { objectName: "aboutVersion"; visible: page.appVersion.length > 0; text: wordset.pst_version + " : " + page.appVersion; color: "#b8bfd0" }
+    Label { objectName: "aboutAddress"; visible: page.address.length > 0; width: 320; wrapMode: Text.WordWrap; text: ": " + page.address; color: "#b8bfd0" }
+    Label { objectName: "aboutPhone"; visible: page.phone.length > 0; text: ": " + page.phone; color: "#b8bfd0" }
+    Label { objectName: "aboutEmail"; visible: page.email.length > 0; text: ": " + page.email; color: "#b8bfd0" }
     Label {
         objectName: "aboutWebsite"
-        text: "<u>" + (page.shown, pstMgr.getAdminWebsite()) + "</u>"
+        visible: page.website.length > 0
+        text: "<u>" + page.website + "</u>"
         color: "#8ab4f8"
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: pstMgr.openWebSite("http://" + pstMgr.getAdminWebsite())
+            onClicked: pstMgr.openWebSite("http://" + page.website)
         }
     }
     Button { width: 320; text: wordset.pst_close; onClicked: page.close() }
