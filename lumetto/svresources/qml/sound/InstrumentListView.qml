@@ -7,6 +7,11 @@ ListView {
     clip: true
     model: instrumentModel
     signal openPicker(int row)
+    // Sixteen rows seldom fit: the bar shows there are more.
+    ScrollBar.vertical: ScrollBar {
+        objectName: "channelScrollBar"
+        policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    }
 
     delegate: Row {
         id: line
@@ -24,6 +29,7 @@ ListView {
             }
         }
         Button {
+            objectName: "instrumentName"
             width: 260
             text: model.name
             flat: true

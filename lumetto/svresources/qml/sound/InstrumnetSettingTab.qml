@@ -26,7 +26,9 @@ Item {
             checked: true
             onClicked: pstMgr.setAllMute(!checked)
         }
-        Label { width: 260; text: "Instrument"; anchors.verticalCenter: parent.verticalCenter }
+        // Over the instrument names, which sit in the middle of their buttons.
+        Label { objectName: "instrumentHeader"; width: 260; text: "Instrument"; horizontalAlignment: Text.AlignHCenter
+                anchors.verticalCenter: parent.verticalCenter }
         Label { width: 92; text: "Volume"; anchors.verticalCenter: parent.verticalCenter }
         Label { width: 92; text: "Reverb"; anchors.verticalCenter: parent.verticalCenter }
     }

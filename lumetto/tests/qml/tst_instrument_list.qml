@@ -1,0 +1,42 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.2
+
+// The channel list keeps its scroll bar in sight while not every channel fits.
+Item {
+    id: root
+    width: 800; height: 1000
+
+    ListModel { id: instrumentModel }
+    QtObject {
+        id: pstMgr
+        function setMute(row, on) {}
+        function setChannelVolume(row, value) {}
+        function setChannelReverb(row, value) {}
+    }
+
+    TestCase {
+        name: "InstrumentList"
+        when: windowShown
+
+        function init() {
+            instrumentModel.clear()
+            for (var i = 0; i < 16; ++i)
+                instrumentModel.append({ no: i + 1, name: i < 2 ? "Piano 1" : "", muteState: true, volume: 100, reverb: 40 })
+        }
+
+        function test_scrollBarWhileChannelsAreHidden_data() {
+            return [{ tag: "sixteen rows in 400", height: 400, shown: true },
+                    { tag: "sixteen rows in 900", height: 900, shown: false }]
+        }
+        function test_scrollBarWhileChannelsAreHidden(data) {
+            var component = Qt.createComponent("qrc:/svresources/qml/sound/InstrumentListView.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var list = createTemporaryObject(component, root, { width: 700, height: data.height })
+            var bar = findChild(list, "channelScrollBar")
+            verify(bar !== null)
+            compare(bar.size < 1.0, data.shown)
+            compare(bar.policy === ScrollBar.AlwaysOn, data.shown)
+        }
+    }
+}
