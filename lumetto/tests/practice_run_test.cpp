@@ -167,20 +167,9 @@ private slots:
 
     void aListSongOpenedDuringARunLeavesTheRunItsTitle() {
         Rig rig;
-        rig.mgr->setSongDownloadHook([](const QString&, const QString& target) {
-            QFile::remove(target);
-            return QFile::copy(kFour, target);
-        });
-        SongItem first;
-        first.setFnum1("11");
-        first.setFtit1("Etude");
-        first.setFtit2("Czerny");
-        SongItem second;
-        second.setFnum1("12");
-        second.setFtit1("Minuet");
-        QCOMPARE(rig.mgr->openSongRecord(first), 1);
+        QCOMPARE(rig.openListSong("11", "Etude", "Czerny"), 1);
         rig.play();
-        QCOMPARE(rig.mgr->openSongRecord(second), 1);
+        QCOMPARE(rig.openListSong("12", "Minuet"), 1);
         QCOMPARE(rig.mgr->currentRtInfo().title, QString("Etude"));
         QCOMPARE(rig.mgr->currentRtInfo().composer, QString("Czerny"));
         QCOMPARE(rig.mgr->practiceTrackPath(), rig.home.path() + "/midi/temp._rt.rtm");
@@ -199,15 +188,7 @@ private slots:
         QFETCH(QString, fileTitle);
         QFETCH(QString, title);
         Rig rig;
-        rig.mgr->setSongDownloadHook([](const QString&, const QString& target) {
-            QFile::remove(target);
-            return QFile::copy(kFour, target);
-        });
-        SongItem listSong;
-        listSong.setFnum1("11");
-        listSong.setFtit1("Etude");
-        listSong.setFtit2("Czerny");
-        QCOMPARE(rig.mgr->openSongRecord(listSong), 1);
+        QCOMPARE(rig.openListSong("11", "Etude", "Czerny"), 1);
         fakenx::state().midiTitle = fileTitle.toStdString();
         rig.open();
         rig.mgr->setRtMode(21);
@@ -250,6 +231,18 @@ private:
             open();
             mgr->setRtMode(21);
             clearLogs();
+        }
+        // A list song whose download is four.mid; 1 when opened.
+        int openListSong(const QString& number, const QString& title, const QString& composer = QString()) {
+            mgr->setSongDownloadHook([](const QString&, const QString& target) {
+                QFile::remove(target);
+                return QFile::copy(kFour, target);
+            });
+            SongItem song;
+            song.setFnum1(number);
+            song.setFtit1(title);
+            song.setFtit2(composer);
+            return mgr->openSongRecord(song);
         }
         void play() {
             mgr->playPause();
