@@ -242,7 +242,8 @@ void PdfWriter::DrawGlyph(const NoteItem& item) {
 }
 
 HPDF_Font PdfWriter::TextFont(const char16_t* text) {
-    if (files_.CommonTextCovers(text)) {
+    // Once the whole font is in the document it draws every text: the cut would only add bytes.
+    if (fonts_.text == nullptr && files_.CommonTextCovers(text)) {
         if (!commonTextLoaded_) {
             commonTextLoaded_ = true;
             fonts_.commonText = LoadTextFont(document_, files_.commonTextPath);

@@ -59,7 +59,8 @@ private:
     void WriteImageFiles();
 
     // The font a text is drawn with: the common cut of the text font when it holds every
-    // character, else the text font; each is loaded on first use. Null when it does not load.
+    // character and the whole text font is not loaded yet, else the text font; each is loaded
+    // on first use. Null when it does not load.
     HPDF_Font TextFont(const char16_t* text);
 
     void DrawGlyph(const NoteItem& item);

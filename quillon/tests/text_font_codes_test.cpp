@@ -73,6 +73,7 @@ TEST_F(WriterTest, TextFontCarriesTheUsedCharactersOnlyAndItsTextsCanBeRead) {
     EXPECT_NE(text.find("봄노래 hello"), std::string::npos) << text;
 }
 
+// The cut draws common texts until a text needs the whole font, which then draws the rest.
 TEST_F(WriterTest, TextsOfCommonCharactersUseTheCutAndOthersLoadTheWholeFont) {
     UseFolderTextFont(false);
     const std::filesystem::path cut = std::filesystem::path(NOTATION_FONT_DIR) / "VirellanGothicCommon.ttf";
@@ -84,7 +85,8 @@ TEST_F(WriterTest, TextsOfCommonCharactersUseTheCutAndOthersLoadTheWholeFont) {
     };
     const std::u16string korean = u"\xBD04\xB178\xB798";
     for (const Case& c : {Case{{u"Caf\u00E9 song", u"Key = C"}, true, false}, Case{{korean}, false, true},
-                          Case{{u"Song 1", korean + u" 2", u"Song 3"}, true, true}}) {
+                          Case{{u"Song 1", korean + u" 2", u"Song 3"}, true, true},
+                          Case{{korean, u"Song"}, false, true}}) {
         std::vector<NoteItem> records;
         for (size_t i = 0; i < c.texts.size(); ++i) records.push_back(TextAt(c.texts[i], 300 + 100 * static_cast<int>(i)));
         DrawOnePage(records);
