@@ -1,6 +1,8 @@
 // Printer: turns the engine's drawing records into a PDF file.
 #include "quillon/pdf_writer.h"
 
+#include <hpdf_pages.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -190,6 +192,25 @@ bool PdfWriter::SetFill(const Rgb& colour, ContentLine& line) {
     return true;
 }
 
+bool PdfWriter::TextOut(double x, double y, const char* bytes) {
+    const auto px = static_cast<HPDF_REAL>(x);
+    const auto py = static_cast<HPDF_REAL>(y);
+    auto attr = static_cast<HPDF_PageAttr>(page_->attr);
+    HPDF_TransMatrix& m = attr->text_matrix;
+    // Only the upright text matrix the writer keeps is moved here; libHaru moves in any other.
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return Ok(HPDF_Page_TextOut(page_, px, py, bytes));
+    const HPDF_REAL dx = px - m.x;
+    const HPDF_REAL dy = py - m.y;
+    ContentLine line;
+    line.Number(dx).Number(dy).Operator("Td");
+    if (!Write(line)) return false;
+    // The line start as libHaru keeps it, for the next move and the widths of the text.
+    m.x = (dx * m.a + dy * m.c) + m.x;
+    m.y = (dy * m.d + dx * m.b) + m.y;
+    attr->text_pos = HPDF_Point{m.x, m.y};
+    return Ok(HPDF_Page_ShowText(page_, bytes));
+}
+
 bool PdfWriter::Refused() {
     // Traced as libHaru traces the values it refuses.
     HaruErrorHandler(HPDF_PAGE_OUT_OF_RANGE, 0, this);
@@ -230,8 +251,7 @@ bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, con
     if (!SetFont(font, fontSize)) return false;
     ContentLine line;
     const bool filled = SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}, line);
-    return Write(line) && filled &&
-           Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
+    return Write(line) && filled && TextOut(x, y, bytes);
 }
 
 void PdfWriter::DrawGlyph(const NoteItem& item) {

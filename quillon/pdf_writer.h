@@ -104,6 +104,9 @@ private:
     bool SetLineWidth(double width, ContentLine& line);
     bool SetStroke(const Rgb& colour, ContentLine& line);
     bool SetFill(const Rgb& colour, ContentLine& line);
+    // Shows the bytes at (x, y) in the open text object as libHaru's TextOut does, writing the
+    // move itself; false when libHaru refuses the text.
+    bool TextOut(double x, double y, const char* bytes);
     // Traces a value libHaru would refuse; false.
     bool Refused();
     // Writes the line into the page; false (and the pen unknown) when the stream refuses.
