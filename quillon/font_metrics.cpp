@@ -148,9 +148,12 @@ int16_t FontMetrics::CharWidth(uint16_t code) const {
 
 bool IsCutOf(const FontMetrics& cut, const FontMetrics& full) {
     if (cut.unitsPerEm_ != full.unitsPerEm_ || cut.revision_.empty() || cut.revision_ != full.revision_) return false;
-    if (cut.byteCodes_ || full.byteCodes_) return false;
+    if (cut.byteCodes_ || full.byteCodes_ || !cut.sortedSegments_) return false;
+    // Each code is looked at once, however the segments overlap.
+    uint32_t next = 0;
     for (size_t i = 0; i < cut.endCodes_.size(); ++i) {
-        for (uint32_t code = cut.startCodes_[i]; code <= cut.endCodes_[i] && code < 0xFFFF; ++code) {
+        for (uint32_t code = std::max<uint32_t>(cut.startCodes_[i], next); code <= cut.endCodes_[i] && code < 0xFFFF;
+             next = ++code) {
             const auto c = static_cast<uint16_t>(code);
             if (cut.GlyphId(c) == 0) continue;
             if (full.GlyphId(c) == 0 || cut.CharWidth(c) != full.CharWidth(c)) return false;
