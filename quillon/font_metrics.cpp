@@ -69,7 +69,9 @@ std::unique_ptr<FontMetrics> FontMetrics::Read(const std::string& path) {
     FontFile file(path);
     if (!file.ReadDirectory()) return nullptr;
     std::unique_ptr<FontMetrics> m(new FontMetrics());
-    m->unitsPerEm_ = file.Table("head").U16(18);
+    const Bytes head = file.Table("head");
+    m->unitsPerEm_ = head.U16(18);
+    if (head.data.size() >= 36) m->revision_ = head.data.substr(4, 4) + head.data.substr(20, 16);
     const uint16_t glyphCount = file.Table("maxp").U16(4);
     const uint16_t metricCount = file.Table("hhea").U16(34);
     if (m->unitsPerEm_ == 0 || glyphCount == 0 || metricCount == 0 || metricCount > glyphCount) return nullptr;
@@ -111,6 +113,7 @@ std::unique_ptr<FontMetrics> FontMetrics::Read(const std::string& path) {
         readArray(m->idRangeOffsets_, segments);
         const int idCount = (static_cast<int>(length) - 16 - segments * 8) / 2;
         readArray(m->glyphIds_, static_cast<size_t>(std::max(idCount, 0)));
+        m->sortedSegments_ = std::is_sorted(m->endCodes_.begin(), m->endCodes_.end());
     } else if (byteAt != 0) {
         m->byteCodes_ = true;
         m->glyphIds_.resize(256);
@@ -124,8 +127,12 @@ std::unique_ptr<FontMetrics> FontMetrics::Read(const std::string& path) {
 
 uint16_t FontMetrics::GlyphId(uint16_t code) const {
     if (byteCodes_) return glyphIds_[code & 0xFF];
+    // The first segment ending at or after the code, as a scan from the front finds it.
     size_t i = 0;
-    while (i < endCodes_.size() && code > endCodes_[i]) ++i;
+    if (sortedSegments_)
+        i = static_cast<size_t>(std::lower_bound(endCodes_.begin(), endCodes_.end(), code) - endCodes_.begin());
+    else
+        while (i < endCodes_.size() && code > endCodes_[i]) ++i;
     if (i == endCodes_.size() || startCodes_[i] > code) return 0;
     if (idRangeOffsets_[i] == 0) return static_cast<uint16_t>(code + idDeltas_[i]);
     // As libHaru reads it: the glyph array entry as it stands, without the delta.
@@ -137,6 +144,22 @@ int16_t FontMetrics::CharWidth(uint16_t code) const {
     const uint16_t glyph = GlyphId(code);
     if (glyph >= advances_.size()) return missingWidth_;
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(advances_[glyph]) * 1000 / unitsPerEm_));
+}
+
+bool IsCutOf(const FontMetrics& cut, const FontMetrics& full) {
+    if (cut.unitsPerEm_ != full.unitsPerEm_ || cut.revision_.empty() || cut.revision_ != full.revision_) return false;
+    if (cut.byteCodes_ || full.byteCodes_ || !cut.sortedSegments_) return false;
+    // Each code is looked at once, however the segments overlap.
+    uint32_t next = 0;
+    for (size_t i = 0; i < cut.endCodes_.size(); ++i) {
+        for (uint32_t code = std::max<uint32_t>(cut.startCodes_[i], next); code <= cut.endCodes_[i] && code < 0xFFFF;
+             next = ++code) {
+            const auto c = static_cast<uint16_t>(code);
+            if (cut.GlyphId(c) == 0) continue;
+            if (full.GlyphId(c) == 0 || cut.CharWidth(c) != full.CharWidth(c)) return false;
+        }
+    }
+    return true;
 }
 
 const FontMetrics* CachedFontMetrics(const std::string& path) {

@@ -22,9 +22,13 @@ public:
     int16_t CharWidth(uint16_t code) const;
 
 private:
+    friend bool IsCutOf(const FontMetrics& cut, const FontMetrics& full);
     FontMetrics() = default;
 
     uint32_t unitsPerEm_ = 0;
+    // The font's revision and its creation and change times: a cut keeps those of its source.
+    std::string revision_;
+    bool sortedSegments_ = true;
     std::vector<uint16_t> advances_;  // one per glyph
     int16_t missingWidth_ = 0;
     // cmap format 4 (segments) or, without one, format 0 (byte codes).
@@ -33,6 +37,10 @@ private:
     std::vector<int16_t> idDeltas_;
     std::vector<uint16_t> glyphIds_;
 };
+
+// True when the cut is of the full font's revision, has its em size, and each of its
+// characters is a character of the full font with the same width.
+bool IsCutOf(const FontMetrics& cut, const FontMetrics& full);
 
 // The metrics of a font file, read once per process and file (path, size and time); null
 // when FontMetrics::Read refuses the file.

@@ -1,6 +1,8 @@
 // Printer: turns the engine's drawing records into a PDF file.
 #include "quillon/pdf_writer.h"
 
+#include <hpdf_pages.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -9,6 +11,8 @@
 #include "midi/debug_trace.h"
 #include "midi/text_encoding.h"
 #include "platform/core/file_replace.h"
+#include "quillon/content_line.h"
+#include "quillon/page_compression.h"
 #include "quillon/print_files.h"
 #include "quillon/print_mode.h"
 #include "quillon/staff_encoding.h"
@@ -21,6 +25,12 @@ constexpr size_t kDrawTextBytes = 128;
 constexpr const char* kNotBuilt = "the PDF could not be built";
 
 double Channel(uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 256.0; }
+
+// libHaru's limit for colour channels.
+bool InUnitRange(double value) {
+    const auto v = static_cast<float>(value);
+    return v >= 0 && v <= 1;
+}
 
 bool IsTextKind(int kind) { return kind == kNoteItemGlyph || kind == kNoteItemText; }
 
@@ -93,7 +103,8 @@ bool PdfWriter::Close() {
     EndText();
     std::string path = Utf16ToUtf8String(path_.c_str());
     DebugTrace("PDF File: %s", path.c_str());
-    if (fonts_.text != nullptr && !textCodes_.Finish()) DebugTrace("text font keeps libHaru's own maps");
+    if ((fonts_.text != nullptr || fonts_.commonText != nullptr) && !textCodes_.Finish()) DebugTrace("text font keeps libHaru's own maps");
+    if (!CompressPageContents(document_)) DebugTrace("page contents left to libHaru's compression");
     ClearError();
     saved_ = SaveDocument(document_, path, &saveError_);
     if (!saved_) DebugTrace("cannot write %s: %s", path.c_str(), saveError_.c_str());
@@ -112,7 +123,7 @@ void PdfWriter::ClearError() { ClearDocumentError(document_); }
 void PdfWriter::SetupFontsAndImages() {
     files_ = FindPrintFontFiles();
     fonts_ = LoadPrintFonts(document_, files_);
-    textCodes_ = TextFontCodes(fonts_.text);
+    textCodes_ = TextFontCodes();
     WriteImageFiles();
 }
 
@@ -152,29 +163,68 @@ void PdfWriter::EndText() {
     if (page_ != nullptr && HPDF_Page_GetGMode(page_) == HPDF_GMODE_TEXT_OBJECT) Ok(HPDF_Page_EndText(page_));
 }
 
-bool PdfWriter::SetLineWidth(double width) {
+bool PdfWriter::SetLineWidth(double width, ContentLine& line) {
     const auto w = static_cast<float>(width);
     if (pen_.lineWidth == w) return true;
     pen_.lineWidth.reset();
-    if (!Ok(HPDF_Page_SetLineWidth(page_, w))) return false;
+    // libHaru's limit: no negative width.
+    if (w < 0) return Refused();
+    line.Number(w).Operator("w");
     pen_.lineWidth = w;
     return true;
 }
 
-bool PdfWriter::SetStroke(const Rgb& colour) {
+bool PdfWriter::SetStroke(const Rgb& colour, ContentLine& line) {
     if (pen_.stroke == colour) return true;
     pen_.stroke.reset();
-    if (!Ok(HPDF_Page_SetRGBStroke(page_, colour.r, colour.g, colour.b))) return false;
+    if (!InUnitRange(colour.r) || !InUnitRange(colour.g) || !InUnitRange(colour.b)) return Refused();
+    line.Number(colour.r).Number(colour.g).Number(colour.b).Operator("RG");
     pen_.stroke = colour;
     return true;
 }
 
-bool PdfWriter::SetFill(const Rgb& colour) {
+bool PdfWriter::SetFill(const Rgb& colour, ContentLine& line) {
     if (pen_.fill == colour) return true;
     pen_.fill.reset();
-    if (!Ok(HPDF_Page_SetRGBFill(page_, colour.r, colour.g, colour.b))) return false;
+    if (!InUnitRange(colour.r) || !InUnitRange(colour.g) || !InUnitRange(colour.b)) return Refused();
+    line.Number(colour.r).Number(colour.g).Number(colour.b).Operator("rg");
     pen_.fill = colour;
     return true;
+}
+
+bool PdfWriter::TextOut(double x, double y, const char* bytes) {
+    const auto px = static_cast<HPDF_REAL>(x);
+    const auto py = static_cast<HPDF_REAL>(y);
+    auto attr = static_cast<HPDF_PageAttr>(page_->attr);
+    HPDF_TransMatrix& m = attr->text_matrix;
+    // Only the upright text matrix the writer keeps is moved here; libHaru moves in any other.
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return Ok(HPDF_Page_TextOut(page_, px, py, bytes));
+    const HPDF_REAL dx = px - m.x;
+    const HPDF_REAL dy = py - m.y;
+    ContentLine line;
+    line.Number(dx).Number(dy).Operator("Td");
+    if (!Write(line)) return false;
+    // The line start as libHaru keeps it, for the next move and the widths of the text.
+    m.x = (dx * m.a + dy * m.c) + m.x;
+    m.y = (dy * m.d + dx * m.b) + m.y;
+    attr->text_pos = HPDF_Point{m.x, m.y};
+    return Ok(HPDF_Page_ShowText(page_, bytes));
+}
+
+bool PdfWriter::Refused() {
+    // Traced as libHaru traces the values it refuses.
+    HaruErrorHandler(HPDF_PAGE_OUT_OF_RANGE, 0, this);
+    return false;
+}
+
+bool PdfWriter::Write(ContentLine& line) {
+    if (line.size() == 0 || line.WriteTo(page_)) return true;
+    // What the page holds is unknown now: write every part of the pen again.
+    pen_.lineWidth.reset();
+    pen_.stroke.reset();
+    pen_.fill.reset();
+    ClearError();
+    return false;
 }
 
 bool PdfWriter::SetFont(HPDF_Font font, double size) {
@@ -198,8 +248,10 @@ bool PdfWriter::ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, con
     if (bytes[0] == 0) return true;
     if (HPDF_Page_GetGMode(page_) != HPDF_GMODE_TEXT_OBJECT && !Ok(HPDF_Page_BeginText(page_))) return false;
     // A refused font or size must not fall back to the font of an earlier record.
-    return SetFont(font, fontSize) && SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}) &&
-           Ok(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes));
+    if (!SetFont(font, fontSize)) return false;
+    ContentLine line;
+    const bool filled = SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}, line);
+    return Write(line) && filled && TextOut(x, y, bytes);
 }
 
 void PdfWriter::DrawGlyph(const NoteItem& item) {
@@ -209,16 +261,47 @@ void PdfWriter::DrawGlyph(const NoteItem& item) {
                Top() - item.y[0] - item.size / 2);
 }
 
-void PdfWriter::DrawText(const NoteItem& item) {
-    char bytes[kDrawTextBytes];
-    textCodes_.Encode(RecordText(item).units, sizeof bytes, bytes);
-    ShowTextAt(TextFontFor(item.fontId), item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
+HPDF_Font PdfWriter::TextFont(const char16_t* text) {
+    // Once the whole font is in the document it draws every text: the cut would only add bytes.
+    if (fonts_.text == nullptr && files_.CommonTextCovers(text)) {
+        if (!commonTextLoaded_) {
+            commonTextLoaded_ = true;
+            fonts_.commonText = LoadTextFont(document_, files_.commonTextPath);
+            textCodes_.AddFont(fonts_.commonText);
+        }
+        if (fonts_.commonText != nullptr) return fonts_.commonText;
+    }
+    if (!textLoaded_) {
+        textLoaded_ = true;
+        fonts_.text = LoadTextFont(document_, files_.textPath);
+        textCodes_.AddFont(fonts_.text);
+    }
+    return fonts_.text;
 }
 
-bool PdfWriter::SetBandColours(uint32_t colour) {
+void PdfWriter::DrawText(const NoteItem& item) {
+    const RecordText text(item);
+    if (text.units[0] == 0) return;
+    HPDF_Font font = TextFont(text.units);
+    if (font == nullptr) return;
+    char bytes[kDrawTextBytes];
+    textCodes_.Encode(text.units, sizeof bytes, bytes);
+    ShowTextAt(font, item.size, item.colour, bytes, item.x[0], Top() - item.y[0] - item.size + 3);
+}
+
+bool PdfWriter::SetBandColours(uint32_t colour, ContentLine& line) {
     // The fill's blue is taken from colour + 60, so a white band fills yellow.
-    return SetLineWidth(0) && SetStroke({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}) &&
-           SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)});
+    return SetLineWidth(0, line) && SetStroke({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)}, line) &&
+           SetFill({Channel(colour, 0), Channel(colour, 8), Channel(colour + 60u, 16)}, line);
+}
+
+void PdfWriter::DrawBand(uint32_t colour, const Quad& quad) {
+    ContentLine line;
+    if (SetBandColours(colour, line)) {
+        TraceQuad(quad, line);
+        line.Operator("b");
+    }
+    Write(line);
 }
 
 void PdfWriter::DrawBeam(const NoteItem& item) {
@@ -228,7 +311,7 @@ void PdfWriter::DrawBeam(const NoteItem& item) {
                         {static_cast<double>(item.x[0]), t - (item.y[0] + w)},
                         {static_cast<double>(item.x[1]), t - (item.y[1] + w)},
                         {static_cast<double>(item.x[1]), t - item.y[1]}}};
-    SetBandColours(item.colour) && TraceQuad(quad) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+    DrawBand(item.colour, quad);
 }
 
 void PdfWriter::DrawBar(const NoteItem& item) {
@@ -240,33 +323,35 @@ void PdfWriter::DrawBar(const NoteItem& item) {
                         {item.x[0] + dx, t - item.y[0] + dy},
                         {item.x[1] + dx, t - item.y[1] + dy},
                         {static_cast<double>(item.x[1]), t - item.y[1]}}};
-    SetBandColours(item.colour) && TraceQuad(quad) && Ok(HPDF_Page_ClosePathFillStroke(page_));
+    DrawBand(item.colour, quad);
 }
 
-bool PdfWriter::TraceQuad(const Quad& quad) {
+void PdfWriter::TraceQuad(const Quad& quad, ContentLine& line) {
     // An upright rectangle is one operator; its corners keep their turning direction.
     for (int k = 0; k < 4; ++k) {
         const QuadPoint& a = quad[k];
         const QuadPoint& b = quad[(k + 1) % 4];
         const QuadPoint& c = quad[(k + 2) % 4];
         const QuadPoint& d = quad[(k + 3) % 4];
-        if (b.y == a.y && c.x == b.x && d.y == c.y && d.x == a.x)
-            return Ok(HPDF_Page_Rectangle(page_, static_cast<HPDF_REAL>(a.x), static_cast<HPDF_REAL>(a.y),
-                                          static_cast<HPDF_REAL>(b.x - a.x), static_cast<HPDF_REAL>(d.y - a.y)));
+        if (b.y == a.y && c.x == b.x && d.y == c.y && d.x == a.x) {
+            line.Number(a.x).Number(a.y).Number(b.x - a.x).Number(d.y - a.y).Operator("re");
+            return;
+        }
     }
-    bool ok = Ok(HPDF_Page_MoveTo(page_, static_cast<HPDF_REAL>(quad[0].x), static_cast<HPDF_REAL>(quad[0].y)));
-    for (int k = 1; ok && k < 4; ++k)
-        ok = Ok(HPDF_Page_LineTo(page_, static_cast<HPDF_REAL>(quad[k].x), static_cast<HPDF_REAL>(quad[k].y)));
-    return ok;
+    line.Number(quad[0].x).Number(quad[0].y).Operator("m");
+    for (int k = 1; k < 4; ++k) line.Number(quad[k].x).Number(quad[k].y).Operator("l");
 }
 
 void PdfWriter::DrawCurve(const NoteItem& item) {
     const double t = Top();
     const uint32_t c = item.colour;
-    SetLineWidth(item.lineWidth) && SetStroke({Channel(c, 0), Channel(c, 8), Channel(c, 16)}) &&
-        Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0])) &&
-        Ok(HPDF_Page_CurveTo(page_, item.x[1], t - item.y[1], item.x[2], t - item.y[2], item.x[3], t - item.y[3])) &&
-        Ok(HPDF_Page_Stroke(page_));
+    ContentLine line;
+    if (SetLineWidth(item.lineWidth, line) && SetStroke({Channel(c, 0), Channel(c, 8), Channel(c, 16)}, line)) {
+        line.Number(item.x[0]).Number(t - item.y[0]).Operator("m");
+        line.Number(item.x[1]).Number(t - item.y[1]).Number(item.x[2]).Number(t - item.y[2]);
+        line.Number(item.x[3]).Number(t - item.y[3]).Operator("c").Operator("S");
+    }
+    Write(line);
 }
 
 void PdfWriter::DrawEllipse(const NoteItem& item) {
@@ -275,20 +360,24 @@ void PdfWriter::DrawEllipse(const NoteItem& item) {
     const int rx = (item.x[1] - item.x[0] + 1) / 2;
     const int ry = (item.y[1] - item.y[0] + 1) / 2;
     const uint32_t c = item.colour;
-    SetFill({Channel(c, 0), Channel(c, 8), Channel(c, 16)}) &&
-        Ok(HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry)) && Ok(HPDF_Page_Fill(page_));
+    ContentLine line;
+    const bool filled = SetFill({Channel(c, 0), Channel(c, 8), Channel(c, 16)}, line);
+    Write(line) && filled && Ok(HPDF_Page_Ellipse(page_, cx, Top() - cy, rx, ry)) && Ok(HPDF_Page_Fill(page_));
 }
 
 void PdfWriter::DrawPolygon(const NoteItem& item) {
     const double t = Top();
     const bool filled = item.fill == 1;
     const Rgb colour{Channel(item.colour, 0), Channel(item.colour, 8), Channel(item.colour, 16)};
-    bool ok = SetLineWidth(filled ? 0 : item.lineWidth) && SetStroke(colour) && (!filled || SetFill(colour)) &&
-              Ok(HPDF_Page_MoveTo(page_, item.x[0], t - item.y[0]));
-    for (int k = 1; ok && k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
-        ok = Ok(HPDF_Page_LineTo(page_, item.x[k], t - item.y[k]));
-    ok = ok && Ok(HPDF_Page_LineTo(page_, item.x[0], t - item.y[0]));
-    if (ok) Ok(filled ? HPDF_Page_ClosePathFillStroke(page_) : HPDF_Page_ClosePathStroke(page_));
+    ContentLine line;
+    if (SetLineWidth(filled ? 0 : item.lineWidth, line) && SetStroke(colour, line) &&
+        (!filled || SetFill(colour, line))) {
+        line.Number(item.x[0]).Number(t - item.y[0]).Operator("m");
+        for (int k = 1; k < kNoteItemPoints && !(item.x[k] == 0 && item.y[k] == 0); ++k)
+            line.Number(item.x[k]).Number(t - item.y[k]).Operator("l");
+        line.Number(item.x[0]).Number(t - item.y[0]).Operator("l").Operator(filled ? "b" : "s");
+    }
+    Write(line);
 }
 
 void PdfWriter::DrawInstrumentIcon(const NoteItem& item) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "notarix.h"
+#include "quillon/content_line.h"
 #include "quillon/png_resources.h"
 #include "quillon/print_fonts.h"
 #include "quillon/text_font_codes.h"
@@ -49,8 +50,6 @@ public:
     HPDF_Doc document() const { return document_; }
     HPDF_Page page() const { return page_; }
     HPDF_Font staffFont() const { return fonts_.staff; }
-    // The text font of a font id (ids 8 and 9 have their own slots).
-    HPDF_Font TextFontFor(int fontId) const { return fonts_.TextFontFor(fontId); }
 
     // Clears a failure that libHaru keeps in the document, so later calls and the save work.
     void ClearError();
@@ -58,6 +57,11 @@ public:
 private:
     void SetupFontsAndImages();
     void WriteImageFiles();
+
+    // The font a text is drawn with: the common cut of the text font when it holds every
+    // character and the whole text font is not loaded yet, else the text font; each is loaded
+    // on first use. Null when it does not load.
+    HPDF_Font TextFont(const char16_t* text);
 
     void DrawGlyph(const NoteItem& item);
     void DrawText(const NoteItem& item);
@@ -72,14 +76,16 @@ private:
     // Shows bytes in a font at (x, y) in the open text object (opened when none is); nothing
     // for no bytes; false when libHaru refuses.
     bool ShowTextAt(HPDF_Font font, double fontSize, uint32_t colour, const char* bytes, double x, double y);
-    bool SetBandColours(uint32_t colour);
+    bool SetBandColours(uint32_t colour, ContentLine& line);
     // Four corners of a band, in drawing order, in page points before the page's scale.
     struct QuadPoint {
         double x, y;
     };
     using Quad = std::array<QuadPoint, 4>;
-    // Adds the closed four-cornered path to the page's path; false when libHaru refuses.
-    bool TraceQuad(const Quad& quad);
+    // Adds the four-cornered path to the line.
+    void TraceQuad(const Quad& quad, ContentLine& line);
+    // A band of line width 0 in the record's colours.
+    void DrawBand(uint32_t colour, const Quad& quad);
 
     // The page's graphics state as written, so that records write changes only; each part
     // empty when a refused operator leaves it unknown.
@@ -94,9 +100,17 @@ private:
         HPDF_Font font = nullptr;
         float fontSize = 0;
     };
-    bool SetLineWidth(double width);
-    bool SetStroke(const Rgb& colour);
-    bool SetFill(const Rgb& colour);
+    // Each adds its operator to the line when the pen changes; false for a value libHaru refuses.
+    bool SetLineWidth(double width, ContentLine& line);
+    bool SetStroke(const Rgb& colour, ContentLine& line);
+    bool SetFill(const Rgb& colour, ContentLine& line);
+    // Shows the bytes at (x, y) in the open text object as libHaru's TextOut does, writing the
+    // move itself; false when libHaru refuses the text.
+    bool TextOut(double x, double y, const char* bytes);
+    // Traces a value libHaru would refuse; false.
+    bool Refused();
+    // Writes the line into the page; false (and the pen unknown) when the stream refuses.
+    bool Write(ContentLine& line);
     bool SetFont(HPDF_Font font, double size);
     // Closes the page's open text object, if any.
     void EndText();
@@ -114,6 +128,8 @@ private:
     PenState pen_;
     PrintFontFiles files_;
     PrintFonts fonts_;
+    bool textLoaded_ = false;
+    bool commonTextLoaded_ = false;
     TextFontCodes textCodes_;
     std::optional<MeasurerLoan> measurer_;
     int pageHeight_ = kPdfPageHeight;

@@ -18,6 +18,9 @@ constexpr const char* kSystemTextFonts[] = {
     "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
 };
+// The text font the build cuts, and the name of its cut beside the notation font.
+constexpr const char* kCutTextFont = kSystemTextFonts[0];
+constexpr const char* kCommonTextFont = "VirellanGothicCommon.ttf";
 
 HPDF_Font LoadFont(HPDF_Doc document, const std::string& path, const char* encoding) {
     const char* name = HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE);
@@ -42,17 +45,27 @@ PrintFontFiles FindPrintFontFiles() {
             break;
         }
     }
+    if (files.text != nullptr && files.textPath == kCutTextFont && !folder.empty()) {
+        const std::string cut = folder + "/" + kCommonTextFont;
+        const FontMetrics* metrics = CachedFontMetrics(cut);
+        // A cut built from another version of the font would draw or measure differently.
+        if (metrics != nullptr && IsCutOf(*metrics, *files.text)) {
+            files.commonTextPath = cut;
+            files.commonText = metrics;
+        }
+    }
     return files;
+}
+
+bool PrintFontFiles::CommonTextCovers(const char16_t* text) const {
+    if (commonText == nullptr || text == nullptr) return false;
+    for (size_t i = 0; text[i] != 0; ++i)
+        if (commonText->GlyphId(text[i]) == 0) return false;
+    return true;
 }
 
 void HaruErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*) {
     DebugTrace("ERROR: error_no=%04X, detail_no=%u", static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
-}
-
-HPDF_Font PrintFonts::TextFontFor(int fontId) const {
-    if (fontId == 8) return text8;
-    if (fontId == 9) return text9;
-    return text;
 }
 
 void ClearDocumentError(HPDF_Doc document) {
@@ -75,20 +88,20 @@ PrintFonts LoadPrintFonts(HPDF_Doc document, const PrintFontFiles& files) {
     ClearDocumentError(document);
     if (!files.staffPath.empty()) fonts.staff = LoadFont(document, files.staffPath, "STAFF-H");
     ClearDocumentError(document);
-
-    HPDF_STATUS error = HPDF_INVALID_DOCUMENT;
-    HPDF_STATUS detail = HPDF_INVALID_DOCUMENT;
-    if (!files.textPath.empty()) {
-        fonts.text = LoadFont(document, files.textPath, "TEXT-H");
-        error = HPDF_GetError(document);
-        detail = HPDF_GetErrorDetail(document);
-    }
-    ClearDocumentError(document);
-    if (fonts.text == nullptr)
-        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(error),
-                   static_cast<unsigned>(detail));
-    fonts.text8 = fonts.text9 = fonts.text;
+    if (files.textPath.empty())
+        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_INVALID_DOCUMENT),
+                   static_cast<unsigned>(HPDF_INVALID_DOCUMENT));
     return fonts;
+}
+
+HPDF_Font LoadTextFont(HPDF_Doc document, const std::string& path) {
+    if (document == nullptr || path.empty()) return nullptr;
+    HPDF_Font font = LoadFont(document, path, "TEXT-H");
+    if (font == nullptr)
+        DebugTrace("Loading font failed! (error: %08X, detail: %08X)", static_cast<unsigned>(HPDF_GetError(document)),
+                   static_cast<unsigned>(HPDF_GetErrorDetail(document)));
+    ClearDocumentError(document);
+    return font;
 }
 
 }  // namespace quillon

@@ -44,6 +44,8 @@ void MapCode(HPDF_Encoder encoder, uint16_t code, char16_t unit) {
     attr->cid_map[code & 0xFF][code >> 8] = code;
 }
 
+HPDF_Encoder EncoderOf(HPDF_Font font) { return static_cast<HPDF_FontAttr>(font->attr)->encoder; }
+
 HPDF_BOOL TEXT_H_IsCodeByte(HPDF_Encoder, HPDF_BYTE b) { return b != 0; }
 
 HPDF_STATUS TEXT_H_Init(HPDF_Encoder encoder) {
@@ -67,6 +69,42 @@ bool Rewrite(HPDF_Dict stream, const std::string& bytes) {
     HPDF_MemStream_FreeData(stream->stream);
     return HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
                              static_cast<HPDF_UINT>(bytes.size())) == HPDF_OK;
+}
+
+// Rewrites one font's widths, CID-to-glyph map and ToUnicode map for the codes of the units.
+bool FinishFont(HPDF_Font font, const std::vector<char16_t>& units) {
+    auto attr = static_cast<HPDF_FontAttr>(font->attr);
+    HPDF_Font cidFont = attr->descendant_font;
+    HPDF_Dict glyphMap = attr->map_stream;
+    if (cidFont == nullptr || glyphMap == nullptr || glyphMap->stream == nullptr || !HasKey(font, "ToUnicode"))
+        return false;
+    auto toUnicode = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT));
+    if (toUnicode == nullptr || toUnicode->stream == nullptr) return false;
+
+    HPDF_Array widths = HPDF_Array_New(font->mmgr);
+    if (widths == nullptr || HPDF_Dict_Add(cidFont, "W", widths) != HPDF_OK) return false;
+    HPDF_Array run = nullptr;
+    std::string gids(2 * (static_cast<size_t>(TextCodeAt(units.size() - 1)) + 1), '\0');
+    std::vector<std::pair<uint16_t, char16_t>> unicode;
+    bool ok = true;
+    for (size_t n = 0; n < units.size(); ++n) {
+        const uint16_t code = TextCodeAt(n);
+        const HPDF_UINT16 glyph = HPDF_TTFontDef_GetGlyphid(attr->fontdef, units[n]);
+        gids[2 * code] = static_cast<char>(glyph >> 8);
+        gids[2 * code + 1] = static_cast<char>(glyph & 0xFF);
+        // One run of widths per lead byte.
+        if (n % kCodesPerLead == 0) {
+            run = HPDF_Array_New(font->mmgr);
+            ok = ok && run != nullptr && HPDF_Array_AddNumber(widths, code) == HPDF_OK &&
+                 HPDF_Array_Add(widths, run) == HPDF_OK;
+        }
+        ok = ok && HPDF_Array_AddNumber(run, HPDF_TTFontDef_GetGidWidth(attr->fontdef, glyph)) == HPDF_OK;
+        if (!IsSurrogate(units[n])) unicode.emplace_back(code, units[n]);
+    }
+    ok = ok && Rewrite(glyphMap, gids);
+    for (const char* key : kEncodingCMapKeys)
+        if (HasKey(toUnicode, key)) HPDF_Dict_RemoveElement(toUnicode, key);
+    return Rewrite(toUnicode, TextCodeToUnicodeCMap(unicode)) && ok;
 }
 
 }  // namespace
@@ -110,10 +148,15 @@ std::string TextCodeToUnicodeCMap(const std::vector<std::pair<uint16_t, char16_t
     return cmap;
 }
 
-TextFontCodes::TextFontCodes(HPDF_Font font) : font_(font) {
-    if (font_ == nullptr) return;
-    codes_[kFirstUnit] = TextCodeAt(0);
-    units_.push_back(kFirstUnit);
+void TextFontCodes::AddFont(HPDF_Font font) {
+    if (font == nullptr) return;
+    if (units_.empty()) {
+        codes_[kFirstUnit] = TextCodeAt(0);
+        units_.push_back(kFirstUnit);
+    }
+    // Fonts of one document share the encoder, so this only matters for a font of another.
+    for (size_t n = 0; n < units_.size(); ++n) MapCode(EncoderOf(font), TextCodeAt(n), units_[n]);
+    fonts_.push_back(font);
 }
 
 uint16_t TextFontCodes::CodeOf(char16_t unit) {
@@ -121,7 +164,7 @@ uint16_t TextFontCodes::CodeOf(char16_t unit) {
     if (it != codes_.end()) return it->second;
     const uint16_t code = TextCodeAt(units_.size());
     if (code == 0) return 0;
-    MapCode(static_cast<HPDF_FontAttr>(font_->attr)->encoder, code, unit);
+    for (HPDF_Font font : fonts_) MapCode(EncoderOf(font), code, unit);
     codes_.emplace(unit, code);
     units_.push_back(unit);
     return code;
@@ -130,7 +173,7 @@ uint16_t TextFontCodes::CodeOf(char16_t unit) {
 size_t TextFontCodes::Encode(const char16_t* text, size_t size, char* buffer) {
     if (buffer == nullptr || size == 0) return 0;
     size_t out = 0;
-    for (size_t i = 0; font_ != nullptr && text != nullptr && text[i] != 0 && size - out >= 3; ++i) {
+    for (size_t i = 0; !fonts_.empty() && text != nullptr && text[i] != 0 && size - out >= 3; ++i) {
         const uint16_t code = CodeOf(text[i]);
         if (code == 0) continue;
         buffer[out++] = static_cast<char>(code >> 8);
@@ -141,39 +184,9 @@ size_t TextFontCodes::Encode(const char16_t* text, size_t size, char* buffer) {
 }
 
 bool TextFontCodes::Finish() {
-    if (font_ == nullptr) return false;
-    auto attr = static_cast<HPDF_FontAttr>(font_->attr);
-    HPDF_Font cidFont = attr->descendant_font;
-    HPDF_Dict glyphMap = attr->map_stream;
-    if (cidFont == nullptr || glyphMap == nullptr || glyphMap->stream == nullptr || !HasKey(font_, "ToUnicode"))
-        return false;
-    auto toUnicode = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font_, "ToUnicode", HPDF_OCLASS_DICT));
-    if (toUnicode == nullptr || toUnicode->stream == nullptr) return false;
-
-    HPDF_Array widths = HPDF_Array_New(font_->mmgr);
-    if (widths == nullptr || HPDF_Dict_Add(cidFont, "W", widths) != HPDF_OK) return false;
-    HPDF_Array run = nullptr;
-    std::string gids(2 * (static_cast<size_t>(TextCodeAt(units_.size() - 1)) + 1), '\0');
-    std::vector<std::pair<uint16_t, char16_t>> unicode;
-    bool ok = true;
-    for (size_t n = 0; n < units_.size(); ++n) {
-        const uint16_t code = TextCodeAt(n);
-        const HPDF_UINT16 glyph = HPDF_TTFontDef_GetGlyphid(attr->fontdef, units_[n]);
-        gids[2 * code] = static_cast<char>(glyph >> 8);
-        gids[2 * code + 1] = static_cast<char>(glyph & 0xFF);
-        // One run of widths per lead byte.
-        if (n % kCodesPerLead == 0) {
-            run = HPDF_Array_New(font_->mmgr);
-            ok = ok && run != nullptr && HPDF_Array_AddNumber(widths, code) == HPDF_OK &&
-                 HPDF_Array_Add(widths, run) == HPDF_OK;
-        }
-        ok = ok && HPDF_Array_AddNumber(run, HPDF_TTFontDef_GetGidWidth(attr->fontdef, glyph)) == HPDF_OK;
-        if (!IsSurrogate(units_[n])) unicode.emplace_back(code, units_[n]);
-    }
-    ok = ok && Rewrite(glyphMap, gids);
-    for (const char* key : kEncodingCMapKeys)
-        if (HasKey(toUnicode, key)) HPDF_Dict_RemoveElement(toUnicode, key);
-    return Rewrite(toUnicode, TextCodeToUnicodeCMap(unicode)) && ok;
+    bool ok = !fonts_.empty();
+    for (HPDF_Font font : fonts_) ok = FinishFont(font, units_) && ok;
+    return ok;
 }
 
 }  // namespace quillon

@@ -24,24 +24,29 @@ uint16_t TextCodeAt(size_t n);
 // A ToUnicode CMap of single codes, each to its UTF-16 unit.
 std::string TextCodeToUnicodeCMap(const std::vector<std::pair<uint16_t, char16_t>>& codes);
 
-// The codes of one text font loaded with "TEXT-H".
+// The codes of the text fonts of one document loaded with "TEXT-H": they share the encoding,
+// so a character has one code whichever of them draws it.
 class TextFontCodes {
 public:
     TextFontCodes() = default;
-    explicit TextFontCodes(HPDF_Font font);
+    explicit TextFontCodes(HPDF_Font font) { AddFont(font); }
+
+    // Adds a font loaded with "TEXT-H"; nothing for null.
+    void AddFont(HPDF_Font font);
 
     // Writes the codes of the text's units (a unit without a code left is dropped), high byte
-    // first, and a closing zero; stops when fewer than 3 bytes remain. Bytes before the zero.
+    // first, and a closing zero; stops when fewer than 3 bytes remain. Nothing is coded before
+    // a font is added. Bytes before the zero.
     size_t Encode(const char16_t* text, size_t size, char* buffer);
 
-    // Gives the font widths, a CID-to-glyph map and a ToUnicode map of the codes used; call
-    // once before the document is saved. False when the font lacks a part to rewrite.
+    // Gives each font widths, a CID-to-glyph map and a ToUnicode map of the codes used; call
+    // once before the document is saved. False when a font lacks a part to rewrite.
     bool Finish();
 
 private:
     uint16_t CodeOf(char16_t unit);
 
-    HPDF_Font font_ = nullptr;
+    std::vector<HPDF_Font> fonts_;
     std::unordered_map<char16_t, uint16_t> codes_;
     std::vector<char16_t> units_;  // in code order
 };

@@ -26,11 +26,13 @@ const std::string kNanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 std::string NotationFont() { return std::string(NOTATION_FONT_DIR) + "/GLYVANTA.ttf"; }
+std::string CommonTextFont() { return std::string(NOTATION_FONT_DIR) + "/VirellanGothicCommon.ttf"; }
 
 class FontMetricsMatchTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FontMetricsMatchTest, GlyphsAndWidthsOfEveryCodeAreLibHarus) {
-    const std::string path = GetParam() == "notation" ? NotationFont() : GetParam();
+    const std::string path =
+        GetParam() == "notation" ? NotationFont() : GetParam() == "common" ? CommonTextFont() : GetParam();
     if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed";
     HPDF_Doc doc = HPDF_New(nullptr, nullptr);
     ASSERT_NE(doc, nullptr);
@@ -53,7 +55,7 @@ TEST_P(FontMetricsMatchTest, GlyphsAndWidthsOfEveryCodeAreLibHarus) {
     HPDF_Free(doc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FontMetricsMatchTest, ::testing::Values(kNanum, kLiberation, kDejaVu, "notation"),
+INSTANTIATE_TEST_SUITE_P(Fonts, FontMetricsMatchTest, ::testing::Values(kNanum, kLiberation, kDejaVu, "notation", "common"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = fs::path(info.param).stem().string();
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
@@ -150,6 +152,18 @@ TEST(FontMetricsTest, MeasurerGivesTheWidthsOfLibHarusFonts) {
         }
     }
     HPDF_Free(doc);
+}
+
+TEST(FontMetricsTest, TheCommonCutIsACutOfItsSourceAlone) {
+    const quillon::FontMetrics* cut = quillon::CachedFontMetrics(CommonTextFont());
+    const quillon::FontMetrics* nanum = quillon::CachedFontMetrics(kNanum);
+    const quillon::FontMetrics* liberation = quillon::CachedFontMetrics(kLiberation);
+    if (cut == nullptr || nanum == nullptr || liberation == nullptr) GTEST_SKIP() << "fonts not installed";
+    EXPECT_TRUE(quillon::IsCutOf(*cut, *nanum));
+    EXPECT_FALSE(quillon::IsCutOf(*cut, *liberation));
+    EXPECT_FALSE(quillon::IsCutOf(*nanum, *cut));
+    for (char16_t c : std::u16string(u"Az09 .,!?\u00E9\u0141\u2014\u266F")) EXPECT_NE(cut->GlyphId(c), 0) << int(c);
+    for (char16_t c : std::u16string(u"\uD55C\u4E00\u3042")) EXPECT_EQ(cut->GlyphId(c), 0) << int(c);
 }
 
 TEST(FontMetricsTest, MeasurerWithoutAFontGivesZeroWidth) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "midi/text_encoding.h"
 #include "quillon/tests/pdf_reader.h"
 #include "quillon/tests/writer_fixture.h"
 
@@ -68,6 +71,38 @@ TEST_F(WriterTest, TextFontCarriesTheUsedCharactersOnlyAndItsTextsCanBeRead) {
     ASSERT_EQ(status, 0);
     EXPECT_NE(text.find("Hello song"), std::string::npos) << text;
     EXPECT_NE(text.find("봄노래 hello"), std::string::npos) << text;
+}
+
+// The cut draws common texts until a text needs the whole font, which then draws the rest.
+TEST_F(WriterTest, TextsOfCommonCharactersUseTheCutAndOthersLoadTheWholeFont) {
+    UseFolderTextFont(false);
+    const std::filesystem::path cut = std::filesystem::path(NOTATION_FONT_DIR) / "VirellanGothicCommon.ttf";
+    if (!std::filesystem::exists(cut)) GTEST_SKIP() << "no common cut of the text font was built";
+    std::filesystem::create_symlink(cut, std::filesystem::path(fontFolder_) / cut.filename());
+    struct Case {
+        std::vector<std::u16string> texts;
+        bool cut, whole;
+    };
+    const std::u16string korean = u"\xBD04\xB178\xB798";
+    for (const Case& c : {Case{{u"Caf\u00E9 song", u"Key = C"}, true, false}, Case{{korean}, false, true},
+                          Case{{u"Song 1", korean + u" 2", u"Song 3"}, true, true},
+                          Case{{korean, u"Song"}, false, true}}) {
+        std::vector<NoteItem> records;
+        for (size_t i = 0; i < c.texts.size(); ++i) records.push_back(TextAt(c.texts[i], 300 + 100 * static_cast<int>(i)));
+        DrawOnePage(records);
+        int status = -1;
+        const std::string fonts = RunCommand("pdffonts " + pdfPath_ + " 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(CountMatches(fonts, std::regex("VirellanGothicCommon +CID TrueType +Identity-H +yes yes yes")),
+                  c.cut ? 1 : 0) << fonts;
+        EXPECT_EQ(CountMatches(fonts, std::regex("NanumGothic +CID TrueType +Identity-H +yes yes yes")), c.whole ? 1 : 0)
+            << fonts;
+        const std::string text = RunCommand("pdftotext " + pdfPath_ + " - 2>&1", &status);
+        for (const std::u16string& t : c.texts) {
+            const std::string utf8 = Utf16ToUtf8String(t.c_str());
+            EXPECT_NE(text.find(utf8), std::string::npos) << text;
+        }
+    }
 }
 
 }  // namespace
