@@ -5,6 +5,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "page_records.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -22,23 +23,6 @@ int SizedMeasure(const char16_t* text, int size, int, int, int* width, int* heig
     if (width != nullptr) *width = units * size / 2;
     if (height != nullptr) *height = size;
     return 1;
-}
-
-struct Record {
-    int kind, value;
-    int y0, y1;
-};
-
-std::vector<Record> FirstPageRecords() {
-    int x = 0, y = 0;
-    NX_UpdateTime(0, &x, &y);
-    std::vector<Record> records;
-    for (int i = 0; i < NX_GetScorePage(); ++i) {
-        NoteItem item;
-        NX_GetNoteItem(i, &item, 0);
-        records.push_back({item.kind, item.value, item.y[0], item.y[1]});
-    }
-    return records;
 }
 
 class PracticePageLayoutTest : public StartedEngineTest {
@@ -65,14 +49,14 @@ protected:
         EXPECT_LE(layout.coursesPerPage * layout.systemHeight + layout.topMargin + layout.bottomMargin,
                   kViewHeight);
         int staffLines = 0;
-        for (const Record& r : FirstPageRecords()) {
+        for (const pagerecords::Record& r : pagerecords::FirstPageRecords()) {
             if (r.kind == kNoteItemText) {
-                EXPECT_GE(r.y0, 0) << "text above the view";
+                EXPECT_GE(r.y[0], 0) << "text above the view";
             }
             if (r.kind != kNoteItemBeam || r.value != kStaffLineValue) continue;
             ++staffLines;
-            EXPECT_GE(r.y0, 0);
-            EXPECT_LT(r.y0, kViewHeight);
+            EXPECT_GE(r.y[0], 0);
+            EXPECT_LT(r.y[0], kViewHeight);
         }
         EXPECT_GT(staffLines, 0);
     }
