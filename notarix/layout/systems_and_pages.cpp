@@ -210,10 +210,13 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
         if (numerator < 0) {
             return false;
         }
-        float spare = static_cast<float>(numerator) / static_cast<float>(courseCount * layout.tracksPerSystem);
+        // The spare is shared by every track that grows: with paired record tracks that is
+        // twice the tracks per system.
+        const int shown = VisibleTrackCount(false);
+        const int growing = std::max(shown, layout.tracksPerSystem);
+        float spare = static_cast<float>(numerator) / static_cast<float>(courseCount * growing);
         if (print) spare = 0;
         if (!automatic) {
-            const int shown = VisibleTrackCount(false);
             for (int k = 0; k < shown; ++k) {
                 CKScoreTrack* track = VisibleTrack(k);
                 if (track == nullptr) continue;

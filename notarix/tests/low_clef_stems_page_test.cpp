@@ -8,6 +8,7 @@
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "layout/midi_staff.h"
+#include "page_records.h"
 #include "score/score_note.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
@@ -53,22 +54,7 @@ std::string WriteBassSong() {
     return b.WriteTempFile("low_clef_stems");
 }
 
-struct Record {
-    int kind, value, id1, id2;
-    int x[2], y[2];
-};
-
-std::vector<Record> PageRecords() {
-    int x = 0, y = 0;
-    NX_UpdateTime(0, &x, &y);
-    std::vector<Record> records;
-    for (int i = 0; i < NX_GetScorePage(); ++i) {
-        NoteItem item;
-        NX_GetNoteItem(i, &item, 0);
-        records.push_back({item.kind, item.value, item.id1, item.id2, {item.x[0], item.x[1]}, {item.y[0], item.y[1]}});
-    }
-    return records;
-}
+using pagerecords::Record;
 
 class LowClefStemsTest : public EngineTest {
 protected:
@@ -107,7 +93,7 @@ std::vector<Drawn> HeadsAndStems(const std::vector<Record>& items, int tick) {
 // from the middle line up it falls on the head's left, and a stem without a beam is 3.5 line spaces long.
 TEST_F(LowClefStemsTest, StemsStartAtTheirHeadsAndPointByPosition) {
     ASSERT_EQ(notarix::Engine()->Staff()->VisibleTrack(0)->clef, kLowBassClef);
-    const std::vector<Record> items = PageRecords();
+    const std::vector<Record> items = pagerecords::FirstPageRecords();
     std::vector<int> staffLines;
     for (const Record& r : items)
         if (r.kind == kNoteItemBeam && r.value == kStaffLineValue && staffLines.size() < 5) staffLines.push_back(r.y[0]);

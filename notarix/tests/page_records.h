@@ -1,0 +1,31 @@
+// The drawing records of the screen page at time 0, as a host reads them through the exports.
+#ifndef NOTARIX_TESTS_PAGE_RECORDS_H
+#define NOTARIX_TESTS_PAGE_RECORDS_H
+
+#include <vector>
+
+#include "notarix.h"
+
+namespace pagerecords {
+
+// The fields the page tests compare, copied out of the packed records.
+struct Record {
+    int kind, value, id1, id2;
+    int x[2], y[2];
+};
+
+inline std::vector<Record> FirstPageRecords() {
+    int x = 0, y = 0;
+    NX_UpdateTime(0, &x, &y);
+    std::vector<Record> records;
+    for (int i = 0; i < NX_GetScorePage(); ++i) {
+        NoteItem item;
+        NX_GetNoteItem(i, &item, 0);
+        records.push_back({item.kind, item.value, item.id1, item.id2, {item.x[0], item.x[1]}, {item.y[0], item.y[1]}});
+    }
+    return records;
+}
+
+}  // namespace pagerecords
+
+#endif
