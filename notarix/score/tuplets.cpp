@@ -113,15 +113,50 @@ struct PatternScale {
 
 // What the pattern test reads of a member line, the same for every pattern.
 struct FirstMember {
-    bool inBeat = false;                 // the line lies in its own beat (always, with a beat)
-    const CKScoreNote* note = nullptr;   // the line's first note; none for a rest
+    bool usable = false;    // in its own beat (always, with a beat) and a rest or a line with a note
+    bool rest = false;
+    bool tiedIn = false;    // a note line that a tie reaches
+    int duration = 0;       // the line's
+    int linePos = 0;        // the line's tick in the part
+    int notePos = 0;        // the distance of its first note from the part's start
+    int noteDuration = 0;
 };
 
 FirstMember FirstMemberOf(const CKBaseTrack& track, const CKScorePart& part, const CKScoreNoteLine& line) {
+    using L = CKScoreNoteLine;
     FirstMember m;
-    m.inBeat = notation::SameBeatInPart(part, line, line);
-    if (!line.IsRest()) m.note = track.GetNote(line.GetNoteIndex(0));
+    m.rest = line.IsRest();
+    m.duration = line.duration;
+    m.linePos = line.tick - part.startTick;
+    m.tiedIn = (line.flags & (L::kTieEnd | L::kTieMiddle)) != 0;
+    const CKScoreNote* note = m.rest ? nullptr : track.GetNote(line.GetNoteIndex(0));
+    if (note != nullptr) {
+        m.notePos = std::abs(note->tick - part.startTick);
+        m.noteDuration = note->duration;
+    }
+    m.usable = notation::SameBeatInPart(part, line, line) && (m.rest || note != nullptr);
     return m;
+}
+
+// Whether the first line can start the pattern row: a short rest or note on the grid of the
+// pattern's span and of its first member.
+bool FirstFits(const FirstMember& head, const CKScorePart& part, const TupletPatternRow& row,
+               const ScaledPattern& scaled) {
+    if (!head.usable) return false;
+    const int tooLong = scaled.tooLong[0];
+    int pos = head.linePos;
+    if (head.rest) {
+        if (head.duration > tooLong) return false;
+    } else {
+        pos = head.notePos;
+        if (head.noteDuration > tooLong) {
+            if (head.tiedIn) pos = head.linePos;
+            else return false;  // the first member is never the last
+        }
+    }
+    if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
+    return NearGrid(pos, scaled.span, scaled.low[0], scaled.high[0]) &&
+           NearGrid(pos, scaled.ideal[0], scaled.low[0], scaled.high[0]);
 }
 
 // Whether the lines from i on make the pattern row: members in the first one's beat, at most one
@@ -129,11 +164,12 @@ FirstMember FirstMemberOf(const CKBaseTrack& track, const CKScorePart& part, con
 bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const TupletPatternRow& row,
                  const ScaledPattern& scaled, int v, int i, const FirstMember& head) {
     using L = CKScoreNoteLine;
+    if (!FirstFits(head, part, row, scaled)) return false;
     const L& first = *track.noteLines[v][i];
-    int sum = 0;
-    int rests = 0;
+    int sum = head.duration;
+    int rests = head.rest ? 1 : 0;
     int reference = scaled.ideal[0];
-    for (int k = 0; k < row.lines; ++k) {
+    for (int k = 1; k < row.lines; ++k) {
         const L* line = track.noteLines[v][i + k].get();
         const int ideal = scaled.ideal[k];
         const int low = scaled.low[k];
@@ -141,23 +177,17 @@ bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const Tuplet
         const int tooLong = scaled.tooLong[k];
         int pos = 0;
         // The members already lie in this part.
-        if (!(k == 0 ? head.inBeat : notation::SameBeatInPart(part, first, *line))) return false;
+        if (!notation::SameBeatInPart(part, first, *line)) return false;
         if (line->IsRest()) {
             if (line->duration > tooLong || ++rests > 1) return false;
             pos = line->tick - part.startTick;
         } else {
-            const CKScoreNote* note = k == 0 ? head.note : track.GetNote(line->GetNoteIndex(0));
+            const CKScoreNote* note = track.GetNote(line->GetNoteIndex(0));
             if (note == nullptr) return false;
             pos = std::abs(note->tick - part.startTick);
-            if (note->duration > tooLong) {
-                if (k == 0 && (line->flags & (L::kTieEnd | L::kTieMiddle)))
-                    pos = line->tick - part.startTick;
-                else if (!(k == row.lines - 1 && (line->flags & L::kTieStart)))
-                    return false;
-            }
+            if (note->duration > tooLong && !(k == row.lines - 1 && (line->flags & L::kTieStart))) return false;
         }
         if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
-        if (k == 0 && !NearGrid(pos, scaled.span, low, high)) return false;
         if (!NearGrid(pos, reference, low, high)) return false;
         reference = ideal;
         sum += line->duration;
