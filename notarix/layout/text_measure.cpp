@@ -2,6 +2,7 @@
 #include "layout/text_measure.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@ namespace {
 constexpr TextExtentSize kNoMeasurerExtent{20, 20};
 constexpr int32_t kBoldWeight = 700;
 constexpr int kUnknownFaceId = 4;
+// Ids below this come from the fixed rows before the chord face row.
+constexpr int kFirstSettingsFaceId = 3;
 constexpr size_t kMaxMemoFaces = 64;
 
 enum class FaceSource { Fixed, ChordFace, LyricFace };
@@ -112,19 +115,34 @@ void ClearGlyphSizeCache() {
     cache.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
+namespace {
+
+// Word by word, without a library call: the lookup runs on every measured text.
+template <size_t N>
+bool SameWords(const std::array<uint64_t, N>& a, const std::array<uint64_t, N>& b) {
+    uint64_t differ = 0;
+    for (size_t i = 0; i < N; ++i) differ |= a[i] ^ b[i];
+    return differ == 0;
+}
+
+}  // namespace
+
 int NoteItemList::FaceId(const LOGFONTA& font) const {
     const notarix::ViewSettings& view = View();
     FaceIdMemo& memo = faceIdMemo;
+    FaceWords words;
+    static_assert(sizeof words == sizeof font.faceName, "a face name fills its words");
+    std::memcpy(words.data(), font.faceName, sizeof words);
+    // The faces compared before the chord and lyric faces keep their ids whatever those are.
+    for (int k = 0; k < memo.count; ++k)
+        if (memo.ids[k] < kFirstSettingsFaceId && SameWords(memo.faces[k], words)) return memo.ids[k];
     if (memo.chordFace != view.chordFontFace || memo.lyricFace != view.lyricFontFace) {
         memo.count = memo.next = 0;
         memo.chordFace = view.chordFontFace;
         memo.lyricFace = view.lyricFontFace;
     }
-    FaceWords words;
-    static_assert(sizeof words == sizeof font.faceName, "a face name fills its words");
-    std::memcpy(words.data(), font.faceName, sizeof words);
     for (int k = 0; k < memo.count; ++k)
-        if (memo.faces[k] == words) return memo.ids[k];
+        if (SameWords(memo.faces[k], words)) return memo.ids[k];
     char face[sizeof font.faceName + 1] = {};
     std::memcpy(face, font.faceName, sizeof font.faceName);
     const int id = FontIdForFace(face, view);

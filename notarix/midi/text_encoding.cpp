@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -140,6 +141,9 @@ std::string Utf16ToCp949(const std::u16string& text) {
 std::string Cp949ToUtf8(const char* text, size_t size) {
     size = strnlen(text, size);
     if (size == 0) return {};
+    // Code page 949 keeps ASCII as it is.
+    if (std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text, size);
     std::u16string wide = Cp949ToUtf16(text, size);
     std::string out(wide.size() * 3 + 1, '\0');
     out.resize(Utf16ToUtf8(wide.data(), static_cast<int>(wide.size()), &out[0]));

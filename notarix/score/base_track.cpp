@@ -96,30 +96,6 @@ void CKBaseTrack::RemoveNote(int i) {
     notes.erase(notes.begin() + i);
 }
 
-CKScoreNote* CKBaseTrack::GetNote(int i) const {
-    if (i < 0 || i >= static_cast<int>(notes.size())) return nullptr;
-    return notes[i].get();
-}
-
-CKScoreNoteLine* CKBaseTrack::GetNoteLine(int i, int voiceIndex) const {
-    if (voiceIndex < 0 || voiceIndex > 1) return nullptr;
-    const auto& lines = noteLines[voiceIndex];
-    if (i < 0 || i >= static_cast<int>(lines.size())) return nullptr;
-    return lines[i].get();
-}
-
-CKScorePart* CKBaseTrack::GetPart(int i) const {
-    if (parts.empty()) return nullptr;
-    i = std::clamp(i, 0, static_cast<int>(parts.size()) - 1);
-    return parts[i].get();
-}
-
-CKScorePart* CKBaseTrack::GetVisiblePart(int v) const {
-    if (visibleParts.empty()) return nullptr;
-    v = std::clamp(v, 0, VisiblePartCount() - 1);
-    return GetPart(visibleParts[v]);
-}
-
 int CKBaseTrack::PitchKeyOf(const CKScoreNote* note) const {
     return IsDrumKit() ? note->position : note->key;
 }

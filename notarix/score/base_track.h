@@ -2,6 +2,7 @@
 #ifndef NOTARIX_SCORE_BASE_TRACK_H
 #define NOTARIX_SCORE_BASE_TRACK_H
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,10 +64,26 @@ public:
     void InsertNote(CKScoreNote* note);
     void InsertGraceNote(CKGraceNote* grace);
     void RemoveNote(int i);
-    CKScoreNote* GetNote(int i) const;
-    CKScoreNoteLine* GetNoteLine(int i, int voice) const;
-    CKScorePart* GetPart(int i) const;
-    CKScorePart* GetVisiblePart(int v) const;
+    CKScoreNote* GetNote(int i) const {
+        if (i < 0 || i >= static_cast<int>(notes.size())) return nullptr;
+        return notes[i].get();
+    }
+    CKScoreNoteLine* GetNoteLine(int i, int voice) const {
+        if (voice < 0 || voice > 1) return nullptr;
+        const auto& lines = noteLines[voice];
+        if (i < 0 || i >= static_cast<int>(lines.size())) return nullptr;
+        return lines[i].get();
+    }
+    CKScorePart* GetPart(int i) const {
+        if (parts.empty()) return nullptr;
+        i = std::clamp(i, 0, static_cast<int>(parts.size()) - 1);
+        return parts[i].get();
+    }
+    CKScorePart* GetVisiblePart(int v) const {
+        if (visibleParts.empty()) return nullptr;
+        v = std::clamp(v, 0, static_cast<int>(visibleParts.size()) - 1);
+        return GetPart(visibleParts[v]);
+    }
     CKScoreNoteLine* CreateNoteLine(int tick, int noteIndex, int voice, int insertAt);
     // voiceIndex: the voice list that holds the line.
     void AddNoteToLine(CKScoreNoteLine* line, int noteIndex, int voiceIndex = 0);

@@ -2,6 +2,7 @@
 #include "score/score_note.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "score/note_spelling.h"
@@ -58,10 +59,12 @@ const char* CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValu
 }
 
 void CKScoreNote::SetPitch(int keySigValue, int octaveShift, int keyModeValue) {
-    const char* spelled = Spell(keySigValue, octaveShift, keyModeValue);
-    char buffer[kShortTextSize];
-    FormatShortText(buffer, "%s%d", spelled, octave + 5);
-    name = buffer;
+    // The spelled step and the octave number, as bounded as a short text.
+    name.assign(Spell(keySigValue, octaveShift, keyModeValue));
+    char number[16];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number, octave + 5);
+    name.append(number, end.ptr);
+    if (name.size() >= kShortTextSize) name.resize(kShortTextSize - 1);
 }
 
 void CKScoreNote::Respell(int keySigValue, int octaveShift, int keyModeValue) {

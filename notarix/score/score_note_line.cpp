@@ -13,10 +13,6 @@ uint64_t CKScoreNoteLine::NextSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-int CKScoreNoteLine::GetNoteCount() const {
-    return entries ? static_cast<int>(entries->size()) : 0;
-}
-
 namespace {
 
 bool EntryBefore(const NoteEntry& a, const NoteEntry& b) {
@@ -47,11 +43,6 @@ void CKScoreNoteLine::AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t d
 // Stable: equal entries keep their arrival order, as AddEntry's inserts after its equals do.
 void CKScoreNoteLine::SortEntries() {
     if (entries) std::stable_sort(entries->begin(), entries->end(), EntryBefore);
-}
-
-int32_t CKScoreNoteLine::GetNoteIndex(int i) const {
-    if (!entries || i < 0 || i >= static_cast<int>(entries->size())) return -1;
-    return (*entries)[i].noteIndex;
 }
 
 void CKScoreNoteLine::RemoveEntry(int i) {

@@ -36,13 +36,16 @@ public:
 
     virtual ~CKScoreNoteLine() = default;
 
-    int GetNoteCount() const;
+    int GetNoteCount() const { return entries ? static_cast<int>(entries->size()) : 0; }
     // Keeps entries ordered by (pitchKey, duration); equal pairs keep arrival order.
     void AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
     // AddEntry for many entries: append them all, then SortEntries once.
     void AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
     void SortEntries();
-    int32_t GetNoteIndex(int i) const;
+    int32_t GetNoteIndex(int i) const {
+        if (!entries || i < 0 || i >= static_cast<int>(entries->size())) return -1;
+        return (*entries)[i].noteIndex;
+    }
     void RemoveEntry(int i);
     void ClearEntries();
     void CopyFrom(const CKScoreNoteLine* other);

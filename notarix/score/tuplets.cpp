@@ -1,6 +1,7 @@
 // Score stage: detects tuplets of note lines off the grid, at measure starts and in drum tracks.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "score/line_tail.h"
 #include "score/notation_units.h"
@@ -78,6 +79,122 @@ bool NearGrid(int pos, int grid, int low, int high) {
     return r <= low || r >= grid - high;
 }
 
+// The patterns' lengths in ticks for one measure's ticks per beam unit, kept while it stays.
+struct ScaledPattern {
+    int span;
+    int ideal[6];
+    int low[6];
+    int high[6];
+    int tooLong[6];
+};
+
+struct PatternScale {
+    bool set = false;
+    double f = 0;
+    ScaledPattern rows[std::size(kTupletPatterns)];
+
+    void Set(double ticksPerUnit) {
+        if (set && ticksPerUnit == f) return;
+        set = true;
+        f = ticksPerUnit;
+        for (size_t r = 0; r < std::size(kTupletPatterns); ++r) {
+            const TupletPatternRow& row = kTupletPatterns[r];
+            ScaledPattern& out = rows[r];
+            out.span = static_cast<int>(row.spanUnits * f);
+            for (int k = 0; k < row.lines; ++k) {
+                out.ideal[k] = static_cast<int>(row.members[k].length * f);
+                out.low[k] = static_cast<int>(row.members[k].low * f);
+                out.high[k] = static_cast<int>(row.members[k].high * f);
+                out.tooLong[k] = out.ideal[k] + out.ideal[k] / 3;
+            }
+        }
+    }
+};
+
+// What the pattern test reads of a member line, the same for every pattern.
+struct FirstMember {
+    bool usable = false;    // in its own beat (always, with a beat) and a rest or a line with a note
+    bool rest = false;
+    bool tiedIn = false;    // a note line that a tie reaches
+    int duration = 0;       // the line's
+    int linePos = 0;        // the line's tick in the part
+    int notePos = 0;        // the distance of its first note from the part's start
+    int noteDuration = 0;
+};
+
+FirstMember FirstMemberOf(const CKBaseTrack& track, const CKScorePart& part, const CKScoreNoteLine& line) {
+    using L = CKScoreNoteLine;
+    FirstMember m;
+    m.rest = line.IsRest();
+    m.duration = line.duration;
+    m.linePos = line.tick - part.startTick;
+    m.tiedIn = (line.flags & (L::kTieEnd | L::kTieMiddle)) != 0;
+    const CKScoreNote* note = m.rest ? nullptr : track.GetNote(line.GetNoteIndex(0));
+    if (note != nullptr) {
+        m.notePos = std::abs(note->tick - part.startTick);
+        m.noteDuration = note->duration;
+    }
+    m.usable = notation::SameBeatInPart(part, line, line) && (m.rest || note != nullptr);
+    return m;
+}
+
+// Whether the first line can start the pattern row: a short rest or note on the grid of the
+// pattern's span and of its first member.
+bool FirstFits(const FirstMember& head, const CKScorePart& part, const TupletPatternRow& row,
+               const ScaledPattern& scaled) {
+    if (!head.usable) return false;
+    const int tooLong = scaled.tooLong[0];
+    int pos = head.linePos;
+    if (head.rest) {
+        if (head.duration > tooLong) return false;
+    } else {
+        pos = head.notePos;
+        if (head.noteDuration > tooLong) {
+            if (head.tiedIn) pos = head.linePos;
+            else return false;  // the first member is never the last
+        }
+    }
+    if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
+    return NearGrid(pos, scaled.span, scaled.low[0], scaled.high[0]) &&
+           NearGrid(pos, scaled.ideal[0], scaled.low[0], scaled.high[0]);
+}
+
+// Whether the lines from i on make the pattern row: members in the first one's beat, at most one
+// short rest, on the grid of the members' lengths and filling the pattern's span.
+bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const TupletPatternRow& row,
+                 const ScaledPattern& scaled, int v, int i, const FirstMember& head) {
+    using L = CKScoreNoteLine;
+    if (!FirstFits(head, part, row, scaled)) return false;
+    const L& first = *track.noteLines[v][i];
+    int sum = head.duration;
+    int rests = head.rest ? 1 : 0;
+    int reference = scaled.ideal[0];
+    for (int k = 1; k < row.lines; ++k) {
+        const L* line = track.noteLines[v][i + k].get();
+        const int ideal = scaled.ideal[k];
+        const int low = scaled.low[k];
+        const int high = scaled.high[k];
+        const int tooLong = scaled.tooLong[k];
+        int pos = 0;
+        // The members already lie in this part.
+        if (!notation::SameBeatInPart(part, first, *line)) return false;
+        if (line->IsRest()) {
+            if (line->duration > tooLong || ++rests > 1) return false;
+            pos = line->tick - part.startTick;
+        } else {
+            const CKScoreNote* note = track.GetNote(line->GetNoteIndex(0));
+            if (note == nullptr) return false;
+            pos = std::abs(note->tick - part.startTick);
+            if (note->duration > tooLong && !(k == row.lines - 1 && (line->flags & L::kTieStart))) return false;
+        }
+        if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
+        if (!NearGrid(pos, reference, low, high)) return false;
+        reference = ideal;
+        sum += line->duration;
+    }
+    return sum == scaled.span;
+}
+
 // Flags, count and pattern of the members [first, first + count); the stems follow the
 // first member that has a direction.
 void MarkTupletMembers(CKBaseTrack& track, int v, int first, int count, int code, const uint32_t clear[3]) {
@@ -105,10 +222,11 @@ int CKBaseTrack::DetectTuplets(int reindex) {
     if (reindex == 1) IndexNoteLinesByPart();
     // Lines after the part's lines wait aside, so that a split shifts only its own part.
     LineTail tails[2] = {LineTail(noteLines[0]), LineTail(noteLines[1])};
+    PatternScale scale;
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
-        const double f = static_cast<double>(part->beatTicks) / part->GetBeamUnit();
+        scale.Set(static_cast<double>(part->beatTicks) / part->GetBeamUnit());
         for (int v = 0; v < 2; ++v) {
             tails[v].KeepFirst(part->firstLine[v] + part->lineCount[v]);
             int first = 0;
@@ -116,52 +234,15 @@ int CKBaseTrack::DetectTuplets(int reindex) {
             notation::PartLines(*this, *part, v, &first, &end);
             for (int i = first; i < end;) {
                 const TupletPatternRow* fit = nullptr;
-                int ideals[6] = {};
-                for (const TupletPatternRow& row : kTupletPatterns) {
+                const int* ideals = nullptr;
+                const FirstMember head = FirstMemberOf(*this, *part, *noteLines[v][i]);
+                for (size_t r = 0; r < std::size(kTupletPatterns); ++r) {
+                    const TupletPatternRow& row = kTupletPatterns[r];
                     if (i + row.lines > end) continue;
-                    const int span = static_cast<int>(row.spanUnits * f);
-                    int sum = 0;
-                    int rests = 0;
-                    int reference = 0;
-                    bool fits = true;
-                    for (int k = 0; k < row.lines && fits; ++k) {
-                        const L* line = noteLines[v][i + k].get();
-                        const int ideal = static_cast<int>(row.members[k].length * f);
-                        const int low = static_cast<int>(row.members[k].low * f);
-                        const int high = static_cast<int>(row.members[k].high * f);
-                        if (k == 0) reference = ideal;
-                        const int tooLong = ideal + ideal / 3;
-                        int pos = 0;
-                        // The members already lie in this part.
-                        if (!notation::SameBeatInPart(*part, *noteLines[v][i], *line)) fits = false;
-                        if (!fits) break;
-                        if (line->IsRest()) {
-                            if (line->duration > tooLong || ++rests > 1) fits = false;
-                            pos = line->tick - part->startTick;
-                        } else {
-                            const CKScoreNote* note = GetNote(line->GetNoteIndex(0));
-                            if (note == nullptr) {
-                                fits = false;
-                                break;
-                            }
-                            pos = std::abs(note->tick - part->startTick);
-                            if (note->duration > tooLong) {
-                                if (k == 0 && (line->flags & (L::kTieEnd | L::kTieMiddle)))
-                                    pos = line->tick - part->startTick;
-                                else if (!(k == row.lines - 1 && (line->flags & L::kTieStart)))
-                                    fits = false;
-                            }
-                        }
-                        if (!fits) break;
-                        if ((row.code == 10 || row.code == 11) && part->beatTicks > 0) pos %= part->beatTicks;
-                        if (k == 0 && !NearGrid(pos, span, low, high)) fits = false;
-                        if (!NearGrid(pos, reference, low, high)) fits = false;
-                        reference = ideal;
-                        ideals[k] = ideal;
-                        sum += line->duration;
-                    }
-                    if (fits && sum == span) {
+                    const ScaledPattern& scaled = scale.rows[r];
+                    if (FitsPattern(*this, *part, row, scaled, v, i, head)) {
                         fit = &row;
+                        ideals = scaled.ideal;
                         break;
                     }
                 }

@@ -22,6 +22,8 @@ constexpr int kKeepShownTracks = -1;
 }  // namespace
 
 bool LoadSong(const PrintJob& job) {
+    // The print lays the song out on pages by itself; the screen layouts from the load on go unseen.
+    if (CNotarix* engine = notarix::Engine()) engine->WaitScreenLayouts(true);
     const std::u16string in = Utf8ToUtf16String(job.in.c_str());
     return NX_SetMidiFile(in.c_str(), kLoadMode, false, -1) != 0;
 }
@@ -48,8 +50,6 @@ PrintResult RunPrintJob(const PrintJob& job) {
     PrintResult result;
     const std::u16string out = Utf8ToUtf16String(job.out.c_str());
     CNotarix* engine = notarix::Engine();
-    // The print lays the song out on pages by itself; the screen layouts before it go unseen.
-    if (engine != nullptr) engine->WaitScreenLayouts(true);
     if (!LoadSong(job)) {
         result.loadError = NX_GetLoadErrorText();
         return result;

@@ -36,6 +36,7 @@ inline constexpr int kPrintStyle[6] = {0, 1, 1, 3, 1, 1};
 
 // The steps of a print job, in the order RunPrintJob takes them.
 // Needs an engine: loads the job's song as the main program does; false when it does not load.
+// Screen layouts wait from the load on (the engine is ended after the job).
 bool LoadSong(const PrintJob& job);
 // Shows the staves the job asks for and answers the view mode to print with.
 int ShowStaves(const PrintJob& job, const CNotarix& engine);
@@ -43,8 +44,7 @@ int ShowStaves(const PrintJob& job, const CNotarix& engine);
 void SetPrintDefaults(const PrintJob& job);
 
 // Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints
-// with the printer's fonts measuring both the page breaks and the pages. Screen layouts wait
-// from the load on (the engine is ended after the job).
+// with the printer's fonts measuring both the page breaks and the pages.
 PrintResult RunPrintJob(const PrintJob& job);
 
 }  // namespace nxprint
