@@ -31,9 +31,11 @@ int PrintJobOnce(nxprint::PrintJob job, size_t size) {
     static const quillon::PrintMeasurer* const measurer = new quillon::PrintMeasurer();
     (void)measurer;
     NX_SetCallback(&quillon::MeasureTextPdf);
-    if (!nxprint::LoadSong(job)) return 0;
-    const CNotarix* engine = notarix::Engine();
+    CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return 0;
+    // As in nxprint: the print lays the song out by itself, the screen layouts before it go unseen.
+    engine->WaitScreenLayouts(true);
+    if (!nxprint::LoadSong(job)) return 0;
     if (NX_GetPartCount() > kAllPagesMeasures) job.page = static_cast<int>(size % kPagesToPick);
     const int mode = nxprint::ShowStaves(job, *engine);
     Check(nxprint::ShownStaves(*engine).size() <= static_cast<size_t>(NX_GetVisibleTrackCnt()), "shown staves");
