@@ -52,8 +52,7 @@ int FuzzPrintPdf(const uint8_t* data, size_t size) {
     const FuzzTempFile song("nx_print.mid");
     const FuzzTempFile pdf("nx_print.pdf");
     if (!song.Write(data, size)) return 0;
-    // Piano mode stays with the engine and the printer; every input sets its own.
-    NX_SetPianoMode(0);
+    // Piano mode stays with the printer; every input sets its own.
     QL_SetPianoMode(false);
     nxprint::PrintJob job;
     job.in = song.path();
@@ -62,6 +61,9 @@ int FuzzPrintPdf(const uint8_t* data, size_t size) {
     job.all = (size & 1) != 0;
     job.piano = (size & 2) != 0;
     const int pages = PrintJobOnce(job, size);
+    // Piano mode stays with the engine too: the next input loads without it, as nxprint does.
+    // Set before that load it would first build the derived tracks of this input's song.
+    if (job.piano) NX_SetPianoMode(0);
     Check(pages >= 0 && NX_GetPartCount() >= 0, "page and measure counts");
     if (pages == 0) return 0;
     const std::string bytes = pdf.Read();
