@@ -44,8 +44,13 @@ dirs=("build-fuzz/corpus/$target" tests/fuzz/corpus "$seeds")
 jobs=()
 [[ -n ${FUZZ_JOBS:-} ]] && jobs=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS")
 
+# The engine targets keep the engine and its song from one input to the next, so every input
+# ends holding more memory than it freed: libFuzzer's leak check would run each input twice.
+leaks=()
+[[ $target == screen_pages || $target == print_pdf ]] && leaks=(-detect_leaks=0)
+
 # A slow input (-timeout) and a large allocation (-malloc_limit_mb) are findings too.
 build-fuzz/tests/fuzz/"fuzz_$target" "${dirs[@]}" \
   -dict=tests/fuzz/midi.dict -max_len="${FUZZ_MAX_LEN:-262144}" -timeout="${FUZZ_TIMEOUT:-20}" \
   -rss_limit_mb=2048 -malloc_limit_mb=512 -max_total_time="$seconds" -print_final_stats=1 \
-  "${jobs[@]}" -artifact_prefix="build-fuzz/artifacts/$target/"
+  "${jobs[@]}" "${leaks[@]}" -artifact_prefix="build-fuzz/artifacts/$target/"

@@ -36,11 +36,21 @@ ChannelRole SearchFallback(std::vector<ChannelRecord>& table, int state, int ski
     return role;
 }
 
+// Only a record given a state or a slot differs from a free one.
+bool IsTouched(const ChannelRecord& r) { return r.state != 0 || r.slots[0] != -2 || r.slots[1] != -2 || r.slots[2] != -2; }
+
 }  // namespace
 
+// A song touches the records of its own tracks: the others are left as they are.
 void CNotarix::ResetChannelTables() {
-    channels_.assign(kChannelRecordCount, ChannelRecord{});
-    channelsRef_.assign(kChannelRecordCount, ChannelRecord{});
+    for (auto* table : {&channels_, &channelsRef_}) {
+        if (table->size() != static_cast<size_t>(kChannelRecordCount)) {
+            table->assign(kChannelRecordCount, ChannelRecord{});
+            continue;
+        }
+        for (ChannelRecord& r : *table)
+            if (IsTouched(r)) r = ChannelRecord{};
+    }
     songInfo_ = SongInfoRecord{};
     songInfoRef_ = SongInfoRecord{};
 }

@@ -1,5 +1,6 @@
 #include <array>
 #include <thread>
+#include <vector>
 
 #include "engine/key_info.h"
 #include "engine/notarix_engine.h"
@@ -219,6 +220,7 @@ TEST_F(EngineLoadingTest, ChannelAnalysisOfTwoTracksByRolesPortsAndChannels) {
     CNotarix& e = *notarix::Engine();
     auto& tracks = e.Staff()->tracks;
     ASSERT_GE(tracks.size(), 2u);
+    std::vector<int> earlier;
     for (const auto& c : cases) {
         const TrackSetup setups[2] = {c.first, c.second};
         for (size_t i = 0; i < tracks.size(); ++i) {
@@ -242,6 +244,17 @@ TEST_F(EngineLoadingTest, ChannelAnalysisOfTwoTracksByRolesPortsAndChannels) {
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(e.ChannelRef(setups[i].port * 16 + setups[i].channel).state, c.states[i]) << c.what << " " << i;
         }
+        // The records of the cases before, not used by this one, are free again.
+        for (const int index : earlier) {
+            if (index == setups[0].port * 16 + setups[0].channel || index == setups[1].port * 16 + setups[1].channel)
+                continue;
+            const ChannelRecord& r = e.ChannelRef(index);
+            EXPECT_EQ(r.state, 0) << c.what << " " << index;
+            EXPECT_EQ(r.slots[0], -2) << c.what << " " << index;
+            EXPECT_EQ(r.name, "") << c.what << " " << index;
+            EXPECT_EQ(r.slotNames[0], "") << c.what << " " << index;
+        }
+        for (const TrackSetup& setup : setups) earlier.push_back(setup.port * 16 + setup.channel);
     }
 }
 

@@ -31,9 +31,11 @@ int PrintJobOnce(nxprint::PrintJob job, size_t size) {
     static const quillon::PrintMeasurer* const measurer = new quillon::PrintMeasurer();
     (void)measurer;
     NX_SetCallback(&quillon::MeasureTextPdf);
-    if (!nxprint::LoadSong(job)) return 0;
-    const CNotarix* engine = notarix::Engine();
+    CNotarix* engine = notarix::Engine();
     if (engine == nullptr) return 0;
+    // As in nxprint: the print lays the song out by itself, the screen layouts before it go unseen.
+    engine->WaitScreenLayouts(true);
+    if (!nxprint::LoadSong(job)) return 0;
     if (NX_GetPartCount() > kAllPagesMeasures) job.page = static_cast<int>(size % kPagesToPick);
     const int mode = nxprint::ShowStaves(job, *engine);
     Check(nxprint::ShownStaves(*engine).size() <= static_cast<size_t>(NX_GetVisibleTrackCnt()), "shown staves");
@@ -50,8 +52,7 @@ int FuzzPrintPdf(const uint8_t* data, size_t size) {
     const FuzzTempFile song("nx_print.mid");
     const FuzzTempFile pdf("nx_print.pdf");
     if (!song.Write(data, size)) return 0;
-    // Piano mode stays with the engine and the printer; every input sets its own.
-    NX_SetPianoMode(0);
+    // Piano mode stays with the printer; every input sets its own.
     QL_SetPianoMode(false);
     nxprint::PrintJob job;
     job.in = song.path();
@@ -60,6 +61,9 @@ int FuzzPrintPdf(const uint8_t* data, size_t size) {
     job.all = (size & 1) != 0;
     job.piano = (size & 2) != 0;
     const int pages = PrintJobOnce(job, size);
+    // Piano mode stays with the engine too: the next input loads without it, as nxprint does.
+    // Set before that load it would first build the derived tracks of this input's song.
+    if (job.piano) NX_SetPianoMode(0);
     Check(pages >= 0 && NX_GetPartCount() >= 0, "page and measure counts");
     if (pages == 0) return 0;
     const std::string bytes = pdf.Read();
