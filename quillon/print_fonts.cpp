@@ -2,6 +2,9 @@
 #include "quillon/print_fonts.h"
 
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "midi/debug_trace.h"
@@ -27,6 +30,17 @@ HPDF_Font LoadFont(HPDF_Doc document, const std::string& path, const char* encod
     return name != nullptr ? HPDF_GetFont(document, name, encoding) : nullptr;
 }
 
+// Whether a cut matches its source is worked out once per pair of cached fonts.
+bool CachedIsCutOf(const FontMetrics& cut, const FontMetrics& full) {
+    static std::mutex mutex;
+    static std::map<std::pair<const FontMetrics*, const FontMetrics*>, bool> answers;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_pair(&cut, &full);
+    auto it = answers.find(key);
+    if (it == answers.end()) it = answers.emplace(key, IsCutOf(cut, full)).first;
+    return it->second;
+}
+
 }  // namespace
 
 PrintFontFiles FindPrintFontFiles() {
@@ -49,7 +63,7 @@ PrintFontFiles FindPrintFontFiles() {
         const std::string cut = folder + "/" + kCommonTextFont;
         const FontMetrics* metrics = CachedFontMetrics(cut);
         // A cut built from another version of the font would draw or measure differently.
-        if (metrics != nullptr && IsCutOf(*metrics, *files.text)) {
+        if (metrics != nullptr && CachedIsCutOf(*metrics, *files.text)) {
             files.commonTextPath = cut;
             files.commonText = metrics;
         }
