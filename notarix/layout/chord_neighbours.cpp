@@ -2,13 +2,16 @@
 #include "layout/chord_neighbours.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "layout/track_draw_state.h"
 #include "score/score_track.h"
 
 ChordNeighbours::ChordNeighbours(const CKBaseTrack& track, const CKScoreNoteLine& line) : line_(&line) {
+    entriesAt_.reserve(static_cast<size_t>(std::max(line.GetNoteCount(), 0)));
     for (int e = 0; e < line.GetNoteCount(); ++e)
-        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e))) entriesAt_[note->position].push_back(e);
+        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e))) entriesAt_.emplace_back(note->position, e);
+    std::sort(entriesAt_.begin(), entriesAt_.end());
 }
 
 int ChordNeighbours::FirstNeighbour(int entry, int position) const {
@@ -17,13 +20,12 @@ int ChordNeighbours::FirstNeighbour(int entry, int position) const {
         if (e >= 0 && (first < 0 || e < first)) first = e;
     };
     for (const int step : {position - 1, position + 1}) {
-        const auto at = entriesAt_.find(step);
-        if (at != entriesAt_.end()) take(at->second.front());
+        const auto at = std::lower_bound(entriesAt_.begin(), entriesAt_.end(), std::make_pair(step, INT_MIN));
+        if (at != entriesAt_.end() && at->first == step) take(at->second);
     }
-    const auto same = entriesAt_.find(position);
-    if (same != entriesAt_.end() && entry >= 0) {
-        const auto after = std::upper_bound(same->second.begin(), same->second.end(), entry);
-        if (after != same->second.end()) take(*after);
+    if (entry >= 0) {
+        const auto after = std::upper_bound(entriesAt_.begin(), entriesAt_.end(), std::make_pair(position, entry));
+        if (after != entriesAt_.end() && after->first == position) take(after->second);
     }
     return first;
 }

@@ -3,7 +3,7 @@
 #ifndef NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
 #define NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
 
-#include <map>
+#include <utility>
 #include <vector>
 
 class CKBaseTrack;
@@ -22,7 +22,7 @@ public:
 
 private:
     const CKScoreNoteLine* line_;
-    std::map<int, std::vector<int>> entriesAt_;  // position -> entries in order
+    std::vector<std::pair<int, int>> entriesAt_;  // (position, entry), sorted
 };
 
 // Offers the line's index to the track's DrawNote calls through its draw state while it lives.

@@ -535,6 +535,7 @@ int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
             }
         }
     }
+    segments->reserve(segments->size() + ends.size());  // one segment at most per end
     double previousSum = 0;
     for (int t : ends) {
         bool appended = false;

@@ -24,8 +24,10 @@ int64_t Distance(int a, int b) { return std::llabs(int64_t{a} - b); }
 
 NoteLineOffsets RememberNoteLineOffsets(const CKScoreTrack& track) {
     NoteLineOffsets offsets;
-    for (int v = 0; v < 2; ++v)
+    for (int v = 0; v < 2; ++v) {
+        offsets[v].reserve(track.noteLines[v].size());
         for (const auto& line : track.noteLines[v]) offsets[v].push_back(DrawnSyllable(track, *line));
+    }
     return offsets;
 }
 

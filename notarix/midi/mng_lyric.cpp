@@ -333,6 +333,8 @@ void CKMngLyric::BuildRomanization() {
         if (source == nullptr) continue;
         LyricLayer* target = GetLayer(groupId, 3);
         target->texts.clear();
+        target->texts.reserve(source->texts.size());
+        std::string buffer;
         for (const auto& syllable : group->syllables) {
             auto it = source->texts.find(syllable.get());
             if (it == source->texts.end() || !it->second.text) continue;
@@ -340,7 +342,7 @@ void CKMngLyric::BuildRomanization() {
             LyricText& romanized = target->texts[syllable.get()];
             romanized.flags = it->second.flags;
             if (utf16.empty()) continue;
-            std::string buffer(utf16.size() * 8 + 1, '\0');
+            buffer.assign(utf16.size() * 8 + 1, '\0');
             RomanizeHangul(utf16.c_str(), &buffer[0]);
             romanized.text = CopyText(buffer.c_str());
         }

@@ -60,11 +60,15 @@ const char* CKScoreNote::Spell(int keySigValue, int octaveShift, int keyModeValu
 
 void CKScoreNote::SetPitch(int keySigValue, int octaveShift, int keyModeValue) {
     // The spelled step and the octave number, as bounded as a short text.
-    name.assign(Spell(keySigValue, octaveShift, keyModeValue));
+    const char* spelled = Spell(keySigValue, octaveShift, keyModeValue);
     char number[16];
     const std::to_chars_result end = std::to_chars(number, number + sizeof number, octave + 5);
-    name.append(number, end.ptr);
-    if (name.size() >= kShortTextSize) name.resize(kShortTextSize - 1);
+    // Put together in place, so the name is written once.
+    char text[kShortTextSize];
+    size_t n = 0;
+    for (const char* c = spelled; *c != '\0' && n < kShortTextSize - 1; ++c) text[n++] = *c;
+    for (const char* c = number; c != end.ptr && n < kShortTextSize - 1; ++c) text[n++] = *c;
+    name.assign(text, n);
 }
 
 void CKScoreNote::Respell(int keySigValue, int octaveShift, int keyModeValue) {

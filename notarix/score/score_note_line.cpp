@@ -20,10 +20,17 @@ bool EntryBefore(const NoteEntry& a, const NoteEntry& b) {
     return a.duration < b.duration;
 }
 
+// Room for a usual chord up front, so most lines allocate their entries once.
+std::unique_ptr<std::vector<NoteEntry>> NewEntryList() {
+    auto list = std::make_unique<std::vector<NoteEntry>>();
+    list->reserve(4);
+    return list;
+}
+
 }  // namespace
 
 void CKScoreNoteLine::AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
-    if (!entries) entries = std::make_unique<std::vector<NoteEntry>>();
+    if (!entries) entries = NewEntryList();
     NoteEntry entry;
     entry.noteIndex = noteIndex;
     entry.pitchKey = pitchKey;
@@ -32,7 +39,7 @@ void CKScoreNoteLine::AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t dura
 }
 
 void CKScoreNoteLine::AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
-    if (!entries) entries = std::make_unique<std::vector<NoteEntry>>();
+    if (!entries) entries = NewEntryList();
     NoteEntry entry;
     entry.noteIndex = noteIndex;
     entry.pitchKey = pitchKey;
@@ -56,8 +63,11 @@ void CKScoreNoteLine::ClearEntries() { entries.reset(); }
 void CKScoreNoteLine::CopyFrom(const CKScoreNoteLine* other) {
     if (other == nullptr || other == this) return;
     ClearEntries();
-    if (other->entries)
+    if (other->entries && !other->entries->empty()) {
+        entries = std::make_unique<std::vector<NoteEntry>>();
+        entries->reserve(other->entries->size());
         for (const NoteEntry& e : *other->entries) AddEntry(e.noteIndex, e.pitchKey, e.duration);
+    }
     tick = other->tick;
     duration = other->duration;
     kind = other->kind;

@@ -401,6 +401,7 @@ void CKBaseTrack::RebuildParts() {
 
 void CKBaseTrack::CopyEventsFrom(const CKScoreTrack* source) {
     if (source == nullptr || source == this) return;
+    events.reserve(events.size() + source->events.size());
     for (const auto& e : source->events)
         AddEvent(e->tick, e->kind, e->data1, e->data2, source->eventTag1, source->eventTag2, e->channel);
     for (const auto& m : source->marks) AddMark(m->startTick, m->value, m->flagsA, m->flagsB, m->flagsC, m->flagsD);

@@ -49,6 +49,7 @@ int CKBaseTrack::SeparateVoices() {
     const int end = LineRangeEnd(0);
     // Lines that move out of the first voice leave a gap until the scan is over.
     int removed = 0;
+    std::vector<bool> sustains;  // per entry of the line being compared, reused
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
         if (a == nullptr) continue;
@@ -64,7 +65,7 @@ int CKBaseTrack::SeparateVoices() {
             int sustaining = 0;
             bool topSustains = false;
             int64_t lastSustain = 0;
-            std::vector<bool> sustains(notesInA, false);
+            sustains.assign(static_cast<size_t>(std::max(notesInA, 0)), false);
             for (int e = 0; e < notesInA; ++e) {
                 const CKScoreNote* note = GetNote(a->GetNoteIndex(e));
                 if (note == nullptr) continue;
