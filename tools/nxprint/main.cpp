@@ -12,6 +12,7 @@
 #include "midi/text_encoding.h"
 #include "notarix.h"
 #include "platform/core/file_replace.h"
+#include "platform/core/heap_reserve.h"
 #include "tools/nxprint/print_job.h"
 
 namespace {
@@ -100,6 +101,8 @@ bool ReadText(const std::string& path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A print touches a few megabytes, each page once: the heap grows in one step.
+    platform::ReserveHeap(16u << 20);
     nxprint::PrintJob job;
     std::optional<std::string> lyricsFile;
     const std::string problem = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &job, &lyricsFile);
