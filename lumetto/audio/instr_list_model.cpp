@@ -4,6 +4,9 @@
 #include "sonteq.h"
 
 InstrListModel::InstrListModel(QObject* parent) : QAbstractListModel(parent) {
+    connect(this, &QAbstractItemModel::modelReset, this, &InstrListModel::heardStateChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &InstrListModel::heardStateChanged);
+    connect(this, &QAbstractItemModel::dataChanged, this, &InstrListModel::heardStateChanged);
     for (int i = 1; i <= kChannels; ++i) {
         InstrListItem row;
         row.no = i;
@@ -36,9 +39,9 @@ void InstrListModel::refresh() {
 
 void InstrListModel::setMuteState(int row, bool state) {
     if (row < 0 || row >= static_cast<int>(items_.size())) return;
-    beginResetModel();
     items_[static_cast<size_t>(row)].muteState = state;
-    endResetModel();
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {MuteStateRole});
 }
 
 void InstrListModel::setAllMuteState(bool state) {
@@ -57,6 +60,17 @@ void InstrListModel::setVolume(int row, int value) {
 const InstrListItem* InstrListModel::item(int row) const {
     if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
     return &items_[static_cast<size_t>(row)];
+}
+
+int InstrListModel::heardState() const {
+    int named = 0, heard = 0;
+    for (const InstrListItem& row : items_) {
+        if (row.name.isEmpty()) continue;
+        ++named;
+        if (row.muteState) ++heard;
+    }
+    if (heard == 0) return Qt::Unchecked;
+    return heard == named ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 int InstrListModel::volume(int row) const { return item(row) != nullptr ? item(row)->volume : 0; }

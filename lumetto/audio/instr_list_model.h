@@ -17,6 +17,9 @@ struct InstrListItem {
 
 class InstrListModel : public QAbstractListModel {
     Q_OBJECT
+    // The header's tick as a Qt::CheckState over the rows that name an instrument: checked when
+    // every one is heard, partly when some are, unchecked when none is (or none is named).
+    Q_PROPERTY(int heardState READ heardState NOTIFY heardStateChanged)
 public:
     enum Roles { NoRole = Qt::UserRole + 1, NameRole, VolumeRole, ReverbRole, MuteStateRole };
 
@@ -25,16 +28,21 @@ public:
     // One reset that empties the list, then one insertion per row from channelTable port 0;
     // muteState as the engine has it.
     void refresh();
+    // One row's change leaves the list where it is scrolled.
     void setMuteState(int row, bool state);
     void setAllMuteState(bool state);
     void setVolume(int row, int value);
     int volume(int row) const;
     int reverb(int row) const;
     const InstrListItem* item(int row) const;
+    int heardState() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void heardStateChanged();
 
 private:
     void append(const InstrListItem& item);

@@ -302,10 +302,10 @@ void PstMgr::setAllMute(bool p_flag) {
     instrListModel_.setAllMuteState(!p_flag);
 }
 
-void PstMgr::setMute(int idx, bool p_flag, bool p_fromAudioSetting) {
+void PstMgr::setMute(int idx, bool p_flag) {
     AudioSetting::instance()->setHandMuted(idx != 0, p_flag);
     SQ_SetChannelMute(p_flag ? 1 : 0, idx, 0);
-    if (p_fromAudioSetting) instrListModel_.setMuteState(idx, !p_flag);
+    instrListModel_.setMuteState(idx, !p_flag);
 }
 
 bool PstMgr::getMuteState(int idx) const { return SQ_GetChannelMute(idx, 0) != 0; }

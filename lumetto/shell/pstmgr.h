@@ -213,7 +213,7 @@ public:
     Q_INVOKABLE void setChannelReverb(int idx, int reverb);
     Q_INVOKABLE int getChannelVolume(int idx) const;
     Q_INVOKABLE void setAllMute(bool p_flag);
-    Q_INVOKABLE void setMute(int idx, bool p_flag, bool p_fromAudioSetting = false);
+    Q_INVOKABLE void setMute(int idx, bool p_flag);
     Q_INVOKABLE bool getMuteState(int idx) const;
     Q_INVOKABLE void changeChannelProgram(int channelNo, int instrIdx);
     Q_INVOKABLE void setPianoProgram(int instrIdx);

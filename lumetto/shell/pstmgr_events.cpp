@@ -43,8 +43,8 @@ void PstMgr::dispatchEngineMessage(int code, int wParam, int lParam) {
         case SQ_MSG_SONG_LOADED:
             syncAfterSongLoaded(false);
             reloadChannelInfo();
-            setMute(0, false, true);
-            setMute(1, false, true);
+            setMute(0, false);
+            setMute(1, false);
             break;
         case SQ_MSG_PLAYER_STATE:
             // The user's playing is recorded for the practice run from each start.

@@ -64,8 +64,8 @@ int PstMgr::getRTLevel() const { return RtSetting::instance()->level(); }
 
 void PstMgr::setRTSound(int p_soundType) {
     const bool mute = p_soundType == 0;
-    setMute(0, mute, true);
-    setMute(1, mute, true);
+    setMute(0, mute);
+    setMute(1, mute);
     RtSetting::instance()->setSound(p_soundType);
 }
 

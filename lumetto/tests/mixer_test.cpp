@@ -98,7 +98,7 @@ private slots:
         QVERIFY(AudioSetting::instance()->isLeftHandMuted());
         QVERIFY(!AudioSetting::instance()->isRightHandMuted());
         QVERIFY(mgr_->getMuteState(5));
-        mgr_->setMute(0, true, true);
+        mgr_->setMute(0, true);
         QVERIFY(AudioSetting::instance()->isRightHandMuted());
         QVERIFY(!mgr_->instrListModel().item(0)->muteState);
         // A later refresh shows what the engine has, not "all on".
@@ -110,6 +110,27 @@ private slots:
         QVERIFY(mgr_->instrListModel().item(5)->muteState);
         mgr_->setMute(0, false);
         mgr_->setMute(1, false);
+    }
+
+    void headerTickFollowsTheNamedChannels() {
+        const InstrListModel& model = mgr_->instrListModel();
+        QCOMPARE(model.heardState(), int(Qt::Unchecked));  // no song: nothing is named
+        channelTable[0][0].name = "Piano 1";
+        channelTable[0][3].name = "Violin";
+        mgr_->updateInstrumentListModel();
+        QCOMPARE(model.heardState(), int(Qt::Checked));
+        QSignalSpy changes(&model, &InstrListModel::heardStateChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        mgr_->setMute(3, true);
+        QCOMPARE(model.heardState(), int(Qt::PartiallyChecked));
+        mgr_->setMute(5, true);  // an unnamed channel does not count
+        QCOMPARE(model.heardState(), int(Qt::PartiallyChecked));
+        mgr_->setMute(0, true);
+        QCOMPARE(model.heardState(), int(Qt::Unchecked));
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(resets.count(), 0);  // a row's change keeps the list where it is
+        mgr_->setAllMute(false);
+        QCOMPARE(model.heardState(), int(Qt::Checked));
     }
 
     void channelMessagesOutsideTheTableChangeNothing_data() {

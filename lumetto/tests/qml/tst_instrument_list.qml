@@ -2,14 +2,20 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.2
 
-// The channel list keeps its scroll bar in sight while not every channel fits.
+// The channel list keeps its scroll bar in sight while not every channel fits; the header's tick
+// shows and sets the channels heard.
 Item {
     id: root
     width: 800; height: 1000
 
-    ListModel { id: instrumentModel }
+    ListModel { id: instrumentModel; property int heardState: Qt.PartiallyChecked }
+    ListModel { id: instrumentFamilyModel }
+    ListModel { id: instrSubFamilyModel }
+    ListModel { id: instrNameModel }
     QtObject {
         id: pstMgr
+        property var allMuted: []
+        function setAllMute(flag) { allMuted.push(flag) }
         function setMute(row, on) {}
         function setChannelVolume(row, value) {}
         function setChannelReverb(row, value) {}
@@ -37,6 +43,25 @@ Item {
             verify(bar !== null)
             compare(bar.size < 1.0, data.shown)
             compare(bar.policy === ScrollBar.AlwaysOn, data.shown)
+        }
+
+        function test_headerTickShowsAndSetsTheChannelsHeard() {
+            var component = Qt.createComponent("qrc:/svresources/qml/sound/InstrumnetSettingTab.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var tab = createTemporaryObject(component, root, { width: 700, height: 600 })
+            var tick = findChild(tab, "allChannels")
+            verify(tick !== null)
+            pstMgr.allMuted = []
+            instrumentModel.heardState = Qt.PartiallyChecked
+            compare(tick.checkState, Qt.PartiallyChecked)
+            mouseClick(tick)
+            compare(pstMgr.allMuted, [false])  // some heard: all on
+            instrumentModel.heardState = Qt.Checked
+            compare(tick.checkState, Qt.Checked)
+            mouseClick(tick)
+            compare(pstMgr.allMuted, [false, true])  // all heard: all off
+            instrumentModel.heardState = Qt.Unchecked
+            compare(tick.checkState, Qt.Unchecked)
         }
     }
 }

@@ -20,11 +20,19 @@ Item {
         x: 8; y: 6
         spacing: 12
         height: 36
+        // Ticked when every named channel is heard, partly when some are; a click turns all on,
+        // or all off when all are on.
         CheckBox {
+            id: allChannels
+            objectName: "allChannels"
             width: 70
             text: "CH"
-            checked: true
-            onClicked: pstMgr.setAllMute(!checked)
+            checkState: instrumentModel.heardState
+            nextCheckState: function() { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
+            onClicked: {
+                pstMgr.setAllMute(checkState !== Qt.Checked)
+                checkState = Qt.binding(function() { return instrumentModel.heardState })
+            }
         }
         // Over the instrument names, which sit in the middle of their buttons.
         Label { objectName: "instrumentHeader"; width: 260; text: "Instrument"; horizontalAlignment: Text.AlignHCenter

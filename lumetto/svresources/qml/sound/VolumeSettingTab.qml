@@ -59,7 +59,7 @@ Flickable {
                 enabled: rightSwitch.checked
                 onMoved: pstMgr.setChannelVolume(0, value, true)
             }
-            Switch { id: rightSwitch; objectName: "rightSwitch"; onToggled: pstMgr.setMute(0, !checked, true) }
+            Switch { id: rightSwitch; objectName: "rightSwitch"; onToggled: pstMgr.setMute(0, !checked) }
         }
 
         Row {
@@ -70,7 +70,7 @@ Flickable {
                 enabled: leftSwitch.checked
                 onMoved: pstMgr.setChannelVolume(1, value, true)
             }
-            Switch { id: leftSwitch; objectName: "leftSwitch"; onToggled: pstMgr.setMute(1, !checked, true) }
+            Switch { id: leftSwitch; objectName: "leftSwitch"; onToggled: pstMgr.setMute(1, !checked) }
         }
     }
 }
