@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtTest 1.2
 
 // The about page shows the service's texts as they are, and leaves out a line whose text the
-// service has not given (no service reached yet).
+// service has not given; before the service answers it names the program and asks to check the
+// connection.
 Item {
     id: root
     width: 800; height: 600
@@ -24,6 +25,7 @@ Item {
         property string pst_about: "About"
         property string pst_version: "Version"
         property string pst_close: "Close"
+        property string pst_check_net_1: "Please check your internet connection."
     }
 
     TestCase {
@@ -44,13 +46,16 @@ Item {
                                                email: "a@b.test", website: "b.test" },
                       shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2", aboutAddress: ": Main St 1",
                                aboutPhone: ": 123", aboutEmail: ": a@b.test", aboutWebsite: "<u>b.test</u>" } },
-                    { tag: "none given", info: {}, shown: {} },
-                    { tag: "version only", info: { version: "1.2" }, shown: { aboutVersion: "Version : 1.2" } }]
+                    { tag: "none given", info: {},
+                      shown: { aboutName: "Lumetto", aboutOffline: "Please check your internet connection." } },
+                    { tag: "version only", info: { version: "1.2" },
+                      shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2" } }]
         }
         function test_linesFollowTheTextsGiven(data) {
             pstMgr.info = data.info
             var p = page()
-            var names = ["aboutName", "aboutVersion", "aboutAddress", "aboutPhone", "aboutEmail", "aboutWebsite"]
+            var names = ["aboutName", "aboutVersion", "aboutAddress", "aboutPhone", "aboutEmail", "aboutWebsite",
+                         "aboutOffline"]
             for (var i = 0; i < names.length; ++i) {
                 var label = line(p, names[i])
                 var expected = data.shown[names[i]]

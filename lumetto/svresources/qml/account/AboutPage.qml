@@ -1,4 +1,5 @@
-// The application's name and version and the maker's address, as the service gives them.
+// The application's name and version and the maker's address, as the service gives them. Before
+// the service has answered, the page names the program and says why the rest is missing.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -18,7 +19,7 @@ AccountPopup {
     readonly property string email: (shown, pstMgr.getAdminEmail())
     readonly property string website: (shown, pstMgr.getAdminWebsite())
 
-    Label { objectName: "aboutName"; visible: page.appName.length > 0; text: page.appName; color: "white"; font.pixelSize: 18; font.bold: true }
+    Label { objectName: "aboutName"; text: page.appName.length > 0 ? page.appName : "Lumetto"; color: "white"; font.pixelSize: 18; font.bold: true }
     Label { objectName: "aboutVersion"; visible: page.appVersion.length > 0; text: wordset.pst_version + " : " + page.appVersion; color: "#b8bfd0" }
     Label { objectName: "aboutAddress"; visible: page.address.length > 0; width: 320; wrapMode: Text.WordWrap; text: ": " + page.address; color: "#b8bfd0" }
     Label { objectName: "aboutPhone"; visible: page.phone.length > 0; text: ": " + page.phone; color: "#b8bfd0" }
@@ -33,6 +34,14 @@ AccountPopup {
             cursorShape: Qt.PointingHandCursor
             onClicked: pstMgr.openWebSite("http://" + page.website)
         }
+    }
+    Label {
+        objectName: "aboutOffline"
+        visible: page.appVersion.length === 0
+        width: 320
+        wrapMode: Text.WordWrap
+        text: wordset.pst_check_net_1
+        color: "#b8bfd0"
     }
     Button { width: 320; text: wordset.pst_close; onClicked: page.close() }
 }
