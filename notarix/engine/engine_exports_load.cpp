@@ -18,7 +18,7 @@ NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode) {
     return e ? e->HasRapTrack(path, loadMode) : false;
 }
 
-NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks) {
+NX_API int NX_SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks) {
     CNotarix* e = PagesEngineWithStaff();
     return e ? e->SetMidiStream(stream, withRecordTracks, -1) : -1;
 }

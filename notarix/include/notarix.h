@@ -228,7 +228,12 @@ typedef struct MidiEventListInfo {
     const MidiListEvent* events;
 } MidiEventListInfo;
 
-struct CMidiStreamEx;
+/* The engine's MIDI stream: a class to C++, an opaque struct to C. */
+#ifdef __cplusplus
+class CMidiStreamEx;
+#else
+typedef struct CMidiStreamEx CMidiStreamEx;
+#endif
 
 /* Set-up */
 NX_API int NX_SetFontPath(const char16_t* dir);
@@ -248,7 +253,7 @@ NX_API void NX_SetLyricLang(int lang);
 /* Load */
 NX_API int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack);
 NX_API bool NX_HasRapTrack(const char16_t* path, int loadMode);
-NX_API int NX_SetMidiStream(struct CMidiStreamEx* stream, bool withRecordTracks);
+NX_API int NX_SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks);
 /* eventList: a MidiEventListInfo whose events hold count entries (1 to 1048576; meta data of at
    most 65536 bytes each and 16 MiB in all). 0 for a list outside these terms. */
 NX_API int NX_SetMidiEventList(const void* eventList, int count);
