@@ -248,6 +248,8 @@ private:
     void MarkAllNotShown();
     // Empties the current-track slots that hold one of this staff's tracks.
     void ForgetCurrentTracks();
+    // A waiting copy's events from its source, then its load build.
+    void BuildCopy(CKScoreTrack& copy);
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
 

@@ -155,6 +155,8 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
             break;
         }
     if (source == nullptr) return;
+    // A waiting copy takes the source's events when it is built; its event range is theirs now.
+    const bool waits = !buildCopiesOnLoad && stageLogs == nullptr;
     auto makeCopy = [&](const char* name, uint32_t flagWord) {
         auto copy = std::make_unique<CKScoreTrack>(this);
         copy->viewSettings = viewSettings;
@@ -170,8 +172,13 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
         copy->flags = flagWord;
         copy->sourceTrack = source;
         copy->SetName(name);
-        copy->CopyEventsFrom(source);
-        copy->UpdateEventRange(-1);
+        if (waits) {
+            copy->CopyMarkListsFrom(source);
+            copy->SetEventRangeOf(source->events);
+        } else {
+            copy->CopyEventsFrom(source);
+            copy->UpdateEventRange(-1);
+        }
         return copy;
     };
     std::vector<std::unique_ptr<CKScoreTrack>> copies;
@@ -187,7 +194,6 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
         copies.push_back(makeCopy("Copy", source->flags));
         copies.back()->voice = voiceMask;
     }
-    const bool waits = !buildCopiesOnLoad && stageLogs == nullptr;
     for (auto& copy : copies) {
         if (waits) waitingCopies_.push_back(copy.get());
         tracks.push_back(std::move(copy));
@@ -203,15 +209,20 @@ void CKMidiStaff::BuildWaitingCopy(const CKScoreTrack* track) {
     if (track == nullptr || it == waitingCopies_.end()) return;
     CKScoreTrack* copy = *it;
     waitingCopies_.erase(it);
-    RunWaitingCopyBuild(*this, *copy, copyLyricLayers_);
+    BuildCopy(*copy);
 }
 
 void CKMidiStaff::BuildWaitingCopies() {
     while (!waitingCopies_.empty()) {
         CKScoreTrack* track = waitingCopies_.front();
         waitingCopies_.erase(waitingCopies_.begin());
-        RunWaitingCopyBuild(*this, *track, copyLyricLayers_);
+        BuildCopy(*track);
     }
+}
+
+void CKMidiStaff::BuildCopy(CKScoreTrack& copy) {
+    copy.CopyEventListFrom(copy.sourceTrack);
+    RunWaitingCopyBuild(*this, copy, copyLyricLayers_);
 }
 
 void CKMidiStaff::KeepCopyLyricLayers() {

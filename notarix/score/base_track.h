@@ -341,7 +341,10 @@ public:
     void BuildGraceNotes(int mode, int transposeBy);
     int AttachTempoMarks();
     void ApplyClefChangeMarks();
+    // The source's events and marks added to this track's: CopyEventListFrom and CopyMarkListsFrom.
     void CopyEventsFrom(const CKScoreTrack* source);
+    void CopyEventListFrom(const CKScoreTrack* source);
+    void CopyMarkListsFrom(const CKScoreTrack* source);
     void CopyMarksFromSource();
     // Ticks scaled from 120 per quarter to this song's division.
     int ScaleTicks(int ticksAt120) const;

@@ -11,14 +11,19 @@ CKScoreTrack::CKScoreTrack(CKStaffModel* owner) {
 }
 
 void CKScoreTrack::UpdateEventRange(int endTick) {
-    if (events.empty()) {
+    SetEventRangeOf(events);
+    if (!events.empty() && endTick != -1) eventRange[1] = endTick;
+}
+
+void CKScoreTrack::SetEventRangeOf(const std::vector<std::unique_ptr<CKScoreEvent>>& list) {
+    if (list.empty()) {
         eventRange[0] = eventRange[1] = eventRange[2] = eventRange[3] = 0;
         return;
     }
     eventRange[0] = 0;
-    eventRange[1] = endTick == -1 ? events.back()->tick : endTick;
-    eventRange[2] = events.front()->tick;
-    eventRange[3] = events.back()->tick;
+    eventRange[1] = list.back()->tick;
+    eventRange[2] = list.front()->tick;
+    eventRange[3] = list.back()->tick;
 }
 
 void CKScoreTrack::SetName(const char* text) {

@@ -400,10 +400,19 @@ void CKBaseTrack::RebuildParts() {
 }
 
 void CKBaseTrack::CopyEventsFrom(const CKScoreTrack* source) {
+    CopyEventListFrom(source);
+    CopyMarkListsFrom(source);
+}
+
+void CKBaseTrack::CopyEventListFrom(const CKScoreTrack* source) {
     if (source == nullptr || source == this) return;
     events.reserve(events.size() + source->events.size());
     for (const auto& e : source->events)
         AddEvent(e->tick, e->kind, e->data1, e->data2, source->eventTag1, source->eventTag2, e->channel);
+}
+
+void CKBaseTrack::CopyMarkListsFrom(const CKScoreTrack* source) {
+    if (source == nullptr || source == this) return;
     for (const auto& m : source->marks) AddMark(m->startTick, m->value, m->flagsA, m->flagsB, m->flagsC, m->flagsD);
     for (const auto& t : source->textMarks) AddTextMark(t->tick, t->text);
     for (const auto& s : source->staffMarks) AddStaffMark(s->tick, s->value, s->arg);

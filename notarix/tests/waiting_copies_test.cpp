@@ -2,6 +2,8 @@
 // shown or asked for, and draw the same records as copies built during the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,15 +112,22 @@ TEST_F(WaitingCopiesTest, LoadLeavesTheCopiesForTheirFirstShowing) {
     for (const auto& track : Staff()->tracks)
         if (track->sourceTrack != nullptr) copies.push_back(track.get());
     ASSERT_EQ(copies.size(), 3u);  // the lyric copy and the guitar and ukulele tab tracks
+    const CKScoreTrack* source = copies.front()->sourceTrack;
+    ASSERT_FALSE(source->events.empty());
     for (const CKScoreTrack* copy : copies) {
         EXPECT_TRUE(Staff()->IsWaitingCopy(copy));
         EXPECT_TRUE(copy->parts.empty());
+        // The events come with the build; the event range is already theirs.
+        EXPECT_TRUE(copy->events.empty());
+        EXPECT_TRUE(std::equal(std::begin(copy->eventRange), std::end(copy->eventRange), std::begin(source->eventRange)));
+        EXPECT_EQ(copy->marks.size(), source->marks.size());
     }
     ASSERT_EQ(NX_SetStaffViewMode(6, false), true);  // melody and guitar tab
     for (const CKScoreTrack* copy : copies) {
         const bool guitar = (copy->flags & CKBaseTrack::kGuitarTab) != 0;
         EXPECT_EQ(Staff()->IsWaitingCopy(copy), !guitar);
         EXPECT_EQ(copy->parts.empty(), !guitar);
+        EXPECT_EQ(copy->events.size(), guitar ? source->events.size() : 0u);
     }
     ASSERT_TRUE(Load(file, true));
     for (const auto& track : Staff()->tracks) {
