@@ -8,10 +8,13 @@
 #include "score/score_track.h"
 
 ChordNeighbours::ChordNeighbours(const CKBaseTrack& track, const CKScoreNoteLine& line) : line_(&line) {
-    entriesAt_.reserve(static_cast<size_t>(std::max(line.GetNoteCount(), 0)));
+    const size_t entries = static_cast<size_t>(std::max(line.GetNoteCount(), 0));
+    inPlace_ = entries <= kInPlace;
+    if (!inPlace_) many_.resize(entries);
+    EntryAt* out = inPlace_ ? few_.data() : many_.data();
     for (int e = 0; e < line.GetNoteCount(); ++e)
-        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e))) entriesAt_.emplace_back(note->position, e);
-    std::sort(entriesAt_.begin(), entriesAt_.end());
+        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e))) out[count_++] = {note->position, e};
+    std::sort(out, out + count_);
 }
 
 int ChordNeighbours::FirstNeighbour(int entry, int position) const {
@@ -20,12 +23,12 @@ int ChordNeighbours::FirstNeighbour(int entry, int position) const {
         if (e >= 0 && (first < 0 || e < first)) first = e;
     };
     for (const int step : {position - 1, position + 1}) {
-        const auto at = std::lower_bound(entriesAt_.begin(), entriesAt_.end(), std::make_pair(step, INT_MIN));
-        if (at != entriesAt_.end() && at->first == step) take(at->second);
+        const EntryAt* at = std::lower_bound(begin(), end(), std::make_pair(step, INT_MIN));
+        if (at != end() && at->first == step) take(at->second);
     }
     if (entry >= 0) {
-        const auto after = std::upper_bound(entriesAt_.begin(), entriesAt_.end(), std::make_pair(position, entry));
-        if (after != entriesAt_.end() && after->first == position) take(after->second);
+        const EntryAt* after = std::upper_bound(begin(), end(), std::make_pair(position, entry));
+        if (after != end() && after->first == position) take(after->second);
     }
     return first;
 }

@@ -3,6 +3,8 @@
 #ifndef NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
 #define NOTARIX_LAYOUT_CHORD_NEIGHBOURS_H
 
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -21,8 +23,18 @@ public:
     int FirstNeighbour(int entry, int position) const;
 
 private:
+    using EntryAt = std::pair<int, int>;  // (position, entry)
+    // A usual chord's entries stay in place; a bigger chord's go to the heap.
+    static constexpr size_t kInPlace = 8;
+
+    const EntryAt* begin() const { return inPlace_ ? few_.data() : many_.data(); }
+    const EntryAt* end() const { return begin() + count_; }
+
     const CKScoreNoteLine* line_;
-    std::vector<std::pair<int, int>> entriesAt_;  // (position, entry), sorted
+    std::array<EntryAt, kInPlace> few_;
+    std::vector<EntryAt> many_;
+    bool inPlace_ = true;
+    size_t count_ = 0;  // entries with a note, sorted
 };
 
 // Offers the line's index to the track's DrawNote calls through its draw state while it lives.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
-#include <set>
 #include <string>
 
 #include "layout/midi_staff.h"
@@ -374,21 +373,6 @@ int CKMngPartLen::PlaceVoiceColumns(CKBaseTrack* track, CKScorePart* part, int v
     return 1;
 }
 
-namespace {
-
-struct VoiceCursor {
-    CKBaseTrack* track;
-    int voice;
-    bool scoreTrack;
-    int offset;  // ticks of the pass before the part start
-    int line;
-    int end;
-    int consumed = 0;
-    double owed = 0;  // kept whole: truncating per step lets the voices drift apart
-};
-
-}  // namespace
-
 int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
     const int n = VisibleTracks();
     CKScoreTrack* first = owner->VisibleTrack(0);
@@ -407,7 +391,8 @@ int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
     }
     const int step = CommonStep(v, merged);
     const int scoreTracks = ScoreTrackCount();
-    std::vector<VoiceCursor> cursors;
+    std::vector<VoiceCursor>& cursors = cursors_;
+    cursors.clear();
     for (int pass = 0; pass < (merged >= 0 ? 2 : 1); ++pass) {
         for (int k = 0; k < n; ++k) {
             CKScoreTrack* track = owner->VisibleTrack(k);
@@ -425,7 +410,8 @@ int CKMngPartLen::SynchroniseVoices(int v, int merged, MeasureWidthInfo*) {
     // next line start or end.
     for (int s = 0; s < length;) {
         double top = 0;
-        std::vector<double> rates(cursors.size(), -1);
+        std::vector<double>& rates = rates_;
+        rates.assign(cursors.size(), -1);
         int stepsToEvent = (length - s + step - 1) / step;
         for (size_t c = 0; c < cursors.size(); ++c) {
             VoiceCursor& cursor = cursors[c];
@@ -495,19 +481,15 @@ const CKScorePart* CKMngPartLen::MergedPassOf(const CKBaseTrack* track, const CK
     return merged != part ? merged : nullptr;
 }
 
-int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
+int CKMngPartLen::BuildSegments(int v, SegmentList* segments) {
     const int n = VisibleTracks();
     CKScoreTrack* first = owner->VisibleTrack(0);
     const CKScorePart* firstPart = PartOf(first, v, false);
     if (firstPart == nullptr) return 0;
     const int partStart = firstPart->startTick;
     // Every pass scanned: the part of each track, then the merged passes shifted onto it.
-    struct Pass {
-        const CKScoreTrack* track;
-        const CKScorePart* part;
-        int shift;  // added to the pass's ticks to place them in part v
-    };
-    std::vector<Pass> passes;
+    std::vector<SegmentPass>& passes = passes_;
+    passes.clear();
     bool needed = n > 1;
     for (int k = 0; k < n; ++k) {
         const CKScoreTrack* track = owner->VisibleTrack(k);
@@ -523,24 +505,28 @@ int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
         needed = true;
     }
     if (!needed) return 0;
-    std::set<int> ends;
-    for (const Pass& pass : passes) {
+    // The line ends inside the measure, each once and in order.
+    std::vector<int>& ends = ends_;
+    ends.clear();
+    for (const SegmentPass& pass : passes) {
         for (int voice = 0; voice < 2; ++voice) {
             int lo = 0, hi = 0;
             LineRange(pass.track, pass.part, voice, &lo, &hi);
             for (int i = lo; i < hi; ++i) {
                 const CKScoreNoteLine* line = pass.track->noteLines[voice][i].get();
                 const int end = line->tick + pass.shift + line->duration - partStart;
-                if (end > 0 && end <= firstPart->length) ends.insert(end);
+                if (end > 0 && end <= firstPart->length) ends.push_back(end);
             }
         }
     }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     segments->reserve(segments->size() + ends.size());  // one segment at most per end
     double previousSum = 0;
     for (int t : ends) {
         bool appended = false;
         for (size_t p = 0; p < passes.size() && !appended; ++p) {
-            const Pass& pass = passes[p];
+            const SegmentPass& pass = passes[p];
             for (int voice = 0; voice < 2 && !appended; ++voice) {
                 int lo = 0, hi = 0;
                 LineRange(pass.track, pass.part, voice, &lo, &hi);
@@ -550,21 +536,21 @@ int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
                     const CKScoreNoteLine* line = pass.track->noteLines[voice][i].get();
                     const int tick = line->tick + pass.shift;
                     if (i == lo && tick > partStart) {
-                        for (const auto& segment : *segments)
-                            if (segment->startTick + segment->length <= tick) sum += segment->width;
+                        for (const PositionSegment& segment : *segments)
+                            if (segment.startTick + segment.length <= tick) sum += segment.width;
                     }
                     if (tick - partStart >= t) break;
                     sum += line->span;
                     if (tick + line->duration - partStart == t) endsHere = true;
                 }
                 if (!endsHere) continue;
-                auto segment = std::make_unique<PositionSegment>();
-                segment->startTick = segments->empty() ? partStart
-                                                       : segments->back()->startTick + segments->back()->length;
-                segment->length = partStart + t - segment->startTick;
-                segment->width = static_cast<int>(sum - previousSum);
+                PositionSegment segment;
+                segment.startTick = segments->empty() ? partStart
+                                                      : segments->back().startTick + segments->back().length;
+                segment.length = partStart + t - segment.startTick;
+                segment.width = static_cast<int>(sum - previousSum);
                 previousSum = sum;
-                segments->push_back(std::move(segment));
+                segments->push_back(segment);
                 appended = true;
             }
         }
@@ -572,11 +558,14 @@ int CKMngPartLen::BuildSegments(int v, SegmentList* segments) const {
     return segments->empty() ? 0 : 1;
 }
 
-void CKMngPartLen::ClearSegments() { segmentLists.clear(); }
+// The lists keep their room for the next arrangement.
+void CKMngPartLen::ClearSegments() {
+    for (SegmentList& list : segmentLists) list.clear();
+}
 
 const SegmentList* CKMngPartLen::GetSegments(int v) const {
-    if (v < 0 || v >= static_cast<int>(segmentLists.size())) return nullptr;
-    return segmentLists[v].get();
+    if (v < 0 || v >= static_cast<int>(segmentLists.size()) || segmentLists[v].empty()) return nullptr;
+    return &segmentLists[v];
 }
 
 bool CKMngPartLen::UsesSegmentsForTick(const CKScorePart* part, const CKBaseTrack*) const {
@@ -590,13 +579,13 @@ float CKMngPartLen::TickToX(const CKScorePart* part, int tick, const CKBaseTrack
     if (spacingMode != SpacingCompressed) return static_cast<float>(tick - part->startTick);
     float x = 0;
     if (UsesSegmentsForTick(part, track)) {
-        for (const auto& segment : *GetSegments(part->visibleIndex)) {
-            if (tick >= segment->startTick + segment->length) {
-                x += segment->width;
+        for (const PositionSegment& segment : *GetSegments(part->visibleIndex)) {
+            if (tick >= segment.startTick + segment.length) {
+                x += segment.width;
                 continue;
             }
-            if (segment->length > 0 && tick > segment->startTick)
-                x += static_cast<float>(tick - segment->startTick) * segment->width / segment->length;
+            if (segment.length > 0 && tick > segment.startTick)
+                x += static_cast<float>(tick - segment.startTick) * segment.width / segment.length;
             break;
         }
         return x;
@@ -639,9 +628,9 @@ float CKMngPartLen::LastPositionX(const CKScorePart* part, const CKBaseTrack* tr
         return x;
     }
     if (spacingMode == SpacingLinear)
-        return static_cast<float>(segments->back()->startTick + segments->back()->length - part->startTick);
+        return static_cast<float>(segments->back().startTick + segments->back().length - part->startTick);
     float x = 0;
-    for (size_t k = 0; k + 1 < segments->size(); ++k) x += (*segments)[k]->width;
+    for (size_t k = 0; k + 1 < segments->size(); ++k) x += (*segments)[k].width;
     return x;
 }
 
@@ -662,8 +651,8 @@ int CKMngPartLen::XToTick(int x, const CKScorePart* part, const CKBaseTrack* tra
         return passed + static_cast<int>((width - (sum - v)) * length / width);
     };
     if (UsesSegmentsForTick(part, track)) {
-        for (const auto& segment : *GetSegments(part->visibleIndex)) {
-            const int result = step(segment->width, segment->length);
+        for (const PositionSegment& segment : *GetSegments(part->visibleIndex)) {
+            const int result = step(segment.width, segment.length);
             if (result >= 0) return result;
         }
         return passed;

@@ -34,7 +34,7 @@ struct MeasureWidthInfo {
     double density = 0;
 };
 
-using SegmentList = std::vector<std::unique_ptr<PositionSegment>>;
+using SegmentList = std::vector<PositionSegment>;
 
 class CKMngPartLen : public TickSpacing {
 public:
@@ -54,7 +54,7 @@ public:
     float WidthToSpan(int width, double density) const;
     float NaturalWidth(const CKBaseTrack* track, const CKScorePart* part, int voice) const;
     int CommonStep(int v, int merged) const;
-    int BuildSegments(int v, SegmentList* segments) const;
+    int BuildSegments(int v, SegmentList* segments);
     void ClearSegments();
     const SegmentList* GetSegments(int v) const;
     float TickToX(const CKScorePart* part, int tick, const CKBaseTrack* track) const override;
@@ -70,7 +70,8 @@ public:
     void AddSystemStartAll(int v);
 
     CKMidiStaff* owner;
-    std::vector<std::unique_ptr<SegmentList>> segmentLists;
+    // By visible index; an empty list: the measure has no segments.
+    std::vector<SegmentList> segmentLists;
     int32_t spacingMode = 0;
 
 private:
@@ -88,6 +89,27 @@ private:
     int ChordRoomAt(const CKScorePart* part, int tick) const;
     bool UsesSegmentsForTick(const CKScorePart* part, const CKBaseTrack* track) const;
     void RestoreSavedSpans();
+
+    // Work lists of SynchroniseVoices and BuildSegments, kept across calls.
+    struct VoiceCursor {
+        CKBaseTrack* track;
+        int voice;
+        bool scoreTrack;
+        int offset;  // ticks of the pass before the part start
+        int line;
+        int end;
+        int consumed = 0;
+        double owed = 0;  // kept whole: truncating per step lets the voices drift apart
+    };
+    struct SegmentPass {
+        const CKScoreTrack* track;
+        const CKScorePart* part;
+        int shift;  // added to the pass's ticks to place them in the measure
+    };
+    std::vector<VoiceCursor> cursors_;
+    std::vector<double> rates_;
+    std::vector<SegmentPass> passes_;
+    std::vector<int> ends_;
 };
 
 #endif

@@ -76,7 +76,7 @@ int SameMeasureContent(const CKScorePart* a, const CKScorePart* b, int exact) {
             return 0;
         if (exact && x->hasLyric != y->hasLyric) return 0;
         for (int e = 0; e < x->GetNoteCount(); ++e)
-            if ((*x->entries)[e].pitchKey != (*y->entries)[e].pitchKey) return 0;
+            if (x->entries[e].pitchKey != y->entries[e].pitchKey) return 0;
     }
     return 1;
 }

@@ -236,11 +236,8 @@ int CKMngPartLen::Arrange(void*) {
     first = owner->VisibleTrack(0);
 
     ClearSegments();
-    for (int v = 0; v < n; ++v) {
-        auto segments = std::make_unique<SegmentList>();
-        if (BuildSegments(v, segments.get())) segmentLists.push_back(std::move(segments));
-        else segmentLists.push_back(nullptr);
-    }
+    segmentLists.resize(static_cast<size_t>(std::max(n, 0)));
+    for (int v = 0; v < n; ++v) BuildSegments(v, &segmentLists[v]);
 
     for (int k = 0; k < trackCount; ++k) {
         CKScoreTrack* track = owner->VisibleTrack(k);

@@ -77,8 +77,11 @@ void CKBaseTrack::ClearSystems() {
 
 void CKBaseTrack::InsertNote(CKScoreNote* note) {
     if (note == nullptr) return;
-    auto at = std::upper_bound(notes.begin(), notes.end(), note->tick,
-                               [](int tick, const std::unique_ptr<CKScoreNote>& n) { return tick < n->tick; });
+    // Notes mostly come in tick order.
+    auto at = !notes.empty() && notes.back()->tick <= note->tick
+                  ? notes.end()
+                  : std::upper_bound(notes.begin(), notes.end(), note->tick,
+                                     [](int tick, const std::unique_ptr<CKScoreNote>& n) { return tick < n->tick; });
     note->insertIndex = static_cast<int32_t>(at - notes.begin());
     notes.emplace(at, note);
 }

@@ -23,8 +23,8 @@ int CKBaseTrack::MarkEditMatches() {
             const int end = std::clamp(part->firstLine[v] + part->lineCount[v], begin, count);
             for (int i = begin; i < end; ++i) {
                 CKScoreNoteLine* line = noteLines[v][i].get();
-                if (!line->entries) continue;
-                for (NoteEntry& entry : *line->entries) entry.matched = 0;
+                if (line->entries.empty()) continue;
+                for (NoteEntry& entry : line->entries) entry.matched = 0;
                 MatchEditLine(sourceTrack, this, line, p);
             }
         }
@@ -35,11 +35,11 @@ int CKBaseTrack::MarkEditMatches() {
 
 void CKBaseTrack::MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* edit, CKScoreNoteLine* line,
                                 int p) {
-    if (source == nullptr || edit == nullptr || line == nullptr || !line->entries) return;
+    if (source == nullptr || edit == nullptr || line == nullptr || line->entries.empty()) return;
     if (p < 0 || p >= static_cast<int>(source->parts.size())) return;
     const CKScorePart* part = source->parts[p].get();
     // An edit note is compared with the first source note of its pitch class only.
-    std::vector<bool> decided(line->entries->size(), false);
+    std::vector<bool> decided(line->entries.size(), false);
     for (int v = 0; v < 2; ++v) {
         const auto& lines = source->noteLines[v];
         const int count = static_cast<int>(lines.size());
@@ -49,8 +49,8 @@ void CKBaseTrack::MatchEditLine(const CKBaseTrack* source, const CKBaseTrack* ed
             const CKScoreNoteLine* written = lines[s].get();
             if (written->tick > line->tick) break;
             if (written->tick != line->tick) continue;
-            for (size_t e = 0; e < line->entries->size(); ++e) {
-                NoteEntry& entry = (*line->entries)[e];
+            for (size_t e = 0; e < line->entries.size(); ++e) {
+                NoteEntry& entry = line->entries[e];
                 const CKScoreNote* played = edit->GetNote(entry.noteIndex);
                 if (decided[e] || played == nullptr || played->matchResult == kPartialHit) continue;
                 for (int w = 0; w < written->GetNoteCount(); ++w) {

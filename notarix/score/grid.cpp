@@ -199,9 +199,8 @@ bool CKBaseTrack::KeepNotesOfShortLine(int voiceIndex, int i, int unit, std::vec
     CKScoreNoteLine* line = lines[i].get();
     auto known = [&](int note) { return note >= 0 && note < static_cast<int>(holders->size()); };
     std::vector<NoteEntry> lost;
-    if (line->entries)
-        for (const NoteEntry& entry : *line->entries)
-            if (!known(entry.noteIndex) || (*holders)[entry.noteIndex] == 0) lost.push_back(entry);
+    for (const NoteEntry& entry : line->entries)
+        if (!known(entry.noteIndex) || (*holders)[entry.noteIndex] == 0) lost.push_back(entry);
     if (lost.empty()) return false;
     // The lines after this one are already done: the next one stays.
     CKScoreNoteLine* next = i + 1 < static_cast<int>(lines.size()) ? lines[i + 1].get() : nullptr;

@@ -61,7 +61,7 @@ CKScoreNoteLine* CKBaseTrack::CloneNoteLine(int voiceIndex, int index) {
     if (from == nullptr) return nullptr;
     auto* copy = new CKScoreNoteLine;
     copy->CopyFrom(from);
-    if (from->entries) copy->entries = std::make_unique<std::vector<NoteEntry>>(*from->entries);
+    copy->entries = from->entries;
     copy->index = from->index;
     copy->octaveShift = from->octaveShift;
     copy->textAlign = from->textAlign;

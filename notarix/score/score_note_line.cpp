@@ -20,54 +20,51 @@ bool EntryBefore(const NoteEntry& a, const NoteEntry& b) {
     return a.duration < b.duration;
 }
 
-// Room for a usual chord up front, so most lines allocate their entries once.
-std::unique_ptr<std::vector<NoteEntry>> NewEntryList() {
-    auto list = std::make_unique<std::vector<NoteEntry>>();
-    list->reserve(4);
-    return list;
-}
+// Longest chord sorted by inserts.
+constexpr size_t kShortChord = 32;
 
 }  // namespace
 
 void CKScoreNoteLine::AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
-    if (!entries) entries = NewEntryList();
     NoteEntry entry;
     entry.noteIndex = noteIndex;
     entry.pitchKey = pitchKey;
     entry.duration = duration;
-    entries->insert(std::upper_bound(entries->begin(), entries->end(), entry, EntryBefore), entry);
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, EntryBefore), entry);
 }
 
 void CKScoreNoteLine::AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration) {
-    if (!entries) entries = NewEntryList();
     NoteEntry entry;
     entry.noteIndex = noteIndex;
     entry.pitchKey = pitchKey;
     entry.duration = duration;
-    entries->push_back(entry);
+    entries.push_back(entry);
 }
 
-// Stable: equal entries keep their arrival order, as AddEntry's inserts after its equals do.
+// Stable, as AddEntry's inserts after their equals are; in place for a usual chord.
 void CKScoreNoteLine::SortEntries() {
-    if (entries) std::stable_sort(entries->begin(), entries->end(), EntryBefore);
+    if (entries.size() > kShortChord) {
+        std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+        return;
+    }
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        std::rotate(std::upper_bound(entries.begin(), it, *it, EntryBefore), it, it + 1);
 }
 
 void CKScoreNoteLine::RemoveEntry(int i) {
-    if (!entries || entries->empty()) return;
-    i = std::clamp(i, 0, static_cast<int>(entries->size()) - 1);
-    entries->erase(entries->begin() + i);
+    if (entries.empty()) return;
+    i = std::clamp(i, 0, static_cast<int>(entries.size()) - 1);
+    entries.erase(entries.begin() + i);
 }
 
-void CKScoreNoteLine::ClearEntries() { entries.reset(); }
+void CKScoreNoteLine::ClearEntries() { entries.clear(); }
 
+// The copy's entries are in order and unmatched.
 void CKScoreNoteLine::CopyFrom(const CKScoreNoteLine* other) {
     if (other == nullptr || other == this) return;
-    ClearEntries();
-    if (other->entries && !other->entries->empty()) {
-        entries = std::make_unique<std::vector<NoteEntry>>();
-        entries->reserve(other->entries->size());
-        for (const NoteEntry& e : *other->entries) AddEntry(e.noteIndex, e.pitchKey, e.duration);
-    }
+    entries.assign(other->entries.begin(), other->entries.end());
+    for (NoteEntry& e : entries) e.matched = 0;
+    SortEntries();
     tick = other->tick;
     duration = other->duration;
     kind = other->kind;

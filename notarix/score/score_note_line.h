@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "score/note_entry_list.h"
+
 class CKScoreNote;
 class ScoreData;
 
@@ -13,13 +15,6 @@ class ScoreData;
 constexpr uint32_t kNoteLineKindRest = 0x200;
 constexpr uint32_t kNoteLineFlagWhole = 0x400;
 constexpr uint32_t kNoteLineKindWholeRest = 0x400;
-
-struct NoteEntry {
-    int32_t noteIndex = 0;
-    int32_t pitchKey = 0;  // position on a drum-kit track, key elsewhere
-    int32_t duration = 0;
-    uint8_t matched = 0;
-};
 
 class CKScoreNoteLine {
 public:
@@ -36,15 +31,15 @@ public:
 
     virtual ~CKScoreNoteLine() = default;
 
-    int GetNoteCount() const { return entries ? static_cast<int>(entries->size()) : 0; }
+    int GetNoteCount() const { return static_cast<int>(entries.size()); }
     // Keeps entries ordered by (pitchKey, duration); equal pairs keep arrival order.
     void AddEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
     // AddEntry for many entries: append them all, then SortEntries once.
     void AppendEntry(int32_t noteIndex, int32_t pitchKey, int32_t duration);
     void SortEntries();
     int32_t GetNoteIndex(int i) const {
-        if (!entries || i < 0 || i >= static_cast<int>(entries->size())) return -1;
-        return (*entries)[i].noteIndex;
+        if (i < 0 || i >= static_cast<int>(entries.size())) return -1;
+        return entries[i].noteIndex;
     }
     void RemoveEntry(int i);
     void ClearEntries();
@@ -108,7 +103,7 @@ public:
         int32_t flatBeam = 1;
     } builtStem;
     const char* markText = nullptr;  // not owned: points into the track's text marks
-    std::unique_ptr<std::vector<NoteEntry>> entries;
+    NoteEntryList entries;
     // Names this line and no other line made before or after it in the process.
     const uint64_t serial = NextSerial();
 

@@ -262,10 +262,15 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
         clefExtra = 0;
     }
 
+    // Notes come in tick order: most of them share the key signature of the note before.
+    const CKMngBalance* keys = song != nullptr ? song->keyMap.get() : nullptr;
+    const BalanceEntry* lastKey = nullptr;
+    int keySigValue = 0, keyModeValue = 0;
     for (auto& note : notes) {
-        int keySigValue = 0, keyModeValue = 0;
-        KeySigAt(std::max(0, SaturatedAdd(note->tick, int64_t{note->duration} - 1)), transposeBy, &keySigValue,
-                 &keyModeValue);
+        const int tick = std::max(0, SaturatedAdd(note->tick, int64_t{note->duration} - 1));
+        const BalanceEntry* key = keys != nullptr ? keys->EntryAtTick(tick) : nullptr;
+        if (key == nullptr || key != lastKey) KeySigAt(tick, transposeBy, &keySigValue, &keyModeValue);
+        lastKey = key;
         note->SetPitch(keySigValue, spellShift, keyModeValue);
     }
     transpose = transposeBy;
@@ -346,6 +351,10 @@ void CKBaseTrack::BuildParts(bool create, int transposeBy) {
     ScoreData* song = GetScoreData();
     PartExtent extent;
     if (create && song != nullptr && song->meterMap) {
+        size_t measures = parts.size();
+        for (const auto& entry : song->meterMap->entries)
+            measures += static_cast<size_t>(std::max(entry->measureCount, 0));
+        parts.reserve(measures);
         for (const auto& entry : song->meterMap->entries)
             AppendMeasures(this, entry.get(), 0, IsDrumKit() ? 8 : 1, &extent);
     }

@@ -1,5 +1,6 @@
 // Score stage: detects tuplets of note lines off the grid, at measure starts and in drum tracks.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -92,11 +93,13 @@ struct PatternScale {
     bool set = false;
     double f = 0;
     ScaledPattern rows[std::size(kTupletPatterns)];
+    int longestFirst = 0;  // the largest tooLong of a first member
 
     void Set(double ticksPerUnit) {
         if (set && ticksPerUnit == f) return;
         set = true;
         f = ticksPerUnit;
+        longestFirst = INT_MIN;
         for (size_t r = 0; r < std::size(kTupletPatterns); ++r) {
             const TupletPatternRow& row = kTupletPatterns[r];
             ScaledPattern& out = rows[r];
@@ -107,13 +110,14 @@ struct PatternScale {
                 out.high[k] = static_cast<int>(row.members[k].high * f);
                 out.tooLong[k] = out.ideal[k] + out.ideal[k] / 3;
             }
+            longestFirst = std::max(longestFirst, out.tooLong[0]);
         }
     }
 };
 
 // What the pattern test reads of a member line, the same for every pattern.
 struct FirstMember {
-    bool usable = false;    // in its own beat (always, with a beat) and a rest or a line with a note
+    bool usable = false;    // a rest or a line with a note
     bool rest = false;
     bool tiedIn = false;    // a note line that a tie reaches
     int duration = 0;       // the line's
@@ -134,8 +138,15 @@ FirstMember FirstMemberOf(const CKBaseTrack& track, const CKScorePart& part, con
         m.notePos = std::abs(note->tick - part.startTick);
         m.noteDuration = note->duration;
     }
-    m.usable = notation::SameBeatInPart(part, line, line) && (m.rest || note != nullptr);
+    m.usable = m.rest || note != nullptr;
     return m;
+}
+
+// False when the line is too long to start any pattern row (FirstFits fails for each).
+bool MayStartPattern(const FirstMember& head, const PatternScale& scale) {
+    if (!head.usable) return false;
+    if (head.rest) return head.duration <= scale.longestFirst;
+    return head.tiedIn || head.noteDuration <= scale.longestFirst;
 }
 
 // Whether the first line can start the pattern row: a short rest or note on the grid of the
@@ -236,7 +247,8 @@ int CKBaseTrack::DetectTuplets(int reindex) {
                 const TupletPatternRow* fit = nullptr;
                 const int* ideals = nullptr;
                 const FirstMember head = FirstMemberOf(*this, *part, *noteLines[v][i]);
-                for (size_t r = 0; r < std::size(kTupletPatterns); ++r) {
+                const bool mayStart = MayStartPattern(head, scale);
+                for (size_t r = 0; mayStart && r < std::size(kTupletPatterns); ++r) {
                     const TupletPatternRow& row = kTupletPatterns[r];
                     if (i + row.lines > end) continue;
                     const ScaledPattern& scaled = scale.rows[r];
@@ -263,7 +275,9 @@ int CKBaseTrack::DetectTuplets(int reindex) {
                     continue;
                 }
                 const int sizeBefore = static_cast<int>(noteLines[v].size());
-                const int made = DetectMeasureStartTriplet(part, v, i, end);
+                // Only a line at the measure's start begins one.
+                const int made =
+                    noteLines[v][i]->tick == part->startTick ? DetectMeasureStartTriplet(part, v, i, end) : -1;
                 if (made > 0) {
                     i += made;
                     end += static_cast<int>(noteLines[v].size()) - sizeBefore;

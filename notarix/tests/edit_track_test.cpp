@@ -37,7 +37,7 @@ protected:
 
     static std::vector<int> Matched(const CKScoreNoteLine* line) {
         std::vector<int> out;
-        for (const NoteEntry& entry : *line->entries) out.push_back(entry.matched);
+        for (const NoteEntry& entry : line->entries) out.push_back(entry.matched);
         return out;
     }
 
@@ -106,8 +106,8 @@ TEST_F(EditTrackTest, MarkingCoversTheWorkingRangeToTheLastPart) {
     std::vector<CKScoreNoteLine*> played;
     for (int p = 0; p < 4; ++p) played.push_back(AddNoteLine(*edit, 0, p * kMeasure, p == 2 ? 60 : 120, 72));
     IndexLinesByTick(*edit);
-    (*played[0]->entries)[0].matched = 1;
-    (*played[2]->entries)[0].matched = 1;
+    played[0]->entries[0].matched = 1;
+    played[2]->entries[0].matched = 1;
     edit->visibleStart = 1;
     edit->visibleEnd = -1;
     edit->MarkEditMatches();
@@ -116,13 +116,13 @@ TEST_F(EditTrackTest, MarkingCoversTheWorkingRangeToTheLastPart) {
     EXPECT_EQ(Matched(played[2]), std::vector<int>{0}) << "cleared first";
     EXPECT_EQ(Matched(played[3]), std::vector<int>{1}) << "the last part";
 
-    (*played[3]->entries)[0].matched = 0;
+    played[3]->entries[0].matched = 0;
     edit->visibleEnd = 2;
     edit->MarkEditMatches();
     EXPECT_EQ(Matched(played[3]), std::vector<int>{0}) << "after the range";
 
     edit->sourceTrack = nullptr;
-    (*played[1]->entries)[0].matched = 0;
+    played[1]->entries[0].matched = 0;
     edit->MarkEditMatches();
     EXPECT_EQ(Matched(played[1]), std::vector<int>{0}) << "no source track";
 }

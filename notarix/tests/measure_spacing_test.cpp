@@ -159,7 +159,7 @@ TEST_F(MeasureSpacingTest, TwoVoicesShareXAtCommonTicks) {
     SegmentList segments;
     ASSERT_EQ(staff->partLen->BuildSegments(0, &segments), 1);
     staff->partLen->segmentLists.clear();
-    staff->partLen->segmentLists.push_back(std::make_unique<SegmentList>(std::move(segments)));
+    staff->partLen->segmentLists.push_back(std::move(segments));
     const float atHalf = staff->partLen->TickToX(part, 240, track);
     EXPECT_NEAR(atHalf, spanSum(1, 240), 2.0);
 }
@@ -299,9 +299,9 @@ TEST_F(MeasureSpacingTest, MergedRepeatMapsBothPasses) {
         ASSERT_EQ(segments.size(), 3u);
         const PositionSegment expected[] = {{start, 120, 30}, {start + 120, 120, 30}, {start + 240, 240, 60}};
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(segments[k]->startTick, expected[k].startTick) << k;
-            EXPECT_EQ(segments[k]->length, expected[k].length) << k;
-            EXPECT_EQ(segments[k]->width, expected[k].width) << k;
+            EXPECT_EQ(segments[k].startTick, expected[k].startTick) << k;
+            EXPECT_EQ(segments[k].length, expected[k].length) << k;
+            EXPECT_EQ(segments[k].width, expected[k].width) << k;
         }
     }
 }
@@ -315,11 +315,8 @@ TEST_F(MeasureSpacingTest, FloatTickXStretchesTheEndToTheNaturalWidth) {
     AddLines(*track, 0, 1, {{0, 480}});
     testsupport::ShowAll(*staff);
     CKScorePart* part = track->parts[0].get();
-    auto map = std::make_unique<SegmentList>();
-    map->push_back(std::make_unique<PositionSegment>(PositionSegment{0, 240, 100}));
-    map->push_back(std::make_unique<PositionSegment>(PositionSegment{240, 240, 100}));
     staff->partLen->segmentLists.clear();
-    staff->partLen->segmentLists.push_back(std::move(map));
+    staff->partLen->segmentLists.push_back({{0, 240, 100}, {240, 240, 100}});
     part->naturalWidth = 203.5f;
     part->scale = 2.0;
     part->x = 300;

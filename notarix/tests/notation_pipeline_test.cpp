@@ -622,7 +622,6 @@ TEST_F(NotationPipelineTest, SplitCopiesTheLineAndKeepsTheLyricOnTheFirstPiece) 
     EXPECT_EQ(copy->markFlag, 7);
     EXPECT_EQ(copy->firstGrace, 3);
     EXPECT_EQ(copy->GetNoteCount(), 1);
-    EXPECT_NE(copy->entries.get(), line->entries.get());
     EXPECT_EQ(track->visibleLineCount[0], 2);
     EXPECT_FALSE(track->SplitNoteLine(0, 0, 120));
 }

@@ -14,8 +14,7 @@ namespace {
 
 std::vector<std::pair<int, int>> Entries(const CKScoreNoteLine& line) {
     std::vector<std::pair<int, int>> out;
-    if (line.entries)
-        for (const NoteEntry& e : *line.entries) out.emplace_back(e.pitchKey, e.duration);
+    for (const NoteEntry& e : line.entries) out.emplace_back(e.pitchKey, e.duration);
     return out;
 }
 
@@ -46,13 +45,38 @@ TEST(ScoreNoteLine, EmptyLineAndRemoval) {
     EXPECT_EQ(line.GetNoteCount(), 1);
     EXPECT_EQ(line.GetNoteIndex(0), 7);
     line.ClearEntries();
-    EXPECT_EQ(line.entries, nullptr);
+    EXPECT_EQ(line.GetNoteCount(), 0);
+}
+
+// Appending then sorting orders entries as adding them one by one does, equal pairs included,
+// for usual and long chords.
+TEST(ScoreNoteLine, SortedAppendsMatchAdds) {
+    std::vector<std::vector<std::pair<int, int>>> cases = {
+        {},
+        {{60, 240}},
+        {{64, 240}, {60, 480}, {60, 240}, {64, 240}, {55, 960}, {60, 240}},
+    };
+    std::vector<std::pair<int, int>> longChord;
+    for (int k = 0; k < 40; ++k) longChord.emplace_back(60 + (k * 7) % 5, 120 * (k % 3));
+    cases.push_back(longChord);
+    for (const auto& keys : cases) {
+        CKScoreNoteLine added, appended;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            added.AddEntry(static_cast<int>(k), keys[k].first, keys[k].second);
+            appended.AppendEntry(static_cast<int>(k), keys[k].first, keys[k].second);
+        }
+        appended.SortEntries();
+        ASSERT_EQ(appended.GetNoteCount(), added.GetNoteCount());
+        for (int e = 0; e < added.GetNoteCount(); ++e)
+            EXPECT_EQ(appended.GetNoteIndex(e), added.GetNoteIndex(e)) << keys.size() << " entries, at " << e;
+    }
 }
 
 TEST(ScoreNoteLine, CopyFromCopiesShapeNotPlace) {
     CKScoreNoteLine source;
     source.AddEntry(1, 64, 240);
     source.AddEntry(2, 60, 240);
+    source.entries[0].matched = 1;
     source.tick = 480;
     source.duration = 240;
     source.valueCode = 9;
@@ -64,6 +88,7 @@ TEST(ScoreNoteLine, CopyFromCopiesShapeNotPlace) {
     copy.CopyFrom(&source);
     copy.CopyFrom(nullptr);
     EXPECT_EQ(Entries(copy), Entries(source));
+    EXPECT_EQ(copy.entries[0].matched, 0);
     EXPECT_EQ(copy.tick, 480);
     EXPECT_EQ(copy.flags, 0x2000u);
     EXPECT_EQ(copy.index, 0);

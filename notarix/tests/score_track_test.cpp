@@ -221,7 +221,7 @@ TEST_F(ScoreTrackTest, DrumKitLinesSortByPosition) {
     const int index = AddNote(0, 60);
     track.notes[index]->position = -3;
     CKScoreNoteLine* line = track.CreateNoteLine(0, index, 0, -1);
-    EXPECT_EQ((*line->entries)[0].pitchKey, -3);
+    EXPECT_EQ(line->entries[0].pitchKey, -3);
 }
 
 // Only the full rebuild resets the staff's layout count and lyric row count.

@@ -311,21 +311,20 @@ Json::Value NoteLineJson(const CKBaseTrack& track, const CKScoreNoteLine& line) 
     out["graceCount"] = line.graceCount;
     out["hasGrace"] = line.hasGrace;
     Json::Value entries(Json::arrayValue);
-    if (line.entries)
-        for (const NoteEntry& entry : *line.entries) {
-            Json::Value e;
-            e["note"] = entry.noteIndex;
-            e["pitchKey"] = entry.pitchKey;
-            e["duration"] = entry.duration;
-            const CKScoreNote* note = track.GetNote(entry.noteIndex);
-            e["key"] = note ? Json::Value(note->key) : Json::Value();
-            e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
-            e["position"] = note ? Json::Value(note->position) : Json::Value();
-            e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
-            e["matched"] = entry.matched;
-            if (note != nullptr) AddNoteHeadField(track, line, *note, &e);
-            entries.append(e);
-        }
+    for (const NoteEntry& entry : line.entries) {
+        Json::Value e;
+        e["note"] = entry.noteIndex;
+        e["pitchKey"] = entry.pitchKey;
+        e["duration"] = entry.duration;
+        const CKScoreNote* note = track.GetNote(entry.noteIndex);
+        e["key"] = note ? Json::Value(note->key) : Json::Value();
+        e["name"] = note ? Json::Value(ValidUtf8(note->name)) : Json::Value();
+        e["position"] = note ? Json::Value(note->position) : Json::Value();
+        e["accidental"] = note ? Json::Value(note->accidental) : Json::Value();
+        e["matched"] = entry.matched;
+        if (note != nullptr) AddNoteHeadField(track, line, *note, &e);
+        entries.append(e);
+    }
     out["entries"] = entries;
     AddNoteLineStageFields(line, &out);
     AddNoteLinePlacementFields(line, &out);
