@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "score/score_event.h"
+#include "score/score_event_list.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -426,7 +426,7 @@ public:
         return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
     }
     std::vector<std::unique_ptr<CKScorePart>> parts;
-    std::vector<std::unique_ptr<CKScoreEvent>> events;
+    ScoreEventList events;
     std::vector<std::unique_ptr<CKScoreNote>> notes;
     std::vector<std::unique_ptr<CKScoreNoteLine>> noteLines[2];
     std::vector<std::unique_ptr<ScoreMark>> marks;

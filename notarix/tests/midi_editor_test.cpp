@@ -234,7 +234,8 @@ TEST_F(EditorTest, EventsKeepTickOrderAndArrivalOrder) {
     for (const auto& e : Record().events) got.emplace_back(e->tick, e->kind);
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 3}, {0, 2}, {50, 3}, {75, 2}, {100, 3}, {100, 2}, {100, 3}}));
     // A hint past the end of a list that shrank counts as 0.
-    Record().events.resize(1);
+    Record().events.clear();
+    Record().events.push_back(CKScoreEvent{});
     EXPECT_EQ(editor->AddRecordEvent(t, 10, 3, 60, 90), 1);
     EXPECT_EQ(editor->AddRecordEvent(99, 10, 3, 60, 90), -1);
 }

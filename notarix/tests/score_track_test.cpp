@@ -265,9 +265,9 @@ TEST_F(ScoreTrackTest, EventRange) {
     track.UpdateEventRange(-1);
     EXPECT_EQ(std::vector<int32_t>(track.eventRange, track.eventRange + 4), (std::vector<int32_t>{0, 0, 0, 0}));
     for (int tick : {0, 960}) {
-        auto* event = new CKScoreEvent;
-        event->tick = tick;
-        track.events.emplace_back(event);
+        CKScoreEvent event;
+        event.tick = tick;
+        track.events.push_back(event);
     }
     track.UpdateEventRange(-1);
     EXPECT_EQ(std::vector<int32_t>(track.eventRange, track.eventRange + 4), (std::vector<int32_t>{0, 960, 0, 960}));
