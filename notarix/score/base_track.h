@@ -436,7 +436,7 @@ public:
     std::vector<std::unique_ptr<RangeMark>> rangeMarks;
     std::vector<std::unique_ptr<CKGraceNote>> graceNotes;
     std::vector<int32_t> visibleParts;
-    std::vector<std::unique_ptr<MarkerRange>> markerRanges;
+    std::vector<MarkerRange> markerRanges;
     int16_t lyricVerse = 0;
     int32_t printLyrics = 0;
     uint16_t firstKeyMode = 0;

@@ -132,14 +132,10 @@ void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, i
     if (kind == CKScoreEvent::kNoteOn && data2 == kMarkerVelocity) {
         openMarkerKey = data1;
         const int64_t gapStart = static_cast<int64_t>(tick) - ScaleTicks(kMarkerRangeGap);
-        if (markerRanges.empty() || markerRanges.back()->endTick < gapStart) {
-            auto* range = new MarkerRange;
-            range->startTick = range->endTick = tick;
-            range->key = data1;
-            markerRanges.emplace_back(range);
-        }
+        if (markerRanges.empty() || markerRanges.back().endTick < gapStart)
+            markerRanges.push_back(MarkerRange{tick, tick, data1});
     } else if (kind == CKScoreEvent::kNoteOff && data1 == openMarkerKey && !markerRanges.empty()) {
-        markerRanges.back()->endTick = tick;
+        markerRanges.back().endTick = tick;
         openMarkerKey = -1;
     }
     CKScoreEvent event;
@@ -421,9 +417,8 @@ void CKBaseTrack::CopyMarksFromSource() {
     marks.clear();
     textMarks.clear();
     rangeMarks.clear();
-    markerRanges.clear();
     for (const auto& m : source->marks) marks.emplace_back(new ScoreMark(*m));
     for (const auto& t : source->textMarks) textMarks.emplace_back(new TextMark(*t));
     for (const auto& r : source->rangeMarks) rangeMarks.emplace_back(new RangeMark(*r));
-    for (const auto& r : source->markerRanges) markerRanges.emplace_back(new MarkerRange(*r));
+    markerRanges = source->markerRanges;
 }

@@ -197,11 +197,7 @@ TEST_F(EditorTest, TickConstantsFollowTheDivision) {
 
 TEST_F(EditorTest, InAMarkerRangeEveryKeyMatchesWithinHalfTheTolerance) {
     Load({{120, 120, 60}, {480, 120, 60}});
-    auto range = std::make_unique<MarkerRange>();
-    range->startTick = 0;
-    range->endTick = 960;
-    range->key = 67;
-    Record().markerRanges.push_back(std::move(range));
+    Record().markerRanges.push_back(MarkerRange{0, 960, 67});
     const CKScoreNote* reference = nullptr;
     ASSERT_EQ(editor->AddRecordedNote(145, t, r, 140, 64, &reference, false), 0);
     EXPECT_EQ(reference, editor->tracks[r]->notes[0].get());

@@ -374,8 +374,8 @@ TEST_F(ScoreTrackTest, DottedValues) {
 }
 
 TEST_F(ScoreTrackTest, MarkerKeys) {
-    track.markerRanges.emplace_back(new MarkerRange{100, 200, 5});
-    track.markerRanges.emplace_back(new MarkerRange{150, 300, 7});
+    track.markerRanges.push_back(MarkerRange{100, 200, 5});
+    track.markerRanges.push_back(MarkerRange{150, 300, 7});
     EXPECT_EQ(track.GetMarkerKeyAtTick(200), 5);
     EXPECT_EQ(track.GetMarkerKeyAtTick(250), 7);
     EXPECT_EQ(track.GetMarkerKeyAtTick(99), -1);

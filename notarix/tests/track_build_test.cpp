@@ -205,7 +205,7 @@ TEST_F(TrackBuildTest, MarkerRangeGapScalesWithTheDivision) {
         Note(track, 0, 30, 100, 127);
         Note(track, 100 + c.gap, 30, 50, 127);
         EXPECT_EQ(track->markerRanges.size(), c.ranges) << c.q << " " << c.gap;
-        EXPECT_EQ(track->markerRanges.back()->endTick, 150 + c.gap);
+        EXPECT_EQ(track->markerRanges.back().endTick, 150 + c.gap);
     }
 }
 
