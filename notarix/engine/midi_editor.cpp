@@ -88,26 +88,26 @@ CKScoreTrack* CKMidiEditor::NewRecordTrack(const char* name) {
 int CKMidiEditor::AddRecordEvent(int t, int tick, int kind, int key, int velocity) {
     CKScoreTrack* track = TrackAt(t);
     if (track == nullptr) return -1;
-    auto event = std::make_unique<CKScoreEvent>();
-    event->tick = std::max(tick, 0);
-    event->kind = static_cast<uint8_t>(kind);
-    event->data1 = static_cast<uint8_t>(key);
-    event->data2 = static_cast<uint8_t>(velocity);
-    event->tag1 = track->eventTag1;
-    event->tag2 = track->eventTag2;
+    CKScoreEvent event;
+    event.tick = std::max(tick, 0);
+    event.kind = static_cast<uint8_t>(kind);
+    event.data1 = static_cast<uint8_t>(key);
+    event.data2 = static_cast<uint8_t>(velocity);
+    event.tag1 = track->eventTag1;
+    event.tag2 = track->eventTag2;
     auto& events = track->events;
     const int size = static_cast<int>(events.size());
     int at = 0;
     if (size > 0) {
         auto hint = insertHints_.find(t);
         at = hint == insertHints_.end() || hint->second < 0 || hint->second >= size ? 0 : hint->second;
-        if (events[at]->tick <= event->tick) {
-            while (at < size && events[at]->tick <= event->tick) ++at;
+        if (events[at]->tick <= event.tick) {
+            while (at < size && events[at]->tick <= event.tick) ++at;
         } else {
-            while (at > 0 && events[at - 1]->tick > event->tick) --at;
+            while (at > 0 && events[at - 1]->tick > event.tick) --at;
         }
     }
-    events.insert(events.begin() + at, std::move(event));
+    events.insert(static_cast<size_t>(at), event);
     insertHints_[t] = at;
     return at;
 }

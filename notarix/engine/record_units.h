@@ -28,7 +28,7 @@ inline bool IsMultipleOf(int x, int u) { return u > 0 && x % u == 0; }
 // The marker-note range of a track that holds the tick, or null.
 inline const MarkerRange* MarkerRangeAt(const CKBaseTrack* track, int tick) {
     for (const auto& range : track->markerRanges)
-        if (range->startTick <= tick && tick <= range->endTick) return range.get();
+        if (range.startTick <= tick && tick <= range.endTick) return &range;
     return nullptr;
 }
 

@@ -21,12 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 // Index of a note or event of the list: the remembered index when it still holds it, else a
 // search; -1 when it is gone.
-template <typename T>
-int CurrentIndex(const std::vector<std::unique_ptr<T>>& list, int index, const T* item) {
+template <typename List, typename T>
+int CurrentIndex(const List& list, int index, const T* item) {
     if (item == nullptr) return -1;
-    if (index >= 0 && index < static_cast<int>(list.size()) && list[index].get() == item) return index;
+    if (index >= 0 && index < static_cast<int>(list.size()) && &*list[index] == item) return index;
     for (int i = static_cast<int>(list.size()); i-- > 0;)
-        if (list[i].get() == item) return i;
+        if (&*list[i] == item) return i;
     return -1;
 }
 
@@ -191,7 +191,7 @@ void CNotarix::AddNoteEvents(NoteInputSlot& slot, int t, int noteIndex, int key,
     slot.noteIndex = noteIndex;
     slot.note = note;
     slot.offEventIndex = off;
-    slot.offEvent = off >= 0 && off < static_cast<int>(track->events.size()) ? track->events[off].get() : nullptr;
+    slot.offEvent = off >= 0 && off < static_cast<int>(track->events.size()) ? track->events[off] : nullptr;
 }
 
 bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {

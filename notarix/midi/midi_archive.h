@@ -20,7 +20,7 @@ public:
 
     // Bytes read; 0 unless the archive is reading and has an open stream.
     int32_t Read(void* dest, int32_t n);
-    bool ReadByte(uint8_t* byte) { return Read(byte, 1) == 1; }
+    bool ReadByte(uint8_t* byte) { return IsReading() && stream_ != nullptr && stream_->ReadByte(byte); }
     void Unread();
     // Bytes left to read; -1 when not known.
     int64_t Remaining() const;

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 
 class CMidiEvent;
 class CMidiStream;
-using MidiEventPtrList = std::list<CMidiEvent*>;
+using MidiEventPtrList = std::vector<CMidiEvent*>;
 
 // A host-given song: its division (ticks per quarter) and two event lists in tick order.
 struct MidiEventLists {

@@ -87,6 +87,7 @@ public:
     CMidiEvent* prev = nullptr;
     CMidiEvent* next = nullptr;
     bool linked = false;
+    bool inTrackBlock = false;  // made in a track's blocks and freed with them, not by delete
     uint32_t deltaTicks = 0;
     uint8_t status = 0;
     uint32_t time = 0;     // samples, set by the time pass

@@ -34,6 +34,12 @@ public:
 
     // Bytes read into dest; fewer than n at the end of the data.
     int32_t ReadBytes(void* dest, int32_t n);
+    // One byte; false at the end of the data. Mode 2 reads it straight from the buffer.
+    bool ReadByte(uint8_t* byte) {
+        if (mode_ != kBinaryRead || position_ >= size_ || !IsOpen()) return ReadBytes(byte, 1) == 1;
+        *byte = buffer_[static_cast<size_t>(position_++)];
+        return true;
+    }
     // Steps back one byte.
     void Unread();
     // Bytes left to read in mode 2; -1 when not known.

@@ -1,6 +1,7 @@
 // MIDI layer: the song file as the engine loads it, with what a load mode derives from it.
 #include "midi/midi_stream_ex.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -70,8 +71,10 @@ LyricSourceEvent SourceEvent(const CMidiEvent* event) {
 // Inserts the events after every listed event whose time is not greater, keeping their order.
 void AddInTimeOrder(MidiEventPtrList& list, MidiEventPtrList events) {
     auto byTime = [](const CMidiEvent* a, const CMidiEvent* b) { return a->time < b->time; };
-    events.sort(byTime);
-    list.merge(events, byTime);
+    std::stable_sort(events.begin(), events.end(), byTime);
+    const auto middle = static_cast<std::ptrdiff_t>(list.size());
+    list.insert(list.end(), events.begin(), events.end());
+    std::inplace_merge(list.begin(), list.begin() + middle, list.end(), byTime);
 }
 
 }  // namespace

@@ -27,10 +27,27 @@ CMidiTrack::CMidiTrack(int32_t trackNumber, TempoList* tempos) : number(trackNum
 }
 
 CMidiTrack::~CMidiTrack() {
-    while (CMidiEvent* event = events.next) {
-        event->Unlink();
-        delete event;
+    // Events linked in from elsewhere were made by new; the read ones go with their blocks.
+    for (CMidiEvent* event = events.next; event != nullptr;) {
+        CMidiEvent* following = event->next;
+        if (!event->inTrackBlock) delete event;
+        event = following;
     }
+}
+
+CMidiEvent* CMidiTrack::MakeEvent(uint32_t delta, uint8_t status) {
+    CMidiEvent* event;
+    if (status == 0xFF) event = &metas_.emplace_back(delta, status);
+    else if (status >= 0xF0) event = &sysexes_.emplace_back(delta, status);
+    else event = &messages_.emplace_back(delta, status);
+    event->inTrackBlock = true;
+    return event;
+}
+
+void CMidiTrack::DropNewest(uint8_t status) {
+    if (status == 0xFF) metas_.pop_back();
+    else if (status >= 0xF0) sysexes_.pop_back();
+    else messages_.pop_back();
 }
 
 void CMidiTrack::AddTempo(uint32_t tick, uint32_t usPerQuarter) {
@@ -91,20 +108,16 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         previousStatus = status;
         tick += delta;
 
-        CMidiEvent* event;
-        if (status == 0xFF) event = new CMidiMetaEvent(delta, status);
-        else if (status >= 0xF0) event = new CMidiSysexEvent(delta, status);
-        else event = new CMidiMessageEvent(delta, status);
-
+        CMidiEvent* event = MakeEvent(delta, status);
         uint32_t bodyBytes = 0;
         if (!event->Read(archive, &bodyBytes)) {
-            delete event;
+            DropNewest(status);
             damaged = true;
             break;
         }
         if (const CMidiMessageEvent* message = event->AsMessage();
             message != nullptr && (status & 0xF0) == 0x90 && message->data2 != 0 && ++noteOns > noteRoom) {
-            delete event;
+            DropNewest(status);
             break;
         }
         event->LinkAfter(last);

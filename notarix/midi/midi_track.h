@@ -3,6 +3,7 @@
 #define NOTARIX_MIDI_MIDI_TRACK_H
 
 #include <cstdint>
+#include <deque>
 
 #include "midi/midi_chunk.h"
 #include "midi/midi_event.h"
@@ -24,7 +25,7 @@ public:
     CMidiEvent* FirstEvent() const { return events.next; }
     // Walks to the end of the list.
     CMidiEvent* LastEvent();
-    // Links the event (owned by the track from now on) after the last event.
+    // Links the event (made by new, owned by the track from now on) after the last event.
     void AppendEvent(CMidiEvent* event);
     // Sets the name flags from one track name.
     void ApplyTrackName(const std::string& name);
@@ -48,6 +49,17 @@ public:
     int64_t noteOns = 0;             // note-ons with a velocity read
     int64_t noteRoom = INT64_MAX;    // note-ons the read may take before it stops
     bool damaged = false;            // the chunk ended inside an event
+
+private:
+    // A new unlinked event of the class the status byte asks for, in the blocks below.
+    CMidiEvent* MakeEvent(uint32_t delta, uint8_t status);
+    // Drops the newest event MakeEvent made for the status, before it is linked.
+    void DropNewest(uint8_t status);
+
+    // The events read from the file, in blocks, so that reading makes no heap block per event.
+    std::deque<CMidiMessageEvent> messages_;
+    std::deque<CMidiMetaEvent> metas_;
+    std::deque<CMidiSysexEvent> sysexes_;
 };
 
 #endif

@@ -171,13 +171,42 @@ TempoTable MakeTempoTable(const TempoList& tempos, int32_t sampleRate, uint16_t 
     return table;
 }
 
-// Events with their times, in filing order.
-using FiledEvents = std::vector<std::pair<uint32_t, CMidiEvent*>>;
+// Events with their times, in filing order. The events of one track form a run, which is in
+// time order: a track's times never go back.
+class FiledEvents {
+public:
+    void StartRun() {
+        if (runStarts_.empty() || runStarts_.back() != events_.size()) runStarts_.push_back(events_.size());
+    }
+    void Add(CMidiEvent* event) { events_.emplace_back(event->time, event); }
+    // The events sorted stably by time: neighbouring runs merged pairwise, the earlier run first.
+    void FillSorted(MidiEventPtrList* list);
 
-void FillSorted(FiledEvents& filed, MidiEventPtrList* list) {
-    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+private:
+    std::vector<std::pair<uint32_t, CMidiEvent*>> events_;
+    std::vector<size_t> runStarts_;
+};
+
+void FiledEvents::FillSorted(MidiEventPtrList* list) {
+    const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto at = [this](size_t i) { return events_.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::vector<size_t> bounds = runStarts_;
+    bounds.push_back(events_.size());
+    for (size_t r = 0; r + 1 < bounds.size(); ++r)
+        if (!std::is_sorted(at(bounds[r]), at(bounds[r + 1]), byTime))
+            std::stable_sort(at(bounds[r]), at(bounds[r + 1]), byTime);
+    while (bounds.size() > 2) {
+        size_t kept = 0;
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            if (r + 2 < bounds.size()) std::inplace_merge(at(bounds[r]), at(bounds[r + 1]), at(bounds[r + 2]), byTime);
+            bounds[kept++] = bounds[r];
+        }
+        bounds[kept++] = bounds.back();
+        bounds.resize(kept);
+    }
     list->clear();
-    for (const auto& entry : filed) list->push_back(entry.second);
+    list->reserve(events_.size());
+    for (const auto& entry : events_) list->push_back(entry.second);
 }
 
 }  // namespace
@@ -189,7 +218,7 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
     uint32_t greatest = 0;
     const TempoTable table = MakeTempoTable(tempos_, sampleRate_, division_);
     const size_t tempoCount = table.ticks.size();
-    // Filed in track order, then sorted stably by time: the order AddSorted gives when
+    // Filed in track order, then merged stably by time: the order AddSorted gives when
     // every track is inserted in turn, without walking the list once per track.
     FiledEvents sorted;
     FiledEvents programs;
@@ -202,6 +231,8 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
         uint32_t tick = 0;
         ports_.insert(cursor_->port);
         bool filed = !cursor_->etude && (!cursor_->rap || includeRap);
+        sorted.StartRun();
+        programs.StartRun();
 
         for (CMidiEvent* event = cursor_->FirstEvent(); event != nullptr; event = event->next) {
             uint32_t previousTick = tick;
@@ -230,13 +261,13 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
             if (!filed) continue;
             event->trackNumber = cursor_->number;
             event->port = cursor_->port;
-            sorted.emplace_back(event->time, event);
-            if (IsProgramListEvent(event)) programs.emplace_back(event->time, event);
+            sorted.Add(event);
+            if (IsProgramListEvent(event)) programs.Add(event);
         }
     }
     cursor_ = nullptr;
-    FillSorted(sorted, &timeSorted_);
-    FillSorted(programs, &programList_);
+    sorted.FillSorted(&timeSorted_);
+    programs.FillSorted(&programList_);
     return overflow ? 0 : greatest;
 }
 

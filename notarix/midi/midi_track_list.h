@@ -4,15 +4,15 @@
 #define NOTARIX_MIDI_MIDI_TRACK_LIST_H
 
 #include <cstdint>
-#include <list>
 #include <set>
+#include <vector>
 
 #include "midi/load_problem.h"
 #include "midi/midi_track.h"
 #include "midi/tempo_list.h"
 
 // Events in time order; the lists point to events owned by their tracks.
-using MidiEventPtrList = std::list<CMidiEvent*>;
+using MidiEventPtrList = std::vector<CMidiEvent*>;
 
 class CMidiTrackList : public CMidiObject {
 public:

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "score/score_event.h"
+#include "score/score_event_list.h"
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
@@ -429,7 +429,7 @@ public:
         return viewSettings ? *viewSettings : notarix::DefaultViewSettings();
     }
     std::vector<std::unique_ptr<CKScorePart>> parts;
-    std::vector<std::unique_ptr<CKScoreEvent>> events;
+    ScoreEventList events;
     std::vector<std::unique_ptr<CKScoreNote>> notes;
     std::vector<std::unique_ptr<CKScoreNoteLine>> noteLines[2];
     std::vector<std::unique_ptr<ScoreMark>> marks;
@@ -439,7 +439,7 @@ public:
     std::vector<std::unique_ptr<RangeMark>> rangeMarks;
     std::vector<std::unique_ptr<CKGraceNote>> graceNotes;
     std::vector<int32_t> visibleParts;
-    std::vector<std::unique_ptr<MarkerRange>> markerRanges;
+    std::vector<MarkerRange> markerRanges;
     int16_t lyricVerse = 0;
     int32_t printLyrics = 0;
     uint16_t firstKeyMode = 0;

@@ -9,8 +9,6 @@ public:
     static constexpr uint8_t kNoteOff = 2;
     static constexpr uint8_t kNoteOn = 3;
 
-    virtual ~CKScoreEvent() = default;
-
     int32_t tick = 0;
     uint8_t kind = 0;
     uint8_t data1 = 0;  // key of a note event

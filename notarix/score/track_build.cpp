@@ -74,7 +74,7 @@ private:
 // first one after it. Costs one index per event whatever keys the track plays.
 class PendingNoteOffs {
 public:
-    explicit PendingNoteOffs(const std::vector<std::unique_ptr<CKScoreEvent>>& events) : next_(events.size(), -1) {
+    explicit PendingNoteOffs(const ScoreEventList& events) : next_(events.size(), -1) {
         std::fill(std::begin(first_), std::end(first_), -1);
         int last[128];
         std::fill(std::begin(last), std::end(last), -1);
@@ -132,31 +132,27 @@ void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, i
     if (kind == CKScoreEvent::kNoteOn && data2 == kMarkerVelocity) {
         openMarkerKey = data1;
         const int64_t gapStart = static_cast<int64_t>(tick) - ScaleTicks(kMarkerRangeGap);
-        if (markerRanges.empty() || markerRanges.back()->endTick < gapStart) {
-            auto* range = new MarkerRange;
-            range->startTick = range->endTick = tick;
-            range->key = data1;
-            markerRanges.emplace_back(range);
-        }
+        if (markerRanges.empty() || markerRanges.back().endTick < gapStart)
+            markerRanges.push_back(MarkerRange{tick, tick, data1});
     } else if (kind == CKScoreEvent::kNoteOff && data1 == openMarkerKey && !markerRanges.empty()) {
-        markerRanges.back()->endTick = tick;
+        markerRanges.back().endTick = tick;
         openMarkerKey = -1;
     }
-    auto* event = new CKScoreEvent;
-    event->tick = tick;
-    event->kind = static_cast<uint8_t>(kind);
-    event->data1 = static_cast<uint8_t>(data1);
-    event->data2 = static_cast<uint8_t>(data2);
-    event->tag1 = tag1;
-    event->tag2 = tag2;
-    event->channel = static_cast<uint8_t>(channel & 0x0F);
+    CKScoreEvent event;
+    event.tick = tick;
+    event.kind = static_cast<uint8_t>(kind);
+    event.data1 = static_cast<uint8_t>(data1);
+    event.data2 = static_cast<uint8_t>(data2);
+    event.tag1 = tag1;
+    event.tag2 = tag2;
+    event.channel = static_cast<uint8_t>(channel & 0x0F);
     if (events.empty() || events.back()->tick <= tick) {
-        events.emplace_back(event);
+        events.push_back(event);
         return;
     }
     auto at = std::upper_bound(events.begin(), events.end(), tick,
-                               [](int t, const std::unique_ptr<CKScoreEvent>& e) { return t < e->tick; });
-    events.emplace(at, event);
+                               [](int t, const CKScoreEvent* e) { return t < e->tick; });
+    events.insert(static_cast<size_t>(at - events.begin()), event);
 }
 
 void CKBaseTrack::AddTextMark(int tick, const char* text) {
@@ -191,7 +187,7 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
     const bool drum = IsDrumKit();
     SameTickNotes sameTick;
     for (int i = 0; i < count; ++i) {
-        const CKScoreEvent* e = events[i].get();
+        const CKScoreEvent* e = events[i];
         if (drum && !IsDrumKitEvent(e, e->data1)) continue;
         if (e->kind == CKScoreEvent::kNoteOn && !paired[i]) {
             const int key = e->data1;
@@ -226,11 +222,11 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
 
     if (!drum) {
         for (int i = 0; i + 4 < count; ++i) {
-            const CKScoreEvent* e = events[i].get();
+            const CKScoreEvent* e = events[i];
             if (paired[i] || e->data2 != 0) continue;
             bool four = true;
             for (int k = 1; k < 4 && four; ++k) {
-                const CKScoreEvent* other = events[i + k].get();
+                const CKScoreEvent* other = events[i + k];
                 four = !paired[i + k] && other->data1 == e->data1 && other->tick == e->tick;
             }
             if (!four) continue;
@@ -439,9 +435,8 @@ void CKBaseTrack::CopyMarksFromSource() {
     marks.clear();
     textMarks.clear();
     rangeMarks.clear();
-    markerRanges.clear();
     for (const auto& m : source->marks) marks.emplace_back(new ScoreMark(*m));
     for (const auto& t : source->textMarks) textMarks.emplace_back(new TextMark(*t));
     for (const auto& r : source->rangeMarks) rangeMarks.emplace_back(new RangeMark(*r));
-    for (const auto& r : source->markerRanges) markerRanges.emplace_back(new MarkerRange(*r));
+    markerRanges = source->markerRanges;
 }

@@ -104,7 +104,7 @@ int CKBaseTrack::FindNoteLineAtTime(int tick, int voiceIndex, bool mapPlayTick) 
 
 int CKBaseTrack::GetMarkerKeyAtTick(int tick) const {
     for (const auto& range : markerRanges)
-        if (range->startTick <= tick && tick <= range->endTick) return range->key;
+        if (range.startTick <= tick && tick <= range.endTick) return range.key;
     return -1;
 }
 

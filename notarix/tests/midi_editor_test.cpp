@@ -197,11 +197,7 @@ TEST_F(EditorTest, TickConstantsFollowTheDivision) {
 
 TEST_F(EditorTest, InAMarkerRangeEveryKeyMatchesWithinHalfTheTolerance) {
     Load({{120, 120, 60}, {480, 120, 60}});
-    auto range = std::make_unique<MarkerRange>();
-    range->startTick = 0;
-    range->endTick = 960;
-    range->key = 67;
-    Record().markerRanges.push_back(std::move(range));
+    Record().markerRanges.push_back(MarkerRange{0, 960, 67});
     const CKScoreNote* reference = nullptr;
     ASSERT_EQ(editor->AddRecordedNote(145, t, r, 140, 64, &reference, false), 0);
     EXPECT_EQ(reference, editor->tracks[r]->notes[0].get());
@@ -234,7 +230,8 @@ TEST_F(EditorTest, EventsKeepTickOrderAndArrivalOrder) {
     for (const auto& e : Record().events) got.emplace_back(e->tick, e->kind);
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 3}, {0, 2}, {50, 3}, {75, 2}, {100, 3}, {100, 2}, {100, 3}}));
     // A hint past the end of a list that shrank counts as 0.
-    Record().events.resize(1);
+    Record().events.clear();
+    Record().events.push_back(CKScoreEvent{});
     EXPECT_EQ(editor->AddRecordEvent(t, 10, 3, 60, 90), 1);
     EXPECT_EQ(editor->AddRecordEvent(99, 10, 3, 60, 90), -1);
 }

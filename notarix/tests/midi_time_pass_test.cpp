@@ -153,7 +153,7 @@ TEST(TimePass, AddSortedUsesItsHint) {
     CMidiTrackList::AddSorted(list, hint, &a, 10, 1, 0);
     CMidiTrackList::AddSorted(list, hint, &b, 20, 1, 0);
     hint = list.begin();
-    list.push_front(nullptr);  // missing elements are passed over
+    list.insert(list.begin(), nullptr);  // missing elements are passed over
     hint = list.begin();
     CMidiTrackList::AddSorted(list, hint, &c, 10, 2, 7);
     EXPECT_EQ(std::vector<CMidiEvent*>(list.begin(), list.end()), (std::vector<CMidiEvent*>{nullptr, &a, &c, &b}));

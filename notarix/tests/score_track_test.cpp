@@ -265,9 +265,9 @@ TEST_F(ScoreTrackTest, EventRange) {
     track.UpdateEventRange(-1);
     EXPECT_EQ(std::vector<int32_t>(track.eventRange, track.eventRange + 4), (std::vector<int32_t>{0, 0, 0, 0}));
     for (int tick : {0, 960}) {
-        auto* event = new CKScoreEvent;
-        event->tick = tick;
-        track.events.emplace_back(event);
+        CKScoreEvent event;
+        event.tick = tick;
+        track.events.push_back(event);
     }
     track.UpdateEventRange(-1);
     EXPECT_EQ(std::vector<int32_t>(track.eventRange, track.eventRange + 4), (std::vector<int32_t>{0, 960, 0, 960}));
@@ -374,8 +374,8 @@ TEST_F(ScoreTrackTest, DottedValues) {
 }
 
 TEST_F(ScoreTrackTest, MarkerKeys) {
-    track.markerRanges.emplace_back(new MarkerRange{100, 200, 5});
-    track.markerRanges.emplace_back(new MarkerRange{150, 300, 7});
+    track.markerRanges.push_back(MarkerRange{100, 200, 5});
+    track.markerRanges.push_back(MarkerRange{150, 300, 7});
     EXPECT_EQ(track.GetMarkerKeyAtTick(200), 5);
     EXPECT_EQ(track.GetMarkerKeyAtTick(250), 7);
     EXPECT_EQ(track.GetMarkerKeyAtTick(99), -1);

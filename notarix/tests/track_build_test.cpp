@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -50,6 +51,22 @@ TEST_F(TrackBuildTest, PairsANoteAndTransposesIt) {
     EXPECT_EQ(track->transpose, 2);
     EXPECT_EQ(track->minKey, 60);
     EXPECT_EQ(track->maxKey, 60);
+}
+
+TEST_F(TrackBuildTest, EventsGoInTickOrderAndKeepTheirAddresses) {
+    CKScoreTrack* track = Song();
+    track->ClearEvents();
+    track->AddEvent(500, CKScoreEvent::kNoteOn, 60, 90, 0, 0);
+    const CKScoreEvent* held = track->events[0];
+    for (int i = 0; i < 300; ++i) track->AddEvent(1000 - i, CKScoreEvent::kNoteOff, i & 0x7F, 0, 0, 0);
+    track->AddEvent(500, CKScoreEvent::kNoteOff, 61, 0, 0, 0);  // after the earlier events of its tick
+    ASSERT_EQ(track->events.size(), 302u);
+    for (size_t i = 1; i < track->events.size(); ++i) EXPECT_LE(track->events[i - 1]->tick, track->events[i]->tick);
+    const auto at = std::find(track->events.begin(), track->events.end(), held);
+    ASSERT_NE(at, track->events.end());
+    EXPECT_EQ(held->data1, 60);
+    EXPECT_EQ(at[1]->tick, 500);
+    EXPECT_EQ(at[1]->data1, 61);
 }
 
 TEST_F(TrackBuildTest, SecondNoteOnBeforeOneNoteOffStaysUnpaired) {
@@ -188,7 +205,7 @@ TEST_F(TrackBuildTest, MarkerRangeGapScalesWithTheDivision) {
         Note(track, 0, 30, 100, 127);
         Note(track, 100 + c.gap, 30, 50, 127);
         EXPECT_EQ(track->markerRanges.size(), c.ranges) << c.q << " " << c.gap;
-        EXPECT_EQ(track->markerRanges.back()->endTick, 150 + c.gap);
+        EXPECT_EQ(track->markerRanges.back().endTick, 150 + c.gap);
     }
 }
 

@@ -196,9 +196,9 @@ Json::Value TrackJson(const CKMidiStaff& staff, const CKScoreTrack& track, int i
     Json::Value ranges(Json::arrayValue);
     for (const auto& range : track.markerRanges) {
         Json::Value m;
-        m["startTick"] = range->startTick;
-        m["endTick"] = range->endTick;
-        m["key"] = range->key;
+        m["startTick"] = range.startTick;
+        m["endTick"] = range.endTick;
+        m["key"] = range.key;
         ranges.append(m);
     }
     out["markerRanges"] = ranges;
