@@ -2,6 +2,7 @@
 #include "layout/track_draw_state.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "layout/midi_staff.h"
@@ -30,6 +31,15 @@ void TrackDrawState::StartMeasure() {
     std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
     accidentalShown.clear();
     tupletBeamY.clear();
+}
+
+void TrackDrawState::MarkAccidentalShown(const CKScoreNoteLine* line) {
+    const auto at = std::lower_bound(accidentalShown.begin(), accidentalShown.end(), line, std::less<>());
+    if (at == accidentalShown.end() || *at != line) accidentalShown.insert(at, line);
+}
+
+bool TrackDrawState::ShowedAccidental(const CKScoreNoteLine* line) const {
+    return std::binary_search(accidentalShown.begin(), accidentalShown.end(), line, std::less<>());
 }
 
 int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {

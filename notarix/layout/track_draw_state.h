@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 class ChordNeighbours;
 class CKBaseTrack;
@@ -58,9 +58,9 @@ struct TrackDrawState {
     PlayedPartCounter playedParts;
     // The heads of the line being drawn by position, while a chord's notes are drawn.
     const ChordNeighbours* drawnChord = nullptr;
-    // Lines of the measure being drawn that have shown an accidental: their heads beside the
-    // other voice move further.
-    std::unordered_set<const CKScoreNoteLine*> accidentalShown;
+    // Lines of the measure being drawn that have shown an accidental, sorted: their heads beside
+    // the other voice move further.
+    std::vector<const CKScoreNoteLine*> accidentalShown;
     // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
     std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
     // Where each note line's syllable was drawn last, by line serial; kept across draws.
@@ -69,7 +69,8 @@ struct TrackDrawState {
     // A measure's contents are drawn from what they hold alone, the same on every draw.
     void StartMeasure();
 
-    bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
+    void MarkAccidentalShown(const CKScoreNoteLine* line);
+    bool ShowedAccidental(const CKScoreNoteLine* line) const;
     // The beam y a line's stem ends on, -1 for none.
     int32_t TupletBeamY(const CKScoreNoteLine* line) const;
     SyllableSpan DrawnSyllable(const CKScoreNoteLine& line) const;
