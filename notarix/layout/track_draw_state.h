@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ChordNeighbours;
@@ -40,6 +41,25 @@ struct SyllableSpan {
     int32_t right = -1;
 };
 
+// Syllable spans by note line serial, in a list sorted by serial: lines are mostly drawn in the
+// order they were made, so a new span mostly goes at the end.
+class SyllableSpans {
+public:
+    // The span of the serial, a span of none made for it when missing.
+    SyllableSpan& operator[](uint64_t serial);
+    // The span of the serial; a span of none when missing.
+    SyllableSpan Find(uint64_t serial) const;
+    size_t count(uint64_t serial) const;
+    void erase(uint64_t serial);
+    void clear() { spans_.clear(); }
+
+private:
+    using Entry = std::pair<uint64_t, SyllableSpan>;
+    std::vector<Entry>::const_iterator At(uint64_t serial) const;
+
+    std::vector<Entry> spans_;
+};
+
 // Slots of the accidental memory: staff positions 0 and below, then above.
 constexpr int kAccidentalMemorySlots = 40;
 
@@ -64,7 +84,7 @@ struct TrackDrawState {
     // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
     std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
     // Where each note line's syllable was drawn last, by line serial; kept across draws.
-    std::unordered_map<uint64_t, SyllableSpan> syllables;
+    SyllableSpans syllables;
 
     // A measure's contents are drawn from what they hold alone, the same on every draw.
     void StartMeasure();
