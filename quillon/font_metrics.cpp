@@ -14,6 +14,9 @@
 namespace quillon {
 namespace {
 
+// Codes whose widths are kept in a table: ASCII, Latin, and the notation glyphs.
+constexpr uint16_t kLowCodes = 1024;
+
 // Big-endian reads from a table's bytes; 0 past the end.
 struct Bytes {
     std::string data;
@@ -122,6 +125,8 @@ std::unique_ptr<FontMetrics> FontMetrics::Read(const std::string& path) {
     } else {
         return nullptr;
     }
+    m->lowCodeWidths_.resize(kLowCodes);
+    for (uint16_t code = 0; code < kLowCodes; ++code) m->lowCodeWidths_[code] = m->LookUpCharWidth(code);
     return m;
 }
 
@@ -141,6 +146,10 @@ uint16_t FontMetrics::GlyphId(uint16_t code) const {
 }
 
 int16_t FontMetrics::CharWidth(uint16_t code) const {
+    return code < lowCodeWidths_.size() ? lowCodeWidths_[code] : LookUpCharWidth(code);
+}
+
+int16_t FontMetrics::LookUpCharWidth(uint16_t code) const {
     const uint16_t glyph = GlyphId(code);
     if (glyph >= advances_.size()) return missingWidth_;
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(advances_[glyph]) * 1000 / unitsPerEm_));

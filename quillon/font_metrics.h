@@ -24,6 +24,7 @@ public:
 private:
     friend bool IsCutOf(const FontMetrics& cut, const FontMetrics& full);
     FontMetrics() = default;
+    int16_t LookUpCharWidth(uint16_t code) const;
 
     uint32_t unitsPerEm_ = 0;
     // The font's revision and its creation and change times: a cut keeps those of its source.
@@ -36,6 +37,8 @@ private:
     std::vector<uint16_t> endCodes_, startCodes_, idRangeOffsets_;
     std::vector<int16_t> idDeltas_;
     std::vector<uint16_t> glyphIds_;
+    // CharWidth of the lowest codes, where texts and notation glyphs mostly fall.
+    std::vector<int16_t> lowCodeWidths_;
 };
 
 // True when the cut is of the full font's revision, has its em size, and each of its

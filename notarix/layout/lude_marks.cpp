@@ -32,7 +32,7 @@ int CKMidiStaff::AddLudeMarks() {
         int32_t t = 0;
         int verse = 0;
         for (const auto& syllable : group->syllables) {
-            const LyricText* text = lyrics->FindText(syllable.get(), group->groupId, kImportLayer);
+            const LyricText* text = lyrics->FindText(syllable, group->groupId, kImportLayer);
             if (text == nullptr) continue;
             const int32_t time = song->TickToTime(syllable->tick);
             if (text->flags & kSectionStart) {

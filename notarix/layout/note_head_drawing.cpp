@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "layout/chord_neighbours.h"
@@ -263,8 +264,9 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
                                  note->velocity != kAccentedVelocity && showsNotes;
     if (accidentalShown) {
         TrackDrawState* state = DrawStateOf(*this);
-        TrackDrawState spare;
-        int32_t* accidentalMemory = state != nullptr ? state->accidentalMemory : spare.accidentalMemory;
+        int32_t spare[kAccidentalMemorySlots];
+        if (state == nullptr) std::fill(std::begin(spare), std::end(spare), 0);
+        int32_t* accidentalMemory = state != nullptr ? state->accidentalMemory : spare;
         const auto willDraw = [&](const CKScoreNote* m) {
             return IsAccidentalCode(m->accidental) && accidentalMemory[MemorySlot(m->position)] != m->accidental;
         };
@@ -297,7 +299,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
             }
         }
         if (IsAccidentalCode(note->accidental) && accidentalMemory[slot] != note->accidental) {
-            if (state != nullptr) state->accidentalShown.insert(line);
+            if (state != nullptr) state->MarkAccidentalShown(line);
             const char16_t code = AccidentalGlyphCode(note->accidental);
             const char16_t text[2] = {code, 0};
             const int wa = list->TextExtent(text).width;

@@ -9,6 +9,7 @@
 #include "layout/track_drawing.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
+#include "midi/text_encoding.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -98,7 +99,8 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, 
     list->font = &layout->fonts[kFontSlotLyric];
     list->curValue = 1;
     list->curLineTag = 2;
-    const TextExtentSize size = list->TextExtentUtf8(text.c_str());
+    const std::u16string wide = Utf8ToUtf16String(text.c_str());
+    const TextExtentSize size = list->TextExtent(wide.c_str());
 
     const auto textX = [&](const CKScoreNoteLine* at, int width) {
         const int headX = GetTickX(drawn, shift + at->tick);
@@ -119,7 +121,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, 
         y = bandTop + (layout->chordRowGap + layout->lyricRowHeight) * row +
             (layout->lyricRowHeight - size.height) / 2;
     }
-    list->AddTextUtf8(text.c_str(), x - ox, y - oy, note->time, 0);
+    list->AddText(x - ox, y - oy, wide.c_str(), 1.0, note->time);
     DrawStateOf(*this)->syllables[line->serial] = {x, x + size.width};  // the staff is there
 
     if (print || line->inMelisma == 0) return;
@@ -176,11 +178,12 @@ void CKScoreTrack::DrawLineTextMark(NoteItemList* list, const StaffLayout* layou
     list->font = &layout->fonts[kFontSlotText];
     list->curValue = 0;
     list->curLineTag = 1;
-    const TextExtentSize size = list->TextExtentUtf8(line->markText);
+    const std::u16string wide = Utf8ToUtf16String(line->markText);
+    const TextExtentSize size = list->TextExtent(wide.c_str());
     const int x = GetTickX(drawn, drawn->startTick - source->startTick + line->tick);
     const bool up = line->stemDir2 == 1;
     const int stemEnd = up ? GetPositionY(layout, drawn, line->GetStemEnd(1), false) - GetStemLength()
                            : GetPositionY(layout, drawn, line->GetStemEnd(2), false) + GetStemLength();
     const int y = up ? stemEnd - size.height : stemEnd;
-    list->AddTextUtf8(line->markText, x - layout->viewOrigin[0], y - layout->viewOrigin[1]);
+    list->AddText(x - layout->viewOrigin[0], y - layout->viewOrigin[1], wide.c_str(), 1.0);
 }

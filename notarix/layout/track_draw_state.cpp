@@ -2,6 +2,7 @@
 #include "layout/track_draw_state.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "layout/midi_staff.h"
@@ -26,10 +27,46 @@ void PlayedPartCounter::Forget(const CKBaseTrack& track) {
     listSize_ = track.visibleParts.size();
 }
 
+std::vector<SyllableSpans::Entry>::const_iterator SyllableSpans::At(uint64_t serial) const {
+    if (!spans_.empty() && spans_.back().first < serial) return spans_.end();
+    return std::lower_bound(spans_.begin(), spans_.end(), serial,
+                            [](const Entry& entry, uint64_t key) { return entry.first < key; });
+}
+
+SyllableSpan& SyllableSpans::operator[](uint64_t serial) {
+    const auto at = At(serial);
+    if (at != spans_.end() && at->first == serial) return spans_[static_cast<size_t>(at - spans_.begin())].second;
+    return spans_.insert(at, Entry{serial, SyllableSpan{}})->second;
+}
+
+SyllableSpan SyllableSpans::Find(uint64_t serial) const {
+    const auto at = At(serial);
+    return at != spans_.end() && at->first == serial ? at->second : SyllableSpan{};
+}
+
+size_t SyllableSpans::count(uint64_t serial) const {
+    const auto at = At(serial);
+    return at != spans_.end() && at->first == serial ? 1 : 0;
+}
+
+void SyllableSpans::erase(uint64_t serial) {
+    const auto at = At(serial);
+    if (at != spans_.end() && at->first == serial) spans_.erase(at);
+}
+
 void TrackDrawState::StartMeasure() {
     std::fill(std::begin(accidentalMemory), std::end(accidentalMemory), 0);
     accidentalShown.clear();
     tupletBeamY.clear();
+}
+
+void TrackDrawState::MarkAccidentalShown(const CKScoreNoteLine* line) {
+    const auto at = std::lower_bound(accidentalShown.begin(), accidentalShown.end(), line, std::less<>());
+    if (at == accidentalShown.end() || *at != line) accidentalShown.insert(at, line);
+}
+
+bool TrackDrawState::ShowedAccidental(const CKScoreNoteLine* line) const {
+    return std::binary_search(accidentalShown.begin(), accidentalShown.end(), line, std::less<>());
 }
 
 int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {
@@ -38,8 +75,7 @@ int32_t TrackDrawState::TupletBeamY(const CKScoreNoteLine* line) const {
 }
 
 SyllableSpan TrackDrawState::DrawnSyllable(const CKScoreNoteLine& line) const {
-    const auto at = syllables.find(line.serial);
-    return at != syllables.end() ? at->second : SyllableSpan{};
+    return syllables.Find(line.serial);
 }
 
 TrackDrawState& CKMidiStaff::DrawStateOf(const CKScoreTrack& track) { return drawStates_[&track]; }

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 class ChordNeighbours;
 class CKBaseTrack;
@@ -40,6 +41,25 @@ struct SyllableSpan {
     int32_t right = -1;
 };
 
+// Syllable spans by note line serial, in a list sorted by serial: lines are mostly drawn in the
+// order they were made, so a new span mostly goes at the end.
+class SyllableSpans {
+public:
+    // The span of the serial, a span of none made for it when missing.
+    SyllableSpan& operator[](uint64_t serial);
+    // The span of the serial; a span of none when missing.
+    SyllableSpan Find(uint64_t serial) const;
+    size_t count(uint64_t serial) const;
+    void erase(uint64_t serial);
+    void clear() { spans_.clear(); }
+
+private:
+    using Entry = std::pair<uint64_t, SyllableSpan>;
+    std::vector<Entry>::const_iterator At(uint64_t serial) const;
+
+    std::vector<Entry> spans_;
+};
+
 // Slots of the accidental memory: staff positions 0 and below, then above.
 constexpr int kAccidentalMemorySlots = 40;
 
@@ -58,18 +78,19 @@ struct TrackDrawState {
     PlayedPartCounter playedParts;
     // The heads of the line being drawn by position, while a chord's notes are drawn.
     const ChordNeighbours* drawnChord = nullptr;
-    // Lines of the measure being drawn that have shown an accidental: their heads beside the
-    // other voice move further.
-    std::unordered_set<const CKScoreNoteLine*> accidentalShown;
+    // Lines of the measure being drawn that have shown an accidental, sorted: their heads beside
+    // the other voice move further.
+    std::vector<const CKScoreNoteLine*> accidentalShown;
     // y of the beam that ends the stems of split tuplet groups of the measure being drawn, by line.
     std::unordered_map<const CKScoreNoteLine*, int32_t> tupletBeamY;
     // Where each note line's syllable was drawn last, by line serial; kept across draws.
-    std::unordered_map<uint64_t, SyllableSpan> syllables;
+    SyllableSpans syllables;
 
     // A measure's contents are drawn from what they hold alone, the same on every draw.
     void StartMeasure();
 
-    bool ShowedAccidental(const CKScoreNoteLine* line) const { return accidentalShown.count(line) != 0; }
+    void MarkAccidentalShown(const CKScoreNoteLine* line);
+    bool ShowedAccidental(const CKScoreNoteLine* line) const;
     // The beam y a line's stem ends on, -1 for none.
     int32_t TupletBeamY(const CKScoreNoteLine* line) const;
     SyllableSpan DrawnSyllable(const CKScoreNoteLine& line) const;

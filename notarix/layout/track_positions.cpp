@@ -149,7 +149,7 @@ uint16_t LineSyllableFlags(const CKBaseTrack& track, const CKScoreNoteLine* line
     const auto flagsOf = [&](int index) -> uint16_t {
         const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, index);
         const LyricText* text = syllable ? lyrics.FindText(syllable, track.lyricVerse, kLyricLayer) : nullptr;
-        return text != nullptr && text->text != nullptr && text->text[0] != '\0' ? text->flags : 0;
+        return text != nullptr && !text->text.empty() ? text->flags : 0;
     };
     if (track.IsHymnVoice()) return flagsOf(line->lyric);
     uint16_t flags = 0;

@@ -99,14 +99,6 @@ std::string CleanLyricText(std::string_view text, int32_t loadFlags, uint32_t* f
     return out;
 }
 
-std::unique_ptr<char[]> CopyText(std::string_view text) {
-    if (text.empty()) return nullptr;
-    auto copy = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(copy.get(), text.data(), text.size());
-    copy[text.size()] = '\0';
-    return copy;
-}
-
 }  // namespace
 
 CKMngLyric::CKMngLyric(ScoreData* owner) : owner(owner) { Clear(); }
@@ -118,6 +110,7 @@ void CKMngLyric::Clear() {
     groups.clear();
     layerIds.clear();
     groupIds.clear();
+    syllables_.clear();
     lineLength = 0;
 }
 
@@ -136,7 +129,7 @@ void CKMngLyric::AddLyricEvent(int32_t tick, const unsigned char* data, int leng
         const bool lineBreak = (!utf8.empty() && (utf8[0] == '\r' || utf8[0] == '\n')) ||
                                (utf8.size() > 1 && utf8[1] == '\n');
         if (lineBreak && count > 0) {
-            SetTextFlags(group->syllables.back().get(), groupId, 1, GetLastFlags(groupId) | kLyricLineEnd);
+            SetTextFlags(group->syllables.back(), groupId, 1, GetLastFlags(groupId) | kLyricLineEnd);
             lineLength = 0;
         }
         return;
@@ -162,7 +155,7 @@ void CKMngLyric::Add(int32_t tick, int groupId, const char* text, uint32_t flags
         flags |= kLyricWordStart | kLyricLineStart;
         LyricGroup* group = FindGroup(groupId);
         if (group && !group->syllables.empty()) {
-            if (LyricText* last = FindText(group->syllables.back().get(), groupId, 1)) last->flags |= kLyricLineEnd;
+            if (LyricText* last = FindText(group->syllables.back(), groupId, 1)) last->flags |= kLyricLineEnd;
         }
         lineLength = k > kLineBytes ? 0 : k;
     }
@@ -186,23 +179,37 @@ LyricGroup* CKMngLyric::GetTrackGroup(int groupId) {
     return groups.back().get();
 }
 
+LyricSyllable* CKMngLyric::CreateSyllable(int32_t tick) {
+    LyricSyllable& syllable = syllables_.emplace_back();
+    syllable.tick = tick;
+    syllable.endTick = tick;
+    syllable.slot = static_cast<uint32_t>(syllables_.size() - 1);
+    return &syllable;
+}
+
+bool CKMngLyric::Owns(const LyricSyllable* syllable) const {
+    return syllable != nullptr && syllable->slot < syllables_.size() && &syllables_[syllable->slot] == syllable;
+}
+
+std::optional<LyricText>& CKMngLyric::TextEntry(LyricLayer& layer, const LyricSyllable& syllable) {
+    if (layer.texts.size() <= syllable.slot) layer.texts.resize(syllable.slot + size_t{1});
+    return layer.texts[syllable.slot];
+}
+
 LyricSyllable* CKMngLyric::NewSyllable(int32_t tick, int groupId) {
     LyricGroup* group = GetTrackGroup(groupId);
-    auto syllable = std::make_unique<LyricSyllable>();
-    syllable->tick = tick;
-    syllable->endTick = tick;
-    LyricSyllable* result = syllable.get();
+    LyricSyllable* syllable = CreateSyllable(tick);
     // Imports arrive in tick order, so the search from the back ends at once.
     auto& list = group->syllables;
-    auto after = std::find_if(list.rbegin(), list.rend(), [tick](const auto& s) { return s->endTick <= tick; });
-    list.insert(after.base(), std::move(syllable));
-    return result;
+    auto after = std::find_if(list.rbegin(), list.rend(), [tick](const LyricSyllable* s) { return s->endTick <= tick; });
+    list.insert(after.base(), syllable);
+    return syllable;
 }
 
 LyricSyllable* CKMngLyric::GetSyllable(int groupId, int index) const {
     const LyricGroup* group = FindGroup(groupId);
     if (group == nullptr || index < 0 || static_cast<size_t>(index) >= group->syllables.size()) return nullptr;
-    return group->syllables[static_cast<size_t>(index)].get();
+    return group->syllables[static_cast<size_t>(index)];
 }
 
 LyricLayer* CKMngLyric::FindLayer(int groupId, int layer) const {
@@ -223,25 +230,24 @@ LyricLayer* CKMngLyric::GetLayer(int groupId, int layer) {
 
 bool CKMngLyric::SetText(const LyricSyllable* syllable, const char* text, int groupId, int layer, uint32_t flags,
                          int32_t mode) {
-    if (syllable == nullptr) return false;
+    if (!Owns(syllable)) return false;
     LyricLayer* entry = GetLayer(groupId, layer);
-    std::string kept = text ? DropBreaksAndEdgeBlanks(text, mode, nullptr) : std::string();
-    LyricText& stored = entry->texts[syllable];
+    LyricText& stored = TextEntry(*entry, *syllable).emplace();
     stored.flags = static_cast<uint16_t>(flags);
-    stored.text = CopyText(kept);
+    if (text) stored.text = DropBreaksAndEdgeBlanks(text, mode, nullptr);
     return true;
 }
 
 LyricText* CKMngLyric::FindText(const LyricSyllable* syllable, int groupId, int layer) const {
     LyricLayer* entry = FindLayer(groupId, layer);
-    if (entry == nullptr) return nullptr;
-    auto it = entry->texts.find(syllable);
-    return it == entry->texts.end() ? nullptr : &it->second;
+    if (entry == nullptr || !Owns(syllable) || syllable->slot >= entry->texts.size()) return nullptr;
+    std::optional<LyricText>& found = entry->texts[syllable->slot];
+    return found ? &*found : nullptr;
 }
 
 char* CKMngLyric::GetText(const LyricSyllable* syllable, int groupId, int layer) const {
     LyricText* found = FindText(syllable, groupId, layer);
-    return found ? found->text.get() : nullptr;
+    return found && !found->text.empty() ? found->text.data() : nullptr;
 }
 
 int CKMngLyric::SetTextFlags(const LyricSyllable* syllable, int groupId, int layer, uint32_t flags) {
@@ -252,7 +258,7 @@ int CKMngLyric::SetTextFlags(const LyricSyllable* syllable, int groupId, int lay
 uint16_t CKMngLyric::GetLastFlags(int groupId) const {
     const LyricGroup* group = FindGroup(groupId);
     if (group == nullptr || group->syllables.empty()) return 0;
-    const LyricText* text = FindText(group->syllables.back().get(), groupId, 1);
+    const LyricText* text = FindText(group->syllables.back(), groupId, 1);
     return text ? text->flags : 0;
 }
 
@@ -278,19 +284,15 @@ int CKMngLyric::SplitSyllable(int groupId, int index) {
     const int32_t share = static_cast<int32_t>(static_cast<int64_t>(fullLength) * kLineBytes /
                                                static_cast<int64_t>(longest));
     syllable->lengthTicks = share;
-    std::vector<std::unique_ptr<LyricSyllable>> created;
     std::vector<LyricSyllable*> chain{syllable};
     int32_t start = syllable->tick + share;
     LyricSyllable* rest = syllable->nextPiece;
     for (int k = 1; k < pieces; ++k) {
-        auto piece = std::make_unique<LyricSyllable>();
-        piece->tick = start;
-        piece->endTick = start;
+        LyricSyllable* piece = CreateSyllable(start);
         piece->lengthTicks = (k == pieces - 1) ? fullLength - share * (pieces - 1) : share;
         piece->noteRef = static_cast<int8_t>(syllable->noteRef & 0xFF);
-        chain.back()->nextPiece = piece.get();
-        chain.push_back(piece.get());
-        created.push_back(std::move(piece));
+        chain.back()->nextPiece = piece;
+        chain.push_back(piece);
         start += share;
     }
     chain.back()->nextPiece = rest;
@@ -311,8 +313,7 @@ int CKMngLyric::SplitSyllable(int groupId, int index) {
         }
     }
     auto& list = group->syllables;
-    list.insert(list.begin() + index + 1, std::make_move_iterator(created.begin()),
-                std::make_move_iterator(created.end()));
+    list.insert(list.begin() + index + 1, chain.begin() + 1, chain.end());
     return pieces;
 }
 
@@ -333,18 +334,19 @@ void CKMngLyric::BuildRomanization() {
         if (source == nullptr) continue;
         LyricLayer* target = GetLayer(groupId, 3);
         target->texts.clear();
-        target->texts.reserve(source->texts.size());
+        std::u16string utf16;
         std::string buffer;
-        for (const auto& syllable : group->syllables) {
-            auto it = source->texts.find(syllable.get());
-            if (it == source->texts.end() || !it->second.text) continue;
-            const std::u16string utf16 = Utf8ToUtf16String(it->second.text.get());
-            LyricText& romanized = target->texts[syllable.get()];
-            romanized.flags = it->second.flags;
-            if (utf16.empty()) continue;
-            buffer.assign(utf16.size() * 8 + 1, '\0');
+        for (const LyricSyllable* syllable : group->syllables) {
+            const LyricText* text = FindText(syllable, groupId, 1);
+            if (text == nullptr || text->text.empty()) continue;
+            utf16.resize(text->text.size() + 1);
+            const size_t units = static_cast<size_t>(Utf8ToUtf16(text->text.c_str(), &utf16[0]));
+            LyricText& romanized = TextEntry(*target, *syllable).emplace();
+            romanized.flags = text->flags;
+            if (units == 0) continue;
+            buffer.assign(units * 8 + 1, '\0');
             RomanizeHangul(utf16.c_str(), &buffer[0]);
-            romanized.text = CopyText(buffer.c_str());
+            romanized.text = buffer.c_str();
         }
     }
 }

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ScoreData;
@@ -27,28 +29,28 @@ struct LyricSyllable {
     int32_t lengthTicks = 0;
     int32_t noteRef = -1;
     LyricSyllable* nextPiece = nullptr;
+    // Where the syllable's texts sit in each layer; given by the CKMngLyric that made it.
+    uint32_t slot = 0;
 };
 
 struct LyricText {
     uint16_t flags = 0;
-    std::unique_ptr<char[]> text;  // UTF-8, null for an empty text
+    std::string text;  // UTF-8
+
+    // The text, or null for an empty one.
+    const char* Text() const { return text.empty() ? nullptr : text.c_str(); }
 };
 
 struct LyricGroup {
     int16_t groupId = 0;
-    std::vector<std::unique_ptr<LyricSyllable>> syllables;  // ordered by tick
-};
-
-struct LyricSyllableHash {
-    size_t operator()(const LyricSyllable* syllable) const {
-        return reinterpret_cast<uintptr_t>(syllable) >> 4;
-    }
+    std::vector<LyricSyllable*> syllables;  // ordered by tick; owned by the CKMngLyric
 };
 
 struct LyricLayer {
     int16_t groupId = 0;
     uint8_t layer = 0;
-    std::unordered_map<const LyricSyllable*, LyricText, LyricSyllableHash> texts{17};
+    // By syllable slot; empty where the syllable has no text in this layer.
+    std::deque<std::optional<LyricText>> texts;
 };
 
 class CKMngLyric {
@@ -98,6 +100,14 @@ public:
 
 private:
     LyricLayer* GetLayer(int groupId, int layer);
+    LyricSyllable* CreateSyllable(int32_t tick);
+    // Whether the syllable is one of this object's.
+    bool Owns(const LyricSyllable* syllable) const;
+    // The syllable's text entry in the layer, made empty when missing.
+    static std::optional<LyricText>& TextEntry(LyricLayer& layer, const LyricSyllable& syllable);
+
+    // Every syllable of every group, at addresses that stay put until Clear.
+    std::deque<LyricSyllable> syllables_;
 };
 
 #endif

@@ -31,11 +31,10 @@ struct SyllableRef {
     LyricText* text;
 };
 
-// Text records of the syllables a line carries, for the track's verse.
-std::vector<LyricText*> LineSyllables(const CKBaseTrack& track, const CKScoreNoteLine& line) {
-    std::vector<LyricText*> out;
+// Appends the text records of the syllables a line carries, for the track's verse.
+void AddLineSyllables(const CKBaseTrack& track, const CKScoreNoteLine& line, std::vector<LyricText*>& out) {
     const ScoreData* song = track.GetScoreData();
-    if (song == nullptr || !song->lyrics || line.hasLyric == 0) return out;
+    if (song == nullptr || !song->lyrics || line.hasLyric == 0) return;
     const CKMngLyric& lyrics = *song->lyrics;
     auto add = [&](int index) {
         const LyricSyllable* syllable = lyrics.GetSyllable(track.lyricVerse, index);
@@ -44,13 +43,12 @@ std::vector<LyricText*> LineSyllables(const CKBaseTrack& track, const CKScoreNot
     };
     if (track.IsHymnVoice()) {
         add(line.lyric);
-        return out;
+        return;
     }
     for (int e = 0; e < line.GetNoteCount(); ++e) {
         const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
         if (note != nullptr && note->lyricLink != 0) add(note->lyricIndex);
     }
-    return out;
 }
 
 }  // namespace
@@ -63,10 +61,12 @@ int CKBaseTrack::PlaceLyrics() {
     auto& lines = noteLines[0];
     const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
     auto partOf = [this](const CKScoreNoteLine* line) { return PartIndexOfTick(line->tick); };
+    std::vector<LyricText*> syllables;
     for (int i = first; i < end; ++i) {
         CKScoreNoteLine* line = lines[i].get();
         if (line->hasLyric == 0) continue;
-        const std::vector<LyricText*> syllables = LineSyllables(*this, *line);
+        syllables.clear();
+        AddLineSyllables(*this, *line, syllables);
         if (syllables.empty()) continue;
         const int measure = partOf(line);
         int e = i;
@@ -128,8 +128,12 @@ int CKBaseTrack::PlaceLyricLines() {
     int end = 0;
     VisibleLineRange(0, &first, &end);
     std::vector<SyllableRef> syllables;
-    for (int i = first; i < end; ++i)
-        for (LyricText* text : LineSyllables(*this, *noteLines[0][i])) syllables.push_back({i, text});
+    std::vector<LyricText*> lineSyllables;
+    for (int i = first; i < end; ++i) {
+        lineSyllables.clear();
+        AddLineSyllables(*this, *noteLines[0][i], lineSyllables);
+        for (LyricText* text : lineSyllables) syllables.push_back({i, text});
+    }
     if (syllables.empty()) return 0;
 
     bool fileBreaks = false;

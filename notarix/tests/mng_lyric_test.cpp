@@ -247,6 +247,21 @@ TEST(MngLyric, ShortSyllableIsNotSplit) {
     EXPECT_EQ(Flags(lyrics, 0), 0x11);
 }
 
+TEST(MngLyric, TextsBelongToTheSyllablesOfTheirOwnObject) {
+    CKMngLyric lyrics;
+    CKMngLyric other;
+    LyricSyllable* own = lyrics.NewSyllable(0, kGroup);
+    LyricSyllable* foreign = other.NewSyllable(0, kGroup);
+    LyricSyllable loose;
+    EXPECT_TRUE(lyrics.SetText(own, "la", kGroup, 1, 0x11, 1));
+    for (LyricSyllable* s : {foreign, &loose}) {
+        EXPECT_FALSE(lyrics.SetText(s, "li", kGroup, 1, 0x11, 1));
+        EXPECT_EQ(lyrics.FindText(s, kGroup, 1), nullptr);
+    }
+    EXPECT_EQ(Text(lyrics, 0), "la");
+    EXPECT_EQ(other.FindText(foreign, kGroup, 1), nullptr);
+}
+
 TEST(MngLyric, ChainTextKeepsWholeCharacters) {
     CKMngLyric lyrics;
     LyricSyllable* first = lyrics.NewSyllable(0, kGroup);

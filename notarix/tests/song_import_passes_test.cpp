@@ -41,8 +41,8 @@ std::vector<Syllable> Syllables(const ScoreData& song, int group, int layer = 1)
     const LyricGroup* found = song.lyrics ? song.lyrics->FindGroup(group) : nullptr;
     if (found == nullptr) return out;
     for (const auto& s : found->syllables) {
-        const LyricText* text = song.lyrics->FindText(s.get(), group, layer);
-        out.push_back({s->tick, text && text->text ? text->text.get() : "<null>", text ? text->flags : -1});
+        const LyricText* text = song.lyrics->FindText(s, group, layer);
+        out.push_back({s->tick, text && text->Text() ? text->Text() : "<null>", text ? text->flags : -1});
     }
     return out;
 }

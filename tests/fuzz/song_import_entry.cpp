@@ -54,7 +54,7 @@ void ExerciseLyrics(ScoreData& song) {
             syllable->lengthTicks = 480;
         }
         for (size_t i = 0; i < group->syllables.size(); ++i) {
-            LyricSyllable* syllable = group->syllables[i].get();
+            LyricSyllable* syllable = group->syllables[i];
             lyrics->GetChainText(syllable, groupId, 1, buffer);
             if (!lyrics->FitsLineLength(syllable, groupId)) {
                 const int pieces = lyrics->SplitSyllable(groupId, static_cast<int>(i));

@@ -21,7 +21,7 @@ Json::Value LyricTextJson(const CKMngLyric& lyrics, const LyricSyllable* syllabl
                           Json::Value* flags) {
     const LyricText* text = lyrics.FindText(syllable, group, layer);
     *flags = text ? Json::Value(text->flags) : Json::Value();
-    return text && text->text ? Json::Value(ValidUtf8(text->text.get())) : Json::Value();
+    return text && text->Text() ? Json::Value(ValidUtf8(text->Text())) : Json::Value();
 }
 
 Json::Value LyricsJson(const CKMngLyric* lyrics) {
@@ -36,9 +36,9 @@ Json::Value LyricsJson(const CKMngLyric* lyrics) {
             s["tick"] = syllable->tick;
             s["endTick"] = syllable->endTick;
             Json::Value flags;
-            s["text1"] = LyricTextJson(*lyrics, syllable.get(), group->groupId, 1, &flags);
+            s["text1"] = LyricTextJson(*lyrics, syllable, group->groupId, 1, &flags);
             s["flags1"] = flags;
-            s["text3"] = LyricTextJson(*lyrics, syllable.get(), group->groupId, 3, &flags);
+            s["text3"] = LyricTextJson(*lyrics, syllable, group->groupId, 3, &flags);
             s["flags3"] = flags;
             g["syllables"].append(s);
         }
