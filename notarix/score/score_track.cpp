@@ -15,7 +15,7 @@ void CKScoreTrack::UpdateEventRange(int endTick) {
     if (!events.empty() && endTick != -1) eventRange[1] = endTick;
 }
 
-void CKScoreTrack::SetEventRangeOf(const std::vector<std::unique_ptr<CKScoreEvent>>& list) {
+void CKScoreTrack::SetEventRangeOf(const ScoreEventList& list) {
     if (list.empty()) {
         eventRange[0] = eventRange[1] = eventRange[2] = eventRange[3] = 0;
         return;

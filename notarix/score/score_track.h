@@ -22,7 +22,7 @@ public:
 
     void UpdateEventRange(int endTick);
     // The range UpdateEventRange(-1) gives a track holding these events.
-    void SetEventRangeOf(const std::vector<std::unique_ptr<CKScoreEvent>>& list);
+    void SetEventRangeOf(const ScoreEventList& list);
     void SetName(const char* text);
     int SetSystemScales();
     // Nearest non-rest, non-continued line before (after) index lineIndex whose note carries a
