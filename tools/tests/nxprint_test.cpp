@@ -176,7 +176,7 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
 }
 
 TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
-    const fs::path images = fs::path(NOTARIX_LIBRARY_DIR) / "Images";
+    const fs::path images = fs::path(NXPRINT_PATH).parent_path() / "Images";
     std::error_code ec;
     fs::remove_all(images, ec);
     const std::string song = dir_ + "/long.mid";
