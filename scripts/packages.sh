@@ -1,6 +1,6 @@
 # Debian packages the build and tests need; sourced by run.sh, test.sh and .ci/run.
 PACKAGES=(
-  cmake ninja-build g++ clang pkg-config ccache
+  cmake ninja-build g++ clang lld pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
   libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils

@@ -90,6 +90,8 @@ ElfLookup FindElfSection(const std::string& path, const std::string& name, ElfSe
     if (count == 0) count = first.size;
     if (namesIndex == kExtendedIndex) namesIndex = first.link;
     if (count > kMaxSections || namesIndex >= count) return ElfLookup::NoSection;
+    // A cut file loses the end of its section table: none of it is trusted then.
+    if (shoff > file.size() || count * entrySize > file.size() - shoff) return ElfLookup::NoSection;
 
     SectionHeader names;
     if (!readSection(namesIndex, &names) || names.type == kNoBits) return ElfLookup::NoSection;
