@@ -15,14 +15,16 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the program on its own data folder HOME with the drive lines on standard input.
+# Runs the program on its own data folder HOME with the drive lines on standard input, on a
+# screen of $screen_size.
+screen_size=1600x900
 drive() {
   local home=$1
   shift
   printf '%s\n' "$@" '{"quit":0}' |
     LUMETTO_HOME=$home LUMETTO_SOUND=null LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:9/ \
       QT_QUICK_BACKEND=software LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/lumetto/tests/e2e_leaks.supp} \
-      timeout 120 xvfb-run -a -s "-screen 0 1600x900x24" "$program" "$song" --drive - >"$work/drive.log" 2>&1 ||
+      timeout 120 xvfb-run -a -s "-screen 0 ${screen_size}x24" "$program" "$song" --drive - >"$work/drive.log" 2>&1 ||
     { echo "screenshots.sh: the run for $home failed:" >&2; tail -5 "$work/drive.log" >&2; return 1; }
 }
 
@@ -112,8 +114,31 @@ record_dialog() {
     '{"set":"recordDialog.visible","value":true}' '{"wait":600}' "{\"grab\":\"$out/record_dialog.png\"}"
 }
 
+# The settings pages of the score, keyboard, colour picker, count-in and metronome, practice
+# and print, in one start on a screen of SIZE for the language of HOME (en: a fresh folder, ko:
+# the Korean main page's), as <page>_<lang>_<size>.png. Print runs first so its page shows the
+# PDF's path.
+settings_pages() {
+  local lang=$1 size=$2 home title
+  case $lang in
+    ko) home=$work/lang1 title="가사" ;;
+    *) home=$work/pages_$size title="Lyrics" ;;
+  esac
+  local shot="{\"wait\":400}"
+  screen_size=$size drive "$home" "$settle" '{"call":"printStaff"}' '{"set":"pages.currentIndex","value":1}' \
+    '{"set":"settingsPage.currentSection","value":6}' "$shot" "{\"grab\":\"$out/score_settings_${lang}_$size.png\"}" \
+    "{\"set\":\"settingsPage.colorPicker.picker.title\",\"value\":\"$title\"}" \
+    '{"set":"settingsPage.colorPicker.picker.color","value":"#bd1c1c"}' '{"set":"settingsPage.colorPicker.visible","value":true}' \
+    "$shot" "{\"grab\":\"$out/colour_picker_${lang}_$size.png\"}" '{"set":"settingsPage.colorPicker.visible","value":false}' \
+    '{"set":"settingsPage.currentSection","value":7}' "$shot" "{\"grab\":\"$out/keyboard_menu_${lang}_$size.png\"}" \
+    '{"set":"settingsPage.currentSection","value":8}' "$shot" "{\"grab\":\"$out/count_in_metronome_${lang}_$size.png\"}" \
+    '{"set":"settingsPage.currentSection","value":9}' "$shot" "{\"grab\":\"$out/practice_settings_${lang}_$size.png\"}" \
+    '{"set":"settingsPage.currentSection","value":10}' "$shot" "{\"grab\":\"$out/print_${lang}_$size.png\"}"
+}
+
 screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
-  practice_screen result_screen score_table record_dialog)
+  practice_screen result_screen score_table record_dialog
+  "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768")
 for screen in "${screens[@]}"; do
   $screen
   echo "$screen" >&2

@@ -143,6 +143,8 @@ public:
     Q_INVOKABLE void setLeftHandColor(QString p_color);
     Q_INVOKABLE bool printStaff();
     Q_INVOKABLE QString getPrintFilePath() const;
+    // The print page's Open button: the last PDF through the desktop's opener.
+    Q_INVOKABLE bool openPrintFile();
     Q_INVOKABLE void showLyricInPrint(int p_flag);
     Q_INVOKABLE void doDodoriInPrint(int p_flag);
 

@@ -68,6 +68,14 @@ bool writeAndOpenPdf() {
 
 void setPdfOpener(PdfOpener opener) { state().opener = std::move(opener); }
 
+bool openLastPrint() {
+    const PrintState& s = state();
+    if (s.lastPrintPath.isEmpty() || !QFile::exists(s.lastPrintPath)) return false;
+    if (s.opener) s.opener(s.lastPrintPath);
+    else openExternalUrl(QUrl::fromLocalFile(s.lastPrintPath));
+    return true;
+}
+
 QString printFolder() { return appFolderPath + "/Print"; }
 
 QString lastPrintPath() { return state().lastPrintPath; }

@@ -18,5 +18,7 @@ QString printFolder();
 bool printSongToPdf(QString title, bool onePage);
 // The path of the last PDF written, empty before the first.
 QString lastPrintPath();
+// Hands the last PDF to the opener again; false when there is none on disk.
+bool openLastPrint();
 
 #endif

@@ -144,6 +144,8 @@ bool PstMgr::printStaff() {
 
 QString PstMgr::getPrintFilePath() const { return lastPrintPath(); }
 
+bool PstMgr::openPrintFile() { return openLastPrint(); }
+
 void PstMgr::showLyricInPrint(int p_flag) {
     // "Show" brings back the staff's lyric size that a "Hide" put aside.
     if (p_flag == 1) PrintSetting::instance()->setPrintLyricSize(0);

@@ -1,4 +1,5 @@
-// A colour picker over ColorComponents: hue, saturation, value and alpha sliders, the name.
+// A colour picker over ColorComponents: hue, saturation, value and alpha sliders, the name,
+// OK and Cancel.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import qmlColorComponents 1.0
@@ -9,8 +10,9 @@ Item {
     property string title: ""
     property bool forLeftHand: false
     signal accepted(string name)
+    signal cancelled()
     width: 300
-    height: 290
+    height: 300
 
     ColorComponents { id: components }
 
@@ -31,6 +33,7 @@ Item {
                 Label { text: picker.title; color: "white"; font.bold: true }
                 TextField {
                     id: nameField
+                    objectName: "colorName"
                     width: 160
                     text: components.fullName
                     onEditingFinished: if (components.isValidColor(text)) components.color = text
@@ -75,6 +78,10 @@ Item {
             }
         }
 
-        Button { text: "OK"; onClicked: picker.accepted(components.fullName) }
+        Row {
+            spacing: 8
+            Button { objectName: "colorPickerOk"; text: wordset.pst_ok; onClicked: picker.accepted(components.fullName) }
+            Button { objectName: "colorPickerCancel"; text: wordset.pst_cancel; onClicked: picker.cancelled() }
+        }
     }
 }

@@ -7,9 +7,11 @@ Rectangle {
     // The light panel of the other settings pages; the texts follow the chosen language.
     color: "#f4f5f8"
     property string noDeviceText: wordset.pst_no_midi_device_warn
+    property int deviceCount: 0
 
     function refresh() {
         pstMgr.refreshMidiInList()
+        deviceCount = pstMgr.getMidiInDeviceCount()
     }
 
     onVisibleChanged: if (visible) refresh()
@@ -24,13 +26,19 @@ Rectangle {
             Label { objectName: "midiInTitle"; text: wordset.pst_midi_input; color: "#222222"
                     font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             Button { objectName: "midiInRefresh"; text: wordset.pst_new_repair; onClicked: midiInPage.refresh() }
+            CheckBox {
+                objectName: "midiLog"
+                text: wordset.pst_midi_log
+                palette.windowText: "#222222"
+                onToggled: pstMgr.setLogFlag(checked)
+            }
         }
 
         Label {
             id: notice
             objectName: "midiInNotice"
             // Follows the list, which a scan finding nothing leaves as it was.
-            visible: deviceList.count === 0
+            visible: midiInPage.deviceCount === 0
             color: "#b03a2e"
             text: midiInPage.noDeviceText
             wrapMode: Text.WordWrap
@@ -49,7 +57,10 @@ Rectangle {
                 text: model.name
                 checked: model.checkState
                 palette.windowText: "#222222"
-                onClicked: pstMgr.changeMidiInState(index, checked)
+                onClicked: {
+                    pstMgr.changeMidiInState(index, checked)
+                    midiInPage.deviceCount = pstMgr.getMidiInDeviceCount()
+                }
             }
         }
     }

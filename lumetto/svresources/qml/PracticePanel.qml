@@ -24,6 +24,8 @@ Item {
     property alias levelDialog: levelDialog
     property alias melodyDialog: melodyDialog
     property alias noDeviceNotice: noDevice
+    // Whether a MIDI keyboard is connected, as the picture in the practice controls shows it.
+    property bool keyConnected: pstMgr.hasConnectedMidiDev()
     // The practice history table: the main page opens it.
     signal scoreTableRequested()
 
@@ -40,6 +42,7 @@ Item {
         if (screenMode !== 2) scoreDialog.close()
         refreshSettings()
     }
+    function refreshKeyConnectImage() { keyConnected = pstMgr.hasConnectedMidiDev() }
     function refreshSettings() {
         rtMode = pstMgr.getRtMode()
         level = pstMgr.getRTLevel()
@@ -49,7 +52,8 @@ Item {
         screenMode = pstMgr.setScreenMode(1)
         pstMgr.setRtMode(pstMgr.getRtMode())
         refreshSettings()
-        if (!pstMgr.hasConnectedMidiDev()) noDevice.open()
+        refreshKeyConnectImage()
+        if (!keyConnected) noDevice.open()
     }
     function toggleRun() {
         pstMgr.playPause()
@@ -124,6 +128,15 @@ Item {
         visible: panel.screenMode === 1
         spacing: 10
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+        Image {
+            objectName: "keyConnectImage"
+            width: 40; height: 40
+            anchors.verticalCenter: parent.verticalCenter
+            source: panel.keyConnected ? "../image/keyConnect.png" : "../image/keyDisconnect.png"
+            ToolTip.visible: keyHover.hovered
+            ToolTip.text: panel.keyConnected ? wordset.pst_key_connected : wordset.pst_key_disconnected
+            HoverHandler { id: keyHover }
+        }
         PanelButton {
             objectName: "modeButton"
             text: wordset.pst_play_mode + ": " + (panel.rtMode === 10 ? wordset.pst_right_hand : wordset.pst_both)

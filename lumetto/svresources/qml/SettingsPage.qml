@@ -1,14 +1,18 @@
-// The settings pages: sound, instruments, effects, MIDI input, language and casting, chosen on
-// the left. Effects, language and casting share one tabbed view.
+// The settings pages: sound, instruments, effects, MIDI input, language, casting, score,
+// keyboard, count-in and metronome, practice and print, chosen on the left. Effects, language
+// and casting share one tabbed view.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "sound"
 import "settings"
+import "options"
 
 Rectangle {
     id: settingsPage
     color: "#2b2f3d"
     property alias currentSection: sections.currentIndex
+    property alias colorPicker: colorPicker
+    signal keyboardToggled()
 
     ListView {
         id: sections
@@ -16,11 +20,12 @@ Rectangle {
         width: 190
         anchors { top: parent.top; bottom: parent.bottom; left: parent.left; topMargin: 10 }
         model: [wordset.pst_sound, wordset.pst_instrument, wordset.pst_audio_effect, wordset.pst_midi_input,
-                wordset.pst_language, wordset.pst_cast]
+                wordset.pst_language, wordset.pst_cast, wordset.pst_score, wordset.pst_keyboard,
+                wordset.pst_count_in_metronome, wordset.pst_practice, wordset.pst_print]
         currentIndex: 0
         onCurrentIndexChanged: {
             if (currentIndex === 2) settingTabs.currentTab = 0
-            else if (currentIndex >= 4) settingTabs.currentTab = currentIndex - 3
+            else if (currentIndex === 4 || currentIndex === 5) settingTabs.currentTab = currentIndex - 3
         }
         delegate: ItemDelegate {
             width: sections.width
@@ -56,7 +61,7 @@ Rectangle {
             id: settingTabs
             objectName: "SettingTabView"
             anchors.fill: parent
-            visible: sections.currentIndex === 2 || sections.currentIndex >= 4
+            visible: sections.currentIndex === 2 || sections.currentIndex === 4 || sections.currentIndex === 5
         }
         Loader {
             anchors.fill: parent
@@ -64,7 +69,33 @@ Rectangle {
             visible: active
             source: "MidiInSetting.qml"
         }
+        ScoreSettingTab {
+            anchors.fill: parent
+            visible: sections.currentIndex === 6
+            colorPicker: colorPicker
+        }
+        KeyboardSettingTab {
+            anchors.fill: parent
+            visible: sections.currentIndex === 7
+            colorPicker: colorPicker
+            onKeyboardToggled: settingsPage.keyboardToggled()
+        }
+        CountInSettingTab {
+            anchors.fill: parent
+            visible: sections.currentIndex === 8
+            colorPicker: colorPicker
+        }
+        PracticeSettingTab {
+            anchors.fill: parent
+            visible: sections.currentIndex === 9
+            colorPicker: colorPicker
+        }
+        PrintSettingTab {
+            anchors.fill: parent
+            visible: sections.currentIndex === 10
+        }
         WarningDlg { id: warningDlg }
         HighSoundDlg { id: highSoundDlg }
     }
+    ColorPickerPopup { id: colorPicker }
 }

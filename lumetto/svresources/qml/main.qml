@@ -49,6 +49,8 @@ Rectangle {
         toolBar.songTitle = pstMgr.getCurSongLabel()
         staffTopMenu.refresh()
     }
+    // A MIDI input opened or closed: the practice screen's keyboard picture follows.
+    function refreshKeyConnectImage() { practicePanel.refreshKeyConnectImage() }
     // A cast client's transport follows the host.
     function showCastingNotice() { toast.show("  " + wordset.pst_on_casting + "  ") }
 
@@ -169,6 +171,7 @@ Rectangle {
             objectName: "settingsPage"
             anchors.fill: parent
             visible: pages.currentIndex === 1
+            onKeyboardToggled: toolBar.keyboardShown = pstMgr.isKeyboardVisible()
             // A cast client with a song goes back to the score.
             onVisibleChanged: if (!visible && pstMgr.isClientMode() && pstMgr.isMidiOpened()) pages.currentIndex = 0
         }

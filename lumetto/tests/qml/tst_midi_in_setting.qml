@@ -12,6 +12,7 @@ Item {
         id: pstMgr
         property int refreshed: 0
         function refreshMidiInList() { refreshed += 1 }
+        function getMidiInDeviceCount() { return midiInModel.count }
         function changeMidiInState(row, on) {}
     }
     QtObject {

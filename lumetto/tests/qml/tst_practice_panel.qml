@@ -58,6 +58,8 @@ Item {
         property string pst_no_midi_device_warn: "No MIDI device connected. Please connect the MIDI device."
         property string pst_correct_note: "Correct notes"
         property string pst_rhythm_note: "Incorrect rhythm"
+        property string pst_key_connected: "MIDI keyboard connected"
+        property string pst_key_disconnected: "No MIDI keyboard"
         property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
         property string pst_keep: "Keep"
         property string pst_keeped: "Already kept"
@@ -137,6 +139,20 @@ Item {
                         "No MIDI device connected. Please connect the MIDI device.")
             verify(find(panel, "practiceControls").visible)
             verify(!find(panel, "practiceButton").visible)
+        }
+
+        // The manager's queued "refreshKeyConnectImage" after a MIDI input opens or closes.
+        function test_keyboardPictureFollowsTheConnection() {
+            pstMgr.device = false
+            clickNamed(panel, "practiceButton")
+            var image = find(panel, "keyConnectImage")
+            verify(image.visible)
+            verify(String(image.source).indexOf("keyDisconnect.png") >= 0)
+            compare(image.status, Image.Ready)
+            pstMgr.device = true
+            panel.refreshKeyConnectImage()
+            verify(String(image.source).indexOf("keyConnect.png") >= 0)
+            compare(image.status, Image.Ready)
         }
 
         function test_refreshFollowsTheManager() {

@@ -1,0 +1,130 @@
+// Practice settings: play mode, edit mode, the note values of quantizing and of the match
+// windows, and the colours of the result.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Flickable {
+    id: practiceTab
+    objectName: "practiceSettingTab"
+    property ColorPickerPopup colorPicker: null
+    contentHeight: Math.max(modes.height, colours.height) + 32
+    contentWidth: width
+    clip: true
+
+    // The engine's edit modes 1, 7 and 0 are the edit choices 0, 1 and 2.
+    function editChoice(engineMode) { return engineMode === 1 ? 0 : engineMode === 7 ? 1 : 2 }
+
+    function refresh() {
+        playMode.currentIndex = pstMgr.getPlayMode()
+        editMode.currentIndex = editChoice(pstMgr.getRtEditMode())
+        // An index that names no note value yet shows as no choice.
+        timeForMatch.currentIndex = unit(pstMgr.getTimeForMatch())
+        delayForMatch.currentIndex = unit(pstMgr.getDelayForMatch())
+        quantizing.currentIndex = unit(pstMgr.getQuantizing())
+        duration.currentIndex = unit(pstMgr.getDuration())
+        correctColour.swatch = pstMgr.getCorrectColor()
+        rhythmColour.swatch = pstMgr.getRhythmColor()
+        pitchColour.swatch = pstMgr.getPitchColor()
+    }
+    function unit(index) { return index >= 0 && index <= 2 ? index : -1 }
+    onVisibleChanged: if (visible) refresh()
+    Component.onCompleted: refresh()
+
+    function pick(button, title, setter) {
+        if (colorPicker) colorPicker.openFor(title, button.swatch, function(name) {
+            setter(name)
+            practiceTab.refresh()
+        })
+    }
+
+    readonly property var noteValues: ["1/8", "1/16", "1/32"]
+
+    Column {
+        id: modes
+        x: 16; y: 12
+        width: Math.min(560, practiceTab.width / 2 - 24)
+        spacing: 8
+
+        SectionTitle { text: wordset.pst_practice }
+        OptionRow {
+            label: wordset.pst_play_mode
+            ComboBox {
+                id: playMode; objectName: "playMode"; width: 220
+                model: [wordset.pst_off, wordset.pst_right_hand, wordset.pst_both]
+                onActivated: pstMgr.setPlayMode(index)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_edit_mode
+            ComboBox {
+                id: editMode; objectName: "editMode"; width: 220
+                model: [wordset.pst_right_hand, wordset.pst_both, wordset.pst_off]
+                onActivated: pstMgr.setRtEditMode(index)
+            }
+        }
+
+        SectionTitle { text: wordset.pst_matching }
+        OptionRow {
+            label: wordset.pst_time_for_match
+            ComboBox {
+                id: timeForMatch; objectName: "timeForMatch"; width: 120
+                model: practiceTab.noteValues
+                onActivated: pstMgr.setTimeForMatch(index)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_delay_for_match
+            ComboBox {
+                id: delayForMatch; objectName: "delayForMatch"; width: 120
+                model: practiceTab.noteValues
+                onActivated: pstMgr.setDelayForMatch(index)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_quantizing
+            ComboBox {
+                id: quantizing; objectName: "quantizing"; width: 120
+                model: practiceTab.noteValues
+                onActivated: pstMgr.setQuantizing(index)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_duration
+            ComboBox {
+                id: duration; objectName: "duration"; width: 120
+                model: practiceTab.noteValues
+                onActivated: pstMgr.setDuration(index)
+            }
+        }
+    }
+
+    Column {
+        id: colours
+        x: modes.x + modes.width + 32; y: 12
+        width: practiceTab.width - x - 16
+        spacing: 8
+
+        SectionTitle { text: wordset.pst_result_colors }
+        OptionRow {
+            label: wordset.pst_correct_note
+            ColorButton {
+                id: correctColour; objectName: "correctColour"
+                onClicked: practiceTab.pick(this, wordset.pst_correct_note, function(name) { pstMgr.setCorrectColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_rhythm_note
+            ColorButton {
+                id: rhythmColour; objectName: "rhythmColour"
+                onClicked: practiceTab.pick(this, wordset.pst_rhythm_note, function(name) { pstMgr.setRhythmColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_wrongpitch_note
+            ColorButton {
+                id: pitchColour; objectName: "pitchColour"
+                onClicked: practiceTab.pick(this, wordset.pst_wrongpitch_note, function(name) { pstMgr.setPitchColor(name) })
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+// Score settings: the sizes of notes, lyrics, chords, fingering and dynamics, their colours and
+// the key signature's, bar numbers, measure spacing and bars per line.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Flickable {
+    id: scoreTab
+    objectName: "scoreSettingTab"
+    property ColorPickerPopup colorPicker: null
+    contentHeight: Math.max(sizes.height, colours.height) + 32
+    contentWidth: width
+    clip: true
+
+    // The settings as the manager holds them.
+    function refresh() {
+        noteSize.value = pstMgr.getStaffNoteSize()
+        lyricSize.value = pstMgr.getStaffLyricSize()
+        chordSize.value = pstMgr.getStaffCodeSize()
+        fingerSize.value = pstMgr.getStaffFingerSize()
+        dynMarkSize.value = pstMgr.getStaffDynMarkSize()
+        barNumbers.currentIndex = Math.max(0, pstMgr.getPartNoType() - 1)
+        spacing.currentIndex = pstMgr.getPartType()
+        barsPerLine.value = pstMgr.getPartCount()
+        lyricColour.swatch = pstMgr.getLyricColor()
+        chordColour.swatch = pstMgr.getCodeColor()
+        fingerColour.swatch = pstMgr.getFingerColor()
+        dynMarkColour.swatch = pstMgr.getDynMarkColor()
+        keySignColour.swatch = pstMgr.getKeySignColor()
+        keySigned.checked = pstMgr.isKeySigned()
+    }
+    onVisibleChanged: if (visible) refresh()
+    Component.onCompleted: refresh()
+
+    function pick(button, title, setter) {
+        if (colorPicker) colorPicker.openFor(title, button.swatch, function(name) {
+            setter(name)
+            scoreTab.refresh()
+        })
+    }
+
+    Column {
+        id: sizes
+        x: 16; y: 12
+        width: Math.min(540, scoreTab.width / 2 - 24)
+        spacing: 8
+
+        SectionTitle { text: wordset.pst_sizes }
+        OptionRow {
+            label: wordset.pst_note_size
+            SizeSlider {
+                id: noteSize; objectName: "noteSize"; from: 10; to: 100
+                onMoved: pstMgr.musicNoteSizeChanged(value)
+            }
+            RoundButton {
+                objectName: "noteSizeDown"; text: "\u2212"
+                onClicked: { pstMgr.musicNoteSizeIncreased(0.9); scoreTab.refresh() }
+            }
+            RoundButton {
+                objectName: "noteSizeUp"; text: "+"
+                onClicked: { pstMgr.musicNoteSizeIncreased(1.1); scoreTab.refresh() }
+            }
+        }
+        OptionRow {
+            label: wordset.pst_lyric_size
+            SizeSlider { id: lyricSize; objectName: "lyricSize"; from: 0; to: 10; onMoved: pstMgr.lyricSizeChanged(value) }
+        }
+        OptionRow {
+            label: wordset.pst_chord_size
+            SizeSlider { id: chordSize; objectName: "chordSize"; from: 0; to: 10; onMoved: pstMgr.codeSizeChanged(value) }
+        }
+        OptionRow {
+            label: wordset.pst_finger_size
+            SizeSlider { id: fingerSize; objectName: "fingerSize"; from: 0; to: 10; onMoved: pstMgr.fingerSizeChanged(value) }
+        }
+        OptionRow {
+            label: wordset.pst_dyn_mark_size
+            SizeSlider { id: dynMarkSize; objectName: "dynMarkSize"; from: 0; to: 10; onMoved: pstMgr.dynMarkSizeChanged(value) }
+        }
+
+        SectionTitle { text: wordset.pst_layout }
+        OptionRow {
+            label: wordset.pst_bar_numbers
+            ComboBox {
+                id: barNumbers; objectName: "barNumbers"; width: 280
+                model: [wordset.pst_bar_no_system_start, wordset.pst_bar_no_every_bar]
+                onActivated: pstMgr.partNoTypeChanged(index + 1)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_spacing
+            ComboBox {
+                id: spacing; objectName: "spacing"; width: 280
+                model: [wordset.pst_auto_spacing, wordset.pst_number_of_bars]
+                onActivated: pstMgr.partTypeChanged(index)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_bars_per_line
+            SpinBox {
+                id: barsPerLine; objectName: "barsPerLine"; from: 2; to: 7
+                enabled: spacing.currentIndex === 1
+                onValueModified: pstMgr.partCountChanged(value)
+            }
+        }
+    }
+
+    Column {
+        id: colours
+        x: sizes.x + sizes.width + 32; y: 12
+        width: scoreTab.width - x - 16
+        spacing: 8
+
+        SectionTitle { text: wordset.pst_colors }
+        OptionRow {
+            label: wordset.pst_lyric_size
+            ColorButton {
+                id: lyricColour; objectName: "lyricColour"
+                onClicked: scoreTab.pick(this, wordset.pst_lyric_size, function(name) { pstMgr.setLyricColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_chord_size
+            ColorButton {
+                id: chordColour; objectName: "chordColour"
+                onClicked: scoreTab.pick(this, wordset.pst_chord_size, function(name) { pstMgr.setCodeColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_finger_size
+            ColorButton {
+                id: fingerColour; objectName: "fingerColour"
+                onClicked: scoreTab.pick(this, wordset.pst_finger_size, function(name) { pstMgr.setFingerColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_dyn_mark_size
+            ColorButton {
+                id: dynMarkColour; objectName: "dynMarkColour"
+                onClicked: scoreTab.pick(this, wordset.pst_dyn_mark_size, function(name) { pstMgr.setDynMarkColor(name) })
+            }
+        }
+        OptionRow {
+            label: wordset.pst_key_signature
+            Switch {
+                id: keySigned; objectName: "keySigned"
+                onToggled: pstMgr.setKeySign(checked)
+            }
+            ColorButton {
+                id: keySignColour; objectName: "keySignColour"
+                enabled: keySigned.checked
+                onClicked: scoreTab.pick(this, wordset.pst_key_signature, function(name) { pstMgr.setKeySignColor(name) })
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/svresources/qml/words"
+
+// Count-in and metronome: the page shows the manager's choices and each control sends its own
+// operation; the cursor delay takes a listed step as an index and a typed text as it is.
+Item {
+    id: root
+    width: 1200; height: 700
+
+    Variables { id: wordset }
+    QtObject {
+        id: pstMgr
+        property var log: []
+        property int delay: 0
+        property bool countIn: true
+        function note(text) { log = log.concat([text]) }
+        function isTickEnable() { return true }
+        function getTickType() { return 1 }
+        function getTickColor() { return "#ff0000" }
+        function getPlayCursorDelay() { return delay }
+        function isCountInEnable() { return countIn }
+        function getCountInType() { return 1 }
+        function getCountInVolume() { return 64 }
+        function isCountInDelayEnable() { return true }
+        function getDelayDuration() { return 2 }
+        function isSectCountInEnable() { return true }
+        function getMetronomeSound() { return 2 }
+        function isMetronomeToEnd() { return false }
+        function isLoopMetronomeToEnd() { return false }
+        function enableTick(v) { note("enableTick " + v) }
+        function setTickType(v) { note("setTickType " + v) }
+        function setTickColor(c) { note("setTickColor " + c) }
+        function setPlayCursorDelay(v) {
+            note("setPlayCursorDelay " + (typeof v) + " " + v)
+            delay = typeof v === "number" ? v * 100 - 1000 : parseInt(v)
+        }
+        function increasePlayCursorDelay(up) { note("increasePlayCursorDelay " + up); delay += up ? 10 : -10 }
+        function enableCountIn(v) { note("enableCountIn " + v); countIn = v }
+        function setCountInType(v) { note("setCountInType " + v) }
+        function setCountInVolume(v) { note("setCountInVolume " + v) }
+        function enableCountInDelay(v) { note("enableCountInDelay " + v) }
+        function setDelayDuration(v) { note("setDelayDuration " + v) }
+        function enableSectCountIn(v) { note("enableSectCountIn " + v) }
+        function setMetronomeSound(v) { note("setMetronomeSound " + v) }
+        function setMetronomeToEnd(v) { note("setMetronomeToEnd " + v) }
+        function setLoopMetronomeToEnd(v) { note("setLoopMetronomeToEnd " + v) }
+    }
+
+    TestCase {
+        name: "CountInSettingTab"
+        when: windowShown
+
+        function page() {
+            var component = Qt.createComponent("qrc:/svresources/qml/options/CountInSettingTab.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var picker = createTemporaryQmlObject("import \"qrc:/svresources/qml/options\"; ColorPickerPopup {}", root)
+            pstMgr.log = []
+            return createTemporaryObject(component, root, { width: 1200, height: 700, colorPicker: picker })
+        }
+
+        function test_showsTheManagersChoices() {
+            pstMgr.delay = 120
+            var tab = page()
+            compare(findChild(tab, "tickType").currentIndex, 1)
+            compare(findChild(tab, "countInType").currentText, "2bars")
+            compare(findChild(tab, "metronomeSound").currentIndex, 2)
+            compare(findChild(tab, "countInVolume").value, 64)
+            compare(findChild(tab, "delaySeconds").value, 2)
+            compare(findChild(tab, "cursorDelay").editText, "120 ms")
+        }
+
+        function test_switchesSendTheirOperations_data() {
+            return [
+                { tag: "tick", name: "tickEnabled", call: "enableTick false" },
+                { tag: "count-in", name: "countInEnabled", call: "enableCountIn false" },
+                { tag: "start delay", name: "startDelay", call: "enableCountInDelay false" },
+                { tag: "section count-in", name: "sectCountIn", call: "enableSectCountIn false" },
+                { tag: "to the end", name: "metronomeToEnd", call: "setMetronomeToEnd true" },
+                { tag: "loop to the end", name: "loopMetronomeToEnd", call: "setLoopMetronomeToEnd true" },
+            ]
+        }
+        function test_switchesSendTheirOperations(data) {
+            var tab = page()
+            mouseClick(findChild(tab, data.name))
+            compare(pstMgr.log, [data.call])
+        }
+
+        function test_choicesSendTheirOperations_data() {
+            return [
+                { tag: "cursor type", name: "tickType", index: 0, call: "setTickType 0" },
+                { tag: "count-in length", name: "countInType", index: 0, call: "setCountInType 0" },
+                { tag: "metronome sound", name: "metronomeSound", index: 1, call: "setMetronomeSound 1" },
+            ]
+        }
+        function test_choicesSendTheirOperations(data) {
+            var tab = page()
+            findChild(tab, data.name).activated(data.index)
+            compare(pstMgr.log, [data.call])
+        }
+
+        function test_cursorDelay() {
+            var tab = page()
+            var combo = findChild(tab, "cursorDelay")
+            combo.activated(12)
+            compare(pstMgr.log, ["setPlayCursorDelay number 12"])
+            compare(combo.editText, "200 ms")
+            combo.editText = "-350 ms"
+            combo.accepted()
+            compare(pstMgr.log[1], "setPlayCursorDelay string -350 ms")
+            mouseClick(findChild(tab, "cursorDelayUp"))
+            compare(pstMgr.log[2], "increasePlayCursorDelay true")
+            compare(combo.editText, "-340 ms")
+        }
+
+        function test_startDelaySeconds() {
+            var tab = page()
+            var seconds = findChild(tab, "delaySeconds")
+            seconds.increase()
+            seconds.valueModified()
+            compare(pstMgr.log, ["setDelayDuration 3"])
+        }
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/svresources/qml/words"
+
+// Print: the lyric and repeat-bar choices, Print only with a song, then the PDF's path and an
+// Open button that hands it to the manager.
+Item {
+    id: root
+    width: 1200; height: 700
+
+    Variables { id: wordset }
+    QtObject {
+        id: pstMgr
+        property var log: []
+        property bool open: true
+        property string path: ""
+        function note(text) { log = log.concat([text]) }
+        function isMidiOpened() { return open }
+        function getCurSongTitle() { return "Demo" }
+        function getCurComposerArtist() { return "Anon" }
+        function getCurSongNo() { return 12 }
+        function getPrintFilePath() { return path }
+        function showLyricInPrint(i) { note("showLyricInPrint " + i) }
+        function doDodoriInPrint(i) { note("doDodoriInPrint " + i) }
+        function printStaff() { note("printStaff"); path = "/data/Print/Demo.pdf"; return false }
+        function openPrintFile() { note("openPrintFile"); return true }
+    }
+
+    TestCase {
+        name: "PrintSettingTab"
+        when: windowShown
+
+        function page() {
+            var component = Qt.createComponent("qrc:/svresources/qml/options/PrintSettingTab.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            pstMgr.log = []
+            return createTemporaryObject(component, root, { width: 1200, height: 700 })
+        }
+
+        function test_choicesStartAtTheirFirstEntry() {
+            pstMgr.open = true
+            var tab = page()
+            compare(findChild(tab, "printLyrics").currentText, "Show")
+            compare(findChild(tab, "printRepeatBars").currentText, "Use")
+            findChild(tab, "printLyrics").activated(1)
+            findChild(tab, "printRepeatBars").activated(1)
+            compare(pstMgr.log, ["showLyricInPrint 1", "doDodoriInPrint 1"])
+            compare(findChild(tab, "printSong").text, "12. Demo  \u2013  Anon")
+        }
+
+        function test_printThenOpen() {
+            pstMgr.open = true
+            pstMgr.path = ""
+            var tab = page()
+            verify(!findChild(tab, "printedFile").visible)
+            mouseClick(findChild(tab, "printButton"))
+            compare(pstMgr.log, ["printStaff"])
+            verify(findChild(tab, "printedFile").visible)
+            compare(findChild(tab, "printedPath").text, "  /data/Print/Demo.pdf  ")
+            mouseClick(findChild(tab, "printOpen"))
+            compare(pstMgr.log, ["printStaff", "openPrintFile"])
+        }
+
+        function test_noSongNoPrint() {
+            pstMgr.open = false
+            pstMgr.path = ""
+            var tab = page()
+            verify(!findChild(tab, "printButton").enabled)
+            compare(findChild(tab, "printSong").text, wordset.pst_no_song)
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/svresources/qml/words"
+
+// The score settings page reads the manager's sizes, layout and colours, and each control
+// sends its own operation; a colour chosen in the picker reaches the setter it was opened for.
+Item {
+    id: root
+    width: 1200; height: 700
+
+    Variables { id: wordset }
+    QtObject {
+        id: pstMgr
+        property var log: []
+        property int noteSize: 30
+        property int lyric: 5
+        property int code: 2
+        property int finger: 2
+        property int dyn: 5
+        property int partNoType: 1
+        property int partType: 0
+        property int partCount: 4
+        property string lyricColour: "#000000"
+        property bool keySigned: false
+        function note(text) { log = log.concat([text]) }
+        function getStaffNoteSize() { return noteSize }
+        function getStaffLyricSize() { return lyric }
+        function getStaffCodeSize() { return code }
+        function getStaffFingerSize() { return finger }
+        function getStaffDynMarkSize() { return dyn }
+        function getPartNoType() { return partNoType }
+        function getPartType() { return partType }
+        function getPartCount() { return partCount }
+        function getLyricColor() { return lyricColour }
+        function getCodeColor() { return "#bd1c1c" }
+        function getFingerColor() { return "#b20d90" }
+        function getDynMarkColor() { return "#33166b" }
+        function getKeySignColor() { return "#ff0000" }
+        function isKeySigned() { return keySigned }
+        function musicNoteSizeChanged(v) { note("musicNoteSizeChanged " + v); noteSize = v }
+        function musicNoteSizeIncreased(s) { note("musicNoteSizeIncreased " + s); noteSize = Math.round(noteSize * s) }
+        function lyricSizeChanged(v) { note("lyricSizeChanged " + v); lyric = v }
+        function codeSizeChanged(v) { note("codeSizeChanged " + v); code = v }
+        function fingerSizeChanged(v) { note("fingerSizeChanged " + v); finger = v }
+        function dynMarkSizeChanged(v) { note("dynMarkSizeChanged " + v); dyn = v }
+        function partNoTypeChanged(v) { note("partNoTypeChanged " + v); partNoType = v }
+        function partTypeChanged(v) { note("partTypeChanged " + v); partType = v }
+        function partCountChanged(v) { note("partCountChanged " + v); partCount = v }
+        function setLyricColor(c) { note("setLyricColor " + c); lyricColour = c }
+        function setCodeColor(c) { note("setCodeColor " + c) }
+        function setFingerColor(c) { note("setFingerColor " + c) }
+        function setDynMarkColor(c) { note("setDynMarkColor " + c) }
+        function setKeySignColor(c) { note("setKeySignColor " + c) }
+        function setKeySign(on) { note("setKeySign " + on); keySigned = on }
+    }
+
+    TestCase {
+        name: "ScoreSettingTab"
+        when: windowShown
+
+        function page() {
+            var component = Qt.createComponent("qrc:/svresources/qml/options/ScoreSettingTab.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var picker = createTemporaryQmlObject("import \"qrc:/svresources/qml/options\"; ColorPickerPopup {}", root)
+            pstMgr.log = []
+            return createTemporaryObject(component, root, { width: 1200, height: 700, colorPicker: picker })
+        }
+
+        function test_showsTheManagersSettings() {
+            pstMgr.lyric = 7
+            pstMgr.partNoType = 2
+            pstMgr.partType = 1
+            pstMgr.partCount = 6
+            var tab = page()
+            compare(findChild(tab, "lyricSize").value, 7)
+            compare(findChild(tab, "noteSize").value, 30)
+            compare(findChild(tab, "barNumbers").currentIndex, 1)
+            compare(findChild(tab, "spacing").currentIndex, 1)
+            compare(findChild(tab, "barsPerLine").value, 6)
+            verify(findChild(tab, "barsPerLine").enabled)
+            compare(findChild(tab, "barNumbers").currentText, "Every bar")
+            verify(Qt.colorEqual(findChild(tab, "chordColour").swatch, "#bd1c1c"))
+        }
+
+        function test_controlsSendTheirOperations_data() {
+            return [
+                { tag: "lyrics", name: "lyricSize", call: "lyricSizeChanged" },
+                { tag: "chords", name: "chordSize", call: "codeSizeChanged" },
+                { tag: "fingering", name: "fingerSize", call: "fingerSizeChanged" },
+                { tag: "dynamics", name: "dynMarkSize", call: "dynMarkSizeChanged" },
+            ]
+        }
+        function test_controlsSendTheirOperations(data) {
+            var tab = page()
+            var slider = findChild(tab, data.name).slider
+            // The right end of the groove is size 10.
+            mouseClick(slider, slider.width - slider.rightPadding - 1, slider.height / 2)
+            compare(pstMgr.log[pstMgr.log.length - 1], data.call + " 10")
+        }
+
+        function test_layoutChoices() {
+            pstMgr.partType = 0
+            pstMgr.partNoType = 1
+            var tab = page()
+            verify(!findChild(tab, "barsPerLine").enabled)
+            var spacing = findChild(tab, "spacing")
+            spacing.activated(1)
+            compare(pstMgr.log[pstMgr.log.length - 1], "partTypeChanged 1")
+            findChild(tab, "barNumbers").activated(1)
+            compare(pstMgr.log[pstMgr.log.length - 1], "partNoTypeChanged 2")
+            var bars = findChild(tab, "barsPerLine")
+            bars.increase()
+            bars.valueModified()
+            compare(pstMgr.log[pstMgr.log.length - 1], "partCountChanged 5")
+        }
+
+        function test_noteSizeButtonsZoom() {
+            var tab = page()
+            mouseClick(findChild(tab, "noteSizeUp"))
+            compare(pstMgr.log[0], "musicNoteSizeIncreased 1.1")
+            compare(findChild(tab, "noteSize").value, 33)
+        }
+
+        function test_pickedColourGoesToItsSetter() {
+            var tab = page()
+            mouseClick(findChild(tab, "lyricColour"))
+            var popup = tab.colorPicker
+            tryVerify(function() { return popup.opened })
+            compare(popup.picker.title, "Lyrics")
+            popup.picker.color = "#123456"
+            mouseClick(findChild(popup.picker, "colorPickerOk"))
+            compare(pstMgr.log[pstMgr.log.length - 1], "setLyricColor #123456")
+            tryVerify(function() { return !popup.visible })
+            verify(Qt.colorEqual(findChild(tab, "lyricColour").swatch, "#123456"))
+        }
+
+        function test_keySignatureColourFollowsItsSwitch() {
+            pstMgr.keySigned = false
+            var tab = page()
+            var button = findChild(tab, "keySignColour")
+            verify(!button.enabled)
+            mouseClick(findChild(tab, "keySigned"))
+            compare(pstMgr.log[0], "setKeySign true")
+            verify(button.enabled)
+        }
+    }
+}
