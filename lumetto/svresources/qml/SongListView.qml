@@ -39,7 +39,7 @@ ListView {
             objectName: "albumButton"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
-            text: list.mode === 2 ? "[ - ]" : "[ + ]"
+            text: pstMgr.getAlbumAddBtnCaption(fsbj2, fnum1, fnum2, list.mode !== 2)
             contentItem: Label {
                 text: albumButton.text
                 color: albumButton.down ? "#f6931c" : "#dde2ee"

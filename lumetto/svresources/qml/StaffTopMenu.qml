@@ -13,12 +13,15 @@ Rectangle {
     // The seek bar is off while recording, but the song is still there to play and pause.
     readonly property bool songReady: seekBar.enabled || playing || recording
     signal recordStopRequested()
+    // The song's own tempo, named in the tempo control's tip.
+    property int originBpm: 0
 
     // Tempo, key and bar counter, read again after the manager may have changed them.
     function refresh() {
         var open = pstMgr.getMaxPartNo() > 0
         barLabel.text = open ? (pstMgr.getCurPartNo() + 1) + " / " + pstMgr.getMaxPartNo() : "– / –"
         tempoLabel.text = open ? "\u2669 = " + pstMgr.getCurBpm() : "\u2669"
+        originBpm = open ? pstMgr.getOriginBpm() : 0
         // Without a song there is no key to name, as there is no tempo to count.
         var shift = pstMgr.getKeyShift()
         var name = open ? pstMgr.getBalanceString() : ""
@@ -177,7 +180,7 @@ Rectangle {
         StepControl {
             id: tempoControl
             objectName: "tempoControl"
-            tip: wordset.pst_tempo
+            tip: wordset.pst_tempo + (menu.originBpm > 0 ? "  (\u2669 = " + menu.originBpm + ")" : "")
             enabled: menu.songReady
             Label { id: tempoLabel; objectName: "tempoLabel"; color: "white"; font.pixelSize: 14
                     width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
@@ -189,7 +192,10 @@ Rectangle {
             tip: wordset.pst_key_shift
             enabled: menu.songReady
             Label { id: keyLabel; objectName: "keyLabel"; color: "white"; font.pixelSize: 14
-                    width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
+                    width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter
+                    // A click puts the song back in its own key.
+                    MouseArea { objectName: "keyReset"; anchors.fill: parent
+                                onClicked: { pstMgr.setOriginKeyShift(); menu.refresh() } } }
             onStepped: pstMgr.increaseKeyShift(up)
         }
     }

@@ -4,13 +4,19 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include "views/color_components.h"
+
 static void initProgramResources() { Q_INIT_RESOURCE(svresources); }
 
 class QmlTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable() { initProgramResources(); }
-    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/svresources/qml")); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/svresources/qml"));
+        // The colour picker's model, as the program registers it.
+        qmlRegisterType<ColorComponents>("qmlColorComponents", 1, 0, "ColorComponents");
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(lumetto_qml, QmlTestSetup)

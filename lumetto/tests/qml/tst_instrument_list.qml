@@ -19,6 +19,7 @@ Item {
         function setMute(row, on) {}
         function setChannelVolume(row, value) {}
         function setChannelReverb(row, value) {}
+        function updateInstrumentListModel() {}
     }
 
     TestCase {

@@ -45,6 +45,13 @@ Item {
         name: "KeyboardSettingTab"
         when: windowShown
 
+        function init() {
+            pstMgr.keyboard = true
+            pstMgr.names = false
+            pstMgr.melody = true
+            pstMgr.volume = 20
+        }
+
         function page() {
             var component = Qt.createComponent("qrc:/svresources/qml/options/KeyboardSettingTab.qml")
             compare(component.status, Component.Ready, component.errorString())
@@ -73,7 +80,6 @@ Item {
             ]
         }
         function test_switchesSendTheirOperations(data) {
-            pstMgr.keyboard = true; pstMgr.names = false; pstMgr.melody = true
             var tab = page()
             mouseClick(findChild(tab, data.name))
             compare(pstMgr.log, [data.call])

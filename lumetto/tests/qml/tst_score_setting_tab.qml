@@ -17,9 +17,9 @@ Item {
         property int code: 2
         property int finger: 2
         property int dyn: 5
-        property int partNoType: 1
-        property int partType: 0
-        property int partCount: 4
+        property int noType: 1
+        property int spacing: 0
+        property int barCount: 4
         property string lyricColour: "#000000"
         property bool keySigned: false
         function note(text) { log = log.concat([text]) }
@@ -28,9 +28,9 @@ Item {
         function getStaffCodeSize() { return code }
         function getStaffFingerSize() { return finger }
         function getStaffDynMarkSize() { return dyn }
-        function getPartNoType() { return partNoType }
-        function getPartType() { return partType }
-        function getPartCount() { return partCount }
+        function getPartNoType() { return noType }
+        function getPartType() { return spacing }
+        function getPartCount() { return barCount }
         function getLyricColor() { return lyricColour }
         function getCodeColor() { return "#bd1c1c" }
         function getFingerColor() { return "#b20d90" }
@@ -43,9 +43,9 @@ Item {
         function codeSizeChanged(v) { note("codeSizeChanged " + v); code = v }
         function fingerSizeChanged(v) { note("fingerSizeChanged " + v); finger = v }
         function dynMarkSizeChanged(v) { note("dynMarkSizeChanged " + v); dyn = v }
-        function partNoTypeChanged(v) { note("partNoTypeChanged " + v); partNoType = v }
-        function partTypeChanged(v) { note("partTypeChanged " + v); partType = v }
-        function partCountChanged(v) { note("partCountChanged " + v); partCount = v }
+        function partNoTypeChanged(v) { note("partNoTypeChanged " + v); noType = v }
+        function partTypeChanged(v) { note("partTypeChanged " + v); spacing = v }
+        function partCountChanged(v) { note("partCountChanged " + v); barCount = v }
         function setLyricColor(c) { note("setLyricColor " + c); lyricColour = c }
         function setCodeColor(c) { note("setCodeColor " + c) }
         function setFingerColor(c) { note("setFingerColor " + c) }
@@ -58,6 +58,15 @@ Item {
         name: "ScoreSettingTab"
         when: windowShown
 
+        function init() {
+            pstMgr.noteSize = 30
+            pstMgr.lyric = 5
+            pstMgr.noType = 1
+            pstMgr.spacing = 0
+            pstMgr.barCount = 4
+            pstMgr.keySigned = false
+        }
+
         function page() {
             var component = Qt.createComponent("qrc:/svresources/qml/options/ScoreSettingTab.qml")
             compare(component.status, Component.Ready, component.errorString())
@@ -68,9 +77,9 @@ Item {
 
         function test_showsTheManagersSettings() {
             pstMgr.lyric = 7
-            pstMgr.partNoType = 2
-            pstMgr.partType = 1
-            pstMgr.partCount = 6
+            pstMgr.noType = 2
+            pstMgr.spacing = 1
+            pstMgr.barCount = 6
             var tab = page()
             compare(findChild(tab, "lyricSize").value, 7)
             compare(findChild(tab, "noteSize").value, 30)
@@ -99,8 +108,8 @@ Item {
         }
 
         function test_layoutChoices() {
-            pstMgr.partType = 0
-            pstMgr.partNoType = 1
+            pstMgr.spacing = 0
+            pstMgr.noType = 1
             var tab = page()
             verify(!findChild(tab, "barsPerLine").enabled)
             var spacing = findChild(tab, "spacing")

@@ -17,6 +17,8 @@ Item {
         function getMaxPartNo() { return measures }
         function getCurPartNo() { return 0 }
         function getCurBpm() { return bpm }
+        function getOriginBpm() { return 120 }
+        function setOriginKeyShift() { shift = 0; balance = "C"; return 0 }
         function getKeyShift() { return shift }
         function getBalanceString() { return balance }
         function increaseBPM(up) { bpm += up ? 1 : -1; tempoKeyChanged() }
@@ -94,6 +96,17 @@ Item {
             mouseClick(find(menu, "keyControlDown"))
             compare(find(menu, "tempoLabel").text, "\u2669 = 121")
             compare(find(menu, "keyLabel").text, "C  -1")
+        }
+
+        function test_keyLabelClickReturnsToTheSongsKey() {
+            pstMgr.shift = 3
+            pstMgr.balance = "Eb"
+            pstMgr.tempoKeyChanged()
+            compare(find(menu, "keyLabel").text, "Eb  +3")
+            find(menu, "timeSeekBar").enabled = true
+            mouseClick(find(menu, "keyReset"))
+            compare(find(menu, "keyLabel").text, "C  0")
+            compare(find(menu, "tempoControl").tip, "Tempo  (\u2669 = 120)")
         }
 
         function test_noSongShowsNoKeyAsNoTempo() {

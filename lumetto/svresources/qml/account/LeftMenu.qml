@@ -1,4 +1,5 @@
-// The menu at the left edge: the login button (the id once signed in) and the About page.
+// The menu at the left edge: the login button (the id once signed in), closing the open song
+// and the About page.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -14,6 +15,7 @@ Drawer {
     signal loginClicked()
     signal aboutClicked()
     background: Rectangle { color: "#232838" }
+    onAboutToShow: closeSong.enabled = pstMgr.isMidiOpened()
 
     Column {
         anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 24 }
@@ -29,6 +31,17 @@ Drawer {
             }
         }
         Rectangle { width: parent.width - 24; height: 1; color: "#4a5268"; anchors.horizontalCenter: parent.horizontalCenter }
+        ItemDelegate {
+            id: closeSong
+            objectName: "btnCloseSong"
+            width: parent.width
+            text: wordset.pst_close_song
+            contentItem: Label { text: parent.text; color: parent.enabled ? "#b8bfd0" : "#5d6478" }
+            onClicked: {
+                menu.close()
+                pstMgr.closeMidi()
+            }
+        }
         ItemDelegate {
             objectName: "btnAbout"
             width: parent.width

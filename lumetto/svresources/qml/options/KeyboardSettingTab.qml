@@ -10,6 +10,7 @@ Flickable {
     property ColorPickerPopup colorPicker: null
     // The instrument picker's settings-page tab for the keyboard.
     readonly property int tabIndex: 7
+    property bool positioned: false
     signal keyboardToggled()
     contentHeight: column.height + 32
     contentWidth: width
@@ -24,8 +25,9 @@ Flickable {
         rightColour.swatch = pstMgr.getLeftHandColor()
         instrument.text = pstMgr.getPianoProgram()
         volume.value = pstMgr.getPianoVolume()
+        // The slider starts at middle C; later it stays where the user left it.
         var c4 = pstMgr.getPianoPosForC4()
-        if (c4 >= 0 && !position.pressed && position.value === -1) position.value = c4
+        if (c4 >= 0 && !positioned) { position.value = c4; positioned = true }
     }
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: refresh()
@@ -55,7 +57,7 @@ Flickable {
             label: wordset.pst_keyboard_position
             Slider {
                 id: position; objectName: "keyboardPosition"; width: 300
-                from: 0; to: 100; stepSize: 1; value: -1
+                from: 0; to: 100; stepSize: 1
                 onMoved: pstMgr.setPianoX(Math.round(value))
             }
             Button {

@@ -8,6 +8,9 @@ Item {
     // The settings page's tab that shows this list.
     property int tabIndex: 4
 
+    // The channel list is built afresh each time the page opens.
+    Component.onCompleted: pstMgr.updateInstrumentListModel()
+
     // Opens the three picker lists as they stand.
     function openPickers() {
         picker1.open()

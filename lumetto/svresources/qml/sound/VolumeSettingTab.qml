@@ -44,9 +44,11 @@ Flickable {
             Label { text: "Both hands"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: bothSlider; objectName: "bothSlider"; width: 300; from: 0; to: 127; stepSize: 1; value: 100
+                // A hand that is switched off keeps its volume (-1 leaves a channel as it is).
                 onMoved: {
-                    if (rightSwitch.checked) { rightSlider.value = value; pstMgr.setChannelVolume(0, value, true) }
-                    if (leftSwitch.checked) { leftSlider.value = value; pstMgr.setChannelVolume(1, value, true) }
+                    if (rightSwitch.checked) rightSlider.value = value
+                    if (leftSwitch.checked) leftSlider.value = value
+                    pstMgr.setBothHandVolume(rightSwitch.checked ? value : -1, leftSwitch.checked ? value : -1)
                 }
             }
         }
