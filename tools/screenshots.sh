@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the program's screens, taken under Xvfb with the null sound back end and a
 # drive script: one function per screen, each writing OUT/<name>.png.
-# usage: tools/screenshots.sh [BUILD_DIR [OUT_DIR]]    (defaults: build, BUILD_DIR/screens)
+# usage: tools/screenshots.sh [BUILD_DIR [OUT_DIR [SCREEN...]]]    (defaults: build,
+# BUILD_DIR/screens, every screen; a SCREEN is a line of the list below, e.g. "settings_pages en 1366x768")
 set -euo pipefail
 # Relative folders are the caller's.
 build=$(realpath -m -- "${1:-build}")
@@ -121,7 +122,8 @@ record_dialog() {
 settings_pages() {
   local lang=$1 size=$2 home title
   case $lang in
-    ko) home=$work/lang1 title="가사" ;;
+    ko) home=$work/lang1 title="가사"
+      [ -d "$home" ] || drive "$home" '{"call":"setLanguage","args":[1]}' ;;
     *) home=$work/pages_$size title="Lyrics" ;;
   esac
   local shot="{\"wait\":400}"
@@ -139,6 +141,7 @@ settings_pages() {
 screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
   practice_screen result_screen score_table record_dialog
   "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768")
+[ $# -gt 2 ] && screens=("${@:3}")
 for screen in "${screens[@]}"; do
   $screen
   echo "$screen" >&2

@@ -12,13 +12,14 @@ Item {
     signal accepted(string name)
     signal cancelled()
     width: 300
-    height: 300
+    height: fields.implicitHeight + 20
 
     ColorComponents { id: components }
 
     Rectangle { anchors.fill: parent; color: "#3a3a3a"; radius: 6 }
 
     Column {
+        id: fields
         anchors { fill: parent; margins: 10 }
         spacing: 6
 
@@ -50,7 +51,7 @@ Item {
             ]
             delegate: Row {
                 spacing: 6
-                Label { text: modelData.label; color: "white"; width: 14 }
+                Label { text: modelData.label; color: "white"; width: 14; anchors.verticalCenter: parent.verticalCenter }
                 Slider {
                     width: 240
                     from: 0; to: 1

@@ -61,6 +61,7 @@ Item {
             var tab = page()
             // Index 4 names no note value yet.
             compare(findChild(tab, "timeForMatch").currentIndex, -1)
+            compare(findChild(tab, "timeForMatch").displayText, "By Level")
             compare(findChild(tab, "delayForMatch").currentText, "1/16")
             compare(findChild(tab, "quantizing").currentText, "1/32")
             compare(findChild(tab, "duration").currentText, "1/8")

@@ -14,9 +14,11 @@ Item {
         property var log: []
         property bool open: true
         property string path: ""
+        property string title: "Demo"
         function note(text) { log = log.concat([text]) }
         function isMidiOpened() { return open }
-        function getCurSongTitle() { return "Demo" }
+        function getCurSongTitle() { return title }
+        function getCurSongLabel() { return "demo.mid" }
         function getCurComposerArtist() { return "Anon" }
         function getCurSongNo() { return 12 }
         function getPrintFilePath() { return path }
@@ -59,6 +61,13 @@ Item {
             compare(findChild(tab, "printedPath").text, "  /data/Print/Demo.pdf  ")
             mouseClick(findChild(tab, "printOpen"))
             compare(pstMgr.log, ["printStaff", "openPrintFile"])
+        }
+
+        function test_aSongFromDiskIsNamedByItsLabel() {
+            pstMgr.open = true
+            pstMgr.title = ""
+            compare(findChild(page(), "printSong").text, "12. demo.mid  \u2013  Anon")
+            pstMgr.title = "Demo"
         }
 
         function test_noSongNoPrint() {

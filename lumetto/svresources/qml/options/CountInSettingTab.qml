@@ -33,7 +33,6 @@ Flickable {
     Column {
         id: cursor
         x: 16; y: 12
-        width: Math.min(560, countInTab.width / 2 - 24)
         spacing: 8
 
         SectionTitle { text: wordset.pst_play_cursor }
@@ -105,13 +104,13 @@ Flickable {
 
     Column {
         id: counting
-        x: cursor.x + cursor.width + 32; y: 12
+        x: cursor.x + cursor.width + 48; y: 12
         width: countInTab.width - x - 16
         spacing: 8
 
         SectionTitle { text: wordset.pst_count_in }
         OptionRow {
-            label: wordset.pst_count_in
+            label: wordset.pst_count_in_before_play
             Switch { id: countIn; objectName: "countInEnabled"; onToggled: pstMgr.enableCountIn(checked) }
         }
         OptionRow {

@@ -105,6 +105,8 @@ Flickable {
             label: wordset.pst_volume
             SizeSlider {
                 id: volume; objectName: "keyboardVolume"; from: 0; to: 100
+                // 20 is the keyboard's own loudness.
+                format: function(value) { return value * 5 + "%" }
                 onMoved: pstMgr.setPianoVolume(value)
             }
         }

@@ -17,7 +17,7 @@ Flickable {
     function refresh() {
         playMode.currentIndex = pstMgr.getPlayMode()
         editMode.currentIndex = editChoice(pstMgr.getRtEditMode())
-        // An index that names no note value yet shows as no choice.
+        // An index that names no note value yet follows the practice level.
         timeForMatch.currentIndex = unit(pstMgr.getTimeForMatch())
         delayForMatch.currentIndex = unit(pstMgr.getDelayForMatch())
         quantizing.currentIndex = unit(pstMgr.getQuantizing())
@@ -42,7 +42,6 @@ Flickable {
     Column {
         id: modes
         x: 16; y: 12
-        width: Math.min(560, practiceTab.width / 2 - 24)
         spacing: 8
 
         SectionTitle { text: wordset.pst_practice }
@@ -67,32 +66,36 @@ Flickable {
         OptionRow {
             label: wordset.pst_time_for_match
             ComboBox {
-                id: timeForMatch; objectName: "timeForMatch"; width: 120
+                id: timeForMatch; objectName: "timeForMatch"; width: 200
                 model: practiceTab.noteValues
+                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
                 onActivated: pstMgr.setTimeForMatch(index)
             }
         }
         OptionRow {
             label: wordset.pst_delay_for_match
             ComboBox {
-                id: delayForMatch; objectName: "delayForMatch"; width: 120
+                id: delayForMatch; objectName: "delayForMatch"; width: 200
                 model: practiceTab.noteValues
+                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
                 onActivated: pstMgr.setDelayForMatch(index)
             }
         }
         OptionRow {
             label: wordset.pst_quantizing
             ComboBox {
-                id: quantizing; objectName: "quantizing"; width: 120
+                id: quantizing; objectName: "quantizing"; width: 200
                 model: practiceTab.noteValues
+                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
                 onActivated: pstMgr.setQuantizing(index)
             }
         }
         OptionRow {
             label: wordset.pst_duration
             ComboBox {
-                id: duration; objectName: "duration"; width: 120
+                id: duration; objectName: "duration"; width: 200
                 model: practiceTab.noteValues
+                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
                 onActivated: pstMgr.setDuration(index)
             }
         }
@@ -100,7 +103,7 @@ Flickable {
 
     Column {
         id: colours
-        x: modes.x + modes.width + 32; y: 12
+        x: modes.x + modes.width + 48; y: 12
         width: practiceTab.width - x - 16
         spacing: 8
 

@@ -13,7 +13,9 @@ Flickable {
 
     function refresh() {
         var open = pstMgr.isMidiOpened()
+        // A song opened from disk has no list title: the file's name stands for it.
         var title = open ? pstMgr.getCurSongTitle() : ""
+        if (open && title.length === 0) title = pstMgr.getCurSongLabel()
         var composer = open ? pstMgr.getCurComposerArtist() : ""
         var number = open ? pstMgr.getCurSongNo() : 0
         song.text = !open ? wordset.pst_no_song

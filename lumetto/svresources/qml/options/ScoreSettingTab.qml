@@ -41,7 +41,6 @@ Flickable {
     Column {
         id: sizes
         x: 16; y: 12
-        width: Math.min(540, scoreTab.width / 2 - 24)
         spacing: 8
 
         SectionTitle { text: wordset.pst_sizes }
@@ -106,7 +105,7 @@ Flickable {
 
     Column {
         id: colours
-        x: sizes.x + sizes.width + 32; y: 12
+        x: sizes.x + sizes.width + 48; y: 12
         width: scoreTab.width - x - 16
         spacing: 8
 

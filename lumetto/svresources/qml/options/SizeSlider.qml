@@ -8,6 +8,8 @@ Row {
     property alias to: slider.to
     property alias value: slider.value
     property alias slider: slider
+    // How the number beside the slider reads.
+    property var format: function(value) { return value }
     signal moved(int value)
     spacing: 8
 
@@ -19,8 +21,8 @@ Row {
         onMoved: size.moved(Math.round(value))
     }
     Label {
-        width: 36
-        text: Math.round(slider.value)
+        width: 56
+        text: size.format(Math.round(slider.value))
         color: "#222222"
         font.pixelSize: 15
         anchors.verticalCenter: parent.verticalCenter
