@@ -109,6 +109,8 @@ Item {
             visible: library.board === 1
             mode: library.songsFromAlbum ? 2 : 0
             model: smallSonglistModel
+            // Shown again: the rows are read afresh.
+            onVisibleChanged: if (visible) pstMgr.refreshSonglistView()
             onSongChosen: library.openSong(pstMgr.onSongListClicked(row, fnum1))
             onAddToAlbum: chooser.openFor(row, false)
         }

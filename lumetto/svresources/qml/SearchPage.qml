@@ -46,6 +46,8 @@ Popup {
             mode: 1
             searchText: searchField.text
             model: searchSonglistModel
+            // Shown again: the rows are read afresh.
+            onVisibleChanged: if (visible) pstMgr.refreshSearchListView()
             onAtYEndChanged: if (atYEnd && count > 0) pstMgr.searchSong(searchField.text, false)
             onSongChosen: popup.songChosen(row, fnum1)
             onAddToAlbum: popup.addToAlbum(row)

@@ -109,9 +109,9 @@ Rectangle {
                         - staffTopMenu.height
                 signal staffWidthChanged(int p_width, int p_height)
                 signal staffHeightChanged(int p_width, int p_height)
-                onWidthChanged: staffWidthChanged(width, height)
-                onHeightChanged: staffHeightChanged(width, height)
-                Component.onCompleted: pstMgr.setStaffCanvas(staffImage)
+                onWidthChanged: { staffWidthChanged(width, height); pstMgr.setWholeSize(width, height) }
+                onHeightChanged: { staffHeightChanged(width, height); pstMgr.setWholeSize(width, height) }
+                Component.onCompleted: { pstMgr.setStaffCanvas(staffImage); pstMgr.setWholeSize(width, height) }
             }
             // Faded while playing unless pinned or under the pointer.
             StaffTopMenu {
