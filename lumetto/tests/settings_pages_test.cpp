@@ -69,6 +69,7 @@ private slots:
             {"keyboard", call("setKeyboardVisible", {false}), call("isKeyboardVisible"), false},
             {"keyboard", call("setNoteNameVisible", {true}), call("noteNameVisible"), true},
             {"keyboard", call("setPianoVolume", {35}), call("getPianoVolume"), 35},
+            {"keyboard", call("setPianoProgram", {5}), call("getPianoProgram"), "E.Piano 1"},
             {"count-in", call("setPlayCursorDelay", {13}), call("getPlayCursorDelay"), 300},
             {"practice", call("setCorrectColor", {"#0a0b0c"}), call("getCorrectColor"), "#0a0b0c"},
             {"practice", call("setRhythmColor", {"#0d0e0f"}), call("getRhythmColor"), "#0d0e0f"},
