@@ -16,6 +16,8 @@
 // max] or "completed"; the reports still reach the manager.
 // {"grab": PATH, "item": ITEM} saves only that item's rectangle of the window ("piano" is the
 // keyboard, "staffCanvas" the score).
+// {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
+// points (item coordinates): pressed at the first, released at the last.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
