@@ -163,6 +163,7 @@ int PstMgr::setAudioDeviceRaw(int type, bool afterRestart) {
 
 int PstMgr::restartSoundEngine(bool high) {
     const bool songWasOpen = songOpen_;
+    const bool wasRecording = recording_;
     if (songWasOpen && hooks_.stopAndRewind) hooks_.stopAndRewind();
     else if (songWasOpen) stopAndRewind();
     // The start records the library it really loaded.
@@ -174,10 +175,14 @@ int PstMgr::restartSoundEngine(bool high) {
     else if (songWasOpen) onMidiFileOpen(songPath_, false, 0, -1);
     PianoSetting::instance()->setInstrumentNo(PianoSetting::instance()->instrumentNo());
     SQ_SetChannelProgram(1, 0, 1, 15, SQ_KEYBOARD_PORT);
+    // The take that the restart ended is complete: offer it as a stopped recording is offered.
+    if (wasRecording) invokeMain("showRecordDialog");
     return 1;
 }
 
 void PstMgr::closeSoundEngine() {
+    // The engine completes the recording's file only when it is stopped.
+    if (recording_) recordStop();
     SQ_CloseAudioDevice();
     SQ_Terminate();
 }
