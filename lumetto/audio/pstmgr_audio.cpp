@@ -18,6 +18,7 @@
 #include "audio/sound_download.h"
 #include "audio/sound_lib.h"
 #include "notarix.h"
+#include "shell/app_globals.h"
 #include "shell/file_utils.h"
 #include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
@@ -281,8 +282,41 @@ int PstMgr::setAudioDeviceType(int type) {
 }
 
 void PstMgr::setupBrannick() {
-    const QString program = QCoreApplication::applicationDirPath() + "/brannick";
-    if (QFileInfo(program).isExecutable()) QProcess::startDetached(program, {});
+    if (driverInstall_ != nullptr) return;  // one install at a time
+    // The installer puts the driver beside itself: it runs from a folder of its own under the
+    // data folder, so nothing is written beside the program.
+    const QString source = QCoreApplication::applicationDirPath() + "/brannick";
+    const QString folder = appFolderPath + "/Brannick";
+    const QString program = folder + "/brannick";
+    const auto failed = [this] { showNotice(audioNoticeText(AudioNotice::AsioInstallFailed, language_)); };
+    if (!QFileInfo(source).isExecutable() || !QDir().mkpath(folder)) {
+        failed();
+        return;
+    }
+    QFile::remove(program);
+    if (!QFile::copy(source, program)) {
+        failed();
+        return;
+    }
+    auto* process = new QProcess(this);
+    driverInstall_ = process;
+    process->setWorkingDirectory(folder);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, process](int, QProcess::ExitStatus status) {
+                // The installer says nothing through its exit code: the registered driver tells.
+                const bool installed = status == QProcess::NormalExit && SQ_IsAsioInstalled() != 0;
+                showNotice(audioNoticeText(installed ? AudioNotice::AsioInstalled : AudioNotice::AsioInstallFailed,
+                                           language_));
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, this, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        failed();
+        process->deleteLater();
+    });
+    process->start(program, QStringList());
 }
 
 // --- mixer
