@@ -62,7 +62,9 @@ bool SaveDocument(HPDF_Doc document, const std::string& path, std::string* error
 
 }  // namespace
 
-PdfWriter::PdfWriter(const char16_t* path) : path_(path ? path : u"") {
+PdfWriter::PdfWriter(const char16_t* path, std::string imagesFolder)
+    : path_(path ? path : u""),
+      imagesFolder_(imagesFolder.empty() ? GetEngineModuleDir() + "/Images" : std::move(imagesFolder)) {
     pianoMode_ = PianoMode();
     document_ = HPDF_New(HaruErrorHandler, this);
     if (document_ != nullptr) {
@@ -124,17 +126,6 @@ void PdfWriter::SetupFontsAndImages() {
     files_ = FindPrintFontFiles();
     fonts_ = LoadPrintFonts(document_, files_);
     textCodes_ = TextFontCodes();
-    WriteImageFiles();
-}
-
-void PdfWriter::WriteImageFiles() {
-    std::string folder = GetEngineModuleDir() + "/Images";
-    if (!MakeDirectoryPath(folder)) DebugTrace("cannot create the images folder %s", folder.c_str());
-    for (const PngResource& resource : kPngResources) {
-        if (pianoMode_ && resource.id != kPngLogo) continue;
-        std::string file = folder + "/" + resource.fileName;
-        if (!WritePngResource(resource.id, file.c_str())) DebugTrace("cannot write %s", file.c_str());
-    }
 }
 
 void PdfWriter::DrawItem(const NoteItem& item) {
@@ -402,14 +393,20 @@ HPDF_Image PdfWriter::Image(int resourceId) {
     for (int i = 0; i < kPngResourceCount; ++i) {
         const PngResource& resource = kPngResources[i];
         if (resource.id != resourceId) continue;
-        // Only the images written to the images folder are drawable.
+        // In piano mode only the logo is printed.
         if (pianoMode_ && resourceId != kPngLogo) {
             DebugTrace("%s is not printed in piano mode", resource.fileName);
             return nullptr;
         }
-        if (images_[i] == nullptr) {
-            images_[i] = HPDF_LoadPngImageFromMem(document_, resource.bytes, static_cast<HPDF_UINT>(*resource.size));
+        if (images_[i] == nullptr && !imageMissing_[i]) {
+            // The build leaves the images beside the engine; printing writes none.
+            const std::string file = imagesFolder_ + "/" + resource.fileName;
+            if (document_ != nullptr) images_[i] = HPDF_LoadPngImageFromFile(document_, file.c_str());
             ClearError();
+            if (images_[i] == nullptr) {
+                imageMissing_[i] = true;
+                DebugTrace("print image missing, left out: %s", file.c_str());
+            }
         }
         return images_[i];
     }

@@ -29,7 +29,9 @@ constexpr double kPointsPerUnit = 72.0 / 300.0;
 // measurer back and saves the file. Only one writer exists at a time.
 class PdfWriter {
 public:
-    explicit PdfWriter(const char16_t* path);
+    // imagesFolder: where the print images lie; empty for the "Images" folder that the build
+    // fills beside the engine. The writer only reads it.
+    explicit PdfWriter(const char16_t* path, std::string imagesFolder = std::string());
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
@@ -56,7 +58,6 @@ public:
 
 private:
     void SetupFontsAndImages();
-    void WriteImageFiles();
 
     // The font a text is drawn with: the common cut of the text font when it holds every
     // character and the whole text font is not loaded yet, else the text font; each is loaded
@@ -136,6 +137,8 @@ private:
     std::u16string path_;
     bool pianoMode_ = false;
     HPDF_Image images_[kPngResourceCount] = {};
+    bool imageMissing_[kPngResourceCount] = {};
+    std::string imagesFolder_;
     bool closed_ = false;
     bool saved_ = false;
     std::string saveError_;

@@ -27,10 +27,16 @@ const char* const kNotices[][4] = {
     {"The sound library server stopped answering. Check your network connection, then choose "
      "\"High quality\" again to resume the download.",
      "Le serveur de la bibliothèque de sons ne répond plus. Vérifiez votre connexion réseau, puis "
-     "choisissez à nouveau « High quality » pour reprendre le téléchargement.",
-     "사운드 라이브러리 서버가 응답하지 않습니다. 네트워크 연결을 확인한 뒤 \"High quality\"를 다시 "
+     "choisissez à nouveau « Haute qualité » pour reprendre le téléchargement.",
+     "사운드 라이브러리 서버가 응답하지 않습니다. 네트워크 연결을 확인한 뒤 \"고음질\"을 다시 "
      "선택하여 다운로드를 이어 받으십시오.",
-     "音色库服务器没有响应。请检查网络连接，然后再次选择“High quality”以继续下载。"},
+     "音色库服务器没有响应。请检查网络连接，然后再次选择“高品质”以继续下载。"},
+    {"The ASIO driver is installed. Choose \"ASIO (Dravik)\" as the audio device to use it.",
+     "Le pilote ASIO est installé. Choisissez « ASIO (Dravik) » comme périphérique audio pour l'utiliser.",
+     "ASIO 드라이버가 설치되었습니다. 사용하려면 오디오 장치로 \"ASIO (Dravik)\"를 선택하십시오.",
+     "ASIO 驱动程序已安装。请选择“ASIO (Dravik)”作为音频设备即可使用。"},
+    {"The ASIO driver could not be installed.", "Le pilote ASIO n'a pas pu être installé.",
+     "ASIO 드라이버를 설치하지 못했습니다.", "无法安装 ASIO 驱动程序。"},
 };
 
 const char* const kDeviceSet[][2] = {

@@ -5,7 +5,15 @@
 
 #include <QString>
 
-enum class AudioNotice { AsioMissing, WasapiMissing, DeviceFailed, DownloadCompleted, DownloadStalled };
+enum class AudioNotice {
+    AsioMissing,
+    WasapiMissing,
+    DeviceFailed,
+    DownloadCompleted,
+    DownloadStalled,
+    AsioInstalled,
+    AsioInstallFailed,
+};
 
 QString audioNoticeText(AudioNotice notice, int language);
 // "Audio device is set to <device>." and its translations.

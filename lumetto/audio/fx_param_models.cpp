@@ -13,10 +13,12 @@ struct ReverbRowSpec {
     int decimals;
 };
 
+// Units of the values the engine shows: levels in decibels, sizes and damping in percent,
+// the pre-delay in milliseconds, filter corners in hertz; the stereo width (-1 to 1) has none.
 constexpr ReverbRowSpec kReverbRowSpecs[kReverbRows] = {
-    {"Master Volume", "%", 0, 100, 1, 0}, {"Wet", "%", -24, 0, 0.1, 1},       {"Dry", "%", -23.9, 0, 0.1, 1},
-    {"Room Size", "Hz", 30, 98, 1, 0},    {"Delay", "ms", 0, 500, 1, 0},      {"Width", "ms", -1, 1, 0.01, 2},
-    {"Lowpass", "ms", 0, 20000, 1, 0},    {"Damp", "%", 0, 100, 1, 0},        {"Hipass", "ms", 0, 20000, 1, 0}};
+    {"Master Volume", "%", 0, 100, 1, 0}, {"Wet", "dB", -24, 0, 0.1, 1},      {"Dry", "dB", -23.9, 0, 0.1, 1},
+    {"Room Size", "%", 30, 98, 1, 0},     {"Delay", "ms", 0, 500, 1, 0},      {"Width", "", -1, 1, 0.01, 2},
+    {"Lowpass", "Hz", 0, 20000, 1, 0},    {"Damp", "%", 0, 100, 1, 0},        {"Hipass", "Hz", 0, 20000, 1, 0}};
 
 AE_ParamRow masterVolumeRow() { return AE_ParamRow("Master Volume", "%", 0, 0, 100, 1, 0); }
 

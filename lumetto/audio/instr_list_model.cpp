@@ -22,9 +22,7 @@ void InstrListModel::append(const InstrListItem& item) {
 }
 
 void InstrListModel::refresh() {
-    beginResetModel();
-    items_.clear();
-    endResetModel();
+    std::vector<InstrListItem> rows;
     for (int i = 1; i <= kChannels; ++i) {
         const ChannelProgramCell& cell = channelTable[0][static_cast<size_t>(i - 1)];
         InstrListItem row;
@@ -33,28 +31,50 @@ void InstrListModel::refresh() {
         row.volume = cell.volume;
         row.reverb = cell.reverb;
         row.muteState = SQ_GetChannelMute(i - 1, 0) == 0;
-        append(row);
+        rows.push_back(row);
     }
+    // The same rows: only the changed ones are announced, so the views keep their delegates (a
+    // knob being dragged survives the engine's answer).
+    if (rows.size() == items_.size()) {
+        for (size_t i = 0; i < rows.size(); ++i) replaceRow(static_cast<int>(i), rows[i]);
+        return;
+    }
+    beginResetModel();
+    items_.clear();
+    endResetModel();
+    for (const InstrListItem& row : rows) append(row);
+}
+
+void InstrListModel::replaceRow(int row, const InstrListItem& item) {
+    InstrListItem& held = items_[static_cast<size_t>(row)];
+    QVector<int> roles;
+    if (held.no != item.no) roles << NoRole;
+    if (held.name != item.name) roles << NameRole;
+    if (held.volume != item.volume) roles << VolumeRole;
+    if (held.reverb != item.reverb) roles << ReverbRole;
+    if (held.muteState != item.muteState) roles << MuteStateRole;
+    if (roles.isEmpty()) return;
+    held = item;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, roles);
 }
 
 void InstrListModel::setMuteState(int row, bool state) {
     if (row < 0 || row >= static_cast<int>(items_.size())) return;
-    items_[static_cast<size_t>(row)].muteState = state;
-    const QModelIndex at = index(row);
-    emit dataChanged(at, at, {MuteStateRole});
+    InstrListItem changed = items_[static_cast<size_t>(row)];
+    changed.muteState = state;
+    replaceRow(row, changed);
 }
 
 void InstrListModel::setAllMuteState(bool state) {
-    beginResetModel();
-    for (InstrListItem& row : items_) row.muteState = state;
-    endResetModel();
+    for (int row = 0; row < static_cast<int>(items_.size()); ++row) setMuteState(row, state);
 }
 
 void InstrListModel::setVolume(int row, int value) {
     if (row < 0 || row >= static_cast<int>(items_.size())) return;
-    beginResetModel();
-    items_[static_cast<size_t>(row)].volume = value;
-    endResetModel();
+    InstrListItem changed = items_[static_cast<size_t>(row)];
+    changed.volume = value;
+    replaceRow(row, changed);
 }
 
 const InstrListItem* InstrListModel::item(int row) const {

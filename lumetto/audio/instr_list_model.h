@@ -25,10 +25,11 @@ public:
 
     explicit InstrListModel(QObject* parent = nullptr);
 
-    // One reset that empties the list, then one insertion per row from channelTable port 0;
-    // muteState as the engine has it.
+    // The rows from channelTable port 0, muteState as the engine has it: each changed row is
+    // announced with dataChanged; a list of another length is rebuilt (one reset, then one
+    // insertion per row).
     void refresh();
-    // One row's change leaves the list where it is scrolled.
+    // A row's change is announced for that row alone: the list keeps its delegates and scroll.
     void setMuteState(int row, bool state);
     void setAllMuteState(bool state);
     void setVolume(int row, int value);
@@ -46,6 +47,8 @@ signals:
 
 private:
     void append(const InstrListItem& item);
+    // Stores the row and announces the roles that changed; nothing when none did.
+    void replaceRow(int row, const InstrListItem& item);
     std::vector<InstrListItem> items_;
 };
 

@@ -18,6 +18,7 @@
 #include "audio/sound_download.h"
 #include "audio/sound_lib.h"
 #include "notarix.h"
+#include "shell/app_globals.h"
 #include "shell/file_utils.h"
 #include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
@@ -163,6 +164,7 @@ int PstMgr::setAudioDeviceRaw(int type, bool afterRestart) {
 
 int PstMgr::restartSoundEngine(bool high) {
     const bool songWasOpen = songOpen_;
+    const bool wasRecording = recording_;
     if (songWasOpen && hooks_.stopAndRewind) hooks_.stopAndRewind();
     else if (songWasOpen) stopAndRewind();
     // The start records the library it really loaded.
@@ -174,10 +176,14 @@ int PstMgr::restartSoundEngine(bool high) {
     else if (songWasOpen) onMidiFileOpen(songPath_, false, 0, -1);
     PianoSetting::instance()->setInstrumentNo(PianoSetting::instance()->instrumentNo());
     SQ_SetChannelProgram(1, 0, 1, 15, SQ_KEYBOARD_PORT);
+    // The take that the restart ended is complete: offer it as a stopped recording is offered.
+    if (wasRecording) invokeMain("showRecordDialog");
     return 1;
 }
 
 void PstMgr::closeSoundEngine() {
+    // The engine completes the recording's file only when it is stopped.
+    if (recording_) recordStop();
     SQ_CloseAudioDevice();
     SQ_Terminate();
 }
@@ -276,8 +282,41 @@ int PstMgr::setAudioDeviceType(int type) {
 }
 
 void PstMgr::setupBrannick() {
-    const QString program = QCoreApplication::applicationDirPath() + "/brannick";
-    if (QFileInfo(program).isExecutable()) QProcess::startDetached(program, {});
+    if (driverInstall_ != nullptr) return;  // one install at a time
+    // The installer puts the driver beside itself: it runs from a folder of its own under the
+    // data folder, so nothing is written beside the program.
+    const QString source = QCoreApplication::applicationDirPath() + "/brannick";
+    const QString folder = appFolderPath + "/Brannick";
+    const QString program = folder + "/brannick";
+    const auto failed = [this] { showNotice(audioNoticeText(AudioNotice::AsioInstallFailed, language_)); };
+    if (!QFileInfo(source).isExecutable() || !QDir().mkpath(folder)) {
+        failed();
+        return;
+    }
+    QFile::remove(program);
+    if (!QFile::copy(source, program)) {
+        failed();
+        return;
+    }
+    auto* process = new QProcess(this);
+    driverInstall_ = process;
+    process->setWorkingDirectory(folder);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, process](int, QProcess::ExitStatus status) {
+                // The installer says nothing through its exit code: the registered driver tells.
+                const bool installed = status == QProcess::NormalExit && SQ_IsAsioInstalled() != 0;
+                showNotice(audioNoticeText(installed ? AudioNotice::AsioInstalled : AudioNotice::AsioInstallFailed,
+                                           language_));
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, this, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        failed();
+        process->deleteLater();
+    });
+    process->start(program, QStringList());
 }
 
 // --- mixer

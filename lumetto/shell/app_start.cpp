@@ -4,9 +4,12 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QtQml>
 
 #include <algorithm>
+#include <memory>
 
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -45,6 +48,39 @@ void registerQmlTypes() {
 
 QSize initialWindowSize(const QSize& available) {
     return {std::min(available.width(), 1440), std::min(available.height(), 900)};
+}
+
+QRect fittedWindowGeometry(const QRect& available, const QMargins& frame) {
+    const int framedWidth = frame.left() + frame.right();
+    const int framedHeight = frame.top() + frame.bottom();
+    const QSize size = initialWindowSize(
+        QSize(std::max(1, available.width() - framedWidth), std::max(1, available.height() - framedHeight)));
+    const int x = available.x() + std::max(0, (available.width() - size.width() - framedWidth) / 2) + frame.left();
+    const int y = available.y() + std::max(0, (available.height() - size.height() - framedHeight) / 2) + frame.top();
+    return QRect(QPoint(x, y), size);
+}
+
+void fitWindowToScreen(QWindow* window) {
+    QScreen* screen = window->screen();
+    if (screen == nullptr) return;
+    window->setGeometry(fittedWindowGeometry(screen->availableGeometry(), window->frameMargins()));
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick == nullptr) return;
+    // Fitted again once a window manager has put its frame round the window; a screen without
+    // one gives no frame, and the watch ends after the first frames.
+    constexpr int kFramesWatched = 30;
+    auto* watcher = new QObject(window);
+    auto frames = std::make_shared<int>(0);
+    QObject::connect(quick, &QQuickWindow::frameSwapped, watcher, [window, watcher, frames] {
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull() && window->screen() != nullptr) {
+            const QRect fitted = fittedWindowGeometry(window->screen()->availableGeometry(), frame);
+            if (window->geometry() != fitted) window->setGeometry(fitted);
+            watcher->deleteLater();
+        } else if (++*frames >= kFramesWatched) {
+            watcher->deleteLater();
+        }
+    });
 }
 
 void setContextProperties(QQmlContext* context, PstMgr& manager) {

@@ -2,6 +2,8 @@
 #ifndef LUMETTO_SHELL_APP_START_H
 #define LUMETTO_SHELL_APP_START_H
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,7 @@ class PstMgr;
 class QObject;
 class QQmlContext;
 class QQuickView;
+class QWindow;
 
 struct StartOptions {
     QString driveScript;  // --drive FILE; "-" is standard input
@@ -27,6 +30,12 @@ void registerQmlTypes();
 
 // The window's first size: the screen's free area, at most 1440 x 900.
 QSize initialWindowSize(const QSize& available);
+// The window's own area (without its frame) that, framed, lies inside the screen's available
+// geometry: at most 1440 x 900, centred there.
+QRect fittedWindowGeometry(const QRect& available, const QMargins& frame);
+// Places the window by fittedWindowGeometry now, and once more when the window manager has
+// framed it (the frame is known only then).
+void fitWindowToScreen(QWindow* window);
 
 // The manager and its lists as the root context's properties, in order.
 void setContextProperties(QQmlContext* context, PstMgr& manager);

@@ -36,6 +36,7 @@
 
 #include "audio/sound_download.h"
 #include "library/download_file.h"
+#include "shell/drive_pointer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
@@ -56,7 +57,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // sound library download
                                   "soundDownload",
                                   // casting
-                                  "cast"};
+                                  "cast",
+                                  // the pointer
+                                  "drag"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -418,6 +421,11 @@ void DriveScript::handle(const QByteArray& line) {
                                    : error(QStringLiteral("set needs \"ITEM.PROPERTY\"")));
     } else if (name == "soundDownload") {
         writeLine(soundDownload(value));
+    } else if (name == "drag") {
+        auto* item = qobject_cast<QQuickItem*>(value.isString() && items_ ? items_(value.toString()) : nullptr);
+        if (item == nullptr) item = findSceneItem(window_, value.toString());
+        const QString why = dragThrough(window_, item, command.value("points").toArray());
+        writeLine(why.isEmpty() ? result(QJsonValue()) : error(why));
     } else if (name == "cast") {
         auto* manager = qobject_cast<PstMgr*>(target_);
         writeLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))

@@ -4,7 +4,8 @@
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
 // {"midi": [status, d1, d2]} feeds MIDI input from another thread, {"listSong": {"fnum1",
 // "ftit1", "ftit2", "file"}} opens a list song whose download copies "file" (result 1 or 0),
-// {"state": true} reports the song and transport state, the recording and the history rows.
+// {"state": true} reports the song and transport state, the recording, the history rows and the
+// keyboard's lit melody keys.
 // {"model": NAME} gives the rows of a context-property model, each an object keyed by role
 // name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
 // {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
@@ -16,6 +17,8 @@
 // max] or "completed"; the reports still reach the manager.
 // {"grab": PATH, "item": ITEM} saves only that item's rectangle of the window ("piano" is the
 // keyboard, "staffCanvas" the score).
+// {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
+// points (item coordinates): pressed at the first, released at the last.
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 

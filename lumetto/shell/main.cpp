@@ -49,7 +49,8 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     splash.show();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
-    if (screen != nullptr) view.resize(initialWindowSize(screen->availableSize()));
+    // Framed, the window lies inside the screen's free area.
+    fitWindowToScreen(&view);
     view.show();
     splash.hide();
 

@@ -264,6 +264,8 @@ private:
     int language_ = 31;
     int noticeCount_ = 0;
     int mustCloseCount_ = 0;
+    // The driver installer while it runs.
+    QPointer<QObject> driverInstall_;
     int selInstrFamily_ = 0;
     int speakerVolume_ = 100;
     // The metronome record once the transport has read it, and the count-in it uses.

@@ -244,5 +244,15 @@ QVariantMap PstMgr::driveState() const {
             {"replayMode", fileRtMode_},     {"timers", timers},
             {"practiceTrackPath", practiceTrackPath_}};
     addRecordingDriveState(&state);
+    // The keyboard's lit melody keys, right-hand part first.
+    QVariantList melodyKeys;
+    if (const Piano* piano = Piano::instance()) {
+        for (int hand = 0; hand < 2; ++hand) {
+            QVariantList keys;
+            for (int key : piano->highlightedKeys(hand)) keys.append(key);
+            melodyKeys.append(QVariant(keys));
+        }
+    }
+    state.insert("melodyKeys", melodyKeys);
     return state;
 }

@@ -171,7 +171,7 @@ void PstMgr::seek(int timeMs, bool keepSeekBar) {
     if (castMode == 2 && timeMs != 0 && std::abs(timeMs - currentTime_) <= kCastClientSeekSlack) return;
     if (timeMs == currentTime_) return;
     currentTime_ = timeMs;
-    if (Piano* piano = Piano::instance()) piano->setPlayTime(timeMs);
+    if (Piano* piano = Piano::instance()) piano->seekMelodySearch(timeMs);
     SQ_Seek(timeMs);
     if (!keepSeekBar) setSeekBarValue(timeMs);
     if (castMode == 1) CastManager::instance()->sendSeek(timeMs);

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "library/album_model.h"
+#include "library/download_file.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
 #include "test_home.h"
@@ -350,6 +351,26 @@ private slots:
             QCOMPARE(mgr.albumViewModel().rowCount(), 6);
         }
         qunsetenv("LUMETTO_SERVICE_ROOT");
+    }
+
+    // Every song that the preset albums name opens from the demo catalogue of the local service.
+    void presetAlbumSongsAreOnTheDemoService() {
+        QFile presets(":/svresources/setting/defaultAlbum.json");
+        QVERIFY(presets.open(QIODevice::ReadOnly));
+        FakeWebService web(DEMO_CATALOG);
+        QVERIFY(web.start());
+        DownloadFile client;
+        int songs = 0;
+        for (const QJsonValue& album : QJsonDocument::fromJson(presets.readAll()).object().value("Album").toArray()) {
+            for (const QJsonValue& song : album.toObject().value("Song").toArray()) {
+                const QString number = song.toObject().value("fnum1").toString();
+                QByteArray body;
+                const int rc = client.getSync(web.root() + "user/piano/_xml/midi_file.jsp?f_num1=" + number, body, 5000);
+                QVERIFY2(rc == 0 && body.startsWith("MThd"), qPrintable(number));
+                ++songs;
+            }
+        }
+        QCOMPARE(songs, 30);
     }
 };
 

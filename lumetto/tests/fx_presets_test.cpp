@@ -226,6 +226,24 @@ private slots:
         QVERIFY(!reverb.data(reverb.index(9), Qt::UserRole + 1).isValid());
     }
 
+    // Each reverb row shows the unit of the engine value it reads, before and after a refresh.
+    void reverbRowsShowTheirUnits() {
+        AE_ReverbModel& reverb = mgr_->reverbModel();
+        const struct {
+            const char* name;
+            const char* suffix;
+        } rows[] = {{"Master Volume", "%"}, {"Wet", "dB"},  {"Dry", "dB"},   {"Room Size", "%"}, {"Delay", "ms"},
+                    {"Width", ""},          {"Lowpass", "Hz"}, {"Damp", "%"}, {"Hipass", "Hz"}};
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(reverb.rowCount(), 9);
+            for (int i = 0; i < 9; ++i) {
+                QCOMPARE(reverb.row(i)->name, QString(rows[i].name));
+                QCOMPARE(reverb.data(reverb.index(i), Qt::UserRole + 2).toString(), QString(rows[i].suffix));
+            }
+            reverb.refresh();
+        }
+    }
+
     void switchesAreTheOnState() {
         SQ_FxSetBypass(0, 0);
         QVERIFY(mgr_->eqGetByPass(0));

@@ -85,6 +85,38 @@ private slots:
         QCOMPARE(mgr_->getChannelVolume(3), 64);
     }
 
+    // A knob dragged through eight positions: each step reaches the engine, and the engine's
+    // answers (1289, 1287) change that row alone, so the view keeps the knob being dragged.
+    void engineAnswersChangeOneRowWithoutAReset() {
+        const InstrListModel& model = mgr_->instrListModel();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const int positions[] = {10, 25, 40, 55, 70, 85, 100, 115};
+        for (int volume : positions) {
+            mgr_->setChannelVolume(2, volume);
+            deliverEngineMessages();
+            QCOMPARE(model.volume(2), volume);
+        }
+        QCOMPARE(callsNamed(sqCalls(), "SQ_SetChannelVolume").size(), 8);
+        for (int reverb : {20, 60}) {
+            mgr_->setChannelReverb(2, reverb);
+            deliverEngineMessages();
+            QCOMPARE(model.reverb(2), reverb);
+        }
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(changed.count(), 10);
+        for (const QList<QVariant>& change : changed) {
+            QCOMPARE(change.at(0).toModelIndex().row(), 2);
+            QCOMPARE(change.at(1).toModelIndex().row(), 2);
+            QCOMPARE(change.at(2).value<QVector<int>>().size(), 1);
+        }
+        // An answer that changes nothing announces nothing.
+        mgr_->updateInstrumentListModel();
+        QCOMPARE(changed.count(), 10);
+    }
+
     void bothHandsSkipValuesOutsideTheRange() {
         mgr_->setBothHandVolume(200, 30);
         QCOMPARE(callsNamed(sqCalls(), "SQ_SetChannelVolume"), QJsonArray({call({"SQ_SetChannelVolume", 30, 1, 0})}));
@@ -156,15 +188,18 @@ private slots:
             }
     }
 
-    void programMessageNamesTheInstrumentAndRefreshesOnce() {
+    void programMessageNamesTheInstrumentAndChangesItsRowOnce() {
         QSignalSpy resets(&mgr_->instrListModel(), &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&mgr_->instrListModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&mgr_->instrListModel(), &QAbstractItemModel::dataChanged);
         const std::vector<int>& violins = gmProgramInstruments(40);
         QVERIFY(!violins.empty());
         const SoundLibInstrument* violin = soundLibInstrument(violins[0]);
         sendMessage(mgr_, SQ_MSG_CHANNEL_PROGRAM, 2, programCode(*violin));
-        QCOMPARE(resets.count(), 1);
-        QCOMPARE(inserts.count(), 16);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 2);
         QCOMPARE(mgr_->instrListModel().item(2)->name, soundLibProgramName(violins[0]).trimmed());
         sendMessage(mgr_, SQ_MSG_CHANNEL_PROGRAM, 4, 0x7F7F00);
         QCOMPARE(mgr_->instrListModel().item(4)->name, QString("Piano 1."));

@@ -5,6 +5,7 @@
 #include <QTouchEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "audio/audio_setting.h"
@@ -271,6 +272,33 @@ private slots:
         piano_->setHighLightMelody(false);
         QCOMPARE(piano_->highlightedKeys(0), QList<int>());
         QVERIFY(!piano_->highLightMelody());
+    }
+
+    // A seek back (or a section's next pass) lights the notes at the new time; a seek forward too.
+    void seekRestartsTheMelodySearch_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("back to the first note") << 950 << 50 << QList<int>{48};
+        QTest::newRow("back into a long note") << 950 << 420 << QList<int>{50, 53};
+        QTest::newRow("forward") << 50 << 850 << QList<int>{50, 55};
+    }
+    void seekRestartsTheMelodySearch() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, keys);
+        // A long note (400..1000) under shorter ones, ordered by start time.
+        fakenx::state().melody[0] = {{0, 100, 60}, {100, 200, 62}, {300, 350, 64},
+                                     {400, 1000, 62}, {410, 500, 65}, {800, 900, 67}};
+        piano_->loadMelodyNotes();
+        piano_->clearMelodyHighlight();
+        for (int t = 0; t <= from; t += 50) piano_->updateMelodyHighlight(t, 0);
+        piano_->seekMelodySearch(to);
+        QCOMPARE(piano_->playTime(), to);
+        piano_->updateMelodyHighlight(to, 0);
+        QList<int> lit = piano_->highlightedKeys(0);
+        std::sort(lit.begin(), lit.end());
+        QCOMPARE(lit, keys);
     }
 
 private:

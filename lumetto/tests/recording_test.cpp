@@ -120,6 +120,38 @@ private slots:
         QVERIFY(wav.size() > 44);
     }
 
+    // A sound library switch restarts the engine: the recording stops first, so its file is
+    // complete and the manager no longer says it records.
+    void aLibrarySwitchEndsTheRecordingWithItsFileComplete() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->recordStart();
+        TransportRig::advance(400);
+        QVERIFY(rig.mgr->isRecording());
+        rig.mgr->onGeneralSoundSelected();
+        QVERIFY(!rig.mgr->isRecording());
+        QCOMPARE(rig.mgr->driveState().value("recording").toBool(), false);
+        QCOMPARE(rig.recordPicture(), QString("../image/StaffMenu/record.png"));
+        QStringList order;
+        for (const QJsonValue& call : sqCalls()) {
+            const QString name = call.toArray().at(0).toString();
+            if (name == "SQ_RecordStop" || name == "SQ_Terminate") order << name;
+        }
+        QCOMPARE(order.mid(0, 2), (QStringList{"SQ_RecordStop", "SQ_Terminate"}));
+        QCOMPARE(order.count("SQ_RecordStop"), 1);
+        const QByteArray wav = readFile(rig.mgr->recordTempPath());
+        QVERIFY(wav.size() > 44);
+        const auto le32 = [&wav](int at) {
+            return quint32(quint8(wav[at])) | quint32(quint8(wav[at + 1])) << 8 | quint32(quint8(wav[at + 2])) << 16 |
+                   quint32(quint8(wav[at + 3])) << 24;
+        };
+        QCOMPARE(wav.left(4), QByteArray("RIFF"));
+        QCOMPARE(le32(4), quint32(wav.size() - 8));  // the header was completed by the stop
+        QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+        QCOMPARE(le32(40), quint32(wav.size() - 44));
+        QVERIFY(le32(40) > 0);
+    }
+
     void startAndStopCases_data() {
         QTest::addColumn<bool>("songOpen");
         QTest::addColumn<bool>("startPlayback");

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -492,6 +493,63 @@ private slots:
         std::unique_ptr<QObject> tables(component.create());
         QVERIFY2(tables != nullptr, qPrintable(component.errorString()));
         QTEST(tables->property("wordset").value<QObject*>()->property("pst_settings").toString(), "settings");
+    }
+
+    // The sound and instrument pages speak the chosen language: no text of theirs stays English.
+    void soundPagesSpeakTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QStringList>("alike");  // words that are spelt the same in the language
+        QTest::newRow("French") << 3 << QString::fromUtf8("Banque de sons") << QStringList{"Instrument", "Volume"};
+        QTest::newRow("Korean") << 1 << QString::fromUtf8("사운드 라이브러리") << QStringList();
+        QTest::newRow("Chinese") << 2 << QString::fromUtf8("音色库") << QStringList();
+    }
+    void soundPagesSpeakTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, library);
+        QFETCH(QStringList, alike);
+        Manager manager;
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("pstMgr", manager.mgr.get());
+        for (const auto& [name, object] : manager.mgr->contextObjects()) engine.rootContext()->setContextProperty(name, object);
+        QQmlComponent component(&engine);
+        component.setData(QString("import QtQuick 2.15\nimport \"qrc:/svresources/qml/words\"\n"
+                                  "import \"qrc:/svresources/qml/sound\"\n"
+                                  "Item { width: 900; height: 1400; LanguageTables { id: tables; language: %1 }\n"
+                                  "readonly property QtObject wordset: tables.wordset\n"
+                                  "VolumeSettingTab { width: 900; height: 500 }\n"
+                                  "InstrumnetSettingTab { y: 500; width: 900; height: 400 }\n"
+                                  "HighSoundDlg { objectName: \"question\" }\nWarningDlg { objectName: \"warning\" } }")
+                              .arg(language)
+                              .toUtf8(),
+                          QUrl("qrc:/sound_pages_test.qml"));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page != nullptr, qPrintable(component.errorString()));
+        const QStringList english = {"Audio device", "Install ASIO driver", "Sound library", "High quality", "General",
+                                     "Download", "Master volume", "Both hands", "Right hand", "Right Hand",
+                                     "Left hand", "Instrument", "Volume", "Reverb"};
+        QStringList texts;
+        std::function<void(QObject*)> collect = [&](QObject* object) {
+            for (const char* property : {"text", "title"}) {
+                const QVariant value = object->property(property);
+                if (value.type() == QVariant::String && !value.toString().isEmpty()) texts << value.toString();
+            }
+            for (QObject* child : object->children()) collect(child);
+            if (auto* item = qobject_cast<QQuickItem*>(object))
+                for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(page.get());
+        QVERIFY(texts.contains(library));
+        for (const QString& text : texts) {
+            QVERIFY2(!english.contains(text) || alike.contains(text), qPrintable(text));
+            QVERIFY2(!text.contains("high-quality sound library"), qPrintable(text));
+        }
+    }
+
+    void frenchSaysCastAsCasting() {
+        QQmlEngine engine;
+        const QMap<QString, QString> french = wordTable(&engine, kTableFiles[3]);
+        QCOMPARE(french.value("pst_cast"), QString("Diffusion"));
     }
 
     // The settings page's language tab stores the choice and says when it shows.

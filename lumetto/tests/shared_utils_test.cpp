@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "shell/album_image.h"
+#include "shell/app_start.h"
 #include "shell/file_utils.h"
 #include "shell/image_utils.h"
 #include "shell/text_utils.h"
@@ -64,6 +65,29 @@ QStringList relativePaths(const QFileInfoList& files, const QString& root) {
 class SharedUtilsTest : public QObject {
     Q_OBJECT
 private slots:
+    // With its frame the window lies inside the screen's free area, at most 1440 x 900, centred.
+    void windowFitsTheAvailableGeometry_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("margins");  // left, top, right, bottom margins as x, y, width, height
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1600x900 unframed") << QRect(0, 0, 1600, 900) << QRect() << QRect(80, 0, 1440, 900);
+        QTest::newRow("1600x900 with a 44 px title") << QRect(0, 0, 1600, 900) << QRect(4, 40, 4, 4)
+                                                     << QRect(80, 40, 1440, 856);
+        QTest::newRow("1366x768 under a panel") << QRect(0, 28, 1366, 740) << QRect(1, 43, 1, 1)
+                                                << QRect(1, 71, 1364, 696);
+        QTest::newRow("second screen, large") << QRect(1920, 0, 2560, 1400) << QRect(2, 30, 2, 2)
+                                              << QRect(1920 + 558 + 2, 234 + 30, 1440, 900);
+    }
+    void windowFitsTheAvailableGeometry() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, margins);
+        QFETCH(QRect, window);
+        const QMargins frame(margins.x(), margins.y(), margins.width(), margins.height());
+        const QRect fitted = fittedWindowGeometry(available, frame);
+        QCOMPARE(fitted, window);
+        QVERIFY(available.contains(fitted.marginsAdded(frame)));
+    }
+
     void colours() {
         QCOMPARE(colorFromColorRef(0x0000FF), QColor(Qt::red));
         QCOMPARE(colorFromArgb(0x0000FF), QColor(Qt::blue));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "cast/cast_manager.h"
+#include "cast_sent_log.h"
 #include "shell/metronome_range.h"
 #include "transport_rig.h"
 
@@ -206,6 +207,31 @@ private slots:
         rig.mgr->seek(target, false);
         castMode = 0;
         QCOMPARE(rig.mgr->currentTime(), moves ? target : 4000);
+    }
+
+    // Printing pauses a playing song, and only that: a cast host tells its clients of a pause
+    // only when something was playing.
+    void printingPausesOnlyWhatPlays_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("playing") << true;
+        QTest::newRow("paused") << false;
+    }
+    void printingPausesOnlyWhatPlays() {
+        QFETCH(bool, playing);
+        TransportRig rig;
+        rig.open();
+        if (playing) rig.mgr->playPause();
+        QCOMPARE(rig.mgr->isPlaying(), playing);
+        TransportRig::clearLogs();
+        castMode = 1;
+        castSent().clear();
+        rig.mgr->printStaff();
+        castMode = 0;
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(TransportRig::calls("SQ_Pause").size(), playing ? 1 : 0);
+        int pauses = 0;
+        for (const auto& sent : castSent()) pauses += sent.first == "Play" ? 1 : 0;
+        QCOMPARE(pauses, playing ? 1 : 0);
     }
 
     void thePlayPictureChangesOnlyWithTheState() {

@@ -64,6 +64,9 @@ public:
     void updateMelodyHighlight(int timeMs, int keyShift);
     void clearMelodyHighlight();
     void rewindMelodySearch(int n);
+    // A jump of the play time: the search starts again from the first note, so that the next
+    // update finds the notes sounding at the new time, before or after the old one.
+    void seekMelodySearch(int timeMs);
 
     void renderKeyboard();
     void sendKeyNote(int keyNo, int onOff);

@@ -61,3 +61,8 @@ void Piano::clearMelodyHighlight() {
 void Piano::rewindMelodySearch(int n) {
     for (int& index : m_searchIndex) index = qMax(0, index - n);
 }
+
+void Piano::seekMelodySearch(int timeMs) {
+    m_playTime = timeMs;
+    m_searchIndex[0] = m_searchIndex[1] = 0;
+}

@@ -137,7 +137,9 @@ void PstMgr::setLeftHandColor(QString p_color) {
 }
 
 bool PstMgr::printStaff() {
-    pausePlay(0);
+    // Only a song on its way (playing, or counting in) is paused: a pause of nothing would still
+    // reach a cast host's clients.
+    if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(0);
     if (songOpen_) printSongToPdf(getCurSongLabel(), false);
     return false;
 }

@@ -72,19 +72,27 @@ int SoundEngine::SetAudioDevice(int type, bool forceNull) {
     if (!alive_) return -1;
     if (type == SQ_DEVICE_REOPEN) type = lastClosedType_;
     if (type != SQ_DEVICE_MME && type != SQ_DEVICE_WASAPI && type != SQ_DEVICE_ASIO) return -1;
-    if (output_.IsOpen() || asio_.IsOpen()) lastClosedType_ = deviceType_;
+    const bool wasOpen = output_.IsOpen() || asio_.IsOpen();
+    const int previous = deviceType_;
+    if (wasOpen) lastClosedType_ = deviceType_;
     output_.Close();
     asio_.Close();
+    noneAfterRefusal_ = false;
+    if (OpenDevice(type, forceNull) == 0) return 0;
+    // Refused: the device that was open plays on; when even that cannot open again, nothing is
+    // open and AudioDevice says so.
+    if (!wasOpen || OpenDevice(previous, forceNull) != 0) noneAfterRefusal_ = true;
+    return -1;
+}
+
+int SoundEngine::OpenDevice(int type, bool forceNull) {
     if (type == SQ_DEVICE_ASIO) {
         if (OpenAsio(forceNull) != 0) return -1;
         deviceType_ = type;
-        if (asio_.IsOpen()) {
-            clockStop_ = false;
-            clock_ = std::thread([this] { RunClock(); });
-        }
+        if (asio_.IsOpen()) StartClock();
         return 0;
     }
-
+    if (type != SQ_DEVICE_MME && type != SQ_DEVICE_WASAPI) return -1;
     DriverKind kind = type == SQ_DEVICE_MME ? DriverKind::kPulseAudio : DriverKind::kAlsa;
     DriverKind chosen;
     if (forceNull) kind = DriverKind::kNull;
@@ -93,11 +101,13 @@ int SoundEngine::SetAudioDevice(int type, bool forceNull) {
     if (result != 0 && kind == DriverKind::kPulseAudio) result = output_.Open(DriverKind::kAlsa, "");
     if (result != 0) return -1;
     deviceType_ = type;
-    if (!output_.IsNull()) {
-        clockStop_ = false;
-        clock_ = std::thread([this] { RunClock(); });
-    }
+    if (!output_.IsNull()) StartClock();
     return 0;
+}
+
+void SoundEngine::StartClock() {
+    clockStop_ = false;
+    clock_ = std::thread([this] { RunClock(); });
 }
 
 int SoundEngine::OpenAsio(bool forceNull) {
@@ -121,12 +131,15 @@ void SoundEngine::ResetAsio() {
 
 int SoundEngine::AudioDevice() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return output_.IsOpen() || asio_.IsOpen() ? deviceType_ : lastClosedType_;
+    if (output_.IsOpen() || asio_.IsOpen()) return deviceType_;
+    // 0 after a refused change left nothing open; after a close, the type a reopen gives.
+    return noneAfterRefusal_ ? 0 : lastClosedType_;
 }
 
 void SoundEngine::CloseAudioDevice() {
     StopClock();
     std::lock_guard<std::mutex> lock(mutex_);
+    noneAfterRefusal_ = false;
     if (output_.IsOpen() || asio_.IsOpen()) lastClosedType_ = deviceType_;
     output_.Close();
     asio_.Close();

@@ -43,8 +43,10 @@ public:
     int LoadSoundLib(const std::string& name);
     const std::vector<SoundLibInstrument>& Instruments() const { return rack_.Instruments(); }
 
-    // type 1, 3, 4 or -1 (the type open before the last close); forceNull for tests.
+    // type 1, 3, 4 or -1 (the type open before the last close); forceNull for tests. A refused
+    // type leaves the device that was open playing (opened again).
     int SetAudioDevice(int type, bool forceNull);
+    // The type open; when none is: 0 after a refused change, else the type a reopen gives.
     int AudioDevice() const;
     void CloseAudioDevice();
 
@@ -89,6 +91,8 @@ public:
 private:
     void Post(int32_t code, int32_t wParam, int32_t lParam) { reporter_.Post(code, wParam, lParam); }
     void StartClock();
+    // Opens type 1, 3 or 4 on the closed outputs and records it; 0 or -1.
+    int OpenDevice(int type, bool forceNull);
     void StopClock();
     void RunClock();
     // Opens type 4 (forceNull: the null back end once a driver is installed); 0 or -1.
@@ -109,6 +113,7 @@ private:
     AsioOutput asio_;
     int deviceType_ = 0;
     int lastClosedType_ = SQ_DEVICE_MME;
+    bool noneAfterRefusal_ = false;
     int speakerVolume_ = 100;
 
     std::thread clock_;

@@ -56,10 +56,16 @@ std::vector<std::string> FolderFiles(const fs::path& folder) {
     return names;
 }
 
-TEST_F(WriterTest, WritesTheFiveImagesBesideTheEngine) {
-    fs::remove_all(ImagesFolder());
-    std::u16string path = PdfPath16();
-    quillon::PdfWriter writer(path.c_str());
+// Each file of a folder with its size and time of last change.
+std::vector<std::pair<std::string, fs::file_time_type>> FolderState(const fs::path& folder) {
+    std::vector<std::pair<std::string, fs::file_time_type>> state;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        state.emplace_back(entry.path().filename(), entry.last_write_time());
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+TEST_F(WriterTest, TheBuildLeavesTheFiveImagesBesideTheEngineAndPrintingWritesNone) {
     ASSERT_EQ(FolderFiles(ImagesFolder()), (std::vector<std::string>{"logo.png", "sax_alto.png", "sax_original.png",
                                                                       "sax_tenor.png", "watermark.png"}));
     struct Expected {
@@ -80,10 +86,19 @@ TEST_F(WriterTest, WritesTheFiveImagesBesideTheEngine) {
         }
         EXPECT_EQ(header.colourType, e.colourType) << e.file;
     }
+    const auto before = FolderState(ImagesFolder());
+    NoteItem icon = NewRecord(kNoteItemIcon);
+    icon.x[0] = icon.y[0] = 100;
+    NoteItem logo = NewRecord(kNoteItemRegion);
+    logo.x[0] = 100;
+    logo.y[0] = 3300;
+    std::string content = DrawOnePage({icon, logo});
+    EXPECT_NE(content.find("26 0 0 26"), std::string::npos);
+    EXPECT_NE(content.find("617 0 0 99 100 109 cm"), std::string::npos);
+    EXPECT_EQ(FolderState(ImagesFolder()), before);
 }
 
-TEST_F(WriterTest, PianoModeWritesAndDrawsOnlyTheLogo) {
-    fs::remove_all(ImagesFolder());
+TEST_F(WriterTest, PianoModeDrawsOnlyTheLogo) {
     quillon::SetPianoMode(true);
     NoteItem icon = NewRecord(kNoteItemIcon);
     icon.x[0] = icon.y[0] = 100;
@@ -95,10 +110,43 @@ TEST_F(WriterTest, PianoModeWritesAndDrawsOnlyTheLogo) {
     logo.x[0] = 100;
     logo.y[0] = 3300;
     std::string content = DrawOnePage({icon, watermark, logo});
-    EXPECT_EQ(FolderFiles(ImagesFolder()), std::vector<std::string>{"logo.png"});
     EXPECT_EQ(content.find("26 0 0 26"), std::string::npos);
     EXPECT_EQ(content.find("1536 0 0 1536"), std::string::npos);
     EXPECT_NE(content.find("617 0 0 99 100 109 cm"), std::string::npos);
+}
+
+// An image missing from the folder is left out of the page and said in the log; the rest is
+// drawn and the file is saved.
+TEST_F(WriterTest, AMissingImageIsLeftOutAndLogged) {
+    const fs::path folder = testsupport::TempPath("quillon_images");
+    fs::create_directories(folder);
+    fs::copy_file(ImagesFolder() / "logo.png", folder / "logo.png");
+    NoteItem icon = NewRecord(kNoteItemIcon);
+    icon.x[0] = icon.y[0] = 100;
+    NoteItem watermark = NewRecord(kNoteItemRegion);
+    watermark.fontId = 4;
+    watermark.x[1] = 2480;
+    watermark.y[1] = 3508;
+    NoteItem logo = NewRecord(kNoteItemRegion);
+    logo.x[0] = 100;
+    logo.y[0] = 3300;
+    {
+        quillon::PdfWriter writer(PdfPath16().c_str(), folder.string());
+        for (const NoteItem& item : {icon, watermark, icon, logo}) writer.DrawItem(item);
+        EXPECT_TRUE(writer.Close());
+    }
+    std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].find("26 0 0 26"), std::string::npos);
+    EXPECT_EQ(pages[0].find("1536 0 0 1536"), std::string::npos);
+    EXPECT_NE(pages[0].find("617 0 0 99 100 109 cm"), std::string::npos);
+    int missing = 0;
+    for (const std::string& line : trace_) missing += line.find("print image missing") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(missing, 2);  // once for each missing image
+    EXPECT_TRUE(TraceContains((folder / "sax_original.png").string()));
+    EXPECT_TRUE(TraceContains((folder / "watermark.png").string()));
+    EXPECT_EQ(FolderFiles(folder), std::vector<std::string>{"logo.png"});
+    fs::remove_all(folder);
 }
 
 struct RefusedCase {
@@ -299,30 +347,6 @@ TEST_F(WriterTest, EmbedsTheNotationFontAsCidTrueTypeBesideTheDebianTextFont) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(pdfPath_ + "_page-1.png"));
     fs::remove(pdfPath_ + "_page-1.png");
-}
-
-TEST_F(WriterTest, ASecondWriterRewritesOnlyMissingOrChangedImages) {
-    { quillon::PdfWriter first(PdfPath16().c_str()); }
-    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    for (const quillon::PngResource& resource : quillon::kPngResources)
-        fs::last_write_time(ImagesFolder() / resource.fileName, old);
-    // Same length, one byte changed; and one file gone.
-    const fs::path changed = ImagesFolder() / "sax_alto.png";
-    std::string bytes = ReadFileBytes(changed.string());
-    ASSERT_FALSE(bytes.empty());
-    bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
-    { std::ofstream(changed, std::ios::binary) << bytes; }
-    fs::last_write_time(changed, old);
-    fs::remove(ImagesFolder() / "watermark.png");
-
-    { quillon::PdfWriter second(PdfPath16().c_str()); }
-    for (const quillon::PngResource& resource : quillon::kPngResources) {
-        const fs::path file = ImagesFolder() / resource.fileName;
-        const std::string held = ReadFileBytes(file.string());
-        EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(resource.bytes), *resource.size)) << resource.fileName;
-        const bool rewritten = file == changed || resource.id == quillon::kPngWatermark;
-        EXPECT_EQ(fs::last_write_time(file) != old, rewritten) << resource.fileName;
-    }
 }
 
 TEST(MakeDirectoryPath, CreatesMissingFoldersAndStopsAtAFile) {

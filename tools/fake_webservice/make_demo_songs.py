@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the MIDI files of the demo catalogue (tests/fixtures/webservice/demo/files/midi_file):
-short arrangements of traditional tunes, melody and bass on channel 0, 480 ticks a quarter."""
+short arrangements of traditional tunes, melody and bass on channel 0, 480 ticks a quarter, and
+short study pieces under the other numbers that the program's preset albums name, so that every
+song of those albums opens from the local service."""
 import os
 import struct
 import sys
@@ -29,6 +31,29 @@ SONGS = [
     ("1501", 120, [(D5, 1), (G4, 0.5), (A4, 0.5), (B4, 0.5), (C5, 0.5), (D5, 1), (G4, 1), (G4, 1)],
      [(G3, 3), (B2, 3)]),
 ]
+
+
+# Numbers of the preset albums' songs that the list above does not hold.
+ALBUM_NUMBERS = ["2202", "1242", "1702", "1717", "157", "1703", "1707", "1718", "1237", "1264", "2004", "2005",
+                 "1203", "719", "80", "1600", "1909", "1602", "1601", "2525", "1859", "1950", "1800", "1880",
+                 "1850"]
+SCALE = [C4, D4, E4, F4, G4, A4, B4, C5, D5]
+BASS = [C3, F3, G3, A3, E3, D3]
+
+
+def study(number):
+    """Four bars of 4/4 in C: a stepwise melody and a bass in whole notes, both drawn from the
+    song number so that each piece differs."""
+    seed = int(number)
+    step = seed % len(SCALE)
+    melody = []
+    for n in range(14):
+        seed = (seed * 1103515245 + 12345) % (1 << 31)
+        step = min(len(SCALE) - 1, max(0, step + (seed >> 16) % 5 - 2))
+        melody.append((SCALE[step], 1))
+    melody.append((C4, 2))
+    bass = [(BASS[(int(number) + k) % len(BASS)], 4) for k in range(3)] + [(C3, 4)]
+    return number, 90 + int(number) % 40, melody, bass
 
 
 def var_len(value):
@@ -68,7 +93,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "../../tests/fixtures/webservice/demo/files/midi_file")
     os.makedirs(folder, exist_ok=True)
-    for number, bpm, melody, bass in SONGS:
+    for number, bpm, melody, bass in SONGS + [study(n) for n in ALBUM_NUMBERS]:
         with open(os.path.join(folder, number + ".mid"), "wb") as out:
             out.write(song_bytes(bpm, melody, bass))
 

@@ -4,6 +4,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/svresources/qml/sound"
+import "qrc:/svresources/qml/words"
 
 Item {
     id: root
@@ -11,6 +12,7 @@ Item {
     property string noticeString: ""
     property int mustNotice: 0
     property int mustClose: 0
+    Variables { id: wordset }
 
     VolumeSettingTab { id: volumeTab; width: 700; height: 400 }
     InstrumnetSettingTab { id: instrumentTab; y: 400; width: 700; height: 300 }

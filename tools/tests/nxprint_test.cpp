@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -176,17 +177,22 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
 }
 
 TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
+    // The build put the images beside nxprint; printing reads them and writes nothing there.
     const fs::path images = fs::path(NXPRINT_PATH).parent_path() / "Images";
-    std::error_code ec;
-    fs::remove_all(images, ec);
+    const auto folderTimes = [&images] {
+        std::map<std::string, fs::file_time_type> times;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(images, ec))
+            times[entry.path().filename().string()] = entry.last_write_time();
+        return times;
+    };
+    const auto before = folderTimes();
+    EXPECT_EQ(before.count("logo.png"), 1u);
     const std::string song = dir_ + "/long.mid";
     ASSERT_TRUE(testsupport::WriteFile(song, testsupport::BuildLongSong(110)));
     PrintRun run = Run(song + " " + out_ + " --piano");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> written;
-    for (const fs::directory_entry& entry : fs::directory_iterator(images, ec))
-        written.push_back(entry.path().filename().string());
-    EXPECT_EQ(written, std::vector<std::string>{"logo.png"});
+    EXPECT_EQ(folderTimes(), before);
     const int pages = run.json["pages"].asInt();
     EXPECT_GE(pages, 3);
     std::istringstream list(Shell("pdfimages -list " + out_));

@@ -39,6 +39,8 @@ Rectangle {
     function showScoreDlg() { practicePanel.showScoreDlg() }
     // The end of a song or the record button: a running recording stops and its dialog opens.
     function recordStop() { recordDialog.finishRecording() }
+    // A recording that the manager ended itself (a sound library switch): its dialog opens.
+    function showRecordDialog() { recordDialog.open() }
     // The score table's replay: the result screen shows this entry's song as already kept.
     signal rtHistoryReplayed(string title, string composer)
     onRtHistoryReplayed: practicePanel.showScoreDlg(true)

@@ -8,6 +8,12 @@ Item {
     id: root
     width: 800; height: 1000
 
+    QtObject {
+        id: wordset
+        property string pst_instrument_name: "Instrument"
+        property string pst_volume: "Volume"
+        property string pst_effect_reverb: "Reverb"
+    }
     ListModel { id: instrumentModel; property int heardState: Qt.PartiallyChecked }
     ListModel { id: instrumentFamilyModel }
     ListModel { id: instrSubFamilyModel }

@@ -176,5 +176,35 @@ TEST(SoundEngineAsioChoice, TypeFourNeedsTheChosenDriverInstalled) {
     ClearDriverEnvironment();
 }
 
+// A refused change leaves the device that was open playing, and the engine names that one;
+// with nothing open after a refusal it names none.
+TEST(SoundEngineDeviceRefusal, TheOpenDevicePlaysOnAndIsNamed) {
+    ClearDriverEnvironment();
+    winplattest::SimRoot registry;  // no ASIO driver: type 4 is refused
+    SoundRoot sound;
+    SQT_UseNullBackend();
+    ASSERT_EQ(InitWith(sound.GeneralDatabase()), 0);
+    ASSERT_GE(SQ_LoadSoundLib(u"Halvorn_Volume"), 0);
+    for (int type : {SQ_DEVICE_WASAPI, SQ_DEVICE_MME}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(SQ_SetAudioDevice(type, 0, 2, -1, -1), 0);
+        EXPECT_NE(SQ_SetAudioDevice(SQ_DEVICE_ASIO, 0, 2, -1, -1), 0);
+        EXPECT_EQ(SQ_GetAudioDevice(), type);
+        const uint8_t on[3] = {0x90, 60, 100}, off[3] = {0x80, 60, 0};
+        SQ_MidiOutShortMsg(on, SQ_KEYBOARD_PORT);
+        EXPECT_GT(SQT_Advance(200), 0.001f);  // nothing open renders exactly 0
+        SQ_MidiOutShortMsg(off, SQ_KEYBOARD_PORT);
+        SQT_Advance(3000);
+    }
+    SQ_CloseAudioDevice();
+    EXPECT_NE(SQ_SetAudioDevice(SQ_DEVICE_ASIO, 0, 2, -1, -1), 0);
+    EXPECT_EQ(SQ_GetAudioDevice(), 0);
+    EXPECT_EQ(SQT_Advance(200), 0.0f);
+    // The type a reopen gives is still the one closed last.
+    EXPECT_EQ(SQ_SetAudioDevice(SQ_DEVICE_REOPEN, 0, 2, 0, -1), 0);
+    EXPECT_EQ(SQ_GetAudioDevice(), SQ_DEVICE_MME);
+    SQ_Terminate();
+}
+
 }  // namespace
 }  // namespace soundtest

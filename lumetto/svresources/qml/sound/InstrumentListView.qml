@@ -37,6 +37,7 @@ ListView {
             onClicked: if (model.name !== "") list.openPicker(index)
         }
         Dial {
+            objectName: "volumeKnob" + index
             width: 44; height: 44; from: 0; to: 127; stepSize: 1
             value: model.volume
             enabled: line.knobsOn
@@ -44,6 +45,7 @@ ListView {
         }
         Label { width: 36; text: model.volume; anchors.verticalCenter: parent.verticalCenter }
         Dial {
+            objectName: "reverbKnob" + index
             width: 44; height: 44; from: 0; to: 127; stepSize: 1
             value: model.reverb
             enabled: line.knobsOn

@@ -38,10 +38,10 @@ Item {
             }
         }
         // Over the instrument names, which sit in the middle of their buttons.
-        Label { objectName: "instrumentHeader"; width: 260; text: "Instrument"; horizontalAlignment: Text.AlignHCenter
+        Label { objectName: "instrumentHeader"; width: 260; text: wordset.pst_instrument_name; horizontalAlignment: Text.AlignHCenter
                 anchors.verticalCenter: parent.verticalCenter }
-        Label { width: 92; text: "Volume"; anchors.verticalCenter: parent.verticalCenter }
-        Label { width: 92; text: "Reverb"; anchors.verticalCenter: parent.verticalCenter }
+        Label { width: 92; text: wordset.pst_volume; anchors.verticalCenter: parent.verticalCenter }
+        Label { width: 92; text: wordset.pst_effect_reverb; anchors.verticalCenter: parent.verticalCenter }
     }
 
     InstrumentListView {

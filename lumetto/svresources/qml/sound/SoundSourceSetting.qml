@@ -15,7 +15,7 @@ Column {
     Row {
         spacing: 10
         visible: Qt.platform.os !== "android"
-        Label { text: "Audio device"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: wordset.pst_audio_device; width: 150; anchors.verticalCenter: parent.verticalCenter }
         ComboBox {
             id: deviceCombo
             objectName: "deviceCombo"
@@ -35,16 +35,16 @@ Column {
                 }
             }
         }
-        Button { text: "Install ASIO driver"; onClicked: pstMgr.setupBrannick() }
+        Button { objectName: "installAsio"; text: wordset.pst_install_asio; onClicked: pstMgr.setupBrannick() }
     }
 
     Row {
         spacing: 10
-        Label { text: "Sound library"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: wordset.pst_sound_library; width: 150; anchors.verticalCenter: parent.verticalCenter }
         RadioButton {
             id: highSound
             objectName: "highSound"
-            text: "High quality"
+            text: wordset.pst_high_quality
             checkable: false
             checked: pstMgr.isHalvorn()
             onClicked: {
@@ -66,7 +66,7 @@ Column {
         RadioButton {
             id: generalSound
             objectName: "generalSound"
-            text: "General"
+            text: wordset.pst_general
             checkable: false
             checked: !pstMgr.isHalvorn()
             onClicked: checked = true
@@ -81,7 +81,7 @@ Column {
 
     Row {
         spacing: 10
-        Label { text: "Download"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: wordset.pst_download; width: 150; anchors.verticalCenter: parent.verticalCenter }
         Label { id: txtDownLoadLog; objectName: "txtDownLoadLog"; width: 200; anchors.verticalCenter: parent.verticalCenter }
         PProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
     }

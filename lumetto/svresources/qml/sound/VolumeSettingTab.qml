@@ -31,7 +31,7 @@ Flickable {
 
         Row {
             spacing: 10
-            Label { text: "Master volume"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: wordset.pst_master_volume; width: 150; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: masterSlider; objectName: "masterSlider"; width: 300; from: 0; to: 100; stepSize: 1
                 onMoved: pstMgr.setMasterVolume(value)
@@ -41,7 +41,7 @@ Flickable {
 
         Row {
             spacing: 10
-            Label { text: "Both hands"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: wordset.pst_both_hands; width: 150; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: bothSlider; objectName: "bothSlider"; width: 300; from: 0; to: 127; stepSize: 1; value: 100
                 // A hand that is switched off keeps its volume (-1 leaves a channel as it is).
@@ -55,7 +55,7 @@ Flickable {
 
         Row {
             spacing: 10
-            Label { text: "Right hand"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: wordset.pst_right_hand; width: 150; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: rightSlider; objectName: "rightSlider"; width: 300; from: 0; to: 127; stepSize: 1
                 enabled: rightSwitch.checked
@@ -66,7 +66,7 @@ Flickable {
 
         Row {
             spacing: 10
-            Label { text: "Left hand"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: wordset.pst_left_hand; width: 150; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: leftSlider; objectName: "leftSlider"; width: 300; from: 0; to: 127; stepSize: 1
                 enabled: leftSwitch.checked

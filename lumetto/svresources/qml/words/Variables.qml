@@ -8,6 +8,19 @@ QtObject {
     readonly property string pst_effect_reverb: "Reverb"
     readonly property string pst_preset_select: "Select Preset"
 
+    // sound page
+    readonly property string pst_audio_device: "Audio device"
+    readonly property string pst_install_asio: "Install ASIO driver"
+    readonly property string pst_sound_library: "Sound library"
+    readonly property string pst_high_quality: "High quality"
+    readonly property string pst_download: "Download"
+    readonly property string pst_master_volume: "Master volume"
+    readonly property string pst_both_hands: "Both hands"
+    readonly property string pst_left_hand: "Left hand"
+    readonly property string pst_instrument_name: "Instrument"
+    readonly property string pst_high_sound_question: "The high-quality sound library is not installed.\nDownload it now?"
+    readonly property string pst_high_sound_downloading: "The high-quality sound library is being downloaded.\nPlease wait until the download completes."
+
     // songs and playback
     readonly property string pst_open_song: "Open Song"
     readonly property string pst_close_song: "Close Song"

@@ -8,6 +8,19 @@ QtObject {
     readonly property string pst_effect_reverb: "混响"
     readonly property string pst_preset_select: "选择预设"
 
+    // sound page
+    readonly property string pst_audio_device: "音频设备"
+    readonly property string pst_install_asio: "安装 ASIO 驱动程序"
+    readonly property string pst_sound_library: "音色库"
+    readonly property string pst_high_quality: "高品质"
+    readonly property string pst_download: "下载"
+    readonly property string pst_master_volume: "主音量"
+    readonly property string pst_both_hands: "双手"
+    readonly property string pst_left_hand: "左手"
+    readonly property string pst_instrument_name: "乐器"
+    readonly property string pst_high_sound_question: "高品质音色库尚未安装。\n现在下载吗？"
+    readonly property string pst_high_sound_downloading: "正在下载高品质音色库。\n请等待下载完成。"
+
     // songs and playback
     readonly property string pst_open_song: "打开乐曲"
     readonly property string pst_close_song: "关闭乐曲"

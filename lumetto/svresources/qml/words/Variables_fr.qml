@@ -8,6 +8,19 @@ QtObject {
     readonly property string pst_effect_reverb: "Réverbération"
     readonly property string pst_preset_select: "Choisir un préréglage"
 
+    // sound page
+    readonly property string pst_audio_device: "Périphérique audio"
+    readonly property string pst_install_asio: "Installer le pilote ASIO"
+    readonly property string pst_sound_library: "Banque de sons"
+    readonly property string pst_high_quality: "Haute qualité"
+    readonly property string pst_download: "Téléchargement"
+    readonly property string pst_master_volume: "Volume principal"
+    readonly property string pst_both_hands: "Les deux mains"
+    readonly property string pst_left_hand: "Main gauche"
+    readonly property string pst_instrument_name: "Instrument"
+    readonly property string pst_high_sound_question: "La banque de sons haute qualité n'est pas installée.\nLa télécharger maintenant ?"
+    readonly property string pst_high_sound_downloading: "La banque de sons haute qualité est en cours de téléchargement.\nVeuillez attendre la fin du téléchargement."
+
     // songs and playback
     readonly property string pst_open_song: "Ouvrir un morceau"
     readonly property string pst_close_song: "Fermer le morceau"
@@ -207,7 +220,7 @@ QtObject {
     readonly property string pst_refresh: "Réessayer"
     readonly property string pst_menu: "Menu"
     // casting
-    readonly property string pst_cast: "Jeter"
+    readonly property string pst_cast: "Diffusion"
     readonly property string pst_my_ip: "Mon IP"
     readonly property string pst_host_mode: "Mode individuel"
     readonly property string pst_client_mode: "Mode Guest"

@@ -8,6 +8,19 @@ QtObject {
     readonly property string pst_effect_reverb: "리버브"
     readonly property string pst_preset_select: "프리셋 선택"
 
+    // sound page
+    readonly property string pst_audio_device: "오디오 장치"
+    readonly property string pst_install_asio: "ASIO 드라이버 설치"
+    readonly property string pst_sound_library: "사운드 라이브러리"
+    readonly property string pst_high_quality: "고음질"
+    readonly property string pst_download: "다운로드"
+    readonly property string pst_master_volume: "마스터 볼륨"
+    readonly property string pst_both_hands: "양손"
+    readonly property string pst_left_hand: "왼손"
+    readonly property string pst_instrument_name: "악기"
+    readonly property string pst_high_sound_question: "고음질 사운드 라이브러리가 설치되어 있지 않습니다.\n지금 다운로드하시겠습니까?"
+    readonly property string pst_high_sound_downloading: "고음질 사운드 라이브러리를 다운로드하고 있습니다.\n다운로드가 끝날 때까지 기다려 주십시오."
+
     // songs and playback
     readonly property string pst_open_song: "곡 열기"
     readonly property string pst_close_song: "곡 닫기"

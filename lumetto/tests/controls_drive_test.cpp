@@ -1,0 +1,250 @@
+// The program's controls as a user meets them, driven line by line through --drive on the null
+// sound back end: a mixer knob dragged, the melody keys after a seek back, a sound library switch
+// while recording, printing and the ASIO driver install, each writing only into the data folder.
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// One running program: a command line in, its answer line out (event lines are kept apart).
+class DriveSession {
+public:
+    DriveSession(const QString& home, const QStringList& arguments, const QMap<QString, QString>& extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", home);
+        env.insert("LUMETTO_SERVICE_ROOT", "http://127.0.0.1:9/");
+        env.insert("LUMETTO_MSGBOX", "reject");
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QUICK_BACKEND", "software");
+        for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(LUMETTO_BINARY, QStringList{"--drive", "-"} + arguments);
+        process_.waitForStarted();
+    }
+    ~DriveSession() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.write("{\"quit\": 0}\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000)) process_.kill();
+    }
+
+    QJsonObject send(const QJsonObject& command) {
+        process_.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + "\n");
+        while (true) {
+            while (!process_.canReadLine()) {
+                if (!process_.waitForReadyRead(60000)) return QJsonObject{{"error", "no answer"}};
+            }
+            const QJsonObject line = QJsonDocument::fromJson(process_.readLine()).object();
+            if (line.contains("event")) events << line;
+            else if (!line.isEmpty()) return line;
+        }
+    }
+    QJsonValue call(const QString& name, const QJsonArray& args = {}) {
+        return send(QJsonObject{{"call", name}, {"args", args}}).value("result");
+    }
+    QJsonObject state() { return send(QJsonObject{{"state", true}}).value("result").toObject(); }
+    // Runs the event loop in short steps until the condition holds; false after the time out.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs) return false;
+            send(QJsonObject{{"wait", 50}});
+        }
+        return true;
+    }
+    QJsonArray soundCalls(const QString& name) {
+        QJsonArray named;
+        for (const QJsonValue& call : send(QJsonObject{{"sq", true}}).value("result").toArray())
+            if (call.toArray().at(0).toString() == name) named.append(call);
+        return named;
+    }
+
+    QList<QJsonObject> events;
+
+private:
+    QProcess process_;
+};
+
+// Every file under the folder with its size and time of last change.
+std::map<QString, QPair<qint64, QDateTime>> folderState(const QString& folder) {
+    std::map<QString, QPair<qint64, QDateTime>> state;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        state[it.filePath()] = {it.fileInfo().size(), it.fileInfo().lastModified()};
+    }
+    return state;
+}
+
+// A WAV file whose header the recording's stop completed.
+bool completeWav(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray wav = file.readAll();
+    if (wav.size() <= 44 || !wav.startsWith("RIFF") || wav.mid(36, 4) != "data") return false;
+    const auto le32 = [&wav](int at) {
+        return quint32(quint8(wav[at])) | quint32(quint8(wav[at + 1])) << 8 | quint32(quint8(wav[at + 2])) << 16 |
+               quint32(quint8(wav[at + 3])) << 24;
+    };
+    return le32(4) == quint32(wav.size() - 8) && le32(40) == quint32(wav.size() - 44);
+}
+
+QList<int> melodyKeys(const QJsonObject& state) {
+    QList<int> keys;
+    for (const QJsonValue& hand : state.value("melodyKeys").toArray())
+        for (const QJsonValue& key : hand.toArray()) keys << key.toInt();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The folders beside the program that printing or an install could write into.
+QStringList programFolders() {
+    return {QFileInfo(LUMETTO_BINARY).absolutePath(), QFileInfo(NOTARIX_LIBRARY).absolutePath()};
+}
+
+}  // namespace
+
+class ControlsDriveTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A mixer knob dragged through eight positions sets eight volumes: the engine's answer
+    // between two moves leaves the knob in the user's hand.
+    void aKnobDraggedThroughEightPositionsSetsEightVolumes() {
+        QTemporaryDir home;
+        DriveSession program(home.path(), {DEMO_SONG});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.send(QJsonObject{{"set", "pages.currentIndex"}, {"value", 1}});
+        program.send(QJsonObject{{"set", "settingSections.currentIndex"}, {"value", 1}});
+        QVERIFY(program.waitFor([&] { return !program.send(QJsonObject{{"drag", "volumeKnob0"}, {"points", QJsonArray{}}})
+                                                   .value("error").toString().contains("no such item"); }));
+        program.soundCalls("SQ_SetChannelVolume");
+        // Round the 44-pixel dial from near its left end to near its right end: pressed at the
+        // first point, moved through eight positions (the release repeats the last).
+        QJsonArray points;
+        for (int i = 0; i < 9; ++i) {
+            const double angle = (-80 + i * 20) * M_PI / 180;
+            points.append(QJsonArray{22 + 18 * std::sin(angle), 22 - 18 * std::cos(angle)});
+        }
+        QCOMPARE(program.send(QJsonObject{{"drag", "volumeKnob0"}, {"points", points}}).value("error").toString(),
+                 QString());
+        const QJsonArray sets = program.soundCalls("SQ_SetChannelVolume");
+        // Each position sets its volume, rising with the knob (the release may repeat the last).
+        QList<int> volumes;
+        for (const QJsonValue& set : sets) {
+            QCOMPARE(set.toArray().at(2).toInt(), 0);  // channel 0
+            const int volume = set.toArray().at(1).toInt();
+            if (volumes.isEmpty() || volumes.last() != volume) volumes << volume;
+        }
+        QVERIFY2(volumes.size() >= 8, QJsonDocument(sets).toJson(QJsonDocument::Compact).constData());
+        QVERIFY(std::is_sorted(volumes.begin(), volumes.end()));
+        const QJsonArray rows = program.send(QJsonObject{{"model", "instrumentModel"}}).value("result").toArray();
+        QCOMPARE(rows.at(0).toObject().value("volume").toInt(), sets.last().toArray().at(1).toInt());
+    }
+
+    // After a seek back during play the melody key at the new time is lit again.
+    void aSeekBackLightsTheMelodyKeyAtTheNewTime() {
+        QTemporaryDir home;
+        DriveSession program(home.path(), {DEMO_SONG});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.call("setKeyboardVisible", {true});
+        program.call("playPause");
+        // A count-in, when one is set, runs first.
+        QVERIFY(program.waitFor([&] { return program.state().value("playing").toBool(); }));
+        program.send(QJsonObject{{"advance", 100}});
+        const QList<int> first = melodyKeys(program.state());
+        QVERIFY(!first.isEmpty());
+        program.send(QJsonObject{{"advance", 6000}});
+        QVERIFY(program.state().value("currentTime").toInt() >= 6000);
+        program.call("timeChanged", {0});  // the seek bar dragged to its start
+        program.send(QJsonObject{{"advance", 100}});
+        QVERIFY(program.state().value("currentTime").toInt() < 1000);
+        QCOMPARE(melodyKeys(program.state()), first);
+    }
+
+    // A sound library switch while recording ends the recording with its file complete, and
+    // the manager no longer records; the take is offered in its dialog.
+    void aLibrarySwitchWhileRecordingEndsTheRecording() {
+        QTemporaryDir home;
+        DriveSession program(home.path(), {DEMO_SONG});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.call("record");
+        QVERIFY(program.state().value("recording").toBool());
+        program.send(QJsonObject{{"advance", 1000}});
+        program.call("onGeneralSoundSelected");
+        const QJsonObject after = program.state();
+        QCOMPARE(after.value("recording").toBool(), false);
+        QVERIFY(completeWav(home.path() + "/record/PST_temp.wav"));
+        bool offered = false;
+        for (const QJsonObject& event : program.events) offered |= event.value("function") == "showRecordDialog";
+        QVERIFY(offered);
+    }
+
+    // Print writes Print/<title>.pdf under the data folder and nothing beside the program.
+    void printWritesOnlyIntoTheDataFolder() {
+        QTemporaryDir home;
+        std::map<QString, QPair<qint64, QDateTime>> before;
+        for (const QString& folder : programFolders()) {
+            const auto state = folderState(folder);
+            before.insert(state.begin(), state.end());
+        }
+        QString title;
+        {
+            DriveSession program(home.path(), {DEMO_SONG});
+            QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+            title = program.call("getCurSongLabel").toString();
+            QVERIFY(!title.isEmpty());
+            QCOMPARE(program.call("printStaff").toBool(), false);
+            QCOMPARE(program.call("getPrintFilePath").toString(), home.path() + "/Print/" + title + ".pdf");
+        }
+        QFile pdf(home.path() + "/Print/" + title + ".pdf");
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+        std::map<QString, QPair<qint64, QDateTime>> after;
+        for (const QString& folder : programFolders()) {
+            const auto state = folderState(folder);
+            after.insert(state.begin(), state.end());
+        }
+        for (const auto& [path, file] : after) {
+            // The test programs of this folder write their own files as they run.
+            if (path.contains("/tests/")) continue;
+            QVERIFY2(before.count(path) == 1, qPrintable("written: " + path));
+            QVERIFY2(before.at(path) == file, qPrintable("changed: " + path));
+        }
+    }
+
+    // "Install ASIO driver" installs under the data folder and says so in the user's language.
+    void theDriverInstallsUnderTheDataFolderWithANotice() {
+        QTemporaryDir home;
+        QTemporaryDir registry;
+        const auto before = folderState(QFileInfo(LUMETTO_BINARY).absolutePath());
+        {
+            DriveSession program(home.path(), {}, {{"WINPLAT_ROOT", registry.path()}});
+            program.call("setLanguage", {3});  // French
+            program.call("setupBrannick");
+            QVERIFY(program.waitFor(
+                [&] { return program.send(QJsonObject{{"get", "main.mustNotice"}}).value("result").toInt() != 0; }));
+            QCOMPARE(program.send(QJsonObject{{"get", "main.noticeString"}}).value("result").toString(),
+                     QString::fromUtf8("Le pilote ASIO est installé. Choisissez « ASIO (Dravik) » comme périphérique "
+                                       "audio pour l'utiliser."));
+        }
+        QVERIFY(QFileInfo(home.path() + "/Brannick/Dravik v1").isDir());
+        for (const auto& [path, file] : folderState(QFileInfo(LUMETTO_BINARY).absolutePath())) {
+            if (path.contains("/tests/")) continue;
+            QVERIFY2(before.count(path) == 1, qPrintable("written: " + path));
+        }
+    }
+};
+
+QTEST_MAIN(ControlsDriveTest)
+#include "controls_drive_test.moc"
