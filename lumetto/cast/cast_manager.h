@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cast/cast_discovery.h"
+#include "cast/cast_inbox.h"
 #include "cast/cast_message.h"
 #include "cast/process_command.h"
 
@@ -26,6 +27,9 @@ extern std::atomic<bool> castListDirty;
 
 constexpr quint16 kCastTcpPort = 7101;
 constexpr int kMaxCastClients = 16;
+// Received messages waiting for the GUI thread, at most; at most this many from one address.
+constexpr size_t kCastInboxCapacity = 256;
+constexpr size_t kCastInboxPerSource = 8;
 
 class SendUdpThread;
 class RecvUdpThread;
@@ -77,13 +81,19 @@ public:
     void sendSeek(int position);
     void sendTempo(int bpmDelta);
     void sendSimpleSetting(std::string name, int value);
+    // GUI thread: a Seek with the host's position as it is now.
     void sendPeriodicSeek();
+    // Any thread: has the GUI thread send the periodic Seek (once, however often asked before).
+    void requestPeriodicSeek();
 
     // The host's position seekPos at its clock deviceTime64, moved on to now.
     int hostPositionNow(int64_t deviceTime64, int seekPos) const;
 
     void setHostState(const CastHostState& state);
     CastHostState hostState() const;
+    // GUI thread: the host's state as it is now, for the periodic Seek; without one, the stored
+    // state moved on by the clock.
+    void setHostStateSource(std::function<CastHostState()> source) { hostStateSource_ = std::move(source); }
     // The state push for a new client, in order; songs only when one is open.
     std::vector<std::string> hostStatePush() const;
 
@@ -97,20 +107,31 @@ public:
     // Built for this device's own address.
     std::string deviceInfoText(bool isHost) const;
 
-    // From the network threads: hand a received text to the GUI thread.
-    void deliver(std::string text, std::string source, CastOrigin origin);
+    // From the network threads: hand a received text to the GUI thread. Malformed texts and
+    // commands from peers that may not command are dropped here; the rest wait in a bounded
+    // inbox. With stop, a message waits for room (the chosen host's); without, it may be dropped.
+    void deliver(std::string text, std::string source, CastOrigin origin,
+                 const std::atomic<bool>* stop = nullptr);
+    const CastInbox& inbox() const { return inbox_; }
     // From a client connection's end: the speaker back and the lists refreshed, on the GUI thread.
     void clientConnectionEnded();
     void setCurrentHostAddress(const std::string& address);
     void setClockOffset(int64_t offset) { clockOffset_ = offset; }
 
-    // Accepted by the listener; false when the list is full.
-    bool addConnection(intptr_t socketDescriptor);
+    // Accepted by the listener from peer (its address); false when refused: the list is full
+    // or the user dropped that address. A second connection from one address replaces the first.
+    bool addConnection(intptr_t socketDescriptor, const std::string& peer);
+    // GUI thread: closes the connections from ip, lists it no longer and refuses it until the
+    // host role starts again.
+    void dropClient(const std::string& ip);
 
 private:
     CastManager();
     void stopHostConnections();
     void removeConnection(uint64_t id);
+    void drainInbox();
+    // The host's position moved on by the clock to now.
+    static int positionNow(const CastHostState& state, int64_t now);
 
     mutable std::mutex valueMutex_;
     std::string myIp_;
@@ -125,7 +146,15 @@ private:
 
     mutable std::shared_mutex listLock_;
     std::vector<std::shared_ptr<HostRecvTcpThread>> connections_;
+    // Replaced or dropped connections until their threads end; guarded by listLock_.
+    std::vector<std::shared_ptr<HostRecvTcpThread>> retiring_;
+    std::vector<std::string> refused_;
     uint64_t nextConnectionId_ = 1;
+
+    CastInbox inbox_{kCastInboxCapacity, kCastInboxPerSource};
+    std::atomic<bool> drainPending_{false};
+    std::atomic<bool> periodicSeekPending_{false};
+    std::function<CastHostState()> hostStateSource_;
 
     std::atomic<int> hostMode_{2};
     std::atomic<int64_t> clockOffset_{0};
