@@ -111,6 +111,7 @@ void HostRecvTcpThread::enqueue(const std::string& text, bool needRecv) {
         const auto oldest = std::find_if(queue_.begin(), queue_.end(), [](const Item& i) { return i.positionUpdate; });
         if (oldest == queue_.end()) {
             lagging_ = true;
+            stop_ = true;
             return;
         }
         queue_.erase(oldest);

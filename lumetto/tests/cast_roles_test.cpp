@@ -157,6 +157,38 @@ private slots:
         mgr_->closeMidi();
     }
 
+    // The periodic Seek carries the position of the moment it is sent: right after a seek (or a
+    // stop) it must not repeat the position of the last once-a-second refresh.
+    void periodicSeekSendsThePositionOfNow() {
+        castMode = 1;
+        mgr_->onMidiFileOpen(QFINDTESTDATA("data/four.mid"));
+        deliverEngineMessages();
+        QVERIFY(mgr_->isMidiOpened());
+        mgr_->updateCastTimerCallBack();
+        const auto lastSeekPosition = [] {
+            Json::Value body;
+            if (sent.empty() || parseCastMessage(sent.back(), &body) != castmsg::kSeek) return -100;
+            return readSeek(body)->seekPos;
+        };
+        for (const int position : {1500, 0, 2500}) {
+            if (position == 0)
+                mgr_->stop();
+            else
+                mgr_->seek(position, false);
+            QCOMPARE(mgr_->currentTime(), position);
+            sent.clear();
+            CastManager::instance()->requestPeriodicSeek();
+            CastManager::instance()->requestPeriodicSeek();
+            QCoreApplication::processEvents();
+            QCOMPARE(sent.size(), size_t(1));
+            QCOMPARE(lastSeekPosition(), position);
+        }
+        mgr_->closeMidi();
+        sent.clear();
+        CastManager::instance()->sendPeriodicSeek();
+        QVERIFY(sent.empty());
+    }
+
     void connectingPicksAListedHost() {
         QCOMPARE(mgr_->connectTcpHost(0), 0);
         QCOMPARE(mgr_->connectTcpHost(-1), 0);
