@@ -25,6 +25,8 @@ namespace {
 constexpr int kConnectWaitMs = 30000;
 constexpr int kIdleSeekPolls = 200;
 constexpr int kKeepAlivePolls = 3000;
+// Bytes read ahead from a socket: two whole frames.
+constexpr qint64 kSocketReadBuffer = 2 * (kMaxCastFrameText + 2);
 // Replies logged after a message that asks for them, at most.
 constexpr int kMaxFeedbackFrames = 16;
 
@@ -126,6 +128,8 @@ CastDeviceInfo HostRecvTcpThread::device() const {
 
 void HostRecvTcpThread::run() {
     QTcpSocket socket;
+    // What the client sends beyond a few frames waits in the system's buffers, not here.
+    socket.setReadBufferSize(kSocketReadBuffer);
     if (!socket.setSocketDescriptor(descriptor_)) return;
     SocketByteStream stream(&socket);
     const auto now = [] { return castSteadyMs(); };
@@ -151,6 +155,11 @@ void HostRecvTcpThread::run() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = *info;
+    }
+    identified_ = true;
+    if (manager_->identifiedConnections() > kMaxCastClients) {
+        socket.abort();
+        return;
     }
     manager_->deliver(first.text, peer_, CastOrigin::ClientConnection);
     if (!writeCastFrame(&socket, manager_->deviceInfoText(true), stop_)) return;
@@ -226,6 +235,7 @@ bool ClientRecvTcpThread::writePending(QTcpSocket& socket) {
 
 void ClientRecvTcpThread::run() {
     QTcpSocket socket;
+    socket.setReadBufferSize(kSocketReadBuffer);
     SocketByteStream stream(&socket);
     const auto now = [] { return castSteadyMs(); };
     // Connected here in slices: a timed-out waitForConnected would drop the attempt.

@@ -44,6 +44,8 @@ public:
     uint64_t id() const { return id_; }
     // The client's address as the listener saw it.
     const std::string& peer() const { return peer_; }
+    // Set once the client has opened with its device info.
+    bool identified() const { return identified_.load(); }
     // The client's values from its first announcement, once the run has ended.
     CastDeviceInfo device() const;
 
@@ -63,6 +65,7 @@ private:
     std::atomic<bool> stop_{false};
     // Set when the queue overflowed: the run ends.
     std::atomic<bool> lagging_{false};
+    std::atomic<bool> identified_{false};
     mutable std::mutex mutex_;
     std::deque<Item> queue_;
     CastDeviceInfo device_;

@@ -134,7 +134,15 @@ bool CastManager::addConnection(intptr_t socketDescriptor, const std::string& pe
                 ++it;
             }
         }
-        if (static_cast<int>(connections_.size()) >= kMaxCastClients) return false;
+        const auto unidentified = [](const std::shared_ptr<HostRecvTcpThread>& c) { return !c->identified(); };
+        const auto waiting = std::count_if(connections_.begin(), connections_.end(), unidentified);
+        if (static_cast<int>(connections_.size() - static_cast<size_t>(waiting)) >= kMaxCastClients) return false;
+        if (waiting >= kMaxUnidentifiedClients) {
+            const auto oldest = std::find_if(connections_.begin(), connections_.end(), unidentified);
+            (*oldest)->requestStop();
+            retiring_.push_back(*oldest);
+            connections_.erase(oldest);
+        }
         connection = std::make_shared<HostRecvTcpThread>(this, socketDescriptor, nextConnectionId_++, peer);
         connections_.push_back(connection);
     }
@@ -205,6 +213,12 @@ void CastManager::connectToHost(const std::string& address) {
 }
 
 void CastManager::disconnectFromHost() { stopCastThread(client_); }
+
+int CastManager::identifiedConnections() const {
+    std::shared_lock<std::shared_mutex> lock(listLock_);
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const std::shared_ptr<HostRecvTcpThread>& c) { return c->identified(); }));
+}
 
 bool CastManager::hasClientConnection() const { return client_ != nullptr && client_->isRunning(); }
 

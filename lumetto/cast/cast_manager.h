@@ -27,6 +27,9 @@ extern std::atomic<bool> castListDirty;
 
 constexpr quint16 kCastTcpPort = 7101;
 constexpr int kMaxCastClients = 16;
+// Connections that have not yet sent their device info, at most; a further one closes the
+// oldest of them, so that a crowd of silent connections cannot keep a device out.
+constexpr int kMaxUnidentifiedClients = 16;
 // Received messages waiting for the GUI thread, at most; at most this many from one address.
 constexpr size_t kCastInboxCapacity = 256;
 constexpr size_t kCastInboxPerSource = 8;
@@ -103,6 +106,8 @@ public:
     void setSentTap(std::function<void(const std::string&)> tap) { sentTap_ = std::move(tap); }
 
     int connectionCount() const;
+    // The connections whose client has sent its device info.
+    int identifiedConnections() const;
     bool hasClientConnection() const;
     // Built for this device's own address.
     std::string deviceInfoText(bool isHost) const;
@@ -118,8 +123,9 @@ public:
     void setCurrentHostAddress(const std::string& address);
     void setClockOffset(int64_t offset) { clockOffset_ = offset; }
 
-    // Accepted by the listener from peer (its address); false when refused: the list is full
-    // or the user dropped that address. A second connection from one address replaces the first.
+    // Accepted by the listener from peer (its address); false when refused: the clients that
+    // sent their device info fill every place, or the user dropped that address. A second
+    // connection from one address replaces the first.
     bool addConnection(intptr_t socketDescriptor, const std::string& peer);
     // GUI thread: closes the connections from ip, lists it no longer and refuses it until the
     // host role starts again.

@@ -352,13 +352,13 @@ private slots:
             crowd.back()->bind(QHostAddress(QString("127.0.1.%1").arg(i + 1)));
             crowd.back()->connectToHost(QHostAddress::LocalHost, kCastTcpPort);
         }
-        QTest::qWait(1500);
-        QVERIFY(cast->connectionCount() <= kMaxCastClients);
-        crowd.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(cast->connectionCount() <= 2, 4000);
-
+        QTest::qWait(300);
+        // While the crowd keeps silent, a real client still gets in.
         QTcpSocket real;
         const std::vector<std::string> joined = joinHost(real, 4, "127.0.0.53");
+        QVERIFY(cast->connectionCount() <= kMaxCastClients + kMaxUnidentifiedClients);
+        crowd.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(cast->connectionCount() <= 3, 4000);
         QCOMPARE(joined.size(), size_t(4));
         QCOMPARE(typeOf(joined[3]), std::string("HostMode"));
         cast->sendTempo(7);
