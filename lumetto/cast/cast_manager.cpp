@@ -153,6 +153,7 @@ bool CastManager::addConnection(intptr_t socketDescriptor, const std::string& pe
 }
 
 void CastManager::dropClient(const std::string& ip) {
+    handleInbox(kCastInboxCapacity);
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
         if (std::find(refused_.begin(), refused_.end(), ip) == refused_.end()) refused_.push_back(ip);
@@ -195,6 +196,8 @@ void CastManager::removeConnection(uint64_t id) {
     if (!gone) return;
     gone->wait();
     if (!current) return;
+    // What the client sent before it went comes first.
+    handleInbox(kCastInboxCapacity);
     CastDeviceInfo device = gone->device();
     device.state = "DISCONNECTED";
     if (!device.ip.empty()) ProcessCommand::instance()->updateDeviceList(device, false);
@@ -260,10 +263,19 @@ void CastManager::deliver(std::string text, std::string source, CastOrigin origi
         QMetaObject::invokeMethod(this, [this] { drainInbox(); }, Qt::QueuedConnection);
 }
 
+void CastManager::handleInbox(size_t max) {
+    for (const CastDelivery& item : inbox_.take(max)) {
+        if (item.origin == CastOrigin::ClientConnection) {
+            std::shared_lock<std::shared_mutex> lock(listLock_);
+            if (std::find(refused_.begin(), refused_.end(), item.source) != refused_.end()) continue;
+        }
+        ProcessCommand::instance()->onCommandReceive(item.text, item.source, item.origin);
+    }
+}
+
 void CastManager::drainInbox() {
     drainPending_ = false;
-    for (const CastDelivery& item : inbox_.take(kInboxBatch))
-        ProcessCommand::instance()->onCommandReceive(item.text, item.source, item.origin);
+    handleInbox(kInboxBatch);
     if (inbox_.size() > 0 && !drainPending_.exchange(true))
         QMetaObject::invokeMethod(this, [this] { drainInbox(); }, Qt::QueuedConnection);
 }
@@ -272,6 +284,9 @@ void CastManager::clientConnectionEnded() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // What the host sent before the end comes first; its host mode ends with it.
+            handleInbox(kCastInboxCapacity);
+            hostMode_ = kDefaultHostMode;
             if (speakerMute_) speakerMute_(false);
             castListDirty = true;
         },

@@ -26,6 +26,7 @@ extern std::atomic<int> castMode;
 extern std::atomic<bool> castListDirty;
 
 constexpr quint16 kCastTcpPort = 7101;
+constexpr int kDefaultHostMode = 2;
 constexpr int kMaxCastClients = 16;
 // Connections that have not yet sent their device info, at most; a further one closes the
 // oldest of them, so that a crowd of silent connections cannot keep a device out.
@@ -118,7 +119,8 @@ public:
     void deliver(std::string text, std::string source, CastOrigin origin,
                  const std::atomic<bool>* stop = nullptr);
     const CastInbox& inbox() const { return inbox_; }
-    // From a client connection's end: the speaker back and the lists refreshed, on the GUI thread.
+    // From a client connection's end, on the GUI thread: the messages it left handled, the host
+    // mode it set back to the default, the speaker back and the lists refreshed.
     void clientConnectionEnded();
     void setCurrentHostAddress(const std::string& address);
     void setClockOffset(int64_t offset) { clockOffset_ = offset; }
@@ -136,6 +138,8 @@ private:
     void stopHostConnections();
     void removeConnection(uint64_t id);
     void drainInbox();
+    // Hands at most max waiting messages to the command processing (GUI thread).
+    void handleInbox(size_t max);
     // The host's position moved on by the clock to now.
     static int positionNow(const CastHostState& state, int64_t now);
 
@@ -162,7 +166,7 @@ private:
     std::atomic<bool> periodicSeekPending_{false};
     std::function<CastHostState()> hostStateSource_;
 
-    std::atomic<int> hostMode_{2};
+    std::atomic<int> hostMode_{kDefaultHostMode};
     std::atomic<int64_t> clockOffset_{0};
     std::function<void(bool)> speakerMute_;
     std::function<void(const std::string&)> sentTap_;

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(SQ_GetSpeakerVolume(), 80);
     }
 
+    // A host that mutes this client in its monitor mode does so only while connected: its mode
+    // does not outlive the connection (it would mute this device's own clients when it hosts).
+    void aHostsModeEndsWithItsConnection() {
+        castMode = 2;
+        SQ_SetSpeakerVolume(70);
+        fromHost(writeHostMode(0));
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        CastManager::instance()->clientConnectionEnded();
+        QCoreApplication::processEvents();
+        QCOMPARE(SQ_GetSpeakerVolume(), 70);
+        QCOMPARE(mgr_->getHostMode(), 2);
+        // Back with the same host in the same mode: muted again.
+        fromHost(writeHostMode(0));
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        CastManager::instance()->clientConnectionEnded();
+        QCoreApplication::processEvents();
+        castMode = 1;
+        sent.clear();
+        mgr_->setHostMode(2);
+        QVERIFY(sent.empty());
+        QCOMPARE(SQ_GetSpeakerVolume(), 70);
+    }
+
     void hostSendsPauseAndSettings() {
         castMode = 1;
         CastManager::instance()->sendPause(-5);
