@@ -1,6 +1,7 @@
 // Casting over real sockets on the loopback interface of a private network namespace: discovery,
 // the host's connections and state push, a client's connection and stopping threads.
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -155,6 +156,35 @@ private slots:
         QVERIFY(reply.has_value());
         QVERIFY(reply->isHost);
         QVERIFY(reply->time64 != periodic->time64);
+    }
+
+    // A burst of announcements at the host's port is answered once per 100 ms, not once each: a
+    // peer cannot turn the host into a source of broadcast storms.
+    void aBurstOfAnnouncementsIsAnsweredOnce() {
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress::AnyIPv4, kClientUdpPort));
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QVERIFY(peer.waitForReadyRead(3000));  // the first periodic announcement
+        QTest::qWait(100);
+        while (peer.hasPendingDatagrams()) peer.receiveDatagram();
+        QUdpSocket client;
+        const QByteArray announcement = QByteArray::fromStdString(clientInfo()) + '\0';
+        QElapsedTimer burst;
+        burst.start();
+        for (int i = 0; i < 200; ++i) client.writeDatagram(announcement, QHostAddress::LocalHost, kHostUdpPort);
+        const qint64 burstMs = burst.elapsed();
+        QTest::qWait(1000);
+        int replies = 0;
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram();
+            ++replies;
+        }
+        QVERIFY2(replies >= 1, "the burst is answered");
+        // One per 100 ms of the burst and the second after it, and a periodic one.
+        QVERIFY2(replies <= (burstMs + 1000) / kMinReplyGapMs + 3, qPrintable(QString::number(replies)));
     }
 
     void clientAnnouncementsListHostsAndCannotCommand() {
