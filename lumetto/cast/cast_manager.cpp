@@ -119,21 +119,25 @@ void CastManager::stopHostConnections() {
     stopCastThread(listener_);
 }
 
+void CastManager::retireConnectionsFrom(const std::string& peer) {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if ((*it)->peer() == peer) {
+            (*it)->requestStop();
+            retiring_.push_back(*it);
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool CastManager::addConnection(intptr_t socketDescriptor, const std::string& peer) {
     std::shared_ptr<HostRecvTcpThread> connection;
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
         if (std::find(refused_.begin(), refused_.end(), peer) != refused_.end()) return false;
         // One connection per address: the newer one takes the place of the older.
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if ((*it)->peer() == peer) {
-                (*it)->requestStop();
-                retiring_.push_back(*it);
-                it = connections_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        retireConnectionsFrom(peer);
         const auto unidentified = [](const std::shared_ptr<HostRecvTcpThread>& c) { return !c->identified(); };
         const auto waiting = std::count_if(connections_.begin(), connections_.end(), unidentified);
         if (static_cast<int>(connections_.size() - static_cast<size_t>(waiting)) >= kMaxCastClients) return false;
@@ -157,15 +161,7 @@ void CastManager::dropClient(const std::string& ip) {
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
         if (std::find(refused_.begin(), refused_.end(), ip) == refused_.end()) refused_.push_back(ip);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if ((*it)->peer() == ip) {
-                (*it)->requestStop();
-                retiring_.push_back(*it);
-                it = connections_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        retireConnectionsFrom(ip);
     }
     CastDeviceInfo gone;
     gone.ip = ip;

@@ -137,6 +137,9 @@ private:
     CastManager();
     void stopHostConnections();
     void removeConnection(uint64_t id);
+    // With listLock_ held for writing: stops the connections from peer and keeps them until
+    // their threads end.
+    void retireConnectionsFrom(const std::string& peer);
     void drainInbox();
     // Hands at most max waiting messages to the command processing (GUI thread).
     void handleInbox(size_t max);
