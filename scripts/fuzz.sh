@@ -44,6 +44,10 @@ dirs=("build-fuzz/corpus/$target" tests/fuzz/corpus "$seeds")
 jobs=()
 [[ -n ${FUZZ_JOBS:-} ]] && jobs=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS")
 
+# The cast reader reads message texts: its own dictionary.
+dict=tests/fuzz/midi.dict
+[[ $target == cast_message ]] && dict=tests/fuzz/cast.dict
+
 # The engine targets keep the engine and its song from one input to the next, so every input
 # ends holding more memory than it freed: libFuzzer's leak check would run each input twice.
 leaks=()
@@ -51,6 +55,6 @@ leaks=()
 
 # A slow input (-timeout) and a large allocation (-malloc_limit_mb) are findings too.
 build-fuzz/tests/fuzz/"fuzz_$target" "${dirs[@]}" \
-  -dict=tests/fuzz/midi.dict -max_len="${FUZZ_MAX_LEN:-262144}" -timeout="${FUZZ_TIMEOUT:-20}" \
+  -dict="$dict" -max_len="${FUZZ_MAX_LEN:-262144}" -timeout="${FUZZ_TIMEOUT:-20}" \
   -rss_limit_mb=2048 -malloc_limit_mb=512 -max_total_time="$seconds" -print_final_stats=1 \
   "${jobs[@]}" "${leaks[@]}" -artifact_prefix="build-fuzz/artifacts/$target/"

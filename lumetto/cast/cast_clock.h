@@ -23,7 +23,7 @@ struct CastClockRecord {
 };
 
 // The host's play position seekPos (ms), taken at the host's clock deviceTime64, moved on to the
-// local clock reading now; never below 0.
+// local clock reading now; never below 0, and any readings, even extreme ones, give a position.
 int hostPositionAt(int64_t deviceTime64, int seekPos, int64_t offset, int64_t now);
 
 #endif

@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -14,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "cast/cast_drops.h"
 #include "cast/cast_frame.h"
 #include "cast/cast_manager.h"
 
@@ -22,6 +25,10 @@ namespace {
 constexpr int kConnectWaitMs = 30000;
 constexpr int kIdleSeekPolls = 200;
 constexpr int kKeepAlivePolls = 3000;
+// Bytes read ahead from a socket: two whole frames.
+constexpr qint64 kSocketReadBuffer = 2 * (kMaxCastFrameText + 2);
+// Replies logged after a message that asks for them, at most.
+constexpr int kMaxFeedbackFrames = 16;
 
 // Hands accepted sockets over as descriptors, so that each connection thread makes its own.
 class DescriptorServer : public QTcpServer {
@@ -32,10 +39,15 @@ protected:
     void incomingConnection(qintptr handle) override { pending.push_back(handle); }
 };
 
-std::string peerText(const QTcpSocket& socket) {
+// The dotted address of an accepted socket's peer, "" when unknown.
+std::string peerOf(qintptr handle) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(handle), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    QHostAddress peer(reinterpret_cast<const sockaddr*>(&address));
     bool ok = false;
-    const quint32 v4 = socket.peerAddress().toIPv4Address(&ok);
-    return ok ? QHostAddress(v4).toString().toStdString() : socket.peerAddress().toString().toStdString();
+    const quint32 v4 = peer.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString().toStdString() : peer.toString().toStdString();
 }
 
 bool connected(const QTcpSocket& socket) { return socket.state() == QAbstractSocket::ConnectedState; }
@@ -83,7 +95,7 @@ void TCPHostThread::run() {
         bool timedOut = false;
         if (!server.waitForNewConnection(kWaitSliceMs, &timedOut) && !timedOut) break;
         for (qintptr handle : server.pending) {
-            if (!manager_->addConnection(handle)) {
+            if (!manager_->addConnection(handle, peerOf(handle))) {
                 QTcpSocket refused;
                 refused.setSocketDescriptor(handle);
                 refused.abort();
@@ -95,8 +107,18 @@ void TCPHostThread::run() {
 }
 
 void HostRecvTcpThread::enqueue(const std::string& text, bool needRecv) {
+    const bool position = text.compare(0, castmsg::kSeek.size() + 1, castmsg::kSeek + '\t') == 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back({text, needRecv});
+    if (queue_.size() >= kMaxQueuedPerClient) {
+        const auto oldest = std::find_if(queue_.begin(), queue_.end(), [](const Item& i) { return i.positionUpdate; });
+        if (oldest == queue_.end()) {
+            lagging_ = true;
+            stop_ = true;
+            return;
+        }
+        queue_.erase(oldest);
+    }
+    queue_.push_back({text, needRecv, position});
 }
 
 CastDeviceInfo HostRecvTcpThread::device() const {
@@ -106,25 +128,40 @@ CastDeviceInfo HostRecvTcpThread::device() const {
 
 void HostRecvTcpThread::run() {
     QTcpSocket socket;
+    // What the client sends beyond a few frames waits in the system's buffers, not here.
+    socket.setReadBufferSize(kSocketReadBuffer);
     if (!socket.setSocketDescriptor(descriptor_)) return;
     SocketByteStream stream(&socket);
     const auto now = [] { return castSteadyMs(); };
-    const std::string peer = peerText(socket);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        device_.ip = peer;
+        device_.ip = peer_;
     }
+    // A client opens with its device info within the first wait, or is closed.
     CastFrameRead first = readCastFrame(stream, true, now, stop_);
-    if (first.status != CastFrameRead::Message) return;
-    manager_->deliver(first.text, peer, CastOrigin::ClientConnection);
-    Json::Value body;
-    if (parseCastMessage(first.text, &body) == castmsg::kDeviceInfo) {
-        if (auto info = readDeviceInfo(body)) {
-            info->ip = peer;
-            std::lock_guard<std::mutex> lock(mutex_);
-            device_ = *info;
-        }
+    if (first.status != CastFrameRead::Message) {
+        socket.abort();
+        return;
     }
+    Json::Value body;
+    std::optional<CastDeviceInfo> info;
+    if (parseCastMessage(first.text, &body) == castmsg::kDeviceInfo) info = readDeviceInfo(body);
+    if (!info) {
+        countDroppedCastMessage("a connection that did not open with its device info");
+        socket.abort();
+        return;
+    }
+    info->ip = peer_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_ = *info;
+    }
+    identified_ = true;
+    if (manager_->identifiedConnections() > kMaxCastClients) {
+        socket.abort();
+        return;
+    }
+    manager_->deliver(first.text, peer_, CastOrigin::ClientConnection);
     if (!writeCastFrame(&socket, manager_->deviceInfoText(true), stop_)) return;
     if (readCastFrame(stream, true, now, stop_).status == CastFrameRead::Broken) return;
     if (!writeCastFrame(&socket, manager_->deviceInfoText(true), stop_)) return;
@@ -134,7 +171,7 @@ void HostRecvTcpThread::run() {
     for (int slept = 0; slept < 500 && !stop_; slept += kWaitSliceMs) msleep(kWaitSliceMs);
 
     int idle = 0;
-    while (!stop_) {
+    while (!stop_ && !lagging_) {
         Item item;
         bool haveItem = false;
         {
@@ -147,7 +184,7 @@ void HostRecvTcpThread::run() {
         }
         if (!haveItem) {
             if (idle > kIdleSeekPolls) {
-                manager_->sendPeriodicSeek();
+                manager_->requestPeriodicSeek();
                 idle = 0;
                 continue;
             }
@@ -159,20 +196,23 @@ void HostRecvTcpThread::run() {
             }
             const CastFrameRead read = readCastFrame(stream, true, now, stop_);
             if (read.status != CastFrameRead::Message) break;
-            manager_->deliver(read.text, peer, CastOrigin::ClientConnection);
+            manager_->deliver(read.text, peer_, CastOrigin::ClientConnection);
             continue;
         }
-        writeCastFrame(&socket, item.text, stop_);
-        if (!connected(socket)) break;
+        // A client that does not take what is written is closed.
+        if (!writeCastFrame(&socket, item.text, stop_) || !connected(socket)) break;
         if (item.needRecv) {
+            int replies = 0;
             do {
                 const CastFrameRead reply = readCastFrame(stream, true, now, stop_);
                 if (reply.status == CastFrameRead::Broken) break;
                 qDebug().noquote() << "HostRecvTcpThread" << ++feedbackCount
                                    << " feedBack : " << QString::fromStdString(reply.text);
-            } while (!stop_ && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(1)));
+            } while (!stop_ && ++replies < kMaxFeedbackFrames &&
+                     (socket.bytesAvailable() > 0 || socket.waitForReadyRead(1)));
         }
     }
+    if (lagging_) qWarning() << "cast: closed a client that did not keep up:" << QString::fromStdString(peer_);
     socket.abort();
 }
 
@@ -195,6 +235,7 @@ bool ClientRecvTcpThread::writePending(QTcpSocket& socket) {
 
 void ClientRecvTcpThread::run() {
     QTcpSocket socket;
+    socket.setReadBufferSize(kSocketReadBuffer);
     SocketByteStream stream(&socket);
     const auto now = [] { return castSteadyMs(); };
     // Connected here in slices: a timed-out waitForConnected would drop the attempt.
@@ -239,7 +280,7 @@ void ClientRecvTcpThread::run() {
             CastFrameRead read = readCastFrame(stream, false, now, stop_);
             while (read.status == CastFrameRead::Message) {
                 qDebug().noquote() << "READ::::" << QString::fromStdString(read.text);
-                manager_->deliver(read.text, std::string(), CastOrigin::ChosenHost);
+                manager_->deliver(read.text, std::string(), CastOrigin::ChosenHost, &stop_);
                 read = readCastFrame(stream, false, now, stop_);
             }
             if (read.status == CastFrameRead::Broken || !writePending(socket)) break;

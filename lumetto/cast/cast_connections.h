@@ -31,13 +31,21 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// Messages waiting to be written to one client, at most; past that the oldest Seek goes, and a
+// client that still does not keep up is closed.
+constexpr size_t kMaxQueuedPerClient = 256;
+
 class HostRecvTcpThread : public QThread {
 public:
-    HostRecvTcpThread(CastManager* manager, intptr_t socketDescriptor, uint64_t id)
-        : manager_(manager), descriptor_(socketDescriptor), id_(id) {}
+    HostRecvTcpThread(CastManager* manager, intptr_t socketDescriptor, uint64_t id, std::string peer)
+        : manager_(manager), descriptor_(socketDescriptor), id_(id), peer_(std::move(peer)) {}
     void requestStop() { stop_ = true; }
     void enqueue(const std::string& text, bool needRecv);
     uint64_t id() const { return id_; }
+    // The client's address as the listener saw it.
+    const std::string& peer() const { return peer_; }
+    // Set once the client has opened with its device info.
+    bool identified() const { return identified_.load(); }
     // The client's values from its first announcement, once the run has ended.
     CastDeviceInfo device() const;
 
@@ -48,11 +56,16 @@ private:
     struct Item {
         std::string text;
         bool needRecv;
+        bool positionUpdate;
     };
     CastManager* manager_;
     intptr_t descriptor_;
     uint64_t id_;
+    const std::string peer_;
     std::atomic<bool> stop_{false};
+    // Set when the queue overflowed: the run ends.
+    std::atomic<bool> lagging_{false};
+    std::atomic<bool> identified_{false};
     mutable std::mutex mutex_;
     std::deque<Item> queue_;
     CastDeviceInfo device_;

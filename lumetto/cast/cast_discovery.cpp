@@ -75,6 +75,7 @@ void RecvUdpThread::run() {
     const quint16 port = isHost_ ? kHostUdpPort : kClientUdpPort;
     socket.bind(QHostAddress(bindAddress_), port);
     if (!isHost_) announce(kHostUdpPort);
+    int64_t lastReply = castSteadyMs() - kMinReplyGapMs;
     while (!stop_) {
         if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(kWaitSliceMs)) continue;
         while (socket.hasPendingDatagrams() && !stop_) {
@@ -84,7 +85,11 @@ void RecvUdpThread::run() {
             if (size < 1) continue;
             datagram.truncate(static_cast<int>(size));
             if (isHost_) {
-                announce(kClientUdpPort);
+                // A burst of datagrams is answered once: no storm of broadcasts.
+                if (castSteadyMs() - lastReply >= kMinReplyGapMs) {
+                    lastReply = castSteadyMs();
+                    announce(kClientUdpPort);
+                }
             } else {
                 bool ok = false;
                 const quint32 v4 = sender.toIPv4Address(&ok);

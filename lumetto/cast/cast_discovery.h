@@ -18,6 +18,8 @@
 constexpr quint16 kHostUdpPort = 7001;
 constexpr quint16 kClientUdpPort = 7002;
 constexpr int kAnnouncePeriodMs = 2000;
+// A host answers announcements at most once in this time.
+constexpr int kMinReplyGapMs = 100;
 // A received datagram's text is at most this long.
 constexpr int kMaxDatagramText = 4095;
 
@@ -57,7 +59,8 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-// Receives datagrams. A host answers each with one announcement; a client announces itself once
+// Receives datagrams. A host answers each with one announcement (a burst within kMinReplyGapMs
+// once); a client announces itself once
 // and hands every text with its source address to receive.
 class RecvUdpThread : public QThread {
 public:

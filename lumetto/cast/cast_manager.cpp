@@ -7,7 +7,15 @@
 #include "audio/mac_address.h"
 #include "cast/cast_clock.h"
 #include "cast/cast_connections.h"
+#include "cast/cast_drops.h"
 #include "cast/cast_frame.h"
+
+#include <algorithm>
+
+namespace {
+// Received messages the GUI thread handles before it lets other events in.
+constexpr size_t kInboxBatch = 64;
+}  // namespace
 
 std::atomic<int> castMode{0};
 std::atomic<bool> castListDirty{true};
@@ -57,6 +65,10 @@ std::string CastManager::deviceInfoText(bool isHost) const {
 
 void CastManager::setCastMode(bool isHost) {
     stopAll();
+    {
+        std::unique_lock<std::shared_mutex> lock(listLock_);
+        refused_.clear();
+    }
     const QString bind = QString::fromStdString(myIp());
     auto announcement = [this] { return deviceInfoText(true); };
     auto broadcast = [this] { return broadcastAddress(); };
@@ -94,6 +106,8 @@ void CastManager::stopHostConnections() {
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
         stopping.swap(connections_);
+        stopping.insert(stopping.end(), retiring_.begin(), retiring_.end());
+        retiring_.clear();
     }
     for (auto& connection : stopping) connection->requestStop();
     for (auto& connection : stopping) {
@@ -105,12 +119,35 @@ void CastManager::stopHostConnections() {
     stopCastThread(listener_);
 }
 
-bool CastManager::addConnection(intptr_t socketDescriptor) {
+void CastManager::retireConnectionsFrom(const std::string& peer) {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if ((*it)->peer() == peer) {
+            (*it)->requestStop();
+            retiring_.push_back(*it);
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool CastManager::addConnection(intptr_t socketDescriptor, const std::string& peer) {
     std::shared_ptr<HostRecvTcpThread> connection;
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
-        if (static_cast<int>(connections_.size()) >= kMaxCastClients) return false;
-        connection = std::make_shared<HostRecvTcpThread>(this, socketDescriptor, nextConnectionId_++);
+        if (std::find(refused_.begin(), refused_.end(), peer) != refused_.end()) return false;
+        // One connection per address: the newer one takes the place of the older.
+        retireConnectionsFrom(peer);
+        const auto unidentified = [](const std::shared_ptr<HostRecvTcpThread>& c) { return !c->identified(); };
+        const auto waiting = std::count_if(connections_.begin(), connections_.end(), unidentified);
+        if (static_cast<int>(connections_.size() - static_cast<size_t>(waiting)) >= kMaxCastClients) return false;
+        if (waiting >= kMaxUnidentifiedClients) {
+            const auto oldest = std::find_if(connections_.begin(), connections_.end(), unidentified);
+            (*oldest)->requestStop();
+            retiring_.push_back(*oldest);
+            connections_.erase(oldest);
+        }
+        connection = std::make_shared<HostRecvTcpThread>(this, socketDescriptor, nextConnectionId_++, peer);
         connections_.push_back(connection);
     }
     const uint64_t id = connection->id();
@@ -119,21 +156,44 @@ bool CastManager::addConnection(intptr_t socketDescriptor) {
     return true;
 }
 
-// On the GUI thread once a connection's run has ended.
-void CastManager::removeConnection(uint64_t id) {
-    std::shared_ptr<HostRecvTcpThread> gone;
+void CastManager::dropClient(const std::string& ip) {
+    handleInbox(kCastInboxCapacity);
     {
         std::unique_lock<std::shared_mutex> lock(listLock_);
-        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-            if ((*it)->id() == id) {
-                gone = *it;
-                connections_.erase(it);
-                break;
+        if (std::find(refused_.begin(), refused_.end(), ip) == refused_.end()) refused_.push_back(ip);
+        retireConnectionsFrom(ip);
+    }
+    CastDeviceInfo gone;
+    gone.ip = ip;
+    gone.state = "DISCONNECTED";
+    ProcessCommand::instance()->updateDeviceList(gone, false);
+    castListDirty = true;
+}
+
+// On the GUI thread once a connection's run has ended. A replaced or dropped connection leaves
+// the client list alone: its address is listed for the newer connection, or already gone.
+void CastManager::removeConnection(uint64_t id) {
+    std::shared_ptr<HostRecvTcpThread> gone;
+    bool current = false;
+    {
+        std::unique_lock<std::shared_mutex> lock(listLock_);
+        for (auto* list : {&connections_, &retiring_}) {
+            for (auto it = list->begin(); it != list->end(); ++it) {
+                if ((*it)->id() == id) {
+                    gone = *it;
+                    current = list == &connections_;
+                    list->erase(it);
+                    break;
+                }
             }
+            if (gone) break;
         }
     }
     if (!gone) return;
     gone->wait();
+    if (!current) return;
+    // What the client sent before it went comes first.
+    handleInbox(kCastInboxCapacity);
     CastDeviceInfo device = gone->device();
     device.state = "DISCONNECTED";
     if (!device.ip.empty()) ProcessCommand::instance()->updateDeviceList(device, false);
@@ -153,6 +213,12 @@ void CastManager::connectToHost(const std::string& address) {
 
 void CastManager::disconnectFromHost() { stopCastThread(client_); }
 
+int CastManager::identifiedConnections() const {
+    std::shared_lock<std::shared_mutex> lock(listLock_);
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const std::shared_ptr<HostRecvTcpThread>& c) { return c->identified(); }));
+}
+
 bool CastManager::hasClientConnection() const { return client_ != nullptr && client_->isRunning(); }
 
 void CastManager::broadcastMessage(const std::string& text, bool needRecv) {
@@ -171,19 +237,52 @@ void CastManager::sendToHost(const std::string& text) {
     if (client_ != nullptr) client_->enqueue(text);
 }
 
-void CastManager::deliver(std::string text, std::string source, CastOrigin origin) {
-    QMetaObject::invokeMethod(
-        this,
-        [text = std::move(text), source = std::move(source), origin] {
-            ProcessCommand::instance()->onCommandReceive(text, source, origin);
-        },
-        Qt::QueuedConnection);
+void CastManager::deliver(std::string text, std::string source, CastOrigin origin, const std::atomic<bool>* stop) {
+    if (text.empty()) return;
+    Json::Value body;
+    const std::string type = parseCastMessage(text, &body);
+    if (type.empty()) {
+        countDroppedCastMessage("malformed");
+        return;
+    }
+    if (origin != CastOrigin::ChosenHost && type != castmsg::kDeviceInfo) {
+        countDroppedCastMessage("a command from a peer that is not the chosen host");
+        return;
+    }
+    CastDelivery item{std::move(text), std::move(source), origin, type == castmsg::kSeek};
+    const bool queued = stop != nullptr ? inbox_.put(std::move(item), *stop) : inbox_.offer(std::move(item));
+    if (!queued) {
+        if (stop == nullptr) countDroppedCastMessage("more than the inbox holds");
+        return;
+    }
+    if (!drainPending_.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drainInbox(); }, Qt::QueuedConnection);
+}
+
+void CastManager::handleInbox(size_t max) {
+    for (const CastDelivery& item : inbox_.take(max)) {
+        if (item.origin == CastOrigin::ClientConnection) {
+            std::shared_lock<std::shared_mutex> lock(listLock_);
+            if (std::find(refused_.begin(), refused_.end(), item.source) != refused_.end()) continue;
+        }
+        ProcessCommand::instance()->onCommandReceive(item.text, item.source, item.origin);
+    }
+}
+
+void CastManager::drainInbox() {
+    drainPending_ = false;
+    handleInbox(kInboxBatch);
+    if (inbox_.size() > 0 && !drainPending_.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drainInbox(); }, Qt::QueuedConnection);
 }
 
 void CastManager::clientConnectionEnded() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // What the host sent before the end comes first; its host mode ends with it.
+            handleInbox(kCastInboxCapacity);
+            hostMode_ = kDefaultHostMode;
             if (speakerMute_) speakerMute_(false);
             castListDirty = true;
         },
@@ -206,28 +305,72 @@ void CastManager::sendOpenMidi(int songNo, std::string title, std::string compos
     broadcastMessage(writeOpenMidi({songNo, std::move(title), std::move(composer)}), true);
 }
 
-void CastManager::sendPlay(int position) { broadcastMessage(writePlay({castClockNow(), position, false})); }
-
-void CastManager::sendPause(int position) {
-    broadcastMessage(writePlay({castClockNow(), position < 0 ? -1 : position, true}));
+void CastManager::sendPlay(int position) {
+    const int64_t now = castClockNow();
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        hostState_.position = position;
+        hostState_.positionClock = now;
+        hostState_.playing = true;
+    }
+    broadcastMessage(writePlay({now, position, false}));
 }
 
-void CastManager::sendSeek(int position) { broadcastMessage(writeSeek(castClockNow(), position)); }
+void CastManager::sendPause(int position) {
+    const int64_t now = castClockNow();
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        if (position >= 0) hostState_.position = position;
+        hostState_.positionClock = now;
+        hostState_.playing = false;
+    }
+    broadcastMessage(writePlay({now, position < 0 ? -1 : position, true}));
+}
 
-void CastManager::sendTempo(int bpmDelta) { broadcastMessage(writeTempo(bpmDelta)); }
+void CastManager::sendSeek(int position) {
+    const int64_t now = castClockNow();
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        hostState_.position = position;
+        hostState_.positionClock = now;
+    }
+    broadcastMessage(writeSeek(now, position));
+}
+
+void CastManager::sendTempo(int bpmDelta) {
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        hostState_.bpmDelta = bpmDelta;
+    }
+    broadcastMessage(writeTempo(bpmDelta));
+}
 
 void CastManager::sendSimpleSetting(std::string name, int value) {
     if (hostMode_.load() == 3) return;
     broadcastMessage(writeSimpleSetting(name, value));
 }
 
+int CastManager::positionNow(const CastHostState& state, int64_t now) {
+    if (!state.playing) return state.position;
+    return hostPositionAt(state.positionClock, state.position, 0, now);
+}
+
 void CastManager::sendPeriodicSeek() {
-    const CastHostState state = hostState();
+    const CastHostState state = hostStateSource_ ? hostStateSource_() : hostState();
     if (!state.songOpen) return;
     const int64_t now = castClockNow();
-    int position = state.position;
-    if (state.playing) position += static_cast<int>((now - state.positionClock) / 10);
-    broadcastMessage(writeSeek(now, position));
+    broadcastMessage(writeSeek(now, positionNow(state, now)));
+}
+
+void CastManager::requestPeriodicSeek() {
+    if (periodicSeekPending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            periodicSeekPending_ = false;
+            sendPeriodicSeek();
+        },
+        Qt::QueuedConnection);
 }
 
 int CastManager::hostPositionNow(int64_t deviceTime64, int seekPos) const {
@@ -250,10 +393,8 @@ std::vector<std::string> CastManager::hostStatePush() const {
     std::vector<std::string> push{writeSyncSetting(state.setting), writeHostMode(hostMode_.load())};
     if (state.songOpen) {
         const int64_t now = castClockNow();
-        int position = state.position;
-        if (state.playing) position += static_cast<int>((now - state.positionClock) / 10);
         push.push_back(writeTempo(state.bpmDelta));
-        push.push_back(writeSyncMidi({now, position, state.bpmDelta, state.playing}));
+        push.push_back(writeSyncMidi({now, positionNow(state, now), state.bpmDelta, state.playing}));
         push.push_back(writeOpenMidi({state.songNo, state.title, state.composer}));
     }
     return push;

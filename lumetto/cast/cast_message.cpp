@@ -4,6 +4,8 @@
 #include <json/writer.h>
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -56,6 +58,50 @@ bool getString(const Json::Value& object, const char* key, std::string* out) {
     return true;
 }
 
+// A member within [low, high]; a missing one reads as before.
+bool getInt64In(const Json::Value& object, const char* key, int64_t low, int64_t high, int64_t* out) {
+    int64_t v = *out;
+    if (!getInt64(object, key, &v) || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool getIntIn(const Json::Value& object, const char* key, int low, int high, int* out) {
+    int v = *out;
+    if (!getInt(object, key, &v) || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool getClock(const Json::Value& object, const char* key, int64_t* out) {
+    return getInt64In(object, key, 0, kMaxCastClock, out);
+}
+
+bool getPosition(const Json::Value& object, const char* key, int* out) {
+    return getIntIn(object, key, -1, kMaxCastPosition, out);
+}
+
+bool getTempoDelta(const Json::Value& object, const char* key, int* out) {
+    return getIntIn(object, key, -kMaxCastTempoDelta, kMaxCastTempoDelta, out);
+}
+
+// Comments and any value at the top level, as the old reader took them; nesting bounded.
+const Json::CharReaderBuilder& castReaderBuilder() {
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder b;
+        b.settings_["allowComments"] = true;
+        b.settings_["allowTrailingCommas"] = false;
+        b.settings_["strictRoot"] = false;
+        b.settings_["failIfExtra"] = false;
+        b.settings_["rejectDupKeys"] = false;
+        b.settings_["allowSpecialFloats"] = false;
+        // The reader counts the innermost plain value as one more level.
+        b.settings_["stackLimit"] = kMaxCastJsonDepth + 1;
+        return b;
+    }();
+    return builder;
+}
+
 const Json::Value& member(const Json::Value& object, const char* key) {
     static const Json::Value null;
     return object.isObject() ? object[key] : null;
@@ -73,12 +119,19 @@ std::string makeCastMessage(const std::string& type, const Json::Value& body) {
 }
 
 std::string parseCastMessage(const std::string& text, Json::Value* body) {
+    if (text.size() > kMaxCastMessageText) return std::string();
     const size_t tab = text.find('\t');
     std::string type = tab == std::string::npos ? text : text.substr(0, tab);
-    const std::string bodyText = tab == std::string::npos ? text : text.substr(tab + 1);
-    Json::Reader reader;
+    const char* begin = text.data() + (tab == std::string::npos ? 0 : tab + 1);
+    const char* end = text.data() + text.size();
     Json::Value parsed;
-    if (!reader.parse(bodyText, parsed, false)) return std::string();
+    try {
+        const std::unique_ptr<Json::CharReader> reader(castReaderBuilder().newCharReader());
+        if (!reader->parse(begin, end, &parsed, nullptr)) return std::string();
+    } catch (const std::exception&) {
+        // Nesting past the limit, and whatever else the reader refuses by throwing.
+        return std::string();
+    }
     *body = std::move(parsed);
     return type;
 }
@@ -167,7 +220,7 @@ std::string writeSimpleSetting(const std::string& name, int value) {
 std::optional<CastDeviceInfo> readDeviceInfo(const Json::Value& body) {
     CastDeviceInfo info;
     info.state.clear();
-    if (!getInt64(body, "time64", &info.time64) || !getString(body, "ip", &info.ip) ||
+    if (!getClock(body, "time64", &info.time64) || !getString(body, "ip", &info.ip) ||
         !getBool(body, "isHost", &info.isHost) || !getString(body, "state", &info.state) ||
         !getString(body, "name", &info.name))
         return std::nullopt;
@@ -193,8 +246,8 @@ std::optional<CastSyncMidi> readSyncMidi(const Json::Value& body, int64_t fallba
     sync.deviceTime64 = fallbackTime;
     sync.seekPos = -1;
     const Json::Value& seek = member(body, "seek");
-    if (!getInt64(seek, "deviceTime64", &sync.deviceTime64) || !getInt(seek, "seek_pos", &sync.seekPos) ||
-        !getInt(body, "tempoDelta", &sync.tempoDelta) || !getBool(body, "isPlaying", &sync.isPlaying))
+    if (!getClock(seek, "deviceTime64", &sync.deviceTime64) || !getPosition(seek, "seek_pos", &sync.seekPos) ||
+        !getTempoDelta(body, "tempoDelta", &sync.tempoDelta) || !getBool(body, "isPlaying", &sync.isPlaying))
         return std::nullopt;
     // A body without "seek" reads its members as missing.
     if (seek.isNull()) {
@@ -207,7 +260,7 @@ std::optional<CastSyncMidi> readSyncMidi(const Json::Value& body, int64_t fallba
 std::optional<CastPlay> readPlay(const Json::Value& body) {
     CastPlay play;
     const Json::Value& seek = member(body, "seek");
-    if (!getInt64(seek, "deviceTime64", &play.deviceTime64) || !getInt(seek, "seek_pos", &play.seekPos) ||
+    if (!getClock(seek, "deviceTime64", &play.deviceTime64) || !getPosition(seek, "seek_pos", &play.seekPos) ||
         !getBool(body, "isPause", &play.isPause))
         return std::nullopt;
     return play;
@@ -221,14 +274,14 @@ std::optional<int> readHostMode(const Json::Value& body) {
 
 std::optional<CastPlay> readSeek(const Json::Value& body) {
     CastPlay seek;
-    if (!getInt64(body, "deviceTime64", &seek.deviceTime64) || !getInt(body, "seek_pos", &seek.seekPos))
+    if (!getClock(body, "deviceTime64", &seek.deviceTime64) || !getPosition(body, "seek_pos", &seek.seekPos))
         return std::nullopt;
     return seek;
 }
 
 std::optional<int> readTempo(const Json::Value& body) {
     int delta = 0;
-    if (!getInt(body, "tempoDelta", &delta)) return std::nullopt;
+    if (!getTempoDelta(body, "tempoDelta", &delta)) return std::nullopt;
     return delta;
 }
 

@@ -26,10 +26,21 @@ inline const std::string kSimpleSetting = kPrefix + "SimpleSetting";
 
 }  // namespace castmsg
 
+// The longest message text read: what one TCP frame holds.
+constexpr size_t kMaxCastMessageText = 32767;
+// The deepest nesting of arrays and objects read; the bodies written here nest two deep.
+constexpr int kMaxCastJsonDepth = 8;
+// Ranges of the numbers read from a peer: clock readings (0.1 ms units, about 3,000 years),
+// play positions in ms (-1 none, at most a day) and tempo changes in BPM.
+constexpr int64_t kMaxCastClock = 1000000000000000LL;
+constexpr int kMaxCastPosition = 24 * 60 * 60 * 1000;
+constexpr int kMaxCastTempoDelta = 300;
+
 // Type, TAB, the styled JSON text with every line break and TAB turned into a blank.
 std::string makeCastMessage(const std::string& type, const Json::Value& body);
 // The type (text before the first TAB, or the whole text) and the parsed body; an empty type
-// when the body does not parse.
+// when the body does not parse, is longer than kMaxCastMessageText or nests deeper than
+// kMaxCastJsonDepth.
 std::string parseCastMessage(const std::string& text, Json::Value* body);
 
 // Colours travel with red and blue exchanged; -1 (no colour) stays.
@@ -76,7 +87,7 @@ std::string writeSyncSetting(const CastSyncSetting& setting);
 std::string writeSimpleSetting(const std::string& name, int value);
 
 // Readers over a parsed body: a missing member reads as 0, false or empty; nothing when a member
-// has a JSON type that does not convert.
+// has a JSON type that does not convert or a number lies outside its range above.
 std::optional<CastDeviceInfo> readDeviceInfo(const Json::Value& body);
 std::optional<bool> readConnection(const Json::Value& body);
 std::optional<CastOpenMidi> readOpenMidi(const Json::Value& body);

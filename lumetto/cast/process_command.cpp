@@ -1,7 +1,6 @@
 #include "cast/process_command.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "cast/cast_clock.h"
+#include "cast/cast_drops.h"
 #include "cast/cast_msg_event.h"
 #include "views/staff_setting.h"
 
@@ -16,6 +16,15 @@ namespace {
 
 // A received step count is at most this long.
 constexpr int kMaxOctaveSteps = 8;
+// A device's name as listed, at most (a hardware address text is 17 bytes).
+constexpr size_t kMaxDeviceName = 64;
+
+// Counts a message whose reader refused it; true when it was read.
+template <typename T>
+bool readOrCount(const std::optional<T>& read) {
+    if (!read) countDroppedCastMessage("a member of the wrong type or out of range");
+    return read.has_value();
+}
 
 // Leading digits as a C integer conversion does, 0 when none, held within int.
 int integerValue(const std::string& text) {
@@ -76,66 +85,79 @@ void ProcessCommand::onCommandReceive(const std::string& text, const std::string
     if (text.empty() || player_ == nullptr || casting_ == nullptr || settings_ == nullptr) return;
     Json::Value body;
     const std::string type = parseCastMessage(text, &body);
+    if (type.empty()) {
+        countDroppedCastMessage("malformed");
+        return;
+    }
     if (type == castmsg::kDeviceInfo) {
         auto info = readDeviceInfo(body);
-        if (!info) return;
+        if (!readOrCount(info)) return;
         if (!source.empty()) info->ip = source;
         updateDeviceList(*info, info->isHost);
         return;
     }
     if (origin != CastOrigin::ChosenHost) {
-        if (!type.empty()) qDebug().noquote() << "cast: dropped" << QString::fromStdString(type) << "from a peer";
+        countDroppedCastMessage("a command from a peer that is not the chosen host");
         return;
     }
     if (type == castmsg::kConnection) {
-        if (auto connect = readConnection(body)) {
-            if (*connect)
-                casting_->onHostConnected(0);
-            else
-                casting_->onHostDisconnected();
-        }
+        const auto connect = readConnection(body);
+        if (!readOrCount(connect)) return;
+        if (*connect)
+            casting_->onHostConnected(0);
+        else
+            casting_->onHostDisconnected();
     } else if (type == castmsg::kOpenMidi) {
-        if (auto open = readOpenMidi(body))
-            post(new Cast_MsgEvent(Cast_MsgEvent::OpenSong, open->songNo, QByteArray::fromStdString(open->title),
-                                   QByteArray::fromStdString(open->composer)));
+        const auto open = readOpenMidi(body);
+        if (!readOrCount(open)) return;
+        post(new Cast_MsgEvent(Cast_MsgEvent::OpenSong, open->songNo, QByteArray::fromStdString(open->title),
+                               QByteArray::fromStdString(open->composer)));
     } else if (type == castmsg::kSyncMidi) {
-        if (auto sync = readSyncMidi(body, castClockNow())) {
-            auto record = std::make_unique<CastSyncRecord>();
-            record->deviceTime64 = sync->deviceTime64;
-            record->seekPos = sync->seekPos;
-            record->tempoDelta = sync->tempoDelta;
-            record->isPlaying = sync->isPlaying;
-            post(new Cast_MsgEvent(std::move(record)));
-        }
+        const auto sync = readSyncMidi(body, castClockNow());
+        if (!readOrCount(sync)) return;
+        auto record = std::make_unique<CastSyncRecord>();
+        record->deviceTime64 = sync->deviceTime64;
+        record->seekPos = sync->seekPos;
+        record->tempoDelta = sync->tempoDelta;
+        record->isPlaying = sync->isPlaying;
+        post(new Cast_MsgEvent(std::move(record)));
     } else if (type == castmsg::kPlay) {
-        if (auto play = readPlay(body)) {
-            if (play->isPause) {
-                post(new Cast_MsgEvent(Cast_MsgEvent::Pause, 0));
-            } else {
-                auto record = std::make_unique<CastSeekRecord>();
-                record->deviceTime64 = play->deviceTime64;
-                record->seekPos = play->seekPos;
-                post(new Cast_MsgEvent(std::move(record)));
-                post(new Cast_MsgEvent(Cast_MsgEvent::Play, 0));
-            }
+        const auto play = readPlay(body);
+        if (!readOrCount(play)) return;
+        if (play->isPause) {
+            post(new Cast_MsgEvent(Cast_MsgEvent::Pause, 0));
+        } else {
+            auto record = std::make_unique<CastSeekRecord>();
+            record->deviceTime64 = play->deviceTime64;
+            record->seekPos = play->seekPos;
+            post(new Cast_MsgEvent(std::move(record)));
+            post(new Cast_MsgEvent(Cast_MsgEvent::Play, 0));
         }
     } else if (type == castmsg::kStop) {
         post(new Cast_MsgEvent(Cast_MsgEvent::Stop, 0));
     } else if (type == castmsg::kHostMode) {
-        if (auto mode = readHostMode(body)) settings_->setCastHostMode(*mode);
+        const auto mode = readHostMode(body);
+        if (!readOrCount(mode)) return;
+        settings_->setCastHostMode(*mode);
     } else if (type == castmsg::kSeek) {
-        if (auto seek = readSeek(body)) {
-            auto record = std::make_unique<CastSeekRecord>();
-            record->deviceTime64 = seek->deviceTime64;
-            record->seekPos = seek->seekPos;
-            post(new Cast_MsgEvent(std::move(record)));
-        }
+        const auto seek = readSeek(body);
+        if (!readOrCount(seek)) return;
+        auto record = std::make_unique<CastSeekRecord>();
+        record->deviceTime64 = seek->deviceTime64;
+        record->seekPos = seek->seekPos;
+        post(new Cast_MsgEvent(std::move(record)));
     } else if (type == castmsg::kTempo) {
-        if (auto delta = readTempo(body)) post(new Cast_MsgEvent(Cast_MsgEvent::Tempo, *delta));
+        const auto delta = readTempo(body);
+        if (!readOrCount(delta)) return;
+        post(new Cast_MsgEvent(Cast_MsgEvent::Tempo, *delta));
     } else if (type == castmsg::kSyncSetting) {
-        if (auto setting = readSyncSetting(body)) applySyncSetting(*setting);
+        const auto setting = readSyncSetting(body);
+        if (!readOrCount(setting)) return;
+        applySyncSetting(*setting);
     } else if (type == castmsg::kSimpleSetting) {
-        if (auto setting = readSimpleSetting(body)) applySimpleSetting(setting->first, setting->second);
+        const auto setting = readSimpleSetting(body);
+        if (!readOrCount(setting)) return;
+        applySimpleSetting(setting->first, setting->second);
     }
 }
 
@@ -162,7 +184,11 @@ void ProcessCommand::updateDeviceList(const CastDeviceInfo& info, bool isHost) {
                 changed = true;
             }
         } else if (same == list.end()) {
-            list.push_back({info.name, std::string(), info.ip, info.state});
+            if (list.size() >= kMaxCastDevices) {
+                countDroppedCastMessage("a device past the length of the device list");
+                return;
+            }
+            list.push_back({info.name.substr(0, kMaxDeviceName), std::string(), info.ip, info.state});
             changed = true;
         }
     }

@@ -14,6 +14,9 @@
 
 class StaffSetting;
 
+// Devices a list holds at most; announcements of further ones are dropped.
+constexpr size_t kMaxCastDevices = 32;
+
 struct CastDeviceRecord {
     std::string name;
     std::string text2;

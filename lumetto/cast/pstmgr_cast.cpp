@@ -36,6 +36,10 @@ private:
 void PstMgr::initCastListeners() {
     CastManager* cast = CastManager::instance();
     cast->setSpeakerMuteHook([this](bool mute) { setSpeakerMute(mute); });
+    cast->setHostStateSource([this] {
+        updateCastHostState();
+        return CastManager::instance()->hostState();
+    });
     castListeners_ = std::make_shared<CastListeners>(this);
     ProcessCommand::instance()->registerListeners(this, castListeners_.get(), castListeners_.get());
     pendingSync_.reset();
@@ -53,6 +57,7 @@ void PstMgr::stopCasting() {
     CastManager* cast = CastManager::instance();
     cast->stopAll();
     cast->setSpeakerMuteHook(nullptr);
+    cast->setHostStateSource(nullptr);
     ProcessCommand::instance()->unregisterListeners();
     castMode = 0;
 }
@@ -129,6 +134,11 @@ int PstMgr::connectTcpHost(int p_idx) {
     }
     cast->connectToHost(ip);
     return 0;
+}
+
+void PstMgr::dropCastClient(QString ip) {
+    if (castMode != 1 || ip.isEmpty()) return;
+    CastManager::instance()->dropClient(ip.toStdString());
 }
 
 void PstMgr::updateCastHostState() {

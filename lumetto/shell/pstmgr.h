@@ -788,6 +788,8 @@ public:
     Q_INVOKABLE int getHostMode() const;
     // 1 when the listed host was the connected one and is now disconnected, else 0.
     Q_INVOKABLE int connectTcpHost(int p_idx);
+    // Host: closes the connection of the client at ip and refuses it until hosting starts again.
+    Q_INVOKABLE void dropCastClient(QString ip);
     Q_INVOKABLE bool isClientMode() const;
     void initCastListeners();
     // Empties the device lists the mode does not show (general: both).

@@ -1,14 +1,21 @@
 #!/bin/sh
 # Two program instances in two network namespaces joined by a veth pair (10.213.0.1/24 and
 # 10.213.0.2/24), each with the local web service on its loopback: the client finds the host,
-# connects, and follows its song, play and pause. Exits 77 (skipped) where the namespaces cannot
-# be made; nothing runs on the host's network.
+# connects, and follows its song, play, pause, seek and tempo, while hostile peers inside the
+# namespaces send the host and the client deep messages, random frames, a hundred connections at
+# once and a flood from sixteen connections. Exits 77 (skipped) where the namespaces cannot be
+# made; nothing runs on the host's network, and every process started here is ended by its id.
 # usage: cast_e2e.sh LUMETTO FAKE_WEBSERVICE CATALOG_DIR SONG.mid
 set -u
 LUMETTO=$1
 SERVICE=$2
 CATALOG=$3
 SONG=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+# The host's memory while flooded, at most (kB): 300 MB, or, in a sanitized build that starts
+# above that, 100 MB more than before the flood.
+RSS_LIMIT_KB=307200
+RSS_GROWTH_KB=102400
 
 [ "$(id -u)" = 0 ] || { echo "two joined namespaces need root: skipped"; exit 77; }
 for tool in ip nsenter unshare python3; do
@@ -17,8 +24,9 @@ done
 
 work=$(mktemp -d)
 pids=""
+services=""
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    for pid in $pids $services; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -36,11 +44,13 @@ in_a ip link add castA type veth peer name castB netns "$B" || { echo "no veth p
 in_a ip link set lo up && in_a ip addr add 10.213.0.1/24 dev castA && in_a ip link set castA up || exit 1
 in_b ip link set lo up && in_b ip addr add 10.213.0.2/24 dev castB && in_b ip link set castB up || exit 1
 
-in_a "$SERVICE" --catalog "$CATALOG" --port 8470 --log "$work/service_a.log" >/dev/null 2>&1 &
-pids="$pids $!"
-in_b "$SERVICE" --catalog "$CATALOG" --port 8470 --log "$work/service_b.log" >/dev/null 2>&1 &
-pids="$pids $!"
+# Started without a shell function between, so that $! is the service itself.
+nsenter -t "$A" -n "$SERVICE" --catalog "$CATALOG" --port 8470 --log "$work/service_a.log" >/dev/null 2>&1 &
+services="$!"
+nsenter -t "$B" -n "$SERVICE" --catalog "$CATALOG" --port 8470 --log "$work/service_b.log" >/dev/null 2>&1 &
+services="$services $!"
 
+# The host opens the song, plays, pauses, moves on a measure while paused, then changes the tempo.
 cat >"$work/host.txt" <<HOST
 {"wait":1500}
 {"call":"enableCountIn","args":[false]}
@@ -53,7 +63,13 @@ cat >"$work/host.txt" <<HOST
 {"wait":2500}
 {"cast":true}
 {"call":"playPause"}
-{"wait":4000}
+{"wait":1500}
+{"call":"skipOneMeasure","args":[true]}
+{"state":true}
+{"wait":4500}
+{"call":"setBpmDelta","args":[6]}
+{"wait":2500}
+{"state":true}
 {"quit":0}
 HOST
 {
@@ -66,32 +82,53 @@ HOST
     echo '{"call":"connectTcpHost","args":[0]}'
     echo '{"wait":2000}'
     echo '{"cast":true}'
-    # The client's state once a second while the host plays and pauses.
-    for _ in $(seq 1 14); do
+    # The client's state once a second while the host plays, pauses, seeks and changes tempo.
+    for _ in $(seq 1 16); do
         echo '{"wait":1000}'
         echo '{"state":true}'
     done
     echo '{"quit":0}'
 } >"$work/client.txt"
 
+# Replaces the calling subshell, so that $! is the program. ASan's quarantine is kept small: it
+# would otherwise hold up to 256 MB of freed memory and blur the memory bound.
 run() {
     name=$1
     shift
-    env QT_QPA_PLATFORM=offscreen LUMETTO_HOME="$work/home_$name" LUMETTO_SOUND=null SONTEQ_DRIVER=null \
-        LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:8470/ ASAN_OPTIONS=detect_leaks=0 \
+    exec env QT_QPA_PLATFORM=offscreen LUMETTO_HOME="$work/home_$name" LUMETTO_SOUND=null SONTEQ_DRIVER=null \
+        LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:8470/ \
+        ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16 \
         "$@" "$LUMETTO" --drive "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err"
 }
 run host nsenter -t "$A" -n &
 host=$!
 run client nsenter -t "$B" -n &
 client=$!
+pids="$pids $host $client"
+
+# The hostile peers, once the client has connected (about 6 s in) and while the host opens, plays,
+# pauses and seeks: at the host's port from inside its namespace (from loopback addresses of
+# their own), at the client's port on the client's loopback.
+sleep 7.5
+nsenter -t "$A" -n python3 "$HERE/cast_hostile_peer.py" host 10.213.0.1 "$host" >"$work/attack_host.json" \
+    2>"$work/attack_host.err" &
+attack_host=$!
+nsenter -t "$B" -n python3 "$HERE/cast_hostile_peer.py" client 127.0.0.1 >"$work/attack_client.json" \
+    2>"$work/attack_client.err" &
+attack_client=$!
+pids="$pids $attack_host $attack_client"
+wait "$attack_host"
+wait "$attack_client"
+
 wait "$host"
 host_rc=$?
 wait "$client"
 client_rc=$?
 
-python3 - "$work/host.out" "$work/client.out" "$host_rc" "$client_rc" <<'CHECK'
-import json, sys
+python3 - "$work" "$host_rc" "$client_rc" "$RSS_LIMIT_KB" "$RSS_GROWTH_KB" <<'CHECK'
+import json, os, sys
+work, host_rc, client_rc = sys.argv[1], sys.argv[2], sys.argv[3]
+rss_limit, rss_growth = int(sys.argv[4]), int(sys.argv[5])
 def results(path):
     out = []
     for line in open(path, encoding="utf-8"):
@@ -102,37 +139,79 @@ def results(path):
         if isinstance(item, dict) and "result" in item and isinstance(item["result"], dict):
             out.append(item["result"])
     return out
-host, client = results(sys.argv[1]), results(sys.argv[2])
+def attack(name):
+    try:
+        return json.load(open(os.path.join(work, "attack_%s.json" % name)))
+    except (OSError, ValueError):
+        return {}
+host, client = results(os.path.join(work, "host.out")), results(os.path.join(work, "client.out"))
 casts = [r for r in client if "castMode" in r]
 states = [r for r in client if "songOpen" in r]
+host_states = [r for r in host if "songOpen" in r]
 problems = []
-if sys.argv[3] != "0" or sys.argv[4] != "0":
-    problems.append("exit codes %s %s" % (sys.argv[3], sys.argv[4]))
+if host_rc != "0" or client_rc != "0":
+    problems.append("exit codes %s %s" % (host_rc, client_rc))
 if len(casts) < 2 or not any(h.get("ip") == "10.213.0.1" for h in casts[0].get("hosts", [])):
     problems.append("the client did not list the host: %s" % casts[:1])
 elif casts[1].get("hostAddress") != "10.213.0.1":
     problems.append("the client did not connect: %s" % casts[1])
 # In order: the song opens, then plays, then pauses.
 step = 0
-for state in states:
+paused_at = None
+for i, state in enumerate(states):
     if step == 0 and state.get("songOpen"):
         step = 1
     if step == 1 and state.get("playing"):
         step = 2
     if step == 2 and not state.get("playing"):
         step = 3
+        paused_at = i
 if step < 3:
     problems.append("the client did not follow open, play and pause (reached step %d): %s" % (step, states))
+# The paused host moved on a measure: the client follows and stays there (the periodic position
+# updates must not take it back).
+if len(host_states) < 2:
+    problems.append("the host's states are missing: %s" % host_states)
+elif paused_at is not None:
+    target = host_states[0].get("currentTime", -1)
+    later = [s.get("currentTime", -1) for s in states[paused_at:]]
+    near = [abs(t - target) <= 500 for t in later]
+    if True not in near:
+        problems.append("the client did not follow the seek to %d: %s" % (target, later))
+    else:
+        first = near.index(True)
+        if not all(near[first:]) or len(near) - first < 4:
+            problems.append("the client left the host's position %d: %s" % (target, later))
+if not any(s.get("tempoChange") == 6 for s in states):
+    problems.append("the client did not follow the tempo: %s" % [s.get("tempoChange") for s in states])
 host_casts = [r for r in host if "castMode" in r]
 if not host_casts or not any(c.get("ip") == "10.213.0.2" for c in host_casts[0].get("clients", [])):
     problems.append("the host did not list the client: %s" % host_casts)
+at_host, at_client = attack("host"), attack("client")
+if not at_host.get("done") or not at_client.get("done"):
+    problems.append("the hostile peers did not finish: %s %s" % (at_host, at_client))
+if at_host.get("rss_max_kb", 0) > max(rss_limit, at_host.get("rss_before_kb", 0) + rss_growth):
+    problems.append("the flooded host grew from %d kB to %d kB" % (at_host["rss_before_kb"], at_host["rss_max_kb"]))
 for p in problems:
     print(p)
+print("host memory while flooded: %s kB at most (%s kB before)" % (at_host.get("rss_max_kb"), at_host.get("rss_before_kb")))
 sys.exit(1 if problems else 0)
 CHECK
 status=$?
 if [ "$status" != 0 ]; then
     echo "--- host"; cat "$work/host.out"; tail -20 "$work/host.err"
     echo "--- client"; cat "$work/client.out"; tail -20 "$work/client.err"
+    echo "--- hostile peers"; cat "$work/attack_host.err" "$work/attack_client.err"
 fi
+
+# The web services end here, and must be gone.
+for pid in $services; do kill "$pid" 2>/dev/null; done
+for pid in $services; do wait "$pid" 2>/dev/null; done
+for pid in $services; do
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "web service $pid still running"
+        status=1
+    fi
+done
+services=""
 exit "$status"

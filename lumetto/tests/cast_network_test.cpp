@@ -1,6 +1,7 @@
 // Casting over real sockets on the loopback interface of a private network namespace: discovery,
 // the host's connections and state push, a client's connection and stopping threads.
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -8,10 +9,12 @@
 #include <QtTest>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "cast/cast_clock.h"
 #include "cast/cast_discovery.h"
+#include "cast/cast_drops.h"
 #include "cast/cast_frame.h"
 #include "cast/cast_manager.h"
 #include "cast/cast_message.h"
@@ -67,11 +70,17 @@ void writeFrame(QTcpSocket& socket, const std::string& text) {
 
 std::string clientInfo() { return writeDeviceInfo({"127.0.0.1", false, "cc:dd", "-", 5}); }
 
-// Connects and does the client's half of the handshake; the frames the host sent after it.
-std::vector<std::string> joinHost(QTcpSocket& socket, int frames) {
-    std::vector<std::string> got;
+// Connects from a loopback address of its own (the host keeps one connection per address).
+bool connectFrom(QTcpSocket& socket, const QString& from) {
+    if (!socket.bind(QHostAddress(from))) return false;
     socket.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
-    if (!socket.waitForConnected(2000)) return got;
+    return socket.waitForConnected(2000);
+}
+
+// Connects and does the client's half of the handshake; the frames the host sent after it.
+std::vector<std::string> joinHost(QTcpSocket& socket, int frames, const QString& from = "127.0.0.1") {
+    std::vector<std::string> got;
+    if (!connectFrom(socket, from)) return got;
     writeFrame(socket, clientInfo());
     got.push_back(readFrame(socket));
     writeFrame(socket, clientInfo());
@@ -149,6 +158,35 @@ private slots:
         QVERIFY(reply->time64 != periodic->time64);
     }
 
+    // A burst of announcements at the host's port is answered once per 100 ms, not once each: a
+    // peer cannot turn the host into a source of broadcast storms.
+    void aBurstOfAnnouncementsIsAnsweredOnce() {
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress::AnyIPv4, kClientUdpPort));
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QVERIFY(peer.waitForReadyRead(3000));  // the first periodic announcement
+        QTest::qWait(100);
+        while (peer.hasPendingDatagrams()) peer.receiveDatagram();
+        QUdpSocket client;
+        const QByteArray announcement = QByteArray::fromStdString(clientInfo()) + '\0';
+        QElapsedTimer burst;
+        burst.start();
+        for (int i = 0; i < 200; ++i) client.writeDatagram(announcement, QHostAddress::LocalHost, kHostUdpPort);
+        const qint64 burstMs = burst.elapsed();
+        QTest::qWait(1000);
+        int replies = 0;
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram();
+            ++replies;
+        }
+        QVERIFY2(replies >= 1, "the burst is answered");
+        // One per 100 ms of the burst and the second after it, and a periodic one.
+        QVERIFY2(replies <= (burstMs + 1000) / kMinReplyGapMs + 3, qPrintable(QString::number(replies)));
+    }
+
     void clientAnnouncementsListHostsAndCannotCommand() {
         CastManager* cast = CastManager::instance();
         cast->setMyIp("127.0.0.1");
@@ -222,12 +260,11 @@ private slots:
         std::vector<std::unique_ptr<QTcpSocket>> clients;
         for (int i = 0; i < kMaxCastClients; ++i) {
             clients.push_back(std::make_unique<QTcpSocket>());
-            QCOMPARE(joinHost(*clients.back(), 4).size(), size_t(4));
+            QCOMPARE(joinHost(*clients.back(), 4, QString("127.0.0.%1").arg(10 + i)).size(), size_t(4));
         }
         QCOMPARE(cast->connectionCount(), kMaxCastClients);
         QTcpSocket surplus;
-        surplus.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
-        QVERIFY(surplus.waitForConnected(2000));
+        QVERIFY(connectFrom(surplus, "127.0.0.99"));
         QVERIFY(waitClosed(surplus, 1000));
 
         cast->broadcastMessage(writeTempo(5));
@@ -235,6 +272,196 @@ private slots:
             QCOMPARE(readFrame(*client), writeTempo(5));
             QVERIFY(readFrame(*client, 200).empty());
         }
+    }
+
+    // One address holds one slot: each new connection from it replaces the one before, so a
+    // single peer can no longer fill every slot; its device stays listed once.
+    void oneAddressHoldsOneSlot() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        std::vector<std::unique_ptr<QTcpSocket>> same;
+        for (int i = 0; i < kMaxCastClients + 1; ++i) {
+            same.push_back(std::make_unique<QTcpSocket>());
+            QCOMPARE(joinHost(*same.back(), 4, "127.0.0.20").size(), size_t(4));
+        }
+        for (size_t i = 0; i + 1 < same.size(); ++i) QVERIFY(waitClosed(*same[i], 2000));
+        QCOMPARE(cast->connectionCount(), 1);
+        QTcpSocket other;
+        QCOMPARE(joinHost(other, 4, "127.0.0.21").size(), size_t(4));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), 2000);
+        QTest::qWait(300);  // the replaced connections' ends leave the list alone
+        QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(2));
+        cast->broadcastMessage(writeTempo(4));
+        QCOMPARE(readFrame(*same.back()), writeTempo(4));
+        QCOMPARE(readFrame(other), writeTempo(4));
+    }
+
+    // A connection must open with the device's announcement; anything else is closed at once.
+    void aConnectionOpensWithItsDeviceInfo() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        for (const std::string& first : {writeTempo(1), std::string("not a message"),
+                                         castmsg::kDeviceInfo + "\t" + std::string(2000, '[')}) {
+            QTcpSocket peer;
+            QVERIFY(connectFrom(peer, "127.0.0.30"));
+            writeFrame(peer, first);
+            QVERIFY(waitClosed(peer, 1500));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, 2000);
+        QVERIFY(ProcessCommand::instance()->clientList().empty());
+    }
+
+    // The user drops a device: its connection closes, it leaves the list and it is refused
+    // until hosting starts again.
+    void aDroppedClientIsClosedAndRefused() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        QTcpSocket rogue;
+        QCOMPARE(joinHost(rogue, 4, "127.0.0.40").size(), size_t(4));
+        QTcpSocket kept;
+        QCOMPARE(joinHost(kept, 4, "127.0.0.41").size(), size_t(4));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), 2000);
+        cast->dropClient("127.0.0.40");
+        QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(1));
+        QCOMPARE(ProcessCommand::instance()->clientList()[0].ip, std::string("127.0.0.41"));
+        QVERIFY(waitClosed(rogue, 2000));
+        QTcpSocket again;
+        QVERIFY(connectFrom(again, "127.0.0.40"));
+        QVERIFY(waitClosed(again, 1000));
+        QCOMPARE(cast->connectionCount(), 1);
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        QTcpSocket afterRestart;
+        QCOMPARE(joinHost(afterRestart, 4, "127.0.0.40").size(), size_t(4));
+    }
+
+    // A deep message as the first frame or later, 10,000 random frames and 100 connections at
+    // once: the host keeps running and a real client still joins and hears the host.
+    void hostilePeersLeaveTheHostWorking() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        const std::string deep = castmsg::kPrefix + "DeviceInfo\t" + std::string(2000, '[') + std::string(2000, ']');
+        QTcpSocket deepFirst;
+        QVERIFY(connectFrom(deepFirst, "127.0.0.50"));
+        writeFrame(deepFirst, deep);
+        QVERIFY(waitClosed(deepFirst, 1500));
+        QTcpSocket deepLater;
+        QCOMPARE(joinHost(deepLater, 4, "127.0.0.51").size(), size_t(4));
+        writeFrame(deepLater, deep);
+        writeFrame(deepLater, castmsg::kHostMode + "\t" + std::string(2000, '{'));
+
+        // Random lengths and bytes, written in one go (a frame read waits for its rest at most 1 s).
+        QTcpSocket noisy;
+        QCOMPARE(joinHost(noisy, 4, "127.0.0.52").size(), size_t(4));
+        std::mt19937 random(63);
+        std::string frames;
+        for (int i = 0; i < 10000; ++i) {
+            std::string text(random() % 64 + 1, '\0');
+            for (char& c : text) c = static_cast<char>(random());
+            if (i % 3 == 0) text = castmsg::kPrefix + "Seek\t" + text;
+            frames += encodeCastFrame(text);
+        }
+        noisy.write(frames.data(), static_cast<qint64>(frames.size()));
+        noisy.waitForBytesWritten(2000);
+
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 100; ++i) {
+            crowd.push_back(std::make_unique<QTcpSocket>());
+            crowd.back()->bind(QHostAddress(QString("127.0.1.%1").arg(i + 1)));
+            crowd.back()->connectToHost(QHostAddress::LocalHost, kCastTcpPort);
+        }
+        QTest::qWait(300);
+        // While the crowd keeps silent, a real client still gets in.
+        QTcpSocket real;
+        const std::vector<std::string> joined = joinHost(real, 4, "127.0.0.53");
+        QVERIFY(cast->connectionCount() <= kMaxCastClients + kMaxUnidentifiedClients);
+        crowd.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(cast->connectionCount() <= 3, 4000);
+        QCOMPARE(joined.size(), size_t(4));
+        QCOMPARE(typeOf(joined[3]), std::string("HostMode"));
+        cast->sendTempo(7);
+        QCOMPARE(readFrame(real), writeTempo(7));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size() >= 1, 2000);
+        QCOMPARE(cast->hostMode(), 2);
+    }
+
+    // Clients that send as fast as they can: what waits for the GUI thread stays bounded, and a
+    // client that joins meanwhile is still listed.
+    void floodingClientsMeetABoundedInbox() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < kMaxCastClients - 1; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            QCOMPARE(joinHost(*flood.back(), 4, QString("127.0.2.%1").arg(i + 1)).size(), size_t(4));
+        }
+        std::string burst;
+        for (int i = 0; i < 2000; ++i) {
+            burst += encodeCastFrame(writeDeviceInfo({"1.1.1.1", false, "ff", "-", i}));
+            burst += encodeCastFrame(writeSimpleSetting("mCodeSize", i % 10));
+        }
+        const uint64_t dropped = droppedCastMessages();
+        // Written while the GUI thread (this one) takes nothing from the inbox.
+        for (auto& socket : flood) socket->write(burst.data(), static_cast<qint64>(burst.size()));
+        for (auto& socket : flood) socket->waitForBytesWritten(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(droppedCastMessages() - dropped >= 15 * 2000, 10000);
+        QVERIFY(cast->inbox().highWater() <= kCastInboxCapacity);
+        QTcpSocket real;
+        QCOMPARE(joinHost(real, 4, "127.0.0.60").size(), size_t(4));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(kMaxCastClients), 5000);
+        QCOMPARE(listeners_.staff.mCodeSize, StaffSetting().mCodeSize);
+    }
+
+    // A client that reads nothing: once its queue is full of commands it is closed, instead of
+    // its queue growing without end.
+    void aClientThatDoesNotReadIsClosed() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 1;
+        cast->setCastMode(true);
+        QTest::qWait(200);
+        QTcpSocket deaf;
+        QCOMPARE(joinHost(deaf, 4, "127.0.0.70").size(), size_t(4));
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 1, 2000);
+        const std::string big = writeOpenMidi({1, std::string(30000, 't'), ""});
+        for (int i = 0; i < 2000 && cast->connectionCount() == 1; ++i) {
+            cast->broadcastMessage(big);
+            if (i % 50 == 0) QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, 5000);
+    }
+
+    // A deep datagram to a client's port used to end the program; the client still lists hosts.
+    void aDeepDatagramLeavesTheClientWorking() {
+        CastManager* cast = CastManager::instance();
+        cast->setMyIp("127.0.0.1");
+        castMode = 2;
+        cast->setCastMode(false);
+        QTest::qWait(200);
+        QUdpSocket peer;
+        const QByteArray deep = QByteArray::fromStdString(castmsg::kDeviceInfo + "\t") + QByteArray(2000, '[') + '\0';
+        peer.writeDatagram(deep, QHostAddress::LocalHost, kClientUdpPort);
+        const QByteArray deepObjects = QByteArray::fromStdString(castmsg::kHostMode + "\t") + QByteArray(1200, '{');
+        peer.writeDatagram(deepObjects, QHostAddress::LocalHost, kClientUdpPort);
+        QTest::qWait(300);
+        peer.writeDatagram(QByteArray::fromStdString(writeDeviceInfo({"x", true, "ee", "-", 1})) + '\0',
+                           QHostAddress::LocalHost, kClientUdpPort);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->hostList().size(), size_t(1), 3000);
     }
 
     void clientFollowsAHostAndForgetsItWhenItCloses() {

@@ -2,6 +2,7 @@
 // command, as one table of messages and what they leave behind.
 #include <QtTest>
 
+#include "cast/cast_drops.h"
 #include "cast/cast_message.h"
 #include "cast/cast_msg_event.h"
 #include "cast/process_command.h"
@@ -147,6 +148,65 @@ private slots:
         QCOMPARE(processor.clientList().size(), size_t(1));
         QCOMPARE(processor.clientList()[0].ip, std::string("10.0.0.6"));
         QVERIFY(processor.hostList().empty());
+    }
+
+    // "mCapo" reaches the engine as 12 - capo: an extreme value must not overflow on the way.
+    void capoValuesAreHeldToTheFrets_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("capo");
+        QTest::addColumn<QStringList>("engine");
+        QTest::newRow("fret 3") << "3" << 3 << QStringList{"NX_SetCapoTranspose(9)"};
+        QTest::newRow("lowest int") << "-2147483648" << 0 << QStringList{};
+        QTest::newRow("past the lowest int") << "-99999999999999" << 0 << QStringList{};
+        QTest::newRow("highest int") << "2147483647" << 11 << QStringList{"NX_SetCapoTranspose(1)"};
+        QTest::newRow("fret 12") << "12" << 11 << QStringList{"NX_SetCapoTranspose(1)"};
+    }
+    void capoValuesAreHeldToTheFrets() {
+        QFETCH(QString, value);
+        QFETCH(int, capo);
+        QFETCH(QStringList, engine);
+        Recorder recorder;
+        ProcessCommand processor;
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        processor.onCommandReceive(setting("mCapo", value.toStdString()), std::string(), CastOrigin::ChosenHost);
+        QCOMPARE(recorder.staff.mCapo, capo);
+        QStringList calls;
+        for (const std::string& call : fakenx::state().calls)
+            if (call.rfind("NX_SetCapoTranspose", 0) == 0) calls << QString::fromStdString(call);
+        QCOMPARE(calls, engine);
+    }
+
+    // One datagram of nested arrays used to end the program; now it is dropped and counted.
+    void deepMessagesAreDroppedAndCounted() {
+        Recorder recorder;
+        ProcessCommand processor;
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        const uint64_t before = droppedCastMessages();
+        std::string deep = castmsg::kPrefix + "HostMode\t";
+        for (int i = 0; i < 2000; ++i) deep += "[";
+        for (const CastOrigin origin : {CastOrigin::Announcement, CastOrigin::ClientConnection, CastOrigin::ChosenHost})
+            processor.onCommandReceive(deep, std::string(), origin);
+        processor.onCommandReceive(msg("Tempo", R"({"tempoDelta":2147483647})"), std::string(), CastOrigin::ChosenHost);
+        QCoreApplication::sendPostedEvents(&recorder);
+        QCOMPARE(recorder.log, QStringList{});
+        QCOMPARE(droppedCastMessages() - before, uint64_t(4));
+    }
+
+    // Announcements from ever new addresses fill the list up to its bound and no further.
+    void deviceListsHaveABound() {
+        Recorder recorder;
+        ProcessCommand processor;
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        for (int i = 0; i < int(kMaxCastDevices) + 10; ++i)
+            processor.onCommandReceive(writeDeviceInfo({"x", true, std::string(5000, 'n'), "-", 1}),
+                                       "10.9.0." + std::to_string(i), CastOrigin::Announcement);
+        QCOMPARE(processor.hostList().size(), kMaxCastDevices);
+        QCOMPARE(processor.hostList().back().ip, "10.9.0." + std::to_string(kMaxCastDevices - 1));
+        QCOMPARE(processor.hostList().front().name.size(), size_t(64));
+        // A listed device that leaves makes room for the next.
+        processor.updateDeviceList({"10.9.0.0", true, "n", "DISCONNECTED", 0}, true);
+        processor.onCommandReceive(device("10.9.1.1", true, "-"), std::string(), CastOrigin::Announcement);
+        QCOMPARE(processor.hostList().back().ip, std::string("10.9.1.1"));
     }
 
     void nothingHappensBeforeRegistration() {

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(SQ_GetSpeakerVolume(), 80);
     }
 
+    // A host that mutes this client in its monitor mode does so only while connected: its mode
+    // does not outlive the connection (it would mute this device's own clients when it hosts).
+    void aHostsModeEndsWithItsConnection() {
+        castMode = 2;
+        SQ_SetSpeakerVolume(70);
+        fromHost(writeHostMode(0));
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        CastManager::instance()->clientConnectionEnded();
+        QCoreApplication::processEvents();
+        QCOMPARE(SQ_GetSpeakerVolume(), 70);
+        QCOMPARE(mgr_->getHostMode(), 2);
+        // Back with the same host in the same mode: muted again.
+        fromHost(writeHostMode(0));
+        QCOMPARE(SQ_GetSpeakerVolume(), 0);
+        CastManager::instance()->clientConnectionEnded();
+        QCoreApplication::processEvents();
+        castMode = 1;
+        sent.clear();
+        mgr_->setHostMode(2);
+        QVERIFY(sent.empty());
+        QCOMPARE(SQ_GetSpeakerVolume(), 70);
+    }
+
     void hostSendsPauseAndSettings() {
         castMode = 1;
         CastManager::instance()->sendPause(-5);
@@ -155,6 +178,38 @@ private slots:
         QTRY_COMPARE(main_->calls, (QStringList{"show", "hide 1"}));
         mgr_->setSongDownloadHook(nullptr);
         mgr_->closeMidi();
+    }
+
+    // The periodic Seek carries the position of the moment it is sent: right after a seek (or a
+    // stop) it must not repeat the position of the last once-a-second refresh.
+    void periodicSeekSendsThePositionOfNow() {
+        castMode = 1;
+        mgr_->onMidiFileOpen(QFINDTESTDATA("data/four.mid"));
+        deliverEngineMessages();
+        QVERIFY(mgr_->isMidiOpened());
+        mgr_->updateCastTimerCallBack();
+        const auto lastSeekPosition = [] {
+            Json::Value body;
+            if (sent.empty() || parseCastMessage(sent.back(), &body) != castmsg::kSeek) return -100;
+            return readSeek(body)->seekPos;
+        };
+        for (const int position : {1500, 0, 2500}) {
+            if (position == 0)
+                mgr_->stop();
+            else
+                mgr_->seek(position, false);
+            QCOMPARE(mgr_->currentTime(), position);
+            sent.clear();
+            CastManager::instance()->requestPeriodicSeek();
+            CastManager::instance()->requestPeriodicSeek();
+            QCoreApplication::processEvents();
+            QCOMPARE(sent.size(), size_t(1));
+            QCOMPARE(lastSeekPosition(), position);
+        }
+        mgr_->closeMidi();
+        sent.clear();
+        CastManager::instance()->sendPeriodicSeek();
+        QVERIFY(sent.empty());
     }
 
     void connectingPicksAListedHost() {

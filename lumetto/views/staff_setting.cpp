@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMaxTextSize = 10;
 constexpr int kMaxCursorDelay = 1000;
+// Capo positions: 0 none, then the frets up to an octave.
+constexpr int kMaxCapo = 11;
 
 void cast(const char* name, int value) {
     if (castMode == 1) CastManager::instance()->sendSimpleSetting(name, value);
@@ -95,6 +97,7 @@ void StaffSetting::setLyricSize(int size) {
 }
 
 void StaffSetting::setCapo(int capo) {
+    capo = std::clamp(capo, 0, kMaxCapo);
     if (capo == mCapo) return;
     mCapo = capo;
     NX_SetCapoTranspose(capo == 0 ? 0 : 12 - capo);

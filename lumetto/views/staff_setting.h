@@ -58,6 +58,7 @@ public:
     void setStaffStyle(int style);
     void setCodeSize(int size);
     void setLyricSize(int size);
+    // Held within 0 (no capo) to 11.
     void setCapo(int capo);
     void stepTopOctave(bool up);
     void stepBottomOctave(bool up);

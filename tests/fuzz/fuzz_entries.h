@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/fuzz/cast_message_entry.h"
 #include "tests/fuzz/engine_interface_entry.h"
 #include "tests/fuzz/midi_load_entry.h"
 #include "tests/fuzz/print_pdf_entry.h"
@@ -28,6 +29,8 @@ inline constexpr NamedFuzzEntry kFuzzEntries[] = {
     {"score_build", &FuzzScoreBuild, true},
     {"screen_pages", &FuzzScreenPages, true},
     {"print_pdf", &FuzzPrintPdf, true},
+    // The program's casting reader: messages from the network.
+    {"cast_message", &FuzzCastMessage, false},
 };
 
 inline const NamedFuzzEntry* FindFuzzEntry(const char* name) {

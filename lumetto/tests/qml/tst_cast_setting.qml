@@ -14,6 +14,7 @@ Item {
         function setCastClient() { calls.push("client") }
         function setCastGeneral() { calls.push("general") }
         function connectTcpHost(row) { calls.push("connect " + row); return 0 }
+        function dropCastClient(ip) { calls.push("drop " + ip) }
     }
     QtObject {
         id: wordset
@@ -29,6 +30,7 @@ Item {
         property string pst_ip_address: "IP Address"
         property string pst_ip_connect: "Connect"
         property string pst_ip_connected: "Connected"
+        property string pst_remove: "Remove"
     }
     ListModel {
         id: myIpAddressModel
@@ -79,6 +81,30 @@ Item {
             compare(pstMgr.calls, ["connect 1"])
             hostClientModel.setProperty(0, "pserver", true)
             verify(!find(tab, "connectButton0").visible)
+            verify(!find(tab, "dropButton1").visible)
+        }
+
+        // A host lists its clients by name and address, each with a button that drops it; what
+        // a peer calls itself is shown as written, never as markup.
+        function test_hostDropsAClient() {
+            hostClientModel.clear()
+            hostClientModel.append({name: "<img src='http://10.0.0.66/x.png'>", ip: "10.0.0.66", pserver: true,
+                                    pconnect: false})
+            var tab = createTemporaryObject(Qt.createComponent("qrc:/svresources/qml/settings/CastSettingTab.qml"),
+                                            root, {width: 640, height: 480})
+            var label = find(tab, "deviceLabel0")
+            compare(label.textFormat, Text.PlainText)
+            compare(label.text, "IP Address:  <img src='http://10.0.0.66/x.png'>   10.0.0.66")
+            var drop = find(tab, "dropButton0")
+            verify(drop.visible)
+            compare(drop.text, "Remove")
+            pstMgr.calls = []
+            mouseClick(drop)
+            compare(pstMgr.calls, ["drop 10.0.0.66"])
+            hostClientModel.clear()
+            hostClientModel.append({name: "aa:bb", ip: "10.0.0.9", pserver: false, pconnect: false})
+            hostClientModel.append({name: "cc:dd", ip: "10.0.0.8", pserver: false, pconnect: true})
+            pstMgr.calls = []
         }
     }
 }
