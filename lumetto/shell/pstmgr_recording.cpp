@@ -1,5 +1,6 @@
 // Output recording: the record button, the temporary WAV the engine writes, its playback and
 // its saving as an MP3 named after the song.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +25,9 @@ const char* const kRecordPlayEndImage = "../image/StaffMenu/bluePlay.png";
 // Numbered names tried before saving gives up.
 constexpr int kMaxNumberedNames = 100000;
 
-// An MP3 being written is named so until it is whole; a run killed meanwhile leaves only such
-// a hidden part, which the next save clears.
-const char* const kPartPattern = ".%1.XXXXXX.part";
+// An MP3 being written is named so (title, process) until it is whole; a run killed meanwhile
+// leaves only such a hidden part, which the next save clears.
+const char* const kPartPattern = ".%1.%2.part";
 
 const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -70,7 +71,8 @@ void PstMgr::recordStart(bool startPlayback) {
     if (recordPlayer_) recordPlayer_->setFile(QString());
     QFile::remove(temp);
     if (SQ_RecordStart(u16(temp), 1) != 0) {
-        if (startsPlayback && playing_) pausePlay();
+        // Playback started for the recording ends with it, count-in and all.
+        if (startsPlayback && !stopTransportTimers(true) && playing_) pausePlay();
         showNotice(saveFailedText(SavedFile::Recording, temp, folderWriteProblem(recordFolder_), language_));
         return;
     }
@@ -105,11 +107,9 @@ QString PstMgr::saveRecordFile() {
     if (!QFileInfo(temp).isFile()) return fail(base + ".mp3", readProblem(temp));
     removeStaleParts(recordFolder_);
     // Encoded under a hidden name, then renamed: the final name only ever holds a whole file.
-    QTemporaryFile part(recordFolder_ + "/" + QString::fromLatin1(kPartPattern).arg(QFileInfo(base).fileName()));
-    part.setAutoRemove(false);
-    if (!part.open()) return fail(base + ".mp3", part.errorString());
-    const QString partPath = part.fileName();
-    part.close();
+    const QString partPath = recordFolder_ + "/" +
+                             QString::fromLatin1(kPartPattern)
+                                 .arg(QFileInfo(base).fileName(), QString::number(QCoreApplication::applicationPid()));
     if (SQ_EncodeMp3(u16(temp), u16(partPath)) != 0 || !syncFile(partPath)) {
         const QString problem = readProblem(temp).isEmpty() ? folderWriteProblem(recordFolder_) : readProblem(temp);
         QFile::remove(partPath);

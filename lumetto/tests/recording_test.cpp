@@ -325,6 +325,12 @@ private slots:
         QVERIFY(!rig.mgr->isRecording());
         QVERIFY(!rig.mgr->isPlaying());
         QCOMPARE(rig.recordPicture(), QString("none"));
+        // Nor does a count-in run on to playback.
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->recordStart();
+        QVERIFY(!rig.mgr->isRecording());
+        QCOMPARE(rig.mgr->runningTransportTimers(), QStringList());
+        QVERIFY(!rig.mgr->isPlaying());
         const QString notice = rig.main->property("noticeString").toString();
         QVERIFY2(notice.startsWith("Couldn't save the recording to " + folder + "/PST_temp.wav (") && notice.endsWith(")."),
                  qPrintable(notice));
