@@ -22,6 +22,7 @@ const char* const kWhat[][4] = {
     {"the recent songs", "les morceaux récents", "최근 곡 목록", "最近播放的乐曲"},
     {"the recording", "l'enregistrement", "녹음", "录音"},
     {"the album picture", "l'image de l'album", "앨범 그림", "专辑图片"},
+    {"the practice result", "le résultat de l'exercice", "연습 결과", "练习结果"},
 };
 
 // %1 what, %2 path, %3 reason.

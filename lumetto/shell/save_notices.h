@@ -6,7 +6,7 @@
 #include <QString>
 
 // What a save writes.
-enum class SavedFile { Settings, User, Albums, RecentSongs, Recording, AlbumPicture };
+enum class SavedFile { Settings, User, Albums, RecentSongs, Recording, AlbumPicture, PracticeResult };
 
 // "Couldn't save <what> to <path> (<reason>)."; without a reason the brackets are left out.
 QString saveFailedText(SavedFile file, const QString& path, const QString& reason, int language);
