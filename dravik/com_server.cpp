@@ -9,6 +9,7 @@
 #include "dravik/mmcss.h"
 #include "dravik/process_state.h"
 #include "dravik/settings.h"
+#include "dravik/streaming_thread.h"
 #include "dravik/tray_thread.h"
 
 namespace dravik {
@@ -93,7 +94,7 @@ win::HRESULT GetClassObject(win::REFCLSID, win::REFIID iid, void** object) {
 
 win::HRESULT CanUnloadNow() {
     win::ULONG inUse = TheConfig().References() | (PanelInUse() ? 1u : 0u) | classFactory.References() |
-                       TheDriver().References();
+                       TheDriver().References() | (StreamingThreadStuck() ? 1u : 0u);
     return static_cast<win::HRESULT>(inUse);
 }
 

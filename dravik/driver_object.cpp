@@ -151,6 +151,8 @@ win::ULONG DriverObject::Release() {
 
 ASIOBool DriverObject::init(void* systemHandle) {
     DriverState& driver = Driver();
+    // The pins and buffers stay as they are while a stuck streaming thread may still use them.
+    if (StreamingThreadStuck()) return 0;
     SetSystemHandle(systemHandle);
     if (driver.state == kStateLoaded) RequestTrayIcon();
     if (!driver.firstInitDone.exchange(true)) FirstInit(driver);
@@ -351,7 +353,7 @@ ASIOError DriverObject::createBuffers(ASIOBufferInfo* infos, int32_t count, int3
     if (callbacks == nullptr || (count > 0 && infos == nullptr)) return ASE_InvalidParameter;
     DriverLockGuard hold;
     DriverState& driver = Driver();
-    disposeBuffers();
+    if (disposeBuffers() != ASE_OK) return ASE_NotPresent;
     driver.callbacks = *callbacks;
     const OpenPinList& open = OpenPins();
     int32_t outputs = CountOrTwo(open.outputChannels);
@@ -387,6 +389,8 @@ ASIOError DriverObject::disposeBuffers() {
         driver.state = kStatePrepared;
         ReportStateToTray();
     }
+    // A stuck streaming thread may still write into the block: it stays until the thread ends.
+    if (StreamingThreadStuck()) return ASE_NotPresent;
     if (driver.hostBlock != nullptr) win::VirtualFree(driver.hostBlock, 0, win::MEM_RELEASE);
     driver.hostBlock = nullptr;
     driver.inputsActive.reset();

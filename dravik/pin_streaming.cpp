@@ -314,6 +314,9 @@ bool RestartPin(Stream& s, Active& pin) {
         bool windows7 = WindowsMajor() > 6 || (WindowsMajor() == 6 && WindowsMinor() >= 1);
         uint32_t first = FirstCapturePacketFrames(pin.rate, windows7);
         SubmitPacket(s, pin, std::min(first, kPacketFramesMax));
+        // The first packet stands for the first period's entry: packet n then carries the device
+        // frames that the resampler reads in period n.
+        pin.rateIndex = 1;
         for (uint32_t k = 1; k < kPacketsPerPin; ++k) SubmitPacket(s, pin, PacketFrames(s, pin));
     }
     return true;

@@ -1,6 +1,7 @@
 #include "dravik/streaming_thread.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "dravik/driver_state.h"
 #include "dravik/mmcss.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr win::SIZE_T kStreamingStack = 256 * 1024;
 constexpr win::SIZE_T kWatchdogStack = 4 * 1024;
-constexpr win::DWORD kStopWaitMs = 10000;
 constexpr win::DWORD kHeartbeatMs = 200;
 constexpr int32_t kMmcssPriorityNormal = 0;
 constexpr win::DWORD kStreamExitCode = 0;
@@ -25,6 +25,10 @@ constexpr int32_t kWatchdogPriority = 3;
 
 StreamEvents events;
 win::HANDLE streamingThread = nullptr;
+// Set by a stop that overran its wait; the handle is then closed by whoever sees the thread end.
+std::atomic<bool> streamingStuck{false};
+std::mutex stuckLock;
+std::atomic<uint32_t> stuckThreads{0};
 win::HANDLE watchdogThread = nullptr;
 win::HANDLE watchdogEvent = nullptr;
 std::atomic<uint32_t> heartbeat{0};
@@ -103,25 +107,46 @@ uint32_t DevicelessPeriodMs(int32_t bufferSize, uint32_t rate) {
 }
 
 bool StartStreamingThread() {
+    if (StreamingThreadStuck()) return false;
     if (streamingThread != nullptr) return true;
+    win::ResetEvent(events.stop);
     streamingThread = win::CreateThread(nullptr, kStreamingStack, &StreamingThreadProc, nullptr, 0, nullptr);
     return streamingThread != nullptr;
 }
 
 bool StreamingThreadRunning() { return streamingThread != nullptr; }
 
-void StopLongThread() {
-    if (streamingThread == nullptr) return;
+bool StopLongThread(win::DWORD limitMs) {
+    if (StreamingThreadStuck()) return false;
+    if (streamingThread == nullptr) return true;
     win::SetEvent(events.stop);
-    // Threads are never killed: a thread that overruns the limit is reported and waited for.
-    if (win::WaitForSingleObject(streamingThread, kStopWaitMs) != win::WAIT_OBJECT_0) {
-        win::OutputDebugStringA("Dravik: streaming thread slow to stop\n");
-        win::WaitForSingleObject(streamingThread, win::INFINITE);
+    // Threads are never killed: one that overruns the limit is reported and left to end by itself.
+    if (win::WaitForSingleObject(streamingThread, limitMs) != win::WAIT_OBJECT_0) {
+        ++stuckThreads;
+        win::OutputDebugStringA("Dravik: the streaming thread did not stop in time and is left running\n");
+        streamingStuck = true;
+        KillTrayTimer();
+        return false;
     }
     win::CloseHandle(streamingThread);
     streamingThread = nullptr;
     KillTrayTimer();
+    return true;
 }
+
+bool StreamingThreadStuck() {
+    if (!streamingStuck) return false;
+    std::lock_guard<std::mutex> hold(stuckLock);
+    if (!streamingStuck) return false;
+    if (win::WaitForSingleObject(streamingThread, 0) != win::WAIT_OBJECT_0) return true;
+    win::CloseHandle(streamingThread);
+    streamingThread = nullptr;
+    streamingStuck = false;
+    win::OutputDebugStringA("Dravik: the stuck streaming thread has ended\n");
+    return false;
+}
+
+uint32_t StuckStreamingThreads() { return stuckThreads.load(); }
 
 void StartMiniThread() {
     if ((GlobalFlags() & kFlagWatchdog) == 0) return;

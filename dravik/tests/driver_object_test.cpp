@@ -14,6 +14,7 @@
 #include "dravik/quirks.h"
 #include "dravik/driver_state.h"
 #include "dravik/streaming_thread.h"
+#include "platform/win/sync_objects.h"
 #include "platform/win/test_support/sim_root.h"
 
 namespace dravik {
@@ -228,6 +229,72 @@ TEST_F(DriverObjectTest, StartWithoutDevicesRunsTheTimedLoop) {
         EXPECT_EQ(log.positions[k], k * 64);
     }
     switchLog = nullptr;
+}
+
+// A host whose first buffer switch does not return until the test lets it.
+struct HeldSwitch {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+};
+HeldSwitch* heldSwitch = nullptr;
+
+void HoldSwitch(int32_t, ASIOBool) {
+    std::unique_lock<std::mutex> hold(heldSwitch->lock);
+    heldSwitch->entered = true;
+    heldSwitch->changed.notify_all();
+    heldSwitch->changed.wait(hold, [] { return heldSwitch->released; });
+}
+
+TEST_F(DriverObjectTest, AStopThatOverrunsItsWaitReportsTheStuckThreadAndKeepsWhatItUses) {
+    HeldSwitch held;
+    heldSwitch = &held;
+    callbacks_.bufferSwitch = &HoldSwitch;
+    ASSERT_EQ(CreateBuffers(64), ASE_OK);
+    ASSERT_EQ(driver_->start(), ASE_OK);
+    {
+        std::unique_lock<std::mutex> hold(held.lock);
+        ASSERT_TRUE(held.changed.wait_for(hold, std::chrono::seconds(20), [&] { return held.entered; }));
+    }
+    uint32_t stuckBefore = StuckStreamingThreads();
+    EXPECT_FALSE(StopLongThread(50));
+    EXPECT_EQ(stuckBefore + 1, StuckStreamingThreads());
+    EXPECT_TRUE(StreamingThreadStuck());
+    // The host's own stop returns at once, and nothing the thread uses is freed or reopened.
+    EXPECT_EQ(ASE_OK, driver_->stop());
+    EXPECT_EQ(Driver().state, kStatePrepared);
+    void* block = Driver().hostBlock;
+    EXPECT_EQ(ASE_NotPresent, driver_->disposeBuffers());
+    EXPECT_EQ(block, Driver().hostBlock);
+    EXPECT_EQ(ASE_NotPresent, CreateBuffers(64));
+    EXPECT_EQ(ASE_NotPresent, driver_->start());
+    EXPECT_EQ(0, driver_->init(nullptr));
+    EXPECT_NE(win::S_OK, CanUnloadNow());
+    EXPECT_EQ(stuckBefore + 1, StuckStreamingThreads());
+    {
+        std::lock_guard<std::mutex> hold(held.lock);
+        held.released = true;
+        held.changed.notify_all();
+    }
+    // Let go, the thread sees its stop and ends; the driver works again.
+    for (int waited = 0; waited < 20000 && StreamingThreadStuck(); waited += 10) win::Sleep(10);
+    EXPECT_FALSE(StreamingThreadStuck());
+    EXPECT_EQ(ASE_OK, driver_->disposeBuffers());
+    EXPECT_EQ(nullptr, Driver().hostBlock);
+    callbacks_.bufferSwitch = &RecordSwitch;
+    SwitchLog log;
+    log.driver = driver_;
+    switchLog = &log;
+    ASSERT_EQ(CreateBuffers(64), ASE_OK);
+    ASSERT_EQ(driver_->start(), ASE_OK);
+    {
+        std::unique_lock<std::mutex> hold(log.lock);
+        log.changed.wait_for(hold, std::chrono::seconds(20), [&] { return log.indices.size() >= 2; });
+    }
+    EXPECT_EQ(ASE_OK, driver_->stop());
+    EXPECT_GE(log.indices.size(), 2u);
+    switchLog = nullptr;
+    heldSwitch = nullptr;
 }
 
 }  // namespace

@@ -223,6 +223,51 @@ TEST_F(PinStreamingTest, CaptureDeliversTheToneOnBothChannelsOfAMonoPin) {
     }
 }
 
+// The largest distance of `samples[first, first + count)` from the sine at `frequency` that fits
+// them best (least squares).
+double LargestSineMisfit(const std::vector<double>& samples, size_t first, size_t count, double rate, double frequency) {
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (size_t n = first; n < first + count; ++n) {
+        double s = std::sin(2 * M_PI * frequency * static_cast<double>(n) / rate);
+        double c = std::cos(2 * M_PI * frequency * static_cast<double>(n) / rate);
+        ss += s * s, sc += s * c, cc += c * c, ys += samples[n] * s, yc += samples[n] * c;
+    }
+    double det = ss * cc - sc * sc;
+    double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double largest = 0;
+    for (size_t n = first; n < first + count; ++n) {
+        double fit = a * std::sin(2 * M_PI * frequency * static_cast<double>(n) / rate) +
+                     b * std::cos(2 * M_PI * frequency * static_cast<double>(n) / rate);
+        largest = std::max(largest, std::fabs(samples[n] - fit));
+    }
+    return largest;
+}
+
+TEST_F(PinStreamingTest, ResampledCaptureKeepsEveryDeviceFrameAcrossBufferBoundaries) {
+    // A device frame dropped or zeroed at a boundary leaves a misfit of several hundredths of the
+    // tone's 0.5 around it; the resampler alone stays far below 0.01.
+    constexpr double kMisfitLimit = 0.01;
+    constexpr long kBoundaries = 400;
+    for (int32_t frames : {512, 256}) {
+        SCOPED_TRACE(frames);
+        uint32_t restarts = GlitchRestarts();
+        Stream({WithKey(Pin("capture", 2, 16, 48000, 48000), "source", "tone:1000")}, 44100, frames, kBoundaries + 4);
+        restarts = GlitchRestarts() - restarts;
+        std::vector<uint32_t> packets = PacketFrames("read");
+        ASSERT_GT(packets.size(), 10u);
+        auto b = static_cast<size_t>(frames);
+        ASSERT_GE(host.input0.size(), (kBoundaries + 4) * b);
+        EXPECT_NEAR(0.5, testsupport::ToneAmplitude(host.input0, 44100, 1000, 2 * b), 0.01);
+        // Each boundary between host buffers from the second on, with half a buffer on each side.
+        std::vector<size_t> bad;
+        for (size_t k = 2; k < kBoundaries + 2; ++k) {
+            if (LargestSineMisfit(host.input0, k * b - b / 2, b, 44100, 1000) > kMisfitLimit) bad.push_back(k);
+        }
+        // A glitch restart (a starved thread on a loaded machine) starts the tone again once.
+        EXPECT_LE(bad.size(), restarts) << "first bad boundary " << (bad.empty() ? 0 : bad[0]) << " of " << kBoundaries;
+    }
+}
+
 Json::Value WithCount(Json::Value pin, const char* key, uint32_t value) {
     pin[key] = value;
     return pin;

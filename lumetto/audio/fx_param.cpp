@@ -114,11 +114,15 @@ bool QFxParam::loadPresetFile() {
 void QFxParam::savePresetFile() {
     const QString path = getPresetPath();
     const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    if (!QDir(folder).exists()) QDir().mkdir(folder);
-    FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+    QDir().mkpath(folder);
+    // Written beside and renamed over the old file, so that a failed write keeps it.
+    const QByteArray part = (path + QStringLiteral(".part")).toUtf8();
+    FILE* file = std::fopen(part.constData(), "wb");
     if (file == nullptr) return;
-    doc_->SaveFile(file);
-    std::fclose(file);
+    const bool written = doc_->SaveFile(file);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(part.constData(), path.toUtf8().constData()) != 0)
+        std::remove(part.constData());
 }
 
 void QFxParam::loadPrograms() {

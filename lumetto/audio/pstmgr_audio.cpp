@@ -229,10 +229,22 @@ void PstMgr::onChannelProgramChanged(int wParam, int lParam) {
 QString PstMgr::getMacAddress() const { return macAddress(); }
 
 void PstMgr::showNotice(const QString& text) {
+    if (mainObject_ == nullptr) {
+        if (!pendingNotices_.contains(text)) pendingNotices_ << text;
+        return;
+    }
     ++noticeCount_;
-    if (mainObject_ == nullptr) return;
     mainObject_->setProperty("noticeString", text);
     mainObject_->setProperty("mustNotice", noticeCount_);
+}
+
+void PstMgr::setMainObject(QObject* p_object) {
+    mainObject_ = p_object;
+    if (mainObject_ == nullptr || pendingNotices_.isEmpty()) return;
+    // One notice for all that came before the page.
+    const QString text = pendingNotices_.join(QStringLiteral("\n\n"));
+    pendingNotices_.clear();
+    showNotice(text);
 }
 
 void PstMgr::notifyMustClose() {

@@ -1,5 +1,6 @@
 #include "library/album_model.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,9 @@ AlbumModel::AlbumModel(QString appFolder, QObject* parent)
     load();
 }
 
-AlbumModel::~AlbumModel() { save(); }
+AlbumModel::~AlbumModel() {
+    if (!closed_) save();
+}
 
 int AlbumModel::rowCount(const QModelIndex&) const { return albums_.size(); }
 
@@ -114,16 +117,23 @@ void AlbumModel::removeSelected() {
     reset();
 }
 
-void AlbumModel::changePicture(const QString& picture) {
+bool AlbumModel::changePicture(const QString& picture, QString* failed, QString* problem) {
     const QString source = localPicturePath(picture);
     const QString ext = QFileInfo(source).suffix();
-    QDir().mkdir(pictureFolder());
+    QDir().mkpath(pictureFolder());
+    bool allSaved = true;
     for (AlbumItem& album : albums_) {
         if (!album.isSelected() || !AlbumItem::isFileSafeName(album.getName())) continue;
         album.setExt(ext);
-        saveAlbumImage(source, album.picturePath(pictureFolder()), kPictureWidth, ext);
+        const QString destination = album.picturePath(pictureFolder());
+        QString why;
+        if (saveAlbumImage(source, destination, kPictureWidth, ext, &why) || !allSaved) continue;
+        allSaved = false;
+        if (failed != nullptr) *failed = destination;
+        if (problem != nullptr) *problem = why;
     }
     reset();
+    return allSaved;
 }
 
 void AlbumModel::write(QJsonObject& json) const {
@@ -153,14 +163,14 @@ void AlbumModel::read(const QJsonObject& json) {
 void AlbumModel::load() {
     QFile file(filePath());
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        else qWarning() << kSaveFileWarning << filePath() << file.errorString();
         file.close();
         if (!QJsonDocument::fromJson(bytes).isObject()) {
             // The next save replaces it: keep what the user had.
-            const QString backup = filePath() + ".bak";
-            QFile::remove(backup);
-            QFile::copy(filePath(), backup);
+            damaged_ = true;
+            backupPath_ = keepDamagedFile(filePath());
         }
     } else {
         QFile defaults(kDefaultAlbums);
@@ -170,8 +180,14 @@ void AlbumModel::load() {
     read(QJsonDocument::fromJson(bytes).object());
 }
 
-bool AlbumModel::save() const {
+bool AlbumModel::save(QString* problem) const {
     QJsonObject json;
     write(json);
-    return writeJsonObjectFile(filePath(), json);
+    return writeJsonObjectFile(filePath(), json, {}, problem);
+}
+
+bool AlbumModel::close(QString* problem) {
+    if (closed_) return true;
+    closed_ = true;
+    return save(problem);
 }

@@ -19,7 +19,7 @@ public:
 
     // Loads "<appFolder>/settings/album.json".
     explicit AlbumModel(QString appFolder, QObject* parent = nullptr);
-    // Saves.
+    // Saves unless closed.
     ~AlbumModel() override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,15 +46,22 @@ public:
     void renameSelected(const QString& name);
     // Removes every selected album and its picture file.
     void removeSelected();
-    // The picture at the path (or file URL) becomes the picture of every selected album.
-    void changePicture(const QString& picture);
+    // The picture at the path (or file URL) becomes the picture of every selected album. False
+    // when a picture file could not be written: its path in `failed`, the reason in `problem`.
+    bool changePicture(const QString& picture, QString* failed = nullptr, QString* problem = nullptr);
 
     void write(QJsonObject& json) const;
     void read(const QJsonObject& json);
     // A missing file gives the built-in albums; a file that does not parse gives none and is
-    // kept as "album.json.bak".
+    // moved aside to "album.json.bak".
     void load();
-    bool save() const;
+    // False, with the system's reason in `problem`, when the file could not be written.
+    bool save(QString* problem = nullptr) const;
+    // Saves a last time; the destructor then writes nothing.
+    bool close(QString* problem = nullptr);
+    // The file did not parse when it was loaded; its backup, empty when it could not be made.
+    bool damaged() const { return damaged_; }
+    QString backupPath() const { return backupPath_; }
 
 private:
     void reset();
@@ -63,6 +70,9 @@ private:
 
     QString appFolder_;
     QList<AlbumItem> albums_;
+    bool closed_ = false;
+    bool damaged_ = false;
+    QString backupPath_;
 };
 
 #endif

@@ -76,24 +76,30 @@ void PlayListModel::open(const QString& path) {
 
 void PlayListModel::load() {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << kSaveFileWarning;
-        return;
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!file.exists()) return;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    else qWarning() << kSaveFileWarning << path_ << file.errorString();
     file.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     const QJsonObject json = doc.object();
     if (!json.value("PlayLists").isArray()) {
         // The next save replaces it: keep what the user had.
-        const QString backup = path_ + ".bak";
-        QFile::remove(backup);
-        QFile::copy(path_, backup);
+        damaged_ = true;
+        backupPath_ = keepDamagedFile(path_);
     }
     read(json);
 }
 
-bool PlayListModel::save() const {
+bool PlayListModel::save(QString* problem) const {
     QJsonObject json;
     write(json);
-    return writeJsonObjectFile(path_, json);
+    return writeJsonObjectFile(path_, json, {}, problem);
+}
+
+bool PlayListModel::close(QString* problem) {
+    if (path_.isEmpty()) return true;
+    const bool saved = save(problem);
+    path_.clear();
+    return saved;
 }

@@ -34,16 +34,25 @@ public:
     // The list file of the data folder: "<appFolder>/settings/playlist.json".
     static QString filePath(const QString& appFolder);
     // Loads the file and remembers it for save. A file that is there but holds no list is
-    // kept as "playlist.json.bak" before anything replaces it.
+    // moved aside to "playlist.json.bak" before anything replaces it. No file is no error.
     void open(const QString& path);
     void load();
-    bool save() const;
+    // False, with the system's reason in `problem`, when the file could not be written.
+    bool save(QString* problem = nullptr) const;
+    // Saves a last time and forgets the file, so that the destructor writes nothing.
+    bool close(QString* problem = nullptr);
+    QString path() const { return path_; }
+    // The file held no list when it was loaded; its backup, empty when it could not be made.
+    bool damaged() const { return damaged_; }
+    QString backupPath() const { return backupPath_; }
 
 private:
     void removeRow(int row);
 
     QList<SongItem> songs_;
     QString path_;
+    bool damaged_ = false;
+    QString backupPath_;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "shell/pstmgr.h"
+#include "shell/save_notices.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void PstMgr::changeAlbumPicture(QString p_albumPicture) {
     if (!picture.isFile()) return;
     const QString suffix = picture.suffix().toLower();
     if (suffix != "png" && suffix != "ico" && suffix != "jpg" && suffix != "jpeg") return;
-    albumViewModel_->changePicture(p_albumPicture);
+    QString failed, problem;
+    if (!albumViewModel_->changePicture(p_albumPicture, &failed, &problem))
+        showNotice(saveFailedText(SavedFile::AlbumPicture, failed, problem, language_));
 }
 
 QString PstMgr::chooseAlbumPicture() {

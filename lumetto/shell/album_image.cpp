@@ -1,7 +1,7 @@
 #include "shell/album_image.h"
 
-#include <QFile>
 #include <QImageReader>
+#include <QSaveFile>
 
 #include "platform/core/debug_sink.h"
 
@@ -28,18 +28,31 @@ QImage extractImageWithGoldRatio(const QImage& picture) {
     return picture.copy(0, (h - newHeight) / 2, w, newHeight);
 }
 
-bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format) {
+bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format,
+                    QString* problem) {
     QImageReader reader(source, format.toLatin1());
     // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
     bool saved = false;
-    if (!picture.isNull() && width > 0) {
+    QString why;
+    if (picture.isNull()) {
+        why = reader.errorString();
+    } else if (width > 0) {
         const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
-        QFile file(destination);
-        saved = !album.isNull() && file.open(QIODevice::WriteOnly) && album.save(&file, format.toLatin1().constData());
+        QSaveFile file(destination);
+        if (!file.open(QIODevice::WriteOnly)) {
+            why = file.errorString();
+        } else if (album.isNull() || !album.save(&file, format.toLatin1().constData()) || !file.flush()) {
+            why = file.errorString();
+            file.cancelWriting();
+        } else {
+            saved = file.commit();
+            if (!saved) why = file.errorString();
+        }
     }
+    if (!saved && problem != nullptr) *problem = why;
     debugLine(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));
     return saved;
 }

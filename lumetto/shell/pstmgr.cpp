@@ -21,6 +21,7 @@
 #include "shell/file_utils.h"
 #include "shell/midi_log.h"
 #include "shell/rt_setting.h"
+#include "shell/save_notices.h"
 #include "shell/service_root.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
@@ -94,6 +95,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     netConnected_ = true;
     playlistModel_.open(PlayListModel::filePath(appFolder_));
     createLibraryModels();
+    noticeDamagedLists();
     loadCategoryList();
     // The category fetch and the song record arrive with the catalogue.
     songLevel_ = -1;
@@ -158,6 +160,13 @@ PstMgr::~PstMgr() {
     downloadFile_ = nullptr;
     saveUserFile();
     saveSettings();
+    QString problem;
+    const QString recentSongs = playlistModel_.path();
+    if (!playlistModel_.close(&problem))
+        saveProblems_ << saveFailedText(SavedFile::RecentSongs, recentSongs, problem, language_);
+    if (albumViewModel_ && !albumViewModel_->close(&problem))
+        saveProblems_ << saveFailedText(SavedFile::Albums, albumViewModel_->filePath(), problem, language_);
+    reportSaveProblems();
 }
 
 void PstMgr::installFonts() {

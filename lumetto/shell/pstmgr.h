@@ -177,8 +177,8 @@ public:
     };
     void setPlaybackHooks(PlaybackHooks hooks) { hooks_ = std::move(hooks); }
     // The main QML object: notices and the must-close counter land in its properties; it is
-    // asked to refresh its keyboard-connection picture.
-    Q_INVOKABLE void setMainObject(QObject* p_object) { mainObject_ = p_object; }
+    // asked to refresh its keyboard-connection picture. Notices raised before it came show now.
+    Q_INVOKABLE void setMainObject(QObject* p_object);
     // Sets the context properties of the mixer and instrument lists.
     void exposeAudioModels(QQmlContext* context);
     InstrListModel& instrListModel() { return instrListModel_; }
@@ -193,6 +193,7 @@ public:
     void closeSoundEngine();
     int setAudioDeviceRaw(int type, bool afterRestart);
     int setAudioDeviceType(int type);
+    // Shows the text in the main page's notice; before the page exists it waits for it.
     void showNotice(const QString& text);
     void notifyMustClose();
     static void onEngineMessage(int32_t code, int32_t wParam, int32_t lParam);
@@ -263,6 +264,7 @@ private:
     QString soundLib_ = QStringLiteral("Halvorn_Volume");
     int language_ = 31;
     int noticeCount_ = 0;
+    QStringList pendingNotices_;
     int mustCloseCount_ = 0;
     // The driver installer while it runs.
     QPointer<QObject> driverInstall_;
@@ -312,21 +314,34 @@ private:
     // settings files: "settings/generalsetting.json" and "users/user.json"
 public:
     // The settings file into the intro index, the language and the keyboard, audio and staff
-    // settings; a missing or broken file leaves them all as they are.
+    // settings; a missing or broken file leaves them all as they are. A broken one is moved
+    // aside to "generalsetting.json.bak" with a notice.
     void loadSettings();
-    // Writes the settings file with the intro index advanced by one.
-    void saveSettings() const;
-    // The signed-in user's record from the user file.
+    // Writes the settings file with the intro index advanced by one; a failure is kept for the
+    // report at exit.
+    bool saveSettings();
+    // The signed-in user's record from the user file; a broken one is moved aside as above.
     void loadUserFile();
-    // Writes the user file, then ends the session (once, at teardown).
-    void saveUserFile() const;
+    // Writes the user file, then ends the session (once, at teardown); a failure is kept for the
+    // report at exit.
+    bool saveUserFile();
+    // The failed saves' texts, in the order they failed, since the last report.
+    const QStringList& saveProblems() const { return saveProblems_; }
+    // Shows the failed saves in one message box and forgets them; nothing when all went well.
+    void reportSaveProblems();
     // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
     Q_INVOKABLE int getLanguage() const;
     Q_INVOKABLE void setLanguage(int p_index);
     int introIndex() const { return introIndex_; }
 
 private:
+    // Moves the unreadable file aside and says so.
+    void noticeDamagedFile(const QString& path);
+    // Says which song lists' files could not be read (the lists moved them aside).
+    void noticeDamagedLists();
+
     int introIndex_ = 0;
+    QStringList saveProblems_;
     // start-up, teardown and the main window
 public:
     // The main window's context properties, in the order they are set.

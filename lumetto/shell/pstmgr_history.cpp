@@ -6,6 +6,7 @@
 
 #include "shell/pstmgr.h"
 #include "shell/rt_info_file.h"
+#include "shell/save_notices.h"
 #include "shell/title_file_name.h"
 
 namespace {
@@ -44,9 +45,14 @@ void PstMgr::addCurRtHistory() {
     const QString source = practiceTrackPath_;
     practiceTrackPath_ = track;
     curRtInfo_.path = track;
-    saveRtInfoFile(curRtInfo_, track.left(track.size() - 4) + ".rti");
+    const QString info = track.left(track.size() - 4) + ".rti";
+    QString problem;
+    const bool infoSaved = saveRtInfoFile(curRtInfo_, info, &problem);
     // A failed copy keeps the run's track where it was.
-    if (QFile::copy(source, track)) QFile::remove(source);
+    QFile copied(source);
+    if (copied.copy(track)) QFile::remove(source);
+    else if (infoSaved) showNotice(saveFailedText(SavedFile::PracticeResult, track, copied.errorString(), language_));
+    if (!infoSaved) showNotice(saveFailedText(SavedFile::PracticeResult, info, problem, language_));
     rtInfoModel_.addInfo(curRtInfo_, track);
 }
 

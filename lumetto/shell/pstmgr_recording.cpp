@@ -1,13 +1,18 @@
 // Output recording: the record button, the temporary WAV the engine writes, its playback and
 // its saving as an MP3 named after the song.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
+#include <unistd.h>
+
 #include "cast/cast_manager.h"
 #include "shell/pstmgr.h"
+#include "shell/save_notices.h"
 #include "shell/shell_launcher.h"
 #include "shell/title_file_name.h"
 #include "sonteq_encode.h"
@@ -20,7 +25,35 @@ const char* const kRecordPlayEndImage = "../image/StaffMenu/bluePlay.png";
 // Numbered names tried before saving gives up.
 constexpr int kMaxNumberedNames = 100000;
 
+// An MP3 being written is named so (title, process) until it is whole; a run killed meanwhile
+// leaves only such a hidden part, which the next save clears.
+const char* const kPartPattern = ".%1.%2.part";
+
 const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// Why no file can be made in the folder; empty when one can.
+QString folderWriteProblem(const QString& folder) {
+    QTemporaryFile probe(folder + "/.write-test-XXXXXX");
+    return probe.open() ? QString() : probe.errorString();
+}
+
+// Why the file cannot be read; empty when it can.
+QString readProblem(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+}
+
+// Parts left by an earlier save that did not end.
+void removeStaleParts(const QString& folder) {
+    const QStringList parts = QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : parts) QFile::remove(folder + "/" + name);
+}
+
+// The written file's data on the disk before its name says it is whole.
+bool syncFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
 
 }  // namespace
 
@@ -31,12 +64,18 @@ void PstMgr::showRecording(bool on) {
 void PstMgr::recordStart(bool startPlayback) {
     if (!songOpen_ || recording_) return;
     // A running count-in or start delay is already on its way to playback.
-    if (!playing_ && startPlayback && runningTransportTimers().isEmpty()) playPause();
+    const bool startsPlayback = !playing_ && startPlayback && runningTransportTimers().isEmpty();
+    if (startsPlayback) playPause();
     const QString temp = recordTempPath();
     QDir().mkpath(recordFolder_);
     if (recordPlayer_) recordPlayer_->setFile(QString());
     QFile::remove(temp);
-    SQ_RecordStart(u16(temp), 1);
+    if (SQ_RecordStart(u16(temp), 1) != 0) {
+        // Playback started for the recording ends with it, count-in and all.
+        if (startsPlayback && !stopTransportTimers(true) && playing_) pausePlay();
+        showNotice(saveFailedText(SavedFile::Recording, temp, folderWriteProblem(recordFolder_), language_));
+        return;
+    }
     recording_ = true;
     showRecording(true);
     if (timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", false);
@@ -60,16 +99,38 @@ QString PstMgr::saveRecordFile() {
     // The engine completes the WAV header only when it stops.
     recordStop();
     const QString temp = recordTempPath();
-    if (!QFileInfo(temp).isFile()) return QString();
     const QString base = recordFolder_ + "/" + titleFileName(getCurSongLabel());
-    QString target = base + ".mp3";
-    for (int n = 1; QFileInfo::exists(target); ++n) {
-        if (n > kMaxNumberedNames) return QString();
-        target = base + QString::asprintf("_%d.mp3", n);
-    }
-    if (SQ_EncodeMp3(u16(temp), u16(target)) != 0) {
-        QFile::remove(target);
+    auto fail = [&](const QString& path, const QString& problem) {
+        showNotice(saveFailedText(SavedFile::Recording, path, problem, language_));
         return QString();
+    };
+    if (!QFileInfo(temp).isFile()) return fail(base + ".mp3", readProblem(temp));
+    removeStaleParts(recordFolder_);
+    // Encoded under a hidden name, then renamed: the final name only ever holds a whole file.
+    const QString partPath = recordFolder_ + "/" +
+                             QString::fromLatin1(kPartPattern)
+                                 .arg(QFileInfo(base).fileName(), QString::number(QCoreApplication::applicationPid()));
+    if (SQ_EncodeMp3(u16(temp), u16(partPath)) != 0 || !syncFile(partPath)) {
+        const QString problem = readProblem(temp).isEmpty() ? folderWriteProblem(recordFolder_) : readProblem(temp);
+        QFile::remove(partPath);
+        return fail(base + ".mp3", problem);
+    }
+    // A rename never replaces a file: a name taken meanwhile moves on to the next number.
+    QString target = base + ".mp3";
+    for (int n = 1;; ++n) {
+        if (!QFileInfo::exists(target)) {
+            QFile renamed(partPath);
+            if (renamed.rename(target)) break;
+            if (!QFileInfo::exists(target)) {
+                QFile::remove(partPath);
+                return fail(target, renamed.errorString());
+            }
+        }
+        if (n > kMaxNumberedNames) {
+            QFile::remove(partPath);
+            return fail(target, QString());
+        }
+        target = base + QString::asprintf("_%d.mp3", n);
     }
     openExternalUrl(QUrl::fromLocalFile(recordFolder_));
     return target;

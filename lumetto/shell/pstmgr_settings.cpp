@@ -1,25 +1,63 @@
-// The manager's settings files and interface language.
+// The manager's settings files, the report of failed saves and the interface language.
 #include <QLocale>
 
+#include "shell/msgbox_responder.h"
 #include "shell/pstmgr.h"
+#include "shell/save_notices.h"
 #include "shell/settings_file.h"
 #include "shell/user_session.h"
 
 void PstMgr::loadSettings() {
+    const SettingsFile file(appFolder_);
     SettingsFile::Values values{introIndex_, language_};
-    if (SettingsFile(appFolder_).load(&values, &staffSetting_)) {
+    JsonFileRead outcome = JsonFileRead::Read;
+    if (file.load(&values, &staffSetting_, &outcome)) {
         introIndex_ = values.introIndex;
         language_ = values.language;
+    } else if (outcome == JsonFileRead::Damaged || outcome == JsonFileRead::Unreadable) {
+        noticeDamagedFile(file.path());
     }
 }
 
-void PstMgr::saveSettings() const { SettingsFile(appFolder_).save({introIndex_, language_}, staffSetting_); }
+bool PstMgr::saveSettings() {
+    const SettingsFile file(appFolder_);
+    QString problem;
+    if (file.save({introIndex_, language_}, staffSetting_, &problem)) return true;
+    saveProblems_ << saveFailedText(SavedFile::Settings, file.path(), problem, language_);
+    return false;
+}
 
-void PstMgr::loadUserFile() { UserSession::instance()->loadFromFile(appFolder_); }
+void PstMgr::loadUserFile() {
+    JsonFileRead outcome = JsonFileRead::Read;
+    if (UserSession::instance()->loadFromFile(appFolder_, &outcome)) return;
+    if (outcome == JsonFileRead::Damaged || outcome == JsonFileRead::Unreadable)
+        noticeDamagedFile(UserSession::filePath(appFolder_));
+}
 
-void PstMgr::saveUserFile() const {
-    UserSession::instance()->saveToFile(appFolder_);
+bool PstMgr::saveUserFile() {
+    QString problem;
+    const bool saved = UserSession::instance()->saveToFile(appFolder_, &problem);
     UserSession::destroyInstance();
+    if (!saved) saveProblems_ << saveFailedText(SavedFile::User, UserSession::filePath(appFolder_), problem, language_);
+    return saved;
+}
+
+void PstMgr::noticeDamagedFile(const QString& path) {
+    showNotice(damagedFileText(path, keepDamagedFile(path), language_));
+}
+
+void PstMgr::noticeDamagedLists() {
+    if (playlistModel_.damaged())
+        showNotice(damagedFileText(playlistModel_.path(), playlistModel_.backupPath(), language_));
+    if (albumViewModel_ && albumViewModel_->damaged())
+        showNotice(damagedFileText(albumViewModel_->filePath(), albumViewModel_->backupPath(), language_));
+}
+
+void PstMgr::reportSaveProblems() {
+    if (saveProblems_.isEmpty()) return;
+    const QString text = saveProblems_.join(QStringLiteral("\n\n"));
+    saveProblems_.clear();
+    showCriticalBox(saveFailedTitle(language_), text);
 }
 
 int PstMgr::getLanguage() const {

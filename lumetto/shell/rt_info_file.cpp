@@ -53,10 +53,10 @@ void readRtInfoJson(const QJsonObject& parent, RtInfo* info) {
     info->path = o.value("Path").toString();
 }
 
-bool saveRtInfoFile(const RtInfo& info, const QString& path) {
+bool saveRtInfoFile(const RtInfo& info, const QString& path, QString* problem) {
     QJsonObject top;
     writeRtInfoJson(info, &top);
-    return writeJsonObjectFile(path, top);
+    return writeJsonObjectFile(path, top, {}, problem);
 }
 
 bool loadRtInfoFile(const QString& path, RtInfo* info) {

@@ -13,7 +13,7 @@ void writeRtInfoJson(const RtInfo& info, QJsonObject* parent);
 // missing text an empty one. total and selected are left alone.
 void readRtInfoJson(const QJsonObject& parent, RtInfo* info);
 // False, with the save-file warning, when the file cannot be written.
-bool saveRtInfoFile(const RtInfo& info, const QString& path);
+bool saveRtInfoFile(const RtInfo& info, const QString& path, QString* problem = nullptr);
 // False, with the warning and info unchanged, when the file cannot be read as a JSON object.
 bool loadRtInfoFile(const QString& path, RtInfo* info);
 

@@ -24,47 +24,69 @@ void readIntKey(const QJsonObject& root, const char* key, int* field) {
 
 }  // namespace
 
-bool readJsonObjectFile(const QString& path, QJsonObject* object) {
+bool readJsonObjectFile(const QString& path, QJsonObject* object, JsonFileRead* outcome) {
+    JsonFileRead ignored = JsonFileRead::Read;
+    JsonFileRead& result = outcome != nullptr ? *outcome : ignored;
     QFile file(path);
+    if (!file.exists()) {
+        result = JsonFileRead::Missing;
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << kSaveFileWarning;
+        result = JsonFileRead::Unreadable;
+        qWarning() << kSaveFileWarning << path << file.errorString();
         return false;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        result = JsonFileRead::Damaged;
         qWarning() << kSaveFileWarning << path << "holds no JSON object";
         return false;
     }
+    result = JsonFileRead::Read;
     *object = doc.object();
     return true;
 }
 
-bool writeJsonObjectFile(const QString& path, const QJsonObject& object, QFileDevice::Permissions permissions) {
+QString keepDamagedFile(const QString& path) {
+    const QString backup = path + ".bak";
+    if (QFileInfo::exists(backup) && !QFile::remove(backup)) return QString();
+    return QFile::rename(path, backup) ? backup : QString();
+}
+
+bool writeJsonObjectFile(const QString& path, const QJsonObject& object, QFileDevice::Permissions permissions,
+                         QString* problem) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
     QSaveFile file(path);
+    QString why;
     bool ok = file.open(QIODevice::WriteOnly);
     // Before the text goes in, so that no other user can read it even briefly.
     if (ok && permissions != QFileDevice::Permissions()) ok = file.setPermissions(permissions);
     // commit() would keep a file that its own final flush cut short (disk full), so flush first.
     ok = ok && file.write(text) == text.size() && file.flush();
-    if (!ok && file.isOpen()) file.cancelWriting();
-    ok = ok && file.commit();
     if (!ok) {
-        qWarning() << kSaveFileWarning << path;
-        return false;
+        why = file.errorString();
+        if (file.isOpen()) file.cancelWriting();
+    } else if (!file.commit()) {
+        ok = false;
+        why = file.errorString();
     }
-    return true;
+    if (!ok) {
+        qWarning() << kSaveFileWarning << path << why;
+        if (problem != nullptr) *problem = why;
+    }
+    return ok;
 }
 
 SettingsFile::SettingsFile(QString appFolder) : appFolder_(std::move(appFolder)) {}
 
 QString SettingsFile::path() const { return appFolder_ + "/settings/generalsetting.json"; }
 
-bool SettingsFile::load(Values* values, StaffSetting* staff) const {
+bool SettingsFile::load(Values* values, StaffSetting* staff, JsonFileRead* outcome) const {
     QJsonObject root;
-    if (!readJsonObjectFile(path(), &root)) return false;
+    if (!readJsonObjectFile(path(), &root, outcome)) return false;
     readIntKey(root, "intro", &values->introIndex);
     readIntKey(root, "language", &values->language);
     PianoSetting::instance()->readJson(root);
@@ -73,7 +95,7 @@ bool SettingsFile::load(Values* values, StaffSetting* staff) const {
     return true;
 }
 
-bool SettingsFile::save(const Values& values, const StaffSetting& staff) const {
+bool SettingsFile::save(const Values& values, const StaffSetting& staff, QString* problem) const {
     QJsonObject root;
     // Wider than int, so that the largest index does not overflow.
     root["intro"] = static_cast<double>(static_cast<qint64>(values.introIndex) + 1);
@@ -81,5 +103,5 @@ bool SettingsFile::save(const Values& values, const StaffSetting& staff) const {
     PianoSetting::instance()->writeJson(root);
     AudioSetting::instance()->writeJson(root);
     staff.writeJson(root);
-    return writeJsonObjectFile(path(), root);
+    return writeJsonObjectFile(path(), root, {}, problem);
 }

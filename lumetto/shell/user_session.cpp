@@ -2,8 +2,6 @@
 
 #include <QJsonValue>
 
-#include "shell/settings_file.h"
-
 namespace {
 
 UserSession* g_session = nullptr;
@@ -54,15 +52,15 @@ void UserSession::readJson(const QJsonObject& parent) {
 
 QString UserSession::filePath(const QString& appFolder) { return appFolder + "/users/user.json"; }
 
-bool UserSession::saveToFile(const QString& appFolder) const {
+bool UserSession::saveToFile(const QString& appFolder, QString* problem) const {
     QJsonObject root;
     writeJson(root);
-    return writeJsonObjectFile(filePath(appFolder), root, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return writeJsonObjectFile(filePath(appFolder), root, QFileDevice::ReadOwner | QFileDevice::WriteOwner, problem);
 }
 
-bool UserSession::loadFromFile(const QString& appFolder) {
+bool UserSession::loadFromFile(const QString& appFolder, JsonFileRead* outcome) {
     QJsonObject root;
-    if (!readJsonObjectFile(filePath(appFolder), &root)) return false;
+    if (!readJsonObjectFile(filePath(appFolder), &root, outcome)) return false;
     readJson(root);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "shell/settings_file.h"
+
 // One user's account record as the login reply carries it; texts are UTF-8.
 struct UserInfo {
     int count = -1;
@@ -41,10 +43,10 @@ public:
     void readJson(const QJsonObject& parent);
 
     static QString filePath(const QString& appFolder);
-    // Written with mode 0600; a failed write keeps the old file.
-    bool saveToFile(const QString& appFolder) const;
+    // Written with mode 0600; a failed write keeps the old file and gives its reason.
+    bool saveToFile(const QString& appFolder, QString* problem = nullptr) const;
     // A missing file, or text that is not a JSON object, leaves the record as it is.
-    bool loadFromFile(const QString& appFolder);
+    bool loadFromFile(const QString& appFolder, JsonFileRead* outcome = nullptr);
 
 private:
     UserSession() = default;

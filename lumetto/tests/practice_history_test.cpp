@@ -110,6 +110,20 @@ private slots:
         QCOMPARE(rig.mgr->driveState().value("historyRows").toList().size(), 2);
     }
 
+    // A history folder where nothing can be written: the user reads which file was not kept.
+    void aResultThatCannotBeKeptSaysWhere() {
+        HistoryRig rig;
+        const QString track = rig.run("Etude", 87);
+        QDir(rig.folder()).removeRecursively();
+        writeFile(rig.home.path() + "/RTPlay", "a file where the folder was");
+        rig.mgr->addCurRtHistory();
+        const QString notice = rig.main->property("noticeString").toString();
+        QVERIFY2(notice.startsWith("Couldn't save the practice result to " + rig.folder() + "Etude_rt.rti (") &&
+                     notice.endsWith(")."),
+                 qPrintable(notice));
+        QVERIFY(QFileInfo::exists(track));
+    }
+
     void aResultIsKeptOnce() {
         HistoryRig rig;
         rig.run("Etude", 87);

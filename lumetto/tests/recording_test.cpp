@@ -2,11 +2,15 @@
 // it as numbered MP3 files named after the song, and the playback of the recording.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+
+#include <cmath>
 
 #include "cast/cast_manager.h"
 #include "shell/shell_launcher.h"
 #include "shell/title_file_name.h"
+#include "sonteq_encode.h"
 #include "transport_rig.h"
 
 namespace {
@@ -25,6 +29,43 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 bool isMpegAudio(const QByteArray& bytes) {
     if (bytes.startsWith("ID3")) return true;
     return bytes.size() > 1 && uchar(bytes[0]) == 0xFF && (uchar(bytes[1]) & 0xE0) == 0xE0;
+}
+
+// Set in a child run: the WAV to save as an MP3 of the song "Long"; the child prints its record
+// folder and then saves.
+const char* const kSaveChildVariable = "RECORDING_TEST_SAVE_WAV";
+
+void putLe(QByteArray& bytes, quint32 value, int size) {
+    for (int i = 0; i < size; ++i) bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit stereo WAV at 44100 Hz holding a 440 Hz tone.
+QByteArray toneWav(int seconds) {
+    const quint32 frames = 44100u * static_cast<quint32>(seconds);
+    QByteArray bytes("RIFF");
+    putLe(bytes, 36 + frames * 4, 4);
+    bytes.append("WAVEfmt ");
+    putLe(bytes, 16, 4);
+    putLe(bytes, 1, 2);
+    putLe(bytes, 2, 2);
+    putLe(bytes, 44100, 4);
+    putLe(bytes, 44100 * 4, 4);
+    putLe(bytes, 4, 2);
+    putLe(bytes, 16, 2);
+    bytes.append("data");
+    putLe(bytes, frames * 4, 4);
+    bytes.reserve(bytes.size() + static_cast<int>(frames) * 4);
+    for (quint32 f = 0; f < frames; ++f) {
+        const auto v = static_cast<qint16>(std::lround(12000 * std::sin(2 * M_PI * 440.0 * f / 44100)));
+        putLe(bytes, static_cast<quint16>(v), 2);
+        putLe(bytes, static_cast<quint16>(v), 2);
+    }
+    return bytes;
+}
+
+// The files of the folder, hidden ones too.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 // A player that only notes what it was asked.
@@ -283,6 +324,106 @@ private slots:
         QVERIFY(rig.opened.isEmpty());
     }
 
+    // Nothing under the song's name, and no part left behind; the notice names the file.
+    void aFailedSaveSaysWhatAndWhere_data() {
+        QTest::addColumn<QByteArray>("take");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a WAV") << QByteArray("RIFF0000WAVEnothing here") << "";
+        QTest::newRow("no take") << QByteArray() << " (No such file or directory)";
+    }
+    void aFailedSaveSaysWhatAndWhere() {
+        QFETCH(QByteArray, take);
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), "Etude");
+        if (!take.isEmpty()) writeFile(rig.mgr->recordTempPath(), take);
+        QCOMPARE(rig.mgr->saveRecordFile(), QString());
+        const QString folder = rig.home.path() + "/record";
+        QCOMPARE(filesIn(folder), take.isEmpty() ? QStringList() : QStringList{"PST_temp.wav"});
+        QFETCH(QString, reason);
+        QCOMPARE(rig.main->property("noticeString").toString(),
+                 "Couldn't save the recording to " + folder + "/Etude.mp3" + reason + ".");
+    }
+
+    // A record folder where nothing can be written: no recording starts, playback does not run
+    // on, and the user reads where it could not be written.
+    void aRecordingThatCannotStartSaysWhy() {
+        RecordRig rig;
+        rig.open();
+        const QString folder = rig.home.path() + "/record";
+        QDir(folder).removeRecursively();
+        writeFile(folder, "a file where the folder was");
+        rig.mgr->recordStart();
+        QVERIFY(!rig.mgr->isRecording());
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(rig.recordPicture(), QString("none"));
+        // Nor does a count-in run on to playback.
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->recordStart();
+        QVERIFY(!rig.mgr->isRecording());
+        QCOMPARE(rig.mgr->runningTransportTimers(), QStringList());
+        QVERIFY(!rig.mgr->isPlaying());
+        const QString notice = rig.main->property("noticeString").toString();
+        QVERIFY2(notice.startsWith("Couldn't save the recording to " + folder + "/PST_temp.wav (") && notice.endsWith(")."),
+                 qPrintable(notice));
+    }
+
+    // A save killed while it writes leaves no file under the song's name (or the whole one), and
+    // the next save clears what it left.
+    void aSaveKilledHalfWayLeavesNoPartialFile() {
+        QTemporaryDir scratch;
+        const QString wav = scratch.path() + "/take.wav";
+        writeFile(wav, toneWav(120));
+        const QString reference = scratch.path() + "/whole.mp3";
+        QCOMPARE(SQ_EncodeMp3(reinterpret_cast<const char16_t*>(wav.utf16()),
+                              reinterpret_cast<const char16_t*>(reference.utf16())),
+                 0);
+        const QByteArray whole = readFile(reference);
+        QVERIFY(whole.size() > 100000);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSaveChildVariable, wav);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QString folder;
+        for (int waited = 0; waited < 60000 && folder.isEmpty(); waited += 10) {
+            child.waitForReadyRead(10);
+            if (child.canReadLine()) folder = QString::fromUtf8(child.readLine()).trimmed();
+        }
+        QVERIFY(!folder.isEmpty());
+        // Killed once the MP3 has begun and before it can be whole.
+        bool begun = false;
+        for (int waited = 0; waited < 60000 && !begun && child.state() == QProcess::Running; ++waited) {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                begun = begun || (file.fileName() != "PST_temp.wav" && file.size() > 0 && file.size() < whole.size());
+            if (!begun) QTest::qWait(1);
+        }
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY2(begun, "the save ended before it could be killed");
+        const QString target = folder + "/Long.mp3";
+        QVERIFY2(!QFileInfo::exists(target) || readFile(target) == whole, "a partial file under the song's name");
+
+        // The next save clears what the killed one left.
+        RecordRig rig;
+        const QString next = rig.home.path() + "/record";
+        QStringList left;
+        for (const QString& name : filesIn(folder)) {
+            if (name == "PST_temp.wav") continue;
+            left << name;
+            QVERIFY(QFile::copy(folder + "/" + name, next + "/" + name));
+        }
+        QDir(QFileInfo(folder).path()).removeRecursively();
+        QVERIFY(!left.isEmpty());
+        rig.open();
+        rig.mgr->setOpenSong(rig.mgr->songPath(), "Short");
+        rig.recordTake(100);
+        QCOMPARE(rig.mgr->saveRecordFile(), next + "/Short.mp3");
+        for (const QString& name : filesIn(next)) QVERIFY2(!name.endsWith(".part"), qPrintable(name));
+    }
+
     void savingEndsARunningRecordingFirst() {
         RecordRig rig;
         rig.open();
@@ -340,5 +481,24 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecordingTest)
+// The child of aSaveKilledHalfWayLeavesNoPartialFile, killed while it saves.
+int saveInChild(int argc, char** argv, const QString& wav) {
+    QGuiApplication app(argc, argv);
+    auto rig = std::make_unique<RecordRig>();
+    rig->open();
+    rig->mgr->setOpenSong(rig->mgr->songPath(), "Long");
+    if (!QFile::copy(wav, rig->mgr->recordTempPath())) return 1;
+    std::printf("%s\n", qPrintable(rig->home.path() + "/record"));
+    std::fflush(stdout);
+    rig->mgr->saveRecordFile();
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kSaveChildVariable))
+        return saveInChild(argc, argv, qEnvironmentVariable(kSaveChildVariable));
+    QGuiApplication app(argc, argv);
+    RecordingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "recording_test.moc"

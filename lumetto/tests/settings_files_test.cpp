@@ -87,6 +87,27 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+// The warnings logged while it lives.
+class WarningLog {
+public:
+    WarningLog() {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && current_ != nullptr) current_->lines << text;
+    }
+    static inline WarningLog* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
 // The word tables' keys and texts, from the resources.
 QMap<QString, QString> wordTable(QQmlEngine* engine, const QString& file) {
     QQmlComponent component(engine, QUrl("qrc:/svresources/qml/words/" + file));
@@ -204,8 +225,13 @@ private slots:
         SettingsFile::Values values{5, 66};
         StaffSetting staff;
         QFETCH(bool, loaded);
-        if (!loaded) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Couldn't open save file\\."));
-        QCOMPARE(file.load(&values, &staff), loaded);
+        {
+            // A missing file is a first start, not an error.
+            WarningLog log;
+            QCOMPARE(file.load(&values, &staff), loaded);
+            QCOMPARE(log.lines.size(), loaded || text.isNull() ? 0 : 1);
+            if (!log.lines.isEmpty()) QVERIFY(log.lines[0].startsWith("Couldn't open save file."));
+        }
         QTEST(values.introIndex, "intro");
         QTEST(values.language, "language");
         const AudioSetting* audio = AudioSetting::instance();
@@ -239,10 +265,11 @@ private slots:
     // A first start writes every key with the first-start values; the next start reads them
     // back and writes "intro" 2.
     void firstAndSecondStart() {
-        // Neither file is there yet.
-        for (int i = 0; i < 2; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Couldn't open save file\\."));
+        // Neither file is there yet, which is no error.
+        auto log = std::make_unique<WarningLog>();
         Manager first;
+        QCOMPARE(log->lines.filter("Couldn't open save file."), QStringList());
+        log.reset();
         const QString settingsPath = SettingsFile(first.home.path()).path();
         const QString userPath = UserSession::filePath(first.home.path());
         QVERIFY(!QFile::exists(settingsPath));
@@ -395,8 +422,11 @@ private slots:
         before.f_gid = "g0";
         UserSession::instance()->setAccount(before);
         QFETCH(bool, loaded);
-        if (!loaded) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Couldn't open save file\\."));
-        QCOMPARE(UserSession::instance()->loadFromFile(home.path()), loaded);
+        {
+            WarningLog log;
+            QCOMPARE(UserSession::instance()->loadFromFile(home.path()), loaded);
+            QCOMPARE(log.lines.size(), loaded || text.isNull() ? 0 : 1);
+        }
         QTEST(UserSession::instance()->account().f_uid, "uid");
         QTEST(UserSession::instance()->account().f_gid, "gid");
         QCOMPARE(UserSession::instance()->account().f_result, QByteArray());

@@ -42,7 +42,7 @@ bool writeAndOpenPdf() {
     PrintState& s = state();
     const PrintSetting& p = *PrintSetting::instance();
     const QString folder = printFolder();
-    if (!QDir(folder).exists()) QDir().mkdir(folder);
+    QDir().mkpath(folder);
     const QString temporary = folder + "/preview.pdf";
     if (QFile::exists(temporary)) QFile::remove(temporary);
 

@@ -15,13 +15,16 @@ ComboBox {
     implicitWidth: 170
 
     popup.onAboutToShow: pstMgr.refreshPlayListModel()
+    // A failed download is told by the manager; only one never asked for is told here.
     onActivated: {
-        if (pstMgr.netConnectionState() && pstMgr.onPlaylistClicked(index) !== 0) {
+        if (!pstMgr.netConnectionState()) {
+            currentIndex = -1
+            box.downloadFailed()
+        } else if (pstMgr.onPlaylistClicked(index) !== 0) {
             currentIndex = index
             box.playlistSelected()
         } else {
             currentIndex = -1
-            box.downloadFailed()
         }
         popup.close()
     }

@@ -210,10 +210,8 @@ Rectangle {
         anchors.fill: parent
     }
     Toast { id: toast; objectName: "toast" }
-    RecordDialog {
-        id: recordDialog
-        onSaveFailedChanged: if (saveFailed) toast.show(wordset.pst_record_save_failed)
-    }
+    // A failed save raises the manager's notice, which names the file and the reason.
+    RecordDialog { id: recordDialog }
     ScoreTable {
         id: scoreTable
         onReplayed: root.rtHistoryReplayed(title, composer)

@@ -1,0 +1,19 @@
+// Texts of the notices of the program's saves, in the UI language (a QLocale::Language number:
+// French, Korean and Chinese have their own texts, anything else is English).
+#ifndef LUMETTO_SHELL_SAVE_NOTICES_H
+#define LUMETTO_SHELL_SAVE_NOTICES_H
+
+#include <QString>
+
+// What a save writes.
+enum class SavedFile { Settings, User, Albums, RecentSongs, Recording, AlbumPicture, PracticeResult };
+
+// "Couldn't save <what> to <path> (<reason>)."; without a reason the brackets are left out.
+QString saveFailedText(SavedFile file, const QString& path, const QString& reason, int language);
+// A file at start-up that could not be read: kept as <backup> (or, with no backup, left as it
+// is), and the defaults are used.
+QString damagedFileText(const QString& path, const QString& backup, int language);
+// The title of the box that reports the saves failed at exit.
+QString saveFailedTitle(int language);
+
+#endif

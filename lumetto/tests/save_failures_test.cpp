@@ -1,0 +1,205 @@
+// What the user is told about the program's files: a file that cannot be read at start-up is
+// moved aside to ".bak" with a notice, the saves at exit that fail are named in one message box,
+// and notices raised before the main page wait for it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+#include "library/play_list_model.h"
+#include "shell/pstmgr.h"
+#include "shell/settings_file.h"
+#include "shell/user_session.h"
+#include "sonteq.h"
+#include "sound_test_support.h"
+#include "test_home.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A folder turned into a plain file: nothing can be written in it, also not by root.
+void blockFolder(const QString& folder) {
+    QDir(folder).removeRecursively();
+    writeFile(folder, "not a folder");
+}
+
+// The main page's notice properties, as main.qml has them.
+std::unique_ptr<QObject> makeMainPage(QQmlEngine& engine) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nQtObject { property string noticeString; property int mustNotice: 0 }",
+                      QUrl());
+    return std::unique_ptr<QObject>(component.create());
+}
+
+}  // namespace
+
+class SaveFailuresTest : public QObject {
+    Q_OBJECT
+private:
+    QQmlEngine engine_;
+
+private slots:
+    void init() {
+        startSoundTest();
+        UserSession::destroyInstance();
+    }
+    void cleanup() { SQ_Terminate(); }
+
+    // Each file that the start reads: a broken one is moved aside before the exit writes the
+    // file again, and the page, once there, says where it went.
+    void anUnreadableFileIsKeptAsBakWithANotice_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("settings") << "settings/generalsetting.json" << QByteArray("{\"intro\": 3, \"audio\": {");
+        QTest::newRow("user") << "users/user.json" << QByteArray("[\"user\"]");
+        QTest::newRow("albums") << "settings/album.json" << QByteArray("Album: none");
+        QTest::newRow("recent songs") << "settings/playlist.json" << QByteArray("{\"Songs\": []}");
+    }
+    void anUnreadableFileIsKeptAsBakWithANotice() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        TestHome home;
+        const QString path = home.path() + "/" + file;
+        writeFile(path, text);
+        auto mgr = std::make_unique<PstMgr>();
+        QCOMPARE(readFile(path + ".bak"), text);
+        QVERIFY(!QFileInfo::exists(path));
+
+        std::unique_ptr<QObject> page = makeMainPage(engine_);
+        mgr->setMainObject(page.get());
+        QCOMPARE(page->property("mustNotice").toInt(), 1);
+        const QString notice = page->property("noticeString").toString();
+        QVERIFY2(notice.contains(path + " could not be read") && notice.contains("kept as " + path + ".bak"),
+                 qPrintable(notice));
+
+        mgr.reset();
+        QVERIFY(QJsonDocument::fromJson(readFile(path)).isObject());
+        QCOMPARE(readFile(path + ".bak"), text);
+        QVERIFY(shownBoxes().empty());
+    }
+
+    // A first start reads no file and tells nothing.
+    void aFreshDataFolderRaisesNoNotice() {
+        TestHome home;
+        auto mgr = std::make_unique<PstMgr>();
+        std::unique_ptr<QObject> page = makeMainPage(engine_);
+        mgr->setMainObject(page.get());
+        QCOMPARE(page->property("mustNotice").toInt(), 0);
+        mgr.reset();
+        QVERIFY(shownBoxes().empty());
+        QCOMPARE(QDir(home.path() + "/settings").entryList({"*.bak"}, QDir::Files), QStringList());
+    }
+
+    void noticesBeforeThePageWaitForItAndShowOnce() {
+        TestHome home;
+        auto mgr = std::make_unique<PstMgr>();
+        mgr->showNotice("first");
+        mgr->showNotice("second");
+        mgr->showNotice("first");
+        std::unique_ptr<QObject> page = makeMainPage(engine_);
+        mgr->setMainObject(page.get());
+        QCOMPARE(page->property("mustNotice").toInt(), 1);
+        QCOMPARE(page->property("noticeString").toString(), QString("first\n\nsecond"));
+        mgr->showNotice("third");
+        QCOMPARE(page->property("mustNotice").toInt(), 2);
+        QCOMPARE(page->property("noticeString").toString(), QString("third"));
+        // A page made again shows nothing old.
+        std::unique_ptr<QObject> again = makeMainPage(engine_);
+        mgr->setMainObject(again.get());
+        QCOMPARE(again->property("mustNotice").toInt(), 0);
+    }
+
+    // Nothing can be written in the data folder's "settings" and "users" folders: the exit names
+    // every file it could not write, where, and why, in the user's language, in one box.
+    void failedSavesAtExitAreNamedInOneBox_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("what");
+        QTest::newRow("English") << 0 << "Not saved"
+                                 << QStringList{"Couldn't save the login to ", "Couldn't save the settings to ",
+                                                "Couldn't save the recent songs to ", "Couldn't save the albums to "};
+        QTest::newRow("French") << 3 << QString::fromUtf8("Non enregistré")
+                                << QStringList{QString::fromUtf8("Impossible d'enregistrer la connexion dans "),
+                                               QString::fromUtf8("Impossible d'enregistrer les réglages dans "),
+                                               QString::fromUtf8("Impossible d'enregistrer les morceaux récents dans "),
+                                               QString::fromUtf8("Impossible d'enregistrer les albums dans ")};
+    }
+    void failedSavesAtExitAreNamedInOneBox() {
+        QFETCH(int, language);
+        QFETCH(QStringList, what);
+        TestHome home;
+        auto mgr = std::make_unique<PstMgr>();
+        mgr->setLanguage(language);
+        blockFolder(home.path() + "/settings");
+        blockFolder(home.path() + "/users");
+        mgr.reset();
+        QCOMPARE(shownBoxes().size(), size_t{1});
+        QTEST(shownBoxes()[0].first, "title");
+        const QStringList lines = shownBoxes()[0].second.split("\n\n");
+        const QStringList files = {"/users/user.json", "/settings/generalsetting.json", "/settings/playlist.json",
+                                   "/settings/album.json"};
+        QCOMPARE(lines.size(), files.size());
+        for (int i = 0; i < files.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(what[i] + home.path() + files[i] + " ("), qPrintable(lines[i]));
+            QVERIFY2(lines[i].endsWith(").") && lines[i].size() > (what[i] + home.path() + files[i]).size() + 4,
+                     qPrintable(lines[i]));
+        }
+    }
+
+    // The album picture folder is made with its parents on a fresh data folder; a picture that
+    // cannot be written is told with its path.
+    void albumPictures_data() {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("fresh data folder") << false;
+        QTest::newRow("picture folder blocked") << true;
+    }
+    void albumPictures() {
+        QFETCH(bool, blocked);
+        TestHome home;
+        const QString source = home.path() + "/pic.png";
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(source, "PNG"));
+        auto mgr = std::make_unique<PstMgr>();
+        std::unique_ptr<QObject> page = makeMainPage(engine_);
+        mgr->setMainObject(page.get());
+        // A first run has no "settings" folder until its exit.
+        QDir(home.path() + "/settings").removeRecursively();
+        if (blocked) blockFolder(home.path() + "/settings/AlbumImage");
+        mgr->addAlbum("Jazz");
+        mgr->selectAlbum("Jazz", true);
+        mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+        const QString picture = home.path() + "/settings/AlbumImage/Jazz.png";
+        if (!blocked) {
+            QCOMPARE(mgr->getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture).toString());
+            QCOMPARE(QImage(picture).width(), 225);
+            QCOMPARE(page->property("mustNotice").toInt(), 0);
+        } else {
+            QCOMPARE(page->property("mustNotice").toInt(), 1);
+            const QString notice = page->property("noticeString").toString();
+            QVERIFY2(notice.startsWith("Couldn't save the album picture to " + picture + " ("), qPrintable(notice));
+        }
+        mgr.reset();
+        QVERIFY(shownBoxes().empty());
+    }
+};
+
+QTEST_MAIN(SaveFailuresTest)
+#include "save_failures_test.moc"
