@@ -16,7 +16,6 @@ QtObject {
     readonly property string pst_download: "Download"
     readonly property string pst_master_volume: "Master volume"
     readonly property string pst_both_hands: "Both hands"
-    readonly property string pst_left_hand: "Left hand"
     readonly property string pst_instrument_name: "Instrument"
     readonly property string pst_high_sound_question: "The high-quality sound library is not installed.\nDownload it now?"
     readonly property string pst_high_sound_downloading: "The high-quality sound library is being downloaded.\nPlease wait until the download completes."

@@ -16,7 +16,6 @@ QtObject {
     readonly property string pst_download: "下载"
     readonly property string pst_master_volume: "主音量"
     readonly property string pst_both_hands: "双手"
-    readonly property string pst_left_hand: "左手"
     readonly property string pst_instrument_name: "乐器"
     readonly property string pst_high_sound_question: "高品质音色库尚未安装。\n现在下载吗？"
     readonly property string pst_high_sound_downloading: "正在下载高品质音色库。\n请等待下载完成。"

@@ -16,7 +16,6 @@ QtObject {
     readonly property string pst_download: "다운로드"
     readonly property string pst_master_volume: "마스터 볼륨"
     readonly property string pst_both_hands: "양손"
-    readonly property string pst_left_hand: "왼손"
     readonly property string pst_instrument_name: "악기"
     readonly property string pst_high_sound_question: "고음질 사운드 라이브러리가 설치되어 있지 않습니다.\n지금 다운로드하시겠습니까?"
     readonly property string pst_high_sound_downloading: "고음질 사운드 라이브러리를 다운로드하고 있습니다.\n다운로드가 끝날 때까지 기다려 주십시오."
