@@ -376,6 +376,8 @@ public:
     void TimeToPos(int timeMs, int* x, int* y);
     void ClockToPos(int clock, int* x, int* y);
     int TimeToPartNo(int timeMs) const;
+    // Key signature and minor flag of the top staff's measure at the time.
+    bool ShownKeySignatureAt(int timeMs, int* key, int* minor);
     int TrackPosY(uint32_t voiceMask, int* channel);
     WipeAreaTable* ComputeWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
     const int* PlayNoteList(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
