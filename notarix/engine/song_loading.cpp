@@ -163,6 +163,8 @@ void CNotarix::ForgetSongTracks() {
     staff_->ResetCurrentTracks();
     currentTime_ = 0;
     ClearRecordTrackSlots();
+    // Record tracks belong to the song loaded for practice; a new load adds its own.
+    staff_->recordTrackCount = 0;
     ResetNoteInput();
     partInfos_.clear();
     partTempoOffsets_.clear();
