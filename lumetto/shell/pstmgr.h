@@ -636,6 +636,10 @@ private:
     void sendMetronome();
     void restoreKeyboardVolume();
     void redrawStaffImage(int timeMs);
+    // Name of the key signature the staff shows at the time; empty where the engine gives none.
+    static QString keySignatureName(int timeMs);
+    // The key name follows the signature in force at the cursor; announced when it changes.
+    void followKeySignature();
 
     QPointer<QObject> staffTopMenu_;
     QPointer<QObject> playButton_;

@@ -47,6 +47,7 @@ void PstMgr::timeUpdate(int, int lParam) {
     }
     if (piano != nullptr && piano->highLightMelody()) piano->updateMelodyHighlight(currentTime_, keyShift_);
     setSeekBarValue(currentTime_);
+    followKeySignature();
 
     if (sectionRepeat && currentTime_ >= view.sectionEndTime()) {
         const int start = view.sectionStartTime(kSectionLeadMs);

@@ -43,14 +43,31 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
     if (!onlyStaff) SQ_SetKeyShift(shift);
     const int key = NX_SetTransposeTone(shift);
     if (!playing_ && updateStaff) redrawStaffImage(currentTime_);
+    const QString shown = keySignatureName(currentTime_);
     int minor = 0;
     int songKey = 0;
     int maleKey = 0;
     int femaleKey = 0;
-    if (NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey) && key >= -7 && key <= 7)
+    if (!shown.isEmpty())
+        balanceText_ = shown;
+    else if (NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey) && key >= -7 && key <= 7)
         balanceText_ = QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
     emit tempoKeyChanged();
     return balanceText_;
+}
+
+QString PstMgr::keySignatureName(int timeMs) {
+    int key = 0;
+    int minor = 0;
+    if (!NX_GetKeySignatureAt(timeMs, &key, &minor) || key < -7 || key > 7) return QString();
+    return QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+}
+
+void PstMgr::followKeySignature() {
+    const QString shown = keySignatureName(currentTime_);
+    if (shown.isEmpty() || shown == balanceText_) return;
+    balanceText_ = shown;
+    emit tempoKeyChanged();
 }
 
 int PstMgr::increaseKeyShift(bool p_up) {

@@ -173,6 +173,7 @@ void PstMgr::seek(int timeMs, bool keepSeekBar) {
     currentTime_ = timeMs;
     if (Piano* piano = Piano::instance()) piano->seekMelodySearch(timeMs);
     SQ_Seek(timeMs);
+    followKeySignature();
     if (!keepSeekBar) setSeekBarValue(timeMs);
     if (castMode == 1) CastManager::instance()->sendSeek(timeMs);
 }

@@ -197,6 +197,21 @@ private slots:
         QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the score page shows no notation");
     }
 
+    // Practice opened and left with DONE before any run, as the practice panel does it: the
+    // score page is drawn again.
+    void leavingPracticeWithoutARunKeepsTheScore() {
+        mgr_->setScreenMode(1);
+        mgr_->setRtMode(mgr_->getRtMode());
+        deliver();
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+        deliver();
+        QTest::qWait(100);
+        const QImage score = scoreImage();
+        QVERIFY(!score.isNull());
+        QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the page after practice is blank");
+    }
+
     void playItThrough() {
         // The two hands the keyboard lights: the melody (right) and the accompaniment (left).
         std::vector<Note> melody = trackNotes(QStringLiteral(DEMO_SONG), "Melody");

@@ -84,6 +84,49 @@ private slots:
         QCOMPARE(TransportRig::calls("SQ_SetKeyShift").size(), 1);
     }
 
+    // The label names the key signature the staff shows at the cursor, moved by the key shift.
+    void theKeyNameIsTheSignatureAtTheCursor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("minor");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("G major") << 1 << false << 0 << "G";
+        QTest::newRow("G major up two") << 1 << false << 2 << "A";
+        QTest::newRow("E minor") << 1 << true << 0 << "Em";
+        QTest::newRow("E minor down two") << 1 << true << -2 << "Dm";
+        QTest::newRow("B flat major up one") << -2 << false << 1 << "B";
+    }
+    void theKeyNameIsTheSignatureAtTheCursor() {
+        QFETCH(int, key);
+        QFETCH(bool, minor);
+        QFETCH(int, shift);
+        QFETCH(QString, name);
+        TransportRig rig;
+        // The song key of the engine's balance stays C: the signature is what counts.
+        fakenx::state().keySignatures = {{0, key, minor}};
+        rig.open();
+        rig.mgr->setKeyShift(shift, false, true, false, true);
+        QCOMPARE(rig.mgr->getBalanceString(), name);
+    }
+
+    void theKeyNameFollowsAKeyChange() {
+        TransportRig rig;
+        fakenx::state().keySignatures = {{0, 1, false}, {4000, -1, false}};
+        rig.open();
+        QCOMPARE(rig.mgr->getBalanceString(), QString("G"));
+        QSignalSpy spy(rig.mgr.get(), &PstMgr::tempoKeyChanged);
+        rig.mgr->seek(5000, false);
+        QCOMPARE(rig.mgr->getBalanceString(), QString("F"));
+        QCOMPARE(spy.count(), 1);
+        rig.mgr->seek(5500, false);
+        QCOMPARE(spy.count(), 1);
+        rig.mgr->playPause();
+        rig.advance(200);
+        rig.mgr->seek(1000, false);
+        QCOMPARE(rig.mgr->getBalanceString(), QString("G"));
+        QCOMPARE(spy.count(), 2);
+    }
+
     void aTemporaryShiftKeepsTheStoredOne() {
         TransportRig rig;
         rig.open();

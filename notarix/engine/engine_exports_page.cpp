@@ -104,4 +104,9 @@ NX_API int NX_TimeToPartNo(int timeMs) {
     return e ? e->TimeToPartNo(timeMs) : -1;
 }
 
+NX_API bool NX_GetKeySignatureAt(int timeMs, int* key, int* minor) {
+    CNotarix* e = PagesEngineWithSong();
+    return e ? e->ShownKeySignatureAt(timeMs, key, minor) : false;
+}
+
 }  // extern "C"

@@ -239,6 +239,9 @@ public:
 
 private:
     int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
+    // A file that follows none of the song-file conventions and names no title of its own is
+    // titled with its file name without the extension; empty when loading a stream.
+    std::string loadingFileTitle_;
     // Drops what the engine keeps of the loaded song's tracks before the staff loads another.
     void ForgetSongTracks();
     // Layout of the loaded song for the current view size; comes with the relayout.
@@ -373,6 +376,8 @@ public:
     void TimeToPos(int timeMs, int* x, int* y);
     void ClockToPos(int clock, int* x, int* y);
     int TimeToPartNo(int timeMs) const;
+    // Key signature and minor flag of the top staff's measure at the time.
+    bool ShownKeySignatureAt(int timeMs, int* key, int* minor);
     int TrackPosY(uint32_t voiceMask, int* channel);
     WipeAreaTable* ComputeWipeAreas(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);
     const int* PlayNoteList(int timeMs, int* count, int* noteCount, PlayNoteInfo* notes);

@@ -141,6 +141,18 @@ void CNotarix::ClockToPos(int clock, int* x, int* y) { PositionOf(clock, &CKMidi
 
 int CNotarix::TimeToPartNo(int timeMs) const { return IsSongLoaded() ? MeasureAtTime(timeMs) : -1; }
 
+bool CNotarix::ShownKeySignatureAt(int timeMs, int* key, int* minor) {
+    if (!IsSongLoaded()) return false;
+    ScopedLock lock(&managerLock_);
+    const CKScoreTrack* track = staff_->VisibleTrack(0);
+    if (track == nullptr || track->parts.empty()) return false;
+    const int last = static_cast<int>(track->parts.size()) - 1;
+    const CKScorePart& measure = *track->parts[std::clamp(MeasureAtTime(timeMs), 0, last)];
+    if (key) *key = measure.keySig;
+    if (minor) *minor = measure.keyMode != 0 ? 1 : 0;
+    return true;
+}
+
 int CNotarix::TrackPosY(uint32_t voiceMask, int* channel) {
     if (!IsSongLoaded()) return -1;
     ScopedLock lock(&managerLock_);

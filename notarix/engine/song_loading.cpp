@@ -7,9 +7,20 @@
 #include "midi/midi_file_stream.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
+#include "midi/text_encoding.h"
 #include "score/score_track.h"
 
 namespace {
+
+// "Song" of ".../Song.mid"; the whole name when it has no extension.
+std::string FileTitle(const char16_t* path) {
+    std::string name = Utf16ToUtf8String(path);
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
 
 template <typename Pred>
 int CountTracks(const CMidiStream* stream, Pred pred) {
@@ -55,7 +66,10 @@ int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTra
     }
     ScopedLock lock(&managerLock_);
     if (!ReplaceStreamFromFile(path, loadMode)) return 0;
-    return BuildScore(stream_.get(), withRecordTracks, rapTrack);
+    loadingFileTitle_ = FileTitle(path);
+    const int built = BuildScore(stream_.get(), withRecordTracks, rapTrack);
+    loadingFileTitle_.clear();
+    return built;
 }
 
 bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
@@ -82,7 +96,10 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
         SetFailedLoadProblem(stream);
         return 0;
     }
-    if (staff_->scoreData) staff_->scoreData->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
+    if (ScoreData* song = staff_->scoreData.get()) {
+        song->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
+        if (!song->songConventions && !song->title && !loadingFileTitle_.empty()) song->title = loadingFileTitle_;
+    }
     songLoaded_ = 1;
     ComputeKeyInfo();
     if (AnalyzeChannels() != 1) {
@@ -146,6 +163,8 @@ void CNotarix::ForgetSongTracks() {
     staff_->ResetCurrentTracks();
     currentTime_ = 0;
     ClearRecordTrackSlots();
+    // Record tracks belong to the song loaded for practice; a new load adds its own.
+    staff_->recordTrackCount = 0;
     ResetNoteInput();
     partInfos_.clear();
     partTempoOffsets_.clear();

@@ -336,6 +336,9 @@ NX_API void NX_IsSaxCodeChanging(bool on);
 NX_API void NX_TimeToPos(int timeMs, int* x, int* y);
 NX_API void NX_ClockToPos(int clock, int* x, int* y);
 NX_API int NX_TimeToPartNo(int timeMs);
+/* The key signature the top staff shows at the time (-7..7 sharps, minor 0 or 1), transposition
+   included; false without a song. */
+NX_API bool NX_GetKeySignatureAt(int timeMs, int* key, int* minor);
 NX_API int NX_GetCurClock(void);
 NX_API bool NX_GetFirstMeasureTimePos(int* start, int* end);
 NX_API bool NX_GetPostLudeTimePos(int* start, int* end);

@@ -188,7 +188,10 @@ void CKMidiStaff::TimeToPos(int timeMs, ItemPoint* out) {
                          : -1;
     if (VisibleTrackCount(false) <= 0 || (layout.gradeViewMode != 0 && layout.gradeViewMode != 1)) return;
     CKScoreTrack* track = VisibleTrack(0);
+    // The system that holds the tick's measure, not the one drawn last.
+    const CKScorePart* part = tick >= 0 ? track->GetPart(track->PartIndexOfTick(tick)) : nullptr;
+    const int system = part != nullptr ? track->GetSystemOfPart(std::max(part->visibleIndex, 0)) : track->curSystem;
     ItemBox area{0, 0, 0, 0};
-    track->GetWipeArea(&layout, track->curSystem, 0, tick, &area);
+    track->GetWipeArea(&layout, system, 0, tick, &area);
     *out = {area.left, area.top};
 }

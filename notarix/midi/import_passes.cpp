@@ -37,12 +37,18 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStrea
     song->buildMode = mode;
     song->trackCount = stream->Header().trackCount;
     song->ticksPerQuarter = stream->Header().division;
+    creditEvents.clear();
+    lyricMarksFound = false;
     if (!ScanMetaEvents(stream, song.get())) return nullptr;
+    // The later passes start the recognition afresh.
+    const bool kmidiNamed = kmidiState >= kKmidiNamed;
     if (!ScanTracks(stream, song.get())) {
         loadProblem = LoadProblem::Of(NX_LOAD_TRACK_NAME_TOO_LONG);
         return nullptr;
     }
     if (!ScanLyricEvents(stream, song.get())) return nullptr;
+    song->songConventions = kmidiNamed || FollowsTrackConventions(*song) || lyricMarksFound;
+    if (!song->songConventions) ApplyPlainFileTexts(FirstTrackHasNotes(stream), song.get());
     loadProblem = {};
     return song;
 }
@@ -112,6 +118,7 @@ void CKMidiData::DispatchMetaEvent(int32_t tick, uint8_t type, const uint8_t* da
         DispatchText(data, length, trackIndex, song);
         break;
     case kMetaTypeCopyright:
+        creditEvents.push_back({true, std::vector<uint8_t>(data, data + length)});
         song->SetComposerFromText(data, length);
         break;
     case kMetaTypeTrackName:

@@ -84,10 +84,21 @@ public:
     int32_t extensionFound = 0;
     const CMidiEvent* extensionStart[2] = {nullptr, nullptr};
     bool randomSeedPending = true;
+    // Copyright notices and first-track texts in file order, for the credit rule of plain files.
+    struct CreditEvent {
+        bool copyright = false;
+        std::vector<uint8_t> data;
+    };
+    std::vector<CreditEvent> creditEvents;
+    // A controller-50 lyric mark was read by the last lyric pass.
+    bool lyricMarksFound = false;
     // Why the last song build failed; NX_LOAD_OK after one that succeeded.
     LoadProblem loadProblem;
 
 private:
+    // Credits and title of a file that follows none of the song-file conventions: only a text
+    // split at two slashes or more is a credit, and a first track with notes names no title.
+    void ApplyPlainFileTexts(bool firstTrackHasNotes, ScoreData* song) const;
     void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
     void DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
 };
@@ -95,6 +106,13 @@ private:
 // Greatest tick of a channel message in a track that has a note-on: the song end until the
 // track builds give it.
 int32_t GreatestNoteTrackTick(const CMidiStream* stream);
+
+// True when the first track of the stream holds a note-on with a velocity above 0.
+bool FirstTrackHasNotes(const CMidiStream* stream);
+
+// True when a track record shows a song-file convention: a song kind other than plain (RAP
+// names, port-2 voice channels), a recognised extension track, or a tempo text.
+bool FollowsTrackConventions(const ScoreData& song);
 
 // Division of a Standard MIDI File header usable as ticks per quarter: 1..0x7FFF.
 bool IsTicksPerQuarterDivision(uint32_t division);

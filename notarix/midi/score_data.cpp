@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "midi/text_encoding.h"
 
@@ -168,7 +169,12 @@ int32_t ScoreData::MeasureToTime(int32_t measure, int32_t beat, int32_t tickInBe
     if (tickInBeat > e->ticksPerBeat) tickInBeat = e->ticksPerBeat;
     int64_t t = (int64_t{measure} - e->firstMeasure) * e->ticksPerMeasure + int64_t{e->ticksPerBeat} * beat +
                 e->startTick + tickInBeat;
-    return TickToTime(ClampToInt32(t));
+    const int32_t tick = ClampToInt32(t);
+    const int32_t ms = TickToTime(tick);
+    // The time of a tick is truncated; when that lands before the tick, the next whole
+    // millisecond is the first one inside the measure, so the time maps back to it.
+    if (ms >= 0 && ms < INT32_MAX && tempoMap->TimeToTick(ms) < tick) return ms + 1;
+    return ms;
 }
 
 int32_t ScoreData::TicksPerBaseUnit() const {

@@ -123,6 +123,9 @@ public:
     // The title state: 0 or 1 for ordinary song files (1 after creation); 2 and above when the
     // title comes from a special title text, and then no title is shown.
     uint16_t format = 0xFFFF;
+    // False for a file the import passes recognised no song-file convention in ("@KMIDI",
+    // RAP or port-2 voice tracks, extension tracks, a tempo text, controller-50 lyric marks).
+    bool songConventions = true;
     uint16_t trackCount = 0xFFFF;
     int32_t ticksPerQuarter = -1;
     uint16_t lyricTrackCount = 0;

@@ -170,6 +170,7 @@ void CKMidiData::DispatchText(const uint8_t* data, int32_t length, int32_t track
         return;
     }
     if (trackIndex != 0) return;
+    creditEvents.push_back({false, std::vector<uint8_t>(data, data + length)});
     if (IsEmpty(song->singer)) song->SetCreditsFromText(data, length);
     else if (IsEmpty(song->composer)) song->SetComposerFromText(data, length);
     else if (IsEmpty(song->maker)) song->SetMakerFromText(data, length);
@@ -305,6 +306,7 @@ bool CKMidiData::ScanLyricEvents(const CMidiStream* stream, ScoreData* song) {
                 message->data1 != kMarkController)
                 continue;
             if (message->data2 == 2) {
+                lyricMarksFound = true;
                 uint32_t flags = 0;
                 const char* text = marks.TextFor(&flags);
                 if (trackGroup == 0) {
@@ -365,6 +367,7 @@ bool CKMidiData::ScanListEvents(const MidiEventPtrList* lists, ScoreData* song) 
                 message->data1 != kMarkController)
                 continue;
             if (message->data2 == 2) {
+                lyricMarksFound = true;
                 uint32_t flags = 0;
                 const char* text = marks.TextFor(&flags);
                 if (listGroup == 0) {

@@ -68,6 +68,7 @@ const GuardCase kCases[] = {
     {"NX_SetTransposeTone", kE, [] { return R(NX_SetTransposeTone(2)); }, 0},
     {"NX_SetTransposeTrack", kE, [] { return R(NX_SetTransposeTrack(2, 0)); }, 0},
     {"NX_TimeToPartNo", kE, [] { return R(NX_TimeToPartNo(0)); }, -1},
+    {"NX_GetKeySignatureAt", kE, [] { int k = kSentinel; return Untouched(R(NX_GetKeySignatureAt(0, &k, nullptr)), k); }, 0},
     {"NX_GetCurClock", kE, [] { return R(NX_GetCurClock()); }, -1},
     {"NX_GetFirstMeasureTimePos", kE, [] { int s = kSentinel; return Untouched(R(NX_GetFirstMeasureTimePos(&s, nullptr)), s); }, 0},
     {"NX_GetPostLudeTimePos", kE, [] { int s = kSentinel; return Untouched(R(NX_GetPostLudeTimePos(&s, nullptr)), s); }, 0},

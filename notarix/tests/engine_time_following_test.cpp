@@ -98,6 +98,38 @@ TEST_F(EngineTimeFollowingTest, PagesChangeOnlyWhenThePlayEntersAnotherSystem) {
     EXPECT_GT(renders, 2);
 }
 
+// The play position stands in the system that holds its measure, whichever system the page drew last.
+TEST_F(EngineTimeFollowingTest, ThePositionOfATimeIsInTheSystemOfItsMeasure) {
+    Load(Song(60));
+    ASSERT_GT(NX_ResizeStaff(1024, 720), 0);
+    std::vector<int> systemOf;
+    for (int m = 0; m < 60; ++m) {
+        int x = 0, y = 0;
+        NX_UpdateTime(m * 2000 + 500, &x, &y);
+        systemOf.push_back(Page().currentSystem);
+    }
+    int x = 0, y = 0;
+    NX_UpdateTime(0, &x, &y);
+    const int rows = Page().linesPerPage;
+    ASSERT_GT(rows, 1);
+    std::vector<int> rowY(static_cast<size_t>(rows), -1);
+    for (int m = 0; m < 60 && systemOf[static_cast<size_t>(m)] < rows; ++m) {
+        const int system = systemOf[static_cast<size_t>(m)];
+        NX_TimeToPos(m * 2000 + 500, &x, &y);
+        SCOPED_TRACE("measure " + std::to_string(m + 1) + ", system " + std::to_string(system));
+        if (rowY[static_cast<size_t>(system)] < 0) rowY[static_cast<size_t>(system)] = y;
+        EXPECT_EQ(y, rowY[static_cast<size_t>(system)]);
+        if (system > 0) {
+            EXPECT_GT(y, rowY[static_cast<size_t>(system - 1)]);
+        }
+        // The update gives the same position as the query.
+        int ux = 0, uy = 0;
+        NX_UpdateTime(m * 2000 + 500, &ux, &uy);
+        EXPECT_EQ(uy, y);
+    }
+    EXPECT_GT(rowY[1], rowY[0]);
+}
+
 TEST_F(EngineTimeFollowingTest, ATimePastTheEndShowsTheLastMeasure) {
     Load(Song(8));
     int x = 0, y = 0;

@@ -70,6 +70,32 @@ TEST_F(EngineTimeQueriesTest, MeasuresFollowAChangeOfMeter) {
     EXPECT_EQ(NX_GetMoveOnePart(4100, false), 2100);
 }
 
+// At 107 beats a minute a 3/4 measure lasts 1682.24 ms: the truncated start of a measure would
+// lie in the measure before it.
+TEST_F(EngineTimeQueriesTest, MeasureStartsOfAnUnevenTempoLieInTheirMeasures) {
+    for (int division : {192, 480}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        SmfBuilder b;
+        b.Division(static_cast<uint16_t>(division));
+        const int measure = 3 * division;
+        b.Track().Name("Song").Tempo(0, 560747).TimeSignature(0, 3, 2).EndOfTrack(static_cast<uint32_t>(12 * measure));
+        auto& melody = b.Track().Name("Melody");
+        for (int m = 0; m < 12; ++m) melody.NoteOn(0, 0, 60 + m, 100).NoteOff(static_cast<uint32_t>(measure), 0, 60 + m);
+        Load(b.WriteTempFile("uneven_tempo"));
+        int t = 0;
+        for (int m = 1; m < 12; ++m) {
+            t = NX_GetMoveOnePart(t, true);
+            EXPECT_EQ(NX_TimeToPartNo(t), m) << "next bar to " << t;
+            EXPECT_EQ(NX_TimeToPartNo(NX_GetTimePosOfPart(m)), m);
+            EXPECT_EQ(NX_TimeToPartNo(NX_GetTimePosOfPart(m) - 1), m - 1);
+        }
+        for (int m = 10; m >= 0; --m) {
+            t = NX_GetMoveOnePart(t, false);
+            EXPECT_EQ(NX_TimeToPartNo(t), m) << "bar back to " << t;
+        }
+    }
+}
+
 TEST_F(EngineTimeQueriesTest, ConversionsRoundTripOverTheSong) {
     Load(EightMeasures());
     for (int tick = 0; tick < 15360; tick += 240) {

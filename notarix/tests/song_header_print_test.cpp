@@ -26,6 +26,7 @@ struct HeaderCase {
     std::vector<std::string> texts;         // text events of the first track
     std::vector<std::string> shown;         // texts the first page holds
     std::vector<std::string> absent;        // texts it must not hold
+    bool songFile = true;                   // an "@KMIDI" second track: the song files' text rules
 };
 
 std::string WriteSong(const HeaderCase& c) {
@@ -34,6 +35,7 @@ std::string WriteSong(const HeaderCase& c) {
     auto& first = b.Track().Name("Morning Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
     if (c.key) first.KeySignature(0, c.key->sharps, c.key->minor);
     for (const std::string& text : c.texts) first.Text(0, text);
+    if (c.songFile) b.Track().Name("@KMIDI");
     auto& melody = b.Track().Name("Melody");
     for (int i = 0; i < 16; ++i) melody.NoteOn(0, 0, 65 + (i % 5), 100).NoteOff(96, 0, 65 + (i % 5));
     return b.WriteTempFile("song_header_print");
@@ -70,6 +72,11 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheFilesKeyAndOnlyTheCreditsItHas) {
         {"three credits, three labels", std::nullopt, {"Kim/Lee/Park"}, {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {}},
         {"a long credit is cut after a whole word", std::nullopt, {longCredit},
          {"Input filename: 06-Greensleeves for", "노래"}, {"Input filename: 06-Greensleeves for pia"}},
+        {"a plain file's generator texts are no credits", std::nullopt,
+         {"Created by tool from input file tune.abc", "DURATION: 0:32"}, {"Morning Song"},
+         {"Created by tool from input file tune.abc", "DURATION: 0:32", "작사", "작곡", "노래"}, false},
+        {"a plain file's split credit", std::nullopt, {"DURATION: 0:32", "Kim/Lee/Park"},
+         {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {"DURATION: 0:32"}, false},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,6 +89,30 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheFilesKeyAndOnlyTheCreditsItHas) {
         for (const std::string& text : c.shown) EXPECT_TRUE(has(text)) << "missing \"" << text << "\"";
         for (const std::string& text : c.absent) EXPECT_FALSE(has(text)) << "unexpected \"" << text << "\"";
     }
+}
+
+TEST_F(SongHeaderPrintTest, APlainFileWhoseFirstTrackPlaysIsTitledWithItsFileName) {
+    SmfBuilder b;
+    b.Division(96);
+    auto& first = b.Track().Name("Trumpet").Tempo(0, 500000).Text(0, "Created by tool");
+    for (int i = 0; i < 16; ++i) first.NoteOn(0, 0, 65 + (i % 5), 100).NoteOff(96, 0, 65 + (i % 5));
+    auto& bass = b.Track().Name("Bass");
+    for (int i = 0; i < 4; ++i) bass.NoteOn(0, 1, 40, 100).NoteOff(384, 1, 40);
+    b.Track().Name("Drums").NoteOn(0, 9, 36, 100).NoteOff(96, 9, 36);
+    const std::string path = b.WriteTempFile("band_song");
+    const std::string stem = path.substr(path.find_last_of('/') + 1, path.size() - path.find_last_of('/') - 5);
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    int length = 0;
+    const char* title = NX_GetMidiTitle(&length);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title, static_cast<size_t>(length)), stem);
+    ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
+    ASSERT_GT(NX_UpdatePrintPage(1), 0);
+    const std::vector<std::string> texts = FirstPageTexts();
+    NX_EndPrinting();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), stem), texts.end()) << stem;
+    for (const char* absent : {"Trumpet", "Created by tool", "노래"})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), absent), texts.end()) << absent;
 }
 
 }  // namespace

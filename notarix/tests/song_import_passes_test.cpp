@@ -69,19 +69,30 @@ void PrintTo(const CreditCase& c, std::ostream* os) {
 
 class Credits : public ::testing::TestWithParam<CreditCase> {};
 
-TEST_P(Credits, FirstTrackTexts) {
-    const CreditCase& c = GetParam();
+std::unique_ptr<Import> ImportCredits(const CreditCase& c, const char* secondTrackName) {
     SmfBuilder b;
     auto& first = b.Track();
     for (const std::string& text : c.texts) first.Text(0, text);
-    b.Track().Text(0, "other track");
+    auto& second = b.Track();
+    if (secondTrackName) second.Name(secondTrackName);
+    second.Text(0, "other track");
     b.Track();
-    Import in(b);
-    ASSERT_TRUE(in.song);
-    EXPECT_EQ(Field(in.song->maker), c.maker);
-    EXPECT_EQ(Field(in.song->composer), c.composer);
-    EXPECT_EQ(Field(in.song->singer), c.singer);
-    EXPECT_EQ(Field(in.song->tempoText), c.tempoText);
+    return std::make_unique<Import>(b);
+}
+
+void ExpectCredits(const ScoreData& song, const CreditCase& c) {
+    EXPECT_EQ(Field(song.maker), c.maker);
+    EXPECT_EQ(Field(song.composer), c.composer);
+    EXPECT_EQ(Field(song.singer), c.singer);
+    EXPECT_EQ(Field(song.tempoText), c.tempoText);
+}
+
+TEST_P(Credits, FirstTrackTextsOfASongFile) {
+    const CreditCase& c = GetParam();
+    const auto in = ImportCredits(c, "@KMIDI song");
+    ASSERT_TRUE(in->song);
+    EXPECT_TRUE(in->song->songConventions);
+    ExpectCredits(*in->song, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +104,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CreditCase{{"S", "C", "M", "X"}, "M", "C", "S", "<null>"},
                       CreditCase{{"[tempo signature] 100"}, "<null>", "<null>", "<null>", "[tempo signature] 100"},
                       CreditCase{{"x ob modify : y", "S"}, "<null>", "<null>", "S", "<null>"}));
+
+// A file of no song-file convention: only the split form with two slashes or more is a credit.
+class PlainFileCredits : public ::testing::TestWithParam<CreditCase> {};
+
+TEST_P(PlainFileCredits, FirstTrackTexts) {
+    const CreditCase& c = GetParam();
+    const auto in = ImportCredits(c, "Piano");
+    ASSERT_TRUE(in->song);
+    EXPECT_EQ(in->song->songConventions, c.tempoText != std::string("<null>"));
+    ExpectCredits(*in->song, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlainFileCredits,
+    ::testing::Values(CreditCase{{"Created by tool from input file tune.abc", "DURATION: 1:23"}, "<null>", "<null>",
+                                 "<null>", "<null>"},
+                      CreditCase{{"A/B"}, "<null>", "<null>", "<null>", "<null>"},
+                      CreditCase{{"Solo\n"}, "<null>", "<null>", "<null>", "<null>"},
+                      CreditCase{{"Note: by A", "Kim/Lee/Park"}, "Kim", "Lee", "Park", "<null>"},
+                      CreditCase{{"A/B/C/D"}, "A", "B/C", "D", "<null>"},
+                      CreditCase{{"A//"}, "A", "", "", "<null>"},
+                      CreditCase{{"[tempo signature] 100", "Solo"}, "<null>", "<null>", "Solo",
+                                 "[tempo signature] 100"}));
+
+struct TitleCase {
+    const char* what;
+    bool firstTrackNotes;
+    const char* secondTrackName;
+    const char* title;
+    const char* firstTrackName;
+};
+
+TEST(SongImport, TitleOfAPlainFileIsAConductorTracksName) {
+    const TitleCase cases[] = {
+        {"conductor track, plain file", false, "Piano", "Trumpet", "<null>"},
+        {"first track with notes, plain file", true, "Piano", "<null>", "<null>"},
+        {"first track with notes, song file", true, "@KMIDI song", "Trumpet", "Trumpet"},
+    };
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmfBuilder b;
+        auto& first = b.Track().Name("Trumpet");
+        if (c.firstTrackNotes) first.NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60);
+        b.Track().Name(c.secondTrackName).NoteOn(0, 1, 48, 90).NoteOff(96, 1, 48);
+        b.Track().Name("Drums").NoteOn(0, 9, 36, 90).NoteOff(96, 9, 36);
+        Import in(b);
+        ASSERT_TRUE(in.song);
+        EXPECT_EQ(Field(in.song->title), c.title);
+        EXPECT_EQ(Field(in.song->firstTrackName), c.firstTrackName);
+    }
+}
 
 TEST(SongImport, KmidiSubtitleAfterTheThirdTrackName) {
     SmfBuilder b;

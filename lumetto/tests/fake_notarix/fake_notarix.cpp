@@ -231,10 +231,26 @@ int QL_PrintToPDF(int mode, int style1, int style2, int staffStyle1, int staffSt
 extern "C" {
 
 // Each semitone up adds seven fifths; keys are named with at most six flats or sharps.
+namespace {
+int movedKey(int key, int semitones) {
+    const int fifths = ((key + 7 * semitones) % 12 + 12) % 12;
+    return fifths > 6 ? fifths - 12 : fifths;
+}
+}  // namespace
 int NX_SetTransposeTone(int semitones) {
     log("NX_SetTransposeTone", semitones);
-    const int fifths = ((fakenx::state().songKey + 7 * semitones) % 12 + 12) % 12;
-    return fifths > 6 ? fifths - 12 : fifths;
+    fakenx::state().transposeTone = semitones;
+    return movedKey(fakenx::state().songKey, semitones);
+}
+bool NX_GetKeySignatureAt(int timeMs, int* key, int* minor) {
+    const fakenx::State& s = fakenx::state();
+    const fakenx::State::KeyFrom* found = nullptr;
+    for (const auto& k : s.keySignatures)
+        if (found == nullptr || k.timeMs <= timeMs) found = &k;
+    if (found == nullptr) return false;
+    if (key) *key = movedKey(found->key, s.transposeTone);
+    if (minor) *minor = found->minor ? 1 : 0;
+    return true;
 }
 const char* NX_GetMidiTitle(int* length) {
     const std::string& title = fakenx::state().midiTitle;

@@ -40,6 +40,15 @@ struct State {
     int songKey = 0;                      // key signature of the song, -7..7
     bool minorKey = false;                // NX_GetBallanceInfo's first answer
     bool balanceKnown = true;             // NX_GetBallanceInfo's result
+    struct KeyFrom {
+        int timeMs;
+        int key;
+        bool minor;
+    };
+    // The file's key signatures by time, moved by the last NX_SetTransposeTone; empty:
+    // NX_GetKeySignatureAt answers false.
+    std::vector<KeyFrom> keySignatures;
+    int transposeTone = 0;
     // practice run
     float rtScore = 0.0f;                 // NX_EvaluateRtScore1's answer
     int rtCounts[4] = {0, 0, 0, 0};       // and the counts it adds: total, matched, pitch, rhythm

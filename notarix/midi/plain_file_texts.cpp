@@ -1,0 +1,54 @@
+// Credits and title of a file that follows none of the song-file conventions. Generators write
+// plain text events ("Created by ...", "DURATION: ...") on the first track, and band files name
+// their first track after its instrument: neither is a credit or a title there.
+#include <algorithm>
+
+#include "midi/midi_data.h"
+#include "midi/midi_stream.h"
+
+namespace {
+
+// "maker/composer/singer": a plain file's text is a credit only in this split form.
+constexpr int kCreditSlashes = 2;
+
+bool IsSplitCredit(const std::vector<uint8_t>& data) {
+    return std::count(data.begin(), data.end(), static_cast<uint8_t>('/')) >= kCreditSlashes;
+}
+
+}  // namespace
+
+bool FirstTrackHasNotes(const CMidiStream* stream) {
+    const CMidiTrack* track = stream != nullptr ? stream->Tracks().FirstTrack() : nullptr;
+    if (track == nullptr) return false;
+    for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next) {
+        const CMidiMessageEvent* message = e->AsMessage();
+        if (message != nullptr && (e->status & 0xF0) == 0x90 && message->data2 > 0) return true;
+    }
+    return false;
+}
+
+bool FollowsTrackConventions(const ScoreData& song) {
+    if (song.songKind != 0 || song.tempoText) return true;
+    return std::any_of(song.trackInfos.begin(), song.trackInfos.end(),
+                       [](const auto& info) { return info && info->flags == kTrackInfoExtension; });
+}
+
+void CKMidiData::ApplyPlainFileTexts(bool firstTrackHasNotes, ScoreData* song) const {
+    song->maker.reset();
+    song->composer.reset();
+    song->singer.reset();
+    for (const CreditEvent& event : creditEvents) {
+        const int32_t length = static_cast<int32_t>(event.data.size());
+        if (event.copyright) {
+            song->SetComposerFromText(event.data.data(), length);
+            continue;
+        }
+        if (!IsSplitCredit(event.data)) continue;
+        if (!song->singer || song->singer->empty()) song->SetCreditsFromText(event.data.data(), length);
+        else if (!song->composer || song->composer->empty()) song->SetComposerFromText(event.data.data(), length);
+        else if (!song->maker || song->maker->empty()) song->SetMakerFromText(event.data.data(), length);
+    }
+    // A conductor track's name is the title; an instrument's is not.
+    if (firstTrackHasNotes) song->title.reset();
+    song->firstTrackName.reset();
+}
