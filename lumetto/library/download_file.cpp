@@ -200,9 +200,16 @@ void DownloadFile::startRequest(const QUrl& url) {
     aborted_ = false;
     transferWritten_ = 0;
     reply_ = get(url);
-    // A length announced past the limit ends the transfer before its body comes.
+    // An error status, or a length announced past the limit, ends the transfer before its body
+    // comes: an error page is not the file.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant announced = reply_ == nullptr ? QVariant() : reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (reply_ == nullptr) return;
+        if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+            transferProblem_ = Problem::Error;
+            reply_->abort();
+            return;
+        }
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (transferLimit_ >= 0 && announced.isValid() && announced.toLongLong() > transferLimit_) abortTooLarge();
     });
     // httpFinished runs before the receiver hears of the end.
@@ -218,7 +225,7 @@ void DownloadFile::startRequest(const QUrl& url) {
 }
 
 void DownloadFile::httpReadyRead() {
-    if (reply_ == nullptr || transferProblem_ == Problem::TooLarge) return;
+    if (reply_ == nullptr || transferProblem_ != Problem::None) return;
     const QByteArray bytes = reply_->readAll();
     if (transferLimit_ >= 0 && transferWritten_ + bytes.size() > transferLimit_) {
         abortTooLarge();
@@ -253,7 +260,7 @@ void DownloadFile::httpFinished() {
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        if (transferProblem_ != Problem::TooLarge) transferProblem_ = Problem::Error;
+        if (transferProblem_ == Problem::None) transferProblem_ = Problem::Error;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }

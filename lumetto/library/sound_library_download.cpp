@@ -329,18 +329,26 @@ void SoundLibraryDownload::nextFile() {
 }
 
 bool SoundLibraryDownload::installStagedFiles() {
+    // Every file whole and its place ready before the first one moves: a library is never left
+    // half replaced by a file that cannot be put in place.
     for (const FileEntry& entry : pending_) {
         const QString staged = localPathFor(entry.path, stagingFolder_);
         const QString target = localPathFor(entry.path, libraryFolder_);
         FailedFile failure;
         failure.name = QString::fromUtf8(entry.name);
-        if (staged.isEmpty() || target.isEmpty() || !isWhole(entry, staged, &failure)) {
+        failure.why = FailedFile::Why::NotWritten;
+        if (staged.isEmpty() || !isWhole(entry, staged, &failure) || target.isEmpty() ||
+            !QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir())
             failed_.append(failure);
-            continue;
-        }
-        QDir().mkpath(QFileInfo(target).absolutePath());
+    }
+    if (!failed_.isEmpty()) return false;
+    for (const FileEntry& entry : pending_) {
+        const QString staged = localPathFor(entry.path, stagingFolder_);
+        const QString target = localPathFor(entry.path, libraryFolder_);
         // rename() replaces the installed file in one step.
         if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+            FailedFile failure;
+            failure.name = QString::fromUtf8(entry.name);
             failure.why = FailedFile::Why::NotWritten;
             failed_.append(failure);
         }
