@@ -89,6 +89,49 @@ private slots:
         QVERIFY(next.contains(kVersionRow));
     }
 
+    // Past its limit a reply fails and is reported, whether its length is announced or it
+    // never ends; a waiting request can be cancelled.
+    void repliesPastTheirLimit_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("within the limit") << "" << 0 << int(DownloadFile::Problem::None);
+        QTest::newRow("announced longer") << "pad:100000" << -1 << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("longer, unannounced") << "pad:100000+nolength" << -1 << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("endless") << "endless" << -1 << int(DownloadFile::Problem::TooLarge);
+    }
+    void repliesPastTheirLimit() {
+        QFETCH(QString, fault);
+        QFETCH(int, rc);
+        QFETCH(int, problem);
+        if (!fault.isEmpty()) web_->service().setFault("version.jsp", fault);
+        DownloadFile client;
+        int reports = 0;
+        client.setProblemReport([&reports](const QString&, DownloadFile::Problem) { ++reports; });
+        QByteArray got = "keep";
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, 64 * 1024), rc);
+        QCOMPARE(int(client.lastProblem()), problem);
+        QCOMPARE(reports, rc == 0 ? 0 : 1);
+        if (rc != 0) QCOMPARE(got, QByteArray("keep"));
+        QByteArray file;
+        QCOMPARE(client.downloadFileAsync(web_->page("version.jsp"), dir_.path() + "/limited.xml", -1, 64 * 1024),
+                 rc == 0 ? 1 : 0);
+    }
+
+    void aWaitingRequestIsCancelled() {
+        web_->service().setFault("version.jsp", "hang");
+        DownloadFile client;
+        QTimer::singleShot(100, &client, [&client] {
+            QVERIFY(client.syncWaiting());
+            client.cancelSync();
+        });
+        QByteArray got = "keep";
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1), -1);
+        QCOMPARE(client.lastProblem(), DownloadFile::Problem::Cancelled);
+        QCOMPARE(got, QByteArray("keep"));
+        QVERIFY(!client.syncWaiting());
+    }
+
     void downloadFileAsyncResults_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("closedPort");
