@@ -219,7 +219,7 @@ private slots:
             R"({"wait": 1000})" "\n"
             R"({"call": "login", "args": ["u@x.com", "pw"]})" "\n"
             R"({"call": "accountProblem"})" "\n"
-            R"({"get": "noticeString"})" "\n"
+            R"({"get": "noticePopup.text"})" "\n"
             R"({"quit": 0})" "\n";
         WebTestService quiet(catalog);
         QVERIFY(quiet.start());
@@ -237,11 +237,60 @@ private slots:
         QCOMPARE(run.answers.size(), 6);
         QCOMPARE(run.answers[2].value("result").toBool(), false);
         QCOMPARE(run.answers[3].value("result").toString(), problem);
+        // The notice names the request whose reply was dropped.
+        QVERIFY2(run.answers[4].value("result").toString().contains("for the account request"),
+                 qPrintable(run.answers[4].value("result").toString()));
         qInfo() << "peak" << run.peakMb << "MB, without the faults" << base.peakMb << "MB";
         QVERIFY2(run.peakMb - base.peakMb < 100, qPrintable(QString::number(run.peakMb - base.peakMb)));
 #if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(run.peakMb < 300, qPrintable(QString::number(run.peakMb)));
 #endif
+    }
+
+    // The sound page follows the download: a completed run fills the bar and puts the
+    // high-quality library in use; a failed one leaves "General" selected and says what failed.
+    void theSoundPageFollowsTheDownload_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("completed") << "" << true;
+        QTest::newRow("404") << "status:404" << false;
+    }
+    void theSoundPageFollowsTheDownload() {
+        QFETCH(QString, fault);
+        QFETCH(bool, completed);
+        const QString soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+        if (!QFileInfo::exists(soundFont)) QSKIP("no General MIDI SoundFont to offer");
+        WebTestService web;
+        QVERIFY(web.service().addSoundFile("Halvorn.sf2", soundFont));
+        QVERIFY(web.start());
+        if (!fault.isEmpty()) web.service().setFault("Halvorn.sf2", fault);
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 1})" "\n"
+            R"({"wait": 500})" "\n"
+            R"({"soundDownload": "start"})" "\n"
+            R"({"wait": 8000})" "\n"
+            R"({"soundDownload": "state"})" "\n"
+            R"({"get": "progressbar.value"})" "\n"
+            R"({"get": "progressbar.to"})" "\n"
+            R"({"get": "highSound.checked"})" "\n"
+            R"({"get": "generalSound.checked"})" "\n"
+            R"({"call": "isHalvorn"})" "\n"
+            R"({"get": "noticePopup.text"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 12);
+        QCOMPARE(answers[4].value("result").toObject().value("downloading").toBool(), false);
+        const QJsonArray events = answers[4].value("result").toObject().value("events").toArray();
+        QCOMPARE(events.last().toString(), completed ? QString("completed") : QString("failed"));
+        QCOMPARE(answers[5].value("result").toDouble(), completed ? 100.0 : 0.0);
+        QCOMPARE(answers[6].value("result").toDouble(), 100.0);
+        QCOMPARE(answers[7].value("result").toBool(), completed);
+        QCOMPARE(answers[8].value("result").toBool(), !completed);
+        QCOMPARE(answers[9].value("result").toBool(), completed);
+        const QString notice = answers[10].value("result").toString();
+        if (completed) QCOMPARE(notice, QString("Download completed."));
+        else QVERIFY2(notice.contains("\\Halvorn.sf2 (the server answered 404)"), qPrintable(notice));
     }
 
     // The service as a program: its root first, faults from the command line and while it

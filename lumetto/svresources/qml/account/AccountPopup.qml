@@ -47,7 +47,7 @@ Popup {
             objectName: "busyRow"
             spacing: 12
             visible: panel.busy
-            BusyIndicator { objectName: "busySign"; running: panel.busy; width: 32; height: 32 }
+            BusyIndicator { objectName: "busySign"; running: panel.busy; width: 32; height: 32; palette.dark: "#f0c85a" }
             Button {
                 objectName: "cancelRequest"
                 anchors.verticalCenter: parent.verticalCenter
