@@ -293,6 +293,27 @@ private slots:
         else QVERIFY2(notice.contains("\\Halvorn.sf2 (the server answered 404)"), qPrintable(notice));
     }
 
+    // A login against a server that never answers returns after the 30 s time-out, and the
+    // page's message says so; the program goes on.
+    void loginAgainstASilentServer() {
+        WebTestService web(QJsonObject{
+            {"members", QJsonArray{QJsonObject{{"f_uid", "1"}, {"f_usr1", "u@x.com"}, {"f_pwd1", "pw"}}}}});
+        QVERIFY(web.start());
+        web.service().setFault("member.jsp", "hang");
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"call": "login", "args": ["u@x.com", "pw"]})" "\n"
+            R"({"call": "accountProblem"})" "\n"
+            R"({"call": "isLogedIn"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 4);
+        QCOMPARE(answers[0].value("result").toBool(), false);
+        QCOMPARE(answers[1].value("result").toString(),
+                 QString("The service did not answer within 30 seconds. Check the network connection and try again."));
+        QCOMPARE(answers[2].value("result").toBool(), false);
+    }
+
     // The service as a program: its root first, faults from the command line and while it
     // runs, and one decoded log line per request.
     void fakeWebserviceTool() {
