@@ -84,14 +84,15 @@ void DownloadFile::release(QNetworkReply* reply) {
     reply->deleteLater();
 }
 
-int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes) {
+int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes, const void* owner) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     SearchWait sync;
     sync.reply = reply;
-    SearchWait* outer = syncWait_;
+    sync.owner = owner;
+    sync.outer = syncWait_;
     syncWait_ = &sync;
     const WaitEnd end = wait(reply, timeoutMs, maxBytes);
-    syncWait_ = outer;
+    syncWait_ = sync.outer;
     if (sync.cancelled) lastProblem_ = Problem::Cancelled;
     if (sync.cancelled || end == WaitEnd::TooLarge ||
         (end == WaitEnd::Finished && reply->error() != QNetworkReply::NoError)) {
@@ -103,10 +104,11 @@ int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, q
     return 0;
 }
 
-void DownloadFile::cancelSync() {
-    if (syncWait_ != nullptr && !syncWait_->cancelled) {
-        syncWait_->cancelled = true;
-        syncWait_->reply->abort();
+void DownloadFile::cancelSync(const void* owner) {
+    for (SearchWait* sync = syncWait_; sync != nullptr; sync = sync->outer) {
+        if (sync->owner != owner || owner == nullptr || sync->cancelled) continue;
+        sync->cancelled = true;
+        sync->reply->abort();
     }
 }
 

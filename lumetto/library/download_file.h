@@ -48,10 +48,13 @@ public:
 
     // GET and wait, at most timeoutMs unless it is -1. 0 when the reply reports no error: the
     // body is then what arrived, empty after a time-out. -1 on an error, on a body longer than
-    // maxBytes or after cancelSync, leaving the body alone.
-    int getSync(const QString& url, QByteArray& body, int timeoutMs = -1, qint64 maxBytes = kPageReplyLimit);
-    // Ends the innermost getSync still waiting, which then gives -1 (problem Cancelled).
-    void cancelSync();
+    // maxBytes or after cancelSync, leaving the body alone. `owner` names the request for
+    // cancelSync.
+    int getSync(const QString& url, QByteArray& body, int timeoutMs = -1, qint64 maxBytes = kPageReplyLimit,
+                const void* owner = nullptr);
+    // Ends every waiting getSync of that owner, which then gives -1 (problem Cancelled); other
+    // requests waiting in between go on.
+    void cancelSync(const void* owner);
     // Whether a getSync waits.
     bool syncWaiting() const { return syncWait_ != nullptr; }
     // GET and wait until it ends or abortSearchLoop cancels it: -1 when cancelled, else 0 with
@@ -120,6 +123,8 @@ private:
     struct SearchWait {
         QNetworkReply* reply = nullptr;
         bool cancelled = false;
+        const void* owner = nullptr;
+        SearchWait* outer = nullptr;  // the wait this one runs inside, if any
     };
 
     QPointer<PProgressBar> progressBar_;

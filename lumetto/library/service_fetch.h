@@ -10,8 +10,9 @@
 
 class DownloadFile;
 
-// getSync (url, timeoutMs) on the client, then the reply of the body. `result` takes getSync's
-// result when given. A null client gives the empty reply.
-ServiceReply fetchServiceReply(DownloadFile* client, const QString& url, int timeoutMs, int* result = nullptr);
+// getSync (url, timeoutMs, owner) on the client, then the reply of the body. `result` takes
+// getSync's result when given. A null client gives the empty reply.
+ServiceReply fetchServiceReply(DownloadFile* client, const QString& url, int timeoutMs, int* result = nullptr,
+                               const void* owner = nullptr);
 
 #endif

@@ -22,7 +22,7 @@ UserAccount::UserAccount(DownloadFile* client, QString serviceRoot, Hooks hooks)
 ServiceReply UserAccount::request(const QString& query) {
     lastProblem_ = Problem::None;
     if (client_ == nullptr) return ServiceReply(QByteArray());
-    const ServiceReply reply = fetchServiceReply(client_, serviceRoot_ + kMemberPage + query, timeoutMs_);
+    const ServiceReply reply = fetchServiceReply(client_, serviceRoot_ + kMemberPage + query, timeoutMs_, nullptr, this);
     switch (client_->lastProblem()) {
         case DownloadFile::Problem::TimedOut: lastProblem_ = Problem::NoAnswer; break;
         case DownloadFile::Problem::Cancelled: lastProblem_ = Problem::Cancelled; break;
@@ -35,7 +35,7 @@ ServiceReply UserAccount::request(const QString& query) {
 }
 
 void UserAccount::cancelRequest() {
-    if (client_ != nullptr) client_->cancelSync();
+    if (client_ != nullptr) client_->cancelSync(this);
 }
 
 QString UserAccount::problemText(int language) const {

@@ -118,17 +118,24 @@ private slots:
                  rc == 0 ? 1 : 0);
     }
 
+    // A cancel ends its owner's request only, not one that began inside its wait.
     void aWaitingRequestIsCancelled() {
         web_->service().setFault("version.jsp", "hang");
         DownloadFile client;
-        QTimer::singleShot(100, &client, [&client] {
+        int owner = 0;
+        int innerResult = 99;
+        QByteArray inner;
+        QTimer::singleShot(100, &client, [&] {
             QVERIFY(client.syncWaiting());
-            client.cancelSync();
+            QTimer::singleShot(100, &client, [&client, &owner] { client.cancelSync(&owner); });
+            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, 3000);
         });
         QByteArray got = "keep";
-        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1), -1);
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, DownloadFile::kPageReplyLimit, &owner), -1);
         QCOMPARE(client.lastProblem(), DownloadFile::Problem::Cancelled);
         QCOMPARE(got, QByteArray("keep"));
+        QCOMPARE(innerResult, 0);
+        QCOMPARE(inner, QByteArray("MThd-2200"));
         QVERIFY(!client.syncWaiting());
     }
 
