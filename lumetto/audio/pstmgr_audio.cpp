@@ -16,6 +16,7 @@
 #include "audio/mac_address.h"
 #include "audio/piano_setting.h"
 #include "audio/sound_download.h"
+#include "audio/sound_download_view.h"
 #include "audio/sound_lib.h"
 #include "notarix.h"
 #include "shell/app_globals.h"
@@ -453,25 +454,31 @@ void PstMgr::setSoundDownloadProgBar(QObject* p_progressbar, QObject* p_logText,
     };
     downloadListener_.completed = [this] { onSoundDownloadCompleted(); };
     downloadListener_.stalled = [this] { onSoundDownloadStalled(); };
+    downloadListener_.failed = [this](const QList<SoundDownload::FailedFile>& failed) { onSoundDownloadFailed(failed); };
     SoundDownload::getInstance()->setListener(&downloadListener_);
 }
 
 void PstMgr::onSoundDownloadProgress(const QString& text, int value, int max) {
-    if (progressBar_ != nullptr) {
-        progressBar_->setProperty("to", max);
-        progressBar_->setProperty("value", value);
-    }
-    if (logText_ == nullptr) return;
-    if (text.isEmpty() && value == 0 && max == 0) {
-        logText_->setProperty("text", QString());
-        return;
-    }
-    const float percent = static_cast<float>(value) / static_cast<float>(max + 1) * 100.0f;
-    logText_->setProperty("text", QString::asprintf("%.1f", static_cast<double>(percent)) + "%" + text);
+    showSoundDownloadProgress(progressBar_, logText_, text, value, max);
 }
 
 void PstMgr::onSoundDownloadCompleted() {
-    showNotice(audioNoticeText(AudioNotice::DownloadCompleted, language_));
+    const QString done = audioNoticeText(AudioNotice::DownloadCompleted, language_);
+    showSoundDownloadEnd(progressBar_, logText_, true, done);
+    // The user chose the high-quality library to get it: it is now the one in use.
+    if (SQ_IsSoundInstalled(0, u16(getSoundRootDir())) != 0) restartSoundEngine(true);
+    showSoundLibraryChoice(highSoundButton_, generalSoundButton_, isHalvorn());
+    showNotice(done);
 }
 
-void PstMgr::onSoundDownloadStalled() { showNotice(audioNoticeText(AudioNotice::DownloadStalled, language_)); }
+void PstMgr::onSoundDownloadStalled() {
+    showSoundDownloadEnd(progressBar_, logText_, false, soundDownloadFailedLine(language_));
+    showSoundLibraryChoice(highSoundButton_, generalSoundButton_, isHalvorn());
+    showNotice(audioNoticeText(AudioNotice::DownloadStalled, language_));
+}
+
+void PstMgr::onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& failed) {
+    showSoundDownloadEnd(progressBar_, logText_, false, soundDownloadFailedLine(language_));
+    showSoundLibraryChoice(highSoundButton_, generalSoundButton_, isHalvorn());
+    showNotice(soundDownloadFailureText(failed, language_));
+}

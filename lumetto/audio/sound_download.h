@@ -4,12 +4,27 @@
 #ifndef LUMETTO_AUDIO_SOUND_DOWNLOAD_H
 #define LUMETTO_AUDIO_SOUND_DOWNLOAD_H
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class SoundDownload {
 public:
+    // A file of a run that did not arrive whole, and why.
+    struct FailedFile {
+        enum class Why {
+            ServerAnswer,   // an HTTP error status (status) or no answer at all (status 0)
+            LongerThanListed,
+            ShorterThanListed,
+            ChecksumDiffers,
+            NotWritten,     // the file could not be written or put in place on this machine
+            NoList,         // the server's file list could not be read (no file name)
+        };
+        QString name;  // "\sub\file" as listed
+        Why why = Why::ServerAnswer;
+        int status = 0;
+    };
     class SoundDownloadListener {
     public:
         virtual ~SoundDownloadListener() = default;
@@ -20,6 +35,9 @@ public:
         virtual void onSoundDownloadCompleted() = 0;
         // The server stopped answering and the run ended; what is missing stays pending.
         virtual void onSoundDownloadStalled() {}
+        // The run ended with files that did not arrive whole: the installed library is as it
+        // was, the files that did arrive wait for the next run.
+        virtual void onSoundDownloadFailed(const QList<FailedFile>&) {}
     };
     // A listener that calls the functions it is given.
     class ListenerFunctions : public SoundDownloadListener {
@@ -27,6 +45,7 @@ public:
         std::function<void(const QString&, int, int)> progress;
         std::function<void()> completed;
         std::function<void()> stalled;
+        std::function<void(const QList<FailedFile>&)> failed;
         void onSoundDownloadProgress(const QString& text, int value, int max) override {
             if (progress) progress(text, value, max);
         }
@@ -35,6 +54,9 @@ public:
         }
         void onSoundDownloadStalled() override {
             if (stalled) stalled();
+        }
+        void onSoundDownloadFailed(const QList<FailedFile>& files) override {
+            if (failed) failed(files);
         }
     };
 
@@ -52,6 +74,8 @@ public:
     virtual void startDownload() = 0;
     virtual void stopDownload() = 0;
     virtual bool isDownloading() const = 0;
+    // Whether a listed file is still missing from the installed library (an update that has not
+    // arrived leaves the installed files in use).
     virtual bool hasPendingFiles() const = 0;
     virtual void setListener(SoundDownloadListener* listener) = 0;
     virtual SoundDownloadListener* listener() const = 0;

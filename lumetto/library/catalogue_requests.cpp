@@ -10,6 +10,7 @@
 #include "library/category_view_model.h"
 #include "library/download_file.h"
 #include "library/query_value.h"
+#include "library/service_fetch.h"
 #include "library/service_reply.h"
 #include "library/song_list_model.h"
 
@@ -69,10 +70,9 @@ SongItem CatalogueRequests::songFromRow(const ServiceReply& reply, int row) {
 }
 
 bool CatalogueRequests::loadCategoryList(CategoryModel& model) {
-    QByteArray body;
-    if (client_->getSync(categoryListUrl(), body, kCategoryTimeoutMs) != 0) return false;
-    const ServiceReply reply(body);
-    if (reply.rowCount() == 0) return false;
+    int result = 0;
+    const ServiceReply reply = fetchServiceReply(client_, categoryListUrl(), kCategoryTimeoutMs, &result);
+    if (result != 0 || reply.rowCount() == 0) return false;
     for (int row = 0; row < reply.rowCount(); ++row)
         model.addItem(CategoryItem(reply.field(row, "f_gid"), reply.field(row, "f_the"), reply.field(row, "f_tit1")));
     return true;
@@ -81,9 +81,7 @@ bool CatalogueRequests::loadCategoryList(CategoryModel& model) {
 void CatalogueRequests::setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe) {
     model.clear();
     web_->showLoadingPopup();
-    QByteArray body;
-    const int result = client_->getSync(bookListUrl(fgid, fthe), body, kBookTimeoutMs);
-    const ServiceReply reply(result == 0 ? body : QByteArray());
+    const ServiceReply reply = fetchServiceReply(client_, bookListUrl(fgid, fthe), kBookTimeoutMs);
     if (reply.rowCount() == 0) {
         model.refresh();
         web_->hideLoadingPopup(0);
@@ -114,13 +112,13 @@ void CatalogueRequests::setSmallSongListModel(SongListModel& list, const QString
     list.clear();
     web_->showLoadingPopup();
     const bool byTitle = isTitleOrderBook(fnum1.toInt());
-    QByteArray body;
-    if (client_->getSync(bookSongsUrl(fnum1), body, kBookSongsTimeoutMs) != 0) {
+    int result = 0;
+    const ServiceReply reply = fetchServiceReply(client_, bookSongsUrl(fnum1), kBookSongsTimeoutMs, &result);
+    if (result != 0) {
         list.refresh();
         web_->hideLoadingPopup(2);
         return;
     }
-    const ServiceReply reply(body);
     // The later of two equal keys stays.
     std::map<QString, SongItem> byTitleKey;
     std::map<int, SongItem> byNumberKey;
@@ -160,13 +158,15 @@ void CatalogueRequests::searchSong(SongListModel& list, const QString& text, boo
         return;
     }
     QByteArray body;
-    if (client_->getWithoutTimeout(searchPageUrl(text, count / kSearchPageSize + 1), body) == -1) {
+    const QString url = searchPageUrl(text, count / kSearchPageSize + 1);
+    if (client_->getWithoutTimeout(url, body) == -1) {
         searchBusy_ = false;
         const QString pending = pendingSearch_;
         searchSong(list, pending, true);
         return;
     }
     const ServiceReply reply(body);
+    if (reply.problem() == ServiceReply::Problem::TooDeep) client_->reportProblem(url, DownloadFile::Problem::Unreadable);
     for (int row = 0; row < reply.rowCount(); ++row) list.addItem(songFromRow(reply, row));
     if (first) list.refresh();
     searchBusy_ = false;
@@ -178,9 +178,7 @@ void CatalogueRequests::searchSongForOneType(SongListModel& list, const QString&
         list.refresh();
         return;
     }
-    QByteArray body;
-    const int result = client_->getSync(oneTypeSearchUrl(text, type), body, -1);
-    const ServiceReply reply(result == 0 ? body : QByteArray());
+    const ServiceReply reply = fetchServiceReply(client_, oneTypeSearchUrl(text, type), -1);
     list.clear();
     for (int row = 0; row < reply.rowCount(); ++row) list.addItem(songFromRow(reply, row));
     list.refresh();

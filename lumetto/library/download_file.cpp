@@ -33,7 +33,7 @@ QNetworkReply* DownloadFile::get(const QUrl& url) {
     return manager_.get(request);
 }
 
-bool DownloadFile::wait(QNetworkReply* reply, int timeoutMs, bool restartOnData) {
+DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, int timeoutMs, qint64 maxBytes, bool restartOnData) {
     // A loop of its own per wait: a wait inside another wait ends by its own reply only.
     QEventLoop loop;
     QTimer timer;
@@ -41,16 +41,41 @@ bool DownloadFile::wait(QNetworkReply* reply, int timeoutMs, bool restartOnData)
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (timeoutMs != -1) timer.start(timeoutMs < 0 ? 0 : timeoutMs);
-    QList<QMetaObject::Connection> restarts;
+    QList<QMetaObject::Connection> connections;
     if (restartOnData && timeoutMs != -1) {
         const auto restart = [&timer] { timer.start(); };
-        restarts << connect(reply, &QNetworkReply::metaDataChanged, &loop, restart)
-                 << connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
+        connections << connect(reply, &QNetworkReply::metaDataChanged, &loop, restart)
+                    << connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
     }
+    bool tooLarge = false;
+    const auto tooLong = [reply, maxBytes] {
+        if (maxBytes < 0) return false;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        return reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes);
+    };
+    const auto checkSize = [&] {
+        if (!tooLarge && tooLong()) {
+            tooLarge = true;
+            loop.quit();
+        }
+    };
+    connections << connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize)
+                << connect(reply, &QIODevice::readyRead, &loop, checkSize);
     if (!reply->isFinished()) loop.exec();
-    for (const QMetaObject::Connection& connection : restarts) disconnect(connection);
+    for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    return reply->isFinished();
+    if (!tooLarge && tooLong()) tooLarge = true;
+    lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
+    if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
+    else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;
+    else lastProblem_ = reply->error() == QNetworkReply::NoError ? Problem::None : Problem::Error;
+    if (end == WaitEnd::TooLarge) reportProblem(reply->url().toString(QUrl::FullyEncoded), Problem::TooLarge);
+    return end;
+}
+
+void DownloadFile::reportProblem(const QString& url, Problem problem) {
+    if (problemReport_) problemReport_(maskPasswords(url), problem);
 }
 
 void DownloadFile::release(QNetworkReply* reply) {
@@ -59,10 +84,18 @@ void DownloadFile::release(QNetworkReply* reply) {
     reply->deleteLater();
 }
 
-int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs) {
+int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes, const void* owner) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    const bool finished = wait(reply, timeoutMs);
-    if (finished && reply->error() != QNetworkReply::NoError) {
+    SearchWait sync;
+    sync.reply = reply;
+    sync.owner = owner;
+    sync.outer = syncWait_;
+    syncWait_ = &sync;
+    const WaitEnd end = wait(reply, timeoutMs, maxBytes);
+    syncWait_ = sync.outer;
+    if (sync.cancelled) lastProblem_ = Problem::Cancelled;
+    if (sync.cancelled || end == WaitEnd::TooLarge ||
+        (end == WaitEnd::Finished && reply->error() != QNetworkReply::NoError)) {
         release(reply);
         return -1;
     }
@@ -71,16 +104,24 @@ int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs) {
     return 0;
 }
 
-int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body) {
+void DownloadFile::cancelSync(const void* owner) {
+    for (SearchWait* sync = syncWait_; sync != nullptr; sync = sync->outer) {
+        if (sync->owner != owner || owner == nullptr || sync->cancelled) continue;
+        sync->cancelled = true;
+        sync->reply->abort();
+    }
+}
+
+int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     SearchWait search;
     search.reply = reply;
     SearchWait* outer = searchWait_;
     searchWait_ = &search;
-    wait(reply, -1);
+    const WaitEnd end = wait(reply, -1, maxBytes);
     searchWait_ = outer;
     const bool cancelled = search.cancelled;
-    if (!cancelled) body = reply->readAll();
+    if (!cancelled) body = end == WaitEnd::TooLarge ? QByteArray() : reply->readAll();
     release(reply);
     return cancelled ? -1 : 0;
 }
@@ -93,27 +134,30 @@ void DownloadFile::abortSearchLoop() {
     }
 }
 
-int DownloadFile::getText(const QString& url, QString& text) {
+int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    wait(reply, -1);
-    text = QString::fromUtf8(reply->readAll());
+    const WaitEnd end = wait(reply, -1, maxBytes);
+    text = end == WaitEnd::TooLarge ? QString() : QString::fromUtf8(reply->readAll());
     release(reply);
     return 0;
 }
 
-int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs) {
+int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    const bool finished = wait(reply, std::max(0, stallMs), true);
-    if (finished) text = QString::fromUtf8(reply->readAll());
+    const WaitEnd end = wait(reply, std::max(0, stallMs), maxBytes, true);
+    if (end == WaitEnd::Finished)
+        text = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+    else if (end == WaitEnd::TooLarge)
+        text.clear();
     release(reply);
-    return finished ? 0 : -1;
+    return end == WaitEnd::TimedOut ? -1 : 0;
 }
 
 int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDstFile) {
     return downloadFileAsync(std::move(downloadSrcFile), std::move(downloadDstFile), -1);
 }
 
-int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut) {
+int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut, qint64 maxBytes) {
     if (downloadSrcFile.isEmpty()) return 0;
     const QUrl url = QUrl::fromUserInput(downloadSrcFile);
     if (!url.isValid()) return 0;
@@ -121,7 +165,7 @@ int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDst
     QFile* file = openFileForWrite(downloadDstFile);
     if (file == nullptr) return 0;
     QNetworkReply* reply = get(url);
-    const bool finished = wait(reply, p_timeOut);
+    const bool finished = wait(reply, p_timeOut, maxBytes) == WaitEnd::Finished;
     int result = 0;
     if (finished && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) {
         const QByteArray bytes = reply->readAll();
@@ -148,13 +192,28 @@ void DownloadFile::downloadFile(QString downloadSrcFile, QString downloadDstDir)
     file_ = openFileForWrite(path);
     if (file_ == nullptr) return;
     redirectsLeft_ = kMaxRedirects;
+    transferProblem_ = Problem::None;
+    transferStatus_ = 0;
     startRequest(url);
 }
 
 void DownloadFile::startRequest(const QUrl& url) {
     url_ = url;
     aborted_ = false;
+    transferWritten_ = 0;
     reply_ = get(url);
+    // An error status, or a length announced past the limit, ends the transfer before its body
+    // comes: an error page is not the file.
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        if (reply_ == nullptr) return;
+        if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+            transferProblem_ = Problem::Error;
+            reply_->abort();
+            return;
+        }
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (transferLimit_ >= 0 && announced.isValid() && announced.toLongLong() > transferLimit_) abortTooLarge();
+    });
     // httpFinished runs before the receiver hears of the end.
     connect(reply_, &QNetworkReply::finished, this, &DownloadFile::httpFinished);
     connect(reply_, &QIODevice::readyRead, this, &DownloadFile::httpReadyRead);
@@ -168,7 +227,21 @@ void DownloadFile::startRequest(const QUrl& url) {
 }
 
 void DownloadFile::httpReadyRead() {
-    if (file_ != nullptr && reply_ != nullptr) file_->write(reply_->readAll());
+    if (reply_ == nullptr || transferProblem_ != Problem::None) return;
+    const QByteArray bytes = reply_->readAll();
+    if (transferLimit_ >= 0 && transferWritten_ + bytes.size() > transferLimit_) {
+        abortTooLarge();
+        return;
+    }
+    transferWritten_ += bytes.size();
+    if (file_ != nullptr) file_->write(bytes);
+}
+
+void DownloadFile::abortTooLarge() {
+    if (reply_ == nullptr || transferProblem_ == Problem::TooLarge) return;
+    transferProblem_ = Problem::TooLarge;
+    // Ends as an error: httpFinished removes the file.
+    reply_->abort();
 }
 
 void DownloadFile::httpFinished() {
@@ -183,8 +256,13 @@ void DownloadFile::httpFinished() {
         file_ = nullptr;
     }
     reply->deleteLater();
-    if (aborted_) return;
+    transferStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (aborted_) {
+        transferProblem_ = Problem::Cancelled;
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
+        if (transferProblem_ == Problem::None) transferProblem_ = Problem::Error;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }
@@ -193,6 +271,7 @@ void DownloadFile::httpFinished() {
     const QUrl next = url_.resolved(target);
     // Only a few redirects, and only to the web: a redirect loop or a file URL fails like an error.
     if (redirectsLeft_ <= 0 || (next.scheme() != "http" && next.scheme() != "https")) {
+        transferProblem_ = Problem::Error;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }

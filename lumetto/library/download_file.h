@@ -13,6 +13,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QFile;
 
 // Receives the progress and the end of each reply of an asynchronous download.
@@ -33,29 +35,61 @@ class DownloadFile : public QObject {
 public:
     // Redirects that one asynchronous download follows before it fails.
     static constexpr int kMaxRedirects = 5;
+    // The largest body each kind of reply may have; a longer one is dropped as it arrives.
+    static constexpr qint64 kPageReplyLimit = 16 << 20;  // a page of rows
+    static constexpr qint64 kTextReplyLimit = 4 << 20;   // a version text or a file list
+    static constexpr qint64 kMidiReplyLimit = 16 << 20;  // one song's MIDI file
+    // What ended the last synchronous request, or the last downloadFile transfer, short of a
+    // whole reply.
+    enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable };
 
     explicit DownloadFile(QObject* parent = nullptr);
     ~DownloadFile() override;
 
     // GET and wait, at most timeoutMs unless it is -1. 0 when the reply reports no error: the
-    // body is then what arrived, empty after a time-out. -1 on an error, leaving the body alone.
-    int getSync(const QString& url, QByteArray& body, int timeoutMs = -1);
+    // body is then what arrived, empty after a time-out. -1 on an error, on a body longer than
+    // maxBytes or after cancelSync, leaving the body alone. `owner` names the request for
+    // cancelSync.
+    int getSync(const QString& url, QByteArray& body, int timeoutMs = -1, qint64 maxBytes = kPageReplyLimit,
+                const void* owner = nullptr);
+    // Ends every waiting getSync of that owner, which then gives -1 (problem Cancelled); other
+    // requests waiting in between go on.
+    void cancelSync(const void* owner);
+    // Whether a getSync waits.
+    bool syncWaiting() const { return syncWait_ != nullptr; }
     // GET and wait until it ends or abortSearchLoop cancels it: -1 when cancelled, else 0 with
-    // whatever arrived (errors are not examined).
-    int getWithoutTimeout(const QString& url, QByteArray& body);
+    // whatever arrived (errors are not examined; a body longer than maxBytes gives nothing).
+    int getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes = kPageReplyLimit);
     // Ends the innermost search still waiting, which then gives -1; without one, nothing.
     void abortSearchLoop();
-    // GET and wait; the body decoded as UTF-8. Always 0.
-    int getText(const QString& url, QString& text);
+    // GET and wait; the body decoded as UTF-8 (empty past maxBytes). Always 0.
+    int getText(const QString& url, QString& text, qint64 maxBytes = kTextReplyLimit);
     // GET and wait as long as the reply moves: -1 when nothing arrived for stallMs (the request
-    // is dropped and the text left alone), else 0 with the body decoded as UTF-8.
-    int getTextWhileMoving(const QString& url, QString& text, int stallMs);
+    // is dropped and the text left alone), else 0 with the body decoded as UTF-8. A reply that
+    // reports an error or grows past maxBytes gives 0 and the empty text.
+    int getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes = kTextReplyLimit);
+    // What ended the last synchronous request short of a whole reply, and its HTTP status (0
+    // without one).
+    Problem lastProblem() const { return lastProblem_; }
+    int lastStatus() const { return lastStatus_; }
+    // Hears of replies dropped as too large, and of those the callers could not read (the URL
+    // with its passwords masked).
+    void setProblemReport(std::function<void(const QString& url, Problem problem)> report) {
+        problemReport_ = std::move(report);
+    }
+    void reportProblem(const QString& url, Problem problem);
 
     void setProgressBar(PProgressBar* receiver) { progressBar_ = receiver; }
     // Whether a downloadFile transfer (or its redirect) is still in flight.
     bool isDownloading() const { return reply_ != nullptr; }
     // Whether the last downloadFile transfer ended by cancelDownload.
     bool wasCancelled() const { return aborted_; }
+    // The most bytes the next downloadFile transfers may bring (redirects included); one that
+    // brings more is aborted and its file removed. Negative: no limit.
+    void setTransferLimit(qint64 maxBytes) { transferLimit_ = maxBytes; }
+    // How the last downloadFile transfer ended short of a whole reply, and its HTTP status.
+    Problem transferProblem() const { return transferProblem_; }
+    int transferStatus() const { return transferStatus_; }
 
 public slots:
     // Into the folder (or the working folder when it does not exist), named by the URL's last
@@ -63,7 +97,9 @@ public slots:
     void downloadFile(QString downloadSrcFile, QString downloadDstDir);
     // The reply's bytes into the file once it has ended: 1, or 0 on an error, an empty body or
     // a time-out, which leave the file empty. The file is removed before anything is asked.
-    int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut);
+    // A body longer than maxBytes fails the same way.
+    int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut,
+                          qint64 maxBytes = kMidiReplyLimit);
     int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile);
     void cancelDownload();
     void httpFinished();
@@ -72,18 +108,23 @@ public slots:
     void slotAuthenticationRequired(QNetworkReply*, QAuthenticator*) {}
 
 private:
-    // One nested wait: ends when the reply finishes or the time-out fires; with restartOnData
-    // each header or body part that arrives starts the time-out again.
-    bool wait(QNetworkReply* reply, int timeoutMs, bool restartOnData = false);
+    enum class WaitEnd { Finished, TimedOut, TooLarge };
+    // One nested wait: ends when the reply finishes, the time-out fires or the reply is known to
+    // be longer than maxBytes; with restartOnData each header or body part that arrives starts
+    // the time-out again. Sets lastProblem_ and lastStatus_ from how it ended.
+    WaitEnd wait(QNetworkReply* reply, int timeoutMs, qint64 maxBytes, bool restartOnData = false);
     QNetworkReply* get(const QUrl& url);
     // Stops listening to the reply, aborts it if it still runs, and frees it.
     static void release(QNetworkReply* reply);
     void startRequest(const QUrl& url);
     QFile* openFileForWrite(const QString& path);
+    void abortTooLarge();
 
     struct SearchWait {
         QNetworkReply* reply = nullptr;
         bool cancelled = false;
+        const void* owner = nullptr;
+        SearchWait* outer = nullptr;  // the wait this one runs inside, if any
     };
 
     QPointer<PProgressBar> progressBar_;
@@ -94,6 +135,14 @@ private:
     bool aborted_ = false;
     int redirectsLeft_ = 0;
     SearchWait* searchWait_ = nullptr;  // the innermost search waiting, if any
+    SearchWait* syncWait_ = nullptr;    // the innermost getSync waiting, if any
+    Problem lastProblem_ = Problem::None;
+    int lastStatus_ = 0;
+    qint64 transferLimit_ = -1;
+    qint64 transferWritten_ = 0;
+    Problem transferProblem_ = Problem::None;
+    int transferStatus_ = 0;
+    std::function<void(const QString&, Problem)> problemReport_;
 };
 
 #endif

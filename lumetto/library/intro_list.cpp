@@ -7,19 +7,17 @@
 #include <utility>
 
 #include "library/download_file.h"
-#include "library/service_reply.h"
+#include "library/service_fetch.h"
 
 IntroList::IntroList(DownloadFile* client, QString serviceRoot, QString picturePrefix)
     : client_(client), serviceRoot_(std::move(serviceRoot)), picturePrefix_(std::move(picturePrefix)) {}
 
 void IntroList::load() {
-    QByteArray body;
-    if (client_ != nullptr)
-        client_->getSync(serviceRoot_ + "user/piano/_xml/intro.jsp"
-                                        "?pt=11113&kfield1=a1.f_typ1&kkey1=piano-android&kfield2=a1.f_del&kkey2=1"
-                                        "&korder=a1.f_num1&kdesc=desc",
-                         body, kTimeoutMs);
-    const ServiceReply reply(body);
+    const ServiceReply reply = fetchServiceReply(client_,
+                                                 serviceRoot_ + "user/piano/_xml/intro.jsp"
+                                                                "?pt=11113&kfield1=a1.f_typ1&kkey1=piano-android"
+                                                                "&kfield2=a1.f_del&kkey2=1&korder=a1.f_num1&kdesc=desc",
+                                                 kTimeoutMs);
     if (reply.rowCount() == 0) return;
     for (int row = 0; row < reply.rowCount(); ++row) {
         const QString number = reply.field(row, "f_num1");

@@ -4,7 +4,9 @@
 
 #include "audio/sound_download.h"
 #include "library/app_info.h"
+#include "library/download_file.h"
 #include "library/intro_list.h"
+#include "library/service_problems.h"
 #include "library/user_account.h"
 #include "library/web_requests.h"
 #include "shell/pstmgr.h"
@@ -20,6 +22,10 @@ void PstMgr::initAccountAndIntro(const ServiceRoots& roots) {
     };
     hooks.showNotice = [this](const QString& text) { showNotice(text); };
     userAccount_ = std::make_unique<UserAccount>(downloadFile_, roots.serviceRoot, std::move(hooks));
+    downloadFile_->setProblemReport([this](const QString& url, DownloadFile::Problem problem) {
+        const QString text = serviceProblemText(problem, url, language_);
+        if (!text.isEmpty()) showNotice(text);
+    });
     appInfo_ = std::make_unique<AppInfo>(downloadFile_, roots.serviceRoot);
     introList_ = std::make_unique<IntroList>(downloadFile_, roots.serviceRoot, roots.introPicturePrefix);
     SoundDownload::getInstance()->setLocations(roots.soundServerRoot, getSoundRootDir() + "/Sound/Halvorn_Volume");
@@ -44,6 +50,10 @@ bool PstMgr::changeProfile(QString password) { return userAccount_->changeProfil
 bool PstMgr::checkUserId(QString userId) { return userAccount_->checkUserId(userId); }
 
 QString PstMgr::findPassword(QString emailStr) { return userAccount_->findPassword(emailStr, language_); }
+
+void PstMgr::cancelAccountRequest() { userAccount_->cancelRequest(); }
+
+QString PstMgr::accountProblem() const { return userAccount_->problemText(language_); }
 
 bool PstMgr::isValidEmailAddress(QString p_emailAddress) const { return isValidEmail(p_emailAddress); }
 

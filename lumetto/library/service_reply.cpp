@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include "library/service_xml.h"
+
 ServiceReply::ServiceReply(const QByteArray& body) {
     QXmlStreamReader reader(body);
     QList<QMap<QString, QString>> rows;
@@ -13,6 +15,7 @@ ServiceReply::ServiceReply(const QByteArray& body) {
         reader.readNext();
         if (reader.isStartElement()) {
             ++depth;
+            if (!checkServiceXmlDepth(reader, depth)) break;
             if (!rootSeen) {
                 rootSeen = true;
                 bool ok = false;
@@ -21,8 +24,8 @@ ServiceReply::ServiceReply(const QByteArray& body) {
             }
             if (rowDepth >= 0 && depth == rowDepth + 1) {
                 const QString name = reader.name().toString();
-                const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;  // readElementText consumed the end element
+                const QString text = readNestedText(reader, depth);
+                --depth;  // the end element has been read
                 if (!rows.last().contains(name)) rows.last().insert(name, text);
             } else if (rowDepth < 0 && reader.name() == QLatin1String("row")) {
                 rowDepth = depth;
@@ -33,7 +36,10 @@ ServiceReply::ServiceReply(const QByteArray& body) {
             --depth;
         }
     }
-    if (reader.hasError()) return;
+    if (reader.hasError()) {
+        problem_ = nestsTooDeeply(reader) ? Problem::TooDeep : Problem::NotXml;
+        return;
+    }
     rows_ = rows;
     totalRecord_ = total;
 }

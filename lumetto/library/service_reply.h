@@ -10,7 +10,10 @@
 
 class ServiceReply {
 public:
-    // An empty or broken body reads as a reply without rows and without a count.
+    enum class Problem { None, NotXml, TooDeep };
+
+    // An empty or broken body reads as a reply without rows and without a count. Elements
+    // nested deeper than kMaxServiceXmlDepth make the body broken.
     explicit ServiceReply(const QByteArray& body);
 
     int rowCount() const { return rows_.size(); }
@@ -18,10 +21,13 @@ public:
     QString field(int row, const QString& name) const;
     // "total_record" of the root element; 0 when missing or not a number.
     int totalRecord() const { return totalRecord_; }
+    // Why the body gave no rows: not XML (an empty body among them), or nested too deeply.
+    Problem problem() const { return problem_; }
 
 private:
     QList<QMap<QString, QString>> rows_;
     int totalRecord_ = 0;
+    Problem problem_ = Problem::None;
 };
 
 #endif

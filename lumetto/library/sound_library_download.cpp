@@ -1,5 +1,6 @@
 #include "library/sound_library_download.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
+
+#include "library/service_xml.h"
 #include "shell/file_utils.h"
 
 namespace {
@@ -68,22 +72,32 @@ SoundLibraryDownload::~SoundLibraryDownload() {
 void SoundLibraryDownload::setLocations(const QString& serverRoot, const QString& libraryFolder) {
     serverRoot_ = serverRoot;
     libraryFolder_ = libraryFolder;
+    stagingFolder_ = libraryFolder.isEmpty() ? QString() : stagingFolderOf(libraryFolder);
 }
 
 void SoundLibraryDownload::report(const QString& text, int value, int max) {
     if (listener_ != nullptr) listener_->onSoundDownloadProgress(text, value, max);
 }
 
+bool SoundLibraryDownload::hasPendingFiles() const {
+    for (const FileEntry& entry : pending_) {
+        const QString installed = localPathFor(entry.path, libraryFolder_);
+        if (installed.isEmpty() || !QFileInfo(installed).isFile()) return true;
+    }
+    return false;
+}
+
 void SoundLibraryDownload::startDownload() {
     downloading_ = true;
     serverVersion_ = -1;
+    failed_.clear();
     const unsigned run = ++run_;
 
     QString text;
     const int stallMs = stallTimer_.interval();
     bool stalled = client_->getTextWhileMoving(
                        QString::asprintf("%s_snd_src/_version.jsp?date=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                       text, stallMs) != 0;
+                       text, stallMs, DownloadFile::kTextReplyLimit) != 0;
     serverVersion_ = text.trimmed().toInt(nullptr, 10);
     // A stop, or a new start, while the requests waited.
     if (run != run_) return;
@@ -91,7 +105,7 @@ void SoundLibraryDownload::startDownload() {
     if (!stalled)
         stalled = client_->getTextWhileMoving(
                       QString::asprintf("%s_snd_src/_list_xml.jsp?data=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                      text, stallMs) != 0;
+                      text, stallMs, DownloadFile::kTextReplyLimit) != 0;
     if (run != run_) return;
     if (stalled) {
         endStalledRun();
@@ -100,18 +114,34 @@ void SoundLibraryDownload::startDownload() {
 
     QList<FileEntry> listed;
     if (!readList(text, &listed)) {
-        downloading_ = false;
+        FailedFile noList;
+        noList.why = FailedFile::Why::NoList;
+        failed_.append(noList);
+        endFailedRun();
         return;
     }
-    scanLocalFiles();
+    const std::map<QByteArray, FileEntry> installed = scanFiles(libraryFolder_);
+    const std::map<QByteArray, FileEntry> staged = scanFiles(stagingFolder_);
     pending_.clear();
+    transfers_.clear();
     for (const FileEntry& entry : listed) {
-        const auto local = localIndex_.find(entry.name);
-        if (local == localIndex_.end() || local->second.length != entry.length) pending_.append(entry);
+        const auto local = installed.find(entry.name);
+        if (local != installed.end() && local->second.length == entry.length) continue;
+        pending_.append(entry);
+        // A file that arrived whole in an earlier run is not fetched again.
+        // Without a listed length or checksum nothing tells a whole file: it is fetched again.
+        const auto waiting = staged.find(entry.name);
+        const bool checkable = entry.length >= 0 || !entry.sha256.isEmpty();
+        if (!checkable || waiting == staged.end() || !isWhole(entry, waiting->second.path, nullptr))
+            transfers_.append(entry);
     }
     if (!downloading_) return;
     if (pending_.isEmpty()) {
         downloading_ = false;
+        return;
+    }
+    if (transfers_.isEmpty()) {
+        endRun();
         return;
     }
     currentIndex_ = 0;
@@ -121,6 +151,8 @@ void SoundLibraryDownload::startDownload() {
 bool SoundLibraryDownload::readList(const QString& text, QList<FileEntry>* listed) {
     TiXmlDocument document;
     const QByteArray bytes = text.toUtf8();
+    // TinyXML reads nested elements recursively: a list is flat, so a deep one is refused unread.
+    if (!xmlNestsAtMost(bytes, kMaxServiceXmlDepth)) return false;
     document.Parse(bytes.constData(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* rows = document.FirstChildElement("rows");
     if (rows == nullptr) return false;
@@ -132,54 +164,78 @@ bool SoundLibraryDownload::readList(const QString& text, QList<FileEntry>* liste
             listed->clear();
             return false;
         }
-        if (localPathFor(path).isEmpty()) continue;
+        if (localPathFor(path, libraryFolder_).isEmpty()) continue;
         const char* length = file->Attribute("length");
         const char* lastModified = file->Attribute("lastModified");
+        const char* sha256 = file->Attribute("sha256");
         FileEntry entry;
         entry.path = path;
-        entry.length = length == nullptr ? 0 : atoi(length);
+        bool ok = false;
+        const qint64 value = length == nullptr ? -1 : QByteArray(length).trimmed().toLongLong(&ok);
+        entry.length = ok && value >= 0 ? value : -1;
         entry.lastModified = QString::fromUtf8(lastModified == nullptr ? "" : lastModified);
         entry.name = path.mid(kFilesFolderLength).toUtf8();
+        entry.sha256 = QByteArray(sha256 == nullptr ? "" : sha256).trimmed().toLower();
         listed->append(entry);
     }
     return true;
 }
 
-QString SoundLibraryDownload::localPathFor(const QString& listedPath) const {
+QString SoundLibraryDownload::localPathFor(const QString& listedPath, const QString& folder) const {
     const QString below = listedPath.mid(kFilesFolderLength).replace('\\', '/');
-    if (libraryFolder_.isEmpty() || !below.startsWith('/')) return QString();
+    if (folder.isEmpty() || !below.startsWith('/')) return QString();
     for (const QString& segment : below.mid(1).split('/'))
         if (segment.isEmpty() || segment == "." || segment == "..") return QString();
-    const QString target = libraryFolder_ + below;
-    const QString folder = QFileInfo(libraryFolder_).canonicalFilePath();
-    if (folder.isEmpty() || !staysInside(folder, target)) return QString();
+    const QString target = folder + below;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || !staysInside(canonical, target)) return QString();
     return target;
 }
 
-void SoundLibraryDownload::scanLocalFiles() {
-    localIndex_.clear();
-    if (libraryFolder_.isEmpty()) return;
+std::map<QByteArray, SoundLibraryDownload::FileEntry> SoundLibraryDownload::scanFiles(const QString& folder) {
+    std::map<QByteArray, FileEntry> index;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return index;
     QFileInfoList files;
-    listFilesRecursive(&files, libraryFolder_);
-    const QString prefix = QDir(libraryFolder_).absolutePath();
+    listFilesRecursive(&files, folder);
+    const QString prefix = QDir(folder).absolutePath();
     for (const QFileInfo& info : files) {
         FileEntry entry;
         entry.path = info.absoluteFilePath();
-        entry.length = static_cast<int>(info.size());
+        entry.length = info.size();
         entry.name = entry.path.mid(prefix.size()).replace('/', '\\').toUtf8();
-        localIndex_.emplace(entry.name, entry);
+        index.emplace(entry.name, entry);
     }
+    return index;
+}
+
+bool SoundLibraryDownload::isWhole(const FileEntry& entry, const QString& path, FailedFile* failure) {
+    const QFileInfo info(path);
+    auto fail = [&](FailedFile::Why why) {
+        if (failure != nullptr) failure->why = why;
+        return false;
+    };
+    if (!info.isFile()) return fail(FailedFile::Why::NotWritten);
+    if (entry.length >= 0 && info.size() < entry.length) return fail(FailedFile::Why::ShorterThanListed);
+    if (entry.length >= 0 && info.size() > entry.length) return fail(FailedFile::Why::LongerThanListed);
+    if (!entry.sha256.isEmpty()) {
+        QFile file(path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return fail(FailedFile::Why::NotWritten);
+        if (hash.result().toHex() != entry.sha256) return fail(FailedFile::Why::ChecksumDiffers);
+    }
+    return true;
 }
 
 void SoundLibraryDownload::startFile() {
-    const FileEntry& entry = pending_.at(currentIndex_);
-    statusText_ = QString::asprintf("(%d/%d): %s", currentIndex_ + 1, static_cast<int>(pending_.size()),
+    const FileEntry& entry = transfers_.at(currentIndex_);
+    statusText_ = QString::asprintf("(%d/%d): %s", currentIndex_ + 1, static_cast<int>(transfers_.size()),
                                     entry.name.constData());
     // Only the blank and the separators change as the list gives them; signs that a URL would
     // read as its own are escaped so the saved name is the listed one.
     QString remote = entry.path;
     remote.replace('%', "%25").replace('#', "%23").replace('?', "%3F").replace(' ', "%20").replace('\\', '/');
-    const QString local = localPathFor(entry.path);
+    if (!stagingFolder_.isEmpty()) QDir().mkpath(stagingFolder_);
+    const QString local = localPathFor(entry.path, stagingFolder_);
     const QString folder = local.left(local.lastIndexOf('/'));
     if (!local.isEmpty()) {
         if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
@@ -187,11 +243,20 @@ void SoundLibraryDownload::startFile() {
     }
     // Never into any other folder: a target that cannot be made counts as a failed file.
     if (local.isEmpty() || !QFileInfo(folder).isDir() || QFileInfo::exists(local)) {
+        FailedFile failure;
+        failure.name = QString::fromUtf8(entry.name);
+        failure.why = FailedFile::Why::NotWritten;
+        failed_.append(failure);
         postNextFile();
         return;
     }
+    client_->setTransferLimit(entry.length >= 0 ? entry.length : kUnlistedFileLimit);
     client_->downloadFile(serverRoot_ + remote, folder);
     if (!client_->isDownloading()) {
+        FailedFile failure;
+        failure.name = QString::fromUtf8(entry.name);
+        failure.why = FailedFile::Why::NotWritten;
+        failed_.append(failure);
         postNextFile();
         return;
     }
@@ -209,12 +274,38 @@ void SoundLibraryDownload::downloadFinished() {
     if (client_->isDownloading()) return;
     stallTimer_.stop();
     if (client_->wasCancelled()) {
+        // A part of a file is of no use to a later run, which fetches the file whole.
+        if (currentIndex_ >= 0 && currentIndex_ < transfers_.size()) {
+            const QString partial = localPathFor(transfers_.at(currentIndex_).path, stagingFolder_);
+            if (!partial.isEmpty()) QFile::remove(partial);
+        }
         report(QString(), 0, 0);
         return;
     }
     if (!downloading_) return;
+    checkArrivedFile();
     // The client is still inside its reply's end; the next transfer starts from the event loop.
     postNextFile();
+}
+
+void SoundLibraryDownload::checkArrivedFile() {
+    const FileEntry& entry = transfers_.at(currentIndex_);
+    FailedFile failure;
+    failure.name = QString::fromUtf8(entry.name);
+    const QString local = localPathFor(entry.path, stagingFolder_);
+    switch (client_->transferProblem()) {
+        case DownloadFile::Problem::None:
+            if (isWhole(entry, local, &failure)) return;
+            break;
+        case DownloadFile::Problem::TooLarge: failure.why = FailedFile::Why::LongerThanListed; break;
+        default:
+            failure.why = FailedFile::Why::ServerAnswer;
+            failure.status = client_->transferStatus();
+            break;
+    }
+    // No file that is not the listed one stays, not even in the staging folder.
+    if (!local.isEmpty()) QFile::remove(local);
+    failed_.append(failure);
 }
 
 void SoundLibraryDownload::postNextFile() {
@@ -229,20 +320,65 @@ void SoundLibraryDownload::postNextFile() {
 
 void SoundLibraryDownload::nextFile() {
     ++currentIndex_;
-    if (currentIndex_ != 0 && currentIndex_ >= pending_.size()) {
-        endRun();
+    if (currentIndex_ != 0 && currentIndex_ >= transfers_.size()) {
+        if (failed_.isEmpty()) endRun();
+        else endFailedRun();
         return;
     }
     startFile();
 }
 
+bool SoundLibraryDownload::installStagedFiles() {
+    // Every file whole and its place ready before the first one moves: a library is never left
+    // half replaced by a file that cannot be put in place.
+    for (const FileEntry& entry : pending_) {
+        const QString staged = localPathFor(entry.path, stagingFolder_);
+        const QString target = localPathFor(entry.path, libraryFolder_);
+        FailedFile failure;
+        failure.name = QString::fromUtf8(entry.name);
+        failure.why = FailedFile::Why::NotWritten;
+        if (staged.isEmpty() || !isWhole(entry, staged, &failure) || target.isEmpty() ||
+            !QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir())
+            failed_.append(failure);
+    }
+    if (!failed_.isEmpty()) return false;
+    for (const FileEntry& entry : pending_) {
+        const QString staged = localPathFor(entry.path, stagingFolder_);
+        const QString target = localPathFor(entry.path, libraryFolder_);
+        // rename() replaces the installed file in one step.
+        if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+            FailedFile failure;
+            failure.name = QString::fromUtf8(entry.name);
+            failure.why = FailedFile::Why::NotWritten;
+            failed_.append(failure);
+        }
+    }
+    if (failed_.isEmpty()) QDir(stagingFolder_).removeRecursively();
+    return failed_.isEmpty();
+}
+
 void SoundLibraryDownload::endRun() {
     stallTimer_.stop();
+    if (!installStagedFiles()) {
+        endFailedRun();
+        return;
+    }
     report(QString(), 0, 0);
-    if (listener_ != nullptr) listener_->onSoundDownloadCompleted();
     downloading_ = false;
     pending_.clear();
+    transfers_.clear();
     currentIndex_ = 0;
+    if (listener_ != nullptr) listener_->onSoundDownloadCompleted();
+}
+
+void SoundLibraryDownload::endFailedRun() {
+    stallTimer_.stop();
+    report(QString(), 0, 0);
+    downloading_ = false;
+    transfers_.clear();
+    currentIndex_ = 0;
+    const QList<FailedFile> failed = failed_;
+    if (listener_ != nullptr) listener_->onSoundDownloadFailed(failed);
 }
 
 void SoundLibraryDownload::endStalledRun() {

@@ -1,6 +1,9 @@
 // The sound library's web download: the server's version and file list, a comparison with the
 // files in the library folder by name and length, and one transfer after another of the files
-// that are missing or differ, reported to one listener.
+// that are missing or differ, reported to one listener. Files arrive in a staging folder beside
+// the library and replace the installed ones only when every file of the run arrived whole
+// (its listed length, and its checksum where the list gives one); a run with a failed file
+// leaves the installed library as it was and keeps the files that did arrive for the next run.
 #ifndef LUMETTO_LIBRARY_SOUND_LIBRARY_DOWNLOAD_H
 #define LUMETTO_LIBRARY_SOUND_LIBRARY_DOWNLOAD_H
 
@@ -20,15 +23,20 @@ class SoundLibraryDownload : public PProgressBar, public SoundDownload {
 public:
     struct FileEntry {
         QString path;  // as listed, or the full local path of a found file
-        int length = -1;
+        qint64 length = -1;  // -1: the list gives none
         QString lastModified;
         QByteArray name;  // comparison key: "\sub\file" below the library folder, UTF-8
+        QByteArray sha256;  // lower-case hex from the list's "sha256", empty without one
     };
     // Listed paths begin with this folder of the server.
     static constexpr const char* kFilesFolder = "_snd_src/_files";
     static constexpr int kFilesFolderLength = 15;
     // A server that sends nothing for this long ends the run as stalled.
     static constexpr int kStallTimeoutMs = 30000;
+    // The most a file without a listed length may bring.
+    static constexpr qint64 kUnlistedFileLimit = qint64(1) << 31;
+    // The staging folder of a library folder.
+    static QString stagingFolderOf(const QString& libraryFolder) { return libraryFolder + ".staging"; }
 
     SoundLibraryDownload();
     ~SoundLibraryDownload() override;
@@ -37,7 +45,7 @@ public:
     void startDownload() override;
     void stopDownload() override;
     bool isDownloading() const override { return downloading_; }
-    bool hasPendingFiles() const override { return !pending_.isEmpty(); }
+    bool hasPendingFiles() const override;
     void setListener(SoundDownloadListener* listener) override { listener_ = listener; }
     SoundDownloadListener* listener() const override { return listener_; }
 
@@ -55,30 +63,41 @@ protected:
 private:
     // The listed entries, or false when the list has no "rows" or a path too short to be one.
     bool readList(const QString& text, QList<FileEntry>* listed);
-    void scanLocalFiles();
-    // Where a listed path goes; empty when it would leave the library folder.
-    QString localPathFor(const QString& listedPath) const;
+    // The files below `folder` by comparison key.
+    static std::map<QByteArray, FileEntry> scanFiles(const QString& folder);
+    // Where a listed path goes below `folder` (the library or its staging folder); empty when it
+    // would leave that folder.
+    QString localPathFor(const QString& listedPath, const QString& folder) const;
+    // Whether the file at `path` is the listed one: its length and, where listed, its checksum.
+    static bool isWhole(const FileEntry& entry, const QString& path, SoundDownload::FailedFile* failure);
+    // The file that has just ended: checked, and noted as failed when it did not arrive whole.
+    void checkArrivedFile();
+    // Moves every staged file of the run into the library; false (noting the files) on a failure.
+    bool installStagedFiles();
     void startFile();
     // The current file has ended (or could not start): the next one, or the end of the run.
     void nextFile();
     void postNextFile();
-    // Every file has had its turn: the closing report and the completion.
+    // Every file has had its turn: the files go in place and the listener hears of the end.
     void endRun();
+    void endFailedRun();
     void report(const QString& text, int value, int max);
     // Nothing came for the stall time-out: the run ends as after a stop, and the listener hears why.
     void endStalledRun();
 
-    QList<FileEntry> pending_;
+    QList<FileEntry> pending_;     // listed files that differ from the installed ones
+    QList<FileEntry> transfers_;   // those of them not yet staged whole: fetched in this run
+    QList<FailedFile> failed_;
     int currentIndex_ = 0;
     int serverVersion_ = -1;
     bool downloading_ = false;
-    std::map<QByteArray, FileEntry> localIndex_;
     QString statusText_;
     SoundDownloadListener* listener_ = nullptr;
     std::unique_ptr<DownloadFile> client_;
     QTimer stallTimer_;
     QString serverRoot_;
     QString libraryFolder_;
+    QString stagingFolder_;
     // Tells a posted step of an earlier run from one of this run.
     unsigned run_ = 0;
 };

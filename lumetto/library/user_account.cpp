@@ -7,7 +7,7 @@
 
 #include "library/download_file.h"
 #include "library/query_value.h"
-#include "library/service_reply.h"
+#include "library/service_fetch.h"
 #include "shell/user_session.h"
 
 namespace {
@@ -20,9 +20,50 @@ UserAccount::UserAccount(DownloadFile* client, QString serviceRoot, Hooks hooks)
     : client_(client), serviceRoot_(std::move(serviceRoot)), hooks_(std::move(hooks)) {}
 
 ServiceReply UserAccount::request(const QString& query) {
-    QByteArray body;
-    if (client_ != nullptr) client_->getSync(serviceRoot_ + kMemberPage + query, body, -1);
-    return ServiceReply(body);
+    lastProblem_ = Problem::None;
+    if (client_ == nullptr) return ServiceReply(QByteArray());
+    const ServiceReply reply = fetchServiceReply(client_, serviceRoot_ + kMemberPage + query, timeoutMs_, nullptr, this);
+    switch (client_->lastProblem()) {
+        case DownloadFile::Problem::TimedOut: lastProblem_ = Problem::NoAnswer; break;
+        case DownloadFile::Problem::Cancelled: lastProblem_ = Problem::Cancelled; break;
+        case DownloadFile::Problem::Error: lastProblem_ = Problem::Unreachable; break;
+        case DownloadFile::Problem::TooLarge: lastProblem_ = Problem::Unreadable; break;
+        default:
+            if (reply.problem() == ServiceReply::Problem::TooDeep) lastProblem_ = Problem::Unreadable;
+    }
+    return reply;
+}
+
+void UserAccount::cancelRequest() {
+    if (client_ != nullptr) client_->cancelSync(this);
+}
+
+QString UserAccount::problemText(int language) const {
+    // English, French, Korean, Chinese.
+    static const char* const kTexts[][4] = {
+        {"The service did not answer within 30 seconds. Check the network connection and try again.",
+         "Le service n'a pas répondu dans les 30 secondes. Vérifiez la connexion réseau et réessayez.",
+         "서비스가 30초 안에 응답하지 않았습니다. 네트워크 연결을 확인하고 다시 시도하십시오.",
+         "服务在30秒内没有响应。请检查网络连接后重试。"},
+        {"The request was cancelled.", "La demande a été annulée.", "요청을 취소했습니다.", "请求已取消。"},
+        {"The service could not be reached. Check the network connection and try again.",
+         "Le service est injoignable. Vérifiez la connexion réseau et réessayez.",
+         "서비스에 연결할 수 없습니다. 네트워크 연결을 확인하고 다시 시도하십시오.",
+         "无法连接到服务。请检查网络连接后重试。"},
+        {"The service's answer could not be read. Try again later.",
+         "La réponse du service est illisible. Réessayez plus tard.",
+         "서비스의 응답을 읽을 수 없습니다. 나중에 다시 시도하십시오.", "无法读取服务的回复。请稍后重试。"},
+    };
+    if (lastProblem_ == Problem::None) return QString();
+    const int row = static_cast<int>(lastProblem_) - 1;
+    int column = 0;
+    switch (language) {
+        case QLocale::French: column = 1; break;
+        case QLocale::Korean: column = 2; break;
+        case QLocale::Chinese: column = 3; break;
+        default: break;
+    }
+    return QString::fromUtf8(kTexts[row][column]);
 }
 
 void UserAccount::resetSongLists() {
@@ -32,6 +73,7 @@ void UserAccount::resetSongLists() {
 bool UserAccount::isLogedIn() const { return UserSession::instance()->isLoggedIn(); }
 
 bool UserAccount::login(const QString& userName, const QString& password) {
+    lastProblem_ = Problem::None;
     if (userName.isEmpty()) return false;
     const ServiceReply reply =
         request("?pt=11115&kfield1=a1.f_usr1&kkey1=" + queryValue(userName) + "&f_pwd1=" + queryValue(password));
@@ -69,6 +111,7 @@ QString UserAccount::loginID() const {
 }
 
 bool UserAccount::isCorrectPassword(const QString& password) {
+    lastProblem_ = Problem::None;
     const QString id = loginID();
     if (id.isEmpty()) return false;
     return request("?pt=11115&kfield1=a1.f_usr1&kkey1=" + queryValue(id) + "&f_pwd1=" + queryValue(password))
@@ -84,6 +127,7 @@ bool UserAccount::registerUser(const QString& userId, const QString& password, c
 }
 
 bool UserAccount::changeProfile(const QString& password) {
+    lastProblem_ = Problem::None;
     const UserInfo held = UserSession::instance()->account();
     if (held.f_del.isEmpty()) return false;
     // The client's request line masks both password values.
@@ -102,6 +146,7 @@ bool UserAccount::checkUserId(const QString& userId) {
 }
 
 QString UserAccount::findPassword(const QString& emailStr, int language) {
+    lastProblem_ = Problem::None;
     if (emailStr.trimmed().isEmpty()) return QString();
     const ServiceReply reply = request("?pt=31115&f_usr1=" + queryValue(emailStr));
     if (reply.rowCount() > 0) {

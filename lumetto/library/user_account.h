@@ -22,6 +22,11 @@ public:
     };
 
     static constexpr const char* kMemberPage = "user/piano/_xml/member.jsp";
+    // A request that has not ended by then fails as unanswered.
+    static constexpr int kTimeoutMs = 30000;
+    // Why the last request gave no answer to read; None when the service answered (with rows
+    // or without).
+    enum class Problem { None, NoAnswer, Cancelled, Unreachable, Unreadable };
     static constexpr const char* kRecoverySentText = "임시비밀번호를 메일로 전송하였습니다.";
 
     UserAccount(DownloadFile* client, QString serviceRoot, Hooks hooks);
@@ -42,6 +47,13 @@ public:
     // The text to show under the form, in the language (a QLocale::Language number).
     QString findPassword(const QString& emailStr, int language);
 
+    // Ends the request that waits, which then fails as cancelled.
+    void cancelRequest();
+    Problem lastProblem() const { return lastProblem_; }
+    // What failed in the last request, in the language; empty when the service answered.
+    QString problemText(int language) const;
+    void setTimeout(int ms) { timeoutMs_ = ms; }
+
 private:
     ServiceReply request(const QString& query);
     void resetSongLists();
@@ -49,6 +61,8 @@ private:
     DownloadFile* client_;
     QString serviceRoot_;
     Hooks hooks_;
+    int timeoutMs_ = kTimeoutMs;
+    Problem lastProblem_ = Problem::None;
 };
 
 #endif

@@ -9,7 +9,7 @@
 
 #include "library/download_file.h"
 #include "library/query_value.h"
-#include "library/service_reply.h"
+#include "library/service_fetch.h"
 
 WebRequests::WebRequests(DownloadFile* client, ServiceRoots roots, MainInvoker invokeMain)
     : client_(client), roots_(std::move(roots)), invokeMain_(std::move(invokeMain)) {}
@@ -20,18 +20,16 @@ QString WebRequests::pageUrl(const char* page) const {
 
 int WebRequests::getTotalSongCnt() {
     if (totalSongCnt_ != 0) return totalSongCnt_;
-    QByteArray body;
     const QString url = pageUrl("midi.jsp") + "?pt=11113&page=1&pageSize=3&korder=a1.f_ed&kdesc=desc";
-    if (client_->getSync(url, body, kCountTimeoutMs) != 0) return totalSongCnt_ = 0;
-    return totalSongCnt_ = ServiceReply(body).totalRecord();
+    int result = 0;
+    const ServiceReply reply = fetchServiceReply(client_, url, kCountTimeoutMs, &result);
+    return totalSongCnt_ = result != 0 ? 0 : reply.totalRecord();
 }
 
 QString WebRequests::getLastUpdateDate() {
     if (!lastUpdateDate_.isEmpty()) return lastUpdateDate_;
-    QByteArray body;
     const QString url = pageUrl("midi.jsp") + "?pt=11113&page=1&pageSize=1&korder=a1.f_wd&kdesc=desc";
-    if (client_->getSync(url, body, kCountTimeoutMs) != 0) return lastUpdateDate_ = QString();
-    const ServiceReply reply(body);
+    const ServiceReply reply = fetchServiceReply(client_, url, kCountTimeoutMs);
     if (reply.rowCount() == 0) return lastUpdateDate_ = QString();
     const QString written = reply.field(0, "f_wd");
     const int blank = written.indexOf(' ');

@@ -746,6 +746,10 @@ public:
         events.append(QStringLiteral("stalled"));
         if (manager_ != nullptr) manager_->onSoundDownloadStalled();
     }
+    void onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& failed) override {
+        events.append(QStringLiteral("failed"));
+        if (manager_ != nullptr) manager_->onSoundDownloadFailed(failed);
+    }
     QJsonArray events;
 
 private:

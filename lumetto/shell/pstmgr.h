@@ -203,6 +203,7 @@ public:
     void onSoundDownloadProgress(const QString& text, int value, int max);
     void onSoundDownloadCompleted();
     void onSoundDownloadStalled();
+    void onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& failed);
     void setSpeakerMute(bool p_mute);
     void setAudioVolume(int) {}
     void setMelodyVolume(int) {}
@@ -765,6 +766,11 @@ public:
     Q_INVOKABLE QString findPassword(QString emailStr);
     Q_INVOKABLE bool isValidEmailAddress(QString p_emailAddress) const;
     Q_INVOKABLE void refreshConnection();
+    // Ends the account request that waits; it then fails as cancelled.
+    Q_INVOKABLE void cancelAccountRequest();
+    // What failed in the last account request, in the interface language; empty when the
+    // service answered.
+    Q_INVOKABLE QString accountProblem() const;
     // Opens a web address in the system's browser.
     Q_INVOKABLE void openWebSite(QString address) const;
 

@@ -10,7 +10,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "library/service_xml.h"
 #include "shell/msgbox_responder.h"
 #include "shell/shell_launcher.h"
 
@@ -49,7 +51,7 @@ int compareNumbers(const QString& a, const QString& b) {
 
 }  // namespace
 
-QByteArray httpGetSync(const QString& url, int timeoutMs) {
+QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes) {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -59,11 +61,29 @@ QByteArray httpGetSync(const QString& url, int timeoutMs) {
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    const auto checkSize = [&] {
+        if (reply->bytesAvailable() <= maxBytes) return;
+        tooLarge = true;
+        loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) {
+            tooLarge = true;
+            loop.quit();
+        }
+    });
     timer.start(timeoutMs);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     QByteArray body;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
+    if (!tooLarge && reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
     else reply->abort();
+    if (tooLarge || reply->bytesAvailable() > maxBytes) {
+        std::fprintf(stderr, "lumetto: the update check's reply is larger than %lld bytes and was not read\n",
+                     static_cast<long long>(maxBytes));
+        body.clear();
+    }
     delete reply;
     return body;
 }
@@ -72,14 +92,18 @@ VersionReply parseVersionReply(const QByteArray& xml) {
     QXmlStreamReader reader(xml);
     VersionReply first;
     bool haveVersion = false, haveContent = false;
-    int rowDepth = -1;  // elements open inside the first row; -1 outside it
+    int depth = 0;
+    int rowDepth = -1;  // depth of the first row while it is open; -1 outside it
     bool rowSeen = false;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            if (rowDepth == 0 && (reader.name() == QLatin1String("version") || reader.name() == QLatin1String("content"))) {
+            ++depth;
+            if (!checkServiceXmlDepth(reader, depth)) break;
+            if (depth == rowDepth + 1 && (reader.name() == QLatin1String("version") || reader.name() == QLatin1String("content"))) {
                 const bool isVersion = reader.name() == QLatin1String("version");
-                const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                const QString text = readNestedText(reader, depth);
+                --depth;  // the end element has been read
                 if (isVersion && !haveVersion) {
                     first.version = text;
                     haveVersion = true;
@@ -88,14 +112,13 @@ VersionReply parseVersionReply(const QByteArray& xml) {
                     first.content = text;
                     haveContent = true;
                 }
-            } else if (rowDepth >= 0) {
-                ++rowDepth;
             } else if (!rowSeen && reader.name() == QLatin1String("row")) {
                 rowSeen = true;
-                rowDepth = 0;
+                rowDepth = depth;
             }
-        } else if (reader.isEndElement() && rowDepth >= 0) {
-            --rowDepth;
+        } else if (reader.isEndElement()) {
+            if (depth == rowDepth) rowDepth = -1;
+            --depth;
         }
     }
     if (reader.hasError() || !rowSeen) return {};
@@ -120,7 +143,10 @@ bool isNewerVersion(const QString& server, const QString& program) {
 }
 
 bool runUpdateCheck(const QString& root, int timeoutMs) {
-    const VersionReply reply = parseVersionReply(httpGetSync(root + kVersionPage, timeoutMs));
+    const QByteArray body = httpGetSync(root + kVersionPage, timeoutMs, kVersionReplyLimit);
+    const VersionReply reply = parseVersionReply(body);
+    if (!body.isEmpty() && reply.version.isEmpty() && reply.content.isEmpty())
+        std::fprintf(stderr, "lumetto: the update check's reply could not be read\n");
     if (!isNewerVersion(reply.version, QString::fromLatin1(kProgramVersion))) return false;
     MessageBoxRequest notice;
     notice.kind = MessageBoxRequest::Kind::Question;

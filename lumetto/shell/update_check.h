@@ -9,14 +9,19 @@
 // The version this program reports.
 extern const char* const kProgramVersion;
 
-// GET url, waiting at most timeoutMs; the body of a successful reply, else empty.
-QByteArray httpGetSync(const QString& url, int timeoutMs);
+// The largest version page read; a longer one is dropped unread.
+constexpr qint64 kVersionReplyLimit = 1 << 20;
+
+// GET url, waiting at most timeoutMs; the body of a successful reply, else empty. A reply of
+// more than maxBytes is aborted as soon as it is known to be longer, and gives the empty body.
+QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes = kVersionReplyLimit);
 
 struct VersionReply {
     QString version;  // the first row's "version", empty without a row
     QString content;  // its "content", shown under the notice
 };
-// The first "row" element of an XML reply; empty for no row or no XML.
+// The first "row" element of an XML reply; empty for no row, no XML or elements nested past
+// the service's depth bound.
 VersionReply parseVersionReply(const QByteArray& xml);
 
 // Negative, 0 or positive as a is older, the same as or newer than b: the leading

@@ -89,6 +89,56 @@ private slots:
         QVERIFY(next.contains(kVersionRow));
     }
 
+    // Past its limit a reply fails and is reported, whether its length is announced or it
+    // never ends; a waiting request can be cancelled.
+    void repliesPastTheirLimit_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("within the limit") << "" << 0 << int(DownloadFile::Problem::None);
+        QTest::newRow("announced longer") << "pad:100000" << -1 << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("longer, unannounced") << "pad:100000+nolength" << -1 << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("endless") << "endless" << -1 << int(DownloadFile::Problem::TooLarge);
+    }
+    void repliesPastTheirLimit() {
+        QFETCH(QString, fault);
+        QFETCH(int, rc);
+        QFETCH(int, problem);
+        if (!fault.isEmpty()) web_->service().setFault("version.jsp", fault);
+        DownloadFile client;
+        int reports = 0;
+        client.setProblemReport([&reports](const QString&, DownloadFile::Problem) { ++reports; });
+        QByteArray got = "keep";
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, 64 * 1024), rc);
+        QCOMPARE(int(client.lastProblem()), problem);
+        QCOMPARE(reports, rc == 0 ? 0 : 1);
+        if (rc != 0) QCOMPARE(got, QByteArray("keep"));
+        QByteArray file;
+        QCOMPARE(client.downloadFileAsync(web_->page("version.jsp"), dir_.path() + "/limited.xml", -1, 64 * 1024),
+                 rc == 0 ? 1 : 0);
+    }
+
+    // A cancel ends its owner's request only, not one that began inside its wait.
+    void aWaitingRequestIsCancelled() {
+        web_->service().setFault("version.jsp", "hang");
+        DownloadFile client;
+        int owner = 0;
+        int innerResult = 99;
+        QByteArray inner;
+        QTimer::singleShot(100, &client, [&] {
+            QVERIFY(client.syncWaiting());
+            QTimer::singleShot(100, &client, [&client, &owner] { client.cancelSync(&owner); });
+            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, 3000);
+        });
+        QByteArray got = "keep";
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, DownloadFile::kPageReplyLimit, &owner), -1);
+        QCOMPARE(client.lastProblem(), DownloadFile::Problem::Cancelled);
+        QCOMPARE(got, QByteArray("keep"));
+        QCOMPARE(innerResult, 0);
+        QCOMPARE(inner, QByteArray("MThd-2200"));
+        QVERIFY(!client.syncWaiting());
+    }
+
     void downloadFileAsyncResults_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("closedPort");

@@ -1,6 +1,7 @@
 // The sound library download against the local web service: which files it fetches, what the
 // listener hears, stops, redirects, failed targets and listed paths that would leave the
-// library folder.
+// library folder; files that do not arrive whole, which leave the installed library as it was.
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -9,9 +10,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "audio/sound_download_view.h"
 #include "library/sound_library_download.h"
 #include "shell/drive_script.h"
 #include "web_test_service.h"
@@ -34,6 +37,11 @@ public:
     }
     void onSoundDownloadCompleted() override { heard << "completed"; }
     void onSoundDownloadStalled() override { heard << "stalled"; }
+    void onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& files) override {
+        heard << "failed";
+        failed = files;
+    }
+    QList<SoundDownload::FailedFile> failed;
 };
 
 QByteArray readFile(const QString& path) {
@@ -221,9 +229,13 @@ private slots:
         QCOMPARE(f.listener.heard, (QStringList{"(1/2): \\Piano\\a.bin", "(2/2): \\Piano\\c.bin", "end"}));
         QVERIFY(!f.download.isDownloading());
         QVERIFY(f.download.hasPendingFiles());
-        const qint64 partial = QFileInfo(f.library + "/Piano/c.bin").size();
-        QVERIFY2(QFileInfo::exists(f.library + "/Piano/c.bin") && partial < 40000, qPrintable(QString::number(partial)));
-        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(10, 'a'));
+        // Nothing is installed before every file has arrived; the whole first file waits in the
+        // staging folder, the part of the second is gone.
+        const QString staging = SoundLibraryDownload::stagingFolderOf(f.library);
+        QVERIFY(!QFileInfo::exists(f.library + "/Piano/c.bin"));
+        QVERIFY(!QFileInfo::exists(f.library + "/Piano/a.bin"));
+        QVERIFY(!QFileInfo::exists(staging + "/Piano/c.bin"));
+        QCOMPARE(readFile(staging + "/Piano/a.bin"), QByteArray(10, 'a'));
     }
 
     void stopWhileTheListIsAskedFor() {
@@ -280,6 +292,143 @@ private slots:
         QVERIFY(!f.download.isDownloading());
     }
 
+    // A file that does not arrive whole fails the run: no file bigger than listed is kept, the
+    // listener hears which file failed and why, the installed library stays as it was, and the
+    // next run fetches only the failed file.
+    void aFileThatDoesNotArriveWholeFailsTheRun_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("listedB");  // attributes of b.bin in the list
+        QTest::addColumn<int>("servedB");         // bytes of b.bin on the server
+        QTest::addColumn<int>("why");
+        QTest::addColumn<int>("status");
+        using Why = SoundDownload::FailedFile::Why;
+        const QByteArray plain = "length=\"20\"";
+        QTest::newRow("longer than listed") << "pad:3000000" << plain << 20 << int(Why::LongerThanListed) << 0;
+        QTest::newRow("longer, without a length") << "nolength" << plain << 3000000 << int(Why::LongerThanListed) << 0;
+        QTest::newRow("404") << "status:404" << plain << 20 << int(Why::ServerAnswer) << 404;
+        QTest::newRow("500") << "status:500" << plain << 20 << int(Why::ServerAnswer) << 500;
+        QTest::newRow("shorter than listed") << "" << QByteArray("length=\"21\"") << 20 << int(Why::ShorterThanListed) << 0;
+        QTest::newRow("checksum differs") << "" << QByteArray("length=\"20\" sha256=\"00ff\"") << 20
+                                          << int(Why::ChecksumDiffers) << 0;
+    }
+    void aFileThatDoesNotArriveWholeFailsTheRun() {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, listedB);
+        QFETCH(int, servedB);
+        QFETCH(int, why);
+        QFETCH(int, status);
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", QByteArray(10, 'a'));
+        f.web.addFile("snd/Piano/b.bin", QByteArray(servedB, 'b'));
+        f.web.addFile("snd/Piano/c.bin", QByteArray(30, 'c'));
+        const QByteArray shaOfC = QCryptographicHash::hash(QByteArray(30, 'c'), QCryptographicHash::Sha256).toHex();
+        f.web.addFile("snd/list.xml", "<rows><file length=\"10\">_snd_src/_files\\Piano\\a.bin</file>"
+                                      "<file " + listedB + ">_snd_src/_files\\Piano\\b.bin</file>"
+                                      "<file length=\"30\" sha256=\"" + shaOfC + "\">_snd_src/_files\\Piano\\c.bin</file></rows>");
+        // An older library: a.bin and b.bin of other lengths, c.bin whole.
+        writeFile(f.library + "/Piano/a.bin", "old a");
+        writeFile(f.library + "/Piano/b.bin", "old b");
+        writeFile(f.library + "/Piano/c.bin", QByteArray(30, 'c'));
+        QVERIFY(f.start());
+        if (!fault.isEmpty()) f.web.service().setFault("Piano/b.bin", fault);
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(f.listener.heard.mid(f.listener.heard.size() - 2), (QStringList{"end", "failed"}));
+        QCOMPARE(f.listener.failed.size(), 1);
+        QCOMPARE(f.listener.failed.at(0).name, QString("\\Piano\\b.bin"));
+        QCOMPARE(int(f.listener.failed.at(0).why), why);
+        QCOMPARE(f.listener.failed.at(0).status, status);
+        const QString notice = soundDownloadFailureText(f.listener.failed, QLocale::English);
+        QVERIFY2(notice.contains("\\Piano\\b.bin") && !notice.contains("completed"), qPrintable(notice));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray("old a"));
+        QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray("old b"));
+        const QString staging = SoundLibraryDownload::stagingFolderOf(f.library);
+        QCOMPARE(readFile(staging + "/Piano/a.bin"), QByteArray(10, 'a'));
+        QVERIFY(!QFileInfo::exists(staging + "/Piano/b.bin"));
+        // The installed files are whole: the library stays usable.
+        QVERIFY(!f.download.hasPendingFiles());
+
+        // Mended on the server, the next run fetches only the file that failed.
+        f.web.service().clearFaults();
+        f.web.service().clearRequests();
+        f.web.addFile("snd/Piano/b.bin", QByteArray(20, 'b'));
+        f.web.addFile("snd/list.xml", "<rows><file length=\"10\">_snd_src/_files\\Piano\\a.bin</file>"
+                                      "<file length=\"20\">_snd_src/_files\\Piano\\b.bin</file>"
+                                      "<file length=\"30\">_snd_src/_files\\Piano\\c.bin</file></rows>");
+        f.listener.heard.clear();
+        QVERIFY(f.runToTheEnd());
+        QCOMPARE(fileRequests(f.web), QStringList{"/Piano/b.bin"});
+        QCOMPARE(f.listener.heard.last(), QString("completed"));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(10, 'a'));
+        QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray(20, 'b'));
+        QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    // An update answered with 500 or stalled leaves the installed library as it was, and usable.
+    void aFailedUpdateKeepsTheLibrary_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("list answered 500") << "_list_xml.jsp" << "status:500" << "failed";
+        QTest::newRow("file answered 500") << "Piano/b.bin" << "status:500" << "failed";
+        QTest::newRow("file stalls") << "Piano/b.bin" << "hang" << "stalled";
+        QTest::newRow("file stalls part way") << "Piano/b.bin" << "trickle:5:600000" << "stalled";
+    }
+    void aFailedUpdateKeepsTheLibrary() {
+        QFETCH(QString, page);
+        QFETCH(QString, fault);
+        QFETCH(QString, last);
+        Fixture f;
+        f.web.addFile("snd/Piano/a.bin", QByteArray(12, 'A'));
+        f.web.addFile("snd/Piano/b.bin", QByteArray(40, 'B'));
+        writeFile(f.library + "/Piano/a.bin", QByteArray(10, 'a'));
+        writeFile(f.library + "/Piano/b.bin", QByteArray(20, 'b'));
+        QVERIFY(f.start());
+        f.web.service().setFault(page, fault);
+        f.download.setStallTimeout(1500);
+        QVERIFY(f.runToTheEnd());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.listener.heard.last(), last);
+        QVERIFY(!f.listener.heard.contains("completed"));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray(10, 'a'));
+        QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray(20, 'b'));
+        QVERIFY(!f.download.hasPendingFiles());
+    }
+
+    // A reply without a length: the bar moves without a percentage, and the line shows no
+    // number made up from the missing length.
+    void aReplyWithoutALengthShowsNoPercentage() {
+        Fixture f;
+        const QByteArray big(3000, 'a');
+        f.web.addFile("snd/Piano/a.bin", big);
+        QVERIFY(f.start());
+        f.web.service().setFault("Piano/a.bin", "trickle:1000:50+nolength");
+        struct : SoundDownload::SoundDownloadListener {
+            QList<QPair<int, int>> reports;
+            bool completed = false;
+            void onSoundDownloadProgress(const QString&, int value, int max) override { reports << qMakePair(value, max); }
+            void onSoundDownloadCompleted() override { completed = true; }
+        } watcher;
+        f.download.setListener(&watcher);
+        QVERIFY(f.runToTheEnd());
+        QVERIFY(watcher.completed);
+        QVERIFY(!watcher.reports.isEmpty());
+        QVERIFY(std::any_of(watcher.reports.begin(), watcher.reports.end(),
+                            [](const QPair<int, int>& r) { return r.first > 0 && r.second <= 0; }));
+        QCOMPARE(readFile(f.library + "/Piano/a.bin"), big);
+
+        QObject bar, line;
+        bar.setProperty("indeterminate", false);
+        showSoundDownloadProgress(&bar, &line, "(1/1): \\a.bin", 1500, -1);
+        QCOMPARE(bar.property("indeterminate").toBool(), true);
+        QCOMPARE(line.property("text").toString(), QString("(1/1): \\a.bin"));
+        showSoundDownloadProgress(&bar, &line, "(1/1): \\a.bin", 1500, 2999);
+        QCOMPARE(bar.property("indeterminate").toBool(), false);
+        QCOMPARE(line.property("text").toString(), QString("50.0%(1/1): \\a.bin"));
+        showSoundDownloadEnd(&bar, &line, true, "Download completed.");
+        QCOMPARE(bar.property("value").toInt(), 100);
+        QCOMPARE(bar.property("to").toInt(), 100);
+    }
+
     void blankInANameTravelsEncoded() {
         Fixture f;
         f.web.addFile("snd/My Piano/a b.bin", "blank");
@@ -290,7 +439,7 @@ private slots:
         QCOMPARE(f.listener.heard.first(), QString("(1/1): \\My Piano\\a b.bin"));
     }
 
-    // Lists that end the run before anything is fetched, and the listener hears nothing.
+    // Lists that end the run before anything is fetched; the listener hears that it failed.
     void listsThatEndTheRun_data() {
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QString>("fault");
@@ -312,7 +461,9 @@ private slots:
         QVERIFY(!f.download.isDownloading());
         QVERIFY(!f.download.hasPendingFiles());
         QTest::qWait(50);
-        QVERIFY(f.listener.heard.isEmpty());
+        QCOMPARE(f.listener.heard, (QStringList{"end", "failed"}));
+        QCOMPARE(f.listener.failed.size(), 1);
+        QCOMPARE(f.listener.failed.at(0).why, SoundDownload::FailedFile::Why::NoList);
         QVERIFY(fileRequests(f.web).isEmpty());
     }
 
@@ -325,8 +476,13 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.runToTheEnd());
         QCOMPARE(f.listener.heard.mid(f.listener.heard.size() - 3),
-                 (QStringList{"(2/2): \\Piano\\ok.bin", "end", "completed"}));
-        QCOMPARE(readFile(f.library + "/Piano/ok.bin"), QByteArray("ok"));
+                 (QStringList{"(2/2): \\Piano\\ok.bin", "end", "failed"}));
+        QCOMPARE(f.listener.failed.size(), 1);
+        QCOMPARE(f.listener.failed.at(0).name, QString("\\Blocked\\x.bin"));
+        QCOMPARE(f.listener.failed.at(0).why, SoundDownload::FailedFile::Why::NotWritten);
+        // Nothing moves into the library while one file cannot be put in place.
+        QVERIFY(!QFileInfo::exists(f.library + "/Piano/ok.bin"));
+        QCOMPARE(readFile(SoundLibraryDownload::stagingFolderOf(f.library) + "/Piano/ok.bin"), QByteArray("ok"));
         QCOMPARE(readFile(f.library + "/Blocked"), QByteArray("a file"));
     }
 

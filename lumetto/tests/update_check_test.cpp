@@ -102,6 +102,28 @@ private slots:
         QVERIFY(boxes_.isEmpty());
     }
 
+    // A version page nested past the bound is no reply: read without recursion, no notice, and
+    // the program goes on.
+    void deeplyNestedVersionPageShowsNothing() {
+        const int levels = 300 * 1024 / 7;
+        const QByteArray deep = "<result><row><version>9.0</version><content>" + QByteArray("<a>").repeated(levels) +
+                                QByteArray("</a>").repeated(levels) + "</content></row></result>";
+        const VersionReply parsed = parseVersionReply(deep);
+        QVERIFY(parsed.version.isEmpty());
+        QCOMPARE(parseVersionReply("<result><row><version>2.<b>0</b></version></row></result>").version, QString("2.0"));
+        VersionServer server(deep);
+        answer_ = BoxAnswer::Accept;
+        QVERIFY(!runUpdateCheck(server.root()));
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    // A reply longer than its limit is dropped as soon as its length shows.
+    void oversizedVersionPageIsDropped() {
+        VersionServer server(VersionServer::versionPage("2.0", QString(4096, 'x')));
+        QVERIFY(httpGetSync(server.root(), 2000, 1000).isEmpty());
+        QVERIFY(!httpGetSync(server.root(), 2000).isEmpty());
+    }
+
     void slowOrMissingServerShowsNothing() {
         VersionServer slow(VersionServer::versionPage("2.0", "late"), 2500);
         answer_ = BoxAnswer::Accept;

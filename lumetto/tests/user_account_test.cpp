@@ -2,6 +2,7 @@
 // the queries, the password change after a restart, password recovery in each language and the
 // retry of a failed start-up connection.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -298,6 +299,62 @@ private slots:
         UserAccount account(&client, server.root(), calls.hooks());
         QCOMPARE(account.findPassword("u@x.com", QLocale::French), QString("Try later."));
         QVERIFY(calls.notices.isEmpty());
+    }
+
+    // A request the service does not answer in time, one the user cancels, and replies that
+    // cannot be read: false, with the problem in words.
+    void requestsThatGetNoAnswer_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("silent server") << "hang" << false << int(UserAccount::Problem::NoAnswer);
+        QTest::newRow("cancelled") << "hang" << true << int(UserAccount::Problem::Cancelled);
+        QTest::newRow("service error") << "status:500" << false << int(UserAccount::Problem::Unreachable);
+        QTest::newRow("nested reply") << "nested:307200" << false << int(UserAccount::Problem::Unreadable);
+        QTest::newRow("endless reply") << "endless" << false << int(UserAccount::Problem::Unreadable);
+        QTest::newRow("answered") << "" << false << int(UserAccount::Problem::None);
+    }
+    void requestsThatGetNoAnswer() {
+        QFETCH(QString, fault);
+        QFETCH(bool, cancel);
+        QFETCH(int, problem);
+        WebTestService web(catalogWith({kMember}));
+        QVERIFY(web.start());
+        if (!fault.isEmpty()) web.service().setFault("member.jsp", fault);
+        DownloadFile client;
+        Calls calls;
+        UserAccount account(&client, web.root(), calls.hooks());
+        QCOMPARE(UserAccount::kTimeoutMs, 30000);
+        account.setTimeout(1000);
+        if (cancel) QTimer::singleShot(100, &client, [&account] { account.cancelRequest(); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(account.login("u@x.com", "pw"), problem == int(UserAccount::Problem::None));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(int(account.lastProblem()), problem);
+        QCOMPARE(account.problemText(QLocale::English).isEmpty(), problem == int(UserAccount::Problem::None));
+        QVERIFY(!account.problemText(QLocale::Korean).contains("%"));
+    }
+
+    // The service's own log shows passwords as the program's debug log does.
+    void theServiceLogMasksPasswords() {
+        WebTestService web(catalogWith({kMember}));
+        QStringList logged;
+        web.service().setRequestLog([&logged](const QJsonObject& entry) {
+            logged << QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        });
+        QVERIFY(web.start());
+        DownloadFile client;
+        Calls calls;
+        UserAccount account(&client, web.root(), calls.hooks());
+        QVERIFY(account.login("u@x.com", "pw"));
+        QVERIFY(account.registerUser("v@x.com", "s3cret", "s3cret", "V", "1"));
+        QCOMPARE(logged.size(), 2);
+        for (const QString& line : logged) QVERIFY2(!line.contains("s3cret") && !line.contains("=pw"), qPrintable(line));
+        QVERIFY2(logged.at(0).contains("f_pwd1=***") && logged.at(0).contains("\"f_pwd1\":\"***\""), qPrintable(logged.at(0)));
+        QVERIFY(logged.at(1).contains("f_pwd1_1=***") && logged.at(1).contains("f_pwd1_2=***"));
+        // What the service was sent is still what the user typed.
+        QCOMPARE(web.service().requests().at(0).value("params").toObject().value("f_pwd1").toString(), QString("pw"));
     }
 
     void refreshConnection_data() {

@@ -3,6 +3,7 @@
 // menu's recent list reads "Playlists".
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -37,6 +38,56 @@ QList<QJsonObject> runScript(const QString& home, const QString& root, const QBy
         if (!object.isEmpty() && !object.contains("event")) answers << object;
     }
     return answers;
+}
+
+
+// A scripted run that also reads the program's peak memory: its answers, its exit code (-1
+// after a crash or a time-out) and its peak resident size in MB. Freed memory is not held
+// back by the address sanitizer, so that the peak is the program's own.
+struct WatchedRun {
+    QList<QJsonObject> answers;
+    int exitCode = -1;
+    qint64 peakMb = 0;
+};
+
+WatchedRun runWatched(const QString& home, const QString& root, const QByteArray& script) {
+    WatchedRun run;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMETTO_HOME", home);
+    env.insert("LUMETTO_SERVICE_ROOT", root);
+    env.insert("LUMETTO_MSGBOX", "reject");
+    env.insert("LUMETTO_SOUND", "null");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(LUMETTO_BINARY, {"--drive", "-"});
+    if (!process.waitForStarted()) return run;
+    process.write(script);
+    process.closeWriteChannel();
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("VmHWM:")) run.peakMb = std::max(run.peakMb, line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
+        }
+        process.waitForFinished(100);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (!object.isEmpty() && !object.contains("event")) run.answers << object;
+    }
+    return run;
 }
 
 }  // namespace
@@ -119,6 +170,148 @@ private slots:
         const QJsonArray categories = answers[7].value("result").toArray();
         QCOMPARE(categories.size(), 1);
         QCOMPARE(categories.at(0).toObject().value("ftit1").toString(), QString("Classics"));
+    }
+
+    // A category titled with an image tag shows the tag's letters (the page's title, chosen as
+    // the first category), and nothing asks the service for the image.
+    void serviceTextIsNeverMarkup() {
+        WebTestService probe;
+        QVERIFY(probe.start());
+        const QString image = "<img src=\"" + probe.root() + "user/piano/_xml/category_file.jsp?f_num1=img\">";
+        WebTestService web(QJsonObject{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", image + "Classics"}}}}});
+        QVERIFY(web.start());
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 2})" "\n"
+            R"({"wait": 1500})" "\n"
+            R"({"get": "boardTitle.text"})" "\n"
+            R"({"get": "boardTitle.textFormat"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 5);
+        QCOMPARE(answers[2].value("result").toString(), image + "Classics");
+        QCOMPARE(answers[3].value("result").toInt(), int(Qt::PlainText));
+        QVERIFY(probe.service().requests().isEmpty());
+        for (const QJsonObject& request : web.service().requests())
+            QVERIFY2(!request.value("raw").toString().contains("f_num1=img"), qPrintable(request.value("raw").toString()));
+    }
+
+    // About 300 KB of nested XML in the update, category and login replies, and replies without
+    // end: the program keeps running, within a bounded amount of memory, and says what failed.
+    void hostileRepliesAreSurvived_data() {
+        QTest::addColumn<QStringList>("faults");  // PAGE=KIND
+        QTest::addColumn<QString>("problem");     // the account page's message
+        QTest::newRow("nested") << QStringList{"version.jsp=nested:307200", "category.jsp=nested:307200",
+                                               "member.jsp=nested:307200"}
+                                << "The service's answer could not be read. Try again later.";
+        QTest::newRow("endless") << QStringList{"version.jsp=endless", "category.jsp=endless", "member.jsp=endless"}
+                                 << "The service's answer could not be read. Try again later.";
+    }
+    void hostileRepliesAreSurvived() {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, problem);
+        const QJsonObject catalog{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}},
+            {"members", QJsonArray{QJsonObject{{"f_uid", "1"}, {"f_usr1", "u@x.com"}, {"f_pwd1", "pw"}}}}};
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 2})" "\n"
+            R"({"wait": 1000})" "\n"
+            R"({"call": "login", "args": ["u@x.com", "pw"]})" "\n"
+            R"({"call": "accountProblem"})" "\n"
+            R"({"get": "noticePopup.text"})" "\n"
+            R"({"quit": 0})" "\n";
+        WebTestService quiet(catalog);
+        QVERIFY(quiet.start());
+        QTemporaryDir baseHome;
+        const WatchedRun base = runWatched(baseHome.path(), quiet.root(), script);
+        QCOMPARE(base.exitCode, 0);
+        QCOMPARE(base.answers.value(2).value("result").toBool(), true);
+
+        WebTestService web(catalog);
+        QVERIFY(web.start());
+        for (const QString& fault : faults) web.service().setFault(fault.section('=', 0, 0), fault.section('=', 1));
+        QTemporaryDir home;
+        const WatchedRun run = runWatched(home.path(), web.root(), script);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.answers.size(), 6);
+        QCOMPARE(run.answers[2].value("result").toBool(), false);
+        QCOMPARE(run.answers[3].value("result").toString(), problem);
+        // The notice names the request whose reply was dropped.
+        QVERIFY2(run.answers[4].value("result").toString().contains("for the account request"),
+                 qPrintable(run.answers[4].value("result").toString()));
+        qInfo() << "peak" << run.peakMb << "MB, without the faults" << base.peakMb << "MB";
+        QVERIFY2(run.peakMb - base.peakMb < 100, qPrintable(QString::number(run.peakMb - base.peakMb)));
+#if !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(run.peakMb < 300, qPrintable(QString::number(run.peakMb)));
+#endif
+    }
+
+    // The sound page follows the download: a completed run fills the bar and puts the
+    // high-quality library in use; a failed one leaves "General" selected and says what failed.
+    void theSoundPageFollowsTheDownload_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("completed") << "" << true;
+        QTest::newRow("404") << "status:404" << false;
+    }
+    void theSoundPageFollowsTheDownload() {
+        QFETCH(QString, fault);
+        QFETCH(bool, completed);
+        const QString soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+        if (!QFileInfo::exists(soundFont)) QSKIP("no General MIDI SoundFont to offer");
+        WebTestService web;
+        QVERIFY(web.service().addSoundFile("Halvorn.sf2", soundFont));
+        QVERIFY(web.start());
+        if (!fault.isEmpty()) web.service().setFault("Halvorn.sf2", fault);
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 1})" "\n"
+            R"({"wait": 500})" "\n"
+            R"({"soundDownload": "start"})" "\n"
+            R"({"wait": 8000})" "\n"
+            R"({"soundDownload": "state"})" "\n"
+            R"({"get": "progressbar.value"})" "\n"
+            R"({"get": "progressbar.to"})" "\n"
+            R"({"get": "highSound.checked"})" "\n"
+            R"({"get": "generalSound.checked"})" "\n"
+            R"({"call": "isHalvorn"})" "\n"
+            R"({"get": "noticePopup.text"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 12);
+        QCOMPARE(answers[4].value("result").toObject().value("downloading").toBool(), false);
+        const QJsonArray events = answers[4].value("result").toObject().value("events").toArray();
+        QCOMPARE(events.last().toString(), completed ? QString("completed") : QString("failed"));
+        QCOMPARE(answers[5].value("result").toDouble(), completed ? 100.0 : 0.0);
+        QCOMPARE(answers[6].value("result").toDouble(), 100.0);
+        QCOMPARE(answers[7].value("result").toBool(), completed);
+        QCOMPARE(answers[8].value("result").toBool(), !completed);
+        QCOMPARE(answers[9].value("result").toBool(), completed);
+        const QString notice = answers[10].value("result").toString();
+        if (completed) QCOMPARE(notice, QString("Download completed."));
+        else QVERIFY2(notice.contains("\\Halvorn.sf2 (the server answered 404)"), qPrintable(notice));
+    }
+
+    // A login against a server that never answers returns after the 30 s time-out, and the
+    // page's message says so; the program goes on.
+    void loginAgainstASilentServer() {
+        WebTestService web(QJsonObject{
+            {"members", QJsonArray{QJsonObject{{"f_uid", "1"}, {"f_usr1", "u@x.com"}, {"f_pwd1", "pw"}}}}});
+        QVERIFY(web.start());
+        web.service().setFault("member.jsp", "hang");
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"call": "login", "args": ["u@x.com", "pw"]})" "\n"
+            R"({"call": "accountProblem"})" "\n"
+            R"({"call": "isLogedIn"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 4);
+        QCOMPARE(answers[0].value("result").toBool(), false);
+        QCOMPARE(answers[1].value("result").toString(),
+                 QString("The service did not answer within 30 seconds. Check the network connection and try again."));
+        QCOMPARE(answers[2].value("result").toBool(), false);
     }
 
     // The service as a program: its root first, faults from the command line and while it

@@ -30,6 +30,14 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+
+// About `bytes` of elements nested one in the next, inside a row's field.
+QByteArray deeplyNested(const char* field, int bytes) {
+    const int levels = bytes / 7;
+    return "<result total_record=\"1\"><row><" + QByteArray(field) + ">" + QByteArray("<a>").repeated(levels) +
+           QByteArray("</a>").repeated(levels) + "</" + QByteArray(field) + "></row></result>";
+}
+
 }  // namespace
 
 class WebRequestsTest : public QObject {
@@ -192,6 +200,44 @@ private slots:
         QStringList got;
         for (int row = 0; row < reply.rowCount(); ++row) got << reply.field(row, "f_tit1");
         QCOMPARE(got, titles);
+    }
+
+    // Elements nested past the bound make the reply unreadable, read without recursion; a field
+    // with a few child elements still reads as their text.
+    void deeplyNestedRepliesAreRefused() {
+        const ServiceReply deep(deeplyNested("f_tit1", 300 * 1024));
+        QCOMPARE(deep.rowCount(), 0);
+        QCOMPARE(deep.problem(), ServiceReply::Problem::TooDeep);
+        const ServiceReply shallow("<result><row><f_tit1>a<b>b<i>c</i></b>d</f_tit1><n>1</n></row></result>");
+        QCOMPARE(shallow.problem(), ServiceReply::Problem::None);
+        QCOMPARE(shallow.field(0, "f_tit1"), QString("abcd"));
+        QCOMPARE(shallow.field(0, "n"), QString("1"));
+    }
+
+    // A catalogue reply that nests too deeply or never ends fails the request, and the problem
+    // report hears what was dropped.
+    void unreadableRepliesAreReported_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("nested") << "nested:307200" << int(DownloadFile::Problem::Unreadable);
+        QTest::newRow("endless") << "endless" << int(DownloadFile::Problem::TooLarge);
+    }
+    void unreadableRepliesAreReported() {
+        QFETCH(QString, fault);
+        QFETCH(int, problem);
+        WebTestService web;
+        QVERIFY(web.start());
+        web.service().setFault("midi.jsp", fault);
+        DownloadFile client;
+        QList<QPair<QString, int>> reported;
+        client.setProblemReport([&reported](const QString& url, DownloadFile::Problem what) {
+            reported << qMakePair(url, int(what));
+        });
+        WebRequests requests(&client, ServiceRoots{web.root(), web.root(), web.root()}, nullptr);
+        QCOMPARE(requests.getLastUpdateDate(), QString());
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.at(0).second, problem);
+        QVERIFY(reported.at(0).first.contains("midi.jsp"));
     }
 
     void serviceAddresses_data() {

@@ -34,6 +34,7 @@ GridView {
         Label {
             anchors { top: localCover.bottom; topMargin: 6; left: parent.left; right: parent.right; margins: 8 }
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: ftit1
             color: "#dde2ee"
             elide: Text.ElideRight

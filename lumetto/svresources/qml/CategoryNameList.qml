@@ -23,6 +23,9 @@ ListView {
         height: 40
         highlighted: ListView.isCurrentItem
         contentItem: Label {
+            objectName: "categoryName"
+            // The service's text, never read as markup.
+            textFormat: Text.PlainText
             text: ftit1
             color: parent.highlighted ? "#f6931c" : "#dde2ee"
             elide: Text.ElideRight

@@ -23,6 +23,7 @@ Row {
         objectName: "lastUpdateDate"
         anchors.verticalCenter: parent.verticalCenter
         visible: header.lastUpdate.length > 0
+        textFormat: Text.PlainText
         text: "Last Updated " + header.lastUpdate
         color: "#8e96aa"
     }

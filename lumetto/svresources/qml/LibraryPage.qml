@@ -70,6 +70,8 @@ Item {
         Label {
             objectName: "boardTitle"
             anchors { left: back.visible ? back.right : parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            // A category's or book's name from the service.
+            textFormat: Text.PlainText
             text: library.boardTitle
             font.pixelSize: 20
             font.bold: true

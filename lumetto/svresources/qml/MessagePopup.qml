@@ -24,6 +24,8 @@ Popup {
         }
         Label {
             id: textLabel
+            // Notices may quote the web service (file names, its answers): never markup.
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             color: "#dde2ee"

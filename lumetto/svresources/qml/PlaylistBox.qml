@@ -35,6 +35,12 @@ ComboBox {
         text: "\u25BE"
         color: "#b8bfd0"
     }
+    // Song titles from the service, as plain text.
+    delegate: ItemDelegate {
+        width: box.popup.width
+        highlighted: box.highlightedIndex === index
+        contentItem: Label { text: ftit1; textFormat: Text.PlainText; elide: Text.ElideRight }
+    }
     contentItem: Label {
         leftPadding: 10
         rightPadding: 24

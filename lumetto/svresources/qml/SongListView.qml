@@ -27,6 +27,7 @@ ListView {
         Label {
             id: level
             anchors { right: albumButton.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: fsbj1
             color: "#8e96aa"
         }

@@ -45,7 +45,7 @@ Item {
             return [{ tag: "all given", info: { name: "Lumetto", version: "1.2", address: "Main St 1", phone: "123",
                                                email: "a@b.test", website: "b.test" },
                       shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2", aboutAddress: ": Main St 1",
-                               aboutPhone: ": 123", aboutEmail: ": a@b.test", aboutWebsite: "<u>b.test</u>" } },
+                               aboutPhone: ": 123", aboutEmail: ": a@b.test", aboutWebsite: "b.test" } },
                     { tag: "none given", info: {},
                       shown: { aboutName: "Lumetto", aboutOffline: "Please check your internet connection." } },
                     { tag: "version only", info: { version: "1.2" },
@@ -61,6 +61,18 @@ Item {
                 var expected = data.shown[names[i]]
                 compare(label.visible, expected !== undefined, names[i])
                 if (expected !== undefined) compare(label.text, expected, names[i])
+            }
+        }
+
+        // The service's texts are never read as markup: a tag shows as its letters.
+        function test_serviceTextIsPlain() {
+            var tag = "<img src=\"http://127.0.0.1:9/x.png\">"
+            pstMgr.info = { name: tag, version: tag, address: tag, phone: tag, email: tag, website: tag }
+            var p = page()
+            var names = ["aboutName", "aboutVersion", "aboutAddress", "aboutPhone", "aboutEmail", "aboutWebsite"]
+            for (var i = 0; i < names.length; ++i) {
+                compare(line(p, names[i]).textFormat, Text.PlainText, names[i])
+                verify(line(p, names[i]).text.indexOf(tag) >= 0, names[i])
             }
         }
 

@@ -10,8 +10,11 @@ Item {
     QtObject {
         id: pstMgr
         property var calls: []
+        // Runs while a request waits, as the window's events do.
+        property var during: null
         function login(id, password) {
             calls.push("login:" + id + ":" + password)
+            if (during) during()
             return id === "u@x.com" && password === "pw"
         }
         function isCorrectPassword(password) {
@@ -22,6 +25,10 @@ Item {
             calls.push("change:" + password)
             return true
         }
+        // What the next request's failure reads ("" when the service answered).
+        property string problem: ""
+        function accountProblem() { return problem }
+        function cancelAccountRequest() { calls.push("cancel") }
     }
     QtObject {
         id: wordset
@@ -39,6 +46,7 @@ Item {
         property string pst_password_err: "Invalid Password"
         property string pst_confirm_pwd_err: "Confirm password do not match."
         property string pst_ok: "OK"
+        property string pst_cancel: "Cancel"
     }
 
     TestCase {
@@ -51,6 +59,7 @@ Item {
             var p = createTemporaryObject(component, root)
             p.open()
             pstMgr.calls = []
+            pstMgr.problem = ""
             return p
         }
 
@@ -75,6 +84,37 @@ Item {
             compare(pstMgr.calls, data.calls)
             compare(signedIn, data.result ? 1 : 0)
             tryCompare(p, "visible", !data.result)
+        }
+
+        // A request that waits shows the busy sign and Cancel in place of the form; one that
+        // failed says what failed rather than blaming the password.
+        function test_requestWaitsBehindTheBusySign() {
+            var p = page("LoginPage")
+            var seen = {}
+            pstMgr.during = function() {
+                seen.busy = p.busy
+                seen.sign = findChild(p.contentItem, "busyRow").visible
+                seen.formEnabled = findChild(p.contentItem, "loginButton").enabled
+                findChild(p.contentItem, "cancelRequest").clicked()
+                pstMgr.problem = "The request was cancelled."
+            }
+            p.email = "u@x.com"
+            p.password = "pw"
+            compare(p.submit(), true)
+            pstMgr.during = null
+            compare(seen.busy, true)
+            compare(seen.sign, true)
+            compare(seen.formEnabled, false)
+            compare(pstMgr.calls, ["login:u@x.com:pw", "cancel"])
+            compare(p.busy, false)
+            compare(findChild(p.contentItem, "busyRow").visible, false)
+
+            p = page("LoginPage")
+            pstMgr.problem = "The service did not answer within 30 seconds."
+            p.email = "u@x.com"
+            p.password = "no"
+            compare(p.submit(), false)
+            compare(p.message, "The service did not answer within 30 seconds.")
         }
 
         function test_passwordChange_data() {

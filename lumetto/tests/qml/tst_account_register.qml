@@ -12,6 +12,9 @@ Item {
         property var asked: []
         property var registered: null
         property bool serviceAccepts: true
+        property string problem: ""
+        function accountProblem() { return problem }
+        function cancelAccountRequest() {}
         function isValidEmailAddress(text) {
             asked.push("valid:" + text)
             return /^[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,4}$/i.test(text)
@@ -40,6 +43,7 @@ Item {
         property string pst_enter_pwd: "Please enter password."
         property string pst_confirm_pwd_err: "Confirm password do not match."
         property string pst_register_fail: "Registeration failed."
+        property string pst_cancel: "Cancel"
     }
 
     TestCase {

@@ -64,9 +64,13 @@ struct Fault {
     int a = 0;
     int b = 0;
     QString text;  // redirect target
+    bool noLength = false;
 };
 
-bool parseFault(const QString& given, Fault* fault, QString* problem) {
+bool parseFault(const QString& whole, Fault* fault, QString* problem) {
+    // "+nolength" after a kind drops the Content-Length of its reply.
+    const bool noLength = whole.endsWith(QLatin1String("+nolength")) && whole != QLatin1String("+nolength");
+    const QString given = noLength ? whole.left(whole.size() - 9) : whole;
     const QStringList parts = given.split(':');
     const QString kind = parts.value(0);
     auto number = [&](int index, int* out) {
@@ -78,16 +82,21 @@ bool parseFault(const QString& given, Fault* fault, QString* problem) {
     };
     Fault f;
     f.kind = kind;
+    f.noLength = noLength || kind == "nolength";
     bool ok = false;
     if (kind == "delay") ok = parts.size() == 2 && number(1, &f.a);
+    else if (kind == "nested" || kind == "pad") ok = parts.size() == 2 && number(1, &f.a);
     else if (kind == "trickle") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0;
     else if (kind == "status") ok = parts.size() == 2 && number(1, &f.a) && f.a >= 100 && f.a <= 999;
     else if (kind == "redirect") {
         f.text = given.mid(given.indexOf(':') + 1);
         ok = parts.size() >= 2 && !f.text.isEmpty() && !f.text.contains('\r') && !f.text.contains('\n');
-    } else if (kind == "empty" || kind == "garbage" || kind == "close" || kind == "hang") ok = parts.size() == 1;
+    } else if (kind == "empty" || kind == "garbage" || kind == "close" || kind == "hang" || kind == "endless" ||
+               kind == "nolength") {
+        ok = parts.size() == 1;
+    }
     if (!ok) {
-        if (problem != nullptr) *problem = QStringLiteral("no fault kind: %1").arg(given);
+        if (problem != nullptr) *problem = QStringLiteral("no fault kind: %1").arg(whole);
         return false;
     }
     if (fault != nullptr) *fault = f;
@@ -99,7 +108,36 @@ struct Response {
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray body;
     QByteArray location;
+    bool noLength = false;  // no Content-Length: the body ends when the connection closes
 };
+
+const char* const kPasswordKeys[] = {"f_pwd1", "f_pwd1_1", "f_pwd1_2"};
+
+bool isPasswordKey(const QString& key) {
+    return std::any_of(std::begin(kPasswordKeys), std::end(kPasswordKeys),
+                       [&key](const char* name) { return key == QLatin1String(name); });
+}
+
+// The request target with the password values shown as "***", as the program logs them.
+QString maskedTarget(const QByteArray& target) {
+    const int question = target.indexOf('?');
+    if (question < 0) return QString::fromLatin1(target);
+    QList<QByteArray> pairs = target.mid(question + 1).split('&');
+    for (QByteArray& pair : pairs) {
+        const int eq = pair.indexOf('=');
+        const QByteArray key = eq < 0 ? pair : pair.left(eq);
+        if (isPasswordKey(QUrl::fromPercentEncoding(key))) pair = key + "=***";
+    }
+    return QString::fromLatin1(target.left(question + 1) + pairs.join('&'));
+}
+
+// About `bytes` of XML whose one row holds elements nested one in the next.
+QByteArray nestedXml(int bytes) {
+    const int levels = std::max(1, bytes / 7);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result total_record=\"1\"><row><f_uid>1</f_uid>"
+           "<version>9.9.9</version><content>" +
+           QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) + "</content></row></result>";
+}
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -246,12 +284,16 @@ private:
             jsonParams.insert(key, value);
         }
         const QJsonObject entry{{"path", "/" + path}, {"raw", QString::fromLatin1(target)}, {"params", jsonParams}};
+        QJsonObject masked = jsonParams;
+        for (const char* key : kPasswordKeys)
+            if (masked.contains(QLatin1String(key))) masked.insert(QLatin1String(key), QStringLiteral("***"));
+        const QJsonObject logged{{"path", "/" + path}, {"raw", maskedTarget(target)}, {"params", masked}};
         Fault fault;
         bool faulty = false;
         {
             QMutexLocker lock(&state_->mutex);
             state_->requests.append(entry);
-            if (state_->log) state_->log(entry);
+            if (state_->log) state_->log(logged);
             for (auto it = state_->faults.begin(); it != state_->faults.end() && path != "_fault"; ++it) {
                 const QString& page = it.key();
                 if (page == "*" || path == page || path.endsWith("/" + page) || path.startsWith(page + "/")) {
@@ -277,11 +319,15 @@ private:
             connection->busy = true;  // answers nothing more on this connection
             return;
         }
+        if (fault.noLength) connection->closeAfter = true;
         if (fault.kind == "status") {
-            send(socket, connection, Response{fault.a, "text/plain", reasonPhrase(fault.a), {}});
+            Response response{fault.a, "text/plain", reasonPhrase(fault.a), {}};
+            response.noLength = fault.noLength;
+            send(socket, connection, response);
         } else if (fault.kind == "empty") {
             Response response = route(path, params);
             response.body.clear();
+            response.noLength = fault.noLength;
             send(socket, connection, response);
         } else if (fault.kind == "garbage") {
             send(socket, connection, Response{200, "text/xml", QByteArray("\x01\xfe<row><<garbage", 17), {}});
@@ -297,8 +343,39 @@ private:
                 send(guard, connection, response);
             });
         } else if (fault.kind == "trickle") {
-            trickle(socket, connection, route(path, params), fault.a, fault.b);
+            Response response = route(path, params);
+            response.noLength = fault.noLength;
+            trickle(socket, connection, response, fault.a, fault.b);
+        } else if (fault.kind == "nested") {
+            send(socket, connection, Response{200, "text/xml; charset=utf-8", nestedXml(fault.a), {}});
+        } else if (fault.kind == "pad") {
+            Response response = route(path, params);
+            response.body += QByteArray(fault.a, 'z');
+            response.noLength = fault.noLength;
+            send(socket, connection, response);
+        } else if (fault.kind == "nolength") {
+            Response response = route(path, params);
+            response.noLength = true;
+            send(socket, connection, response);
+        } else if (fault.kind == "endless") {
+            endless(socket, connection);
         }
+    }
+
+    // Rows without end, as fast as the client reads them; the connection is never answered again.
+    void endless(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+        connection->busy = true;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result total_record=\"1\">");
+        const QByteArray rows = QByteArray("<row><f_uid>1</f_uid><f_gid>1</f_gid><f_the>00001</f_the>"
+                                           "<f_tit1>endless</f_tit1></row>")
+                                    .repeated(256);
+        const auto feed = [socket, rows] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * rows.size())
+                socket->write(rows);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+        feed();
     }
 
     void trickle(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const Response& response,
@@ -320,8 +397,8 @@ private:
 
     static QByteArray header(const Response& response, bool close) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) +
-                          "\r\nContent-Type: " + response.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                          "\r\nContent-Type: " + response.contentType + "\r\n";
+        if (!response.noLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         if (!response.location.isEmpty()) head += "Location: " + response.location + "\r\n";
         head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         return head;

@@ -35,7 +35,10 @@ public:
 
     // A fault for requests whose path is `page`, ends in "/" + `page` or lies under it ("*":
     // every page). Kinds: "delay:MS", "trickle:BYTES:MS", "status:CODE", "empty", "garbage",
-    // "redirect:PATH", "close", "hang". False for a kind it does not know.
+    // "redirect:PATH", "close", "hang" (a silent server), "endless" (rows without end),
+    // "nested:BYTES" (XML nested one element in the next), "pad:BYTES" (the reply with BYTES
+    // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply).
+    // False for a kind it does not know.
     bool setFault(const QString& page, const QString& kind);
     void clearFaults();
 
@@ -43,8 +46,10 @@ public:
     // and served as if it lay in the catalogue's snd/ folder. False with the reason otherwise.
     bool addSoundFile(const QString& name, const QString& path, QString* problem = nullptr);
 
+    // The log sees passwords ("f_pwd1", "f_pwd1_1", "f_pwd1_2") as "***".
     void setRequestLog(RequestLog log);
-    // Every request so far, oldest first; `clearRequests` forgets them.
+    // Every request so far, oldest first, as it arrived (passwords too, for the tests that check
+    // what was sent); `clearRequests` forgets them.
     QList<QJsonObject> requests() const;
     void clearRequests();
 

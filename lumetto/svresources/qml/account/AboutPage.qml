@@ -19,15 +19,20 @@ AccountPopup {
     readonly property string email: (shown, pstMgr.getAdminEmail())
     readonly property string website: (shown, pstMgr.getAdminWebsite())
 
-    Label { objectName: "aboutName"; text: page.appName.length > 0 ? page.appName : "Lumetto"; color: "white"; font.pixelSize: 18; font.bold: true }
-    Label { objectName: "aboutVersion"; visible: page.appVersion.length > 0; text: wordset.pst_version + " : " + page.appVersion; color: "#b8bfd0" }
-    Label { objectName: "aboutAddress"; visible: page.address.length > 0; width: 320; wrapMode: Text.WordWrap; text: ": " + page.address; color: "#b8bfd0" }
-    Label { objectName: "aboutPhone"; visible: page.phone.length > 0; text: ": " + page.phone; color: "#b8bfd0" }
-    Label { objectName: "aboutEmail"; visible: page.email.length > 0; text: ": " + page.email; color: "#b8bfd0" }
+    // Every text here is the service's: plain text, never markup.
+    Label { objectName: "aboutName"; textFormat: Text.PlainText; text: page.appName.length > 0 ? page.appName : "Lumetto"; color: "white"; font.pixelSize: 18; font.bold: true }
+    Label { objectName: "aboutVersion"; textFormat: Text.PlainText; visible: page.appVersion.length > 0; text: wordset.pst_version + " : " + page.appVersion; color: "#b8bfd0" }
+    Label { objectName: "aboutAddress"; textFormat: Text.PlainText; visible: page.address.length > 0; width: 320; wrapMode: Text.WordWrap; text: ": " + page.address; color: "#b8bfd0" }
+    Label { objectName: "aboutPhone"; textFormat: Text.PlainText; visible: page.phone.length > 0; text: ": " + page.phone; color: "#b8bfd0" }
+    Label { objectName: "aboutEmail"; textFormat: Text.PlainText; visible: page.email.length > 0; text: ": " + page.email; color: "#b8bfd0" }
     Label {
         objectName: "aboutWebsite"
         visible: page.website.length > 0
-        text: "<u>" + page.website + "</u>"
+        width: Math.min(implicitWidth, 320)
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        text: page.website
+        font.underline: true
         color: "#8ab4f8"
         MouseArea {
             anchors.fill: parent

@@ -1,4 +1,5 @@
 // The frame of an account page: a modal panel with a title and a message line under the form.
+// While a request to the service waits, a busy sign and a Cancel button replace the form's use.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -7,12 +8,28 @@ Popup {
     property string title: ""
     property string message: ""
     property color messageColor: "#ff8a80"
+    property bool busy: false
     default property alias content: form.data
+
+    // Runs `call` (a request of pstMgr, which waits for the service while the window keeps
+    // running) behind the busy sign; its answer.
+    function request(call) {
+        busy = true
+        try {
+            return call()
+        } finally {
+            busy = false
+        }
+    }
+    // What failed in the last request, in words; "" when the service answered.
+    function problem() {
+        return pstMgr.accountProblem()
+    }
     modal: true
     focus: true
     anchors.centerIn: Overlay.overlay
     padding: 24
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     background: Rectangle { color: "#2f3546"; radius: 8; border.color: "#4a5268" }
     palette.button: "#3a4260"
     palette.buttonText: "white"
@@ -25,12 +42,26 @@ Popup {
     contentItem: Column {
         spacing: 12
         Label { text: panel.title; color: "white"; font.pixelSize: 20; font.bold: true }
-        Column { id: form; spacing: 10 }
+        Column { id: form; spacing: 10; enabled: !panel.busy }
+        Row {
+            objectName: "busyRow"
+            spacing: 12
+            visible: panel.busy
+            BusyIndicator { objectName: "busySign"; running: panel.busy; width: 32; height: 32; palette.dark: "#f0c85a" }
+            Button {
+                objectName: "cancelRequest"
+                anchors.verticalCenter: parent.verticalCenter
+                text: wordset.pst_cancel
+                onClicked: pstMgr.cancelAccountRequest()
+            }
+        }
         Label {
             objectName: "message"
             width: 320
             wrapMode: Text.WordWrap
             visible: text.length > 0
+            // The service's answers show here too: plain text.
+            textFormat: Text.PlainText
             text: panel.message
             color: panel.messageColor
         }

@@ -98,6 +98,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 0
         visible: false
+        textFormat: Text.PlainText
         text: pstMgr.getIntroString()
         color: pstMgr.getIntroStringColor()
         property int durationFactor: pstMgr.getIntroStringTime()

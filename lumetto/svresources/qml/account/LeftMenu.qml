@@ -24,7 +24,7 @@ Drawer {
             objectName: "btnLogin"
             width: parent.width
             text: menu.loginCaption
-            contentItem: Label { text: parent.text; color: "white"; elide: Text.ElideRight; font.bold: true }
+            contentItem: Label { text: parent.text; textFormat: Text.PlainText; color: "white"; elide: Text.ElideRight; font.bold: true }
             onClicked: {
                 menu.close()
                 menu.loginClicked()

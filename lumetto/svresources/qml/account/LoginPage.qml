@@ -22,13 +22,16 @@ AccountPopup {
             message = wordset.pst_login_waring1
             return false
         }
-        if (pstMgr.login(emailField.text.trim(), passwordField.text)) {
+        var email = emailField.text.trim()
+        var password = passwordField.text
+        if (request(function() { return pstMgr.login(email, password) })) {
             message = ""
             close()
             loggedIn()
             return true
         }
-        message = wordset.pst_login_waring
+        var failure = problem()
+        message = failure.length > 0 ? failure : wordset.pst_login_waring
         return false
     }
 

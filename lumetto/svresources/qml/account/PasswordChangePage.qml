@@ -18,15 +18,20 @@ AccountPopup {
         message = ""
     }
     function submit() {
-        if (!pstMgr.isCorrectPassword(currentField.text)) {
-            message = wordset.pst_password_err
+        var current = currentField.text
+        if (!request(function() { return pstMgr.isCorrectPassword(current) })) {
+            message = problem().length > 0 ? problem() : wordset.pst_password_err
             return false
         }
         if (newField.text !== confirmField.text) {
             message = wordset.pst_confirm_pwd_err
             return false
         }
-        pstMgr.changeProfile(newField.text)
+        var password = newField.text
+        if (!request(function() { return pstMgr.changeProfile(password) }) && problem().length > 0) {
+            message = problem()
+            return false
+        }
         message = ""
         close()
         changed()

@@ -10,7 +10,9 @@ AccountPopup {
     messageColor: "#f0c85a"
 
     function submit() {
-        message = pstMgr.findPassword(emailField.text)
+        var email = emailField.text
+        var answer = request(function() { return pstMgr.findPassword(email) })
+        message = problem().length > 0 ? problem() : answer
     }
 
     AccountField { id: emailField; label: wordset.pst_email }

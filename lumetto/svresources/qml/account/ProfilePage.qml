@@ -23,6 +23,7 @@ AccountPopup {
             anchors.verticalCenter: parent.verticalCenter
             width: 250
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             text: page.visible ? pstMgr.loginID() : ""
             color: "white"
             font.pixelSize: 16

@@ -23,7 +23,9 @@ AccountPopup {
         var email = emailField.text.trim()
         if (email.length === 0) return wordset.pst_enter_email
         if (!pstMgr.isValidEmailAddress(email)) return wordset.pst_unvalid_email
-        if (pstMgr.checkUserId(untrimmedId ? emailField.text : email)) return wordset.pst_id_duplicate
+        var id = untrimmedId ? emailField.text : email
+        if (request(function() { return pstMgr.checkUserId(id) })) return wordset.pst_id_duplicate
+        if (problem().length > 0) return problem()
         if (passwordField.text.trim().length === 0) return wordset.pst_enter_pwd
         if (passwordField.text !== confirmField.text) return wordset.pst_confirm_pwd_err
         return ""
@@ -33,8 +35,10 @@ AccountPopup {
     function submit(fromPhoneField) {
         message = check(fromPhoneField)
         if (message.length > 0) return false
-        var ok = pstMgr.registerUser(emailField.text.trim(), passwordField.text, confirmField.text, nameField.text,
-                                     phoneField.text)
+        var email = emailField.text.trim()
+        var ok = request(function() {
+            return pstMgr.registerUser(email, passwordField.text, confirmField.text, nameField.text, phoneField.text)
+        })
         if (fromPhoneField) {
             close()
             return ok
@@ -43,7 +47,7 @@ AccountPopup {
             close()
             registered()
         } else {
-            message = wordset.pst_register_fail
+            message = problem().length > 0 ? problem() : wordset.pst_register_fail
         }
         return ok
     }
