@@ -1,5 +1,4 @@
 // Which track plays which role: melody, second voice, drums, alt staff and the two tab staffs.
-#include "engine/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -53,6 +52,7 @@ void CNotarix::ResetChannelTables() {
     }
     songInfo_ = SongInfoRecord{};
     songInfoRef_ = SongInfoRecord{};
+    pianoStaves_ = {};
 }
 
 void CNotarix::MakeChannelTables() {
@@ -136,15 +136,6 @@ int CNotarix::AnalyzeChannels() {
 
     info.melody = melody.found ? melody.role : SearchFallback(channels_, 1, -1);
     if (!melody.found) SearchFallback(channelsRef_, 1, -1);
-    bool handsFound = false;
-    if (FollowsNoSongConventions()) {
-        // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
-        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
-            info.melody = placed[hands->upper];
-            info.second = placed[hands->lower];
-            handsFound = true;
-        }
-    }
     if (manualMelodyChannel_ != -1) {
         info.melody.channel = manualMelodyChannel_;
         info.melody.slot = 0;
@@ -152,9 +143,16 @@ int CNotarix::AnalyzeChannels() {
     const int melodyIndex = info.melody.port >= 0 && info.melody.channel >= 0 && info.melody.channel < 16
                                 ? info.melody.port * 16 + info.melody.channel
                                 : -1;
-    if (!handsFound) {
-        info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
-        if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
+    if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    pianoStaves_ = notarix::ChoosePianoStaves({&staff_->tracks, &channelsRef_, &info.melody, &info.second});
+    if (FollowsNoSongConventions() && manualMelodyChannel_ == -1) {
+        // A piano piece's melody is its upper staff and its second part the lower one, whichever
+        // channel or order the file gives them.
+        const std::vector<int>& parts = pianoStaves_.tracks;
+        auto placedRole = [&](size_t k) { return k < parts.size() ? placed[parts[k]] : ChannelRole{}; };
+        if (placedRole(0).port >= 0) info.melody = placedRole(0);
+        if (placedRole(0).port >= 0 && placedRole(1).port >= 0) info.second = placedRole(1);
     }
     info.drum = drum.found ? drum.role : ChannelRole{};
     info.altStaff = alt.found ? alt.role : ChannelRole{};

@@ -175,8 +175,14 @@ ViewModeChoice ChooseViewTracks(int mode, const ViewModeInput& input) { return C
 
 }  // namespace notarix
 
+int CNotarix::ViewModeForSong(int mode) const {
+    return mode == 3 && FollowsNoSongConventions() && !pianoStaves_.tracks.empty() ? NX_VIEW_PIANO_STAVES : mode;
+}
+
 int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     if (!staff_ || !IsSongLoaded()) return -1;
+    mode = ViewModeForSong(mode);
+    if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) return ApplyStaffPlan(mode, reset);
     MakeChannelTables();
     notarix::ViewModeInput in;
     in.info = &songInfoRef_;
