@@ -1,4 +1,5 @@
 // Which track plays which role: melody, second voice, drums, alt staff and the two tab staffs.
+#include "engine/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -145,15 +146,14 @@ int CNotarix::AnalyzeChannels() {
                                 : -1;
     info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
     if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
-    pianoStaves_ = notarix::ChoosePianoStaves({&staff_->tracks, &channelsRef_, &info.melody, &info.second});
     if (FollowsNoSongConventions() && manualMelodyChannel_ == -1) {
-        // A piano piece's melody is its upper staff and its second part the lower one, whichever
-        // channel or order the file gives them.
-        const std::vector<int>& parts = pianoStaves_.tracks;
-        auto placedRole = [&](size_t k) { return k < parts.size() ? placed[parts[k]] : ChannelRole{}; };
-        if (placedRole(0).port >= 0) info.melody = placedRole(0);
-        if (placedRole(0).port >= 0 && placedRole(1).port >= 0) info.second = placedRole(1);
+        // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
+        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
+            info.melody = placed[hands->upper];
+            info.second = placed[hands->lower];
+        }
     }
+    pianoStaves_ = notarix::ChoosePianoStaves({&staff_->tracks, &channelsRef_, &info.melody, &info.second});
     info.drum = drum.found ? drum.role : ChannelRole{};
     info.altStaff = alt.found ? alt.role : ChannelRole{};
     info.guitarTab = guitar.found ? guitar.role : ChannelRole{};

@@ -168,7 +168,7 @@ public:
     // Shows the tracks of a staff view mode; 1, or -1 without a song or with nothing to show.
     int ApplyStaffViewMode(int mode, bool reset);
     // The mode a view mode stands for with this song: mode 3 of a song that follows none of the
-    // song-file conventions is its piano staves.
+    // song-file conventions (and has no melody channel named by the user) is its piano staves.
     int ViewModeForSong(int mode) const;
     // The staff of the shown tracks at index: its clef kind (NX_GetShownStaff), -1 without one.
     int ShownStaff(int index, char* name, int nameSize) const;

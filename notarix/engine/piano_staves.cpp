@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTreble = 1;
 constexpr int kBass = 4;
+constexpr int kLowBass = 5;
 constexpr int kMiddleC = 60;
 constexpr int kNearlyAllPercent = 90;
 constexpr int kDrumChannel = 9;
@@ -32,9 +33,13 @@ int PercentOfKeys(const CKScoreTrack& t, bool below) {
     return static_cast<int>(n * 100 / t.notes.size());
 }
 
-int ClefOf(const CKScoreTrack& t, bool upper) {
-    if (upper) return PercentOfKeys(t, true) >= kNearlyAllPercent ? kBass : kTreble;
-    return PercentOfKeys(t, false) >= kNearlyAllPercent ? kTreble : kBass;
+// Treble or bass by the side of middle C the staff's notes lie on. A staff of its own (keepSide)
+// keeps a clef of that side, as a low bass clef.
+int ClefOf(const CKScoreTrack& t, bool upper, bool keepSide) {
+    const bool low = upper ? PercentOfKeys(t, true) >= kNearlyAllPercent : PercentOfKeys(t, false) < kNearlyAllPercent;
+    const bool ownLow = t.clef == kBass || t.clef == kLowBass;
+    if (keepSide && (low ? ownLow : t.clef == kTreble)) return 0;
+    return low ? kBass : kTreble;
 }
 
 int ChannelOf(const CKScoreTrack& t) { return t.channel >= 16 ? t.channel - 16 : t.channel; }
@@ -92,7 +97,7 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
     std::stable_sort(parts.begin(), parts.end(), [&](int a, int b) { return MeanKey(*tracks[a]) > MeanKey(*tracks[b]); });
     for (size_t k = 0; k < parts.size(); ++k) {
         plan.tracks.push_back(parts[k]);
-        plan.clefs.push_back(ClefOf(*tracks[parts[k]], k == 0));
+        plan.clefs.push_back(ClefOf(*tracks[parts[k]], k == 0, parts.size() == 1));
     }
     return plan;
 }
@@ -103,7 +108,7 @@ StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>
         if (!tracks[i] || !IsFileNoteTrack(*tracks[i])) continue;
         const CKScoreTrack& t = *tracks[i];
         plan.tracks.push_back(static_cast<int>(i));
-        plan.clefs.push_back(t.IsDrumKit() ? 0 : ClefOf(t, true));
+        plan.clefs.push_back(t.IsDrumKit() ? 0 : ClefOf(t, true, false));
     }
     return plan;
 }

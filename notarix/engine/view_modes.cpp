@@ -176,7 +176,9 @@ ViewModeChoice ChooseViewTracks(int mode, const ViewModeInput& input) { return C
 }  // namespace notarix
 
 int CNotarix::ViewModeForSong(int mode) const {
-    return mode == 3 && FollowsNoSongConventions() && !pianoStaves_.tracks.empty() ? NX_VIEW_PIANO_STAVES : mode;
+    // A melody channel the user named keeps the role modes.
+    const bool plain = FollowsNoSongConventions() && manualMelodyChannel_ == -1;
+    return mode == 3 && plain && !pianoStaves_.tracks.empty() ? NX_VIEW_PIANO_STAVES : mode;
 }
 
 int CNotarix::ApplyStaffViewMode(int mode, bool reset) {

@@ -30,12 +30,16 @@ bool IsPitched(const CKScoreTrack& t) {
     return t.sourceTrack == nullptr && !t.IsDrumKit() && t.channel != kDrumChannel && HasNotes(t);
 }
 
-// Notes on both sides of middle C, often struck together: two hands, not one wide line.
+// Notes of one channel on both sides of middle C, often struck together: two hands, not one
+// wide line.
 bool HoldsBothHands(const CKScoreTrack& t) {
-    int below = 0, above = 0;
+    int below = 0, above = 0, channel = -1;
     std::map<int32_t, std::pair<bool, bool>> starts;  // tick: a note below, a note above
     for (const CKScoreEvent* e : t.events) {
         if (e->kind != CKScoreEvent::kNoteOn || e->data2 == kMarkerVelocity) continue;
+        // One instrument: the notes of one channel.
+        if (channel >= 0 && e->channel != channel) return false;
+        channel = e->channel;
         const bool low = e->data1 < kMiddleC;
         (low ? below : above) += 1;
         (low ? starts[e->tick].first : starts[e->tick].second) = true;
