@@ -181,6 +181,18 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
         end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
 }
 
+// The notes of a hand's reference track as its score holds them: one file track may hold both
+// hands, and the hands need not be the file's first tracks.
+std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
+    std::vector<PlayedEvent> list;
+    for (const CKScoreEvent* e : source.events) {
+        const bool on = e->kind == CKScoreEvent::kNoteOn && e->data2 > 0;
+        if (!on && e->kind != CKScoreEvent::kNoteOff && e->kind != CKScoreEvent::kNoteOn) continue;
+        list.push_back({e->tick, e->data1, hand, on, on ? e->data2 : uint8_t{0}});
+    }
+    return list;
+}
+
 // A recording without a song file keeps its own tempo map, which would otherwise be lost to
 // the fixed tempo of the conductor track.
 void WriteTempoMap(const ScoreData& song, CMidiTrack* target) {
@@ -243,7 +255,9 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
         for (const CMidiTrack* t = NthTrack(song, n + 2); t != nullptr && next < n; t = t->nextTrack) consider(t);
         for (int k = 0; k < n; ++k) {
             CMidiTrack* target = NthTrack(&file, 2 + k);
-            CopyTrackEvents(sources[k], target, marked[k]);
+            const CKScoreTrack* hand = rtTracks_[k] != nullptr ? rtTracks_[k]->sourceTrack : nullptr;
+            if (!marked[k] && hand != nullptr) WritePlayedEvents(ReferenceNotes(*hand, k), k, target, endTick);
+            else CopyTrackEvents(sources[k], target, marked[k]);
             if (!marked[k]) InsertTrackName(target, NumberedName("RAP", k + 1));
         }
         const std::vector<PlayedEvent> played = PlayedFromLog(noteInput_.log, -1, endTick);
