@@ -183,5 +183,8 @@ int CNotarix::AnalyzeChannels() {
     info.tone1 = kept.tone1;
     songInfo_ = info;
     songInfoRef_ = info;
-    return ApplyStaffViewMode(staffViewMode, false) == 1 ? 1 : -1;
+    if (ApplyStaffViewMode(staffViewMode, false) == 1) return 1;
+    // A song that cannot show the staves of its notes (more note tracks than staves) shows its roles.
+    const bool ownStaves = staffViewMode == NX_VIEW_PIANO_STAVES || staffViewMode == NX_VIEW_NOTE_TRACKS;
+    return ownStaves && ApplyStaffViewMode(3, false) == 1 ? 1 : -1;
 }

@@ -140,11 +140,16 @@ void CNotarix::RearrangeMeasures() {
 bool CNotarix::SetStaffViewMode(int mode, bool relayout) {
     if (!staff_ || mode == staffViewMode) return false;
     staff_->guitarTabFret = 0;
+    const int previous = staffViewMode;
     staffViewMode = mode;
     {
         ScopedLock lock(&managerLock_);
         if (IsSongLoaded()) staff_->UpdateTabTrack();
-        if (ApplyStaffViewMode(mode, true) != 1) return false;
+        if (ApplyStaffViewMode(mode, true) != 1) {
+            // The staves of a song's own notes are not kept for the next song when this one has none to show.
+            if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) staffViewMode = previous;
+            return false;
+        }
     }
     if (relayout) Relayout(viewWidth_, viewHeight_);
     pageDirty_ = 1;

@@ -158,3 +158,26 @@ TEST_F(PianoStavesTest, ShownStaffCutsItsNameAndAnswersOnlyForAShownStaff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PianoStavesTest, ANoteTrackViewThatDoesNotFitIsNotKeptForTheNextSong) {
+    testsupport::SmfBuilder b;
+    b.Division(480);
+    b.Track().Tempo(0, 500000);
+    for (int t = 0; t < 40; ++t) b.Track().Name("Part").NoteOn(0, t % 9, 60, 90).NoteOff(480, t % 9, 60);
+    const testsupport::Bytes many = b.Build();
+
+    ASSERT_EQ(Load(testsupport::BuildTwoHandSong({})), 1);
+    ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false));
+    // A song past the staff count still loads, on its role view.
+    ASSERT_EQ(Load(many), 1);
+    EXPECT_GE(NX_GetVisibleTrackCnt(), 1);
+    // Refused, it is not kept either.
+    ASSERT_TRUE(NX_SetStaffViewMode(1, false));
+    EXPECT_FALSE(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false));
+    EXPECT_EQ(notarix::Engine()->staffViewMode, 1);
+    NX_SetStaffViewMode(3, false);
+}
+
+}  // namespace
