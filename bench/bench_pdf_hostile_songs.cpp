@@ -3,6 +3,7 @@
 // cost of each stays at most n log n in notes and tracks.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,11 @@ using SongMaker = std::vector<uint8_t> (*)(int);
 // whole page would double the memory of a huge chord); answers the pages.
 int LoadAndPrint(const nxprint::PrintJob& job, NoteItem& record) {
     if (!nxprint::LoadSong(job)) return 0;
-    const CNotarix* engine = notarix::Engine();
-    if (engine == nullptr) return 0;
-    const int mode = nxprint::ShowStaves(job, *engine);
+    const std::optional<int> mode = nxprint::ShowStaves(job);
+    if (!mode) return 0;
     nxprint::SetPrintDefaults(job);
     const int* a = nxprint::kPrintStyle;
-    const int pages = NX_BeginPrinting(mode, a[0], a[1], a[2], a[3], a[4], a[5]);
+    const int pages = NX_BeginPrinting(*mode, a[0], a[1], a[2], a[3], a[4], a[5]);
     for (int page = 1; page <= pages; ++page) {
         const int n = NX_UpdatePrintPage(page);
         for (int j = 0; j < n; ++j) {

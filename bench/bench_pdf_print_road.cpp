@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,11 @@ BENCHMARK(BM_PrintRoadDemo)->Unit(benchmark::kMillisecond);
 // Loads the song and draws every print page's records; answers the record count.
 int PrintRecords(const nxprint::PrintJob& job, std::vector<NoteItem>& records, int* pages) {
     if (!nxprint::LoadSong(job)) return 0;
-    const CNotarix* engine = notarix::Engine();
-    if (engine == nullptr) return 0;
-    const int mode = nxprint::ShowStaves(job, *engine);
+    const std::optional<int> mode = nxprint::ShowStaves(job);
+    if (!mode) return 0;
     nxprint::SetPrintDefaults(job);
     const int* a = nxprint::kPrintStyle;
-    *pages = NX_BeginPrinting(mode, a[0], a[1], a[2], a[3], a[4], a[5]);
+    *pages = NX_BeginPrinting(*mode, a[0], a[1], a[2], a[3], a[4], a[5]);
     int total = 0;
     for (int page = 1; page <= *pages; ++page) {
         const int n = NX_UpdatePrintPage(page);

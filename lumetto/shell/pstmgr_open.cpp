@@ -17,6 +17,7 @@
 #include "shell/pstmgr.h"
 #include "shell/rt_setting.h"
 #include "views/piano.h"
+#include "views/shown_staves.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
 
@@ -254,5 +255,6 @@ QVariantMap PstMgr::driveState() const {
         }
     }
     state.insert("melodyKeys", melodyKeys);
+    state.insert("staves", shownStaves());
     return state;
 }

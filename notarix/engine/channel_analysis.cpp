@@ -53,6 +53,7 @@ void CNotarix::ResetChannelTables() {
     }
     songInfo_ = SongInfoRecord{};
     songInfoRef_ = SongInfoRecord{};
+    pianoStaves_ = {};
 }
 
 void CNotarix::MakeChannelTables() {
@@ -136,15 +137,6 @@ int CNotarix::AnalyzeChannels() {
 
     info.melody = melody.found ? melody.role : SearchFallback(channels_, 1, -1);
     if (!melody.found) SearchFallback(channelsRef_, 1, -1);
-    bool handsFound = false;
-    if (FollowsNoSongConventions()) {
-        // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
-        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
-            info.melody = placed[hands->upper];
-            info.second = placed[hands->lower];
-            handsFound = true;
-        }
-    }
     if (manualMelodyChannel_ != -1) {
         info.melody.channel = manualMelodyChannel_;
         info.melody.slot = 0;
@@ -152,10 +144,16 @@ int CNotarix::AnalyzeChannels() {
     const int melodyIndex = info.melody.port >= 0 && info.melody.channel >= 0 && info.melody.channel < 16
                                 ? info.melody.port * 16 + info.melody.channel
                                 : -1;
-    if (!handsFound) {
-        info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
-        if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    info.second = second.found ? second.role : SearchFallback(channels_, 2, melodyIndex);
+    if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
+    if (FollowsNoSongConventions() && manualMelodyChannel_ == -1) {
+        // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
+        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
+            info.melody = placed[hands->upper];
+            info.second = placed[hands->lower];
+        }
     }
+    pianoStaves_ = notarix::ChoosePianoStaves({&staff_->tracks, &channelsRef_, &info.melody, &info.second});
     info.drum = drum.found ? drum.role : ChannelRole{};
     info.altStaff = alt.found ? alt.role : ChannelRole{};
     info.guitarTab = guitar.found ? guitar.role : ChannelRole{};
@@ -185,5 +183,8 @@ int CNotarix::AnalyzeChannels() {
     info.tone1 = kept.tone1;
     songInfo_ = info;
     songInfoRef_ = info;
-    return ApplyStaffViewMode(staffViewMode, false) == 1 ? 1 : -1;
+    if (ApplyStaffViewMode(staffViewMode, false) == 1) return 1;
+    // A song that cannot show the staves of its notes (more note tracks than staves) shows its roles.
+    const bool ownStaves = staffViewMode == NX_VIEW_PIANO_STAVES || staffViewMode == NX_VIEW_NOTE_TRACKS;
+    return ownStaves && ApplyStaffViewMode(3, false) == 1 ? 1 : -1;
 }

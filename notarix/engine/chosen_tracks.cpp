@@ -1,5 +1,8 @@
 // A host's own choice of the shown tracks and their clefs, beside the staff view modes.
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/notarix_engine.h"
@@ -10,7 +13,7 @@
 namespace {
 
 constexpr std::array<int, 4> kClefChoices = {0, 1, 4, 5};  // own, treble, bass, low bass
-constexpr int kMaxShownTracks = 32;
+constexpr int kMaxShownTracks = NX_MAX_SHOWN_STAVES;
 
 bool IsClefChoice(int clef) {
     for (int c : kClefChoices)
@@ -19,6 +22,49 @@ bool IsClefChoice(int clef) {
 }
 
 }  // namespace
+
+void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
+    for (int i = 0; i < count; ++i) {
+        CKScoreTrack* track = staff_->TrackAt(tracks[i]);
+        if (clefs[i] == 0 || track == nullptr || track->clef == clefs[i]) continue;
+        track->chosenClef = clefs[i];
+        staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
+        // The next relayout arranges the measures of the rebuilt track.
+        staff_->layout.arrangedSize = 0;
+    }
+}
+
+int CNotarix::ApplyStaffPlan(int mode, bool reset) {
+    const notarix::StaffPlan plan =
+        mode == NX_VIEW_PIANO_STAVES ? pianoStaves_ : notarix::ChooseNoteTrackStaves(staff_->tracks);
+    const int count = static_cast<int>(plan.tracks.size());
+    if (count < 1 || count > kMaxShownTracks) return -1;
+    GiveClefs(plan.tracks.data(), plan.clefs.data(), count);
+    appliedViewMode_ = mode;
+    staff_->staffViewMode = mode;
+    staff_->SetVisibleTracks(plan.tracks.data(), count);
+    if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+    if (reset) {
+        staff_->layout.viewOrigin[0] = 0;
+        staff_->layout.viewOrigin[1] = 0;
+    }
+    return 1;
+}
+
+int CNotarix::ShownStaff(int index, char* name, int nameSize) const {
+    const CKScoreTrack* t = staff_ && index >= 0 && index < staff_->VisibleTrackCount(false) ? staff_->VisibleTrack(index)
+                                                                                              : nullptr;
+    if (t == nullptr) return -1;
+    if (name != nullptr && nameSize > 0) {
+        const std::string text = t->name ? *t->name : std::string();
+        const size_t n = std::min(text.size(), static_cast<size_t>(nameSize - 1));
+        std::memcpy(name, text.data(), n);
+        name[n] = '\0';
+    }
+    if (t->IsDrumKit()) return NX_STAFF_PERCUSSION;
+    if (t->IsTabTrack()) return NX_STAFF_TAB;
+    return t->clef;
+}
 
 int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
     if (!staff_ || tracks == nullptr || count < 1 || count > kMaxShownTracks) return -1;
@@ -30,14 +76,7 @@ int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
             if (tracks[i] < 0 || tracks[i] >= n) return -1;
             if (clefs != nullptr && !IsClefChoice(clefs[i])) return -1;
         }
-        for (int i = 0; clefs != nullptr && i < count; ++i) {
-            CKScoreTrack* track = staff_->TrackAt(tracks[i]);
-            if (clefs[i] == 0 || track == nullptr || track->clef == clefs[i]) continue;
-            track->chosenClef = clefs[i];
-            staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
-            // The relayout below arranges the measures of the rebuilt track.
-            staff_->layout.arrangedSize = 0;
-        }
+        if (clefs != nullptr) GiveClefs(tracks, clefs, count);
         staff_->SetVisibleTracks(tracks, count);
         if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
     }

@@ -112,4 +112,9 @@ NX_API int NX_GetVisibleTrackCnt(void) {
     return e ? e->Staff()->VisibleTrackCount(false) : -1;
 }
 
+NX_API int NX_GetShownStaff(int index, char* name, int nameSize) {
+    CNotarix* e = PagesEngineWithStaff();
+    return e ? e->ShownStaff(index, name, nameSize) : -1;
+}
+
 }  // extern "C"

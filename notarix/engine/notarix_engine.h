@@ -14,6 +14,7 @@
 #include "layout/glyph_index.h"
 #include "engine/midi_editor.h"
 #include "engine/note_input.h"
+#include "engine/piano_staves.h"
 #include "engine/relayout.h"
 #include "layout/note_item_list.h"
 #include "midi/sync.h"
@@ -166,6 +167,11 @@ public:
 
     // Shows the tracks of a staff view mode; 1, or -1 without a song or with nothing to show.
     int ApplyStaffViewMode(int mode, bool reset);
+    // The mode a view mode stands for with this song: mode 3 of a song that follows none of the
+    // song-file conventions (and has no melody channel named by the user) is its piano staves.
+    int ViewModeForSong(int mode) const;
+    // The staff of the shown tracks at index: its clef kind (NX_GetShownStaff), -1 without one.
+    int ShownStaff(int index, char* name, int nameSize) const;
     int AppliedViewMode() const { return appliedViewMode_; }
 
     // Print mode: the song laid out on A4 pages, one page at a time into the page list.
@@ -288,6 +294,10 @@ private:
     int32_t hasRap1_ = 0;
     CKScoreTrack* rap1Track_ = nullptr;
     int32_t appliedViewMode_ = 3;
+    notarix::StaffPlan pianoStaves_;  // chosen by the channel analysis
+    int ApplyStaffPlan(int mode, bool reset);
+    // Clefs chosen for tracks[0..count): each track whose clef changes is rebuilt.
+    void GiveClefs(const int* tracks, const int* clefs, int count);
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/notarix_engine.h"
 #include "midi/debug_trace.h"
@@ -181,6 +183,40 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
         end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
 }
 
+// The notes of a hand's reference track as its score holds them: one file track may hold both
+// hands, and the hands need not be the file's first tracks.
+std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
+    std::vector<PlayedEvent> list;
+    for (const CKScoreEvent* e : source.events) {
+        const bool on = e->kind == CKScoreEvent::kNoteOn && e->data2 > 0;
+        if (!on && e->kind != CKScoreEvent::kNoteOff && e->kind != CKScoreEvent::kNoteOn) continue;
+        list.push_back({e->tick, e->data1, hand, on, on ? e->data2 : uint8_t{0}});
+    }
+    return list;
+}
+
+// The file track that holds exactly the notes of a score track (the same keys struck at the same
+// ticks), from the second track on; null when none does, as for a track split from another.
+const CMidiTrack* FileTrackOf(const CMidiStream* song, const CKScoreTrack& source) {
+    std::vector<std::pair<int64_t, int>> wanted;
+    for (const CKScoreEvent* e : source.events)
+        if (e->kind == CKScoreEvent::kNoteOn && e->data2 > 0) wanted.emplace_back(e->tick, e->data1);
+    for (const CMidiTrack* t = NthTrack(song, 2); t != nullptr; t = t->nextTrack) {
+        size_t matched = 0;
+        bool same = true;
+        int64_t tick = 0;
+        for (const CMidiEvent* event = t->FirstEvent(); event != nullptr && same; event = event->next) {
+            tick += event->deltaTicks;
+            const CMidiMessageEvent* m = event->AsMessage();
+            if (m == nullptr || (m->status & 0xF0) != 0x90 || m->data2 == 0) continue;
+            same = matched < wanted.size() && wanted[matched] == std::make_pair(tick, static_cast<int>(m->data1 & 0x7F));
+            ++matched;
+        }
+        if (same && matched == wanted.size() && !wanted.empty()) return t;
+    }
+    return nullptr;
+}
+
 // A recording without a song file keeps its own tempo map, which would otherwise be lost to
 // the fixed tempo of the conductor track.
 void WriteTempoMap(const ScoreData& song, CMidiTrack* target) {
@@ -243,7 +279,11 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
         for (const CMidiTrack* t = NthTrack(song, n + 2); t != nullptr && next < n; t = t->nextTrack) consider(t);
         for (int k = 0; k < n; ++k) {
             CMidiTrack* target = NthTrack(&file, 2 + k);
-            CopyTrackEvents(sources[k], target, marked[k]);
+            // The hand's own file track, or its notes where no file track holds just them.
+            const CKScoreTrack* hand = rtTracks_[k] != nullptr ? rtTracks_[k]->sourceTrack : nullptr;
+            const CMidiTrack* own = !marked[k] && hand != nullptr ? FileTrackOf(song, *hand) : nullptr;
+            if (!marked[k] && hand != nullptr && own == nullptr) WritePlayedEvents(ReferenceNotes(*hand, k), k, target, endTick);
+            else CopyTrackEvents(own != nullptr ? own : sources[k], target, marked[k]);
             if (!marked[k]) InsertTrackName(target, NumberedName("RAP", k + 1));
         }
         const std::vector<PlayedEvent> played = PlayedFromLog(noteInput_.log, -1, endTick);

@@ -68,6 +68,7 @@ int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, in
     const bool hasSecondCopy = staff.HasRap2Source();
     const bool hasDrum = staff.MarkDrumTracks(false);
     const bool hasAltStaff = staff.MarkLowBassTracks(false);
+    mode = ViewModeForSong(mode);
     if ((mode == 3 && !hasSecondCopy) || (mode == 4 && !hasDrum) || (mode == 5 && !hasAltStaff)) mode = 1;
     ApplyStaffViewMode(mode, false);
 

@@ -170,6 +170,7 @@ void CNotarix::ForgetSongTracks() {
     partTempoOffsets_.clear();
     FreeNoteLists();
     rap1Track_ = nullptr;
+    pianoStaves_ = {};
     staff_->baseDenominator = staffBaseDenom;
 }
 

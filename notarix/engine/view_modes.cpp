@@ -175,8 +175,16 @@ ViewModeChoice ChooseViewTracks(int mode, const ViewModeInput& input) { return C
 
 }  // namespace notarix
 
+int CNotarix::ViewModeForSong(int mode) const {
+    // A melody channel the user named keeps the role modes.
+    const bool plain = FollowsNoSongConventions() && manualMelodyChannel_ == -1;
+    return mode == 3 && plain && !pianoStaves_.tracks.empty() ? NX_VIEW_PIANO_STAVES : mode;
+}
+
 int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     if (!staff_ || !IsSongLoaded()) return -1;
+    mode = ViewModeForSong(mode);
+    if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) return ApplyStaffPlan(mode, reset);
     MakeChannelTables();
     notarix::ViewModeInput in;
     in.info = &songInfoRef_;

@@ -41,6 +41,15 @@ void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     options.cache = &fontCache_;
     options.lineSpaceHint = lineSpaceHint;
     notarix::RelayoutStaff(*staff_, width, height, options);
+    // Staves whose shown measures differ in number lay out no system: the piano staves then
+    // keep their upper staff alone.
+    if (layout.systemCount == 0 && appliedViewMode_ == NX_VIEW_PIANO_STAVES && staff_->recordTrackCount == 0 &&
+        staff_->auxList.size() > 1) {
+        const int upper = staff_->auxList.front();
+        staff_->SetVisibleTracks(&upper, 1);
+        if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+        notarix::RelayoutStaff(*staff_, width, height, options);
+    }
     drawExtent_[0] = layout.totalWidth;
     drawExtent_[1] = layout.totalHeight;
     for (NoteItemList* list : {&pageList_, &wipeList_, &thirdList_}) {
@@ -140,11 +149,16 @@ void CNotarix::RearrangeMeasures() {
 bool CNotarix::SetStaffViewMode(int mode, bool relayout) {
     if (!staff_ || mode == staffViewMode) return false;
     staff_->guitarTabFret = 0;
+    const int previous = staffViewMode;
     staffViewMode = mode;
     {
         ScopedLock lock(&managerLock_);
         if (IsSongLoaded()) staff_->UpdateTabTrack();
-        if (ApplyStaffViewMode(mode, true) != 1) return false;
+        if (ApplyStaffViewMode(mode, true) != 1) {
+            // The staves of a song's own notes are not kept for the next song when this one has none to show.
+            if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) staffViewMode = previous;
+            return false;
+        }
     }
     if (relayout) Relayout(viewWidth_, viewHeight_);
     pageDirty_ = 1;

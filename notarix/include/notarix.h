@@ -266,6 +266,14 @@ NX_API bool NX_IsEtudeMIDI(void);
 
 /* View */
 NX_API int NX_ResizeStaff(int width, int height);
+/* Staff view modes beyond the role modes 0 to 19. NX_VIEW_PIANO_STAVES: the song's hand or
+   melody parts (at most two, accompaniment left out), the higher-sounding above in treble clef,
+   the lower below in bass clef; it is what mode 3 shows of a song that follows none of the
+   song-file conventions. NX_VIEW_NOTE_TRACKS: every track that has notes, in file order, each in
+   the clef its notes lie in; refused (false, nothing changes) past NX_MAX_SHOWN_STAVES. */
+#define NX_VIEW_PIANO_STAVES 20
+#define NX_VIEW_NOTE_TRACKS 21
+#define NX_MAX_SHOWN_STAVES 32
 NX_API bool NX_SetStaffViewMode(int mode, bool relayout);
 /* Shows tracks[0..count) top to bottom; clefs (may be null) gives each a clef (1 treble, 4 bass,
    5 low bass, 0 its own). Returns count, or -1 (no song, a bad index or clef: nothing changes). */
@@ -321,6 +329,12 @@ NX_API int NX_GetFirstTrackPosY(int* channel);
 NX_API int NX_GetCourseCnt(void);
 NX_API int NX_GetStavesSpace(void);
 NX_API int NX_GetVisibleTrackCnt(void);
+/* Shown staff index (0 the top one): writes its track name (UTF-8, cut to nameSize - 1 bytes,
+   ended by 0) and returns its clef: 1 treble, 4 bass, 5 low bass, NX_STAFF_PERCUSSION,
+   NX_STAFF_TAB or another clef number; -1 when there is no such staff. name may be null. */
+#define NX_STAFF_PERCUSSION 100
+#define NX_STAFF_TAB 101
+NX_API int NX_GetShownStaff(int index, char* name, int nameSize);
 
 /* Transposition */
 NX_API bool NX_GetGenderDeltaKey(int* maleDelta, int* femaleDelta);

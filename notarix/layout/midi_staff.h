@@ -167,6 +167,9 @@ public:
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
+    // A song of no song-file convention whose only pitched track holds both hands: its notes
+    // below middle C move to a new track right after it. True when the track was split.
+    bool SplitBothHandsTrack();
     // The derived copies (the RAP1 copy with its two tab tracks, the RAP2 copy) get their load
     // build when first shown or asked for, with the same result as a build during the load;
     // buildCopiesOnLoad (or stage logs) builds them during the load.

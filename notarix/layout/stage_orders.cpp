@@ -55,6 +55,11 @@ bool MarkLowBassTracks(SongRun& run) {
     return true;
 }
 
+bool SplitBothHandsTrack(SongRun& run) {
+    run.staff.SplitBothHandsTrack();
+    return true;
+}
+
 bool DeriveRap1Copies(SongRun& run) {
     run.staff.DeriveTrackCopies(CKMidiStaff::kRap1);
     return true;
@@ -147,6 +152,7 @@ constexpr SongStep kSongBuild[] = {
     {SongWhen::Notating, "PrepareSong", PrepareSong},             // maps of the song; fails past the measure limit
     {SongWhen::Notating, "MarkDrumTracks", MarkDrumTracks},       // drum-channel tracks, a second one paired in
     {SongWhen::Notating, "MarkLowBassTracks", MarkLowBassTracks}, // low-bass channel tracks
+    {SongWhen::Notating, "SplitBothHandsTrack", SplitBothHandsTrack}, // one track of both hands on two
     {SongWhen::Notating, "DeriveRap1Copies", DeriveRap1Copies},   // the RAP1 copy and its two tab tracks
     {SongWhen::Notating, "DeriveRap2Copies", DeriveRap2Copies},   // the RAP2 copy when the song has a source
     {SongWhen::Notating, "CheckSongSize", CheckSongSize},         // fails past the measure limit of all tracks

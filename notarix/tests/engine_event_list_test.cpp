@@ -132,7 +132,11 @@ protected:
         bytes_ = builder_.Build();
         path_ = builder_.WriteTempFile("event_list_song");
     }
-    int LoadFile() { return NX_SetMidiFile(U16(path_).c_str(), 3, false, -1); }
+    // Under a role view: the piano staves of a plain file give its lower staff the bass clef.
+    int LoadFile() {
+        NX_SetStaffViewMode(1, false);
+        return NX_SetMidiFile(U16(path_).c_str(), 3, false, -1);
+    }
 
     SmfBuilder builder_;
     std::vector<uint8_t> bytes_;

@@ -60,6 +60,7 @@ const GuardCase kCases[] = {
     {"NX_GetCourseCnt", kE, [] { return R(NX_GetCourseCnt()); }, 0},
     {"NX_GetStavesSpace", kE, [] { return R(NX_GetStavesSpace()); }, 0},
     {"NX_GetVisibleTrackCnt", kE, [] { return R(NX_GetVisibleTrackCnt()); }, -1},
+    {"NX_GetShownStaff", kE, [] { char n[8] = "x"; return R(NX_GetShownStaff(0, n, 8)) * (n[0] == 'x' ? 1 : 0); }, -1},
     {"NX_GetGenderDeltaKey", kL, [] { int m = kSentinel; return Untouched(R(NX_GetGenderDeltaKey(&m, nullptr)), m); }, 0},
     {"NX_GetBallanceInfo", kL, [] { int m = kSentinel; return Untouched(R(NX_GetBallanceInfo(&m, nullptr, nullptr, nullptr)), m); }, 0},
     {"NX_SetSaxTranspose", kE, [] { return R(NX_SetSaxTranspose(1, 0)); }, 0},

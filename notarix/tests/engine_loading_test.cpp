@@ -166,7 +166,7 @@ TEST_F(EngineLoadingTest, ChannelRolesOfTwoNoteTracksWithoutDrums) {
     EXPECT_EQ(melody, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(drum, -2);
-    EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);  // view mode 3: the melody track
+    EXPECT_EQ(NX_GetVisibleTrackCnt(), 2);  // view mode 3 of a plain file: its two piano staves
     // The staff's tab copies of the melody take the tab roles.
     EXPECT_EQ(guitar, 0);
     EXPECT_EQ(ukulele, 0);

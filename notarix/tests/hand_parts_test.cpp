@@ -74,8 +74,8 @@ TEST_F(HandPartsTest, UpperHandIsTheMelodyOfAPlainFile) {
         EXPECT_EQ(Engine().ChannelRef(info.melody.port * 16 + info.melody.channel).slots[info.melody.slot], 1);
         EXPECT_EQ(Engine().ChannelRef(info.second.port * 16 + info.second.channel).slots[info.second.slot], 0);
         EXPECT_EQ(info.melody.channel, c.song.rightChannel);
-        // The default view shows the melody alone.
-        EXPECT_EQ(Shown(), std::vector<std::string>{Track(1).name.value_or("")});
+        // The default view of a file outside the song conventions: the piano staves.
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Right Hand", "Left Hand"}));
     }
 }
 

@@ -144,7 +144,8 @@ TEST_F(PrintedSongTest, FirstPageOfTheDemoSongLooksLikeItsRecords) {
     EXPECT_EQ(glyphObjects, glyphs);
     EXPECT_GT(glyphs, 10);
     EXPECT_GE(texts, 2);
-    EXPECT_EQ(staffLines, 5);
+    // The demo's melody and its piano part, on the two staves of one system.
+    EXPECT_EQ(staffLines, 10);
 }
 
 TEST_F(PrintedSongTest, PageIsA4AndItsTextsCanBeSearched) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/notarix_engine.h"
@@ -37,12 +38,13 @@ int PrintJobOnce(nxprint::PrintJob job, size_t size) {
     engine->WaitScreenLayouts(true);
     if (!nxprint::LoadSong(job)) return 0;
     if (NX_GetPartCount() > kAllPagesMeasures) job.page = static_cast<int>(size % kPagesToPick);
-    const int mode = nxprint::ShowStaves(job, *engine);
-    Check(nxprint::ShownStaves(*engine).size() <= static_cast<size_t>(NX_GetVisibleTrackCnt()), "shown staves");
+    const std::optional<int> mode = nxprint::ShowStaves(job);
+    if (!mode) return 0;
+    Check(nxprint::ShownStaves().size() <= static_cast<size_t>(NX_GetVisibleTrackCnt()), "shown staves");
     nxprint::SetPrintDefaults(job);
     const int* a = nxprint::kPrintStyle;
     const std::u16string out(job.out.begin(), job.out.end());
-    return QL_PrintToPDF(mode, a[0], a[1], a[2], a[3], a[4], a[5], out.c_str(), job.page);
+    return QL_PrintToPDF(*mode, a[0], a[1], a[2], a[3], a[4], a[5], out.c_str(), job.page);
 }
 
 }  // namespace

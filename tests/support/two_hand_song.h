@@ -1,5 +1,5 @@
 // A two-hand piano piece over a band: "Left Hand" first in the file, then "Right Hand", drums and
-// a bass guitar, four 4/4 measures.
+// a bass guitar, four 4/4 measures. An empty name writes no track name.
 #ifndef TESTS_SUPPORT_TWO_HAND_SONG_H
 #define TESTS_SUPPORT_TWO_HAND_SONG_H
 
@@ -16,6 +16,7 @@ struct TwoHandSong {
     std::string leftName = "Left Hand";
     bool band = true;  // drums (channel 9) and a bass guitar (channel 2, program 33)
     int division = 480;
+    bool oneTrack = false;  // both hands in one track, named rightName, on rightChannel
 };
 
 Bytes BuildTwoHandSong(const TwoHandSong& song);

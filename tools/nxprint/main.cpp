@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
         std::cerr << "nxprint: cannot load " << job.in << ": " << result.loadError << "\n";
         return 1;
     }
+    if (!result.refused.empty()) {
+        std::cerr << "nxprint: will not print " << job.in << ": " << result.refused << "\n";
+        return 1;
+    }
     if (!result.writeError.empty()) {
         std::cerr << "nxprint: cannot write " << job.out << ": " << result.writeError << "\n";
         return 1;

@@ -16,8 +16,7 @@ constexpr int kPrintChordSize = 2;
 constexpr int kPrintLyricSize = 4;
 constexpr int kMarginTop = 50, kMarginBottom = 50, kMarginLeft = 98, kMarginRight = 80;
 constexpr int kDefaultViewMode = 3;
-// A view mode outside the engine's table prints the tracks shown before.
-constexpr int kKeepShownTracks = -1;
+constexpr int kTreble = 1, kBass = 4, kLowBass = 5;
 
 }  // namespace
 
@@ -28,15 +27,38 @@ bool LoadSong(const PrintJob& job) {
     return NX_SetMidiFile(in.c_str(), kLoadMode, false, -1) != 0;
 }
 
-int ShowStaves(const PrintJob& job, const CNotarix& engine) {
+std::optional<int> ShowStaves(const PrintJob& job) {
     if (job.viewMode) {
         NX_SetStaffViewMode(*job.viewMode, false);
         return *job.viewMode;
     }
-    const StaffPlan plan = job.all ? AllNoteTracks(engine) : PianoStaves(engine);
-    if (plan.tracks.empty()) return kDefaultViewMode;
-    NX_SetVisibleTracks(plan.tracks.data(), plan.clefs.data(), static_cast<int>(plan.tracks.size()));
-    return kKeepShownTracks;
+    if (job.all) {
+        if (!NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false)) return std::nullopt;
+        return NX_VIEW_NOTE_TRACKS;
+    }
+    // The piano staves, or the song's default view where it has no note track.
+    if (NX_SetStaffViewMode(NX_VIEW_PIANO_STAVES, false)) return NX_VIEW_PIANO_STAVES;
+    return kDefaultViewMode;
+}
+
+std::vector<ShownStaff> ShownStaves() {
+    std::vector<ShownStaff> staves;
+    const int shown = NX_GetVisibleTrackCnt();
+    for (int i = 0; i < shown; ++i) {
+        char name[256];
+        const int clef = NX_GetShownStaff(i, name, sizeof name);
+        if (clef < 0) continue;
+        ShownStaff s;
+        s.name = name;
+        if (clef == NX_STAFF_PERCUSSION) s.clef = "percussion";
+        else if (clef == NX_STAFF_TAB) s.clef = "tab";
+        else if (clef == kTreble) s.clef = "treble";
+        else if (clef == kBass) s.clef = "bass";
+        else if (clef == kLowBass) s.clef = "low bass";
+        else s.clef = "clef " + std::to_string(clef);
+        staves.push_back(s);
+    }
+    return staves;
 }
 
 void SetPrintDefaults(const PrintJob& job) {
@@ -49,15 +71,19 @@ void SetPrintDefaults(const PrintJob& job) {
 PrintResult RunPrintJob(const PrintJob& job) {
     PrintResult result;
     const std::u16string out = Utf8ToUtf16String(job.out.c_str());
-    CNotarix* engine = notarix::Engine();
     if (!LoadSong(job)) {
         result.loadError = NX_GetLoadErrorText();
         return result;
     }
     result.loaded = true;
-    if (engine == nullptr) return result;
-    const int mode = ShowStaves(job, *engine);
-    result.staves = ShownStaves(*engine);
+    const std::optional<int> shown = ShowStaves(job);
+    if (!shown) {
+        result.refused = "--all prints every track that has notes on a staff of its own, at most " +
+                         std::to_string(NX_MAX_SHOWN_STAVES) + ", and this song has none or more";
+        return result;
+    }
+    const int mode = *shown;
+    result.staves = ShownStaves();
     SetPrintDefaults(job);
     {
         // Page breaks are measured with the printer's fonts, as the pages are drawn.

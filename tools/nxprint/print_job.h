@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/nxprint/staff_choice.h"
 
 namespace nxprint {
 
@@ -20,9 +19,18 @@ struct PrintJob {
     bool all = false;             // every track that has notes
 };
 
+struct ShownStaff {
+    std::string name;
+    std::string clef;  // "treble", "bass", "low bass", "percussion", "tab"
+};
+
+// The staves the engine shows now, top to bottom.
+std::vector<ShownStaff> ShownStaves();
+
 struct PrintResult {
     bool loaded = false;
     std::string loadError;  // why the load failed (NX_GetLoadErrorText)
+    std::string refused;    // why the song was not printed as asked; empty when it was
     int pages = 0;  // 0 when no PDF was written
     std::string writeError;  // why the PDF was not written ("permission denied"); empty when it was
     int measures = 0;
@@ -38,8 +46,9 @@ inline constexpr int kPrintStyle[6] = {0, 1, 1, 3, 1, 1};
 // Needs an engine: loads the job's song as the main program does; false when it does not load.
 // Screen layouts wait from the load on (the engine is ended after the job).
 bool LoadSong(const PrintJob& job);
-// Shows the staves the job asks for and answers the view mode to print with.
-int ShowStaves(const PrintJob& job, const CNotarix& engine);
+// Shows the staves the job asks for and answers the view mode to print with; empty when the
+// engine cannot show them.
+std::optional<int> ShowStaves(const PrintJob& job);
 // The main program's print font sizes and margins, and the job's piano mode.
 void SetPrintDefaults(const PrintJob& job);
 

@@ -280,3 +280,46 @@ TEST_F(NxprintPagesTest, StaffTakesTheOtherClefWhenNearlyAllItsNotesLieBeyondMid
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(StavesOf(run.json), (std::vector<std::pair<std::string, std::string>>{{"Low Tune", "bass"}}));
 }
+
+TEST_F(NxprintPagesTest, TwoHandFixturesPrintOnAGrandStaff) {
+    using Staves = std::vector<std::pair<std::string, std::string>>;
+    const std::string hands = testsupport::TestDataDir() + "/../fixtures/hands/";
+    const struct {
+        const char* file;
+        Staves staves;
+    } cases[] = {
+        {"hands_192.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}},
+        {"hands_480_one_channel.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}},
+        {"hands_480_one_track.mid", {{"Piano", "treble"}, {"Piano", "bass"}}},
+        {"piano_export.mid", {{"", "treble"}, {"", "bass"}}},
+    };
+    for (const auto& c : cases) {
+        PrintRun run = Run(hands + c.file + " " + out_);
+        ASSERT_EQ(run.status, 0) << c.file << run.err;
+        EXPECT_EQ(StavesOf(run.json), c.staves) << c.file;
+        EXPECT_EQ(run.json["measures"].asInt(), 8) << c.file;
+    }
+}
+
+TEST_F(NxprintPagesTest, AllRefusesMoreNoteTracksThanStavesItCanPrint) {
+    for (int count : {32, 33}) {
+        testsupport::SmfBuilder b;
+        b.Division(480);
+        b.Track().Tempo(0, 500000);
+        for (int t = 0; t < count; ++t)
+            b.Track().Name("Part " + std::to_string(t)).NoteOn(0, t % 9, 50 + t, 90).NoteOff(480, t % 9, 50 + t);
+        const std::string song = dir_ + "/parts.mid";
+        ASSERT_TRUE(testsupport::WriteFile(song, b.Build()));
+        fs::remove(out_);
+        PrintRun run = Run(song + " " + out_ + " --all");
+        if (count == 32) {
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.json["tracks"].size(), 32u);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("nxprint: will not print " + song + ": --all"), std::string::npos) << run.err;
+            EXPECT_TRUE(run.out.empty());
+            EXPECT_FALSE(fs::exists(out_));
+        }
+    }
+}

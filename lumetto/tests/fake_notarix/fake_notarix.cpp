@@ -146,6 +146,12 @@ const int* NX_GetPlayNoteList(int timeMs, int* count, int*, PlayNoteInfo*) {
 int NX_GetFirstTrackPosY(int*) { log("NX_GetFirstTrackPosY"); return fakenx::state().firstTrackY; }
 int NX_GetStavesSpace(void) { log("NX_GetStavesSpace"); return fakenx::state().stavesSpace; }
 int NX_GetVisibleTrackCnt(void) { log("NX_GetVisibleTrackCnt"); return fakenx::state().visibleTracks; }
+// Unnamed treble staves; not logged, as only the drive state asks.
+int NX_GetShownStaff(int index, char* name, int nameSize) {
+    if (index < 0 || index >= fakenx::state().visibleTracks) return -1;
+    if (name != nullptr && nameSize > 0) name[0] = '\0';
+    return 1;
+}
 bool NX_SetSaxTranspose(int mode, int part) { log("NX_SetSaxTranspose", mode, part); return true; }
 bool NX_SetOctaveTranspose(int direction, int part) {
     log("NX_SetOctaveTranspose", direction, part);

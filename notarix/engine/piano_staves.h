@@ -1,0 +1,41 @@
+// The staves a pianist reads a song on: its hand or melody parts on a grand staff, or every
+// track that has notes, each in the clef its notes lie in.
+#ifndef NOTARIX_ENGINE_PIANO_STAVES_H
+#define NOTARIX_ENGINE_PIANO_STAVES_H
+
+#include <memory>
+#include <vector>
+
+#include "notarix.h"
+
+class CKScoreTrack;
+struct ChannelRecord;
+struct ChannelRole;
+
+namespace notarix {
+
+struct StaffPlan {
+    std::vector<int> tracks;  // track indexes, top to bottom
+    std::vector<int> clefs;   // per track: 1 treble, 4 bass, 0 the track's own
+};
+
+struct PianoStavesInput {
+    const std::vector<std::unique_ptr<CKScoreTrack>>* tracks = nullptr;
+    const std::vector<ChannelRecord>* channels = nullptr;  // port * 16 + channel
+    const ChannelRole* melody = nullptr;
+    const ChannelRole* second = nullptr;
+};
+
+// The hand or melody parts (at most two, accompaniment left out): two hand-named tracks, else
+// the melody and second roles, else a second track on the melody's channel; the higher-sounding
+// above in treble clef, the lower below in bass clef, unless nearly all of a staff's notes lie
+// on the other side of middle C.
+StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
+
+// Every track of the file that has notes, in file order: treble clef, or bass clef when nearly
+// all its notes lie below middle C; drums keep their own.
+StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks);
+
+}  // namespace notarix
+
+#endif
