@@ -196,6 +196,8 @@ int CKMngPartLen::ComputeDensity(int v, int merged, MeasureWidthInfo* info) {
             const CKScoreTrack* track = owner->VisibleTrack(k);
             const CKScorePart* part = PartOf(track, pass == 0 ? v : merged, pass == 1);
             if (part == nullptr) return 0;
+            // A track whose notes ended before another's last measure has nothing there to space.
+            if (part->lineCount[0] == 0 && part->lineCount[1] == 0) continue;
             double voiceDensity = 0;
             for (int voice = 0; voice < 2; ++voice) {
                 const CKScoreNoteLine* line =
