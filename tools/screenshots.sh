@@ -138,8 +138,28 @@ settings_pages() {
     '{"set":"settingsPage.currentSection","value":10}' "$shot" "{\"grab\":\"$out/print_${lang}_$size.png\"}"
 }
 
+# A two-hand piece on the grand staff, a few bars into playback with the melody lit.
+two_hand_playing() {
+  local song=$PWD/tests/fixtures/hands/hands_480_one_channel.mid lines
+  mapfile -t lines < <(advance_lines 3000)
+  with_keyboard "$work/hands"
+  drive "$work/hands" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"setHighLightMelody","args":[true]}' \
+    '{"call":"playPause"}' "${lines[@]}" '{"wait":300}' "{\"grab\":\"$out/two_hand_playing.png\"}" '{"call":"playPause"}'
+}
+
+# The same piece practised with both hands, a few bars into the run.
+practice_view() {
+  local song=$PWD/tests/fixtures/hands/hands_480_one_channel.mid lines
+  mapfile -t lines < <(advance_lines 3000)
+  with_keyboard "$work/hands_practice"
+  drive "$work/hands_practice" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"setScreenMode","args":[1]}' \
+    '{"call":"setRtMode","args":[21]}' '{"set":"practicePanel.screenMode","value":1}' '{"set":"practicePanel.rtMode","value":21}' \
+    '{"wait":800}' '{"call":"playPause"}' "${lines[@]}" '{"wait":300}' "{\"grab\":\"$out/practice_view.png\"}" \
+    '{"call":"playPause"}'
+}
+
 screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
-  practice_screen result_screen score_table record_dialog
+  practice_screen result_screen score_table record_dialog two_hand_playing practice_view
   "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768")
 [ $# -gt 2 ] && screens=("${@:3}")
 for screen in "${screens[@]}"; do
