@@ -363,7 +363,9 @@ bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* co
     layout.visibleTrackTotal = VisibleTrackCount(false);
     if (layout.gradeViewMode == 1) layout.tracksPerSystem = layout.visibleTrackTotal = 1;
     if (VisibleTrackCount(false) == 0) return false;
-    const int tracksPerSystem = std::max(layout.tracksPerSystem, 1);
+    // A system holds every shown staff: with paired record tracks that is twice the score tracks,
+    // hidden or not, so the pair counts as one course rather than halving the line space.
+    const int tracksPerSystem = std::max(layout.gradeViewMode == 1 ? 1 : VisibleTrackCount(false), 1);
     int v = kCourseStartHeight / (courses * perLine);
     int figure;
     if ((settings.zoomMode && many) || fixedCourses) {

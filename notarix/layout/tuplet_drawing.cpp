@@ -144,7 +144,9 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, const StaffLayout* layo
     int xs = LineX(*this, drawn, source, first) + (sign > 0 ? firstWidth : 0);
     if (IsRestLine(first)) xs -= sign > 0 ? firstWidth : firstWidth / 2;
     int xe = LineX(*this, drawn, source, last);
+    // Above the notes the bracket runs from stem to stem, so it ends on the last note's stem too.
     if (IsRestLine(last)) xe += GetNoteLineHeadWidth(list, last, nullptr) / 2;
+    else if (sign > 0) xe += GetNoteLineHeadWidth(list, last, nullptr);
     const int textX = (xs + xe - tw) / 2;
     const int gapLeft = textX - 3;
     const int gapRight = (xs + xe + tw) / 2 + 3;

@@ -31,6 +31,9 @@ int CKBaseTrack::LinkVoiceNoteLines() {
                 if (!b.IsRest()) {
                     a.crossIndex = k;
                     if (b.crossIndex == -1) b.crossIndex = i;
+                } else if (a.tick == b.tick && b.crossIndex == -1) {
+                    // A rest starting with a first-voice line is placed clear of that line's notes and stem.
+                    b.crossIndex = i;
                 }
                 if (a.tick != b.tick) continue;
                 if (a.tupletBracket == -1) b.links[2] = 1;

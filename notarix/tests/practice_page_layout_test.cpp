@@ -32,13 +32,15 @@ protected:
         NX_SetCallback(&SizedMeasure);
     }
     // Opens the demo song the way a practice run does: edit mode and overwrite state first.
-    void OpenForPractice(int overwriteState) {
+    void OpenForPractice(int overwriteState, int editMode) {
         NX_ResizeStaff(kViewWidth, kViewHeight);
-        const bool practice = overwriteState != 0;
-        NX_SetRtEditMode(practice ? kPracticeEditMode : 0);
+        NX_SetRtEditMode(editMode);
         NX_SetRtOverWritePlayState(overwriteState);
         const std::string path = testsupport::TestDataDir() + "/demo.mid";
-        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, practice, -1), 1);
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, editMode != 0, -1), 1);
+    }
+    void OpenForPractice(int overwriteState) {
+        OpenForPractice(overwriteState, overwriteState != 0 ? kPracticeEditMode : 0);
     }
     static const CKMidiEditor& Staff() { return *notarix::Engine()->Staff(); }
 
@@ -94,6 +96,27 @@ TEST_F(PracticePageLayoutTest, HiddenRecordStaffKeepsItsRoom) {
     ASSERT_NO_FATAL_FAILURE(OpenForPractice(1));
     EXPECT_EQ(Staff().layout.currentSize, pairedSpace);
     EXPECT_EQ(Staff().layout.systemHeight, pairedHeight);
+}
+
+TEST_F(PracticePageLayoutTest, PairedRecordStavesKeepTheLineSpaceOfShownOnes) {
+    // A score staff paired with its record staff (shown, or hidden and keeping its room) is as
+    // large as when both staves are shown unpaired: one system holds both either way.
+    NX_SetMaxHeight(278);
+    ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, kPracticeEditMode));
+    const int shown = Staff().VisibleTrackCount(false);
+    ASSERT_GE(shown, 2);
+    const int unpairedSpace = Staff().layout.currentSize;
+    const int unpairedFont = Staff().layout.noteFontSize;
+    const int unpairedCourses = Staff().layout.coursesPerPage;
+    for (int state : {1, 2}) {
+        SCOPED_TRACE(state);
+        ASSERT_NO_FATAL_FAILURE(OpenForPractice(state));
+        ASSERT_EQ(Staff().VisibleTrackCount(false), shown);
+        EXPECT_EQ(Staff().layout.currentSize, unpairedSpace);
+        EXPECT_EQ(Staff().layout.noteFontSize, unpairedFont);
+        EXPECT_EQ(Staff().layout.coursesPerPage, unpairedCourses);
+        ExpectPageInView();
+    }
 }
 
 }  // namespace

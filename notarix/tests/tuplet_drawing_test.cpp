@@ -47,8 +47,9 @@ TEST_F(TupletDrawingTest, QuarterTripletGetsABracketAroundItsNumber) {
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"3");
+    // From the first stem to the last: both up stems stand a head width right of their lines.
     const int xs = X(lines[0]) + 10;
-    const int xe = X(lines[2]);
+    const int xe = X(lines[2]) + 10;
     const int textX = (xs + xe - 10) / 2;
     EXPECT_EQ(texts[0].x[0], textX);
     const auto bars = BeamsOfWidth(2);
@@ -86,6 +87,37 @@ TEST_F(TupletDrawingTest, BracketBelowADownStemRun) {
     const auto texts = Records(list, kNoteItemText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].y[0], bars[0].y[0]);
+}
+
+TEST_F(TupletDrawingTest, BracketSpansEveryNoteOfTheRun) {
+    // A triplet eighth and quarter (pattern 11): with stems up the bracket hangs from the first
+    // stem to the last one; with stems down it runs from the first stem to the last one too.
+    for (const int direction : {1, 2}) {
+        SCOPED_TRACE(direction);
+        TearDown();
+        SetUp();
+        CKScoreNoteLine* eighth = AddLine(0, 0, {4}, 3, direction);
+        CKScoreNoteLine* quarter = AddLine(0, 80, {4}, 6, direction);
+        eighth->duration = 80;
+        quarter->duration = 160;
+        Layout();
+        layout->metric[DisplayMetric::BeamThickness] = kT;
+        Tuplet(0, 2, 11);
+        list.Clear();
+        DrawMeasure();
+        std::vector<int> stems;
+        for (const Rec& r : Records(list, kNoteItemLine))
+            if (r.id1 >= 0) stems.push_back(r.x[0]);
+        ASSERT_EQ(stems.size(), 2u);
+        const auto hooks = Hooks();
+        ASSERT_EQ(hooks.size(), 2u);
+        EXPECT_EQ(hooks[0].x[0], std::min(stems[0], stems[1]));
+        EXPECT_EQ(hooks[1].x[0], std::max(stems[0], stems[1]));
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_GT(texts[0].x[0], hooks[0].x[0]);
+        EXPECT_LT(texts[0].x[0] + 10, hooks[1].x[0]);
+    }
 }
 
 TEST_F(TupletDrawingTest, BeamedEighthTriplets) {

@@ -79,6 +79,22 @@ TEST_F(VoiceLinksTest, OverlapsLinkButOnlySameTicksMirror) {
     EXPECT_EQ(b1->links[2], 0);
 }
 
+TEST_F(VoiceLinksTest, RestStartingWithAFirstVoiceLineLinksToIt) {
+    // The rest at the tick of a first-voice line takes that line as its partner; the first voice
+    // keeps no partner in a rest. A rest starting inside a line stays unlinked (above).
+    CKScoreNoteLine* a0 = AddChordLine(*track, 0, 0, 240, {84});
+    CKScoreNoteLine* a1 = AddChordLine(*track, 0, 240, 240, {84});
+    CKScoreNoteLine* b0 = AddChordLine(*track, 1, 0, 240, {60});
+    CKScoreNoteLine* rest = AddRestLine(*track, 1, 240, 240);
+    track->IndexNoteLinesByPart();
+    track->LinkVoiceNoteLines();
+    EXPECT_EQ(a0->crossIndex, 0);
+    EXPECT_EQ(b0->crossIndex, 0);
+    EXPECT_EQ(a1->crossIndex, -1);
+    EXPECT_EQ(rest->crossIndex, 1);
+    EXPECT_EQ(rest->links[2], 1);
+}
+
 TEST_F(VoiceLinksTest, SingleVoiceMeasuresAndWholeRestsDoNotLink) {
     CKScoreNoteLine* a = AddChordLine(*track, 0, 0, 480, {72});
     CKScoreNoteLine* b = AddChordLine(*track, 0, 480, 480, {72});

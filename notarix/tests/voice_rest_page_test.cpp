@@ -1,0 +1,65 @@
+// A second-voice rest on the page of a two-voice band piano bar (tests/fixtures/notation).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "score/glyph_table.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+constexpr int kStaffLineValue = 5;
+constexpr int kHighC = 72;
+
+class VoiceRestPageTest : public StartedEngineTest {
+protected:
+    static std::vector<NoteItem> FirstPage() {
+        int x = 0, y = 0;
+        NX_UpdateTime(0, &x, &y);
+        std::vector<NoteItem> items;
+        for (int i = 0; i < NX_GetScorePage(); ++i) {
+            NoteItem item;
+            NX_GetNoteItem(i, &item, 0);
+            items.push_back(item);
+        }
+        return items;
+    }
+};
+
+TEST_F(VoiceRestPageTest, RestStartingWithADownStemBeamStandsAboveItsNotes) {
+    NX_ResizeStaff(1200, 600);
+    const std::string path = testsupport::TestDataDir() + "/../fixtures/notation/rest_beside_beam.mid";
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    const std::vector<NoteItem> items = FirstPage();
+    // The quarter rest of the second voice on beat 2 of bar 1: the first quarter-rest glyph.
+    const char16_t quarterRest = NoteGlyphTable[16][8];
+    const NoteItem* rest = nullptr;
+    for (const NoteItem& r : items)
+        if (r.kind == kNoteItemGlyph && r.text[0] == quarterRest && (rest == nullptr || r.x[0] < rest->x[0])) rest = &r;
+    ASSERT_NE(rest, nullptr);
+    // The first voice's beam over that beat runs below its notes; the rest stays clear of it, above them.
+    const int restX = rest->x[0];
+    bool beamBelow = false;
+    for (const NoteItem& r : items) {
+        if (r.kind != kNoteItemBeam || r.value == kStaffLineValue || r.lineWidth >= -2) continue;
+        const int left = r.x[0] < r.x[1] ? r.x[0] : r.x[1];
+        const int right = r.x[0] < r.x[1] ? r.x[1] : r.x[0];
+        if (left <= restX + 4 && restX <= right) beamBelow = true;
+    }
+    EXPECT_TRUE(beamBelow);
+    // Above the head of the C the beam group starts with, as glyphs of one font are placed alike.
+    const NoteItem* head = nullptr;
+    for (const NoteItem& r : items) {
+        if (r.kind != kNoteItemGlyph || r.id2 != kHighC || r.id1 < 0) continue;
+        const int distance = r.x[0] > restX ? r.x[0] - restX : restX - r.x[0];
+        if (head == nullptr || distance < (head->x[0] > restX ? head->x[0] - restX : restX - head->x[0])) head = &r;
+    }
+    ASSERT_NE(head, nullptr);
+    const int restY = rest->y[0];
+    const int headY = head->y[0];
+    EXPECT_LT(restY, headY);
+}
+
+}  // namespace
