@@ -82,6 +82,7 @@ public:
     Q_INVOKABLE int getPartNoType() const { return staffSetting_.mPartNoType; }
     Q_INVOKABLE int getPartType() const { return staffSetting_.mStaffStyle; }
     Q_INVOKABLE int getPartCount() const { return staffSetting_.mPartCount; }
+    Q_INVOKABLE int getStaffViewMode() const { return staffSetting_.mViewMode; }
     Q_INVOKABLE QColor getLyricColor() const;
     Q_INVOKABLE QColor getCodeColor() const;
     Q_INVOKABLE QColor getFingerColor() const { return staffSetting_.mFingerColor; }
@@ -115,6 +116,7 @@ public:
     Q_INVOKABLE void partNoTypeChanged(int p_val);
     Q_INVOKABLE void partTypeChanged(int p_type);
     Q_INVOKABLE void partCountChanged(int p_count);
+    Q_INVOKABLE void staffViewModeChanged(int p_mode);
     Q_INVOKABLE void setWholeSize(float p_width, float p_height);
 
     // keyboard, MIDI input and printing

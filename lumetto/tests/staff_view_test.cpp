@@ -168,6 +168,20 @@ private slots:
         QCOMPARE(view_->displayImage()->pixelColor(101, 40), QColor(Qt::white));
     }
 
+    void aStaffViewModeIsKeptOnlyWhenTheEngineTakesIt() {
+        fakenx::state().visibleTracks = 3;
+        QVERIFY(view_->setStaffViewMode(NX_VIEW_NOTE_TRACKS));
+        QCOMPARE(fakenx::last("NX_SetStaffViewMode"), std::string("NX_SetStaffViewMode(21, 1)"));
+        QCOMPARE(settings_.mViewMode, NX_VIEW_NOTE_TRACKS);
+        QCOMPARE(view_->visibleTrackCount(), 3);
+
+        fakenx::state().viewModeAccepted = false;
+        fakenx::state().visibleTracks = 2;
+        QVERIFY(!view_->setStaffViewMode(3));
+        QCOMPARE(settings_.mViewMode, NX_VIEW_NOTE_TRACKS);
+        QCOMPARE(view_->visibleTrackCount(), 3);
+    }
+
 private:
     TestHome home_;
     std::unique_ptr<PstMgr> mgr_;

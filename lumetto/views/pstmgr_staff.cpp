@@ -129,6 +129,10 @@ void PstMgr::partCountChanged(int p_count) {
     if (staffImage_ != nullptr) staffImage_->partCountChanged(p_count);
 }
 
+void PstMgr::staffViewModeChanged(int p_mode) {
+    if (staffImage_ != nullptr) staffImage_->staffViewModeChanged(p_mode);
+}
+
 void PstMgr::setWholeSize(float p_width, float p_height) {
     if (staffImage_ != nullptr) staffImage_->setWholeSize(p_width, p_height);
 }

@@ -180,6 +180,13 @@ void StaffImage::partCountChanged(int p_count) {
     update();
 }
 
+void StaffImage::staffViewModeChanged(int p_mode) {
+    if (view_ == nullptr || !loaded()) return;
+    if (!view_->setStaffViewMode(p_mode)) return;
+    view_->draw(-1, true);
+    update();
+}
+
 void StaffImage::setWholeSize(float p_width, float p_height) {
     wholeWidth_ = p_width;
     wholeHeight_ = p_height;

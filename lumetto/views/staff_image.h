@@ -51,6 +51,7 @@ public:
     Q_INVOKABLE void partNoTypeChanged(int p_val);
     Q_INVOKABLE void partTypeChanged(int p_type);
     Q_INVOKABLE void partCountChanged(int p_count);
+    Q_INVOKABLE void staffViewModeChanged(int p_mode);
     Q_INVOKABLE void setWholeSize(float p_width, float p_height);
 
 private:

@@ -215,6 +215,14 @@ void StaffView::setViewMode(int melody1, int melody2, bool enable) {
     updatePageMetrics();
 }
 
+bool StaffView::setStaffViewMode(int mode) {
+    if (!NX_SetStaffViewMode(mode, true)) return false;
+    if (settings_ != nullptr) settings_->mViewMode = mode;
+    updateVisibleTrackCount();
+    updatePageMetrics();
+    return true;
+}
+
 void StaffView::showAllPartNo(int type, bool relayoutNow) {
     if (type == 0 || type == 1) NX_ShowAllPartNo(0);
     else if (type == 2) NX_ShowAllPartNo(1);

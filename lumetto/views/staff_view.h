@@ -64,6 +64,8 @@ public:
     void setCodeSize(int value) override;
     void setMaxHeight(int value) override;
     void setViewMode(int melody1, int melody2, bool enable) override;
+    // Shows the staves of an engine view mode (e.g. NX_VIEW_NOTE_TRACKS); false when refused.
+    bool setStaffViewMode(int mode);
     void showAllPartNo(int type, bool relayout) override;
 
     void drawPage(int timeMs, bool force);

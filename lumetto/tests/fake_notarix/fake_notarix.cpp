@@ -95,7 +95,10 @@ int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, in
 }
 int NX_HasRap1Track(void) { log("NX_HasRap1Track"); return fakenx::state().hasRap1 ? 1 : 0; }
 int NX_ResizeStaff(int width, int height) { log("NX_ResizeStaff", width, height); return 1; }
-bool NX_SetStaffViewMode(int mode, bool relayout) { log("NX_SetStaffViewMode", mode, relayout); return true; }
+bool NX_SetStaffViewMode(int mode, bool relayout) {
+    log("NX_SetStaffViewMode", mode, relayout);
+    return fakenx::state().viewModeAccepted;
+}
 void NX_Set8vaShow(bool on) { log("NX_Set8vaShow", on); }
 void NX_SetBallanceNote(bool on) { log("NX_SetBallanceNote", on); }
 void NX_SetStaffStyle(int first, int second) { log("NX_SetStaffStyle", first, second); }

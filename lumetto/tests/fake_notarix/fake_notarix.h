@@ -19,6 +19,7 @@ struct State {
     int clocksPerSecond = 960;       // 480 ticks a quarter at 120 beats a minute
     int songEndClock = -1;           // later clocks have no tempo entry (time -1); -1: no end
     bool octaveAccepted = true;
+    bool viewModeAccepted = true;    // NX_SetStaffViewMode's result
     int cursorX = 100;
     int cursorY = 50;
     int posX = 200;                  // NX_TimeToPos and NX_ClockToPos answers

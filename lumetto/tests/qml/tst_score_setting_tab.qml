@@ -22,6 +22,8 @@ Item {
         property int barCount: 4
         property string lyricColour: "#000000"
         property bool keySigned: false
+        property int viewMode: 2
+        property bool refuseViewMode: false
         function note(text) { log = log.concat([text]) }
         function getStaffNoteSize() { return noteSize }
         function getStaffLyricSize() { return lyric }
@@ -31,6 +33,8 @@ Item {
         function getPartNoType() { return noType }
         function getPartType() { return spacing }
         function getPartCount() { return barCount }
+        function getStaffViewMode() { return viewMode }
+        function staffViewModeChanged(m) { note("staffViewModeChanged " + m); if (!refuseViewMode) viewMode = m }
         function getLyricColor() { return lyricColour }
         function getCodeColor() { return "#bd1c1c" }
         function getFingerColor() { return "#b20d90" }
@@ -65,6 +69,8 @@ Item {
             pstMgr.spacing = 0
             pstMgr.barCount = 4
             pstMgr.keySigned = false
+            pstMgr.viewMode = 2
+            pstMgr.refuseViewMode = false
         }
 
         function page() {
@@ -121,6 +127,36 @@ Item {
             bars.increase()
             bars.valueModified()
             compare(pstMgr.log[pstMgr.log.length - 1], "partCountChanged 5")
+        }
+
+        function test_stavesChoice_data() {
+            return [
+                { tag: "default mode", mode: 2, index: 0 },
+                { tag: "song staves", mode: 3, index: 0 },
+                { tag: "every note track", mode: 21, index: 1 },
+            ]
+        }
+        function test_stavesChoice(data) {
+            pstMgr.viewMode = data.mode
+            var tab = page()
+            var staves = findChild(tab, "staves")
+            compare(staves.currentIndex, data.index)
+            compare(staves.count, 2)
+            var other = 1 - data.index
+            staves.activated(other)
+            compare(pstMgr.log[pstMgr.log.length - 1], "staffViewModeChanged " + (other === 1 ? 21 : 3))
+            compare(staves.currentIndex, other)
+        }
+
+        function test_refusedStavesChoiceShowsTheStavesInForce() {
+            pstMgr.refuseViewMode = true
+            var tab = page()
+            var staves = findChild(tab, "staves")
+            staves.currentIndex = 1
+            staves.activated(1)
+            compare(pstMgr.log[pstMgr.log.length - 1], "staffViewModeChanged 21")
+            compare(staves.currentIndex, 0)
+            compare(staves.currentText, "Hands or Melody")
         }
 
         function test_noteSizeButtonsZoom() {

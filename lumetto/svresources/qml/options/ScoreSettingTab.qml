@@ -1,5 +1,5 @@
 // Score settings: the sizes of notes, lyrics, chords, fingering and dynamics, their colours and
-// the key signature's, bar numbers, measure spacing and bars per line.
+// the key signature's, bar numbers, measure spacing, bars per line and the staves shown.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -11,6 +11,10 @@ Flickable {
     contentWidth: width
     clip: true
 
+    // Engine view modes: the song's own staves (hands or melody) and every note track.
+    readonly property int songStavesMode: 3
+    readonly property int noteTracksMode: 21
+
     // The settings as the manager holds them.
     function refresh() {
         noteSize.value = pstMgr.getStaffNoteSize()
@@ -21,6 +25,7 @@ Flickable {
         barNumbers.currentIndex = Math.max(0, pstMgr.getPartNoType() - 1)
         spacing.currentIndex = pstMgr.getPartType()
         barsPerLine.value = pstMgr.getPartCount()
+        staves.currentIndex = pstMgr.getStaffViewMode() === noteTracksMode ? 1 : 0
         lyricColour.swatch = pstMgr.getLyricColor()
         chordColour.swatch = pstMgr.getCodeColor()
         fingerColour.swatch = pstMgr.getFingerColor()
@@ -99,6 +104,17 @@ Flickable {
                 id: barsPerLine; objectName: "barsPerLine"; from: 2; to: 7
                 enabled: spacing.currentIndex === 1
                 onValueModified: pstMgr.partCountChanged(value)
+            }
+        }
+        OptionRow {
+            label: wordset.pst_staves
+            ComboBox {
+                id: staves; objectName: "staves"; width: 280
+                model: [wordset.pst_staves_hands, wordset.pst_staves_note_tracks]
+                onActivated: {
+                    pstMgr.staffViewModeChanged(index === 1 ? scoreTab.noteTracksMode : scoreTab.songStavesMode)
+                    scoreTab.refresh()
+                }
             }
         }
     }
