@@ -248,14 +248,14 @@ private:
         TraceEvent("ks", std::move(event));
         packet.overlapped->Internal = 0;
         packet.overlapped->InternalHigh = bytes;
-        win::SetEvent(packet.overlapped->hEvent);
-        if (described_.stream.removeAfter != 0 && completed_ >= described_.stream.removeAfter) {
-            {
-                std::lock_guard<std::mutex> hold(Instances().lock);
-                Instances().removed[path_] = set_;
-            }
-            CancelQueue(kDeviceRemoved);
+        // The device is gone before the host sees its last packet, so no later request can pass.
+        const bool removing = described_.stream.removeAfter != 0 && completed_ >= described_.stream.removeAfter;
+        if (removing) {
+            std::lock_guard<std::mutex> hold(Instances().lock);
+            Instances().removed[path_] = set_;
         }
+        win::SetEvent(packet.overlapped->hEvent);
+        if (removing) CancelQueue(kDeviceRemoved);
     }
 
     bool Stalled() const {
