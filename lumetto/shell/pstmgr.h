@@ -1,5 +1,5 @@
-// The one object the QML user interface talks to ("pstMgr"). It owns the score view and the
-// staff settings; a feature's methods live in that feature's folder (views/pstmgr_staff.cpp).
+// The one object the QML user interface talks to ("pstMgr"). Its methods are written in the
+// shell files named for their feature (pstmgr_staff.cpp, ...) and forward to the feature folders.
 #ifndef LUMETTO_SHELL_PSTMGR_H
 #define LUMETTO_SHELL_PSTMGR_H
 
