@@ -220,8 +220,8 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"eaReverbModel", &eaReverbModel_},
             {"eqPresetModel", &eqPresetModel_},
             {"rePresetModel", &rePresetModel_},
-            {"myIpAddressModel", &myIpAddressModel_},
-            {"hostClientModel", &hostClientModel_},
+            {"myIpAddressModel", &castSession_.myIpAddressModel()},
+            {"hostClientModel", &castSession_.hostClientModel()},
             {"rtInfoModel", &rtInfoModel_}};
 }
 
