@@ -5,7 +5,7 @@
 
 #include "library/download_file.h"
 #include "library/service_problems.h"
-#include "shell/service_root.h"
+#include "library/service_root.h"
 
 AccountFront::AccountFront(DownloadFile* client, const ServiceRoots& roots, Hooks hooks) {
     UserAccount::Hooks accountHooks;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "shell/save_notices.h"
+#include "base/save_notices.h"
 
 namespace {
 

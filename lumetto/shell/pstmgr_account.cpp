@@ -2,8 +2,8 @@
 #include "audio/sound_download.h"
 #include "library/account_front.h"
 #include "shell/pstmgr.h"
-#include "shell/service_root.h"
-#include "shell/text_utils.h"
+#include "library/service_root.h"
+#include "base/text_utils.h"
 
 void PstMgr::initAccountAndIntro(const ServiceRoots& roots) {
     AccountFront::Hooks hooks;
