@@ -19,9 +19,9 @@
 #include "audio/sound_download_view.h"
 #include "audio/sound_lib.h"
 #include "notarix.h"
-#include "shell/app_globals.h"
-#include "shell/file_utils.h"
-#include "shell/msgbox_responder.h"
+#include "base/app_globals.h"
+#include "base/file_utils.h"
+#include "base/msgbox_responder.h"
 #include "shell/pstmgr.h"
 
 namespace {
