@@ -57,6 +57,10 @@ PstMgr* applicationManager = nullptr;
 
 PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     initResources();
+    // Changed staff settings reach the clients while this program hosts a cast.
+    staffSetting_.setSender([](const char* name, int value) {
+        if (castMode == 1) CastManager::instance()->sendSimpleSetting(name, value);
+    });
     if (appFolderPath.isEmpty()) appFolderPath = resolveAppFolder();
     appFolder_ = appFolderPath;
     language_ = QLocale::system().language();
@@ -195,7 +199,7 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"searchSonglistModel", &searchSonglistModel()},
             {"playlistModel", &playlistModel()},
             {"albumViewModel", &albumViewModel()},
-            {"midiInModel", &midiInModel_},
+            {"midiInModel", midiInModel()},
             {"instrumentModel", &instrListModel_},
             {"instrumentFamilyModel", &instrFamilyModel_},
             {"instrSubFamilyModel", &instrSubFamilyModel_},

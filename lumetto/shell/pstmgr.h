@@ -27,8 +27,7 @@
 #include "cast/cast_msg_event.h"
 #include "cast/cast_session.h"
 #include "sonteq.h"
-#include "views/midi_in_mme.h"
-#include "views/midi_in_model.h"
+#include "views/midi_inputs.h"
 
 #include "audio/fx_param_models.h"
 #include "audio/preset_name_model.h"
@@ -124,14 +123,14 @@ public:
     Q_INVOKABLE void setWholeSize(float p_width, float p_height);
 
     // keyboard, MIDI input and printing
-    static constexpr int kMaxMidiInDevices = 128;
-    MidiInModel* midiInModel() { return &midiInModel_; }
+    static constexpr int kMaxMidiInDevices = MidiInputs::kMaxDevices;
+    MidiInModel* midiInModel() { return &midiInputs_.model(); }
     // The callback of every MIDI input port: the message's bytes to the keyboard input.
     static void onMidiInData(const uint32_t* message, void* user);
     void closeMidiInputs();
     const MidiInMme* midiInPort(const QString& name) const;
-    Q_INVOKABLE int getMidiInDeviceCount() const { return midiInModel_.rowCount(); }
-    Q_INVOKABLE bool hasConnectedMidiDev() const { return midiInModel_.hasCheckedItem(); }
+    Q_INVOKABLE int getMidiInDeviceCount() const { return midiInputs_.model().rowCount(); }
+    Q_INVOKABLE bool hasConnectedMidiDev() const { return midiInputs_.model().hasCheckedItem(); }
     Q_INVOKABLE void refreshMidiInList();
     Q_INVOKABLE void changeMidiInState(int idx, bool p_state);
     Q_INVOKABLE void initMidiDriver();
@@ -283,12 +282,7 @@ private:
     int countInVolume_ = 64;
     QTimer countInTimer_;
     // keyboard, MIDI input and printing
-    void scanMidiInputs();
-    QString midiInNames_[kMaxMidiInDevices];
-    bool midiInChecked_[kMaxMidiInDevices] = {};
-    int midiInCount_ = 0;
-    std::map<QString, std::unique_ptr<MidiInMme>> midiInPorts_;
-    MidiInModel midiInModel_;
+    MidiInputs midiInputs_;
     // audio effects: equaliser and reverb rows, preset lists and effect programs
 public:
     // Effect programs and last-effect settings into the engine, after each engine start.

@@ -1,90 +1,27 @@
 // The manager's keyboard, MIDI input and printing methods for QML.
 #include <QMetaObject>
 
-#include <algorithm>
-
 #include "audio/piano_setting.h"
 #include "shell/pstmgr.h"
 #include "views/piano.h"
 #include "views/print_run.h"
 #include "views/print_setting.h"
 
-namespace {
+void PstMgr::onMidiInData(const uint32_t* message, void* user) { MidiInputs::onPortMessage(message, user); }
 
-QString fromUtf16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
+void PstMgr::closeMidiInputs() { midiInputs_.closeAll(); }
 
-}  // namespace
+const MidiInMme* PstMgr::midiInPort(const QString& name) const { return midiInputs_.port(name); }
 
-void PstMgr::onMidiInData(const uint32_t* message, void*) {
-    const uint32_t m = message[0];
-    Piano::onMidiInMessage(static_cast<int>(m & 0xFF), static_cast<int>((m >> 8) & 0xFF),
-                           static_cast<int>((m >> 16) & 0xFF));
-}
-
-void PstMgr::closeMidiInputs() {
-    for (auto& [name, port] : midiInPorts_) port->close();
-    midiInPorts_.clear();
-}
-
-const MidiInMme* PstMgr::midiInPort(const QString& name) const {
-    auto it = midiInPorts_.find(name);
-    return it != midiInPorts_.end() ? it->second.get() : nullptr;
-}
-
-void PstMgr::scanMidiInputs() {
-    // Ports whose device went away give their handles back before the next scan.
-    for (auto& [name, port] : midiInPorts_) port->releaseIfLost();
-    std::vector<std::u16string> names;
-    MidiInMme::getDeviceNames(names);
-    midiInCount_ = std::min(static_cast<int>(names.size()), kMaxMidiInDevices);
-    for (int i = 0; i < midiInCount_; ++i) {
-        midiInNames_[i] = fromUtf16(names[static_cast<size_t>(i)]);
-        const MidiInMme* port = midiInPort(midiInNames_[i]);
-        midiInChecked_[i] = port != nullptr && port->isOpened();
-    }
-}
-
-void PstMgr::refreshMidiInList() {
-    scanMidiInputs();
-    // A scan that finds nothing keeps the rows shown.
-    if (midiInCount_ == 0) return;
-    midiInModel_.setItems(midiInNames_, midiInChecked_, midiInCount_);
-}
+void PstMgr::refreshMidiInList() { midiInputs_.refreshList(); }
 
 void PstMgr::changeMidiInState(int idx, bool p_state) {
-    if (idx < 0 || idx >= midiInCount_) return;
-    for (int i = 0; i < midiInCount_; ++i) {
-        midiInChecked_[i] = false;
-        if (auto it = midiInPorts_.find(midiInNames_[i]); it != midiInPorts_.end()) it->second->close();
-    }
-    if (p_state) {
-        std::unique_ptr<MidiInMme>& port = midiInPorts_[midiInNames_[idx]];
-        if (!port) {
-            port = std::make_unique<MidiInMme>();
-            port->setPortName(reinterpret_cast<const char16_t*>(midiInNames_[idx].utf16()));
-            port->setCallback(&PstMgr::onMidiInData, nullptr, nullptr);
-        }
-        // A port that did not open stays unticked; its errorText says why.
-        midiInChecked_[idx] = port->open();
-    }
-    midiInModel_.setItems(midiInNames_, midiInChecked_, midiInCount_);
+    if (!midiInputs_.changeState(idx, p_state)) return;
     if (mainObject_ != nullptr && mainObject_->metaObject()->indexOfMethod("refreshKeyConnectImage()") >= 0)
         QMetaObject::invokeMethod(mainObject_, "refreshKeyConnectImage", Qt::QueuedConnection);
 }
 
-void PstMgr::initMidiDriver() {
-    scanMidiInputs();
-    if (midiInCount_ == 0) return;
-    std::unique_ptr<MidiInMme>& port = midiInPorts_[midiInNames_[0]];
-    if (!port) {
-        port = std::make_unique<MidiInMme>();
-        port->setPortName(reinterpret_cast<const char16_t*>(midiInNames_[0].utf16()));
-        port->setCallback(&PstMgr::onMidiInData, nullptr, nullptr);
-    }
-    port->open();
-}
+void PstMgr::initMidiDriver() { midiInputs_.openFirst(); }
 
 bool PstMgr::isKeyboardVisible() const { return PianoSetting::instance()->keyboardVisible(); }
 
@@ -149,9 +86,7 @@ QString PstMgr::getPrintFilePath() const { return lastPrintPath(); }
 bool PstMgr::openPrintFile() { return openLastPrint(); }
 
 void PstMgr::showLyricInPrint(int p_flag) {
-    // "Show" brings back the staff's lyric size that a "Hide" put aside.
-    if (p_flag == 1) PrintSetting::instance()->setPrintLyricSize(0);
-    else if (p_flag == 0) PrintSetting::instance()->setPrintLyricSize(staffSetting_.mLyricSize);
+    PrintSetting::instance()->hideLyrics(p_flag, staffSetting_.mLyricSize);
 }
 
 void PstMgr::doDodoriInPrint(int p_flag) { PrintSetting::instance()->setRepeatBars(p_flag); }

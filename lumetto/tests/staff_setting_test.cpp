@@ -13,6 +13,11 @@
 
 using Sent = std::vector<std::pair<std::string, std::string>>;
 
+// A sender that notes what the settings send.
+StaffSetting::Sender recordInto(Sent* sent) {
+    return [sent](const char* name, int value) { sent->emplace_back(name, std::to_string(value)); };
+}
+
 class StaffSettingTest : public QObject {
     Q_OBJECT
 private slots:
@@ -48,36 +53,39 @@ private slots:
     }
 
     void capoGivesTheEngineTwelveMinusThePositionOnce() {
-        castMode = 1;
+        Sent sent;
         StaffSetting s;
+        s.setSender(recordInto(&sent));
         s.setCapo(3);
         s.setCapo(3);
         s.setCapo(0);
         const std::vector<std::string> expected = {"NX_SetCapoTranspose(9)", "NX_SetCapoTranspose(0)"};
         QCOMPARE(fakenx::state().calls, expected);
-        QCOMPARE(castSent(), (Sent{{"mCapo", "3"}, {"mCapo", "0"}}));
+        QCOMPARE(sent, (Sent{{"mCapo", "3"}, {"mCapo", "0"}}));
     }
 
     void lyricSizeIsClampedAndReachesPrintAndClients() {
-        castMode = 1;
+        Sent sent;
         StaffSetting s;
+        s.setSender(recordInto(&sent));
         s.setLyricSize(15);
         QCOMPARE(s.mLyricSize, 10);
         QCOMPARE(PrintSetting::instance()->printLyricSize, 10);
         QCOMPARE(fakenx::last("NX_SetIncreaseFont"), std::string("NX_SetIncreaseFont(2, 10, 4)"));
-        QCOMPARE(castSent(), (Sent{{"mLyricSize ", "10"}}));
+        QCOMPARE(sent, (Sent{{"mLyricSize ", "10"}}));
     }
 
     void octaveCountFollowsTheEngineAnswer() {
-        castMode = 1;
+        Sent sent;
         StaffSetting s;
+        s.setSender(recordInto(&sent));
         s.stepTopOctave(true);
         fakenx::state().octaveAccepted = false;
         s.stepTopOctave(true);
         s.stepBottomOctave(false);
         QCOMPARE(s.topOctave(), 1);
         QCOMPARE(s.bottomOctave(), 0);
-        QCOMPARE(castSent(), (Sent{{"mTopOctave", "1"}}));
+        QCOMPARE(sent, (Sent{{"mTopOctave", "1"}}));
     }
 
     void barNumberTypeBelowOneKeepsTheStoredType() {
@@ -98,8 +106,11 @@ private slots:
     void onlyTheCastHostSends() {
         QFETCH(int, mode);
         QFETCH(int, messages);
+        TestHome home;
         castMode = mode;
-        StaffSetting s;
+        PstMgr mgr;
+        castSent().clear();
+        StaffSetting& s = mgr.staffSetting();
         s.setCapo(5);
         s.setCodeSize(3);
         s.setStaffStyle(1);
@@ -108,6 +119,19 @@ private slots:
         s.setLyricColor(0xFF0000FF);
         s.setTickColor(0xFF00FF00);
         QCOMPARE(static_cast<int>(castSent().size()), messages);
+    }
+
+    void aSenderStaysWithItsSettings() {
+        Sent sent;
+        StaffSetting s;
+        s.setSender(recordInto(&sent));
+        StaffSetting loaded;
+        loaded.mCapo = 4;
+        s = loaded;
+        s.setCapo(6);
+        StaffSetting copy(s);
+        copy.setCapo(2);
+        QCOMPARE(sent, (Sent{{"mCapo", "6"}}));
     }
 
     void hiddenLyricsSendWhiteToNewClients() {

@@ -11,6 +11,11 @@ void PrintSetting::setPrintLyricSize(int size) { printLyricSize = std::clamp(siz
 
 void PrintSetting::setPrintChordSize(int size) { printChordSize = std::clamp(size, 0, 10); }
 
+void PrintSetting::hideLyrics(int flag, int staffLyricSize) {
+    if (flag == 1) setPrintLyricSize(0);
+    else if (flag == 0) setPrintLyricSize(staffLyricSize);
+}
+
 void PrintSetting::margins(int* top, int* bottom, int* left, int* right) const {
     if (top) *top = marginTop;
     if (bottom) *bottom = marginBottom;

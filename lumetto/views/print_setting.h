@@ -21,6 +21,9 @@ public:
 
     void setPrintLyricSize(int size);  // kept within 0..10
     void setPrintChordSize(int size);  // kept within 0..10
+    // The print page's lyric switch: 1 hides the lyrics, 0 brings back the staff's lyric size
+    // that a hide put aside; other values change nothing.
+    void hideLyrics(int flag, int staffLyricSize);
     void setRepeatBars(int value) { repeatBars = value; }
     void margins(int* top, int* bottom, int* left, int* right) const;
 };

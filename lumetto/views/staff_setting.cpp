@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "cast/cast_manager.h"
 #include "notarix.h"
 #include "views/print_setting.h"
 
@@ -16,10 +15,6 @@ constexpr int kMaxTextSize = 10;
 constexpr int kMaxCursorDelay = 1000;
 // Capo positions: 0 none, then the frets up to an octave.
 constexpr int kMaxCapo = 11;
-
-void cast(const char* name, int value) {
-    if (castMode == 1) CastManager::instance()->sendSimpleSetting(name, value);
-}
 
 int viewModeFor(int melody1, int melody2, bool on) {
     const int base = melody1 == 1 ? 8 : 1;
@@ -63,6 +58,10 @@ uint32_t StaffSetting::toCastColor(uint32_t rgba) {
     return (rgba & 0xFF00FF00u) | ((rgba >> 16) & 0xFFu) | ((rgba & 0xFFu) << 16);
 }
 
+void StaffSetting::send(const char* name, int value) const {
+    if (sender_.send) sender_.send(name, value);
+}
+
 void StaffSetting::setMelodyParts(int melody1, int melody2, bool on) {
     mMelodyOn = on;
     mMelody1 = melody1;
@@ -74,26 +73,26 @@ void StaffSetting::setMelodyParts(int melody1, int melody2, bool on) {
 void StaffSetting::setPartNoType(int type) {
     if (type > 0) mPartNoType = type;
     NX_ShowAllPartNo(mPartNoType == 2);
-    cast("mPartNoType", mPartNoType);
+    send("mPartNoType", mPartNoType);
 }
 
 void StaffSetting::setStaffStyle(int style) {
     mStaffStyle = style;
     NX_SetStaffStyle(mStaffStyle, mPartCount);
-    cast("mStaffStyle", style);
+    send("mStaffStyle", style);
 }
 
 void StaffSetting::setCodeSize(int size) {
     mCodeSize = std::clamp(size, 0, kMaxTextSize);
     NX_SetIncreaseFont(mCodeSize, mLyricSize, mThirdTextSize);
-    cast("mCodeSize", mCodeSize);
+    send("mCodeSize", mCodeSize);
 }
 
 void StaffSetting::setLyricSize(int size) {
     mLyricSize = std::clamp(size, 0, kMaxTextSize);
     PrintSetting::instance()->setPrintLyricSize(mLyricSize);
     NX_SetIncreaseFont(mCodeSize, mLyricSize, mThirdTextSize);
-    cast("mLyricSize ", mLyricSize);
+    send("mLyricSize ", mLyricSize);
 }
 
 void StaffSetting::setCapo(int capo) {
@@ -101,49 +100,49 @@ void StaffSetting::setCapo(int capo) {
     if (capo == mCapo) return;
     mCapo = capo;
     NX_SetCapoTranspose(capo == 0 ? 0 : 12 - capo);
-    cast("mCapo", capo);
+    send("mCapo", capo);
 }
 
 void StaffSetting::stepTopOctave(bool up) {
     if (!NX_SetOctaveTranspose(up ? 0 : 1, 0)) return;
     mTopOctave += up ? 1 : -1;
-    cast("mTopOctave", mTopOctave);
+    send("mTopOctave", mTopOctave);
 }
 
 void StaffSetting::stepBottomOctave(bool up) {
     if (!NX_SetOctaveTranspose(up ? 0 : 1, 1)) return;
     mBottomOctave += up ? 1 : -1;
-    cast("mBottomOctave", mBottomOctave);
+    send("mBottomOctave", mBottomOctave);
 }
 
 void StaffSetting::setTopSaxophone(int value, bool force) {
     if (!force && value == mTopSaxophone) return;
     mTopSaxophone = value;
     NX_SetSaxTranspose(value, 0);
-    cast("mTopSaxophone", value);
+    send("mTopSaxophone", value);
 }
 
 void StaffSetting::setBottomSaxophone(int value, bool force) {
     if (!force && value == mBottomSaxophone) return;
     mBottomSaxophone = value;
     NX_SetSaxTranspose(value, 1);
-    cast("mBottomSaxophone", value);
+    send("mBottomSaxophone", value);
 }
 
 void StaffSetting::setUse8va8vbSign(bool on) {
     mUse8va8vbSign = on;
     NX_Set8vaShow(on);
-    cast("mUse8va8vbSign", on ? 1 : 0);
+    send("mUse8va8vbSign", on ? 1 : 0);
 }
 
 void StaffSetting::setLyricColor(uint32_t rgba) {
     mLyricColor = rgba;
-    cast("mLyricColor", static_cast<int>(toCastColor(rgba)));
+    send("mLyricColor", static_cast<int>(toCastColor(rgba)));
 }
 
 void StaffSetting::setTickColor(uint32_t rgba) {
     mTickColor = rgba;
-    cast("mTickColor", static_cast<int>(toCastColor(rgba)));
+    send("mTickColor", static_cast<int>(toCastColor(rgba)));
 }
 
 void StaffSetting::writeJson(QJsonObject& root) const {

@@ -8,9 +8,17 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 class StaffSetting {
 public:
+    // Receives each changed setting that cast clients follow, as (name, value); nothing is sent
+    // while none is set. The owner sets it; copies start without one, and an assignment of
+    // settings keeps the one of the settings assigned to.
+    using Sender = std::function<void(const char* name, int value)>;
+    void setSender(Sender sender) { sender_.send = std::move(sender); }
+
     // Red and blue bytes exchanged, as colours travel in cast messages.
     static uint32_t toCastColor(uint32_t rgba);
 
@@ -97,6 +105,17 @@ public:
     // A missing or mistyped key keeps its field; sizes are kept within 0..10, the cursor
     // delay within -1000..1000.
     void readJson(const QJsonObject& root);
+
+private:
+    struct SenderSlot {
+        Sender send;
+        SenderSlot() = default;
+        SenderSlot(const SenderSlot&) {}
+        SenderSlot& operator=(const SenderSlot&) { return *this; }
+    };
+    void send(const char* name, int value) const;
+
+    SenderSlot sender_;
 };
 
 #endif
