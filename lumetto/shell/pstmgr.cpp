@@ -68,7 +68,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     loadSettings();
     openMidiLog(appFolder_);
     installFonts();
-    installSoundFiles();
+    createSoundParts();
     installFxPresets(appFolder_);
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
@@ -212,14 +212,14 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"playlistModel", &playlistModel_},
             {"albumViewModel", albumViewModel_.get()},
             {"midiInModel", &midiInModel_},
-            {"instrumentModel", &instrListModel_},
-            {"instrumentFamilyModel", &instrFamilyModel_},
-            {"instrSubFamilyModel", &instrSubFamilyModel_},
-            {"instrNameModel", &instrNameModel_},
-            {"eaEqualizerModel", &eaEqualizerModel_},
-            {"eaReverbModel", &eaReverbModel_},
-            {"eqPresetModel", &eqPresetModel_},
-            {"rePresetModel", &rePresetModel_},
+            {"instrumentModel", &mixer_.instrListModel()},
+            {"instrumentFamilyModel", &mixer_.instrFamilyModel()},
+            {"instrSubFamilyModel", &mixer_.instrSubFamilyModel()},
+            {"instrNameModel", &mixer_.instrNameModel()},
+            {"eaEqualizerModel", &effects_.equalizerModel()},
+            {"eaReverbModel", &effects_.reverbModel()},
+            {"eqPresetModel", &effects_.eqPresetModel()},
+            {"rePresetModel", &effects_.rePresetModel()},
             {"myIpAddressModel", &myIpAddressModel_},
             {"hostClientModel", &hostClientModel_},
             {"rtInfoModel", &rtInfoModel_}};
