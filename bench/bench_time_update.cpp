@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 #include "tests/support/piano_song.h"

@@ -1,18 +1,8 @@
 #include "audio/audio_notices.h"
 
-#include <QLocale>
+#include "base/text_column.h"
 
 namespace {
-
-// Column of a language in the tables below.
-int column(int language) {
-    switch (language) {
-        case QLocale::French: return 1;
-        case QLocale::Korean: return 2;
-        case QLocale::Chinese: return 3;
-        default: return 0;
-    }
-}
 
 // English, French, Korean, Chinese.
 const char* const kNotices[][4] = {
@@ -49,10 +39,10 @@ const char* const kDeviceSet[][2] = {
 }  // namespace
 
 QString audioNoticeText(AudioNotice notice, int language) {
-    return QString::fromUtf8(kNotices[static_cast<int>(notice)][column(language)]);
+    return QString::fromUtf8(kNotices[static_cast<int>(notice)][textColumn(language)]);
 }
 
 QString deviceSetNoticeText(const QString& device, int language) {
-    const auto& parts = kDeviceSet[column(language)];
+    const auto& parts = kDeviceSet[textColumn(language)];
     return QString::fromUtf8(parts[0]) + device + QString::fromUtf8(parts[1]);
 }

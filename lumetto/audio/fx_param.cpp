@@ -12,8 +12,8 @@
 
 #include <tinyxml.h>
 
-#include "shell/app_globals.h"
-#include "shell/file_utils.h"
+#include "base/app_globals.h"
+#include "base/file_utils.h"
 #include "sonteq.h"
 
 namespace {

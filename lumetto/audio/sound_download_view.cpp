@@ -1,18 +1,11 @@
 #include "audio/sound_download_view.h"
 
-#include <QLocale>
 #include <QStringList>
+#include <QVariant>
+
+#include "base/text_column.h"
 
 namespace {
-
-int column(int language) {
-    switch (language) {
-        case QLocale::French: return 1;
-        case QLocale::Korean: return 2;
-        case QLocale::Chinese: return 3;
-        default: return 0;
-    }
-}
 
 using Why = SoundDownload::FailedFile::Why;
 
@@ -90,7 +83,7 @@ void showSoundLibraryChoice(QObject* highSound, QObject* generalSound, bool high
 }
 
 QString soundDownloadFailureText(const QList<SoundDownload::FailedFile>& failed, int language) {
-    const int col = column(language);
+    const int col = textColumn(language);
     QStringList parts;
     constexpr int kNamed = 3;
     for (int i = 0; i < failed.size() && i < kNamed; ++i) {
@@ -101,4 +94,4 @@ QString soundDownloadFailureText(const QList<SoundDownload::FailedFile>& failed,
     return QString::fromUtf8(kFailure[col]).arg(parts.join(QStringLiteral(", ")));
 }
 
-QString soundDownloadFailedLine(int language) { return QString::fromUtf8(kFailedLine[column(language)]); }
+QString soundDownloadFailedLine(int language) { return QString::fromUtf8(kFailedLine[textColumn(language)]); }

@@ -13,7 +13,7 @@
 #include "audio/piano_setting.h"
 #include "audio/sound_lib.h"
 #include "notarix.h"
-#include "shell/file_utils.h"
+#include "base/file_utils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <utility>
 
-#include "shell/album_image.h"
-#include "shell/settings_file.h"
+#include "library/album_image.h"
+#include "base/json_file.h"
 
 namespace {
 

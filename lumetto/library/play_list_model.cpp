@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "shell/settings_file.h"
+#include "base/json_file.h"
 
 PlayListModel::~PlayListModel() {
     if (!path_.isEmpty()) save();

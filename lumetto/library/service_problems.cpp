@@ -1,18 +1,10 @@
 #include "library/service_problems.h"
 
-#include <QLocale>
 #include <QUrl>
 
-namespace {
+#include "base/text_column.h"
 
-int column(int language) {
-    switch (language) {
-        case QLocale::French: return 1;
-        case QLocale::Korean: return 2;
-        case QLocale::Chinese: return 3;
-        default: return 0;
-    }
-}
+namespace {
 
 struct RequestName {
     const char* page;
@@ -55,7 +47,7 @@ QString requestName(const QString& url, int col) {
 }  // namespace
 
 QString serviceProblemText(DownloadFile::Problem problem, const QString& url, int language) {
-    const int col = column(language);
+    const int col = textColumn(language);
     switch (problem) {
         case DownloadFile::Problem::TooLarge: return QString::fromUtf8(kTooLarge[col]).arg(requestName(url, col));
         case DownloadFile::Problem::Unreadable: return QString::fromUtf8(kUnreadable[col]).arg(requestName(url, col));

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "library/service_xml.h"
-#include "shell/file_utils.h"
+#include "base/file_utils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "library/download_file.h"
 #include "library/query_value.h"
 #include "library/service_fetch.h"
-#include "shell/user_session.h"
+#include "library/user_session.h"
 
 namespace {
 

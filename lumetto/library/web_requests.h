@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "shell/service_root.h"
+#include "library/service_root.h"
 
 class DownloadFile;
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "audio/sound_download.h"
+#include "base/drive_events.h"
 #include "library/download_file.h"
 #include "shell/drive_pointer.h"
 #include "shell/pstmgr.h"
@@ -63,16 +64,6 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
-
-std::atomic<bool> driveEvents{false};
-std::mutex outputMutex;
-
-void writeLine(const QJsonObject& object) {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-    std::lock_guard<std::mutex> lock(outputMutex);
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
-}
 
 QJsonObject result(const QJsonValue& value) { return QJsonObject{{"result", value}}; }
 
@@ -227,11 +218,6 @@ bool toArgument(const QJsonValue& json, int type, const DriveScript::ItemLookup&
 
 }  // namespace
 
-void setDriveEventsEnabled(bool on) { driveEvents = on; }
-
-void printDriveEvent(const QJsonObject& event) {
-    if (driveEvents) writeLine(event);
-}
 
 DriveScript::DriveScript(QObject* target, ItemLookup items, QQuickWindow* window, QObject* parent)
     : QObject(parent), target_(target), items_(std::move(items)), window_(window) {
@@ -320,7 +306,7 @@ DriveScript::Read DriveScript::nextLine(QByteArray* line) {
         }
         if (pending_.size() > kMaxLineBytes) {
             pending_.clear();
-            if (!skippingLongLine_) writeLine(error(QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes)));
+            if (!skippingLongLine_) writeDriveLine(error(QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes)));
             skippingLongLine_ = true;
         }
         if (file_ != nullptr && !inputEnded_) {
@@ -357,11 +343,11 @@ void DriveScript::handle(const QByteArray& line) {
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
     if (parse.error != QJsonParseError::NoError) {
-        writeLine(error(QStringLiteral("not JSON: %1 at %2").arg(parse.errorString(), QString::number(parse.offset))));
+        writeDriveLine(error(QStringLiteral("not JSON: %1 at %2").arg(parse.errorString(), QString::number(parse.offset))));
         return;
     }
     if (!doc.isObject()) {
-        writeLine(error(QStringLiteral("a command is a JSON object")));
+        writeDriveLine(error(QStringLiteral("a command is a JSON object")));
         return;
     }
     const QJsonObject command = doc.object();
@@ -374,69 +360,69 @@ void DriveScript::handle(const QByteArray& line) {
         }
     }
     if (found == 0) {
-        writeLine(error(QStringLiteral("unknown command %1").arg(command.isEmpty() ? "{}" : command.keys().first())));
+        writeDriveLine(error(QStringLiteral("unknown command %1").arg(command.isEmpty() ? "{}" : command.keys().first())));
         return;
     }
     if (found > 1) {
-        writeLine(error(QStringLiteral("one command a line")));
+        writeDriveLine(error(QStringLiteral("one command a line")));
         return;
     }
     const QJsonValue value = command.value(name);
     if (name == "call") {
-        writeLine(call(command));
+        writeDriveLine(call(command));
     } else if (name == "get") {
-        writeLine(value.isString() ? get(value.toString()) : error(QStringLiteral("get needs \"ITEM.PROPERTY\"")));
+        writeDriveLine(value.isString() ? get(value.toString()) : error(QStringLiteral("get needs \"ITEM.PROPERTY\"")));
     } else if (name == "wait") {
         const double ms = value.toDouble(-1);
         if (!value.isDouble() || ms < 0 || ms > INT_MAX || std::floor(ms) != ms) {
-            writeLine(error(QStringLiteral("wait needs milliseconds")));
+            writeDriveLine(error(QStringLiteral("wait needs milliseconds")));
             return;
         }
         waiting_ = true;
         QTimer::singleShot(static_cast<int>(ms), this, [this] {
             waiting_ = false;
-            writeLine(result(QJsonValue()));
+            writeDriveLine(result(QJsonValue()));
             scheduleStep();
         });
     } else if (name == "grab") {
         const QJsonValue item = command.value("item");
         if (!item.isUndefined() && (!item.isString() || item.toString().isEmpty())) {
-            writeLine(error(QStringLiteral("item needs an item name")));
+            writeDriveLine(error(QStringLiteral("item needs an item name")));
             return;
         }
-        writeLine(value.isString() && !value.toString().isEmpty() ? grab(value.toString(), item.toString())
+        writeDriveLine(value.isString() && !value.toString().isEmpty() ? grab(value.toString(), item.toString())
                                                                   : error(QStringLiteral("grab needs a file path")));
     } else if (name == "sq") {
-        writeLine(soundCalls());
+        writeDriveLine(soundCalls());
     } else if (name == "midi" || name == "listSong" || name == "state") {
-        writeLine(songCommand(name, value));
+        writeDriveLine(songCommand(name, value));
     } else if (name == "model") {
-        writeLine(value.isString() ? modelRows(value.toString()) : error(QStringLiteral("model needs a name")));
+        writeDriveLine(value.isString() ? modelRows(value.toString()) : error(QStringLiteral("model needs a name")));
     } else if (name == "http") {
         http(command);
     } else if (name == "advance") {
-        writeLine(advance(value));
+        writeDriveLine(advance(value));
     } else if (name == "set") {
-        writeLine(value.isString() ? set(value.toString(), command.value("value"))
+        writeDriveLine(value.isString() ? set(value.toString(), command.value("value"))
                                    : error(QStringLiteral("set needs \"ITEM.PROPERTY\"")));
     } else if (name == "soundDownload") {
-        writeLine(soundDownload(value));
+        writeDriveLine(soundDownload(value));
     } else if (name == "drag") {
         auto* item = qobject_cast<QQuickItem*>(value.isString() && items_ ? items_(value.toString()) : nullptr);
         if (item == nullptr) item = findSceneItem(window_, value.toString());
         const QString why = dragThrough(window_, item, command.value("points").toArray());
-        writeLine(why.isEmpty() ? result(QJsonValue()) : error(why));
+        writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
     } else if (name == "cast") {
         auto* manager = qobject_cast<PstMgr*>(target_);
-        writeLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))
+        writeDriveLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))
                                      : error(QStringLiteral("no manager")));
     } else {
         const double code = value.toDouble(-1);
         if (!value.isDouble() || code < INT_MIN || code > INT_MAX || std::floor(code) != code) {
-            writeLine(error(QStringLiteral("quit needs an exit code")));
+            writeDriveLine(error(QStringLiteral("quit needs an exit code")));
             return;
         }
-        writeLine(result(QJsonValue()));
+        writeDriveLine(result(QJsonValue()));
         finish(static_cast<int>(code));
     }
 }
@@ -662,26 +648,26 @@ void DriveScript::http(const QJsonObject& command) {
     const QJsonValue msValue = command.value("ms");
     const double ms = msValue.toDouble(-1);
     if (!msValue.isUndefined() && (!msValue.isDouble() || ms < -1 || ms > INT_MAX || std::floor(ms) != ms)) {
-        writeLine(error(QStringLiteral("ms needs milliseconds or -1")));
+        writeDriveLine(error(QStringLiteral("ms needs milliseconds or -1")));
         return;
     }
     if (http_ == nullptr) http_ = std::make_unique<DownloadFile>();
     if (op == "getSync") {
         QByteArray body;
         const int rc = http_->getSync(url, body, static_cast<int>(ms));
-        writeLine(result(QJsonObject{{"rc", rc}, {"body", QString::fromUtf8(body)}}));
+        writeDriveLine(result(QJsonObject{{"rc", rc}, {"body", QString::fromUtf8(body)}}));
     } else if (op == "downloadFileAsync") {
-        writeLine(result(http_->downloadFileAsync(url, command.value("path").toString(), static_cast<int>(ms))));
+        writeDriveLine(result(http_->downloadFileAsync(url, command.value("path").toString(), static_cast<int>(ms))));
     } else if (op == "downloadFile") {
         if (http_->isDownloading()) {
-            writeLine(error(QStringLiteral("a download is running")));
+            writeDriveLine(error(QStringLiteral("a download is running")));
             return;
         }
         auto* progress = new DriveProgress;
         httpProgress_.reset(progress);
         http_->setProgressBar(progress);
         auto answer = [this, progress] {
-            writeLine(result(QJsonObject{{"finished", progress->finished}, {"max", progress->max}}));
+            writeDriveLine(result(QJsonObject{{"finished", progress->finished}, {"max", progress->max}}));
         };
         http_->downloadFile(url, command.value("dir").toString());
         if (!http_->isDownloading()) {
@@ -700,7 +686,7 @@ void DriveScript::http(const QJsonObject& command) {
             });
         };
     } else {
-        writeLine(error(QStringLiteral("http needs getSync, downloadFileAsync or downloadFile")));
+        writeDriveLine(error(QStringLiteral("http needs getSync, downloadFileAsync or downloadFile")));
     }
 }
 

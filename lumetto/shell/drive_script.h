@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/drive_events.h"
+
 class DownloadFile;
 class DriveDownloadListener;
 class PProgressBar;
@@ -38,9 +40,6 @@ class QFile;
 class QQuickWindow;
 class QSocketNotifier;
 
-// Prints one JSON line on standard output while a script drives the program; silent otherwise.
-void setDriveEventsEnabled(bool on);
-void printDriveEvent(const QJsonObject& event);  // {"event": ..., ...}
 
 class DriveScript : public QObject {  // answers one JSON line per command line
     Q_OBJECT

@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
-#include "shell/service_root.h"
-#include "shell/shell_launcher.h"
+#include "library/service_root.h"
+#include "base/shell_launcher.h"
 #include "shell/update_check.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -17,12 +17,12 @@
 #include "library/user_account.h"
 #include "library/web_requests.h"
 #include "notarix.h"
-#include "shell/app_globals.h"
-#include "shell/file_utils.h"
-#include "shell/midi_log.h"
+#include "base/app_globals.h"
+#include "base/file_utils.h"
+#include "audio/midi_log.h"
 #include "shell/rt_setting.h"
-#include "shell/save_notices.h"
-#include "shell/service_root.h"
+#include "base/save_notices.h"
+#include "library/service_root.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"
@@ -220,8 +220,8 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"eaReverbModel", &effects_.reverbModel()},
             {"eqPresetModel", &effects_.eqPresetModel()},
             {"rePresetModel", &effects_.rePresetModel()},
-            {"myIpAddressModel", &myIpAddressModel_},
-            {"hostClientModel", &hostClientModel_},
+            {"myIpAddressModel", &castSession_.myIpAddressModel()},
+            {"hostClientModel", &castSession_.hostClientModel()},
             {"rtInfoModel", &rtInfoModel_}};
 }
 

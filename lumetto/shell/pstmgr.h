@@ -25,6 +25,7 @@
 #include "cast/cast_manager.h"
 #include "cast/cast_models.h"
 #include "cast/cast_msg_event.h"
+#include "cast/cast_session.h"
 #include "sonteq.h"
 #include "views/midi_in_mme.h"
 #include "views/midi_in_model.h"
@@ -798,28 +799,28 @@ public:
     Q_INVOKABLE void setCastHost();
     Q_INVOKABLE void setCastClient();
     Q_INVOKABLE void setCastGeneral();
-    Q_INVOKABLE void setMyIp(QString ipString);
-    Q_INVOKABLE void setHostMode(int hostType);
-    Q_INVOKABLE int getHostMode() const;
+    Q_INVOKABLE void setMyIp(QString ipString) { castSession_.setMyIp(ipString); }
+    Q_INVOKABLE void setHostMode(int hostType) { castSession_.setHostMode(hostType); }
+    Q_INVOKABLE int getHostMode() const { return castSession_.hostMode(); }
     // 1 when the listed host was the connected one and is now disconnected, else 0.
-    Q_INVOKABLE int connectTcpHost(int p_idx);
+    Q_INVOKABLE int connectTcpHost(int p_idx) { return castSession_.connectListedHost(p_idx); }
     // Host: closes the connection of the client at ip and refuses it until hosting starts again.
-    Q_INVOKABLE void dropCastClient(QString ip);
-    Q_INVOKABLE bool isClientMode() const;
+    Q_INVOKABLE void dropCastClient(QString ip) { castSession_.dropClient(ip); }
+    Q_INVOKABLE bool isClientMode() const { return castSession_.isClient(); }
     void initCastListeners();
     // Empties the device lists the mode does not show (general: both).
-    void clearCastDeviceLists();
+    void clearCastDeviceLists() { castSession_.clearDeviceLists(); }
     // What a newly connected client is told, as the GUI thread sees it now.
-    void updateCastHostState();
+    void updateCastHostState() { castSession_.updateHostState(); }
     // The drive script's "cast": mode, addresses, device lists and speaker volume.
-    QVariantMap castDriveState() const;
-    IpAddressModel& hostClientModel() { return hostClientModel_; }
-    MyIpAddressModel& myIpAddressModel() { return myIpAddressModel_; }
-    const CastSyncRecord* pendingSyncRecord() const { return pendingSync_.get(); }
+    QVariantMap castDriveState() const { return castSession_.driveState(); }
+    IpAddressModel& hostClientModel() { return castSession_.hostClientModel(); }
+    MyIpAddressModel& myIpAddressModel() { return castSession_.myIpAddressModel(); }
+    const CastSyncRecord* pendingSyncRecord() const { return castSession_.pendingSync(); }
 
     // Received cast commands.
     void onRemoteOpenSong(int songNo, const QByteArray& title, const QByteArray& composer);
-    void onRemoteSyncSong(std::unique_ptr<CastSyncRecord> record);
+    void onRemoteSyncSong(std::unique_ptr<CastSyncRecord> record) { castSession_.holdSync(std::move(record)); }
     void onRemotePlay();
     void onRemotePause();
     void onRemoteStop();
@@ -832,18 +833,14 @@ public:
     void syncAfterSongLoaded(bool);
 
 public slots:
-    void updateCastTimerCallBack();
+    void updateCastTimerCallBack() { castSession_.refresh(); }
 
 private:
-    class CastListeners;
-    void stopCasting();
+    // What a newly connected client is told, from the song, the transport and the staff settings.
+    CastHostState castHostState() const;
+    void stopCasting() { castSession_.stop(); }
 
-    std::shared_ptr<CastListeners> castListeners_;
-    std::unique_ptr<CastSyncRecord> pendingSync_;
-    QTimer castTimer_;
-    MyIpAddressModel myIpAddressModel_;
-    IpAddressModel hostClientModel_;
-    bool speakerMuted_ = false;
+    CastSession castSession_;
     // the program as a user runs it: what a scripted second run reads back, and a machine
     // without a sound output
 public:

@@ -10,8 +10,8 @@
 #include "library/user_account.h"
 #include "library/web_requests.h"
 #include "shell/pstmgr.h"
-#include "shell/service_root.h"
-#include "shell/text_utils.h"
+#include "library/service_root.h"
+#include "base/text_utils.h"
 
 void PstMgr::initAccountAndIntro(const ServiceRoots& roots) {
     UserAccount::Hooks hooks;

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "shell/pstmgr.h"
-#include "shell/save_notices.h"
+#include "base/save_notices.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "audio/audio_setting.h"
 #include "audio/mac_address.h"
-#include "shell/app_globals.h"
-#include "shell/msgbox_responder.h"
+#include "base/app_globals.h"
+#include "base/msgbox_responder.h"
 #include "shell/pstmgr.h"
 
 void PstMgr::createSoundParts() {

@@ -7,7 +7,7 @@
 #include "audio/piano_setting.h"
 #include "notarix.h"
 #include "shell/metronome_range.h"
-#include "shell/midi_send.h"
+#include "audio/midi_send.h"
 #include "shell/pstmgr.h"
 #include "views/staff_image.h"
 #include "views/staff_view.h"

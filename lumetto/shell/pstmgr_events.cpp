@@ -54,19 +54,5 @@ void PstMgr::dispatchEngineMessage(int code, int wParam, int lParam) {
     }
 }
 
-void PstMgr::dispatchCastCommand(Cast_MsgEvent* command) {
-    switch (command->code) {
-        case Cast_MsgEvent::SyncSong:
-            if (command->sync) onRemoteSyncSong(std::move(command->sync));
-            break;
-        case Cast_MsgEvent::OpenSong: onRemoteOpenSong(command->value, command->text1, command->text2); break;
-        case Cast_MsgEvent::Play: onRemotePlay(); break;
-        case Cast_MsgEvent::Pause: onRemotePause(); break;
-        case Cast_MsgEvent::Stop: onRemoteStop(); break;
-        case Cast_MsgEvent::Tempo: onRemoteTempo(command->value); break;
-        case Cast_MsgEvent::Seek:
-            if (command->seek) onRemoteSeek(*command->seek);
-            break;
-        default: break;
-    }
-}
+// Commands posted to the manager go the session's way.
+void PstMgr::dispatchCastCommand(Cast_MsgEvent* command) { castSession_.dispatch(command); }

@@ -6,7 +6,7 @@
 
 #include "shell/pstmgr.h"
 #include "shell/rt_info_file.h"
-#include "shell/save_notices.h"
+#include "base/save_notices.h"
 #include "shell/title_file_name.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/midi_log.h"
+#include "audio/midi_log.h"
 #include "shell/pstmgr.h"
 
 void PstMgr::setLogFlag(bool p_flag) { setMidiLogging(p_flag); }

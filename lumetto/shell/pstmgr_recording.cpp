@@ -12,8 +12,8 @@
 
 #include "cast/cast_manager.h"
 #include "shell/pstmgr.h"
-#include "shell/save_notices.h"
-#include "shell/shell_launcher.h"
+#include "base/save_notices.h"
+#include "base/shell_launcher.h"
 #include "shell/title_file_name.h"
 #include "sonteq_encode.h"
 

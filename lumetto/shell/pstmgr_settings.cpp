@@ -1,11 +1,11 @@
 // The manager's settings files, the report of failed saves and the interface language.
 #include <QLocale>
 
-#include "shell/msgbox_responder.h"
+#include "base/msgbox_responder.h"
 #include "shell/pstmgr.h"
-#include "shell/save_notices.h"
+#include "base/save_notices.h"
 #include "shell/settings_file.h"
-#include "shell/user_session.h"
+#include "library/user_session.h"
 
 void PstMgr::loadSettings() {
     const SettingsFile file(appFolder_);

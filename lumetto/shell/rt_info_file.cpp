@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "shell/settings_file.h"
+#include "base/json_file.h"
 
 namespace {
 

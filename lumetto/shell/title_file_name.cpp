@@ -1,6 +1,6 @@
 #include "shell/title_file_name.h"
 
-#include "shell/text_utils.h"
+#include "base/text_utils.h"
 
 namespace {
 

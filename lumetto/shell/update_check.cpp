@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "library/service_xml.h"
-#include "shell/msgbox_responder.h"
-#include "shell/shell_launcher.h"
+#include "base/msgbox_responder.h"
+#include "base/shell_launcher.h"
 
 const char* const kProgramVersion = "1.0.3";
 

@@ -11,7 +11,7 @@
 #include "library/download_file.h"
 #include "library/song_list_model.h"
 #include "library/web_requests.h"
-#include "shell/service_root.h"
+#include "library/service_root.h"
 #include "web_test_service.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"

@@ -7,7 +7,7 @@
 #include "fake_notarix.h"
 #include "midiin.h"
 #include "midiin_virtual.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/pstmgr.h"
 #include "sound_log.h"
 #include "test_home.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "shell/midi_log.h"
-#include "shell/midi_names.h"
-#include "shell/midi_send.h"
+#include "audio/midi_log.h"
+#include "audio/midi_names.h"
+#include "audio/midi_send.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 #include "sound_log.h"

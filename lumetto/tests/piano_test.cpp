@@ -11,7 +11,7 @@
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
 #include "fake_notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/pstmgr.h"
 #include "sound_log.h"
 #include "test_home.h"

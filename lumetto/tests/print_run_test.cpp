@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "fake_notarix.h"
-#include "shell/app_globals.h"
-#include "shell/text_utils.h"
+#include "base/app_globals.h"
+#include "base/text_utils.h"
 #include "shell/pstmgr.h"
 #include "test_home.h"
 #include "views/print_run.h"

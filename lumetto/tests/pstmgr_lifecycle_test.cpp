@@ -18,7 +18,7 @@
 #include "stub_sound_download.h"
 #include "fake_notarix.h"
 #include "midiin_virtual.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "cast/cast_manager.h"
-#include "shell/shell_launcher.h"
+#include "base/shell_launcher.h"
 #include "shell/title_file_name.h"
 #include "sonteq_encode.h"
 #include "transport_rig.h"

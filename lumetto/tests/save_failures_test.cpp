@@ -14,8 +14,8 @@
 
 #include "library/play_list_model.h"
 #include "shell/pstmgr.h"
-#include "shell/settings_file.h"
-#include "shell/user_session.h"
+#include "base/json_file.h"
+#include "library/user_session.h"
 #include "sonteq.h"
 #include "sound_test_support.h"
 #include "test_home.h"

@@ -25,7 +25,7 @@
 #include "audio/piano_setting.h"
 #include "shell/pstmgr.h"
 #include "shell/settings_file.h"
-#include "shell/user_session.h"
+#include "library/user_session.h"
 #include "sonteq.h"
 #include "sound_test_support.h"
 #include "test_home.h"

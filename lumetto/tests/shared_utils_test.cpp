@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "shell/album_image.h"
+#include "library/album_image.h"
 #include "shell/app_start.h"
-#include "shell/file_utils.h"
-#include "shell/image_utils.h"
-#include "shell/text_utils.h"
+#include "base/file_utils.h"
+#include "base/image_utils.h"
+#include "base/text_utils.h"
 
 namespace {
 

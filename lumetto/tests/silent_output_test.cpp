@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fake_notarix.h"
-#include "shell/msgbox_responder.h"
+#include "base/msgbox_responder.h"
 #include "shell/pstmgr.h"
 #include "test_home.h"
 #include "views/staff_view.h"

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "shell/msgbox_responder.h"
+#include "base/msgbox_responder.h"
 #include "sonteq_test.h"
 
 std::vector<std::pair<QString, QString>>& shownBoxes() {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fake_notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "shell/pstmgr.h"
 #include "test_home.h"
 #include "views/print_setting.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt keeps its platform, font and QML singletons until the process ends.

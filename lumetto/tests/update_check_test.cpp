@@ -2,8 +2,8 @@
 // local service with the notice answered by a recording responder.
 #include <QtTest>
 
-#include "shell/msgbox_responder.h"
-#include "shell/shell_launcher.h"
+#include "base/msgbox_responder.h"
+#include "base/shell_launcher.h"
 #include "shell/update_check.h"
 #include "version_server.h"
 

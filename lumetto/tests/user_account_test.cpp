@@ -13,7 +13,7 @@
 #include "library/download_file.h"
 #include "library/user_account.h"
 #include "shell/pstmgr.h"
-#include "shell/user_session.h"
+#include "library/user_session.h"
 #include "test_home.h"
 #include "web_test_service.h"
 

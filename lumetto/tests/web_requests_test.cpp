@@ -9,7 +9,7 @@
 #include "library/query_value.h"
 #include "library/service_reply.h"
 #include "library/web_requests.h"
-#include "shell/service_root.h"
+#include "library/service_root.h"
 #include "web_test_service.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 
 QString fontFaceTable[kFontFaceCount];
 

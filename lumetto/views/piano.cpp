@@ -9,8 +9,8 @@
 
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
-#include "shell/app_globals.h"
-#include "shell/image_utils.h"
+#include "base/app_globals.h"
+#include "base/image_utils.h"
 #include "views/piano_registration.h"
 
 namespace {

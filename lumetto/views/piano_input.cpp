@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "notarix.h"
-#include "shell/midi_send.h"
+#include "audio/midi_send.h"
 #include "sonteq.h"
 #include "views/piano.h"
 #include "views/piano_registration.h"

@@ -7,9 +7,9 @@
 #include "notarix.h"
 #include "platform/core/debug_sink.h"
 #include "quillon.h"
-#include "shell/app_globals.h"
-#include "shell/shell_launcher.h"
-#include "shell/text_utils.h"
+#include "base/app_globals.h"
+#include "base/shell_launcher.h"
+#include "base/text_utils.h"
 #include "views/print_setting.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/image_utils.h"
+#include "base/image_utils.h"
 #include "views/font_faces.h"
 #include "views/staff_setting.h"
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "views/staff_setting.h"
 #include "views/staff_view.h"
 

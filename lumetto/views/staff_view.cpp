@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/image_utils.h"
+#include "base/image_utils.h"
 #include "views/font_faces.h"
 #include "views/record_painter.h"
 #include "views/staff_setting.h"

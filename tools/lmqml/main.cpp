@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "shell/msgbox_responder.h"
+#include "base/msgbox_responder.h"
 #include "notarix.h"
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 #include "sonteq_test.h"
 #include "shell/pstmgr.h"
 #include "tools/lmqml/probe.h"

@@ -1,4 +1,4 @@
-#include "shell/msgbox_responder.h"
+#include "base/msgbox_responder.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtGlobal>
 
-#include "shell/drive_script.h"
+#include "base/drive_events.h"
 
 namespace {
 

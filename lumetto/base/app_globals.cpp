@@ -1,4 +1,4 @@
-#include "shell/app_globals.h"
+#include "base/app_globals.h"
 
 #include <QDir>
 #include <QStandardPaths>

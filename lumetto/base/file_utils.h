@@ -1,6 +1,6 @@
 // Folder walks over the data folder and copies into it.
-#ifndef LUMETTO_SHELL_FILE_UTILS_H
-#define LUMETTO_SHELL_FILE_UTILS_H
+#ifndef LUMETTO_BASE_FILE_UTILS_H
+#define LUMETTO_BASE_FILE_UTILS_H
 
 #include <QFileInfoList>
 #include <QString>

@@ -1,8 +1,8 @@
 // Every message box of the program goes through one replaceable responder: a modal box when
 // the program runs with widgets, an unseen answer under LUMETTO_MSGBOX=accept|reject, a
 // recorder in tests. Each box is printed as a drive event with its answer.
-#ifndef LUMETTO_SHELL_MSGBOX_RESPONDER_H
-#define LUMETTO_SHELL_MSGBOX_RESPONDER_H
+#ifndef LUMETTO_BASE_MSGBOX_RESPONDER_H
+#define LUMETTO_BASE_MSGBOX_RESPONDER_H
 
 #include <QString>
 

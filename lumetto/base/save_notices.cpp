@@ -1,18 +1,8 @@
-#include "shell/save_notices.h"
+#include "base/save_notices.h"
 
-#include <QLocale>
+#include "base/text_column.h"
 
 namespace {
-
-// Column of a language in the tables below.
-int column(int language) {
-    switch (language) {
-        case QLocale::French: return 1;
-        case QLocale::Korean: return 2;
-        case QLocale::Chinese: return 3;
-        default: return 0;
-    }
-}
 
 // English, French, Korean, Chinese; by SavedFile.
 const char* const kWhat[][4] = {
@@ -54,16 +44,16 @@ const char* const kTitle[4] = {"Not saved", "Non enregistré", "저장하지 못
 }  // namespace
 
 QString saveFailedText(SavedFile file, const QString& path, const QString& reason, int language) {
-    const int c = column(language);
+    const int c = textColumn(language);
     const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")");
     return QString::fromUtf8(kSaveFailed[c])
         .arg(QString::fromUtf8(kWhat[static_cast<int>(file)][c]), path, why);
 }
 
 QString damagedFileText(const QString& path, const QString& backup, int language) {
-    const int c = column(language);
+    const int c = textColumn(language);
     if (backup.isEmpty()) return QString::fromUtf8(kDamagedLeft[c]).arg(path);
     return QString::fromUtf8(kDamagedKept[c]).arg(path, backup);
 }
 
-QString saveFailedTitle(int language) { return QString::fromUtf8(kTitle[column(language)]); }
+QString saveFailedTitle(int language) { return QString::fromUtf8(kTitle[textColumn(language)]); }

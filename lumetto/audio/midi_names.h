@@ -1,6 +1,6 @@
 // Names of MIDI message kinds and controllers, as the MIDI log writes them.
-#ifndef LUMETTO_SHELL_MIDI_NAMES_H
-#define LUMETTO_SHELL_MIDI_NAMES_H
+#ifndef LUMETTO_AUDIO_MIDI_NAMES_H
+#define LUMETTO_AUDIO_MIDI_NAMES_H
 
 // 0 note off .. 6 pitch bend for status bytes 0x80..0xEF; 7 for everything else.
 int messageKind(int status);

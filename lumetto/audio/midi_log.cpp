@@ -1,4 +1,4 @@
-#include "shell/midi_log.h"
+#include "audio/midi_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/midi_names.h"
+#include "audio/midi_names.h"
 
 namespace {
 

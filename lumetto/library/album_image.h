@@ -1,6 +1,6 @@
 // Album pictures: a portrait cut of 1 : 1.32 from the middle of any picture.
-#ifndef LUMETTO_SHELL_ALBUM_IMAGE_H
-#define LUMETTO_SHELL_ALBUM_IMAGE_H
+#ifndef LUMETTO_LIBRARY_ALBUM_IMAGE_H
+#define LUMETTO_LIBRARY_ALBUM_IMAGE_H
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 // Texts of the notices of the program's saves, in the UI language (a QLocale::Language number:
 // French, Korean and Chinese have their own texts, anything else is English).
-#ifndef LUMETTO_SHELL_SAVE_NOTICES_H
-#define LUMETTO_SHELL_SAVE_NOTICES_H
+#ifndef LUMETTO_BASE_SAVE_NOTICES_H
+#define LUMETTO_BASE_SAVE_NOTICES_H
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Opens web pages and files with the desktop's programs, behind one replaceable launcher.
-#ifndef LUMETTO_SHELL_SHELL_LAUNCHER_H
-#define LUMETTO_SHELL_SHELL_LAUNCHER_H
+#ifndef LUMETTO_BASE_SHELL_LAUNCHER_H
+#define LUMETTO_BASE_SHELL_LAUNCHER_H
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 // The addresses of the maker's web service: the service root that every page path is appended
 // to, the prefix of the intro pictures and the root of the sound server.
-#ifndef LUMETTO_SHELL_SERVICE_ROOT_H
-#define LUMETTO_SHELL_SERVICE_ROOT_H
+#ifndef LUMETTO_LIBRARY_SERVICE_ROOT_H
+#define LUMETTO_LIBRARY_SERVICE_ROOT_H
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 // The login session: the one account record of the signed-in user, kept between runs in
 // "users/user.json" of the data folder (owner-only: it holds the account key).
-#ifndef LUMETTO_SHELL_USER_SESSION_H
-#define LUMETTO_SHELL_USER_SESSION_H
+#ifndef LUMETTO_LIBRARY_USER_SESSION_H
+#define LUMETTO_LIBRARY_USER_SESSION_H
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
-#include "shell/settings_file.h"
+#include "base/json_file.h"
 
 // One user's account record as the login reply carries it; texts are UTF-8.
 struct UserInfo {

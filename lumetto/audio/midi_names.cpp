@@ -1,4 +1,4 @@
-#include "shell/midi_names.h"
+#include "audio/midi_names.h"
 
 namespace {
 

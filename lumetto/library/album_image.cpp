@@ -1,4 +1,4 @@
-#include "shell/album_image.h"
+#include "library/album_image.h"
 
 #include <QImageReader>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 // Process-wide values the program's start-up sets.
-#ifndef LUMETTO_SHELL_APP_GLOBALS_H
-#define LUMETTO_SHELL_APP_GLOBALS_H
+#ifndef LUMETTO_BASE_APP_GLOBALS_H
+#define LUMETTO_BASE_APP_GLOBALS_H
 
 #include <QSize>
 #include <QString>

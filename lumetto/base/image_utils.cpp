@@ -1,4 +1,4 @@
-#include "shell/image_utils.h"
+#include "base/image_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "shell/service_root.h"
+#include "library/service_root.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QUrl>
 #include <QtGlobal>
 
-#include "shell/settings_file.h"
+#include "base/json_file.h"
 
 const char* const kDefaultServiceRoot = "http://127.0.0.1:8470/";
 

@@ -1,8 +1,8 @@
 // The log of the MIDI messages the program sends: "log/out.txt" in the application folder,
 // written in blocks of more than 10000 characters, with the note counts at the end. Logging
 // is off until switched on; any thread may log.
-#ifndef LUMETTO_SHELL_MIDI_LOG_H
-#define LUMETTO_SHELL_MIDI_LOG_H
+#ifndef LUMETTO_AUDIO_MIDI_LOG_H
+#define LUMETTO_AUDIO_MIDI_LOG_H
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "shell/midi_send.h"
+#include "audio/midi_send.h"
 
 #include <cstdint>
 
-#include "shell/midi_log.h"
+#include "audio/midi_log.h"
 #include "sonteq.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Colour and pixel helpers of the painters.
-#ifndef LUMETTO_SHELL_IMAGE_UTILS_H
-#define LUMETTO_SHELL_IMAGE_UTILS_H
+#ifndef LUMETTO_BASE_IMAGE_UTILS_H
+#define LUMETTO_BASE_IMAGE_UTILS_H
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "shell/shell_launcher.h"
+#include "base/shell_launcher.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
 
-#include "shell/drive_script.h"
+#include "base/drive_events.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Short MIDI messages to the sound engine, written to the MIDI log while it is on.
-#ifndef LUMETTO_SHELL_MIDI_SEND_H
-#define LUMETTO_SHELL_MIDI_SEND_H
+#ifndef LUMETTO_AUDIO_MIDI_SEND_H
+#define LUMETTO_AUDIO_MIDI_SEND_H
 
 // {0x90 | channel, note, velocity} on the given engine port.
 void sendNoteOn(int channel, int note, int velocity, int port);

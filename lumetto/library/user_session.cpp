@@ -1,4 +1,4 @@
-#include "shell/user_session.h"
+#include "library/user_session.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 // Checks and clean-ups of user and song texts.
-#ifndef LUMETTO_SHELL_TEXT_UTILS_H
-#define LUMETTO_SHELL_TEXT_UTILS_H
+#ifndef LUMETTO_BASE_TEXT_UTILS_H
+#define LUMETTO_BASE_TEXT_UTILS_H
 
 #include <QString>
 
