@@ -11,11 +11,6 @@
 #include "audio/audio_setting.h"
 #include "audio/fx_param.h"
 #include "audio/piano_setting.h"
-#include "library/app_info.h"
-#include "library/download_file.h"
-#include "library/intro_list.h"
-#include "library/user_account.h"
-#include "library/web_requests.h"
 #include "notarix.h"
 #include "base/app_globals.h"
 #include "base/file_utils.h"
@@ -86,14 +81,10 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     currentTime_ = 0;
     setEngineReceiver(true);
     eventReceiver = this;
-    downloadFile_ = new DownloadFile;
-    webRequests_ = std::make_unique<WebRequests>(downloadFile_, loadServiceRoots(appFolder_),
-                                                 [this](const char* function, QGenericArgument argument) {
-                                                     invokeMain(function, argument);
-                                                 });
-    initAccountAndIntro(webRequests_->roots());
-    netConnected_ = true;
-    playlistModel_.open(PlayListModel::filePath(appFolder_));
+    libraryService_ = std::make_unique<LibraryService>(
+        loadServiceRoots(appFolder_),
+        [this](const char* function, QGenericArgument argument) { invokeMain(function, argument); });
+    initAccountAndIntro(webRequests().roots());
     createLibraryModels();
     noticeDamagedLists();
     loadCategoryList();
@@ -154,18 +145,11 @@ PstMgr::~PstMgr() {
     }
     SoundDownload::getInstance()->setListener(nullptr);
     SoundDownload::destroyInstance();
-    webRequests_.reset();
     recordPlayer_.reset();
-    delete downloadFile_;
-    downloadFile_ = nullptr;
+    libraryService_.reset();
     saveUserFile();
     saveSettings();
-    QString problem;
-    const QString recentSongs = playlistModel_.path();
-    if (!playlistModel_.close(&problem))
-        saveProblems_ << saveFailedText(SavedFile::RecentSongs, recentSongs, problem, language_);
-    if (albumViewModel_ && !albumViewModel_->close(&problem))
-        saveProblems_ << saveFailedText(SavedFile::Albums, albumViewModel_->filePath(), problem, language_);
+    if (songLibrary_) saveProblems_ << songLibrary_->closeLists(language_);
     reportSaveProblems();
 }
 
@@ -205,12 +189,12 @@ void PstMgr::setStaffCanvas(QObject* p_staffCanvas) {
 
 std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
     return {{"pstMgr", this},
-            {"categoryListModel", &categoryListModel_},
-            {"categoryViewModel", &categoryViewModel_},
-            {"smallSonglistModel", &smallSonglistModel_},
-            {"searchSonglistModel", &searchSonglistModel_},
-            {"playlistModel", &playlistModel_},
-            {"albumViewModel", albumViewModel_.get()},
+            {"categoryListModel", &categoryListModel()},
+            {"categoryViewModel", &categoryViewModel()},
+            {"smallSonglistModel", &smallSonglistModel()},
+            {"searchSonglistModel", &searchSonglistModel()},
+            {"playlistModel", &playlistModel()},
+            {"albumViewModel", &albumViewModel()},
             {"midiInModel", &midiInModel_},
             {"instrumentModel", &mixer_.instrListModel()},
             {"instrumentFamilyModel", &mixer_.instrFamilyModel()},

@@ -43,6 +43,9 @@
 #include "library/catalogue_requests.h"
 #include "library/category_model.h"
 #include "library/category_view_model.h"
+#include "library/account_front.h"
+#include "library/library_service.h"
+#include "library/song_library.h"
 #include "shell/empty_list_model.h"
 #include "shell/record_player.h"
 #include "shell/rt_info.h"
@@ -452,33 +455,28 @@ private:
 
     // song library and web service
 public:
-    DownloadFile* downloadFile() const { return downloadFile_; }
-    WebRequests& webRequests() { return *webRequests_; }
-    SongListModel& smallSonglistModel() { return smallSonglistModel_; }
-    SongListModel& searchSonglistModel() { return searchSonglistModel_; }
-    PlayListModel& playlistModel() { return playlistModel_; }
+    DownloadFile* downloadFile() const { return libraryService_ ? libraryService_->client() : nullptr; }
+    WebRequests& webRequests() { return libraryService_->webRequests(); }
+    SongListModel& smallSonglistModel() { return songLibrary_->smallSonglistModel(); }
+    SongListModel& searchSonglistModel() { return songLibrary_->searchSonglistModel(); }
+    PlayListModel& playlistModel() { return songLibrary_->playlistModel(); }
     // Shown above the category and song lists: 0 and empty until the service has answered.
     Q_INVOKABLE int getTotalSongCnt();
     Q_INVOKABLE QString getLastUpdateDate();
     // The recent-list drop-down calls it each time it opens.
     Q_INVOKABLE void refreshPlayListModel();
     // False once the category list request has gone unanswered.
-    Q_INVOKABLE bool netConnectionState() const { return netConnected_; }
+    Q_INVOKABLE bool netConnectionState() const { return songLibrary_->netConnected(); }
 
 private:
-    DownloadFile* downloadFile_ = nullptr;
-    std::unique_ptr<WebRequests> webRequests_;
-    SongListModel smallSonglistModel_;
-    SongListModel searchSonglistModel_;
-    PlayListModel playlistModel_;
-    bool netConnected_ = true;
+    std::unique_ptr<LibraryService> libraryService_;
 
     // song library: categories, search and albums
 public:
-    CategoryModel& categoryListModel() { return categoryListModel_; }
-    CategoryViewModel& categoryViewModel() { return categoryViewModel_; }
-    AlbumModel& albumViewModel() { return *albumViewModel_; }
-    CatalogueRequests& catalogue() { return *catalogue_; }
+    CategoryModel& categoryListModel() { return songLibrary_->categoryListModel(); }
+    CategoryViewModel& categoryViewModel() { return songLibrary_->categoryViewModel(); }
+    AlbumModel& albumViewModel() { return songLibrary_->albumViewModel(); }
+    CatalogueRequests& catalogue() { return songLibrary_->catalogue(); }
     // Appends the categories of the start-up theme; the answer sets the connected flag.
     Q_INVOKABLE void loadCategoryList();
     Q_INVOKABLE void setCategoryViewModel(QString fgid, QString fthe);
@@ -488,10 +486,10 @@ public:
     Q_INVOKABLE void setSmallSongListModel(QString fnum1);
     Q_INVOKABLE void searchSong(QString p_searchText, bool p_bFirst);
     Q_INVOKABLE void searchSongForOneType(QString p_searchText, int p_searchType);
-    Q_INVOKABLE int getSearchType() const { return searchType_; }
+    Q_INVOKABLE int getSearchType() const { return songLibrary_->searchType(); }
     Q_INVOKABLE QString highLightSearchStr(QString p_wholeString, QString p_searchString) const;
-    Q_INVOKABLE void refreshSonglistView() { smallSonglistModel_.refresh(); }
-    Q_INVOKABLE void refreshSearchListView() { searchSonglistModel_.refresh(); }
+    Q_INVOKABLE void refreshSonglistView() { smallSonglistModel().refresh(); }
+    Q_INVOKABLE void refreshSearchListView() { searchSonglistModel().refresh(); }
     Q_INVOKABLE void addSongToAlbum(int p_songIdx, int p_albumIdx, bool p_bSearch);
     Q_INVOKABLE void addAlbum(QString p_albumName);
     Q_INVOKABLE void changeAlbumName(QString p_albumName);
@@ -501,22 +499,17 @@ public:
     Q_INVOKABLE QString chooseAlbumPicture();
     // The album's picture as a file URL, or the default picture relative to the QML folder.
     Q_INVOKABLE QString getAlbumImagePath(QString p_name);
-    Q_INVOKABLE int getSelectedAlbumCount() const { return albumViewModel_->getSelectedCount(); }
+    Q_INVOKABLE int getSelectedAlbumCount() const { return songLibrary_->albumViewModel().getSelectedCount(); }
     Q_INVOKABLE void removeSelectedAlbum();
     Q_INVOKABLE void selectAlbum(QString p_albumName, bool p_flag);
-    Q_INVOKABLE QString getCurAlbumName() const { return curAlbumName_; }
+    Q_INVOKABLE QString getCurAlbumName() const { return songLibrary_->curAlbumName(); }
     Q_INVOKABLE void setAlbumSongListModel(QString p_albumName);
     Q_INVOKABLE void removeSongFromAlbum(int p_songIdx, QString p_albumName);
 
 private:
     void createLibraryModels();
 
-    CategoryModel categoryListModel_;
-    CategoryViewModel categoryViewModel_;
-    std::unique_ptr<AlbumModel> albumViewModel_;
-    std::unique_ptr<CatalogueRequests> catalogue_;
-    QString curAlbumName_;
-    int searchType_ = 0;
+    std::unique_ptr<SongLibrary> songLibrary_;
 
     // playback loop and transport
 public:
@@ -741,9 +734,9 @@ private:
     RTInfoModel rtInfoModel_;
     // accounts, about and the sound library
 public:
-    UserAccount& userAccount() { return *userAccount_; }
-    AppInfo& appInfo() { return *appInfo_; }
-    IntroList& introList() { return *introList_; }
+    UserAccount& userAccount() { return accountFront_->userAccount(); }
+    AppInfo& appInfo() { return accountFront_->appInfo(); }
+    IntroList& introList() { return accountFront_->introList(); }
 
     Q_INVOKABLE bool isLogedIn() const;
     Q_INVOKABLE bool login(QString userName, QString password);
@@ -791,9 +784,7 @@ public:
 private:
     void initAccountAndIntro(const ServiceRoots& roots);
 
-    std::unique_ptr<UserAccount> userAccount_;
-    std::unique_ptr<AppInfo> appInfo_;
-    std::unique_ptr<IntroList> introList_;
+    std::unique_ptr<AccountFront> accountFront_;
     // casting
 public:
     Q_INVOKABLE void setCastHost();

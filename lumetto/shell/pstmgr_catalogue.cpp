@@ -1,38 +1,31 @@
 // The manager's catalogue operations: categories, books, the songs of a book and the search.
-#include "library/catalogue_requests.h"
 #include "shell/pstmgr.h"
 
 void PstMgr::createLibraryModels() {
-    catalogue_ = std::make_unique<CatalogueRequests>(
-        downloadFile_, webRequests_.get(),
-        [this](const char* function, QGenericArgument argument) { invokeMain(function, argument); });
-    albumViewModel_ = std::make_unique<AlbumModel>(appFolder_);
+    songLibrary_ = std::make_unique<SongLibrary>(
+        appFolder_, downloadFile(), &webRequests(),
+        [this](const char* function, QGenericArgument argument) { invokeMain(function, argument); },
+        [this](const QString& text) { showNotice(text); });
 }
 
-void PstMgr::loadCategoryList() { netConnected_ = catalogue_->loadCategoryList(categoryListModel_); }
+void PstMgr::loadCategoryList() { songLibrary_->loadCategoryList(); }
 
-void PstMgr::setCategoryViewModel(QString fgid, QString fthe) {
-    catalogue_->setCategoryViewModel(categoryViewModel_, fgid, fthe);
-}
+void PstMgr::setCategoryViewModel(QString fgid, QString fthe) { songLibrary_->setCategoryViewModel(fgid, fthe); }
 
 QString PstMgr::getDefaultCateImagePath(QString f_num1) const {
     return CatalogueRequests::getDefaultCateImagePath(f_num1);
 }
 
-void PstMgr::setSmallSongListModel(QString fnum1) {
-    catalogue_->setSmallSongListModel(smallSonglistModel_, fnum1, songLevel_);
-}
+void PstMgr::setSmallSongListModel(QString fnum1) { songLibrary_->setSmallSongListModel(fnum1, songLevel_); }
 
-void PstMgr::searchSong(QString p_searchText, bool p_bFirst) {
-    catalogue_->searchSong(searchSonglistModel_, p_searchText, p_bFirst);
-}
+void PstMgr::searchSong(QString p_searchText, bool p_bFirst) { songLibrary_->searchSong(p_searchText, p_bFirst); }
 
 void PstMgr::searchSongForOneType(QString p_searchText, int p_searchType) {
-    catalogue_->searchSongForOneType(searchSonglistModel_, p_searchText, p_searchType);
+    songLibrary_->searchSongForOneType(p_searchText, p_searchType);
 }
 
 QString PstMgr::highLightSearchStr(QString p_wholeString, QString p_searchString) const {
     return CatalogueRequests::highLightSearchStr(p_wholeString, p_searchString);
 }
 
-QString PstMgr::getServiceRoot() const { return webRequests_->roots().serviceRoot; }
+QString PstMgr::getServiceRoot() const { return libraryService_->webRequests().roots().serviceRoot; }

@@ -1,9 +1,8 @@
 // The manager's operations on the song library and the web service.
-#include "library/web_requests.h"
 #include "shell/pstmgr.h"
 
-int PstMgr::getTotalSongCnt() { return webRequests_->getTotalSongCnt(); }
+int PstMgr::getTotalSongCnt() { return webRequests().getTotalSongCnt(); }
 
-QString PstMgr::getLastUpdateDate() { return webRequests_->getLastUpdateDate(); }
+QString PstMgr::getLastUpdateDate() { return webRequests().getLastUpdateDate(); }
 
-void PstMgr::refreshPlayListModel() { playlistModel_.refresh(); }
+void PstMgr::refreshPlayListModel() { playlistModel().refresh(); }

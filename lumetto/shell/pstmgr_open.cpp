@@ -219,23 +219,23 @@ int PstMgr::downloadSongMidi(const QString& songNo) {
     if (songDownloadHook_)
         return replaceWhenComplete(songDownloadPath(),
                                    [&](const QString& part) { return songDownloadHook_(songNo, part); });
-    return webRequests_->downloadSongMidi(songNo, songDownloadPath());
+    return webRequests().downloadSongMidi(songNo, songDownloadPath());
 }
 
-void PstMgr::showLoadingPopup() { webRequests_->showLoadingPopup(); }
+void PstMgr::showLoadingPopup() { webRequests().showLoadingPopup(); }
 
-void PstMgr::hideLoadingPopup(int reason) { webRequests_->hideLoadingPopup(reason); }
+void PstMgr::hideLoadingPopup(int reason) { webRequests().hideLoadingPopup(reason); }
 
 const SongItem* PstMgr::listSongAt(int list, int row) const {
     switch (list) {
-        case 0: return smallSonglistModel_.getSongAt(row);
-        case 1: return searchSonglistModel_.getSongAt(row);
-        case 2: return playlistModel_.getSongAt(row);
+        case 0: return songLibrary_->smallSonglistModel().getSongAt(row);
+        case 1: return songLibrary_->searchSonglistModel().getSongAt(row);
+        case 2: return songLibrary_->playlistModel().getSongAt(row);
         default: return nullptr;
     }
 }
 
-void PstMgr::addToRecentList(const SongItem& song) { playlistModel_.addRecentSong(song); }
+void PstMgr::addToRecentList(const SongItem& song) { playlistModel().addRecentSong(song); }
 
 QVariantMap PstMgr::driveState() const {
     const QStringList timers = runningTransportTimers();

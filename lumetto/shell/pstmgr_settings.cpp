@@ -47,10 +47,10 @@ void PstMgr::noticeDamagedFile(const QString& path) {
 }
 
 void PstMgr::noticeDamagedLists() {
-    if (playlistModel_.damaged())
-        showNotice(damagedFileText(playlistModel_.path(), playlistModel_.backupPath(), language_));
-    if (albumViewModel_ && albumViewModel_->damaged())
-        showNotice(damagedFileText(albumViewModel_->filePath(), albumViewModel_->backupPath(), language_));
+    if (playlistModel().damaged())
+        showNotice(damagedFileText(playlistModel().path(), playlistModel().backupPath(), language_));
+    if (albumViewModel().damaged())
+        showNotice(damagedFileText(albumViewModel().filePath(), albumViewModel().backupPath(), language_));
 }
 
 void PstMgr::reportSaveProblems() {

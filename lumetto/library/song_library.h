@@ -1,0 +1,95 @@
+// The song library as the pages show it: the category and book lists, the songs of a book, the
+// search results, the recently played songs and the user's albums, with the catalogue requests
+// that fill them and the album operations.
+#ifndef LUMETTO_LIBRARY_SONG_LIBRARY_H
+#define LUMETTO_LIBRARY_SONG_LIBRARY_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "library/album_model.h"
+#include "library/catalogue_requests.h"
+#include "library/category_model.h"
+#include "library/category_view_model.h"
+#include "library/play_list_model.h"
+#include "library/song_list_model.h"
+
+class DownloadFile;
+class WebRequests;
+
+class SongLibrary {
+public:
+    using ShowNotice = std::function<void(const QString& text)>;
+
+    // Opens the recently played list and the albums of the data folder.
+    SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
+                WebRequests::MainInvoker invokeMain, ShowNotice showNotice);
+    SongLibrary(const SongLibrary&) = delete;
+    SongLibrary& operator=(const SongLibrary&) = delete;
+
+    SongListModel& smallSonglistModel() { return smallSonglistModel_; }
+    const SongListModel& smallSonglistModel() const { return smallSonglistModel_; }
+    SongListModel& searchSonglistModel() { return searchSonglistModel_; }
+    const SongListModel& searchSonglistModel() const { return searchSonglistModel_; }
+    PlayListModel& playlistModel() { return playlistModel_; }
+    const PlayListModel& playlistModel() const { return playlistModel_; }
+    CategoryModel& categoryListModel() { return categoryListModel_; }
+    CategoryViewModel& categoryViewModel() { return categoryViewModel_; }
+    AlbumModel& albumViewModel() { return *albumViewModel_; }
+    const AlbumModel& albumViewModel() const { return *albumViewModel_; }
+    CatalogueRequests& catalogue() { return *catalogue_; }
+
+    // False once the category list request has gone unanswered.
+    bool netConnected() const { return netConnected_; }
+    // Appends the categories of the start-up theme; the answer sets the connected flag.
+    void loadCategoryList();
+    void setCategoryViewModel(const QString& fgid, const QString& fthe);
+    // The songs of a book at the level (-1: all).
+    void setSmallSongListModel(const QString& fnum1, int level);
+    void searchSong(const QString& text, bool first);
+    void searchSongForOneType(const QString& text, int type);
+    int searchType() const { return searchType_; }
+    // Both song lists re-read their rows.
+    void refreshSongLists();
+    // The caption of a song row's album button.
+    static QString albumAddButtonCaption(bool inCategory);
+
+    // Album operations; an empty name is ignored.
+    void addAlbum(const QString& name);
+    void changeAlbumName(const QString& name);
+    // A picture file (path or file URL) of png, ico, jpg or jpeg for the selected albums; a
+    // failed save is shown in the language.
+    void changeAlbumPicture(const QString& picture, int language);
+    // The album's picture as a file URL, or the default picture relative to the QML folder.
+    QString getAlbumImagePath(const QString& name);
+    void removeSelectedAlbum();
+    void selectAlbum(const QString& name, bool selected);
+    // The book song list shows the album's songs; it becomes the current album.
+    void setAlbumSongListModel(const QString& name);
+    QString curAlbumName() const { return curAlbumName_; }
+    // A row of the search results (search) or of the book song list into the album at the index.
+    void addSongToAlbum(int songIndex, int albumIndex, bool search);
+    void removeSongFromAlbum(int songIndex, const QString& albumName);
+
+    // Saves and closes the recently played list and the albums: the failed saves' texts in the
+    // language, in that order.
+    QStringList closeLists(int language);
+
+private:
+    ShowNotice showNotice_;
+    SongListModel smallSonglistModel_;
+    SongListModel searchSonglistModel_;
+    PlayListModel playlistModel_;
+    bool netConnected_ = true;
+    CategoryModel categoryListModel_;
+    CategoryViewModel categoryViewModel_;
+    std::unique_ptr<AlbumModel> albumViewModel_;
+    std::unique_ptr<CatalogueRequests> catalogue_;
+    QString curAlbumName_;
+    int searchType_ = 0;
+};
+
+#endif
