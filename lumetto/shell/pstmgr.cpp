@@ -67,7 +67,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     loadSettings();
     openMidiLog(appFolder_);
     installFonts();
-    installSoundFiles();
+    createSoundParts();
     installFxPresets(appFolder_);
     staffView_ = new StaffView;
     staffView_->setSettings(&staffSetting_);
@@ -200,14 +200,14 @@ std::vector<std::pair<const char*, QObject*>> PstMgr::contextObjects() {
             {"playlistModel", &playlistModel()},
             {"albumViewModel", &albumViewModel()},
             {"midiInModel", midiInModel()},
-            {"instrumentModel", &instrListModel_},
-            {"instrumentFamilyModel", &instrFamilyModel_},
-            {"instrSubFamilyModel", &instrSubFamilyModel_},
-            {"instrNameModel", &instrNameModel_},
-            {"eaEqualizerModel", &eaEqualizerModel_},
-            {"eaReverbModel", &eaReverbModel_},
-            {"eqPresetModel", &eqPresetModel_},
-            {"rePresetModel", &rePresetModel_},
+            {"instrumentModel", &mixer_.instrListModel()},
+            {"instrumentFamilyModel", &mixer_.instrFamilyModel()},
+            {"instrSubFamilyModel", &mixer_.instrSubFamilyModel()},
+            {"instrNameModel", &mixer_.instrNameModel()},
+            {"eaEqualizerModel", &effects_.equalizerModel()},
+            {"eaReverbModel", &effects_.reverbModel()},
+            {"eqPresetModel", &effects_.eqPresetModel()},
+            {"rePresetModel", &effects_.rePresetModel()},
             {"myIpAddressModel", &castSession_.myIpAddressModel()},
             {"hostClientModel", &castSession_.hostClientModel()},
             {"rtInfoModel", &rtInfoModel_}};

@@ -29,8 +29,12 @@
 #include "sonteq.h"
 #include "views/midi_inputs.h"
 
-#include "audio/fx_param_models.h"
-#include "audio/preset_name_model.h"
+#include "audio/asio_driver_install.h"
+#include "audio/effects_control.h"
+#include "audio/silent_output.h"
+#include "audio/sound_download_control.h"
+#include "audio/sound_engine_control.h"
+#include "audio/sound_mixer.h"
 #include "library/song_item.h"
 #include "library/play_list_model.h"
 #include "library/song_list_model.h"
@@ -186,12 +190,12 @@ public:
     Q_INVOKABLE void setMainObject(QObject* p_object);
     // Sets the context properties of the mixer and instrument lists.
     void exposeAudioModels(QQmlContext* context);
-    InstrListModel& instrListModel() { return instrListModel_; }
-    InstrSubFamilyModel& instrSubFamilyModel() { return instrSubFamilyModel_; }
-    InstrNameModel& instrNameModel() { return instrNameModel_; }
+    InstrListModel& instrListModel() { return mixer_.instrListModel(); }
+    InstrSubFamilyModel& instrSubFamilyModel() { return mixer_.instrSubFamilyModel(); }
+    InstrNameModel& instrNameModel() { return mixer_.instrNameModel(); }
 
     // The folder of "obfont.dat", "obmap.db" and the high-quality library.
-    QString getSoundRootDir() const;
+    QString getSoundRootDir() const { return soundEngine_->soundRootDir(); }
     int startSoundEngine(bool high);
     bool reinitSoundEngine(bool high);
     int restartSoundEngine(bool high);
@@ -209,7 +213,7 @@ public:
     void onSoundDownloadCompleted();
     void onSoundDownloadStalled();
     void onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& failed);
-    void setSpeakerMute(bool p_mute);
+    void setSpeakerMute(bool p_mute) { mixer_.setSpeakerMute(p_mute); }
     void setAudioVolume(int) {}
     void setMelodyVolume(int) {}
     Q_INVOKABLE QString getMacAddress() const;
@@ -232,10 +236,10 @@ public:
     Q_INVOKABLE void setMasterVolume(int p_masterVol);
     Q_INVOKABLE int getMasterVolume() const;
     Q_INVOKABLE void setBothHandVolume(int volume1, int volume2);
-    Q_INVOKABLE void updateInstrumentListModel() { instrListModel_.refresh(); }
-    Q_INVOKABLE void updateSubInstrListModel(int idx);
-    Q_INVOKABLE int getSelInstrFamilyIdx() const { return selInstrFamily_; }
-    Q_INVOKABLE void updateInstrNameListModel(int subFamily);
+    Q_INVOKABLE void updateInstrumentListModel() { mixer_.instrListModel().refresh(); }
+    Q_INVOKABLE void updateSubInstrListModel(int idx) { mixer_.updateSubInstrList(idx); }
+    Q_INVOKABLE int getSelInstrFamilyIdx() const { return mixer_.selectedFamily(); }
+    Q_INVOKABLE void updateInstrNameListModel(int subFamily) { mixer_.updateInstrNameList(subFamily); }
 
     Q_INVOKABLE bool isSoundDownloading() const;
     Q_INVOKABLE bool isHighSoundInstall() const;
@@ -250,32 +254,20 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void installSoundFiles() const;
-    void readEngineSettings();
-    void loadSoundLibrary();
-    void onSoundLibLoaded(int result);
+    // The sound parts, on the data folder; the files the engine needs are installed.
+    void createSoundParts();
     void setEngineReceiver(bool on);
 
     PlaybackHooks hooks_;
     QPointer<QObject> mainObject_;
-    InstrListModel instrListModel_;
-    InstrFamilyModel instrFamilyModel_;
-    InstrSubFamilyModel instrSubFamilyModel_;
-    InstrNameModel instrNameModel_;
-    SoundDownload::ListenerFunctions downloadListener_;
-    QPointer<QObject> progressBar_;
-    QPointer<QObject> logText_;
-    QPointer<QObject> highSoundButton_;
-    QPointer<QObject> generalSoundButton_;
-    QString soundLib_ = QStringLiteral("Halvorn_Volume");
+    SoundMixer mixer_;
+    std::unique_ptr<SoundEngineControl> soundEngine_;
+    std::unique_ptr<SoundDownloadControl> soundDownload_;
+    std::unique_ptr<AsioDriverInstall> asioDriverInstall_;
     int language_ = 31;
     int noticeCount_ = 0;
     QStringList pendingNotices_;
     int mustCloseCount_ = 0;
-    // The driver installer while it runs.
-    QPointer<QObject> driverInstall_;
-    int selInstrFamily_ = 0;
-    int speakerVolume_ = 100;
     // The metronome record once the transport has read it, and the count-in it uses.
     MetronomeInfo metronome_{};
     bool metronomeHeld_ = false;
@@ -292,11 +284,11 @@ public:
     // "eaEqualizerModel", "eaReverbModel", "eqPresetModel" and "rePresetModel".
     void exposeFxModels(QQmlContext* context);
     // Where the master-volume rows send their value (percent).
-    void setFxMasterVolume(std::function<void(int)> setPercent) { fxMasterVolume_ = std::move(setPercent); }
-    AE_EqualizerModel& equalizerModel() { return eaEqualizerModel_; }
-    AE_ReverbModel& reverbModel() { return eaReverbModel_; }
-    PresetNameModel& eqPresetModel() { return eqPresetModel_; }
-    PresetNameModel& rePresetModel() { return rePresetModel_; }
+    void setFxMasterVolume(std::function<void(int)> setPercent) { effects_.setMasterVolume(std::move(setPercent)); }
+    AE_EqualizerModel& equalizerModel() { return effects_.equalizerModel(); }
+    AE_ReverbModel& reverbModel() { return effects_.reverbModel(); }
+    PresetNameModel& eqPresetModel() { return effects_.eqPresetModel(); }
+    PresetNameModel& rePresetModel() { return effects_.rePresetModel(); }
 
     Q_INVOKABLE void eqSliderValueChanged(int idx, float value, float minVal, float maxVal);
     Q_INVOKABLE void reSliderValueChanged(int idx, float value, float minVal, float maxVal);
@@ -306,11 +298,7 @@ public:
     Q_INVOKABLE void di_Reset(int p_idx);
 
 private:
-    AE_EqualizerModel eaEqualizerModel_;
-    AE_ReverbModel eaReverbModel_;
-    PresetNameModel eqPresetModel_;
-    PresetNameModel rePresetModel_;
-    std::function<void(int)> fxMasterVolume_;
+    EffectsControl effects_;
 
     // settings files: "settings/generalsetting.json" and "users/user.json"
 public:
@@ -838,22 +826,17 @@ private:
     void stopCasting() { castSession_.stop(); }
 
     CastSession castSession_;
-    bool speakerMuted_ = false;
     // the program as a user runs it: what a scripted second run reads back, and a machine
     // without a sound output
 public:
     Q_INVOKABLE int getIntroIndex() const { return introIndex_; }
     // No device opened: plays silently on the null back end, its clock moved by the wall clock,
     // and tells the user once the main page is there. False when even that fails.
-    bool startSilentOutput();
-    bool silentOutput() const { return silentClock_ != nullptr; }
+    bool startSilentOutput() { return silentOutput_->start(); }
+    bool silentOutput() const { return silentOutput_ != nullptr && silentOutput_->running(); }
 
 private:
-    void moveSilentClock();
-    void showSilentOutputNotice();
-    QTimer* silentClock_ = nullptr;
-    qint64 silentClockMs_ = 0;
-    int silentNoticeTries_ = 0;
+    std::unique_ptr<SilentOutput> silentOutput_;
 };
 
 // The one manager, published by main before the event loop and cleared by its teardown.

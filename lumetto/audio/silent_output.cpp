@@ -1,11 +1,11 @@
-// A machine without a sound output: the song plays silently on the null back end, whose clock
-// the wall clock moves, so the score, keyboard and seek bar still follow.
+#include "audio/silent_output.h"
+
 #include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
 
-#include "shell/pstmgr.h"
+#include "sonteq.h"
 #include "sonteq_test.h"
 
 namespace {
@@ -15,7 +15,12 @@ constexpr int kClockStepMs = 20;
 constexpr qint64 kMaxCatchUpMs = 500;
 constexpr int kNoticeTries = 50;
 
-QString silentOutputText(int language) {
+QElapsedTimer& wallClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+QString noticeText(int language) {
     switch (language) {
         case QLocale::French:
             return QStringLiteral("Aucune sortie audio n'a pu être ouverte : la lecture se fait sans son.");
@@ -25,41 +30,39 @@ QString silentOutputText(int language) {
     }
 }
 
-QElapsedTimer& wallClock() {
-    static QElapsedTimer clock;
-    return clock;
-}
-
 }  // namespace
 
-bool PstMgr::startSilentOutput() {
+SilentOutput::SilentOutput(std::function<int()> language, Hooks hooks, QObject* parent)
+    : QObject(parent), language_(std::move(language)), hooks_(std::move(hooks)) {}
+
+bool SilentOutput::start() {
     SQT_UseNullBackend();
     if (SQ_SetAudioDevice(SQ_DEVICE_MME, 0, 2, -1, -1) != 0) return false;
-    if (silentClock_ == nullptr) {
-        silentClock_ = new QTimer(this);
-        silentClock_->setInterval(kClockStepMs);
-        connect(silentClock_, &QTimer::timeout, this, &PstMgr::moveSilentClock);
+    if (clock_ == nullptr) {
+        clock_ = new QTimer(this);
+        clock_->setInterval(kClockStepMs);
+        connect(clock_, &QTimer::timeout, this, &SilentOutput::moveClock);
         wallClock().start();
-        silentClockMs_ = 0;
-        silentClock_->start();
+        clockMs_ = 0;
+        clock_->start();
         // The notice needs the main page, which the first turn of the event loop makes.
-        QTimer::singleShot(0, this, &PstMgr::showSilentOutputNotice);
+        QTimer::singleShot(0, this, &SilentOutput::showNotice);
     }
     return true;
 }
 
-void PstMgr::moveSilentClock() {
+void SilentOutput::moveClock() {
     const qint64 now = wallClock().elapsed();
-    const qint64 due = std::min(now - silentClockMs_, kMaxCatchUpMs);
-    silentClockMs_ = now;
+    const qint64 due = std::min(now - clockMs_, kMaxCatchUpMs);
+    clockMs_ = now;
     if (due > 0) SQT_Advance(static_cast<int>(due));
 }
 
-void PstMgr::showSilentOutputNotice() {
-    if (mainObject() == nullptr) {
+void SilentOutput::showNotice() {
+    if (!hooks_.pageReady || !hooks_.pageReady()) {
         // A main page that never comes gets no notice.
-        if (++silentNoticeTries_ < kNoticeTries) QTimer::singleShot(200, this, &PstMgr::showSilentOutputNotice);
+        if (++noticeTries_ < kNoticeTries) QTimer::singleShot(200, this, &SilentOutput::showNotice);
         return;
     }
-    showNotice(silentOutputText(language_));
+    if (hooks_.notice) hooks_.notice(noticeText(language_()));
 }
