@@ -24,7 +24,8 @@ function(check_folder_includes)
 endfunction()
 
 # Checks every folder now, and again at build time whenever one of their files changes: the
-# target `name` runs the check. <PREFIX>_<FOLDER>_SEES lists what each folder may include.
+# target `name` runs the check script <name>.cmake of the build folder. <PREFIX>_<FOLDER>_SEES
+# lists what each folder may include.
 #
 # add_folder_rule(<name> DIR <source dir> KIND <kind> PREFIX <prefix> FOLDERS <folders...>
 #                 [RULE <text added to the message>])
@@ -32,14 +33,17 @@ function(add_folder_rule name)
   cmake_parse_arguments(ARG "" "DIR;KIND;PREFIX;RULE" "FOLDERS" ${ARGN})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
-  set(text "cmake_minimum_required(VERSION ${CMAKE_MINIMUM_REQUIRED_VERSION})\ninclude(${CMAKE_CURRENT_FUNCTION_LIST_FILE})\n")
+  # The script checks another tree when run with -DFOLDER_RULE_DIR=<dir>.
+  string(CONCAT text "cmake_minimum_required(VERSION ${CMAKE_MINIMUM_REQUIRED_VERSION})\n"
+    "include(${CMAKE_CURRENT_FUNCTION_LIST_FILE})\n"
+    "if(NOT DEFINED FOLDER_RULE_DIR)\n  set(FOLDER_RULE_DIR \"${ARG_DIR}\")\nendif()\n")
   set(files)
   foreach(folder ${ARG_FOLDERS})
     string(TOUPPER ${folder} upper)
     set(sees ${${ARG_PREFIX}_${upper}_SEES})
     check_folder_includes(DIR ${ARG_DIR} FOLDER ${folder} KIND ${ARG_KIND} ALL ${ARG_FOLDERS} SEES ${sees}
       RULE "${ARG_RULE}")
-    string(APPEND text "check_folder_includes(DIR \"${ARG_DIR}\" FOLDER ${folder} KIND ${ARG_KIND} "
+    string(APPEND text "check_folder_includes(DIR \"\${FOLDER_RULE_DIR}\" FOLDER ${folder} KIND ${ARG_KIND} "
       "ALL \"${ARG_FOLDERS}\" SEES \"${sees}\" RULE \"${ARG_RULE}\")\n")
     file(GLOB folder_files CONFIGURE_DEPENDS ${ARG_DIR}/${folder}/*.cpp ${ARG_DIR}/${folder}/*.h)
     list(APPEND files ${folder_files})
