@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,12 +18,13 @@
 
 #include "notarix.h"
 #include "base/app_globals.h"
+#include "base/shell_launcher.h"
+#include "library/picture_network.h"
+#include "library/service_root.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
-#include "library/service_root.h"
-#include "base/shell_launcher.h"
 #include "shell/update_check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,7 +44,10 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     QScreen* screen = QGuiApplication::primaryScreen();
     primaryScreenSize = screen != nullptr ? screen->size() : QSize();
 
+    // The pages' pictures from the service come through it; it outlives the view's engine.
+    PictureNetworkFactory pictureNetwork;
     Pst_Viewer view;
+    view.engine()->setNetworkAccessManagerFactory(&pictureNetwork);
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
     QSplashScreen splash(splashPicture);
