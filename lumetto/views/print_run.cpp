@@ -38,6 +38,13 @@ QString cutToBytes(QString name) {
     return name;
 }
 
+// Through the opener when one is set, else with the desktop's viewer.
+void openPdf(const QString& path) {
+    const PrintState& s = state();
+    if (s.opener) s.opener(path);
+    else openExternalUrl(QUrl::fromLocalFile(path));
+}
+
 bool writeAndOpenPdf() {
     PrintState& s = state();
     const PrintSetting& p = *PrintSetting::instance();
@@ -59,8 +66,7 @@ bool writeAndOpenPdf() {
     QFile::remove(temporary);
     if (!copied) return false;
     s.lastPrintPath = final;
-    if (s.opener) s.opener(final);
-    else openExternalUrl(QUrl::fromLocalFile(final));
+    openPdf(final);
     return true;
 }
 
@@ -69,10 +75,9 @@ bool writeAndOpenPdf() {
 void setPdfOpener(PdfOpener opener) { state().opener = std::move(opener); }
 
 bool openLastPrint() {
-    const PrintState& s = state();
-    if (s.lastPrintPath.isEmpty() || !QFile::exists(s.lastPrintPath)) return false;
-    if (s.opener) s.opener(s.lastPrintPath);
-    else openExternalUrl(QUrl::fromLocalFile(s.lastPrintPath));
+    const QString path = state().lastPrintPath;
+    if (path.isEmpty() || !QFile::exists(path)) return false;
+    openPdf(path);
     return true;
 }
 
