@@ -27,6 +27,9 @@ const char* const kNotices[][4] = {
      "ASIO 驱动程序已安装。请选择“ASIO (Dravik)”作为音频设备即可使用。"},
     {"The ASIO driver could not be installed.", "Le pilote ASIO n'a pas pu être installé.",
      "ASIO 드라이버를 설치하지 못했습니다.", "无法安装 ASIO 驱动程序。"},
+    {"No audio output device could be opened: songs play without sound.",
+     "Aucune sortie audio n'a pu être ouverte : la lecture se fait sans son.",
+     "오디오 출력장치를 열 수 없어 소리 없이 재생합니다.", "无法打开音频输出设备，将静音播放。"},
 };
 
 const char* const kDeviceSet[][2] = {

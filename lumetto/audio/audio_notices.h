@@ -13,6 +13,7 @@ enum class AudioNotice {
     DownloadStalled,
     AsioInstalled,
     AsioInstallFailed,
+    SilentOutput,  // no output opened: playing without sound
 };
 
 QString audioNoticeText(AudioNotice notice, int language);

@@ -1,10 +1,10 @@
 #include "audio/silent_output.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 
 #include <algorithm>
 
+#include "audio/audio_notices.h"
 #include "sonteq.h"
 #include "sonteq_test.h"
 
@@ -18,16 +18,6 @@ constexpr int kNoticeTries = 50;
 QElapsedTimer& wallClock() {
     static QElapsedTimer clock;
     return clock;
-}
-
-QString noticeText(int language) {
-    switch (language) {
-        case QLocale::French:
-            return QStringLiteral("Aucune sortie audio n'a pu être ouverte : la lecture se fait sans son.");
-        case QLocale::Korean: return QStringLiteral("오디오 출력장치를 열 수 없어 소리 없이 재생합니다.");
-        case QLocale::Chinese: return QStringLiteral("无法打开音频输出设备，将静音播放。");
-        default: return QStringLiteral("No audio output device could be opened: songs play without sound.");
-    }
 }
 
 }  // namespace
@@ -64,5 +54,5 @@ void SilentOutput::showNotice() {
         if (++noticeTries_ < kNoticeTries) QTimer::singleShot(200, this, &SilentOutput::showNotice);
         return;
     }
-    if (hooks_.notice) hooks_.notice(noticeText(language_()));
+    if (hooks_.notice) hooks_.notice(audioNoticeText(AudioNotice::SilentOutput, language_()));
 }
