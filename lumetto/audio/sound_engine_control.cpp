@@ -145,10 +145,7 @@ bool SoundEngineControl::reinit(bool high) {
 
 void SoundEngineControl::restart(bool high) {
     // The start records the library it really loaded.
-    if (!reinit(high) && high) {
-        reinit(false);
-        AudioSetting::instance()->setHalvorn(false);
-    }
+    if (!reinit(high) && high) reinit(false);
 }
 
 void SoundEngineControl::restoreKeyboardProgram() {
