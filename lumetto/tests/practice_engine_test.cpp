@@ -3,13 +3,11 @@
 #include <QFile>
 #include <QtTest>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
+#include "practice_input.h"
 #include "shell/pstmgr.h"
 #include "shell/rt_setting.h"
-#include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
 #include "tests/support/smf_builder.h"
@@ -34,12 +32,6 @@ QString writeMelody(const QString& folder) {
     QFile::remove(path);
     QFile::copy(QString::fromStdString(bytes), path);
     return path;
-}
-
-void midiIn(int status, int key, int velocity) {
-    const uint32_t message = static_cast<uint32_t>(status | key << 8 | velocity << 16);
-    PstMgr::onMidiInData(&message, nullptr);
-    QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace
@@ -82,7 +74,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("MThd"));
         QCOMPARE(mgr_->replayMode(), 10);
-        QCOMPARE(counts(), (QList<int>{100, kNotes, kNotes, 0, 0}));
+        QCOMPARE(practiceCounts(*mgr_), (QList<int>{100, kNotes, kNotes, 0, 0}));
     }
 
     void nothingPlayedScoresNothing() {
@@ -91,27 +83,10 @@ private slots:
         int now = 0;
         advanceTo(kNotes * kQuarterMs - 10, &now);
         mgr_->playPause();
-        QCOMPARE(counts(), (QList<int>{0, kNotes, 0, kNotes, 0}));
+        QCOMPARE(practiceCounts(*mgr_), (QList<int>{0, kNotes, 0, kNotes, 0}));
     }
 
 private:
-    // Score, total, correct, wrong pitch and wrong rhythm of the current result.
-    QList<int> counts() const {
-        const RtInfo& info = mgr_->currentRtInfo();
-        return {info.score, info.total, info.matched, info.wrongPitch, info.wrongRhythm};
-    }
-    // The recorder grows notes in cycles of wall time: the clock moves in small steps with
-    // short real waits.
-    static void advanceTo(int ms, int* now) {
-        while (*now < ms) {
-            const int step = std::min(20, ms - *now);
-            SQT_Advance(step);
-            *now += step;
-            deliverEngineMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     TestHome home_;
     std::unique_ptr<Piano> piano_;
     std::unique_ptr<PstMgr> mgr_;

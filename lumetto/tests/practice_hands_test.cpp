@@ -4,15 +4,13 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "practice_input.h"
 #include "shell/pstmgr.h"
 #include "shell/rt_setting.h"
-#include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
 #include "tests/support/two_hand_song.h"
@@ -35,12 +33,6 @@ QString writeSong(const QString& folder, const TwoHandSong& song) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
-}
-
-void midiIn(int status, int key, int velocity) {
-    const uint32_t message = static_cast<uint32_t>(status | key << 8 | velocity << 16);
-    PstMgr::onMidiInData(&message, nullptr);
-    QCoreApplication::sendPostedEvents();
 }
 
 struct Played {
@@ -119,27 +111,10 @@ private slots:
         advanceTo(kQuarters * kQuarterMs - 10, &now);
         mgr_->playPause();
         QCOMPARE(mgr_->replayMode(), 21);
-        QCOMPARE(counts(), expected);
+        QCOMPARE(practiceCounts(*mgr_), expected);
     }
 
 private:
-    // Score, total, correct, wrong pitch and wrong rhythm of the current result.
-    QList<int> counts() const {
-        const RtInfo& info = mgr_->currentRtInfo();
-        return {info.score, info.total, info.matched, info.wrongPitch, info.wrongRhythm};
-    }
-    // The recorder grows notes in cycles of wall time: the clock moves in small steps with
-    // short real waits.
-    static void advanceTo(int ms, int* now) {
-        while (*now < ms) {
-            const int step = std::min(20, ms - *now);
-            SQT_Advance(step);
-            *now += step;
-            deliverEngineMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     TestHome home_;
     std::unique_ptr<Piano> piano_;
     std::unique_ptr<PstMgr> mgr_;
