@@ -19,6 +19,7 @@
 #include "shell/pstmgr.h"
 #include "sonteq.h"
 #include "sonteq_test.h"
+#include "test_files.h"
 #include "test_home.h"
 
 namespace {
@@ -42,13 +43,6 @@ QStringList lines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // Values of a program as the engine holds them, read back by applying it.

@@ -20,6 +20,7 @@
 #include "sound_log.h"
 #include "sonteq_test.h"
 #include "sound_test_support.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "views/staff_setting.h"
 #include "views/staff_view.h"
@@ -27,11 +28,6 @@
 namespace {
 
 QJsonArray call(std::initializer_list<QJsonValue> parts) { return QJsonArray(parts); }
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 

@@ -10,22 +10,12 @@
 
 #include "shell/rt_info_file.h"
 #include "shell/rt_info_model.h"
+#include "test_files.h"
 #include "transport_rig.h"
 
 namespace {
 
 const QString kFour = QStringLiteral(LUMETTO_TEST_DATA "/four.mid");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
 
 RtInfo result(int score, const QString& title) {
     RtInfo info;

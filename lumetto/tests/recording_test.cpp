@@ -11,19 +11,10 @@
 #include "base/shell_launcher.h"
 #include "shell/title_file_name.h"
 #include "sonteq_encode.h"
+#include "test_files.h"
 #include "transport_rig.h"
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
 
 // An ID3 tag or an MPEG audio frame sync at the start.
 bool isMpegAudio(const QByteArray& bytes) {

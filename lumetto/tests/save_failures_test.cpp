@@ -18,21 +18,10 @@
 #include "library/user_session.h"
 #include "sonteq.h"
 #include "sound_test_support.h"
+#include "test_files.h"
 #include "test_home.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A folder turned into a plain file: nothing can be written in it, also not by root.
 void blockFolder(const QString& folder) {

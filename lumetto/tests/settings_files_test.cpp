@@ -28,6 +28,7 @@
 #include "library/user_session.h"
 #include "sonteq.h"
 #include "sound_test_support.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "views/staff_setting.h"
 
@@ -50,18 +51,6 @@ void resetSingletons() {
     piano->setInstrumentNo(0);
     piano->setVolume(20, true);
     UserSession::destroyInstance();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonObject readObject(const QString& path) { return QJsonDocument::fromJson(readFile(path)).object(); }

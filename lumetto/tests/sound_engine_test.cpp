@@ -14,18 +14,12 @@
 #include "audio/sq_msg_event.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
+#include "test_files.h"
 #include "test_home.h"
 
 namespace {
 
 QJsonArray call(std::initializer_list<QJsonValue> parts) { return QJsonArray(parts); }
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Puts the high-quality library in place: the map's SoundFont is the general one.
 void installHighLibrary(const QString& home) {
