@@ -25,6 +25,11 @@ Popup {
     function problem() {
         return pstMgr.accountProblem()
     }
+    // That problem, or `fallback` when the service answered.
+    function problemOr(fallback) {
+        var text = problem()
+        return text.length > 0 ? text : fallback
+    }
     modal: true
     focus: true
     anchors.centerIn: Overlay.overlay

@@ -30,8 +30,7 @@ AccountPopup {
             loggedIn()
             return true
         }
-        var failure = problem()
-        message = failure.length > 0 ? failure : wordset.pst_login_waring
+        message = problemOr(wordset.pst_login_waring)
         return false
     }
 

@@ -20,7 +20,7 @@ AccountPopup {
     function submit() {
         var current = currentField.text
         if (!request(function() { return pstMgr.isCorrectPassword(current) })) {
-            message = problem().length > 0 ? problem() : wordset.pst_password_err
+            message = problemOr(wordset.pst_password_err)
             return false
         }
         if (newField.text !== confirmField.text) {

@@ -12,7 +12,7 @@ AccountPopup {
     function submit() {
         var email = emailField.text
         var answer = request(function() { return pstMgr.findPassword(email) })
-        message = problem().length > 0 ? problem() : answer
+        message = problemOr(answer)
     }
 
     AccountField { id: emailField; label: wordset.pst_email }

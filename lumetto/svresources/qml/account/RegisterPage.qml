@@ -47,7 +47,7 @@ AccountPopup {
             close()
             registered()
         } else {
-            message = problem().length > 0 ? problem() : wordset.pst_register_fail
+            message = problemOr(wordset.pst_register_fail)
         }
         return ok
     }
