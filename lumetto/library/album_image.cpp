@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QSaveFile>
+#include <QUrl>
 
 #include "platform/core/debug_sink.h"
 
@@ -16,6 +17,10 @@ void debugLine(const QString& text) {
 }
 
 }  // namespace
+
+QString localPicturePath(const QString& picture) {
+    return picture.startsWith(QLatin1String("file:")) ? QUrl(picture).toLocalFile() : picture;
+}
 
 QImage extractImageWithGoldRatio(const QImage& picture) {
     const int w = picture.width();

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+// The local path of a picture the file dialog gives as a file URL; a plain path stays as it is.
+QString localPicturePath(const QString& picture);
+
 // The centred part of the picture whose height is 1.32 times its width, as wide or as tall
 // as the picture allows.
 QImage extractImageWithGoldRatio(const QImage& picture);

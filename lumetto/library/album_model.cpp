@@ -6,21 +6,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrl>
 
 #include <utility>
 
 #include "library/album_image.h"
 #include "base/json_file.h"
-
-namespace {
-
-// The file dialog gives a file URL; a plain path stays as it is.
-QString localPicturePath(const QString& text) {
-    return text.startsWith(QLatin1String("file:")) ? QUrl(text).toLocalFile() : text;
-}
-
-}  // namespace
 
 AlbumModel::AlbumModel(QString appFolder, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {

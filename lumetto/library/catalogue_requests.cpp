@@ -165,8 +165,7 @@ void CatalogueRequests::searchSong(SongListModel& list, const QString& text, boo
         searchSong(list, pending, true);
         return;
     }
-    const ServiceReply reply(body);
-    if (reply.problem() == ServiceReply::Problem::TooDeep) client_->reportProblem(url, DownloadFile::Problem::Unreadable);
+    const ServiceReply reply = readServiceReply(client_, url, body);
     for (int row = 0; row < reply.rowCount(); ++row) list.addItem(songFromRow(reply, row));
     if (first) list.refresh();
     searchBusy_ = false;

@@ -65,7 +65,6 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, int timeoutMs, qi
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!tooLarge && tooLong()) tooLarge = true;
-    lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
     else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;

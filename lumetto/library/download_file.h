@@ -68,10 +68,8 @@ public:
     // is dropped and the text left alone), else 0 with the body decoded as UTF-8. A reply that
     // reports an error or grows past maxBytes gives 0 and the empty text.
     int getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes = kTextReplyLimit);
-    // What ended the last synchronous request short of a whole reply, and its HTTP status (0
-    // without one).
+    // What ended the last synchronous request short of a whole reply.
     Problem lastProblem() const { return lastProblem_; }
-    int lastStatus() const { return lastStatus_; }
     // Hears of replies dropped as too large, and of those the callers could not read (the URL
     // with its passwords masked).
     void setProblemReport(std::function<void(const QString& url, Problem problem)> report) {
@@ -111,7 +109,7 @@ private:
     enum class WaitEnd { Finished, TimedOut, TooLarge };
     // One nested wait: ends when the reply finishes, the time-out fires or the reply is known to
     // be longer than maxBytes; with restartOnData each header or body part that arrives starts
-    // the time-out again. Sets lastProblem_ and lastStatus_ from how it ended.
+    // the time-out again. Sets lastProblem_ from how it ended.
     WaitEnd wait(QNetworkReply* reply, int timeoutMs, qint64 maxBytes, bool restartOnData = false);
     QNetworkReply* get(const QUrl& url);
     // Stops listening to the reply, aborts it if it still runs, and frees it.
@@ -137,7 +135,6 @@ private:
     SearchWait* searchWait_ = nullptr;  // the innermost search waiting, if any
     SearchWait* syncWait_ = nullptr;    // the innermost getSync waiting, if any
     Problem lastProblem_ = Problem::None;
-    int lastStatus_ = 0;
     qint64 transferLimit_ = -1;
     qint64 transferWritten_ = 0;
     Problem transferProblem_ = Problem::None;

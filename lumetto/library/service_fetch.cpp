@@ -9,7 +9,12 @@ ServiceReply fetchServiceReply(DownloadFile* client, const QString& url, int tim
     QByteArray body;
     const int rc = client != nullptr ? client->getSync(url, body, timeoutMs, DownloadFile::kPageReplyLimit, owner) : -1;
     if (result != nullptr) *result = rc;
-    const ServiceReply reply(rc == 0 ? body : QByteArray());
-    if (reply.problem() == ServiceReply::Problem::TooDeep) client->reportProblem(url, DownloadFile::Problem::Unreadable);
+    return readServiceReply(client, url, rc == 0 ? body : QByteArray());
+}
+
+ServiceReply readServiceReply(DownloadFile* client, const QString& url, const QByteArray& body) {
+    ServiceReply reply(body);
+    if (client != nullptr && reply.problem() == ServiceReply::Problem::TooDeep)
+        client->reportProblem(url, DownloadFile::Problem::Unreadable);
     return reply;
 }

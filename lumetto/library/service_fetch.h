@@ -4,6 +4,7 @@
 #ifndef LUMETTO_LIBRARY_SERVICE_FETCH_H
 #define LUMETTO_LIBRARY_SERVICE_FETCH_H
 
+#include <QByteArray>
 #include <QString>
 
 #include "library/service_reply.h"
@@ -14,5 +15,8 @@ class DownloadFile;
 // getSync's result when given. A null client gives the empty reply.
 ServiceReply fetchServiceReply(DownloadFile* client, const QString& url, int timeoutMs, int* result = nullptr,
                                const void* owner = nullptr);
+// The reply of a body that came for url; one nested too deeply is reported to the client's
+// problem report (none with a null client).
+ServiceReply readServiceReply(DownloadFile* client, const QString& url, const QByteArray& body);
 
 #endif

@@ -4,15 +4,7 @@
 #include <QUrl>
 
 #include "base/save_notices.h"
-
-namespace {
-
-// The file dialog gives a file URL; a plain path stays as it is.
-QString localPicturePath(const QString& text) {
-    return text.startsWith(QLatin1String("file:")) ? QUrl(text).toLocalFile() : text;
-}
-
-}  // namespace
+#include "library/album_image.h"
 
 SongLibrary::SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
                          WebRequests::MainInvoker invokeMain, ShowNotice showNotice)

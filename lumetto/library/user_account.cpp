@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/text_column.h"
 #include "library/download_file.h"
 #include "library/query_value.h"
 #include "library/service_fetch.h"
@@ -55,15 +56,7 @@ QString UserAccount::problemText(int language) const {
          "서비스의 응답을 읽을 수 없습니다. 나중에 다시 시도하십시오.", "无法读取服务的回复。请稍后重试。"},
     };
     if (lastProblem_ == Problem::None) return QString();
-    const int row = static_cast<int>(lastProblem_) - 1;
-    int column = 0;
-    switch (language) {
-        case QLocale::French: column = 1; break;
-        case QLocale::Korean: column = 2; break;
-        case QLocale::Chinese: column = 3; break;
-        default: break;
-    }
-    return QString::fromUtf8(kTexts[row][column]);
+    return QString::fromUtf8(kTexts[static_cast<int>(lastProblem_) - 1][textColumn(language)]);
 }
 
 void UserAccount::resetSongLists() {

@@ -88,6 +88,17 @@ std::vector<std::string> joinHost(QTcpSocket& socket, int frames, const QString&
     return got;
 }
 
+// This device as host (mode 1) or client (mode 2) on the loopback address, after settleMs for
+// its threads to start.
+CastManager* startCasting(int mode, int settleMs) {
+    CastManager* cast = CastManager::instance();
+    cast->setMyIp("127.0.0.1");
+    castMode = mode;
+    cast->setCastMode(mode == 1);
+    if (settleMs > 0) QTest::qWait(settleMs);
+    return cast;
+}
+
 bool waitClosed(QTcpSocket& socket, int ms) {
     QElapsedTimer timer;
     timer.start();
@@ -129,10 +140,7 @@ private slots:
     void hostAnnouncesAndAnswersADatagram() {
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress::AnyIPv4, kClientUdpPort));
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
+        startCasting(1, 0);
         auto next = [&peer](int ms) -> std::optional<CastDeviceInfo> {
             if (!peer.hasPendingDatagrams() && !peer.waitForReadyRead(ms)) return std::nullopt;
             QByteArray datagram(4096, '\0');
@@ -163,10 +171,7 @@ private slots:
     void aBurstOfAnnouncementsIsAnsweredOnce() {
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress::AnyIPv4, kClientUdpPort));
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
+        startCasting(1, 0);
         QVERIFY(peer.waitForReadyRead(3000));  // the first periodic announcement
         QTest::qWait(100);
         while (peer.hasPendingDatagrams()) peer.receiveDatagram();
@@ -188,10 +193,7 @@ private slots:
     }
 
     void clientAnnouncementsListHostsAndCannotCommand() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 2;
-        cast->setCastMode(false);
+        startCasting(2, 0);
         QUdpSocket host;
         QTest::qWait(200);
         host.writeDatagram(QByteArray::fromStdString(writeDeviceInfo({"9.9.9.9", true, "ee:ff", "-", 1})) + '\0',
@@ -206,11 +208,7 @@ private slots:
     }
 
     void newClientGetsTheHandshakeAndTheHostState() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         QTcpSocket first;
         const std::vector<std::string> noSong = joinHost(first, 4);
         QCOMPARE(noSong.size(), size_t(4));
@@ -247,11 +245,7 @@ private slots:
     }
 
     void silentAndSurplusClientsAreClosed() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         QTcpSocket silent;
         silent.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
         QVERIFY(silent.waitForConnected(2000));
@@ -277,11 +271,7 @@ private slots:
     // One address holds one slot: each new connection from it replaces the one before, so a
     // single peer can no longer fill every slot; its device stays listed once.
     void oneAddressHoldsOneSlot() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         std::vector<std::unique_ptr<QTcpSocket>> same;
         for (int i = 0; i < kMaxCastClients + 1; ++i) {
             same.push_back(std::make_unique<QTcpSocket>());
@@ -301,11 +291,7 @@ private slots:
 
     // A connection must open with the device's announcement; anything else is closed at once.
     void aConnectionOpensWithItsDeviceInfo() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         for (const std::string& first : {writeTempo(1), std::string("not a message"),
                                          castmsg::kDeviceInfo + "\t" + std::string(2000, '[')}) {
             QTcpSocket peer;
@@ -320,11 +306,7 @@ private slots:
     // The user drops a device: its connection closes, it leaves the list and it is refused
     // until hosting starts again.
     void aDroppedClientIsClosedAndRefused() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         QTcpSocket rogue;
         QCOMPARE(joinHost(rogue, 4, "127.0.0.40").size(), size_t(4));
         QTcpSocket kept;
@@ -347,11 +329,7 @@ private slots:
     // A deep message as the first frame or later, 10,000 random frames and 100 connections at
     // once: the host keeps running and a real client still joins and hears the host.
     void hostilePeersLeaveTheHostWorking() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         const std::string deep = castmsg::kPrefix + "DeviceInfo\t" + std::string(2000, '[') + std::string(2000, ']');
         QTcpSocket deepFirst;
         QVERIFY(connectFrom(deepFirst, "127.0.0.50"));
@@ -400,11 +378,7 @@ private slots:
     // Clients that send as fast as they can: what waits for the GUI thread stays bounded, and a
     // client that joins meanwhile is still listed.
     void floodingClientsMeetABoundedInbox() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         std::vector<std::unique_ptr<QTcpSocket>> flood;
         for (int i = 0; i < kMaxCastClients - 1; ++i) {
             flood.push_back(std::make_unique<QTcpSocket>());
@@ -430,11 +404,7 @@ private slots:
     // A client that reads nothing: once its queue is full of commands it is closed, instead of
     // its queue growing without end.
     void aClientThatDoesNotReadIsClosed() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 1;
-        cast->setCastMode(true);
-        QTest::qWait(200);
+        CastManager* cast = startCasting(1, 200);
         QTcpSocket deaf;
         QCOMPARE(joinHost(deaf, 4, "127.0.0.70").size(), size_t(4));
         QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 1, 2000);
@@ -448,11 +418,7 @@ private slots:
 
     // A deep datagram to a client's port used to end the program; the client still lists hosts.
     void aDeepDatagramLeavesTheClientWorking() {
-        CastManager* cast = CastManager::instance();
-        cast->setMyIp("127.0.0.1");
-        castMode = 2;
-        cast->setCastMode(false);
-        QTest::qWait(200);
+        startCasting(2, 200);
         QUdpSocket peer;
         const QByteArray deep = QByteArray::fromStdString(castmsg::kDeviceInfo + "\t") + QByteArray(2000, '[') + '\0';
         peer.writeDatagram(deep, QHostAddress::LocalHost, kClientUdpPort);

@@ -113,7 +113,6 @@ private slots:
         QCOMPARE(int(client.lastProblem()), problem);
         QCOMPARE(reports, rc == 0 ? 0 : 1);
         if (rc != 0) QCOMPARE(got, QByteArray("keep"));
-        QByteArray file;
         QCOMPARE(client.downloadFileAsync(web_->page("version.jsp"), dir_.path() + "/limited.xml", -1, 64 * 1024),
                  rc == 0 ? 1 : 0);
     }

@@ -12,27 +12,29 @@
 
 namespace {
 
-// The answers of a scripted run, one object a line, events left out.
-QList<QJsonObject> runScript(const QString& home, const QString& root, const QByteArray& script) {
-    QProcess process;
+// Starts the program on the script with its data folder at home and the service at root;
+// false when it did not start. `sanitizer`, when given, sets the address sanitizer's options.
+bool startScript(QProcess& process, const QString& home, const QString& root, const QByteArray& script,
+                 const QString& sanitizer = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LUMETTO_HOME", home);
     env.insert("LUMETTO_SERVICE_ROOT", root);
     env.insert("LUMETTO_MSGBOX", "reject");
     env.insert("LUMETTO_SOUND", "null");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!sanitizer.isEmpty()) env.insert("ASAN_OPTIONS", sanitizer);
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(LUMETTO_BINARY, {"--drive", "-"});
-    QList<QJsonObject> answers;
-    if (!process.waitForStarted()) return answers;
+    if (!process.waitForStarted()) return false;
     process.write(script);
     process.closeWriteChannel();
-    QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
-    if (!finished.wait(120000)) {
-        process.kill();
-        return answers;
-    }
+    return true;
+}
+
+// The answers among a run's output, one object a line, events left out.
+QList<QJsonObject> answersOf(QProcess& process) {
+    QList<QJsonObject> answers;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         if (!object.isEmpty() && !object.contains("event")) answers << object;
@@ -40,6 +42,17 @@ QList<QJsonObject> runScript(const QString& home, const QString& root, const QBy
     return answers;
 }
 
+// The answers of a scripted run.
+QList<QJsonObject> runScript(const QString& home, const QString& root, const QByteArray& script) {
+    QProcess process;
+    if (!startScript(process, home, root, script)) return {};
+    QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    if (!finished.wait(120000)) {
+        process.kill();
+        return {};
+    }
+    return answersOf(process);
+}
 
 // A scripted run that also reads the program's peak memory: its answers, its exit code (-1
 // after a crash or a time-out) and its peak resident size in MB. Freed memory is not held
@@ -53,19 +66,7 @@ struct WatchedRun {
 WatchedRun runWatched(const QString& home, const QString& root, const QByteArray& script) {
     WatchedRun run;
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LUMETTO_HOME", home);
-    env.insert("LUMETTO_SERVICE_ROOT", root);
-    env.insert("LUMETTO_MSGBOX", "reject");
-    env.insert("LUMETTO_SOUND", "null");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(LUMETTO_BINARY, {"--drive", "-"});
-    if (!process.waitForStarted()) return run;
-    process.write(script);
-    process.closeWriteChannel();
+    if (!startScript(process, home, root, script, "quarantine_size_mb=0:detect_leaks=0")) return run;
     const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
     QElapsedTimer clock;
     clock.start();
@@ -83,10 +84,7 @@ WatchedRun runWatched(const QString& home, const QString& root, const QByteArray
         return run;
     }
     if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        const QJsonObject object = QJsonDocument::fromJson(line).object();
-        if (!object.isEmpty() && !object.contains("event")) run.answers << object;
-    }
+    run.answers = answersOf(process);
     return run;
 }
 
