@@ -13,6 +13,7 @@
 #include "library/download_file.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "web_test_service.h"
 
@@ -27,13 +28,6 @@ QStringList names(const AlbumModel& model) {
     for (int row = 0; row < model.rowCount(); ++row)
         found << model.data(model.index(row, 0), AlbumModel::Name).toString();
     return found;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QJsonObject readJson(const QString& path) {
