@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,7 +44,6 @@
 #include "library/account_front.h"
 #include "library/library_service.h"
 #include "library/song_library.h"
-#include "shell/empty_list_model.h"
 #include "shell/record_player.h"
 #include "shell/rt_info.h"
 #include "shell/rt_info_model.h"
