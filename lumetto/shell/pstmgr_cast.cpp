@@ -4,16 +4,13 @@
 #include "cast/cast_manager.h"
 #include "cast/cast_session.h"
 #include "shell/pstmgr.h"
-#include "views/staff_image.h"
 
 void PstMgr::initCastListeners() {
     CastSession::Owner owner;
     owner.setSpeakerMute = [this](bool mute) { setSpeakerMute(mute); };
     owner.hostState = [this] { return castHostState(); };
     owner.staffSetting = &staffSetting();
-    owner.redrawStaff = [this] {
-        if (staffImage() != nullptr) staffImage()->UpdateStaffImage(-1, true);
-    };
+    owner.redrawStaff = [this] { redrawStaff(); };
     owner.setKeyShift = [this](int shift) { setKeyShift(shift, false, true); };
     CastSession::Commands commands;
     commands.openSong = [this](int songNo, const QByteArray& title, const QByteArray& composer) {
