@@ -69,14 +69,7 @@ void PstMgr::onRemoteOpenSong(int songNo, const QByteArray& title, const QByteAr
     song.setFnum1(QString::number(songNo));
     song.setFtit1(QString::fromUtf8(title));
     song.setFtit2(QString::fromUtf8(composer));
-    showLoadingPopup();
-    if (downloadSongMidi(song.getFnum1()) != 1) {
-        hideLoadingPopup(1);
-        return;
-    }
-    openListSong(song);
-    hideLoadingPopup(0);
-    invokeMain("setStaffBoardSongInfo");
+    if (openSongRecord(song) == 1) invokeMain("setStaffBoardSongInfo");
 }
 
 void PstMgr::onRemotePlay() {
