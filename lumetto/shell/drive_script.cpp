@@ -25,12 +25,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -217,7 +215,6 @@ bool toArgument(const QJsonValue& json, int type, const DriveScript::ItemLookup&
 }
 
 }  // namespace
-
 
 DriveScript::DriveScript(QObject* target, ItemLookup items, QQuickWindow* window, QObject* parent)
     : QObject(parent), target_(target), items_(std::move(items)), window_(window) {

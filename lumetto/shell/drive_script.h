@@ -40,7 +40,6 @@ class QFile;
 class QQuickWindow;
 class QSocketNotifier;
 
-
 class DriveScript : public QObject {  // answers one JSON line per command line
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QMetaObject>
@@ -16,7 +15,6 @@
 #include "base/file_utils.h"
 #include "audio/midi_log.h"
 #include "shell/rt_setting.h"
-#include "base/save_notices.h"
 #include "library/service_root.h"
 #include "shell/drive_script.h"
 #include "views/staff_image.h"

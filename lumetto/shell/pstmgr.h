@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,7 +44,6 @@
 #include "library/account_front.h"
 #include "library/library_service.h"
 #include "library/song_library.h"
-#include "shell/empty_list_model.h"
 #include "shell/record_player.h"
 #include "shell/rt_info.h"
 #include "shell/rt_info_model.h"
@@ -127,7 +125,6 @@ public:
     Q_INVOKABLE void setWholeSize(float p_width, float p_height);
 
     // keyboard, MIDI input and printing
-    static constexpr int kMaxMidiInDevices = MidiInputs::kMaxDevices;
     MidiInModel* midiInModel() { return &midiInputs_.model(); }
     // The callback of every MIDI input port: the message's bytes to the keyboard input.
     static void onMidiInData(const uint32_t* message, void* user);
@@ -314,8 +311,6 @@ public:
     // Writes the user file, then ends the session (once, at teardown); a failure is kept for the
     // report at exit.
     bool saveUserFile();
-    // The failed saves' texts, in the order they failed, since the last report.
-    const QStringList& saveProblems() const { return saveProblems_; }
     // Shows the failed saves in one message box and forgets them; nothing when all went well.
     void reportSaveProblems();
     // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
@@ -424,7 +419,6 @@ public:
     Q_INVOKABLE QString getCurSongLabel() const;
     // Whether the open song is the list song the record describes.
     bool isListSongOpen() const;
-    const SongItem& curSongRecord() const { return songRecord_; }
     int totalTime() const { return totalTime_; }
     QString songPath() const { return songPath_; }
     bool isPlayingNow() const { return playing_; }
@@ -692,7 +686,6 @@ public:
     Q_INVOKABLE void pauseRecordFile();
     Q_INVOKABLE void stopRecordFile(int status);
     QString recordTempPath() const { return recordFolder_ + "/PST_temp.wav"; }
-    QString recordFolder() const { return recordFolder_; }
     // The player made on the first playRecordFile; an empty factory gives Qt's media player.
     void setRecordPlayerFactory(RecordPlayerFactory factory) { recordPlayerFactory_ = std::move(factory); }
 
@@ -707,7 +700,6 @@ private:
     // practice history: kept results in "RTPlay/", a track file and an info file each
 public:
     RTInfoModel& rtInfoModel() { return rtInfoModel_; }
-    QString practiceHistoryFolder() const { return rtFolder_; }
     // Keeps the current result: its track and info file go into the history and it gets a row.
     Q_INVOKABLE void addCurRtHistory();
     // Discards the current result: deletes its practice track unless it was kept.
@@ -795,8 +787,6 @@ public:
     void initCastListeners();
     // Empties the device lists the mode does not show (general: both).
     void clearCastDeviceLists() { castSession_.clearDeviceLists(); }
-    // What a newly connected client is told, as the GUI thread sees it now.
-    void updateCastHostState() { castSession_.updateHostState(); }
     // The drive script's "cast": mode, addresses, device lists and speaker volume.
     QVariantMap castDriveState() const { return castSession_.driveState(); }
     IpAddressModel& hostClientModel() { return castSession_.hostClientModel(); }

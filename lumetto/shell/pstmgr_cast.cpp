@@ -4,16 +4,13 @@
 #include "cast/cast_manager.h"
 #include "cast/cast_session.h"
 #include "shell/pstmgr.h"
-#include "views/staff_image.h"
 
 void PstMgr::initCastListeners() {
     CastSession::Owner owner;
     owner.setSpeakerMute = [this](bool mute) { setSpeakerMute(mute); };
     owner.hostState = [this] { return castHostState(); };
     owner.staffSetting = &staffSetting();
-    owner.redrawStaff = [this] {
-        if (staffImage() != nullptr) staffImage()->UpdateStaffImage(-1, true);
-    };
+    owner.redrawStaff = [this] { redrawStaff(); };
     owner.setKeyShift = [this](int shift) { setKeyShift(shift, false, true); };
     CastSession::Commands commands;
     commands.openSong = [this](int songNo, const QByteArray& title, const QByteArray& composer) {
@@ -72,14 +69,7 @@ void PstMgr::onRemoteOpenSong(int songNo, const QByteArray& title, const QByteAr
     song.setFnum1(QString::number(songNo));
     song.setFtit1(QString::fromUtf8(title));
     song.setFtit2(QString::fromUtf8(composer));
-    showLoadingPopup();
-    if (downloadSongMidi(song.getFnum1()) != 1) {
-        hideLoadingPopup(1);
-        return;
-    }
-    openListSong(song);
-    hideLoadingPopup(0);
-    invokeMain("setStaffBoardSongInfo");
+    if (openSongRecord(song) == 1) invokeMain("setStaffBoardSongInfo");
 }
 
 void PstMgr::onRemotePlay() {

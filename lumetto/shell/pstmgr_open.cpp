@@ -1,12 +1,9 @@
 // Opening a song: by path or file URL, from the library's lists through a download, and
 // closing it; the open song's record.
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "audio/audio_setting.h"

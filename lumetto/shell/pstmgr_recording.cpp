@@ -111,7 +111,8 @@ QString PstMgr::saveRecordFile() {
                              QString::fromLatin1(kPartPattern)
                                  .arg(QFileInfo(base).fileName(), QString::number(QCoreApplication::applicationPid()));
     if (SQ_EncodeMp3(u16(temp), u16(partPath)) != 0 || !syncFile(partPath)) {
-        const QString problem = readProblem(temp).isEmpty() ? folderWriteProblem(recordFolder_) : readProblem(temp);
+        QString problem = readProblem(temp);
+        if (problem.isEmpty()) problem = folderWriteProblem(recordFolder_);
         QFile::remove(partPath);
         return fail(base + ".mp3", problem);
     }

@@ -18,6 +18,12 @@ const char* const kMajorKeys[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C"
 const char* const kMinorKeys[15] = {"Abm", "Ebm", "Bbm", "Fm",  "Cm",  "Gm",  "Dm", "Am",
                                     "Em",  "Bm",  "F#m", "C#m", "G#m", "D#m", "A#m"};
 
+// The key's name by its signature; empty outside seven flats to seven sharps.
+QString keyName(int key, int minor) {
+    if (key < -7 || key > 7) return QString();
+    return QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+}
+
 }  // namespace
 
 int PstMgr::setBpmDelta(int delta) {
@@ -43,15 +49,13 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
     if (!onlyStaff) SQ_SetKeyShift(shift);
     const int key = NX_SetTransposeTone(shift);
     if (!playing_ && updateStaff) redrawStaffImage(currentTime_);
-    const QString shown = keySignatureName(currentTime_);
+    QString shown = keySignatureName(currentTime_);
     int minor = 0;
     int songKey = 0;
     int maleKey = 0;
     int femaleKey = 0;
-    if (!shown.isEmpty())
-        balanceText_ = shown;
-    else if (NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey) && key >= -7 && key <= 7)
-        balanceText_ = QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+    if (shown.isEmpty() && NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey)) shown = keyName(key, minor);
+    if (!shown.isEmpty()) balanceText_ = shown;
     emit tempoKeyChanged();
     return balanceText_;
 }
@@ -59,8 +63,7 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
 QString PstMgr::keySignatureName(int timeMs) {
     int key = 0;
     int minor = 0;
-    if (!NX_GetKeySignatureAt(timeMs, &key, &minor) || key < -7 || key > 7) return QString();
-    return QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
+    return NX_GetKeySignatureAt(timeMs, &key, &minor) ? keyName(key, minor) : QString();
 }
 
 void PstMgr::followKeySignature() {
