@@ -66,10 +66,7 @@ int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTra
     }
     ScopedLock lock(&managerLock_);
     if (!ReplaceStreamFromFile(path, loadMode)) return 0;
-    loadingFileTitle_ = FileTitle(path);
-    const int built = BuildScore(stream_.get(), withRecordTracks, rapTrack);
-    loadingFileTitle_.clear();
-    return built;
+    return BuildScore(stream_.get(), withRecordTracks, rapTrack, FileTitle(path));
 }
 
 bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
@@ -84,10 +81,11 @@ bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
 
 int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     ScopedLock lock(&managerLock_);
-    return BuildScore(stream, withRecordTracks, rapTrack);
+    return BuildScore(stream, withRecordTracks, rapTrack, std::string());
 }
 
-int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack,
+                         const std::string& fileTitle) {
     SetLoadProblem(LoadProblem::Of(NX_LOAD_NO_SONG));
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
@@ -98,7 +96,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     }
     if (ScoreData* song = staff_->scoreData.get()) {
         song->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
-        if (!song->songConventions && !song->title && !loadingFileTitle_.empty()) song->title = loadingFileTitle_;
+        if (!song->songConventions && !song->title && !fileTitle.empty()) song->title = fileTitle;
     }
     songLoaded_ = 1;
     ComputeKeyInfo();
