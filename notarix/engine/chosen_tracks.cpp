@@ -34,6 +34,11 @@ void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
     }
 }
 
+void CNotarix::ShowTrackList(const int* tracks, int count) {
+    staff_->SetVisibleTracks(tracks, count);
+    if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+}
+
 int CNotarix::ApplyStaffPlan(int mode, bool reset) {
     const notarix::StaffPlan plan =
         mode == NX_VIEW_PIANO_STAVES ? pianoStaves_ : notarix::ChooseNoteTrackStaves(staff_->tracks);
@@ -42,8 +47,7 @@ int CNotarix::ApplyStaffPlan(int mode, bool reset) {
     GiveClefs(plan.tracks.data(), plan.clefs.data(), count);
     appliedViewMode_ = mode;
     staff_->staffViewMode = mode;
-    staff_->SetVisibleTracks(plan.tracks.data(), count);
-    if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+    ShowTrackList(plan.tracks.data(), count);
     if (reset) {
         staff_->layout.viewOrigin[0] = 0;
         staff_->layout.viewOrigin[1] = 0;
@@ -77,8 +81,7 @@ int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
             if (clefs != nullptr && !IsClefChoice(clefs[i])) return -1;
         }
         if (clefs != nullptr) GiveClefs(tracks, clefs, count);
-        staff_->SetVisibleTracks(tracks, count);
-        if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+        ShowTrackList(tracks, count);
     }
     Relayout(viewWidth_, viewHeight_);
     pageDirty_ = 1;

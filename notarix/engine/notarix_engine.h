@@ -297,6 +297,8 @@ private:
     int ApplyStaffPlan(int mode, bool reset);
     // Clefs chosen for tracks[0..count): each track whose clef changes is rebuilt.
     void GiveClefs(const int* tracks, const int* clefs, int count);
+    // Shows tracks[0..count) top to bottom; the top one carries the song's chord symbols.
+    void ShowTrackList(const int* tracks, int count);
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
 
