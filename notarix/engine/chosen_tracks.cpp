@@ -1,10 +1,9 @@
 // A host's own choice of the shown tracks and their clefs, beside the staff view modes.
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/font_queries.h"
 #include "engine/notarix_engine.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -56,15 +55,9 @@ int CNotarix::ApplyStaffPlan(int mode, bool reset) {
 }
 
 int CNotarix::ShownStaff(int index, char* name, int nameSize) const {
-    const CKScoreTrack* t = staff_ && index >= 0 && index < staff_->VisibleTrackCount(false) ? staff_->VisibleTrack(index)
-                                                                                              : nullptr;
+    const CKScoreTrack* t = staff_ ? staff_->VisibleTrack(index) : nullptr;
     if (t == nullptr) return -1;
-    if (name != nullptr && nameSize > 0) {
-        const std::string text = t->name ? *t->name : std::string();
-        const size_t n = std::min(text.size(), static_cast<size_t>(nameSize - 1));
-        std::memcpy(name, text.data(), n);
-        name[n] = '\0';
-    }
+    notarix::CopyUtf8Cut(t->name ? *t->name : std::string(), name, nameSize);
     if (t->IsDrumKit()) return NX_STAFF_PERCUSSION;
     if (t->IsTabTrack()) return NX_STAFF_TAB;
     return t->clef;
