@@ -1,5 +1,8 @@
 // Loading a song file, a read stream or a host event list into the engine: stream, staff, keys,
 // channels, chord lines.
+#include <filesystem>
+#include <string>
+
 #include "engine/host_event_list.h"
 #include "engine/notarix_engine.h"
 #include "engine/relayout.h"
@@ -14,12 +17,7 @@ namespace {
 
 // "Song" of ".../Song.mid"; the whole name when it has no extension.
 std::string FileTitle(const char16_t* path) {
-    std::string name = Utf16ToUtf8String(path);
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
+    return std::filesystem::path(Utf16ToUtf8String(path)).stem().string();
 }
 
 template <typename Pred>
