@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/notarix_engine.h"
 #include "notarix.h"
 #include "quillon/text_measurer.h"
 #include "tests/support/hostile_songs.h"

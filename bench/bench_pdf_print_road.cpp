@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench/print_road.h"
-#include "engine/notarix_engine.h"
 #include "notarix.h"
 #include "quillon/text_measurer.h"
 #include "tests/support/piano_song.h"

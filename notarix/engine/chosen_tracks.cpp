@@ -1,10 +1,9 @@
 // A host's own choice of the shown tracks and their clefs, beside the staff view modes.
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/font_queries.h"
 #include "engine/notarix_engine.h"
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
@@ -34,6 +33,11 @@ void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
     }
 }
 
+void CNotarix::ShowTrackList(const int* tracks, int count) {
+    staff_->SetVisibleTracks(tracks, count);
+    if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+}
+
 int CNotarix::ApplyStaffPlan(int mode, bool reset) {
     const notarix::StaffPlan plan =
         mode == NX_VIEW_PIANO_STAVES ? pianoStaves_ : notarix::ChooseNoteTrackStaves(staff_->tracks);
@@ -42,8 +46,7 @@ int CNotarix::ApplyStaffPlan(int mode, bool reset) {
     GiveClefs(plan.tracks.data(), plan.clefs.data(), count);
     appliedViewMode_ = mode;
     staff_->staffViewMode = mode;
-    staff_->SetVisibleTracks(plan.tracks.data(), count);
-    if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+    ShowTrackList(plan.tracks.data(), count);
     if (reset) {
         staff_->layout.viewOrigin[0] = 0;
         staff_->layout.viewOrigin[1] = 0;
@@ -52,15 +55,9 @@ int CNotarix::ApplyStaffPlan(int mode, bool reset) {
 }
 
 int CNotarix::ShownStaff(int index, char* name, int nameSize) const {
-    const CKScoreTrack* t = staff_ && index >= 0 && index < staff_->VisibleTrackCount(false) ? staff_->VisibleTrack(index)
-                                                                                              : nullptr;
+    const CKScoreTrack* t = staff_ ? staff_->VisibleTrack(index) : nullptr;
     if (t == nullptr) return -1;
-    if (name != nullptr && nameSize > 0) {
-        const std::string text = t->name ? *t->name : std::string();
-        const size_t n = std::min(text.size(), static_cast<size_t>(nameSize - 1));
-        std::memcpy(name, text.data(), n);
-        name[n] = '\0';
-    }
+    notarix::CopyUtf8Cut(t->name ? *t->name : std::string(), name, nameSize);
     if (t->IsDrumKit()) return NX_STAFF_PERCUSSION;
     if (t->IsTabTrack()) return NX_STAFF_TAB;
     return t->clef;
@@ -77,8 +74,7 @@ int CNotarix::ShowTracks(const int* tracks, const int* clefs, int count) {
             if (clefs != nullptr && !IsClefChoice(clefs[i])) return -1;
         }
         if (clefs != nullptr) GiveClefs(tracks, clefs, count);
-        staff_->SetVisibleTracks(tracks, count);
-        if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+        ShowTrackList(tracks, count);
     }
     Relayout(viewWidth_, viewHeight_);
     pageDirty_ = 1;

@@ -244,10 +244,9 @@ public:
     std::atomic<int32_t> overwritePlayState{0};
 
 private:
-    int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack);
-    // A file that follows none of the song-file conventions and names no title of its own is
-    // titled with its file name without the extension; empty when loading a stream.
-    std::string loadingFileTitle_;
+    // fileTitle: the title of a file that follows none of the song-file conventions and names
+    // no title of its own (its file name without the extension); empty when loading a stream.
+    int BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack, const std::string& fileTitle);
     // Drops what the engine keeps of the loaded song's tracks before the staff loads another.
     void ForgetSongTracks();
     // Layout of the loaded song for the current view size; comes with the relayout.
@@ -298,6 +297,8 @@ private:
     int ApplyStaffPlan(int mode, bool reset);
     // Clefs chosen for tracks[0..count): each track whose clef changes is rebuilt.
     void GiveClefs(const int* tracks, const int* clefs, int count);
+    // Shows tracks[0..count) top to bottom; the top one carries the song's chord symbols.
+    void ShowTrackList(const int* tracks, int count);
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
 

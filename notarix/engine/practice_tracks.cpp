@@ -86,8 +86,7 @@ void CNotarix::AddPracticeRecordTracks(const CMidiStreamEx* stream) {
     // A plain song's right hand is the upper of its piano staves.
     if (mode == 1 && ViewModeForSong(3) == NX_VIEW_PIANO_STAVES) {
         GiveClefs(pianoStaves_.tracks.data(), pianoStaves_.clefs.data(), 1);
-        staff_->SetVisibleTracks(pianoStaves_.tracks.data(), 1);
-        if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+        ShowTrackList(pianoStaves_.tracks.data(), 1);
     }
     AddRecordTracksForHands(stream);
 }

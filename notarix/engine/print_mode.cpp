@@ -146,8 +146,7 @@ bool CNotarix::RestoreShownTracks() {
     const int n = static_cast<int>(staff.tracks.size());
     for (int index : savedShownTracks_)
         if (index < 0 || index >= n) return false;
-    staff.SetVisibleTracks(savedShownTracks_.data(), static_cast<int>(savedShownTracks_.size()));
-    if (CKScoreTrack* first = staff.VisibleTrack(0)) first->AttachChordSymbols();
+    ShowTrackList(savedShownTracks_.data(), static_cast<int>(savedShownTracks_.size()));
     appliedViewMode_ = savedAppliedViewMode_;
     staff.staffViewMode = savedStaffViewMode_;
     return true;

@@ -1,5 +1,8 @@
 // Loading a song file, a read stream or a host event list into the engine: stream, staff, keys,
 // channels, chord lines.
+#include <filesystem>
+#include <string>
+
 #include "engine/host_event_list.h"
 #include "engine/notarix_engine.h"
 #include "engine/relayout.h"
@@ -14,12 +17,7 @@ namespace {
 
 // "Song" of ".../Song.mid"; the whole name when it has no extension.
 std::string FileTitle(const char16_t* path) {
-    std::string name = Utf16ToUtf8String(path);
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
+    return std::filesystem::path(Utf16ToUtf8String(path)).stem().string();
 }
 
 template <typename Pred>
@@ -66,10 +64,7 @@ int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTra
     }
     ScopedLock lock(&managerLock_);
     if (!ReplaceStreamFromFile(path, loadMode)) return 0;
-    loadingFileTitle_ = FileTitle(path);
-    const int built = BuildScore(stream_.get(), withRecordTracks, rapTrack);
-    loadingFileTitle_.clear();
-    return built;
+    return BuildScore(stream_.get(), withRecordTracks, rapTrack, FileTitle(path));
 }
 
 bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
@@ -84,10 +79,11 @@ bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
 
 int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     ScopedLock lock(&managerLock_);
-    return BuildScore(stream, withRecordTracks, rapTrack);
+    return BuildScore(stream, withRecordTracks, rapTrack, std::string());
 }
 
-int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
+int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int rapTrack,
+                         const std::string& fileTitle) {
     SetLoadProblem(LoadProblem::Of(NX_LOAD_NO_SONG));
     if (!staff_ || stream == nullptr) return 0;
     ScopedLock lock(&managerLock_);
@@ -98,7 +94,7 @@ int CNotarix::BuildScore(const CMidiStreamEx* stream, bool withRecordTracks, int
     }
     if (ScoreData* song = staff_->scoreData.get()) {
         song->baseDenominator = staffBaseDenom > 0 ? staffBaseDenom : 32;
-        if (!song->songConventions && !song->title && !loadingFileTitle_.empty()) song->title = loadingFileTitle_;
+        if (!song->songConventions && !song->title && !fileTitle.empty()) song->title = fileTitle;
     }
     songLoaded_ = 1;
     ComputeKeyInfo();

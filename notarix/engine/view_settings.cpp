@@ -46,8 +46,7 @@ void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     if (layout.systemCount == 0 && appliedViewMode_ == NX_VIEW_PIANO_STAVES && staff_->recordTrackCount == 0 &&
         staff_->auxList.size() > 1) {
         const int upper = staff_->auxList.front();
-        staff_->SetVisibleTracks(&upper, 1);
-        if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+        ShowTrackList(&upper, 1);
         notarix::RelayoutStaff(*staff_, width, height, options);
     }
     drawExtent_[0] = layout.totalWidth;

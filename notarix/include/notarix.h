@@ -329,9 +329,10 @@ NX_API int NX_GetFirstTrackPosY(int* channel);
 NX_API int NX_GetCourseCnt(void);
 NX_API int NX_GetStavesSpace(void);
 NX_API int NX_GetVisibleTrackCnt(void);
-/* Shown staff index (0 the top one): writes its track name (UTF-8, cut to nameSize - 1 bytes,
-   ended by 0) and returns its clef: 1 treble, 4 bass, 5 low bass, NX_STAFF_PERCUSSION,
-   NX_STAFF_TAB or another clef number; -1 when there is no such staff. name may be null. */
+/* Shown staff index (0 the top one): writes its track name (UTF-8, whole characters in at most
+   nameSize - 1 bytes, ended by 0) and returns its clef: 1 treble, 4 bass, 5 low bass,
+   NX_STAFF_PERCUSSION, NX_STAFF_TAB or another clef number; -1 when there is no such staff.
+   name may be null. */
 #define NX_STAFF_PERCUSSION 100
 #define NX_STAFF_TAB 101
 NX_API int NX_GetShownStaff(int index, char* name, int nameSize);

@@ -365,7 +365,7 @@ bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* co
     if (VisibleTrackCount(false) == 0) return false;
     // A system holds every shown staff: with paired record tracks that is twice the score tracks,
     // hidden or not, so the pair counts as one course rather than halving the line space.
-    const int tracksPerSystem = std::max(layout.gradeViewMode == 1 ? 1 : VisibleTrackCount(false), 1);
+    const int tracksPerSystem = layout.visibleTrackTotal;
     int v = kCourseStartHeight / (courses * perLine);
     int figure;
     if ((settings.zoomMode && many) || fixedCourses) {

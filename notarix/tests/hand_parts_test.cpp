@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/hand_tracks.h"
 #include "engine/notarix_engine.h"
-#include "engine_fixture.h"
+#include "hand_song_test.h"
 #include "layout/glyph_index.h"
 #include "score/score_track.h"
-#include "tests/support/smf_builder.h"
 #include "tests/support/two_hand_song.h"
 
 namespace {
 
 using testsupport::TwoHandSong;
 
-class HandPartsTest : public MeasuredEngineTest {
+class HandPartsTest : public HandSongTest {
 protected:
-    void Load(const testsupport::Bytes& bytes) {
-        const std::string path = dir_ + "/song.mid";
-        ASSERT_TRUE(testsupport::WriteFile(path, bytes));
-        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
-    }
+    void Load(const testsupport::Bytes& bytes) { ASSERT_EQ(LoadSong(bytes), 1); }
     static CNotarix& Engine() { return *notarix::Engine(); }
     static const CKScoreTrack& Track(int i) { return *Engine().Staff()->tracks[i]; }
     static std::string NameOf(const ChannelRole& role) {
@@ -35,12 +29,6 @@ protected:
         for (int i = 0; i < staff.VisibleTrackCount(false); ++i) names.push_back(*staff.VisibleTrack(i)->name);
         return names;
     }
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MeasuredEngineTest::SetUp());
-        dir_ = ::testing::TempDir() + "hand_parts_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(dir_);
-    }
-    std::string dir_;
 };
 
 TEST(HandOfNameTest, NamesThatMarkAHand) {
@@ -81,16 +69,7 @@ TEST_F(HandPartsTest, UpperHandIsTheMelodyOfAPlainFile) {
 
 TEST_F(HandPartsTest, SongFileRolesKeepTheirMelody) {
     // RAP1 follows the song-file convention: it is the melody and takes the melody channel's place.
-    testsupport::SmfBuilder b;
-    b.Division(96);
-    b.Track().Tempo(0, 500000).TimeSignature(0, 4, 2);
-    const std::pair<const char*, std::pair<int, int>> tracks[] = {
-        {"Left Hand", {0, 40}}, {"Right Hand", {1, 80}}, {"RAP1", {2, 62}}};
-    for (const auto& [name, where] : tracks) {
-        auto& t = b.Track().Name(name);
-        for (int i = 0; i < 8; ++i) t.NoteOn(0, where.first, where.second, 90).NoteOff(96, where.first, where.second);
-    }
-    Load(b.Build());
+    Load(HandsAndRapSong());
     EXPECT_EQ(NameOf(Engine().SongInfo().melody), "RAP1");
 }
 

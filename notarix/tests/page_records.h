@@ -14,15 +14,23 @@ struct Record {
     int x[2], y[2];
 };
 
-inline std::vector<Record> FirstPageRecords() {
+// The whole records of the page.
+inline std::vector<NoteItem> FirstPageItems() {
     int x = 0, y = 0;
     NX_UpdateTime(0, &x, &y);
-    std::vector<Record> records;
+    std::vector<NoteItem> items;
     for (int i = 0; i < NX_GetScorePage(); ++i) {
         NoteItem item;
         NX_GetNoteItem(i, &item, 0);
-        records.push_back({item.kind, item.value, item.id1, item.id2, {item.x[0], item.x[1]}, {item.y[0], item.y[1]}});
+        items.push_back(item);
     }
+    return items;
+}
+
+inline std::vector<Record> FirstPageRecords() {
+    std::vector<Record> records;
+    for (const NoteItem& item : FirstPageItems())
+        records.push_back({item.kind, item.value, item.id1, item.id2, {item.x[0], item.x[1]}, {item.y[0], item.y[1]}});
     return records;
 }
 

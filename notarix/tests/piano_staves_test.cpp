@@ -3,13 +3,12 @@
 // track on request.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/notarix_engine.h"
-#include "engine_fixture.h"
+#include "hand_song_test.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/two_hand_song.h"
@@ -19,18 +18,8 @@ namespace {
 using testsupport::TwoHandSong;
 using Staves = std::vector<std::pair<std::string, int>>;
 
-class PianoStavesTest : public MeasuredEngineTest {
+class PianoStavesTest : public HandSongTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MeasuredEngineTest::SetUp());
-        dir_ = ::testing::TempDir() + "piano_staves_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(dir_);
-    }
-    int Load(const testsupport::Bytes& bytes) {
-        const std::string path = dir_ + "/song.mid";
-        EXPECT_TRUE(testsupport::WriteFile(path, bytes));
-        return NX_SetMidiFile(U16(path).c_str(), 3, false, -1);
-    }
     // Name and clef of each shown staff, top to bottom, through the interface.
     static Staves Shown() {
         Staves staves;
@@ -42,7 +31,6 @@ protected:
         return staves;
     }
     static const CKScoreTrack& ShownTrack(int i) { return *notarix::Engine()->Staff()->VisibleTrack(i); }
-    std::string dir_;
 };
 
 TEST_F(PianoStavesTest, TwoHandsShowOnTwoStavesHoweverTheFileHoldsThem) {
@@ -72,7 +60,7 @@ TEST_F(PianoStavesTest, TwoHandsShowOnTwoStavesHoweverTheFileHoldsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Load(testsupport::BuildTwoHandSong(c.song)), 1);
+        ASSERT_EQ(LoadSong(testsupport::BuildTwoHandSong(c.song)), 1);
         EXPECT_EQ(notarix::Engine()->AppliedViewMode(), NX_VIEW_PIANO_STAVES);
         ASSERT_EQ(Shown(), c.staves);
         // Every right-hand note above, every left-hand note below: 16 quarters a hand.
@@ -90,7 +78,7 @@ TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHandsOfOneChannel) {
     tune.Division(480);
     auto& line = tune.Track().Name("Tune").Tempo(0, 500000);
     for (int i = 0; i < 16; ++i) line.NoteOn(0, 0, 52 + i % 16, 90).NoteOff(480, 0, 52 + i % 16);
-    ASSERT_EQ(Load(tune.Build()), 1);
+    ASSERT_EQ(LoadSong(tune.Build()), 1);
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(ShownTrack(0).notes.size(), 16u);
 
@@ -99,7 +87,7 @@ TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHandsOfOneChannel) {
     two.Division(480);
     auto& chords = two.Track().Name("Ensemble").Tempo(0, 500000);
     for (int i = 0; i < 16; ++i) chords.NoteOn(0, 0, 67, 90).NoteOn(0, 1, 43, 90).NoteOff(480, 0, 67).NoteOff(0, 1, 43);
-    ASSERT_EQ(Load(two.Build()), 1);
+    ASSERT_EQ(LoadSong(two.Build()), 1);
     size_t notes = 0;
     for (const auto& t : notarix::Engine()->Staff()->tracks)
         if (t->sourceTrack == nullptr && t->name && *t->name == "Ensemble") notes += t->notes.size();
@@ -107,16 +95,7 @@ TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHandsOfOneChannel) {
 }
 
 TEST_F(PianoStavesTest, SongFileConventionsKeepTheirViewMode) {
-    testsupport::SmfBuilder b;
-    b.Division(96);
-    b.Track().Tempo(0, 500000).TimeSignature(0, 4, 2);
-    const std::pair<const char*, std::pair<int, int>> tracks[] = {
-        {"Left Hand", {0, 40}}, {"Right Hand", {1, 80}}, {"RAP1", {2, 62}}};
-    for (const auto& [name, where] : tracks) {
-        auto& t = b.Track().Name(name);
-        for (int i = 0; i < 8; ++i) t.NoteOn(0, where.first, where.second, 90).NoteOff(96, where.first, where.second);
-    }
-    ASSERT_EQ(Load(b.Build()), 1);
+    ASSERT_EQ(LoadSong(HandsAndRapSong()), 1);
     EXPECT_NE(notarix::Engine()->AppliedViewMode(), NX_VIEW_PIANO_STAVES);
     // Asked for, the piano staves still show: the melody and the higher other part.
     ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_PIANO_STAVES, false));
@@ -124,7 +103,7 @@ TEST_F(PianoStavesTest, SongFileConventionsKeepTheirViewMode) {
 }
 
 TEST_F(PianoStavesTest, EveryNoteTrackShowsUpToThirtyTwo) {
-    ASSERT_EQ(Load(testsupport::BuildTwoHandSong({})), 1);
+    ASSERT_EQ(LoadSong(testsupport::BuildTwoHandSong({})), 1);
     ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false));
     EXPECT_EQ(Shown(), (Staves{{"Left Hand", 4}, {"Right Hand", 1}, {"Drums", NX_STAFF_PERCUSSION}, {"Bass", 4}}));
     NX_SetStaffViewMode(3, false);
@@ -136,7 +115,7 @@ TEST_F(PianoStavesTest, EveryNoteTrackShowsUpToThirtyTwo) {
         b.Track().Tempo(0, 500000);
         for (int t = 0; t < count; ++t)
             b.Track().Name("Part " + std::to_string(t)).NoteOn(0, t % 9, 60 + t, 90).NoteOff(480, t % 9, 60 + t);
-        ASSERT_EQ(Load(b.Build()), 1);
+        ASSERT_EQ(LoadSong(b.Build()), 1);
         const Staves before = Shown();
         EXPECT_EQ(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false), count <= NX_MAX_SHOWN_STAVES);
         if (count <= NX_MAX_SHOWN_STAVES) EXPECT_EQ(NX_GetVisibleTrackCnt(), count);
@@ -146,7 +125,7 @@ TEST_F(PianoStavesTest, EveryNoteTrackShowsUpToThirtyTwo) {
 }
 
 TEST_F(PianoStavesTest, ShownStaffCutsItsNameAndAnswersOnlyForAShownStaff) {
-    ASSERT_EQ(Load(testsupport::BuildTwoHandSong({})), 1);
+    ASSERT_EQ(LoadSong(testsupport::BuildTwoHandSong({})), 1);
     char name[6] = "xxxxx";
     EXPECT_EQ(NX_GetShownStaff(0, name, sizeof name), 1);
     EXPECT_STREQ(name, "Right");
@@ -157,10 +136,6 @@ TEST_F(PianoStavesTest, ShownStaffCutsItsNameAndAnswersOnlyForAShownStaff) {
     EXPECT_EQ(name[0], 'x');
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PianoStavesTest, ANoteTrackViewThatDoesNotFitIsNotKeptForTheNextSong) {
     testsupport::SmfBuilder b;
     b.Division(480);
@@ -168,10 +143,10 @@ TEST_F(PianoStavesTest, ANoteTrackViewThatDoesNotFitIsNotKeptForTheNextSong) {
     for (int t = 0; t < 40; ++t) b.Track().Name("Part").NoteOn(0, t % 9, 60, 90).NoteOff(480, t % 9, 60);
     const testsupport::Bytes many = b.Build();
 
-    ASSERT_EQ(Load(testsupport::BuildTwoHandSong({})), 1);
+    ASSERT_EQ(LoadSong(testsupport::BuildTwoHandSong({})), 1);
     ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false));
     // A song past the staff count still loads, on its role view.
-    ASSERT_EQ(Load(many), 1);
+    ASSERT_EQ(LoadSong(many), 1);
     EXPECT_GE(NX_GetVisibleTrackCnt(), 1);
     // Refused, it is not kept either.
     ASSERT_TRUE(NX_SetStaffViewMode(1, false));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "page_records.h"
 #include "score/glyph_table.h"
 #include "tests/support/test_paths.h"
 
@@ -13,26 +14,13 @@ namespace {
 constexpr int kStaffLineValue = 5;
 constexpr int kHighC = 72;
 
-class VoiceRestPageTest : public StartedEngineTest {
-protected:
-    static std::vector<NoteItem> FirstPage() {
-        int x = 0, y = 0;
-        NX_UpdateTime(0, &x, &y);
-        std::vector<NoteItem> items;
-        for (int i = 0; i < NX_GetScorePage(); ++i) {
-            NoteItem item;
-            NX_GetNoteItem(i, &item, 0);
-            items.push_back(item);
-        }
-        return items;
-    }
-};
+class VoiceRestPageTest : public StartedEngineTest {};
 
 TEST_F(VoiceRestPageTest, RestStartingWithADownStemBeamStandsAboveItsNotes) {
     NX_ResizeStaff(1200, 600);
     const std::string path = testsupport::TestDataDir() + "/../fixtures/notation/rest_beside_beam.mid";
     ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
-    const std::vector<NoteItem> items = FirstPage();
+    const std::vector<NoteItem> items = pagerecords::FirstPageItems();
     // The quarter rest of the second voice on beat 2 of bar 1: the first quarter-rest glyph.
     const char16_t quarterRest = NoteGlyphTable[16][8];
     const NoteItem* rest = nullptr;

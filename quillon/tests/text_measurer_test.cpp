@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -13,8 +10,6 @@
 
 namespace quillontest {
 namespace {
-
-namespace fs = std::filesystem;
 
 int DummyMeasure(const char16_t*, int, int, int, int* width, int* height) {
     *width = *height = 7;
@@ -40,15 +35,6 @@ Measured MeasureNow(const char16_t* text, int size, int fontId) {
 }
 
 // Glyphs in the notation font and texts in the text font, as the engine asks for them.
-// The files of a folder with their times of last change; empty for no folder.
-std::map<std::string, fs::file_time_type> FolderTimes(const fs::path& folder) {
-    std::map<std::string, fs::file_time_type> times;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-        times[entry.path().filename().string()] = entry.last_write_time();
-    return times;
-}
-
 struct Probe {
     const char16_t* text;
     int size;
@@ -57,8 +43,7 @@ struct Probe {
 constexpr Probe kProbes[] = {{u"\x0034\x0100", 100, 0}, {u"Hello", 40, 2}, {u"\xD55C Song", 60, 8}, {u"12", 33, 9}};
 
 TEST_F(WriterTest, PrintMeasurerMeasuresAsTheWriterAndWritesNoFile) {
-    const fs::path images = fs::path(NOTATION_FONT_DIR).parent_path() / "Images";
-    const auto imagesBefore = FolderTimes(images);
+    const auto imagesBefore = FolderTimes(ImagesFolder());
     std::vector<Measured> byMeasurer;
     {
         NX_SetCallback(DummyMeasure);
@@ -70,7 +55,7 @@ TEST_F(WriterTest, PrintMeasurerMeasuresAsTheWriterAndWritesNoFile) {
     }
     EXPECT_EQ(EngineMeasurer(), &DummyMeasure);
     EXPECT_EQ(MeasureNow(u"abc", 100, 1).result, 0);
-    EXPECT_EQ(FolderTimes(images), imagesBefore);
+    EXPECT_EQ(FolderTimes(ImagesFolder()), imagesBefore);
 
     const std::u16string path = PdfPath16();
     quillon::PdfWriter writer(path.c_str());

@@ -26,6 +26,16 @@ void SetText(NoteItem* item, const std::u16string& text) {
     std::memcpy(item->text, units, sizeof units);
 }
 
+std::filesystem::path ImagesFolder() { return std::filesystem::path(NOTATION_FONT_DIR).parent_path() / "Images"; }
+
+std::map<std::string, std::filesystem::file_time_type> FolderTimes(const std::filesystem::path& folder) {
+    std::map<std::string, std::filesystem::file_time_type> times;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec))
+        times[entry.path().filename().string()] = entry.last_write_time();
+    return times;
+}
+
 namespace {
 
 void CollectLine(const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ namespace quillontest {
 // A record as the engine starts one: caller ids -1, everything else 0.
 NoteItem NewRecord(int kind);
 void SetText(NoteItem* item, const std::u16string& text);
+
+// The print images folder the build fills beside the engine library, next to its "ttf" folder.
+std::filesystem::path ImagesFolder();
+// The files of a folder with their times of last change; empty for no folder.
+std::map<std::string, std::filesystem::file_time_type> FolderTimes(const std::filesystem::path& folder);
 
 class WriterTest : public ::testing::Test {
 protected:

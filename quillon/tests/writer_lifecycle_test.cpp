@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +22,6 @@ namespace quillontest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder of libnotarix.so holds the notation font's "ttf" folder.
-fs::path ImagesFolder() { return fs::path(NOTATION_FONT_DIR).parent_path() / "Images"; }
 
 struct PngHeader {
     uint32_t width = 0;
@@ -56,13 +52,26 @@ std::vector<std::string> FolderFiles(const fs::path& folder) {
     return names;
 }
 
-// Each file of a folder with its size and time of last change.
-std::vector<std::pair<std::string, fs::file_time_type>> FolderState(const fs::path& folder) {
-    std::vector<std::pair<std::string, fs::file_time_type>> state;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        state.emplace_back(entry.path().filename(), entry.last_write_time());
-    std::sort(state.begin(), state.end());
-    return state;
+// The records that draw the print images: a saxophone icon, the page's watermark and the logo.
+NoteItem IconRecord() {
+    NoteItem icon = NewRecord(kNoteItemIcon);
+    icon.x[0] = icon.y[0] = 100;
+    return icon;
+}
+
+NoteItem WatermarkRecord() {
+    NoteItem watermark = NewRecord(kNoteItemRegion);
+    watermark.fontId = 4;
+    watermark.x[1] = 2480;
+    watermark.y[1] = 3508;
+    return watermark;
+}
+
+NoteItem LogoRecord() {
+    NoteItem logo = NewRecord(kNoteItemRegion);
+    logo.x[0] = 100;
+    logo.y[0] = 3300;
+    return logo;
 }
 
 TEST_F(WriterTest, TheBuildLeavesTheFiveImagesBesideTheEngineAndPrintingWritesNone) {
@@ -86,30 +95,16 @@ TEST_F(WriterTest, TheBuildLeavesTheFiveImagesBesideTheEngineAndPrintingWritesNo
         }
         EXPECT_EQ(header.colourType, e.colourType) << e.file;
     }
-    const auto before = FolderState(ImagesFolder());
-    NoteItem icon = NewRecord(kNoteItemIcon);
-    icon.x[0] = icon.y[0] = 100;
-    NoteItem logo = NewRecord(kNoteItemRegion);
-    logo.x[0] = 100;
-    logo.y[0] = 3300;
-    std::string content = DrawOnePage({icon, logo});
+    const auto before = FolderTimes(ImagesFolder());
+    std::string content = DrawOnePage({IconRecord(), LogoRecord()});
     EXPECT_NE(content.find("26 0 0 26"), std::string::npos);
     EXPECT_NE(content.find("617 0 0 99 100 109 cm"), std::string::npos);
-    EXPECT_EQ(FolderState(ImagesFolder()), before);
+    EXPECT_EQ(FolderTimes(ImagesFolder()), before);
 }
 
 TEST_F(WriterTest, PianoModeDrawsOnlyTheLogo) {
     quillon::SetPianoMode(true);
-    NoteItem icon = NewRecord(kNoteItemIcon);
-    icon.x[0] = icon.y[0] = 100;
-    NoteItem watermark = NewRecord(kNoteItemRegion);
-    watermark.fontId = 4;
-    watermark.x[1] = 2480;
-    watermark.y[1] = 3508;
-    NoteItem logo = NewRecord(kNoteItemRegion);
-    logo.x[0] = 100;
-    logo.y[0] = 3300;
-    std::string content = DrawOnePage({icon, watermark, logo});
+    std::string content = DrawOnePage({IconRecord(), WatermarkRecord(), LogoRecord()});
     EXPECT_EQ(content.find("26 0 0 26"), std::string::npos);
     EXPECT_EQ(content.find("1536 0 0 1536"), std::string::npos);
     EXPECT_NE(content.find("617 0 0 99 100 109 cm"), std::string::npos);
@@ -121,18 +116,9 @@ TEST_F(WriterTest, AMissingImageIsLeftOutAndLogged) {
     const fs::path folder = testsupport::TempPath("quillon_images");
     fs::create_directories(folder);
     fs::copy_file(ImagesFolder() / "logo.png", folder / "logo.png");
-    NoteItem icon = NewRecord(kNoteItemIcon);
-    icon.x[0] = icon.y[0] = 100;
-    NoteItem watermark = NewRecord(kNoteItemRegion);
-    watermark.fontId = 4;
-    watermark.x[1] = 2480;
-    watermark.y[1] = 3508;
-    NoteItem logo = NewRecord(kNoteItemRegion);
-    logo.x[0] = 100;
-    logo.y[0] = 3300;
     {
         quillon::PdfWriter writer(PdfPath16().c_str(), folder.string());
-        for (const NoteItem& item : {icon, watermark, icon, logo}) writer.DrawItem(item);
+        for (const NoteItem& item : {IconRecord(), WatermarkRecord(), IconRecord(), LogoRecord()}) writer.DrawItem(item);
         EXPECT_TRUE(writer.Close());
     }
     std::vector<std::string> pages = PageContents(ReadFileBytes(pdfPath_));
