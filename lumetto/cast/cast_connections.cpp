@@ -206,7 +206,7 @@ void HostRecvTcpThread::run() {
             do {
                 const CastFrameRead reply = readCastFrame(stream, true, now, stop_);
                 if (reply.status == CastFrameRead::Broken) break;
-                qDebug().noquote() << "HostRecvTcpThread" << ++feedbackCount
+                qCDebug(castFrames).noquote() << "HostRecvTcpThread" << ++feedbackCount
                                    << " feedBack : " << QString::fromStdString(reply.text);
             } while (!stop_ && ++replies < kMaxFeedbackFrames &&
                      (socket.bytesAvailable() > 0 || socket.waitForReadyRead(1)));
@@ -279,8 +279,8 @@ void ClientRecvTcpThread::run() {
             if (!open || stop_) break;
             CastFrameRead read = readCastFrame(stream, false, now, stop_);
             while (read.status == CastFrameRead::Message) {
-                qDebug().noquote() << "READ::::" << QString::fromStdString(read.text);
-                manager_->deliver(read.text, std::string(), CastOrigin::ChosenHost, &stop_);
+                qCDebug(castFrames).noquote() << "READ::::" << QString::fromStdString(read.text);
+                manager_->deliver(read.text, address_.toStdString(), CastOrigin::ChosenHost, &stop_);
                 read = readCastFrame(stream, false, now, stop_);
             }
             if (read.status == CastFrameRead::Broken || !writePending(socket)) break;

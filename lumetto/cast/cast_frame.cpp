@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 
+Q_LOGGING_CATEGORY(castFrames, "lumetto.cast.frames", QtInfoMsg)
+
 namespace {
 
 constexpr int kWriteWaitMs = 30000;
@@ -99,6 +101,6 @@ bool writeCastFrame(QTcpSocket* socket, const std::string& text, const std::atom
         if (stop.load() || socket->state() != QAbstractSocket::ConnectedState) return false;
         socket->waitForBytesWritten(kWaitSliceMs);
     }
-    qDebug().noquote() << "WRITE:::::::::" << QString::fromStdString(text);
+    qCDebug(castFrames).noquote() << "WRITE:::::::::" << QString::fromStdString(text);
     return socket->bytesToWrite() == 0;
 }

@@ -2,12 +2,18 @@
 #ifndef LUMETTO_CAST_CAST_FRAME_H
 #define LUMETTO_CAST_CAST_FRAME_H
 
+#include <QLoggingCategory>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 class QTcpSocket;
+
+// Each frame read or written, as debug lines; off unless turned on, e.g. by
+// QT_LOGGING_RULES="lumetto.cast.frames.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(castFrames)
 
 constexpr int kMaxCastFrameText = 32767;
 // How long the rest of a started frame may take.

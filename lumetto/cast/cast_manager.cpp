@@ -48,8 +48,11 @@ std::string CastManager::currentHostAddress() const {
 }
 
 void CastManager::setCurrentHostAddress(const std::string& address) {
-    std::lock_guard<std::mutex> lock(valueMutex_);
-    hostAddress_ = address;
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        hostAddress_ = address;
+    }
+    ProcessCommand::instance()->setConnectedHost(address);
 }
 
 std::string CastManager::deviceInfoText(bool isHost) const {

@@ -154,8 +154,9 @@ void CastSession::updateHostState() {
 
 void CastSession::refresh() {
     if (castMode == 1) updateHostState();
-    if (!castListDirty.exchange(false)) return;
     ProcessCommand* processor = ProcessCommand::instance();
+    processor->expireDevices();
+    if (!castListDirty.exchange(false)) return;
     if (castMode == 1)
         hostClientModel_.rebuild(processor->clientList(), true, CastManager::instance()->currentHostAddress());
     else if (castMode == 2)

@@ -72,7 +72,8 @@ public:
     // Mode, addresses, device lists and speaker volume.
     QVariantMap driveState() const;
 
-    // The timer's work: the host's state, and the device list model when a list changed.
+    // The timer's work: the host's state, silent hosts dropped, and the device list model when a
+    // list changed.
     void refresh();
     // The open song changed: a host tells new clients at once.
     void onSongChanged();

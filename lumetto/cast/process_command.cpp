@@ -16,8 +16,7 @@ namespace {
 
 // A received step count is at most this long.
 constexpr int kMaxOctaveSteps = 8;
-// A device's name as listed, at most (a hardware address text is 17 bytes).
-constexpr size_t kMaxDeviceName = 64;
+constexpr const char* kDisconnected = "DISCONNECTED";
 
 // Counts a message whose reader refused it; true when it was read.
 template <typename T>
@@ -73,6 +72,16 @@ void ProcessCommand::setOwnAddress(const std::string& ip) {
     ownAddress_ = ip;
 }
 
+void ProcessCommand::setConnectedHost(const std::string& ip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connectedHost_ = ip;
+}
+
+void ProcessCommand::setClock(std::function<int64_t()> nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nowMs_ = nowMs ? std::move(nowMs) : castSteadyMs;
+}
+
 void ProcessCommand::post(QEvent* event) {
     if (player_ == nullptr) {
         delete event;
@@ -93,7 +102,7 @@ void ProcessCommand::onCommandReceive(const std::string& text, const std::string
         auto info = readDeviceInfo(body);
         if (!readOrCount(info)) return;
         if (!source.empty()) info->ip = source;
-        updateDeviceList(*info, info->isHost);
+        heardDevice(*info, origin);
         return;
     }
     if (origin != CastOrigin::ChosenHost) {
@@ -169,31 +178,66 @@ void ProcessCommand::applySyncSetting(const CastSyncSetting& setting) {
     settings_->redrawCastStaff();
 }
 
+// Anyone on the network can send a datagram with any source address, so an announcement that a
+// device is gone is believed only once that device has fallen quiet: a stranger cannot make a
+// host that still announces leave. A connection's peer is only what the connection shows, and
+// leaves with it.
+void ProcessCommand::heardDevice(const CastDeviceInfo& info, CastOrigin origin) {
+    const bool gone = info.state == kDisconnected;
+    bool changed = false;
+    bool hosts = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int64_t now = nowMs_();
+        const CastDeviceRecord record{info.name, std::string(), info.ip, gone ? std::string("-") : info.state, now};
+        switch (origin) {
+            case CastOrigin::Announcement:
+                // Hosts announce themselves; a client is known by its connection alone.
+                if (!info.isHost) return;
+                if (!gone)
+                    changed = hosts_.hear(record, now);
+                else if (info.ip == ownAddress_)
+                    changed = true;
+                else if (info.ip != connectedHost_)
+                    changed = hosts_.removeQuiet(info.ip, now);
+                break;
+            case CastOrigin::ClientConnection:
+                hosts = false;
+                changed = clients_.hear(record, now);
+                break;
+            case CastOrigin::ChosenHost:
+                changed = hosts_.hear(record, now);
+                break;
+        }
+    }
+    if (changed) listChanged(hosts);
+}
+
 void ProcessCommand::updateDeviceList(const CastDeviceInfo& info, bool isHost) {
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<CastDeviceRecord>& list = isHost ? hosts_ : clients_;
-        const auto same = std::find_if(list.begin(), list.end(),
-                                       [&](const CastDeviceRecord& r) { return r.ip == info.ip; });
-        if (info.state == "DISCONNECTED") {
-            if (info.ip == ownAddress_) {
-                changed = true;
-            } else if (same != list.end()) {
-                list.erase(same);
-                changed = true;
-            }
-        } else if (same == list.end()) {
-            if (list.size() >= kMaxCastDevices) {
-                countDroppedCastMessage("a device past the length of the device list");
-                return;
-            }
-            list.push_back({info.name.substr(0, kMaxDeviceName), std::string(), info.ip, info.state});
-            changed = true;
-        }
+        CastDeviceList& list = isHost ? hosts_ : clients_;
+        if (info.state != kDisconnected)
+            changed = list.hear({info.name, std::string(), info.ip, info.state, 0}, nowMs_());
+        else
+            changed = info.ip == ownAddress_ || list.remove(info.ip);
     }
-    if (!changed || casting_ == nullptr) return;
-    if (isHost)
+    if (changed) listChanged(isHost);
+}
+
+void ProcessCommand::expireDevices() {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        changed = hosts_.expire(nowMs_(), connectedHost_);
+    }
+    if (changed) listChanged(true);
+}
+
+void ProcessCommand::listChanged(bool hosts) {
+    if (casting_ == nullptr) return;
+    if (hosts)
         casting_->onHostListChanged();
     else
         casting_->onClientListChanged();
@@ -243,12 +287,12 @@ void ProcessCommand::applySimpleSetting(const std::string& name, const std::stri
 
 std::vector<CastDeviceRecord> ProcessCommand::hostList() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return hosts_;
+    return hosts_.records();
 }
 
 std::vector<CastDeviceRecord> ProcessCommand::clientList() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return clients_;
+    return clients_.records();
 }
 
 void ProcessCommand::clearHostList() {

@@ -6,27 +6,21 @@
 #include <QPointer>
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "cast/cast_device_list.h"
+#include "cast/cast_frame.h"
 #include "cast/cast_message.h"
 
 class StaffSetting;
 
-// Devices a list holds at most; announcements of further ones are dropped.
-constexpr size_t kMaxCastDevices = 32;
-
-struct CastDeviceRecord {
-    std::string name;
-    std::string text2;
-    std::string ip;
-    std::string state;
-    bool operator==(const CastDeviceRecord& o) const { return name == o.name && ip == o.ip && state == o.state; }
-};
-
 // Where a message came from. Only the connection to the chosen host may command; announcements
-// and a host's client connections carry device announcements only.
+// and a host's client connections carry device announcements only. A device is listed by the
+// role the origin shows: a client connection's peer is a client, whatever it claims.
 enum class CastOrigin { Announcement, ClientConnection, ChosenHost };
 
 class ProcessCommand {
@@ -58,7 +52,10 @@ public:
     // source, when not empty, replaces the ip of a DeviceInfo.
     void onCommandReceive(const std::string& text, const std::string& source,
                           CastOrigin origin = CastOrigin::ChosenHost);
+    // Lists the device, or with state "DISCONNECTED" removes it at once (a connection's end).
     void updateDeviceList(const CastDeviceInfo& info, bool isHost);
+    // Drops the hosts not heard within the expiry but the connected one.
+    void expireDevices();
     void applySimpleSetting(const std::string& name, const std::string& value);
 
     std::vector<CastDeviceRecord> hostList() const;
@@ -68,8 +65,15 @@ public:
 
     // This device's own address: a DISCONNECTED for it removes nothing.
     void setOwnAddress(const std::string& ip);
+    // The host this client is connected to: it stays listed while connected.
+    void setConnectedHost(const std::string& ip);
+    // The clock devices are heard on, in ms (tests move it by hand); none: the steady clock.
+    void setClock(std::function<int64_t()> nowMs);
 
 private:
+    // A DeviceInfo as its origin shows the device.
+    void heardDevice(const CastDeviceInfo& info, CastOrigin origin);
+    void listChanged(bool hosts);
     void post(QEvent* event);
     void applySyncSetting(const CastSyncSetting& setting);
 
@@ -77,9 +81,12 @@ private:
     OnCastingListener* casting_ = nullptr;
     OnSettingListener* settings_ = nullptr;
     mutable std::mutex mutex_;
-    std::vector<CastDeviceRecord> hosts_;
-    std::vector<CastDeviceRecord> clients_;
+    CastDeviceList hosts_{true};
+    // Clients leave with their connections.
+    CastDeviceList clients_{false};
     std::string ownAddress_;
+    std::string connectedHost_;
+    std::function<int64_t()> nowMs_ = castSteadyMs;
 };
 
 #endif

@@ -785,8 +785,6 @@ public:
     Q_INVOKABLE void dropCastClient(QString ip) { castSession_.dropClient(ip); }
     Q_INVOKABLE bool isClientMode() const { return castSession_.isClient(); }
     void initCastListeners();
-    // Empties the device lists the mode does not show (general: both).
-    void clearCastDeviceLists() { castSession_.clearDeviceLists(); }
     // The drive script's "cast": mode, addresses, device lists and speaker volume.
     QVariantMap castDriveState() const { return castSession_.driveState(); }
     IpAddressModel& hostClientModel() { return castSession_.hostClientModel(); }
@@ -801,8 +799,6 @@ public:
     void onRemoteStop();
     void onRemoteTempo(int delta);
     void onRemoteSeek(const CastSeekRecord& record);
-    void onHostListChanged() { castListDirty = true; }
-    void onClientListChanged() { castListDirty = true; }
     void onHostConnected(int);
     void onHostDisconnected();
     void syncAfterSongLoaded(bool);

@@ -1,9 +1,21 @@
 // The manager's casting: the role switches that touch the seek bar, the host's state, and what a
 // client does with its host's commands. The session itself lives in cast/.
+#include <algorithm>
+
 #include "cast/cast_clock.h"
 #include "cast/cast_manager.h"
 #include "cast/cast_session.h"
 #include "shell/pstmgr.h"
+
+namespace {
+
+// The host's position moved on to now, held within a song of songLength ms: a peer's number is no
+// position past the song's end.
+int hostPositionWithin(int64_t deviceTime64, int seekPos, int songLength) {
+    return std::clamp(CastManager::instance()->hostPositionNow(deviceTime64, seekPos), 0, std::max(0, songLength));
+}
+
+}  // namespace
 
 void PstMgr::initCastListeners() {
     CastSession::Owner owner;
@@ -91,7 +103,7 @@ void PstMgr::onRemoteTempo(int delta) {
 
 void PstMgr::onRemoteSeek(const CastSeekRecord& record) {
     if (record.seekPos < 0 || castSession_.holdSeek(record)) return;
-    const int position = CastManager::instance()->hostPositionNow(record.deviceTime64, record.seekPos);
+    const int position = hostPositionWithin(record.deviceTime64, record.seekPos, totalTime_);
     seek(position, false);
     if (!playing_) redrawStaffImage(position);
 }
@@ -111,7 +123,7 @@ void PstMgr::syncAfterSongLoaded(bool) {
         castSession_.reportLoadedSong(songOpen_ ? getCurSongNo() : -1);
         return;
     }
-    seek(CastManager::instance()->hostPositionNow(record->deviceTime64, record->seekPos), false);
+    seek(hostPositionWithin(record->deviceTime64, record->seekPos, totalTime_), false);
     if (record->isPlaying && !playing_) startPlay();
     setBpmDelta(record->tempoDelta);
 }

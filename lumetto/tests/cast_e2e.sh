@@ -82,10 +82,12 @@ HOST
     echo '{"call":"connectTcpHost","args":[0]}'
     echo '{"wait":2000}'
     echo '{"cast":true}'
-    # The client's state once a second while the host plays, pauses, seeks and changes tempo.
+    # The client's state and host list once a second while the host plays, pauses, seeks and
+    # changes tempo, and fake hosts come and fall silent.
     for _ in $(seq 1 16); do
         echo '{"wait":1000}'
         echo '{"state":true}'
+        echo '{"cast":true}'
     done
     echo '{"quit":0}'
 } >"$work/client.txt"
@@ -184,6 +186,13 @@ elif paused_at is not None:
             problems.append("the client left the host's position %d: %s" % (target, later))
 if not any(s.get("tempoChange") == 6 for s in states):
     problems.append("the client did not follow the tempo: %s" % [s.get("tempoChange") for s in states])
+# Forty fake hosts announce once (about 9 s in) and keep silent: listed a while, then gone, and
+# the real host stays listed throughout.
+host_lists = [[h.get("ip") for h in c.get("hosts", [])] for c in casts]
+if not any(len(ips) > 1 for ips in host_lists):
+    problems.append("the fake hosts were never listed: %s" % host_lists)
+if not host_lists or host_lists[-1] != ["10.213.0.1"] or any("10.213.0.1" not in ips for ips in host_lists):
+    problems.append("the fake hosts did not expire, or the real host was not listed: %s" % host_lists)
 host_casts = [r for r in host if "castMode" in r]
 if not host_casts or not any(c.get("ip") == "10.213.0.2" for c in host_casts[0].get("clients", [])):
     problems.append("the host did not list the client: %s" % host_casts)

@@ -4,8 +4,8 @@
   cast_hostile_peer.py host ADDRESS HOST_PID   at the host's port 7101: a deep message as the
       first frame and later, 10,000 random frames, 100 connections at once, then 16 connections
       sending as fast as they can while the host's memory is sampled
-  cast_hostile_peer.py client ADDRESS          at the client's port 7002: deep datagrams and
-      10,000 random ones
+  cast_hostile_peer.py client ADDRESS          at the client's port 7002: deep datagrams,
+      10,000 random ones, then 40 hosts that announce themselves once each and keep silent
 
 Connections come from loopback addresses of their own (127.0.x.y). Prints a JSON summary.
 """
@@ -21,6 +21,7 @@ PREFIX = "com.velmora.cast.CastCommand$"
 TCP_PORT = 7101
 UDP_PORT = 7002
 FLOOD_SECONDS = 7.0
+FAKE_HOSTS = 40
 
 
 def frame(text):
@@ -174,7 +175,13 @@ def attack_client(address):
         s.sendto(body, (address, UDP_PORT))
         if i % 500 == 0:
             time.sleep(0.01)
-    return {"datagrams": 10002, "done": True}
+    for i in range(FAKE_HOSTS):
+        fake = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        fake.bind(("127.0.4.%d" % (i + 1), 0))
+        fake.sendto((PREFIX + 'DeviceInfo\t{"ip":"10.9.9.9","isHost":true,"name":"fa:ke","state":"-","time64":1}')
+                    .encode() + b"\0", (address, UDP_PORT))
+        fake.close()
+    return {"datagrams": 10002, "fake_hosts": FAKE_HOSTS, "done": True}
 
 
 def main():

@@ -1,6 +1,8 @@
 // Casting over real sockets on the loopback interface of a private network namespace: discovery,
 // the host's connections and state push, a client's connection and stopping threads.
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
@@ -8,6 +10,7 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -99,6 +102,25 @@ CastManager* startCasting(int mode, int settleMs) {
     return cast;
 }
 
+// A host's announcement, or its word that it is gone, from a loopback address of its own.
+void announceHost(const QString& from, const std::string& state = "-") {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(from));
+    socket.writeDatagram(QByteArray::fromStdString(writeDeviceInfo({"1.2.3.4", true, "ee", state, 1})) + '\0',
+                         QHostAddress::LocalHost, kClientUdpPort);
+}
+
+std::vector<std::string> listedHosts() {
+    std::vector<std::string> ips;
+    for (const CastDeviceRecord& record : ProcessCommand::instance()->hostList()) ips.push_back(record.ip);
+    return ips;
+}
+
+bool hostListed(const std::string& ip) {
+    const std::vector<std::string> ips = listedHosts();
+    return std::find(ips.begin(), ips.end(), ip) != ips.end();
+}
+
 bool waitClosed(QTcpSocket& socket, int ms) {
     QElapsedTimer timer;
     timer.start();
@@ -122,6 +144,7 @@ private slots:
         ProcessCommand::instance()->registerListeners(&listeners_, &listeners_, &listeners_);
     }
     void cleanup() {
+        ProcessCommand::instance()->setClock(nullptr);
         CastManager::instance()->stopAll();
         CastManager::instance()->setHostState(CastHostState());
         castMode = 0;
@@ -205,6 +228,101 @@ private slots:
         QCOMPARE(ProcessCommand::instance()->hostList()[0].ip, std::string("127.0.0.1"));
         QTest::qWait(200);
         QCOMPARE(listeners_.hostModeReceived, -1);
+    }
+
+    // Forty strangers announce themselves as hosts, then keep silent: the host that keeps
+    // announcing is listed once they have gone quiet, and they leave when their time is up.
+    void fakeHostsExpireAndTheRealHostIsListed() {
+        int64_t now = 0;
+        ProcessCommand::instance()->setClock([&now] { return now; });
+        startCasting(2, 200);
+        const uint64_t dropped = droppedCastMessages();
+        for (int i = 0; i < 40; ++i) announceHost(QString("127.0.4.%1").arg(i + 1));
+        announceHost("127.0.0.2");
+        // Eight strangers and the host find no place.
+        QTRY_COMPARE_WITH_TIMEOUT(droppedCastMessages() - dropped, uint64_t(9), 3000);
+        QCOMPARE(listedHosts().size(), kMaxCastDevices);
+        QVERIFY(!hostListed("127.0.0.2"));
+        now = kCastDeviceQuietMs + 1;
+        announceHost("127.0.0.2");
+        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.0.2"), 3000);
+        now = kCastDeviceExpiryMs + 1;
+        announceHost("127.0.0.2");
+        announceHost("127.0.9.2");  // handled after the host's announcement
+        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.9.2"), 3000);
+        ProcessCommand::instance()->expireDevices();
+        QCOMPARE(listedHosts(), (std::vector<std::string>{"127.0.0.2", "127.0.9.2"}));
+    }
+
+    // A DISCONNECTED sent from the host's own address while the host still announces leaves it
+    // listed; once the host has stopped, the same word removes it.
+    void aSpoofedDisconnectLeavesAnAnnouncingHost() {
+        int64_t now = 0;
+        ProcessCommand::instance()->setClock([&now] { return now; });
+        startCasting(2, 200);
+        announceHost("127.0.0.2");
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.2"}, 3000);
+        now = kAnnouncePeriodMs / 2;
+        announceHost("127.0.0.2", "DISCONNECTED");
+        announceHost("127.0.0.3");  // handled after the DISCONNECTED
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}), 3000);
+        now = kCastDeviceQuietMs + 1;
+        announceHost("127.0.0.2", "DISCONNECTED");
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.3"}, 3000);
+    }
+
+    // Each frame written makes a debug line only when its category is turned on: a peer that
+    // floods the host does not flood its log.
+    void frameLinesAreOffByDefault() {
+        static QMutex mutex;
+        static QStringList lines;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                QMutexLocker lock(&mutex);
+                lines << text;
+            });
+        const auto frameLines = [] {
+            QTest::qWait(200);  // the last frame's line follows its bytes
+            QMutexLocker lock(&mutex);
+            const int count = static_cast<int>(lines.filter("WRITE:").size());
+            lines.clear();
+            return count;
+        };
+        startCasting(1, 200);
+        QTcpSocket quiet;
+        const size_t quietFrames = joinHost(quiet, 4, "127.0.0.90").size();
+        const int quietLines = frameLines();
+        QLoggingCategory::setFilterRules("lumetto.cast.frames.debug=true");
+        QTcpSocket traced;
+        const size_t tracedFrames = joinHost(traced, 4, "127.0.0.91").size();
+        const int tracedLines = frameLines();
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(quietFrames, size_t(4));
+        QCOMPARE(tracedFrames, size_t(4));
+        QCOMPARE(quietLines, 0);
+        QCOMPARE(tracedLines, 4);
+    }
+
+    // A client that claims to be a host is listed among the host's clients, where it can be
+    // dropped, and its word that it is gone does not hide it while it stays connected.
+    void aClientClaimingToBeAHostIsAClient() {
+        CastManager* cast = startCasting(1, 200);
+        QTcpSocket claimer;
+        QVERIFY(connectFrom(claimer, "127.0.0.80"));
+        const std::string claim = writeDeviceInfo({"127.0.0.80", true, "ab", "-", 5});
+        writeFrame(claimer, claim);
+        QCOMPARE(typeOf(readFrame(claimer)), std::string("DeviceInfo"));
+        writeFrame(claimer, claim);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(1), 2000);
+        QCOMPARE(ProcessCommand::instance()->clientList()[0].ip, std::string("127.0.0.80"));
+        QVERIFY(ProcessCommand::instance()->hostList().empty());
+        writeFrame(claimer, writeDeviceInfo({"127.0.0.80", true, "ab", "DISCONNECTED", 6}));
+        QTest::qWait(300);
+        QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(1));
+        cast->dropClient("127.0.0.80");
+        QVERIFY(ProcessCommand::instance()->clientList().empty());
+        QVERIFY(waitClosed(claimer, 2000));
     }
 
     void newClientGetsTheHandshakeAndTheHostState() {

@@ -2,6 +2,7 @@
 // command, as one table of messages and what they leave behind.
 #include <QtTest>
 
+#include "cast/cast_discovery.h"
 #include "cast/cast_drops.h"
 #include "cast/cast_message.h"
 #include "cast/cast_msg_event.h"
@@ -81,9 +82,21 @@ private slots:
         QTest::newRow("a host announcement") << V{device("10.0.0.8", true, "-")} << datagram
                                              << QStringList{"hosts changed"};
         QTest::newRow("own address gone keeps the list")
-            << V{device("10.0.0.1", false, "-"), device("10.0.0.1", false, "DISCONNECTED")} << peer
-            << QStringList{"clients changed", "clients changed"};
-        QTest::newRow("unknown device gone") << V{device("10.0.0.9", false, "DISCONNECTED")} << peer << QStringList{};
+            << V{device("10.0.0.1", true, "-"), device("10.0.0.1", true, "DISCONNECTED")} << datagram
+            << QStringList{"hosts changed", "hosts changed"};
+        QTest::newRow("unknown device gone") << V{device("10.0.0.9", true, "DISCONNECTED")} << datagram
+                                             << QStringList{};
+        // A peer is listed by the role its connection shows, not by the role it claims.
+        QTest::newRow("a client claiming to be a host is a client") << V{device("10.0.0.7", true, "-")} << peer
+                                                                    << QStringList{"clients changed"};
+        QTest::newRow("the chosen host is a host") << V{device("10.0.0.3", false, "-")} << host
+                                                   << QStringList{"hosts changed"};
+        QTest::newRow("a client announcement lists nothing") << V{device("10.0.0.8", false, "-")} << datagram
+                                                             << QStringList{};
+        // Only its connection's end removes a client: listed, it can be dropped.
+        QTest::newRow("a connected client saying it is gone stays")
+            << V{device("10.0.0.7", false, "-"), device("10.0.0.7", false, "DISCONNECTED")} << peer
+            << QStringList{"clients changed"};
         QTest::newRow("play") << V{msg("Play", R"({"seek":{"deviceTime64":44,"seek_pos":1500},"isPause":false})")}
                               << host << QStringList{"event 6 44/1500", "event 2"};
         QTest::newRow("pause") << V{msg("Play", R"({"seek":{"deviceTime64":44,"seek_pos":1500},"isPause":true})")}
@@ -207,6 +220,84 @@ private slots:
         processor.updateDeviceList({"10.9.0.0", true, "n", "DISCONNECTED", 0}, true);
         processor.onCommandReceive(device("10.9.1.1", true, "-"), std::string(), CastOrigin::Announcement);
         QCOMPARE(processor.hostList().back().ip, std::string("10.9.1.1"));
+    }
+
+    // Forty strangers announce once and fall silent: the host that keeps announcing gets a place
+    // once one of them has been quiet, and they all leave when their time is up.
+    void silentStrangersGiveWayToAnAnnouncingHost() {
+        Recorder recorder;
+        ProcessCommand processor;
+        int64_t now = 0;
+        processor.setClock([&now] { return now; });
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        const auto announce = [&](const std::string& ip) {
+            processor.onCommandReceive(device(ip, true, "-"), ip, CastOrigin::Announcement);
+        };
+        const auto listed = [&](const std::string& ip) {
+            for (const CastDeviceRecord& record : processor.hostList())
+                if (record.ip == ip) return true;
+            return false;
+        };
+        for (int i = 0; i < 40; ++i) announce("10.8.0." + std::to_string(i));
+        QCOMPARE(processor.hostList().size(), kMaxCastDevices);
+        for (now = 0; now <= kCastDeviceQuietMs; now += kAnnouncePeriodMs) {
+            announce("10.0.0.2");
+            QVERIFY2(!listed("10.0.0.2"), "strangers heard lately keep their places");
+        }
+        announce("10.0.0.2");
+        QVERIFY(listed("10.0.0.2"));
+        QVERIFY(!listed("10.8.0.0"));
+        QCOMPARE(processor.hostList().size(), kMaxCastDevices);
+        // A crowd of new strangers takes the quiet ones' places but cannot push out the host.
+        const int64_t crowdAt = ++now;
+        for (int i = 0; i < 40; ++i) announce("10.8.1." + std::to_string(i));
+        QVERIFY(listed("10.0.0.2"));
+        QVERIFY(listed("10.8.1.30"));
+        QVERIFY(!listed("10.8.1.31"));
+
+        // The strangers fall silent, the host keeps announcing.
+        now = crowdAt + kCastDeviceExpiryMs;
+        announce("10.0.0.2");
+        recorder.log.clear();
+        processor.expireDevices();
+        QCOMPARE(processor.hostList().size(), kMaxCastDevices);
+        QCOMPARE(recorder.log, QStringList{});
+        now += 1;
+        processor.expireDevices();
+        QCOMPARE(processor.hostList().size(), size_t(1));
+        QCOMPARE(processor.hostList()[0].ip, std::string("10.0.0.2"));
+        QCOMPARE(recorder.log, QStringList{"hosts changed"});
+    }
+
+    // Anyone can send a datagram from any address: word that a host is gone counts only once the
+    // host itself has gone quiet, and never for the host this device is connected to.
+    void goneCountsOnlyForAQuietHost_data() {
+        QTest::addColumn<int>("goneAt");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("still announcing") << 1000 << false << true;
+        QTest::newRow("at the quiet limit") << int(kCastDeviceQuietMs) << false << true;
+        QTest::newRow("quiet") << int(kCastDeviceQuietMs) + 1 << false << false;
+        QTest::newRow("quiet but connected") << int(kCastDeviceQuietMs) + 1 << true << true;
+    }
+    void goneCountsOnlyForAQuietHost() {
+        QFETCH(int, goneAt);
+        QFETCH(bool, connected);
+        QFETCH(bool, listed);
+        Recorder recorder;
+        ProcessCommand processor;
+        int64_t now = 0;
+        processor.setClock([&now] { return now; });
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        if (connected) processor.setConnectedHost("10.0.0.2");
+        processor.onCommandReceive(device("10.0.0.2", true, "-"), "10.0.0.2", CastOrigin::Announcement);
+        now = goneAt;
+        processor.onCommandReceive(device("10.0.0.2", true, "DISCONNECTED"), "10.0.0.2", CastOrigin::Announcement);
+        QCOMPARE(processor.hostList().size(), size_t(listed ? 1 : 0));
+        // The connected host outlasts its silence; the rest expire.
+        now = 10 * kCastDeviceExpiryMs;
+        processor.expireDevices();
+        QCOMPARE(processor.hostList().size(), size_t(connected ? 1 : 0));
     }
 
     void nothingHappensBeforeRegistration() {

@@ -55,6 +55,8 @@ private slots:
         seekBar_ = new QObject;
         mgr_->setTimeSeekBar(seekBar_);
         mgr_->staffSetting().mCountInEnabled = false;
+        // Songs of four 4/4 measures, 8 s: positions past that are past the end.
+        fakenx::setMeasures(4, 4);
         CastManager::instance()->setSentTap([](const std::string& text) { sent.push_back(text); });
     }
     void cleanupTestCase() {
@@ -73,7 +75,10 @@ private slots:
         sent.clear();
         main_->calls.clear();
     }
-    void cleanup() { castMode = 0; }
+    void cleanup() {
+        castMode = 0;
+        ProcessCommand::instance()->setClock(nullptr);
+    }
 
     void hostModesMuteTheRightSpeaker() {
         castMode = 1;
@@ -210,6 +215,67 @@ private slots:
         sent.clear();
         CastManager::instance()->sendPeriodicSeek();
         QVERIFY(sent.empty());
+    }
+
+    // A host's position past the song's end, moved to at once or once the song has loaded, lands
+    // at the end.
+    void aPositionPastTheEndLandsAtTheEnd_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seek") << "seek";
+        QTest::newRow("play") << "play";
+        QTest::newRow("sync before the song loads") << "sync";
+    }
+    void aPositionPastTheEndLandsAtTheEnd() {
+        QFETCH(QString, message);
+        castMode = 2;
+        const int past = kMaxCastPosition;
+        if (message == "sync") fromHost(writeSyncMidi({castClockNow(), past, 0, false}));
+        mgr_->onMidiFileOpen(QFINDTESTDATA("data/four.mid"));
+        deliverEngineMessages();
+        QVERIFY(mgr_->isMidiOpened());
+        QVERIFY(mgr_->totalTime() > 0);
+        if (message == "sync") {
+            QCoreApplication::postEvent(mgr_, new SQ_MsgEvent(SQ_MSG_SONG_LOADED, 0, 0));
+            QCoreApplication::processEvents();
+        } else if (message == "seek") {
+            fromHost(writeSeek(castClockNow(), past));
+        } else {
+            fromHost(writePlay({castClockNow(), past, false}));
+        }
+        QVERIFY(mgr_->pendingSyncRecord() == nullptr);
+        QCOMPARE(mgr_->currentTime(), mgr_->totalTime());
+        mgr_->closeMidi();
+    }
+
+    // A connected client that claims to be a host is listed among the host's clients, where the
+    // user can drop it.
+    void aClientClaimingToBeAHostIsListedWithRemove() {
+        castMode = 1;
+        ProcessCommand::instance()->onCommandReceive(writeDeviceInfo({"10.4.4.4", true, "ab:cd", "-", 1}), "10.4.4.4",
+                                                     CastOrigin::ClientConnection);
+        mgr_->updateCastTimerCallBack();
+        const auto& entries = mgr_->hostClientModel().entries();
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries[0].ip, QString("10.4.4.4"));
+        QVERIFY2(entries[0].pserver, "shown with Remove, not Connect");
+        QVERIFY(ProcessCommand::instance()->hostList().empty());
+        mgr_->dropCastClient("10.4.4.4");
+        mgr_->updateCastTimerCallBack();
+        QVERIFY(mgr_->hostClientModel().entries().empty());
+    }
+
+    // The cast timer drops the hosts that have fallen silent from the list the page shows.
+    void silentHostsLeaveTheShownList() {
+        castMode = 2;
+        int64_t now = 0;
+        ProcessCommand::instance()->setClock([&now] { return now; });
+        ProcessCommand::instance()->onCommandReceive(writeDeviceInfo({"x", true, "ee:ff", "-", 1}), "10.5.5.5",
+                                                     CastOrigin::Announcement);
+        mgr_->updateCastTimerCallBack();
+        QCOMPARE(mgr_->hostClientModel().entries().size(), size_t(1));
+        now = kCastDeviceExpiryMs + 1;
+        mgr_->updateCastTimerCallBack();
+        QVERIFY(mgr_->hostClientModel().entries().empty());
     }
 
     void connectingPicksAListedHost() {
