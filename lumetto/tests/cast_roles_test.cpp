@@ -78,6 +78,8 @@ private slots:
     void cleanup() {
         castMode = 0;
         ProcessCommand::instance()->setClock(nullptr);
+        ProcessCommand::instance()->clearHostList();
+        ProcessCommand::instance()->clearClientList();
     }
 
     void hostModesMuteTheRightSpeaker() {
