@@ -108,10 +108,13 @@ run client nsenter -t "$B" -n &
 client=$!
 pids="$pids $host $client"
 
-# The hostile peers, once the client has connected (about 6 s in) and while the host opens, plays,
-# pauses and seeks: at the host's port from inside its namespace (from loopback addresses of
-# their own), at the client's port on the client's loopback.
-sleep 7.5
+# The hostile peers, once the client has connected (about 6 s in on an idle machine) and while the
+# host opens, plays, pauses and seeks: at the host's port from inside its namespace (from loopback
+# addresses of their own), at the client's port on the client's loopback.
+for _ in $(seq 1 300); do
+    grep -q '"hostAddress":"10.213.0.1"' "$work/client.out" 2>/dev/null && break
+    sleep 0.1
+done
 nsenter -t "$A" -n python3 "$HERE/cast_hostile_peer.py" host 10.213.0.1 "$host" >"$work/attack_host.json" \
     2>"$work/attack_host.err" &
 attack_host=$!
@@ -186,8 +189,8 @@ elif paused_at is not None:
             problems.append("the client left the host's position %d: %s" % (target, later))
 if not any(s.get("tempoChange") == 6 for s in states):
     problems.append("the client did not follow the tempo: %s" % [s.get("tempoChange") for s in states])
-# Forty fake hosts announce once (about 9 s in) and keep silent: listed a while, then gone, and
-# the real host stays listed throughout.
+# Forty fake hosts announce once, a few seconds after the client has connected, and keep silent:
+# listed a while, then gone, and the real host stays listed throughout.
 host_lists = [[h.get("ip") for h in c.get("hosts", [])] for c in casts]
 if not any(len(ips) > 1 for ips in host_lists):
     problems.append("the fake hosts were never listed: %s" % host_lists)

@@ -175,6 +175,8 @@ def attack_client(address):
         s.sendto(body, (address, UDP_PORT))
         if i % 500 == 0:
             time.sleep(0.01)
+    # The client reads the random datagrams first: a full receive buffer would drop the fakes.
+    time.sleep(1.0)
     for i in range(FAKE_HOSTS):
         fake = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         fake.bind(("127.0.4.%d" % (i + 1), 0))
