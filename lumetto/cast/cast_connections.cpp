@@ -207,7 +207,7 @@ void HostRecvTcpThread::run() {
                 const CastFrameRead reply = readCastFrame(stream, true, now, stop_);
                 if (reply.status == CastFrameRead::Broken) break;
                 qCDebug(castFrames).noquote() << "HostRecvTcpThread" << ++feedbackCount
-                                   << " feedBack : " << QString::fromStdString(reply.text);
+                                              << " feedBack : " << QString::fromStdString(reply.text);
             } while (!stop_ && ++replies < kMaxFeedbackFrames &&
                      (socket.bytesAvailable() > 0 || socket.waitForReadyRead(1)));
         }

@@ -4,8 +4,8 @@
   cast_hostile_peer.py host ADDRESS HOST_PID   at the host's port 7101: a deep message as the
       first frame and later, 10,000 random frames, 100 connections at once, then 16 connections
       sending as fast as they can while the host's memory is sampled
-  cast_hostile_peer.py client ADDRESS          at the client's port 7002: deep datagrams,
-      10,000 random ones, then 40 hosts that announce themselves once each and keep silent
+  cast_hostile_peer.py client ADDRESS          at the client's port 7002: 40 hosts that
+      announce themselves once each and keep silent, deep datagrams and 10,000 random ones
 
 Connections come from loopback addresses of their own (127.0.x.y). Prints a JSON summary.
 """
@@ -165,6 +165,14 @@ def attack_host(address, pid):
 
 def attack_client(address):
     rng = random.Random(64)
+    # Forty hosts that announce themselves once and keep silent, sent first so that the client
+    # hears them soon after it has connected.
+    for i in range(FAKE_HOSTS):
+        fake = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        fake.bind(("127.0.4.%d" % (i + 1), 0))
+        fake.sendto((PREFIX + 'DeviceInfo\t{"ip":"10.9.9.9","isHost":true,"name":"fa:ke","state":"-","time64":1}')
+                    .encode() + b"\0", (address, UDP_PORT))
+        fake.close()
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.sendto((PREFIX + "HostMode\t" + "[" * 2000).encode() + b"\0", (address, UDP_PORT))
     s.sendto((PREFIX + "DeviceInfo\t" + "{\"a\":" * 800).encode() + b"\0", (address, UDP_PORT))
@@ -175,14 +183,6 @@ def attack_client(address):
         s.sendto(body, (address, UDP_PORT))
         if i % 500 == 0:
             time.sleep(0.01)
-    # The client reads the random datagrams first: a full receive buffer would drop the fakes.
-    time.sleep(1.0)
-    for i in range(FAKE_HOSTS):
-        fake = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        fake.bind(("127.0.4.%d" % (i + 1), 0))
-        fake.sendto((PREFIX + 'DeviceInfo\t{"ip":"10.9.9.9","isHost":true,"name":"fa:ke","state":"-","time64":1}')
-                    .encode() + b"\0", (address, UDP_PORT))
-        fake.close()
     return {"datagrams": 10002, "fake_hosts": FAKE_HOSTS, "done": True}
 
 
