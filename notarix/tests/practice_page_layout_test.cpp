@@ -33,7 +33,7 @@ protected:
     }
     // Opens the demo song the way a practice run does: edit mode and overwrite state first.
     void OpenForPractice(int overwriteState, int editMode) {
-        NX_ResizeStaff(kViewWidth, kViewHeight);
+        NX_ResizeStaff(kViewWidth, viewHeight_);
         NX_SetRtEditMode(editMode);
         NX_SetRtOverWritePlayState(overwriteState);
         const std::string path = testsupport::TestDataDir() + "/demo.mid";
@@ -44,12 +44,14 @@ protected:
     }
     static const CKMidiEditor& Staff() { return *notarix::Engine()->Staff(); }
 
+    int viewHeight_ = kViewHeight;
+
     // The page's systems fit the view and every text and staff line of the first page lies in it.
-    static void ExpectPageInView() {
+    void ExpectPageInView() const {
         const StaffLayout& layout = Staff().layout;
         EXPECT_GE(Staff().centreOffset, 0);
         EXPECT_LE(layout.coursesPerPage * layout.systemHeight + layout.topMargin + layout.bottomMargin,
-                  kViewHeight);
+                  viewHeight_);
         int staffLines = 0;
         for (const pagerecords::Record& r : pagerecords::FirstPageRecords()) {
             if (r.kind == kNoteItemText) {
@@ -58,7 +60,7 @@ protected:
             if (r.kind != kNoteItemBeam || r.value != kStaffLineValue) continue;
             ++staffLines;
             EXPECT_GE(r.y[0], 0);
-            EXPECT_LT(r.y[0], kViewHeight);
+            EXPECT_LT(r.y[0], viewHeight_);
         }
         EXPECT_GT(staffLines, 0);
     }
@@ -77,11 +79,11 @@ TEST_F(PracticePageLayoutTest, PageStaysInViewWithPairedRecordTracks) {
         for (int maxHeight : maxHeights) {
             SCOPED_TRACE(maxHeight);
             NX_SetMaxHeight(maxHeight);
-            NX_ResizeStaff(kViewWidth, kViewHeight);
+            NX_ResizeStaff(kViewWidth, viewHeight_);
             ExpectPageInView();
         }
         NX_SetIncreaseFont(3, 3, 3);
-        NX_ResizeStaff(kViewWidth, kViewHeight);
+        NX_ResizeStaff(kViewWidth, viewHeight_);
         SCOPED_TRACE("larger text");
         ExpectPageInView();
         NX_SetIncreaseFont(0, 0, 0);
@@ -100,22 +102,26 @@ TEST_F(PracticePageLayoutTest, HiddenRecordStaffKeepsItsRoom) {
 
 TEST_F(PracticePageLayoutTest, PairedRecordStavesKeepTheLineSpaceOfShownOnes) {
     // A score staff paired with its record staff (shown, or hidden and keeping its room) is as
-    // large as when both staves are shown unpaired: one system holds both either way.
+    // large as when both staves are shown unpaired: one system holds both either way. At these
+    // heights counting the pair as two courses would make the staves smaller.
     NX_SetMaxHeight(278);
-    ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, kPracticeEditMode));
-    const int shown = Staff().VisibleTrackCount(false);
-    ASSERT_GE(shown, 2);
-    const int unpairedSpace = Staff().layout.currentSize;
-    const int unpairedFont = Staff().layout.noteFontSize;
-    const int unpairedCourses = Staff().layout.coursesPerPage;
-    for (int state : {1, 2}) {
-        SCOPED_TRACE(state);
-        ASSERT_NO_FATAL_FAILURE(OpenForPractice(state));
-        ASSERT_EQ(Staff().VisibleTrackCount(false), shown);
-        EXPECT_EQ(Staff().layout.currentSize, unpairedSpace);
-        EXPECT_EQ(Staff().layout.noteFontSize, unpairedFont);
-        EXPECT_EQ(Staff().layout.coursesPerPage, unpairedCourses);
-        ExpectPageInView();
+    for (int height : {720, 900}) {
+        SCOPED_TRACE(height);
+        viewHeight_ = height;
+        ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, kPracticeEditMode));
+        ASSERT_EQ(Staff().VisibleTrackCount(false), 4);
+        const int unpairedSpace = Staff().layout.currentSize;
+        const int unpairedFont = Staff().layout.noteFontSize;
+        const int unpairedCourses = Staff().layout.coursesPerPage;
+        for (int state : {1, 2}) {
+            SCOPED_TRACE(state);
+            ASSERT_NO_FATAL_FAILURE(OpenForPractice(state));
+            ASSERT_EQ(Staff().VisibleTrackCount(false), 4);
+            EXPECT_EQ(Staff().layout.currentSize, unpairedSpace);
+            EXPECT_EQ(Staff().layout.noteFontSize, unpairedFont);
+            EXPECT_EQ(Staff().layout.coursesPerPage, unpairedCourses);
+            ExpectPageInView();
+        }
     }
 }
 
