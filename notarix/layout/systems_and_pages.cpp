@@ -197,8 +197,8 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     }
 
     const bool gradeView = layout.IsGradeView();
-    // Shrinking helps only while the course limit lets two systems share a page; with more
-    // shown tracks than that the line space would otherwise fall to nothing.
+    // Shrinking helps only while the course limit lets the fewest systems share a page; with
+    // more shown tracks than that the line space would otherwise fall to nothing.
     const int fewest = FewestCourses();
     const bool fewestAllowed = !View().courseFit[0] ||
                                (10 / layout.tracksPerSystem >= fewest && (many ? 8 : 4) / layout.tracksPerSystem >= fewest);
