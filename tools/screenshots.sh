@@ -147,9 +147,10 @@ two_hand_playing() {
     '{"call":"playPause"}' "${lines[@]}" '{"wait":300}' "{\"grab\":\"$out/two_hand_playing.png\"}" '{"call":"playPause"}'
 }
 
-# The same piece practised with both hands, a few bars into the run.
+# A two-hand piece in 3/4 with dotted notes, a tie and accidentals, practised with both hands a
+# few bars into the run.
 practice_view() {
-  local song=$PWD/tests/fixtures/hands/hands_480_one_channel.mid lines
+  local song=$PWD/tests/fixtures/hands/hands_dotted_34.mid lines
   mapfile -t lines < <(advance_lines 3000)
   with_keyboard "$work/hands_practice"
   drive "$work/hands_practice" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"setScreenMode","args":[1]}' \

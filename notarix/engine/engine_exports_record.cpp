@@ -57,7 +57,13 @@ NX_API void NX_SetRtOverWritePlayState(int state) {
     CNotarix* engine = Engine();
     if (engine == nullptr) return;
     engine->overwritePlayState = state;
-    SetOnStaff([state](CKMidiEditor& staff) { staff.overwritePlay = state; });
+    bool roomChanged = false;
+    SetOnStaff([state, &roomChanged](CKMidiEditor& staff) {
+        roomChanged = staff.recordTrackCount > 0 && staff.overwritePlay != state;
+        staff.overwritePlay = state;
+    });
+    // Hidden record staves take no room and paired ones share a course: the page changes.
+    if (roomChanged) engine->RelayoutForPageSize();
 }
 
 NX_API void NX_SetRtColors(uint32_t hit, uint32_t partial, uint32_t wrong) {

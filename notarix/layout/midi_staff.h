@@ -127,6 +127,16 @@ public:
     // Measure count, system count and the size of the laid-out staff.
     void SumPageSize();
     void SizeMetrics(int lineSpace, bool many);
+    // Paired record staves (overwrite play) are the second half of the shown tracks, each
+    // below the score staff it records. While hidden they take no room on the page.
+    bool RecordStavesHidden() const;
+    bool RecordStavesShownPaired() const;
+    // Shown staves that take room in a system.
+    int StavesTakingRoom() const;
+    // Line rows a shown track takes on the screen page.
+    int RowsOnPage(int shownIndex) const;
+    // Courses a screen page holds at least: one when a course holds record staves too.
+    int FewestCourses() const;
     void ComputeTrackHeights(int s);
     void SumSystemHeight();
     void ShrinkLineSpace(int s, bool many);

@@ -112,7 +112,7 @@ void CKMidiStaff::SizeMetrics(int lineSpace, bool many) {
     while (lineSpace >= 0 && !FitLineSpace(lineSpace, many)) {
         const int s = layout.staffFontSize;
         if (layout.maxHeight <= 0 || s <= 0) return;
-        layout.coursesPerPage = std::max(layout.coursesPerPage, 2);
+        layout.coursesPerPage = std::max(layout.coursesPerPage, FewestCourses());
         lineSpace = s - 1 - layout.lineThickness;
     }
 }
@@ -197,11 +197,12 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
     }
 
     const bool gradeView = layout.IsGradeView();
-    // Shrinking helps only while the course limit lets two systems share a page; with more
-    // shown tracks than that the line space would otherwise fall to nothing.
-    const bool twoCoursesAllowed =
-        !View().courseFit[0] || (10 / layout.tracksPerSystem >= 2 && (many ? 8 : 4) / layout.tracksPerSystem >= 2);
-    if (!print && !automatic && layout.coursesPerPage < 2 && !gradeView && twoCoursesAllowed) {
+    // Shrinking helps only while the course limit lets the fewest systems share a page; with
+    // more shown tracks than that the line space would otherwise fall to nothing.
+    const int fewest = FewestCourses();
+    const bool fewestAllowed = !View().courseFit[0] ||
+                               (10 / layout.tracksPerSystem >= fewest && (many ? 8 : 4) / layout.tracksPerSystem >= fewest);
+    if (!print && !automatic && layout.coursesPerPage < fewest && !gradeView && fewestAllowed) {
         return false;
     }
     if (!gradeView) {
@@ -210,18 +211,17 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
         if (numerator < 0) {
             return false;
         }
-        // The spare is shared by every track that grows: with paired record tracks that is
-        // twice the tracks per system.
-        const int shown = VisibleTrackCount(false);
-        const int growing = std::max(shown, layout.tracksPerSystem);
-        float spare = static_cast<float>(numerator) / static_cast<float>(courseCount * growing);
+        // The spare is shared by every staff that takes room: with shown paired record staves
+        // that is twice the tracks per system.
+        const int growing = print ? VisibleTrackCount(false) : StavesTakingRoom();
+        float spare = static_cast<float>(numerator) / static_cast<float>(courseCount * std::max(growing, 1));
         if (print) spare = 0;
         if (!automatic) {
-            for (int k = 0; k < shown; ++k) {
+            for (int k = 0; k < growing; ++k) {
                 CKScoreTrack* track = VisibleTrack(k);
                 if (track == nullptr) continue;
-                track->height = k + 1 < shown ? static_cast<int>(track->height + spare)
-                                              : track->height + static_cast<int>(spare);
+                track->height = k + 1 < growing ? static_cast<int>(track->height + spare)
+                                                : track->height + static_cast<int>(spare);
             }
             SumSystemHeight();
         }
@@ -233,9 +233,32 @@ bool CKMidiStaff::FitLineSpace(int lineSpace, bool many) {
 
 void CKMidiStaff::ShrinkLineSpace(int s, bool many) {
     if (layout.maxHeight <= 0 || s <= 0) return;
-    layout.coursesPerPage = std::max(layout.coursesPerPage, 2);
+    layout.coursesPerPage = std::max(layout.coursesPerPage, FewestCourses());
     SizeMetrics(s - 1 - layout.lineThickness, many);
 }
+
+bool CKMidiStaff::RecordStavesHidden() const { return overwritePlay == 1; }
+
+bool CKMidiStaff::RecordStavesShownPaired() const { return overwritePlay != 0 && overwritePlay != 1; }
+
+int CKMidiStaff::StavesTakingRoom() const {
+    if (layout.IsPrint()) return VisibleTrackCount(false);
+    return RecordStavesHidden() ? VisibleTrackCount(true) : VisibleTrackCount(false);
+}
+
+int CKMidiStaff::RowsOnPage(int shownIndex) const {
+    const CKScoreTrack* track = VisibleTrack(shownIndex);
+    if (track == nullptr || shownIndex >= StavesTakingRoom()) return 0;
+    const int scoreStaves = VisibleTrackCount(true);
+    const int rows = TrackRows(*track);
+    // A shown record staff gets no more room than its score staff, so the pair fills no more
+    // than two staves of the song alone.
+    if (!RecordStavesShownPaired() || shownIndex < scoreStaves) return rows;
+    const CKScoreTrack* recorded = VisibleTrack(shownIndex - scoreStaves);
+    return recorded != nullptr ? std::min(rows, TrackRows(*recorded)) : rows;
+}
+
+int CKMidiStaff::FewestCourses() const { return RecordStavesShownPaired() ? 1 : 2; }
 
 void CKMidiStaff::ComputeTrackHeights(int s) {
     const bool print = layout.IsPrint();
@@ -249,19 +272,22 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
         const int space = track->flags & CKBaseTrack::kUkuleleTab ? static_cast<int>(s * kUkuleleRows) : s;
         track->lineSpace = static_cast<uint16_t>(std::max(space, 0));
         const int ls = track->lineSpace != 0 ? track->lineSpace : track->height;
+        const int rows = print ? TrackRows(*track) : RowsOnPage(k);
         int h;
-        if (!print && zoomLarge) {
-            h = ls * TrackRows(*track);
+        if (!print && rows == 0) {
+            h = 0;
+        } else if (!print && zoomLarge) {
+            h = ls * rows;
         } else if (!View().courseFit[0]) {
             if (!print) {
-                h = ls * TrackRows(*track);
+                h = ls * rows;
                 if (layout.noteNameMode == 3 || layout.noteNameMode == 4) h += 2 * ls;
                 if (layout.noteNameMode == 2 && !track->printLyrics) h += 2 * ls;
             } else {
                 h = (layout.currentSize + thickness) * TrackRows(*track);
             }
         } else if (!print) {
-            h = ls * TrackRows(*track);
+            h = ls * rows;
         } else {
             h = k == 0 ? kFirstPrintTrackHeader : 0;
             if (track->IsDrumKit()) h += 14 * ls;
@@ -363,9 +389,9 @@ bool CKMidiStaff::CountCourses(int courses, int fixedCourses, bool many, int* co
     layout.visibleTrackTotal = VisibleTrackCount(false);
     if (layout.gradeViewMode == 1) layout.tracksPerSystem = layout.visibleTrackTotal = 1;
     if (VisibleTrackCount(false) == 0) return false;
-    // A system holds every shown staff: with paired record tracks that is twice the score tracks,
-    // hidden or not, so the pair counts as one course rather than halving the line space.
-    const int tracksPerSystem = layout.visibleTrackTotal;
+    // A system holds every staff that takes room: with shown paired record staves twice the
+    // score staves, so the pair counts as one course rather than halving the line space.
+    const int tracksPerSystem = std::max(layout.gradeViewMode == 1 ? 1 : StavesTakingRoom(), 1);
     int v = kCourseStartHeight / (courses * perLine);
     int figure;
     if ((settings.zoomMode && many) || fixedCourses) {
@@ -406,10 +432,10 @@ void CKMidiStaff::SizeLineSpace(int courseCount, bool many) {
         lineSpace = printStyle[PrintStyle::LineSpace] - thickness;
     } else {
         int rows = 0;
-        for (int k = 0; k < VisibleTrackCount(false); ++k) {
+        for (int k = 0; k < StavesTakingRoom(); ++k) {
             const CKScoreTrack* track = VisibleTrack(k);
             if (track == nullptr) continue;
-            int size = TrackRows(*track);
+            int size = RowsOnPage(k);
             if (track->flags & CKBaseTrack::kUkuleleTab) size = static_cast<int>(size * kUkuleleRows);
             rows += size;
             if (layout.noteNameMode == 4) rows += 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/notarix_engine.h"
@@ -31,25 +32,33 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartedEngineTest::SetUp());
         NX_SetCallback(&SizedMeasure);
     }
-    // Opens the demo song the way a practice run does: edit mode and overwrite state first.
+    // Opens the song the way a practice run does: edit mode and overwrite state first.
     void OpenForPractice(int overwriteState, int editMode) {
-        NX_ResizeStaff(kViewWidth, kViewHeight);
+        NX_ResizeStaff(viewWidth_, viewHeight_);
         NX_SetRtEditMode(editMode);
         NX_SetRtOverWritePlayState(overwriteState);
-        const std::string path = testsupport::TestDataDir() + "/demo.mid";
-        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, editMode != 0, -1), 1);
+        ASSERT_EQ(NX_SetMidiFile(U16(song_).c_str(), 3, editMode != 0, -1), 1);
+    }
+    // Opens the song as the song view does after practice.
+    void OpenSongView() {
+        NX_SetStaffViewMode(3, false);
+        ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, 0));
     }
     void OpenForPractice(int overwriteState) {
         OpenForPractice(overwriteState, overwriteState != 0 ? kPracticeEditMode : 0);
     }
     static const CKMidiEditor& Staff() { return *notarix::Engine()->Staff(); }
 
+    int viewWidth_ = kViewWidth;
+    int viewHeight_ = kViewHeight;
+    std::string song_ = testsupport::TestDataDir() + "/demo.mid";
+
     // The page's systems fit the view and every text and staff line of the first page lies in it.
-    static void ExpectPageInView() {
+    void ExpectPageInView() const {
         const StaffLayout& layout = Staff().layout;
         EXPECT_GE(Staff().centreOffset, 0);
         EXPECT_LE(layout.coursesPerPage * layout.systemHeight + layout.topMargin + layout.bottomMargin,
-                  kViewHeight);
+                  viewHeight_);
         int staffLines = 0;
         for (const pagerecords::Record& r : pagerecords::FirstPageRecords()) {
             if (r.kind == kNoteItemText) {
@@ -58,7 +67,7 @@ protected:
             if (r.kind != kNoteItemBeam || r.value != kStaffLineValue) continue;
             ++staffLines;
             EXPECT_GE(r.y[0], 0);
-            EXPECT_LT(r.y[0], kViewHeight);
+            EXPECT_LT(r.y[0], viewHeight_);
         }
         EXPECT_GT(staffLines, 0);
     }
@@ -77,45 +86,89 @@ TEST_F(PracticePageLayoutTest, PageStaysInViewWithPairedRecordTracks) {
         for (int maxHeight : maxHeights) {
             SCOPED_TRACE(maxHeight);
             NX_SetMaxHeight(maxHeight);
-            NX_ResizeStaff(kViewWidth, kViewHeight);
+            NX_ResizeStaff(kViewWidth, viewHeight_);
             ExpectPageInView();
         }
         NX_SetIncreaseFont(3, 3, 3);
-        NX_ResizeStaff(kViewWidth, kViewHeight);
+        NX_ResizeStaff(kViewWidth, viewHeight_);
         SCOPED_TRACE("larger text");
         ExpectPageInView();
         NX_SetIncreaseFont(0, 0, 0);
     }
 }
 
-TEST_F(PracticePageLayoutTest, HiddenRecordStaffKeepsItsRoom) {
-    // State 1 lays out as state 2 does, so the score does not move when the record staff appears.
+TEST_F(PracticePageLayoutTest, PracticeStavesAreAsLargeAsTheSongView) {
+    // Views of the program's score at 1600x900 and 1366x768, with the keyboard shown and hidden.
+    const std::pair<int, int> views[] = {{1427, 662}, {1353, 549}, {1427, 790}, {1353, 658}};
+    // The note sizes of the host's default and largest size setting.
+    const int maxHeights[] = {278, 695};
+    song_ = testsupport::TestDataDir() + "/../fixtures/hands/hands_dotted_34.mid";
+    struct Run {
+        const char* name;
+        int overwriteState;
+        int editMode;
+    };
+    const Run runs[] = {{"both hands", 1, kPracticeEditMode}, {"both hands result", 2, kPracticeEditMode},
+                        {"right hand", 0, 1}};
+    for (const auto& [width, height] : views) {
+        for (int maxHeight : maxHeights) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " max " << maxHeight);
+            viewWidth_ = width;
+            viewHeight_ = height;
+            NX_SetMaxHeight(maxHeight);
+            ASSERT_NO_FATAL_FAILURE(OpenSongView());
+            ASSERT_EQ(Staff().VisibleTrackCount(false), 2);
+            const StaffLayout song = Staff().layout;
+            for (const Run& run : runs) {
+                SCOPED_TRACE(run.name);
+                ASSERT_NO_FATAL_FAILURE(OpenForPractice(run.overwriteState, run.editMode));
+                EXPECT_GE(Staff().layout.currentSize, song.currentSize);
+                EXPECT_GE(Staff().layout.noteFontSize, song.noteFontSize);
+                ExpectPageInView();
+            }
+            // While a run plays the record staves are hidden: they take no room on the page.
+            ASSERT_NO_FATAL_FAILURE(OpenForPractice(1));
+            ASSERT_EQ(Staff().VisibleTrackCount(false), 4);
+            EXPECT_EQ(Staff().layout.systemHeight, song.systemHeight);
+            EXPECT_EQ(Staff().layout.coursesPerPage, song.coursesPerPage);
+        }
+    }
+}
+
+TEST_F(PracticePageLayoutTest, RecordStavesTakeTheirRoomWhenTheyShow) {
+    // A run stopped before it played anything shows its record staves without a new opening.
+    song_ = testsupport::TestDataDir() + "/../fixtures/hands/hands_dotted_34.mid";
     ASSERT_NO_FATAL_FAILURE(OpenForPractice(2));
-    const int pairedSpace = Staff().layout.currentSize;
-    const int pairedHeight = Staff().layout.systemHeight;
+    const StaffLayout shown = Staff().layout;
     ASSERT_NO_FATAL_FAILURE(OpenForPractice(1));
-    EXPECT_EQ(Staff().layout.currentSize, pairedSpace);
-    EXPECT_EQ(Staff().layout.systemHeight, pairedHeight);
+    ASSERT_LT(Staff().layout.systemHeight, shown.systemHeight);
+    NX_SetRtOverWritePlayState(2);
+    EXPECT_EQ(Staff().layout.currentSize, shown.currentSize);
+    EXPECT_EQ(Staff().layout.systemHeight, shown.systemHeight);
+    EXPECT_EQ(Staff().layout.coursesPerPage, shown.coursesPerPage);
+    ExpectPageInView();
 }
 
 TEST_F(PracticePageLayoutTest, PairedRecordStavesKeepTheLineSpaceOfShownOnes) {
-    // A score staff paired with its record staff (shown, or hidden and keeping its room) is as
-    // large as when both staves are shown unpaired: one system holds both either way.
+    // A score staff paired with its record staff (shown, or hidden and taking no room) is no
+    // smaller than when both staves are shown unpaired: one system holds both. At these heights
+    // counting the pair as two courses would make the staves smaller.
     NX_SetMaxHeight(278);
-    ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, kPracticeEditMode));
-    const int shown = Staff().VisibleTrackCount(false);
-    ASSERT_GE(shown, 2);
-    const int unpairedSpace = Staff().layout.currentSize;
-    const int unpairedFont = Staff().layout.noteFontSize;
-    const int unpairedCourses = Staff().layout.coursesPerPage;
-    for (int state : {1, 2}) {
-        SCOPED_TRACE(state);
-        ASSERT_NO_FATAL_FAILURE(OpenForPractice(state));
-        ASSERT_EQ(Staff().VisibleTrackCount(false), shown);
-        EXPECT_EQ(Staff().layout.currentSize, unpairedSpace);
-        EXPECT_EQ(Staff().layout.noteFontSize, unpairedFont);
-        EXPECT_EQ(Staff().layout.coursesPerPage, unpairedCourses);
-        ExpectPageInView();
+    for (int height : {720, 900}) {
+        SCOPED_TRACE(height);
+        viewHeight_ = height;
+        ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, kPracticeEditMode));
+        ASSERT_EQ(Staff().VisibleTrackCount(false), 4);
+        const int unpairedSpace = Staff().layout.currentSize;
+        const int unpairedFont = Staff().layout.noteFontSize;
+        for (int state : {1, 2}) {
+            SCOPED_TRACE(state);
+            ASSERT_NO_FATAL_FAILURE(OpenForPractice(state));
+            ASSERT_EQ(Staff().VisibleTrackCount(false), 4);
+            EXPECT_GE(Staff().layout.currentSize, unpairedSpace);
+            EXPECT_GE(Staff().layout.noteFontSize, unpairedFont);
+            ExpectPageInView();
+        }
     }
 }
 
