@@ -110,6 +110,19 @@ float CNotarix::SplitKeyAt(int32_t timeMs) {
     return 60.0f;
 }
 
+int CNotarix::HandExpectingKey(int key, int32_t timeMs) {
+    const int32_t clock = TimeToClock(timeMs < 0 ? currentTime_ : timeMs);
+    if (clock < 0) return -1;
+    int distance[2] = {-1, -1};
+    for (int hand = 0; hand < 2; ++hand) {
+        const int r = staff_->HandTrackIndex(hand);
+        if (staff_->TrackAt(r) != rtTracks_[hand]) distance[hand] = staff_->ReferenceKeyDistance(r, key, clock);
+    }
+    if (distance[0] < 0) return distance[1] < 0 ? -1 : 1;
+    // Both hands expect the key equally near: the upper staff takes it.
+    return distance[1] < 0 || distance[0] <= distance[1] ? 0 : 1;
+}
+
 int CNotarix::MapHand(int hand, int key, bool on, int32_t timeMs, bool replay) {
     const int mode = realTimeEditMode.load();
     if (mode == 2) return hand == 0 ? 1 : -1;
@@ -117,7 +130,8 @@ int CNotarix::MapHand(int hand, int key, bool on, int32_t timeMs, bool replay) {
         if (hand != 0) return -1;
         if (replay) return key < splitKey.load() ? 1 : 0;
         if (!on && noteInput_.splitHand[key] != -1) return noteInput_.splitHand[key];
-        const int chosen = key >= SplitKeyAt(timeMs) ? 0 : 1;
+        int chosen = HandExpectingKey(key, timeMs);
+        if (chosen < 0) chosen = key >= SplitKeyAt(timeMs) ? 0 : 1;
         if (on) noteInput_.splitHand[key] = chosen;
         return chosen;
     }
