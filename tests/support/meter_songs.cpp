@@ -82,9 +82,10 @@ MeterSong MiddleCTurns() {
     MeterSong s{"hands take turns on middle C", 4, 2};
     s.rightName = "Solo-Right";
     s.leftName = "Solo-Left";
-    for (int bar = 0; bar < 4; ++bar) {
-        std::vector<MeterNote>& hand = bar % 2 == 0 ? s.left : s.right;
-        for (int beat = 0; beat < 4; ++beat) hand.push_back({8 * bar + 2 * beat, 2, kC4});
+    // A bar each, then half a bar each.
+    for (int beat = 0; beat < 16; ++beat) {
+        const bool left = beat < 8 ? beat < 4 : beat % 4 < 2;
+        (left ? s.left : s.right).push_back({2 * beat, 2, kC4});
     }
     s.lengthEighths = 32;
     return s;
