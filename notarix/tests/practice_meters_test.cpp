@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <iostream>
+#include <cstdlib>
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
@@ -69,6 +71,9 @@ protected:
             out << track->name.value_or("?") << ":";
             for (const auto& n : track->notes)
                 out << " (" << n->tick << "+" << n->duration << " k" << int(n->key) << " r" << n->matchResult << ")";
+            out << "\n  lines:";
+            for (const auto& line : track->noteLines[0])
+                out << " [" << line->tick << "+" << line->duration << " f" << std::hex << line->flags << std::dec << " v" << line->valueCode << "]";
             out << "\n";
         }
         return out.str();
@@ -141,6 +146,7 @@ TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
                 EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
                 EXPECT_FLOAT_EQ(r.score, 100.0f);
                 EXPECT_GT(r.pageItems, 0);
+                if (getenv("DUMP")) std::cout << r.notes;
             }
         }
     }
