@@ -78,11 +78,7 @@ int CNotarix::ReferenceKeyEdge(int hand, int32_t timeMs) {
     if (!song->meterMap) return -100;
     const MeterEntry* entry = song->meterMap->EntryAtTick(clock);
     if (entry == nullptr || entry->ticksPerMeasure <= 0) return -100;
-    int32_t rounded = clock;
-    if (staff_->timeForMatch > 0) {
-        const int32_t unit = entry->ticksPerMeasure / staff_->timeForMatch;
-        if (unit > 0) rounded = (unit / 2 + clock) / unit * unit;
-    }
+    const int32_t rounded = staff_->RoundToGrid(clock, staff_->UnitOf(staff_->timeForMatch));
     const int count = static_cast<int>(reference->parts.size());
     if (count == 0) return -100;
     const int measure = std::clamp((rounded - entry->startTick) / entry->ticksPerMeasure + entry->firstMeasure, 0,
