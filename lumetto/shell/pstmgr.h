@@ -376,13 +376,15 @@ private:
 public:
     const RtInfo& currentRtInfo() const { return curRtInfo_; }
     QString practiceTrackPath() const { return practiceTrackPath_; }
-    void setPracticeResult(const RtInfo& info, const QString& trackPath) {
+    void setPracticeResult(const RtInfo& info, const QString& trackPath, bool unscored = false) {
         curRtInfo_ = info;
         practiceTrackPath_ = trackPath;
+        resultUnscored_ = unscored;
     }
 
 private:
     RtInfo curRtInfo_;
+    bool resultUnscored_ = false;
     QString practiceTrackPath_;
 
     // song opening and engine events
@@ -660,6 +662,8 @@ public:
     Q_INVOKABLE int getCorrect() const { return curRtInfo_.matched; }
     Q_INVOKABLE int getWrongRhythm() const { return curRtInfo_.wrongRhythm; }
     Q_INVOKABLE int getWrongPitch() const { return curRtInfo_.wrongPitch; }
+    // Whether the last run had nothing to score against (its 0 is then no verdict).
+    Q_INVOKABLE bool isResultUnscored() const { return resultUnscored_; }
     Q_INVOKABLE void setScoreValues(int p_score, int p_correct, int p_rhythm, int p_pitch);
     // "<data>/midi/" + the song's file name without its last three characters + "_rt.rtm".
     QString practiceTrackPathFor(const QString& songPath) const;

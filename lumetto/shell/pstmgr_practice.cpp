@@ -130,7 +130,7 @@ void PstMgr::finishRTPlay() {
     info.composer = isListSongOpen() ? songRecord_.getFtit2() : QString();
     info.time = QDateTime::currentDateTime().toString(Qt::TextDate);
     info.mode = practiceMode_;
-    setPracticeResult(info, trackPath);
+    setPracticeResult(info, trackPath, total <= 0);
 
     invokeMain("showScoreDlg");
     if (!staffMenuPinned_) pinStaffMenu();
@@ -138,6 +138,7 @@ void PstMgr::finishRTPlay() {
 }
 
 void PstMgr::setScoreValues(int p_score, int p_correct, int p_rhythm, int p_pitch) {
+    resultUnscored_ = false;
     curRtInfo_.score = p_score;
     curRtInfo_.matched = p_correct;
     curRtInfo_.wrongRhythm = p_rhythm;

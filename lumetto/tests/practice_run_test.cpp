@@ -41,6 +41,10 @@ private slots:
         QCOMPARE(rig.mgr->getWrongPitch(), 2);
         QCOMPARE(rig.mgr->getWrongRhythm(), 1);
         QCOMPARE(rig.mgr->currentRtInfo().total, total);
+        // Nothing to score against is said on the result, not shown as a plain 0.
+        QCOMPARE(rig.mgr->isResultUnscored(), total == 0);
+        rig.mgr->setScoreValues(80, 7, 2, 1);
+        QVERIFY(!rig.mgr->isResultUnscored());
     }
 
     void aPauseInPracticeSavesReopensAndScoresTheRun() {

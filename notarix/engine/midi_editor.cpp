@@ -5,6 +5,7 @@
 #include <climits>
 #include <set>
 
+#include "engine/record_units.h"
 #include "midi/mng_meter.h"
 #include "midi/score_data.h"
 #include "score/score_event.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kSpareCursorSlots = 4;
 constexpr int kDefaultTicksPerBeat = 120;
+constexpr int kWholeNoteAt120 = 480;
 constexpr uint32_t kRecordTrackVoice = 8;
 // Only toms decide a fill; snare hits (keys 38 and 40) never count.
 constexpr int kTomKeys[] = {0, 41, 43, 45, 47, 48, 50};
@@ -52,7 +54,17 @@ int CKMidiEditor::ScaledTicks(int ticksAt120) const {
     return static_cast<int>(std::max<int64_t>(1, ticksAt120 * perQuarter / 120));
 }
 
-int CKMidiEditor::UnitOf(int noteValue) const { return noteValue > 0 ? MeasureTicks() / noteValue : 0; }
+int CKMidiEditor::UnitOf(int noteValue) const { return noteValue > 0 ? ScaledTicks(kWholeNoteAt120) / noteValue : 0; }
+
+int CKMidiEditor::RoundToGrid(int tick, int unit) const {
+    if (unit <= 0) return tick;
+    int32_t measureStart = 0, perMeasure = 0, perBeat = 0, denominator = 0;
+    if (scoreData == nullptr || scoreData->meterMap == nullptr ||
+        scoreData->meterMap->GetMeasureAt(tick, &measureStart, &perMeasure, &perBeat, &denominator) < 0 ||
+        measureStart > tick)
+        measureStart = 0;
+    return measureStart + notarix::RoundToUnit(tick - measureStart, unit);
+}
 
 void CKMidiEditor::ResetTrackCursors() { cursors_.assign(tracks.size() + kSpareCursorSlots, TrackCursors{}); }
 
@@ -133,7 +145,10 @@ int CKMidiEditor::QuantizeTick(int tick) const {
     int32_t measureStart = 0, perMeasure = 0, perBeat = 0, denominator = 0;
     if (scoreData->meterMap->GetMeasureAt(tick, &measureStart, &perMeasure, &perBeat, &denominator) < 0 || perBeat <= 0)
         return tick;
-    return tracks[0]->SnapTickToGrid(tick, measureStart, perBeat, std::max(1, perBeat / 120));
+    // The grid rows are beat units that already scale with the division: the scale is the beat
+    // in quarters (2 for half-note beats), not the beat in ticks.
+    const int perQuarter = scoreData->ticksPerQuarter > 0 ? scoreData->ticksPerQuarter : 120;
+    return tracks[0]->SnapTickToGrid(tick, measureStart, perBeat, std::max(1, perBeat / perQuarter));
 }
 
 int CKMidiEditor::HandTrackIndex(int hand) const {

@@ -61,6 +61,9 @@ public:
     // Reference notes that went by unplayed: the first start entered, or -1.
     int AddMissedNotes(int t, int r, int clock);
     int QuantizeTick(int tick) const;
+    // Ticks from the tick to the nearest note of the key in reference track r that starts within
+    // the match tolerance of it; -1 when there is none.
+    int ReferenceKeyDistance(int r, int key, int tick) const;
     // The hand-th visible track index, -1 out of range.
     int HandTrackIndex(int hand) const;
     void MatchLastRecordedNote(int t, int r);
@@ -82,9 +85,12 @@ public:
     int TripletLength(int length, int tolerance) const;
     static bool FitsInSteps(int value, int step, int unit);
 
-    // Measure length and the unit of a user note value (0 when there is none).
-    int MeasureTicks() const { return ticksPerBeat * beatsPerMeasure; }
+    // The length of a user note value: a whole note divided by it (0 when there is none), so
+    // that a 16th is a 16th in every meter.
     int UnitOf(int noteValue) const;
+    // The tick on the unit's grid counted from the start of its measure (pickups and meter
+    // changes keep their bar lines on the grid); the tick itself without a unit.
+    int RoundToGrid(int tick, int unit) const;
     // A tick constant stated for 120 ticks per quarter, at this song's division (at least 1).
     int ScaledTicks(int ticksAt120) const;
 

@@ -458,6 +458,9 @@ private:
     int FindRecordTrackIndex(int hand, bool etudePairs) const;
     int ReferenceTrackIndex(int hand, int recordIndex) const;
     int MapHand(int hand, int key, bool on, int32_t timeMs, bool replay);
+    // The hand whose reference track has a note of the key within the match tolerance of the
+    // time, the nearer one when both have; -1 when neither has.
+    int HandExpectingKey(int key, int32_t timeMs);
     float SplitKeyAt(int32_t timeMs);
     int ReferenceKeyEdge(int hand, int32_t timeMs);
     void CommitNoteOff(int hand, int key, int32_t clock, int trackIndex, int referenceIndex, int32_t releaseClock);

@@ -51,12 +51,29 @@ int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bo
     for (int i = std::max(cursors.reference, 0); i < count; ++i) {
         const CKScoreNote* note = reference->notes[i].get();
         if (note->tick > start + tolerance) break;
-        if ((inMarker || note->key == key) && std::abs(note->tick - start) <= tolerance) {
+        // A whole unit away is the next place on the match grid, no longer this note's.
+        if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance) {
             cursors.reference = i + 1;
             return i;
         }
     }
     return -1;
+}
+
+int CKMidiEditor::ReferenceKeyDistance(int r, int key, int tick) const {
+    const CKScoreTrack* reference = TrackAt(r);
+    if (reference == nullptr) return -1;
+    const int tolerance = MatchTolerance();
+    const auto& notes = reference->notes;
+    auto it = std::lower_bound(notes.begin(), notes.end(), int64_t{tick} - tolerance,
+                               [](const auto& note, int64_t from) { return note->tick < from; });
+    int nearest = -1;
+    for (; it != notes.end() && (*it)->tick <= int64_t{tick} + tolerance; ++it) {
+        if ((*it)->key != key) continue;
+        const int distance = std::abs((*it)->tick - tick);
+        if (distance < tolerance && (nearest < 0 || distance < nearest)) nearest = distance;
+    }
+    return nearest;
 }
 
 const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int length, int key, bool inMarker) {

@@ -56,12 +56,13 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
             if ((*it)->tick == reference->tick && (*it)->key == key) return -1;
         const int m = UnitOf(timeForMatch);
         const int d = UnitOf(delayForMatch);
-        const int s32 = MeasureTicks() / 32;
+        const int s32 = UnitOf(32);
         const int fallback = ScaledTicks(kMatchFallbackTolerance);
         const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : fallback;
-        const bool offGridOn32nds = !IsMultipleOf(reference->tick, m) && IsMultipleOf(reference->tick, s32);
-        newStart = offGridOn32nds ? reference->tick : RoundToUnit(start, m);
-        if (newStart == reference->tick && std::abs(length - reference->duration) <= tolerance) {
+        // The reference was found within the match tolerance of the played start: the level allows
+        // that much early or late play, so the note starts where the song's note does.
+        newStart = reference->tick;
+        if (std::abs(length - reference->duration) <= tolerance) {
             hit = true;
             const bool lengthOn32nds = !IsMultipleOf(reference->duration, m) && IsMultipleOf(reference->duration, s32);
             length = lengthOn32nds ? reference->duration : RoundToUnit(reference->duration, tolerance);
@@ -80,7 +81,7 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
                 newStart = start - behind;
                 length += behind;
             } else {
-                newStart = RoundToUnit(start, q);
+                newStart = RoundToGrid(start, q);
             }
         }
         if (e > 0) {

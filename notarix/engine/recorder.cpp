@@ -78,11 +78,7 @@ int CNotarix::ReferenceKeyEdge(int hand, int32_t timeMs) {
     if (!song->meterMap) return -100;
     const MeterEntry* entry = song->meterMap->EntryAtTick(clock);
     if (entry == nullptr || entry->ticksPerMeasure <= 0) return -100;
-    int32_t rounded = clock;
-    if (staff_->timeForMatch > 0) {
-        const int32_t unit = entry->ticksPerMeasure / staff_->timeForMatch;
-        if (unit > 0) rounded = (unit / 2 + clock) / unit * unit;
-    }
+    const int32_t rounded = staff_->RoundToGrid(clock, staff_->UnitOf(staff_->timeForMatch));
     const int count = static_cast<int>(reference->parts.size());
     if (count == 0) return -100;
     const int measure = std::clamp((rounded - entry->startTick) / entry->ticksPerMeasure + entry->firstMeasure, 0,
@@ -110,6 +106,19 @@ float CNotarix::SplitKeyAt(int32_t timeMs) {
     return 60.0f;
 }
 
+int CNotarix::HandExpectingKey(int key, int32_t timeMs) {
+    const int32_t clock = TimeToClock(timeMs < 0 ? currentTime_ : timeMs);
+    if (clock < 0) return -1;
+    int distance[2] = {-1, -1};
+    for (int hand = 0; hand < 2; ++hand) {
+        const int r = staff_->HandTrackIndex(hand);
+        if (staff_->TrackAt(r) != rtTracks_[hand]) distance[hand] = staff_->ReferenceKeyDistance(r, key, clock);
+    }
+    if (distance[0] < 0) return distance[1] < 0 ? -1 : 1;
+    // Both hands expect the key equally near: the upper staff takes it.
+    return distance[1] < 0 || distance[0] <= distance[1] ? 0 : 1;
+}
+
 int CNotarix::MapHand(int hand, int key, bool on, int32_t timeMs, bool replay) {
     const int mode = realTimeEditMode.load();
     if (mode == 2) return hand == 0 ? 1 : -1;
@@ -117,7 +126,8 @@ int CNotarix::MapHand(int hand, int key, bool on, int32_t timeMs, bool replay) {
         if (hand != 0) return -1;
         if (replay) return key < splitKey.load() ? 1 : 0;
         if (!on && noteInput_.splitHand[key] != -1) return noteInput_.splitHand[key];
-        const int chosen = key >= SplitKeyAt(timeMs) ? 0 : 1;
+        int chosen = HandExpectingKey(key, timeMs);
+        if (chosen < 0) chosen = key >= SplitKeyAt(timeMs) ? 0 : 1;
         if (on) noteInput_.splitHand[key] = chosen;
         return chosen;
     }

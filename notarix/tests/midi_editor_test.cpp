@@ -94,6 +94,31 @@ TEST_F(EditorTest, PlayedNoteNearAReferenceSnapsAndBecomesAHit) {
     EXPECT_EQ(Notes(), (std::vector<NoteShape>{{120, 120, kMatchHit}, {300, 70, kMatchWrong}}));
 }
 
+// The match tolerance is the level's note value in any meter, and a start inside it is on time.
+TEST_F(EditorTest, AStartWithinTheMatchToleranceTakesTheReferencesStart) {
+    Load({{120, 120, 60}, {480, 120, 62}});
+    editor->timeForMatch = 16;  // a 16th: 30 ticks
+    editor->delayForMatch = 16;
+    const CKScoreNote* reference = nullptr;
+    // 20 ticks late lies nearer the next 16th, but within the tolerance.
+    ASSERT_EQ(editor->AddRecordedNote(140, t, r, 120, 60, &reference, false), 0);
+    EXPECT_EQ(reference, editor->tracks[r]->notes[0].get());
+    EXPECT_EQ(Notes(), (std::vector<NoteShape>{{120, 120, kMatchHit}}));
+    // A whole 16th late is the next place on the grid: no longer this note.
+    reference = nullptr;
+    editor->AddRecordedNote(510, t, r, 120, 62, &reference, false);
+    EXPECT_EQ(reference, nullptr);
+}
+
+TEST_F(EditorTest, NoteValueUnitsArePartsOfAWholeNote) {
+    Load({{0, 120, 60}}, 192);
+    editor->ticksPerBeat = 192;
+    editor->beatsPerMeasure = 3;  // as a 3/4 measure leaves them
+    EXPECT_EQ(editor->UnitOf(16), 48);
+    EXPECT_EQ(editor->UnitOf(8), 96);
+    EXPECT_EQ(editor->UnitOf(0), 0);
+}
+
 TEST_F(EditorTest, WithoutReferenceTrackOnlyFreeModeRecords) {
     Load({{0, 120, 60}});
     const CKScoreNote* reference = nullptr;
@@ -220,6 +245,10 @@ TEST_F(EditorTest, QuantizeSnapsToTheBeatGrid) {
     EXPECT_EQ(editor->QuantizeTick(125), 120);
     EXPECT_EQ(editor->QuantizeTick(131), 135);
     EXPECT_EQ(editor->QuantizeTick(200), 200);  // between the rows of the grid
+    // The rows are beat units at any division: a 32nd and a bit after the beat snaps to the 32nd.
+    Load({{0, 480, 60}}, 480);
+    EXPECT_EQ(editor->QuantizeTick(480 + 62), 540);
+    EXPECT_EQ(editor->QuantizeTick(480 + 20), 480);
 }
 
 TEST_F(EditorTest, EventsKeepTickOrderAndArrivalOrder) {

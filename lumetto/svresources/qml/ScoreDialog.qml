@@ -7,6 +7,8 @@ Popup {
     id: dialog
     property int score: 0
     property bool kept: false
+    // A result with nothing to score against says so instead of a bare zero.
+    property bool unscored: false
     signal keepClicked()
 
     modal: true
@@ -17,6 +19,7 @@ Popup {
 
     function refresh() {
         score = pstMgr.getScore()
+        unscored = pstMgr.isResultUnscored()
         rows.model = [
             { label: wordset.pst_correct_note, value: pstMgr.getCorrect(), colour: pstMgr.getCorrectColor() },
             { label: wordset.pst_rhythm_note, value: pstMgr.getWrongRhythm(), colour: pstMgr.getRhythmColor() },
@@ -34,6 +37,15 @@ Popup {
             color: "white"
             font.pixelSize: 22
             font.bold: true
+        }
+        Label {
+            objectName: "unscoredText"
+            visible: dialog.unscored
+            width: dialog.availableWidth
+            wrapMode: Text.WordWrap
+            text: wordset.pst_result_unscored
+            color: "#ffb4a8"
+            font.pixelSize: 16
         }
         Repeater {
             id: rows

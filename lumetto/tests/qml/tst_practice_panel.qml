@@ -16,6 +16,7 @@ Item {
         property int sound: 1
         property int screen: 0
         property int score: 87
+        property bool unscored: false
         function note(text) { log = log.concat([text]) }
         function isPlaying() { return playing }
         function playPause() { note("playPause"); playing = !playing }
@@ -32,6 +33,7 @@ Item {
         function getRTSound() { return sound }
         function setRTSound(s) { note("setRTSound " + s); sound = s }
         function getScore() { return score }
+        function isResultUnscored() { return unscored }
         function getCorrect() { return 7 }
         function getWrongRhythm() { return 2 }
         function getWrongPitch() { return 1 }
@@ -63,6 +65,7 @@ Item {
         property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
         property string pst_keep: "Keep"
         property string pst_keeped: "Already kept"
+        property string pst_result_unscored: "This run could not be scored"
         property string pst_reperformance: "Replay"
     }
 
@@ -90,6 +93,7 @@ Item {
             pstMgr.level = 0
             pstMgr.sound = 1
             pstMgr.score = 87
+            pstMgr.unscored = false
             pstMgr.screen = 0
             var fw = Qt.createComponent("qrc:/svresources/qml/Firework.qml")
             compare(fw.status, Component.Ready, fw.errorString())
@@ -247,6 +251,23 @@ Item {
             dialog.close()
             tryCompare(dialog, "visible", false)
             compare(pstMgr.log, ["setScreenMode 2", "addCurRtHistory"])
+        }
+
+        function test_anUnscoredResultSaysWhy() {
+            panel.showScoreDlg()
+            panel.scoreDialog.open()
+            tryCompare(panel.scoreDialog, "opened", true)
+            verify(!find(panel.scoreDialog.contentItem, "unscoredText").visible)
+            panel.scoreDialog.close()
+            tryCompare(panel.scoreDialog, "visible", false)
+            pstMgr.unscored = true
+            panel.scoreDialog.open()
+            tryCompare(panel.scoreDialog, "opened", true)
+            var text = find(panel.scoreDialog.contentItem, "unscoredText")
+            verify(text.visible)
+            compare(text.text, "This run could not be scored")
+            panel.scoreDialog.close()
+            tryCompare(panel.scoreDialog, "visible", false)
         }
 
         function test_closingAnUnkeptResultDiscardsItsTrack() {

@@ -163,6 +163,7 @@ QtObject {
     readonly property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
     readonly property string pst_keep: "Keep"
     readonly property string pst_keeped: "Already kept"
+    readonly property string pst_result_unscored: "This run could not be scored: none of the practised staves' notes were found in it."
     readonly property string pst_reperformance: "Replay"
     // output recording and practice history
     readonly property string pst_recording: "Recording"

@@ -163,6 +163,7 @@ QtObject {
     readonly property string pst_wrongpitch_note: "Mauvaise hauteur/notes manquées"
     readonly property string pst_keep: "Garder"
     readonly property string pst_keeped: "Déjà gardé"
+    readonly property string pst_result_unscored: "Cette séance n'a pas pu être notée : aucune note des portées travaillées n'y a été trouvée."
     readonly property string pst_reperformance: "Rejouer"
     // output recording and practice history
     readonly property string pst_recording: "Enregistrement"

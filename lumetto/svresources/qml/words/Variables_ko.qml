@@ -163,6 +163,7 @@ QtObject {
     readonly property string pst_wrongpitch_note: "틀린 음/놓친 음"
     readonly property string pst_keep: "보관"
     readonly property string pst_keeped: "보관됨"
+    readonly property string pst_result_unscored: "이 연주는 채점할 수 없습니다: 연습한 보표의 음표를 찾지 못했습니다."
     readonly property string pst_reperformance: "다시 연주"
     // output recording and practice history
     readonly property string pst_recording: "녹음"

@@ -1,0 +1,197 @@
+// Whole practice runs over small songs in several meters and divisions: every note of the
+// practised hands played at the file's own times (or late by a fixed amount), the run saved and
+// reloaded as the program does, and scored.
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+#include <iostream>
+#include <cstdlib>
+
+#include "engine/notarix_engine.h"
+#include "engine_fixture.h"
+#include "score/score_track.h"
+#include "tests/support/meter_songs.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::MeterNote;
+using testsupport::MeterSong;
+
+constexpr int kUsPerQuarter = 521739;  // about 115 beats a minute
+constexpr int kLevelUnit = 16;         // the program's default level
+constexpr int kRightHand = 1;          // edit mode of practice mode 10
+constexpr int kBothHands = 7;          // edit mode of practice mode 21
+
+struct Played {
+    int ms;
+    bool on;
+    int key;
+};
+
+struct RunResult {
+    float score = 0;
+    std::array<int, 4> counts{};  // total, correct, wrong pitch, wrong rhythm
+    std::string notes;            // the record tracks' notes, for the failure message
+    int pageItems = 0;            // drawing records of the result's first page
+};
+
+class PracticeMetersTest : public MeasuredEngineTest {
+protected:
+    CNotarix& E() { return *notarix::Engine(); }
+
+    // The notes of the hands, each pressed lateMs after its time and held for heldPercent of it.
+    static std::vector<Played> Performance(const MeterSong& song, int division, bool right, bool left, int lateMs,
+                                           int heldPercent) {
+        std::vector<Played> list;
+        const int eighth = division / 2;
+        auto add = [&](const std::vector<MeterNote>& notes) {
+            for (const MeterNote& n : notes) {
+                const int start = testsupport::TickToMs(n.start * eighth, division, kUsPerQuarter);
+                const int end = testsupport::TickToMs((n.start + n.length) * eighth, division, kUsPerQuarter);
+                list.push_back({start + lateMs, true, n.key});
+                list.push_back({start + lateMs + (end - start) * heldPercent / 100, false, n.key});
+            }
+        };
+        if (right) add(song.right);
+        if (left) add(song.left);
+        // A release goes before a press at the same moment.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Played& a, const Played& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
+        return list;
+    }
+
+    std::string Describe() {
+        std::ostringstream out;
+        ScopedLock lock(&E().ManagerLock());
+        for (const auto& track : E().Staff()->tracks) {
+            if (!track || track->sourceTrack == nullptr) continue;
+            out << track->name.value_or("?") << ":";
+            for (const auto& n : track->notes)
+                out << " (" << n->tick << "+" << n->duration << " k" << int(n->key) << " r" << n->matchResult << ")";
+            out << "\n  lines:";
+            for (const auto& line : track->noteLines[0])
+                out << " [" << line->tick << "+" << line->duration << " f" << std::hex << line->flags << std::dec << " v" << line->valueCode << "]";
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    // A live run as the program makes it, then the saved run reloaded and scored.
+    RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played) {
+        RunResult result;
+        const std::string path = testsupport::TempPath("meter_song") + ".mid";
+        {
+            const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+        }
+        NX_ResizeStaff(1400, 760);
+        NX_SetTimeForMatch(kLevelUnit);
+        NX_SetDelayForMatch(kLevelUnit);
+        NX_SetQuantizingUnit(kLevelUnit);
+        NX_SetDurationUnit(kLevelUnit);
+        NX_SetRtEditMode(editMode);
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
+        EXPECT_EQ(E().StartRecording(true, 0, false), 1);
+        const int endMs = testsupport::TickToMs(static_cast<long long>(song.lengthEighths) * division / 2, division,
+                                                kUsPerQuarter);
+        size_t next = 0;
+        for (int ms = 0; ms <= endMs + 200; ms += 10) {
+            E().SetSongTime(ms);
+            for (; next < played.size() && played[next].ms <= ms; ++next)
+                NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
+            if (ms % 100 == 0) E().RunRecorderCycle();
+        }
+        NX_StopRecording();
+        const std::string saved = path + "_rt.rtm";
+        EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
+        NX_SetRtEditMode(editMode);
+        EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+        result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
+        result.notes = Describe();
+        int x = 0, y = 0;
+        NX_UpdateTime(0, &x, &y);
+        result.pageItems = NX_GetScorePage();
+        return result;
+    }
+
+    static int NoteCount(const MeterSong& song, bool right, bool left) {
+        return (right ? static_cast<int>(song.right.size()) : 0) + (left ? static_cast<int>(song.left.size()) : 0);
+    }
+};
+
+struct Case {
+    int division;
+    int editMode;
+};
+
+constexpr Case kCases[] = {{192, kRightHand}, {480, kRightHand}, {192, kBothHands}, {480, kBothHands}};
+
+std::string Name(const MeterSong& song, const Case& c) {
+    return song.name + ", division " + std::to_string(c.division) +
+           (c.editMode == kRightHand ? ", right hand" : ", both hands");
+}
+
+TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (const Case& c : kCases) {
+            for (int held : {100, 90}) {
+                const bool both = c.editMode == kBothHands;
+                SCOPED_TRACE(Name(song, c) + ", held " + std::to_string(held) + "%");
+                const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 0, held));
+                const int n = NoteCount(song, true, both);
+                EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+                EXPECT_FLOAT_EQ(r.score, 100.0f);
+                EXPECT_GT(r.pageItems, 0);
+                if (getenv("DUMP")) std::cout << r.notes;
+            }
+        }
+    }
+}
+
+// Within the level's match tolerance late play is still correct; well outside it is wrong rhythm.
+TEST_F(PracticeMetersTest, LatePlayIsScoredByTheMatchTolerance) {
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (const Case& c : kCases) {
+            const bool both = c.editMode == kBothHands;
+            const int n = NoteCount(song, true, both);
+            {
+                SCOPED_TRACE(Name(song, c) + ", 40 ms late");
+                const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 40, 100));
+                EXPECT_EQ(r.counts[0], n) << r.notes;
+                EXPECT_GE(r.score, 90.0f) << r.notes;
+                EXPECT_GT(r.pageItems, 0);
+            }
+            {
+                SCOPED_TRACE(Name(song, c) + ", 150 ms late");
+                const RunResult r =
+                    Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 150, 100));
+                EXPECT_EQ(r.counts[0], n) << r.notes;
+                EXPECT_LT(r.score, 50.0f) << r.notes;
+                EXPECT_GT(r.counts[3], 0) << r.notes;
+                EXPECT_GT(r.pageItems, 0);
+            }
+        }
+    }
+}
+
+TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (int division : {192, 480}) {
+            for (bool right : {true, false}) {
+                SCOPED_TRACE(song.name + ", division " + std::to_string(division) +
+                             (right ? ", left hand left out" : ", right hand left out"));
+                const RunResult r =
+                    Run(song, division, kBothHands, Performance(song, division, right, !right, 0, 100));
+                const int played = NoteCount(song, right, !right);
+                const int missed = NoteCount(song, !right, right);
+                EXPECT_EQ(r.counts, (std::array<int, 4>{played + missed, played, missed, 0})) << r.notes;
+            }
+        }
+    }
+}
+
+}  // namespace

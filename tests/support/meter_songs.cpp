@@ -1,0 +1,125 @@
+#include "tests/support/meter_songs.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kC4 = 60;
+
+// The notes in order as note events: (tick, off before on at one tick, key).
+void WriteHand(TrackBuilder& track, int channel, const std::vector<MeterNote>& notes, int eighth) {
+    std::multimap<std::pair<int, int>, int> events;
+    for (const MeterNote& n : notes) {
+        events.insert({{n.start * eighth, 1}, n.key});
+        events.insert({{(n.start + n.length) * eighth, 0}, n.key});
+    }
+    int at = 0;
+    for (const auto& [when, key] : events) {
+        const int delta = when.first - at;
+        at = when.first;
+        if (when.second == 1) track.NoteOn(static_cast<uint32_t>(delta), channel, key, 90);
+        else track.NoteOff(static_cast<uint32_t>(delta), channel, key);
+    }
+}
+
+MeterSong PickupWaltz() {
+    MeterSong s{"3/4 pickup, three quarters", 3, 2, 2};
+    const int right[] = {67, 72, 74, 76, 77, 79, 76, 72, 74, 71};
+    int at = 0;
+    for (int key : right) {
+        s.right.push_back({at, 2, key});
+        at += 2;
+    }
+    s.right.push_back({at, 6, 72});
+    at += 6;
+    s.left = {{2, 6, 48}, {8, 6, 43}, {14, 6, 48}, {20, 6, 43}};
+    s.lengthEighths = at;
+    return s;
+}
+
+MeterSong TiedWaltz() {
+    MeterSong s{"3/4 halves tied over the bar", 3, 2};
+    s.right = {{0, 2, 72}, {2, 2, 74}};
+    for (int k = 0; k < 4; ++k) {
+        s.right.push_back({4 + 6 * k, 4, 76 - k});
+        s.right.push_back({8 + 6 * k, 2, 72 + k});
+    }
+    s.left = {{0, 6, 48}, {6, 6, 43}, {12, 6, 45}, {18, 6, 41}, {24, 6, 48}};
+    s.lengthEighths = 30;
+    return s;
+}
+
+MeterSong DottedSixEight() {
+    MeterSong s{"6/8 dotted quarters", 6, 3};
+    const int right[] = {72, 74, 76, 72, 77, 76, 74, 72};
+    for (int i = 0; i < 8; ++i) s.right.push_back({3 * i, 3, right[i]});
+    s.right.push_back({24, 2, 71});
+    s.right.push_back({26, 1, 72});
+    s.right.push_back({27, 3, 72});
+    for (int i = 0; i < 5; ++i) s.left.push_back({6 * i, 6, i % 2 == 0 ? 48 : 43});
+    s.lengthEighths = 30;
+    return s;
+}
+
+MeterSong TiedFourFour() {
+    MeterSong s{"4/4 dotted half over the bar", 4, 2};
+    s.right = {{0, 2, 72}, {2, 2, 74}};
+    for (int k = 0; k < 3; ++k) {
+        s.right.push_back({4 + 8 * k, 6, 76 + k});
+        s.right.push_back({10 + 8 * k, 2, 74});
+    }
+    s.right.push_back({28, 4, 72});
+    for (int i = 0; i < 4; ++i) s.left.push_back({8 * i, 8, i % 2 == 0 ? 48 : 43});
+    s.lengthEighths = 32;
+    return s;
+}
+
+MeterSong MiddleCTurns() {
+    MeterSong s{"hands take turns on middle C", 4, 2};
+    s.rightName = "Solo-Right";
+    s.leftName = "Solo-Left";
+    // A bar each, then half a bar each.
+    for (int beat = 0; beat < 16; ++beat) {
+        const bool left = beat < 8 ? beat < 4 : beat % 4 < 2;
+        (left ? s.left : s.right).push_back({2 * beat, 2, kC4});
+    }
+    s.lengthEighths = 32;
+    return s;
+}
+
+}  // namespace
+
+std::vector<MeterSong> PracticeMeterSongs() {
+    return {PickupWaltz(), TiedWaltz(), DottedSixEight(), TiedFourFour(), MiddleCTurns()};
+}
+
+Bytes BuildMeterSong(const MeterSong& song, int division, int usPerQuarter) {
+    const int eighth = division / 2;
+    SmfBuilder b;
+    b.Division(static_cast<uint16_t>(division));
+    auto& conductor = b.Track().Tempo(0, static_cast<uint32_t>(usPerQuarter));
+    if (song.pickupEighths > 0) {
+        // A short first measure, then the song's meter.
+        const int pickupBeats = song.pickupEighths >> (3 - song.denominatorPower);
+        conductor.TimeSignature(0, pickupBeats, song.denominatorPower)
+            .TimeSignature(static_cast<uint32_t>(song.pickupEighths * eighth), song.numerator, song.denominatorPower);
+    } else {
+        conductor.TimeSignature(0, song.numerator, song.denominatorPower);
+    }
+    conductor.EndOfTrack(0);
+    WriteHand(b.Track().Name(song.rightName), 0, song.right, eighth);
+    WriteHand(b.Track().Name(song.leftName), 1, song.left, eighth);
+    return b.Build();
+}
+
+int TickToMs(long long tick, int division, int usPerQuarter) {
+    const long long us = tick * usPerQuarter;
+    const long long per = static_cast<long long>(division) * 1000;
+    return static_cast<int>((us + per / 2) / per);
+}
+
+}  // namespace testsupport
