@@ -123,6 +123,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     screenMode_ = 0;
     practiceMode_ = 21;
     fileRtMode_ = 0;
+    startKeepingSettings();
 }
 
 PstMgr::~PstMgr() {
