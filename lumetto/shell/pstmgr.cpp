@@ -136,6 +136,8 @@ PstMgr::~PstMgr() {
     closeMidiInputs();
 
     closeMidiLog();
+    // Stopping a recording pauses playback, which needs the score view.
+    if (recording_) recordStop();
     if (staffImage_ != nullptr) staffImage_->setStaffView(nullptr);
     delete staffView_;
     staffView_ = nullptr;

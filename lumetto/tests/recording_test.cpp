@@ -478,6 +478,19 @@ private slots:
         for (const QString& name : filesIn(next)) QVERIFY2(!name.endsWith(".part"), qPrintable(name));
     }
 
+    // Quitting while recording ends the take whole, before the score view goes.
+    void quittingWhileRecordingEndsTheTake() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->recordStart();
+        TransportRig::advance(200);
+        const QString temp = rig.mgr->recordTempPath();
+        rig.mgr.reset();
+        const QByteArray wav = readFile(temp);
+        QVERIFY(wav.startsWith("RIFF") && wav.size() > 44);
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), 1);
+    }
+
     void savingEndsARunningRecordingFirst() {
         RecordRig rig;
         rig.open();
