@@ -78,21 +78,43 @@ def read_files(home):
 
 
 def state_of(program):
-    albums = [row["name"] for row in program.ask({"model": "albumViewModel"})["result"]]
-    recent = [row["fnum1"] for row in program.ask({"model": "playlistModel"})["result"]]
-    language = program.ask({"call": "getLanguage"})["result"]
-    keyboard = program.ask({"call": "isKeyboardVisible"})["result"]
-    volume = program.ask({"call": "getMasterVolume"})["result"]
-    return {"albums": albums, "recent": recent, "language": language, "keyboard": keyboard, "volume": volume}
+    """What the program shows; None once it is gone."""
+    answers = [program.ask(c) for c in ({"model": "albumViewModel"}, {"model": "playlistModel"},
+                                         {"call": "getLanguage"}, {"call": "isKeyboardVisible"},
+                                         {"call": "getMasterVolume"})]
+    if any(a is None for a in answers):
+        return None
+    albums, recent, language, keyboard, volume = [a["result"] for a in answers]
+    return {"albums": [row["name"] for row in albums], "recent": [row["fnum1"] for row in recent],
+            "language": language, "keyboard": keyboard, "volume": volume}
 
 
 def run_once(binary, home, run, rng, expected):
     """One start: checks what the last run left, makes changes, is killed. Problems found."""
     problems = []
     program = Program(binary, home)
-    if program.ask({"wait": 1}) is None:
-        return ["run %d: the program did not start" % run], 0, 0
-    state = state_of(program)
+    # The kill comes from another thread at a random moment: one start in ten is killed while it
+    # starts, the others a while after their first answer, in the middle of the changes.
+    killed = threading.Event()
+    answered = threading.Event()
+    during_start = rng.random() < 0.1
+    delay = rng.uniform(0.0, 3.0) if during_start else rng.uniform(0.0, 4.0)
+
+    def killer():
+        if not during_start:
+            answered.wait()
+        time.sleep(delay)
+        killed.set()
+        program.kill()
+
+    threading.Thread(target=killer, daemon=True).start()
+    state = state_of(program) if program.ask({"wait": 1}) is not None else None
+    answered.set()
+    if state is None:
+        # Killed before it could answer: the next start checks the same changes.
+        program.proc.wait(timeout=60)
+        _, damaged = read_files(home)
+        return ["run %d: %s damaged" % (run, name) for name in damaged], 0, 0
     for album in expected["albums"]:
         if album not in state["albums"]:
             problems.append("run %d: album %s lost" % (run, album))
@@ -109,16 +131,6 @@ def run_once(binary, home, run, rng, expected):
     for key in ("language", "keyboard", "volume"):
         expected[key] = [state[key]]
 
-    # The kill comes from another thread at a random moment of this run's changes.
-    killed = threading.Event()
-    delay = rng.uniform(0.0, 2.5)
-
-    def killer():
-        time.sleep(delay)
-        killed.set()
-        program.kill()
-
-    threading.Thread(target=killer, daemon=True).start()
     acknowledged = 0
     made = 0
     pending = []  # changes made but not yet acknowledged: (kind, value)
@@ -206,6 +218,7 @@ def main():
               (run, n_made, n_ack, "" if not found else ": " + "; ".join(found)))
     # A last start checks what the last kill left, and ends normally.
     program = Program(args.binary, home)
+    program.ask({"wait": 1})
     state = state_of(program)
     for album in expected["albums"]:
         if album not in state["albums"]:
