@@ -10,6 +10,7 @@ its event loop has turned, as it does before the window shows the change. Prints
 run and a summary; exit 1 when a change was lost or a file was damaged.
 """
 import argparse
+import collections
 import json
 import os
 import random
@@ -22,7 +23,7 @@ import time
 
 SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "demo.mid")
 FILES = ["settings/album.json", "settings/playlist.json", "settings/generalsetting.json"]
-LANGUAGES = {0: 31, 1: 66, 2: 25, 3: 37}  # index -> stored language number
+TALLY = collections.Counter()  # acknowledged changes by kind
 
 
 class Program:
@@ -162,6 +163,7 @@ def run_once(binary, home, run, rng, expected):
         for change in pending:
             apply_change(expected, *change, acknowledged=True)
             acknowledged += 1
+            TALLY[change[0]] += 1
         pending = []
     program.proc.wait(timeout=60)
     found, damaged = read_files(home)
@@ -232,6 +234,7 @@ def main():
     problems += ["final: %s damaged" % name for name in damaged]
     print("seed %d, %d runs: %d changes made, %d acknowledged before a kill, %d problems" %
           (args.seed, args.runs, made, acknowledged, len(problems)))
+    print("acknowledged: " + ", ".join("%d %s" % (n, kind) for kind, n in sorted(TALLY.items())))
     for problem in problems:
         print("  " + problem)
     print("data folder: " + home)
