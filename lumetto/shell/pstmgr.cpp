@@ -127,6 +127,8 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 }
 
 PstMgr::~PstMgr() {
+    // The teardown writes the files itself, the user file after ending the session.
+    disconnect(keeping_);
     // Nothing may reach the manager or the engine while they go: casting, engine messages,
     // the score item's touches and MIDI input first.
     stopCasting();

@@ -338,6 +338,7 @@ private:
     QJsonObject keptSettings_;
     QJsonObject keptUser_;
     bool keepFailed_ = false;
+    QMetaObject::Connection keeping_;
     // start-up, teardown and the main window
 public:
     // The main window's context properties, in the order they are set.

@@ -32,7 +32,7 @@ void PstMgr::startKeepingSettings() {
     keptSettings_ = SettingsFile(appFolder_).toJson({introIndex_, language_}, staffSetting_);
     UserSession::instance()->writeJson(keptUser_);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PstMgr::keepSettings);
+        keeping_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PstMgr::keepSettings);
 }
 
 void PstMgr::keepSettings() {
