@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtGlobal>
@@ -20,14 +21,10 @@ BoxAnswer askUser(const MessageBoxRequest& request) {
         qWarning("%s: %s %s", qUtf8Printable(request.title), qUtf8Printable(request.text), qUtf8Printable(request.info));
         return BoxAnswer::Reject;
     }
-    QMessageBox box(request.kind == MessageBoxRequest::Kind::Critical ? QMessageBox::Critical : QMessageBox::Question,
-                    request.title, request.text);
-    box.setInformativeText(request.info);
-    QPushButton* accept = box.addButton(request.acceptText.isEmpty() ? QStringLiteral("OK") : request.acceptText,
-                                        QMessageBox::YesRole);
-    if (!request.rejectText.isEmpty()) box.addButton(request.rejectText, QMessageBox::NoRole);
-    box.exec();
-    return box.clickedButton() == accept ? BoxAnswer::Accept : BoxAnswer::Reject;
+    QPushButton* accept = nullptr;
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(request, &accept);
+    box->exec();
+    return box->clickedButton() == accept ? BoxAnswer::Accept : BoxAnswer::Reject;
 }
 
 BoxAnswer defaultAnswer(const MessageBoxRequest& request) {
@@ -38,6 +35,23 @@ BoxAnswer defaultAnswer(const MessageBoxRequest& request) {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest& request, QPushButton** accept) {
+    auto box = std::make_unique<QMessageBox>(
+        request.kind == MessageBoxRequest::Kind::Critical ? QMessageBox::Critical : QMessageBox::Question, request.title,
+        request.text);
+    box->setInformativeText(request.info);
+    // QMessageBox guesses each text's format and opens links in them.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+    QPushButton* yes = box->addButton(request.acceptText.isEmpty() ? QStringLiteral("OK") : request.acceptText,
+                                      QMessageBox::YesRole);
+    if (!request.rejectText.isEmpty()) box->addButton(request.rejectText, QMessageBox::NoRole);
+    if (accept != nullptr) *accept = yes;
+    return box;
+}
 
 void setMessageBoxResponder(MessageBoxResponder r) { responder() = std::move(r); }
 

@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QPushButton;
 
 struct MessageBoxRequest {
     enum class Kind { Critical, Question };
@@ -25,6 +29,10 @@ using MessageBoxResponder = std::function<BoxAnswer(const MessageBoxRequest&)>;
 // An empty responder restores the default.
 void setMessageBoxResponder(MessageBoxResponder responder);
 BoxAnswer showMessageBox(const MessageBoxRequest& request);
+
+// The modal box of a request, its accept button in `accept`. Every text shows as plain letters:
+// the texts may be the web service's, and no markup or link in them is followed.
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest& request, QPushButton** accept = nullptr);
 
 // Critical boxes (one OK button), the sound start's failures.
 using CriticalBoxHandler = std::function<void(const QString& title, const QString& text)>;

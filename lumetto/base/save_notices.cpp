@@ -39,6 +39,13 @@ const char* const kDamagedLeft[4] = {
     "无法读取文件 %1，也无法另行保存。将使用默认值。",
 };
 
+const char* const kRecordAgain[4] = {
+    "Free some space on the disk or make the folder writable, then record again.",
+    "Libérez de la place sur le disque ou rendez le dossier accessible en écriture, puis enregistrez à nouveau.",
+    "디스크 공간을 확보하거나 폴더에 쓰기 권한을 준 다음 다시 녹음하세요.",
+    "请释放磁盘空间或使该文件夹可写，然后重新录音。",
+};
+
 const char* const kTitle[4] = {"Not saved", "Non enregistré", "저장하지 못함", "未保存"};
 
 }  // namespace
@@ -48,6 +55,11 @@ QString saveFailedText(SavedFile file, const QString& path, const QString& reaso
     const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")");
     return QString::fromUtf8(kSaveFailed[c])
         .arg(QString::fromUtf8(kWhat[static_cast<int>(file)][c]), path, why);
+}
+
+QString recordingFailedText(const QString& path, const QString& reason, int language) {
+    return saveFailedText(SavedFile::Recording, path, reason, language) + QLatin1Char(' ') +
+           QString::fromUtf8(kRecordAgain[textColumn(language)]);
 }
 
 QString damagedFileText(const QString& path, const QString& backup, int language) {

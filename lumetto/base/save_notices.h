@@ -10,6 +10,8 @@ enum class SavedFile { Settings, User, Albums, RecentSongs, Recording, AlbumPict
 
 // "Couldn't save <what> to <path> (<reason>)."; without a reason the brackets are left out.
 QString saveFailedText(SavedFile file, const QString& path, const QString& reason, int language);
+// A recording that could not be written: saveFailedText, then what the user can do.
+QString recordingFailedText(const QString& path, const QString& reason, int language);
 // A file at start-up that could not be read: kept as <backup> (or, with no backup, left as it
 // is), and the defaults are used.
 QString damagedFileText(const QString& path, const QString& backup, int language);

@@ -7,8 +7,8 @@
 #include "library/album_image.h"
 
 SongLibrary::SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                         WebRequests::MainInvoker invokeMain, ShowNotice showNotice)
-    : showNotice_(std::move(showNotice)) {
+                         WebRequests::MainInvoker invokeMain, SaveFailed saveFailed)
+    : saveFailed_(std::move(saveFailed)) {
     playlistModel_.open(PlayListModel::filePath(appFolder));
     catalogue_ = std::make_unique<CatalogueRequests>(client, web, std::move(invokeMain));
     albumViewModel_ = std::make_unique<AlbumModel>(appFolder);
@@ -41,17 +41,30 @@ QString SongLibrary::albumAddButtonCaption(bool inCategory) {
     return inCategory ? QStringLiteral("[ + ]") : QStringLiteral("[ - ]");
 }
 
+void SongLibrary::addRecentSong(const SongItem& song) {
+    playlistModel_.addRecentSong(song);
+    QString problem;
+    if (!playlistModel_.save(&problem)) saveFailed_(SavedFile::RecentSongs, playlistModel_.path(), problem);
+}
+
+void SongLibrary::keepAlbums() {
+    QString problem;
+    if (!albumViewModel_->save(&problem)) saveFailed_(SavedFile::Albums, albumViewModel_->filePath(), problem);
+}
+
 void SongLibrary::addAlbum(const QString& name) {
     if (name.isEmpty()) return;
     albumViewModel_->addAlbum(AlbumItem(name));
+    keepAlbums();
 }
 
 void SongLibrary::changeAlbumName(const QString& name) {
     if (name.isEmpty()) return;
     albumViewModel_->renameSelected(name);
+    keepAlbums();
 }
 
-void SongLibrary::changeAlbumPicture(const QString& picture, int language) {
+void SongLibrary::changeAlbumPicture(const QString& picture) {
     if (picture.isEmpty()) return;
     const QFileInfo file(localPicturePath(picture));
     if (!file.isFile()) return;
@@ -59,7 +72,8 @@ void SongLibrary::changeAlbumPicture(const QString& picture, int language) {
     if (suffix != "png" && suffix != "ico" && suffix != "jpg" && suffix != "jpeg") return;
     QString failed, problem;
     if (!albumViewModel_->changePicture(picture, &failed, &problem))
-        showNotice_(saveFailedText(SavedFile::AlbumPicture, failed, problem, language));
+        saveFailed_(SavedFile::AlbumPicture, failed, problem);
+    keepAlbums();
 }
 
 QString SongLibrary::getAlbumImagePath(const QString& name) {
@@ -70,7 +84,10 @@ QString SongLibrary::getAlbumImagePath(const QString& name) {
     return QStringLiteral("../image/defaultAlbum.png");
 }
 
-void SongLibrary::removeSelectedAlbum() { albumViewModel_->removeSelected(); }
+void SongLibrary::removeSelectedAlbum() {
+    albumViewModel_->removeSelected();
+    keepAlbums();
+}
 
 void SongLibrary::selectAlbum(const QString& name, bool selected) {
     if (name.isEmpty()) return;
@@ -88,12 +105,14 @@ void SongLibrary::addSongToAlbum(int songIndex, int albumIndex, bool search) {
     const SongItem* song = (search ? searchSonglistModel_ : smallSonglistModel_).getSongAt(songIndex);
     if (song == nullptr) return;
     albumViewModel_->addSong(albumIndex, SongItem(*song));
+    keepAlbums();
 }
 
 void SongLibrary::removeSongFromAlbum(int songIndex, const QString& albumName) {
     const SongItem* song = smallSonglistModel_.getSongAt(songIndex);
     if (song == nullptr) return;
     albumViewModel_->removeSong(albumName, SongItem(*song));
+    keepAlbums();
     setAlbumSongListModel(albumName);
 }
 

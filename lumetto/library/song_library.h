@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/save_notices.h"
 #include "library/album_model.h"
 #include "library/catalogue_requests.h"
 #include "library/category_model.h"
@@ -22,11 +23,12 @@ class WebRequests;
 
 class SongLibrary {
 public:
-    using ShowNotice = std::function<void(const QString& text)>;
+    // Tells the user that a file could not be written: what, where and why.
+    using SaveFailed = std::function<void(SavedFile file, const QString& path, const QString& problem)>;
 
     // Opens the recently played list and the albums of the data folder.
     SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                WebRequests::MainInvoker invokeMain, ShowNotice showNotice);
+                WebRequests::MainInvoker invokeMain, SaveFailed saveFailed);
     SongLibrary(const SongLibrary&) = delete;
     SongLibrary& operator=(const SongLibrary&) = delete;
 
@@ -57,12 +59,15 @@ public:
     // The caption of a song row's album button.
     static QString albumAddButtonCaption(bool inCategory);
 
-    // Album operations; an empty name is ignored.
+    // The song opened from a list goes first in the recently played list.
+    void addRecentSong(const SongItem& song);
+
+    // Album operations; an empty name is ignored. Each change of the albums or of the recently
+    // played list is written to its file at once; a failed write is told.
     void addAlbum(const QString& name);
     void changeAlbumName(const QString& name);
-    // A picture file (path or file URL) of png, ico, jpg or jpeg for the selected albums; a
-    // failed save is shown in the language.
-    void changeAlbumPicture(const QString& picture, int language);
+    // A picture file (path or file URL) of png, ico, jpg or jpeg for the selected albums.
+    void changeAlbumPicture(const QString& picture);
     // The album's picture as a file URL, or the default picture relative to the QML folder.
     QString getAlbumImagePath(const QString& name);
     void removeSelectedAlbum();
@@ -79,7 +84,9 @@ public:
     QStringList closeLists(int language);
 
 private:
-    ShowNotice showNotice_;
+    void keepAlbums();
+
+    SaveFailed saveFailed_;
     SongListModel smallSonglistModel_;
     SongListModel searchSonglistModel_;
     PlayListModel playlistModel_;

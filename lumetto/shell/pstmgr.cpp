@@ -123,9 +123,12 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     screenMode_ = 0;
     practiceMode_ = 21;
     fileRtMode_ = 0;
+    startKeepingSettings();
 }
 
 PstMgr::~PstMgr() {
+    // The teardown writes the files itself, the user file after ending the session.
+    disconnect(keeping_);
     // Nothing may reach the manager or the engine while they go: casting, engine messages,
     // the score item's touches and MIDI input first.
     stopCasting();
@@ -135,6 +138,8 @@ PstMgr::~PstMgr() {
     closeMidiInputs();
 
     closeMidiLog();
+    // Stopping a recording pauses playback, which needs the score view.
+    if (recording_) recordStop();
     if (staffImage_ != nullptr) staffImage_->setStaffView(nullptr);
     delete staffView_;
     staffView_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QGenericArgument>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -313,6 +314,11 @@ public:
     bool saveUserFile();
     // Shows the failed saves in one message box and forgets them; nothing when all went well.
     void reportSaveProblems();
+    // Writes the settings file and the user file when what they hold differs from what was last
+    // written or tried, so that a run killed before its exit keeps every change. It runs at each
+    // turn of the event loop, as settings change in many places (pages, keyboard, sound start);
+    // the first failed write after a good one is told in a notice.
+    void keepSettings();
     // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
     Q_INVOKABLE int getLanguage() const;
     Q_INVOKABLE void setLanguage(int p_index);
@@ -324,8 +330,15 @@ private:
     // Says which song lists' files could not be read (the lists moved them aside).
     void noticeDamagedLists();
 
+    // From the end of the constructor on, the settings are kept at each turn of the event loop.
+    void startKeepingSettings();
+
     int introIndex_ = 0;
     QStringList saveProblems_;
+    QJsonObject keptSettings_;
+    QJsonObject keptUser_;
+    bool keepFailed_ = false;
+    QMetaObject::Connection keeping_;
     // start-up, teardown and the main window
 public:
     // The main window's context properties, in the order they are set.

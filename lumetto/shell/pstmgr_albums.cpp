@@ -9,7 +9,7 @@ void PstMgr::addAlbum(QString p_albumName) { songLibrary_->addAlbum(p_albumName)
 
 void PstMgr::changeAlbumName(QString p_albumName) { songLibrary_->changeAlbumName(p_albumName); }
 
-void PstMgr::changeAlbumPicture(QString p_albumPicture) { songLibrary_->changeAlbumPicture(p_albumPicture, language_); }
+void PstMgr::changeAlbumPicture(QString p_albumPicture) { songLibrary_->changeAlbumPicture(p_albumPicture); }
 
 QString PstMgr::chooseAlbumPicture() {
     const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Please choose a file"), QDir::homePath(),

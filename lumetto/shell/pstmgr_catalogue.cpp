@@ -1,11 +1,14 @@
 // The manager's catalogue operations: categories, books, the songs of a book and the search.
+#include "base/save_notices.h"
 #include "shell/pstmgr.h"
 
 void PstMgr::createLibraryModels() {
     songLibrary_ = std::make_unique<SongLibrary>(
         appFolder_, downloadFile(), &webRequests(),
         [this](const char* function, QGenericArgument argument) { invokeMain(function, argument); },
-        [this](const QString& text) { showNotice(text); });
+        [this](SavedFile file, const QString& path, const QString& problem) {
+            showNotice(saveFailedText(file, path, problem, language_));
+        });
 }
 
 void PstMgr::loadCategoryList() { songLibrary_->loadCategoryList(); }

@@ -232,7 +232,7 @@ const SongItem* PstMgr::listSongAt(int list, int row) const {
     }
 }
 
-void PstMgr::addToRecentList(const SongItem& song) { playlistModel().addRecentSong(song); }
+void PstMgr::addToRecentList(const SongItem& song) { songLibrary_->addRecentSong(song); }
 
 QVariantMap PstMgr::driveState() const {
     const QStringList timers = runningTransportTimers();

@@ -31,10 +31,16 @@ const char* const kPartPattern = ".%1.%2.part";
 
 const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
-// Why no file can be made in the folder; empty when one can.
+// Bytes written to learn whether the folder takes data: an empty file fits on a full disk.
+constexpr int kWriteProbeBytes = 4096;
+
+// Why no file can be written in the folder (a full disk among others); empty when one can.
 QString folderWriteProblem(const QString& folder) {
     QTemporaryFile probe(folder + "/.write-test-XXXXXX");
-    return probe.open() ? QString() : probe.errorString();
+    if (!probe.open()) return probe.errorString();
+    const QByteArray block(kWriteProbeBytes, '\0');
+    if (probe.write(block) != block.size() || !probe.flush()) return probe.errorString();
+    return QString();
 }
 
 // Why the file cannot be read; empty when it can.
@@ -70,10 +76,13 @@ void PstMgr::recordStart(bool startPlayback) {
     QDir().mkpath(recordFolder_);
     if (recordPlayer_) recordPlayer_->setFile(QString());
     QFile::remove(temp);
-    if (SQ_RecordStart(u16(temp), 1) != 0) {
+    // The engine's file takes its first bytes only later: a full disk shows here or not at all.
+    QString problem = folderWriteProblem(recordFolder_);
+    if (!problem.isEmpty() || SQ_RecordStart(u16(temp), 1) != 0) {
+        if (problem.isEmpty() && SQ_GetRecordError() != 0) problem = qt_error_string(SQ_GetRecordError());
         // Playback started for the recording ends with it, count-in and all.
         if (startsPlayback && !stopTransportTimers(true) && playing_) pausePlay();
-        showNotice(saveFailedText(SavedFile::Recording, temp, folderWriteProblem(recordFolder_), language_));
+        showNotice(recordingFailedText(temp, problem, language_));
         return;
     }
     recording_ = true;
@@ -85,6 +94,9 @@ void PstMgr::recordStop() {
     if (!recording_) return;
     recording_ = false;
     SQ_RecordStop();
+    // The take is cut short where the engine could not write on (a full disk).
+    if (const int error = SQ_GetRecordError())
+        showNotice(recordingFailedText(recordTempPath(), qt_error_string(error), language_));
     showRecording(false);
     if (playing_) pausePlay();
     if (castMode != 2 && timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);

@@ -1,4 +1,5 @@
 // The manager's settings files, the report of failed saves and the interface language.
+#include <QAbstractEventDispatcher>
 #include <QLocale>
 
 #include "base/msgbox_responder.h"
@@ -25,6 +26,36 @@ bool PstMgr::saveSettings() {
     if (file.save({introIndex_, language_}, staffSetting_, &problem)) return true;
     saveProblems_ << saveFailedText(SavedFile::Settings, file.path(), problem, language_);
     return false;
+}
+
+void PstMgr::startKeepingSettings() {
+    keptSettings_ = SettingsFile(appFolder_).toJson({introIndex_, language_}, staffSetting_);
+    UserSession::instance()->writeJson(keptUser_);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        keeping_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PstMgr::keepSettings);
+}
+
+void PstMgr::keepSettings() {
+    const SettingsFile file(appFolder_);
+    const QJsonObject settings = file.toJson({introIndex_, language_}, staffSetting_);
+    QJsonObject user;
+    UserSession::instance()->writeJson(user);
+    // A failed write is tried again only once its file's values change again.
+    if (settings == keptSettings_ && user == keptUser_) return;
+    QStringList failed;
+    QString problem;
+    if (settings != keptSettings_) {
+        keptSettings_ = settings;
+        if (!file.write(settings, &problem))
+            failed << saveFailedText(SavedFile::Settings, file.path(), problem, language_);
+    }
+    if (user != keptUser_) {
+        keptUser_ = user;
+        if (!UserSession::instance()->saveToFile(appFolder_, &problem))
+            failed << saveFailedText(SavedFile::User, UserSession::filePath(appFolder_), problem, language_);
+    }
+    if (!failed.isEmpty() && !keepFailed_) showNotice(failed.join(QStringLiteral("\n\n")));
+    keepFailed_ = !failed.isEmpty();
 }
 
 void PstMgr::loadUserFile() {

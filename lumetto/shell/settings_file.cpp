@@ -32,6 +32,10 @@ bool SettingsFile::load(Values* values, StaffSetting* staff, JsonFileRead* outco
 }
 
 bool SettingsFile::save(const Values& values, const StaffSetting& staff, QString* problem) const {
+    return write(toJson(values, staff), problem);
+}
+
+QJsonObject SettingsFile::toJson(const Values& values, const StaffSetting& staff) const {
     QJsonObject root;
     // Wider than int, so that the largest index does not overflow.
     root["intro"] = static_cast<double>(static_cast<qint64>(values.introIndex) + 1);
@@ -39,5 +43,9 @@ bool SettingsFile::save(const Values& values, const StaffSetting& staff, QString
     PianoSetting::instance()->writeJson(root);
     AudioSetting::instance()->writeJson(root);
     staff.writeJson(root);
+    return root;
+}
+
+bool SettingsFile::write(const QJsonObject& root, QString* problem) const {
     return writeJsonObjectFile(path(), root, {}, problem);
 }

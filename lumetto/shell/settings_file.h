@@ -3,6 +3,7 @@
 #ifndef LUMETTO_SHELL_SETTINGS_FILE_H
 #define LUMETTO_SHELL_SETTINGS_FILE_H
 
+#include <QJsonObject>
 #include <QString>
 
 #include "base/json_file.h"
@@ -26,6 +27,10 @@ public:
     bool load(Values* values, StaffSetting* staff, JsonFileRead* outcome = nullptr) const;
     // "intro" is the intro index plus one, so every saved run advances it.
     bool save(const Values& values, const StaffSetting& staff, QString* problem = nullptr) const;
+    // The file's object, as save writes it.
+    QJsonObject toJson(const Values& values, const StaffSetting& staff) const;
+    // Replaces the file by the object, whole or not at all.
+    bool write(const QJsonObject& root, QString* problem = nullptr) const;
 
 private:
     QString appFolder_;

@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 #include "cast/cast_manager.h"
 #include "base/shell_launcher.h"
@@ -85,6 +88,25 @@ public:
 private:
     QStringList* log_;
     State state_ = State::Stopped;
+};
+
+// While it lives, writes past `bytes` in any file fail with "File too large", as writes on a full
+// disk fail with "No space left on device".
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
 };
 
 class RecordRig : public TransportRig {
@@ -355,8 +377,49 @@ private slots:
         QCOMPARE(rig.mgr->runningTransportTimers(), QStringList());
         QVERIFY(!rig.mgr->isPlaying());
         const QString notice = rig.main->property("noticeString").toString();
-        QVERIFY2(notice.startsWith("Couldn't save the recording to " + folder + "/PST_temp.wav (") && notice.endsWith(")."),
+        QVERIFY2(notice.startsWith("Couldn't save the recording to " + folder + "/PST_temp.wav (") &&
+                     notice.endsWith("). Free some space on the disk or make the folder writable, then record again."),
                  qPrintable(notice));
+    }
+
+    // A disk that takes no more data: a recording does not start, or one cut short says so when
+    // it stops, with the system's reason and what to do, in the user's language.
+    void aFullDiskIsToldWithItsReason_data() {
+        QTest::addColumn<bool>("fullAtStart");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("frame");
+        const QString english =
+            "Couldn't save the recording to %1 (File too large). Free some space on the disk or make the folder "
+            "writable, then record again.";
+        QTest::newRow("full at the start") << true << 0 << english;
+        QTest::newRow("full while recording") << false << 0 << english;
+        QTest::newRow("full while recording, French")
+            << false << 3
+            << QString::fromUtf8("Impossible d'enregistrer l'enregistrement dans %1 (File too large). Libérez de la "
+                                 "place sur le disque ou rendez le dossier accessible en écriture, puis enregistrez à "
+                                 "nouveau.");
+    }
+    void aFullDiskIsToldWithItsReason() {
+        QFETCH(bool, fullAtStart);
+        QFETCH(int, language);
+        QFETCH(QString, frame);
+        RecordRig rig;
+        rig.open();
+        rig.mgr->setLanguage(language);
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (fullAtStart) full = std::make_unique<FileSizeLimit>(0);
+            rig.mgr->recordStart();
+            QCOMPARE(rig.mgr->isRecording(), !fullAtStart);
+            if (!fullAtStart) {
+                full = std::make_unique<FileSizeLimit>(1000);
+                TransportRig::advance(300);
+                rig.mgr->recordStop();
+            }
+        }
+        QCOMPARE(rig.main->property("mustNotice").toInt(), 1);
+        QCOMPARE(rig.main->property("noticeString").toString(), frame.arg(rig.mgr->recordTempPath()));
+        QCOMPARE(rig.recordPicture(), QString(fullAtStart ? "none" : "../image/StaffMenu/record.png"));
     }
 
     // A save killed while it writes leaves no file under the song's name (or the whole one), and
@@ -413,6 +476,19 @@ private slots:
         rig.recordTake(100);
         QCOMPARE(rig.mgr->saveRecordFile(), next + "/Short.mp3");
         for (const QString& name : filesIn(next)) QVERIFY2(!name.endsWith(".part"), qPrintable(name));
+    }
+
+    // Quitting while recording ends the take whole, before the score view goes.
+    void quittingWhileRecordingEndsTheTake() {
+        RecordRig rig;
+        rig.open();
+        rig.mgr->recordStart();
+        TransportRig::advance(200);
+        const QString temp = rig.mgr->recordTempPath();
+        rig.mgr.reset();
+        const QByteArray wav = readFile(temp);
+        QVERIFY(wav.startsWith("RIFF") && wav.size() > 44);
+        QCOMPARE(TransportRig::calls("SQ_RecordStop").size(), 1);
     }
 
     void savingEndsARunningRecordingFirst() {

@@ -1,6 +1,10 @@
 // The update check: the version decision, the reply's first row, and the check against a
 // local service with the notice answered by a recording responder.
+#include <QLabel>
+#include <QMessageBox>
 #include <QtTest>
+
+#include <memory>
 
 #include "base/msgbox_responder.h"
 #include "base/shell_launcher.h"
@@ -93,6 +97,34 @@ private slots:
         answer_ = BoxAnswer::Accept;
         QVERIFY(runUpdateCheck(server.root()));
         QCOMPARE(opened_, QList<QUrl>({QUrl(server.root().chopped(1))}));
+    }
+
+    // The service's words and the program's show as letters in the box: no heading, picture or
+    // live link comes of markup in them.
+    void boxesShowTheirTextsAsLetters() {
+        const QString markup = "<h1 style=\"color:red\">SECURITY ALERT</h1><img src=\"file:///tmp/alert.png\">"
+                               "<a href=\"http://127.0.0.1:9/\">Update now</a>";
+        VersionServer server(VersionServer::versionPage("2.0", "<![CDATA[" + markup + "]]>"));
+        answer_ = BoxAnswer::Reject;
+        QVERIFY(!runUpdateCheck(server.root()));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].info, markup);
+        MessageBoxRequest critical;
+        critical.title = "Not saved";
+        critical.text = "Couldn't save the albums to /tmp/<b>x</b>.json.";
+        for (const MessageBoxRequest& request : {boxes_[0], critical}) {
+            const std::unique_ptr<QMessageBox> box = makeMessageBox(request);
+            QStringList shown;
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;  // the icon
+                shown << label->text();
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                QVERIFY(!label->openExternalLinks());
+            }
+            QStringList expected{request.text};
+            if (!request.info.isEmpty()) expected << request.info;
+            QCOMPARE(shown, expected);
+        }
     }
 
     void sameVersionShowsNothing() {

@@ -1,7 +1,9 @@
 #include "platform/sound/recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cctype>
 #include <thread>
 #include <vector>
@@ -41,8 +43,12 @@ public:
 
     bool Open(const std::string& path, int sampleRate) {
         mp3_ = IsMp3Path(path);
+        errno = 0;
         bool opened = mp3_ ? mp3File_.Open(path, sampleRate, 2) : wavFile_.Open(path, sampleRate);
-        if (!opened) return false;
+        if (!opened) {
+            error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
         writer_ = std::thread([this] { Run(); });
         return true;
     }
@@ -68,10 +74,20 @@ public:
         stop_.store(true, std::memory_order_release);
         writer_.join();
         Drain();
-        if (mp3_ && !mp3File_.Close()) Report("the MP3 recording could not be written completely");
-        if (!mp3_) wavFile_.Close();
+        if (mp3_ && !mp3File_.Close()) {
+            Report("the MP3 recording could not be written completely");
+            error_ = EIO;
+        }
+        if (!mp3_) {
+            wavFile_.Close();
+            error_ = wavFile_.Error();
+        }
+        if (error_ != 0) Report("the recording could not be written: " + std::string(std::strerror(error_)));
         if (size_t dropped = dropped_.load()) Report("recording dropped " + std::to_string(dropped) + " frames");
     }
+
+    // Why the file could not be made or written whole; 0 when it was.
+    int Error() const { return error_; }
 
 private:
     void Run() {
@@ -115,6 +131,7 @@ private:
     std::atomic<size_t> dropped_{0};
     std::atomic<bool> stop_{false};
     bool mp3_ = false;
+    int error_ = 0;
     WavFile wavFile_;
     Mp3File mp3File_;
     std::vector<float> chunk_, left_, right_;
@@ -129,7 +146,11 @@ int Recorder::Start(const std::string& path, int sampleRate) {
     std::lock_guard<std::mutex> lock(control_);
     StopLocked();
     auto session = std::make_unique<Session>(sampleRate);
-    if (!session->Open(path, sampleRate)) return -1;
+    lastError_ = 0;
+    if (!session->Open(path, sampleRate)) {
+        lastError_ = session->Error();
+        return -1;
+    }
     session_ = std::move(session);
     active_.store(session_.get());
     return 0;
@@ -146,7 +167,13 @@ void Recorder::StopLocked() {
     active_.store(nullptr);
     while (pushing_.load() != 0) std::this_thread::yield();
     session_->Finish();
+    lastError_ = session_->Error();
     session_.reset();
+}
+
+int Recorder::LastError() {
+    std::lock_guard<std::mutex> lock(control_);
+    return lastError_;
 }
 
 void Recorder::Push(const float* left, const float* right, int frames) {

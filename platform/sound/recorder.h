@@ -23,6 +23,9 @@ public:
     int Start(const std::string& path, int sampleRate);
     // Writes what is left and closes the file; nothing when no recording runs.
     void Stop();
+    // The system error (errno) of the last recording: why it could not start, or the first write
+    // that failed while it ran or stopped; 0 when it was written whole or runs without fault.
+    int LastError();
     bool Running() const { return active_.load(std::memory_order_acquire) != nullptr; }
 
     // Audio thread: never blocks, allocates or writes files.
@@ -35,6 +38,7 @@ private:
     std::atomic<int> pushing_{0};
     std::mutex control_;  // Start and Stop only
     std::unique_ptr<Session> session_;
+    int lastError_ = 0;
 };
 
 // True when the path ends in ".mp3", whatever the case.

@@ -401,6 +401,11 @@ void SQ_RecordStop(void) {
     if (auto engine = Engine()) engine->RecordStop();
 }
 
+int SQ_GetRecordError(void) {
+    auto engine = Engine();
+    return engine ? engine->RecordError() : 0;
+}
+
 int SQ_FxGetParamNum(int effect) {
     LogCall("SQ_FxGetParamNum", effect);
     EffectRef unit = FindEffect(effect);

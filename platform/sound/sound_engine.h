@@ -82,6 +82,7 @@ public:
     // 0, or -1 when the file cannot be created.
     int RecordStart(const std::string& path);
     void RecordStop();
+    int RecordError() { return chain_.OutputRecorder().LastError(); }
 
     // Null back end: advances ms in steps of at most 10 ms; the RMS of the block.
     float AdvanceNull(int ms, const RenderSink& sink);

@@ -19,13 +19,19 @@ public:
     void Append(const float* left, const float* right, int frames);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // The system error (errno) of the first write that failed since Open, 0 when none did.
+    int Error() const { return error_; }
 
 private:
     void WriteHeader();
+    void Put(const void* bytes, size_t size);
+    void Put32(uint32_t value);
+    void Put16(uint16_t value);
 
     FILE* file_ = nullptr;
     int sampleRate_ = 0;
     uint32_t dataBytes_ = 0;
+    int error_ = 0;
 };
 
 }  // namespace sonteq

@@ -47,7 +47,7 @@ Popup {
         model: albumViewModel
         delegate: ItemDelegate {
             width: ListView.view.width
-            contentItem: Label { text: name; color: "#dde2ee"; elide: Text.ElideRight }
+            contentItem: Label { text: name; textFormat: Text.PlainText; color: "#dde2ee"; elide: Text.ElideRight }
             onClicked: chooser.choose(index)
         }
     }

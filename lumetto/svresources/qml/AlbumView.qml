@@ -73,6 +73,7 @@ Item {
                 Label {
                     anchors { fill: parent; leftMargin: 6; rightMargin: 6 }
                     text: name
+                    textFormat: Text.PlainText
                     color: "white"
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter

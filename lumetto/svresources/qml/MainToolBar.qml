@@ -51,6 +51,7 @@ Rectangle {
     }
     Label {
         objectName: "songTitle"
+        textFormat: Text.PlainText
         anchors { left: left.right; leftMargin: 12; right: right.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
         elide: Text.ElideRight
         color: bar.songTitle.length > 0 ? "white" : "#8e96aa"

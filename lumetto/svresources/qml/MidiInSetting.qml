@@ -57,6 +57,15 @@ Rectangle {
                 text: model.name
                 checked: model.checkState
                 palette.windowText: "#222222"
+                // Device names are the system's: letters, never markup.
+                contentItem: Text {
+                    leftPadding: parent.indicator.width + parent.spacing
+                    text: parent.text
+                    textFormat: Text.PlainText
+                    color: "#222222"
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     pstMgr.changeMidiInState(index, checked)
                     midiInPage.deviceCount = pstMgr.getMidiInDeviceCount()

@@ -113,6 +113,7 @@ Popup {
                             leftPadding: 6
                             rightPadding: 6
                             text: modelData
+                            textFormat: Text.PlainText
                             color: "#1b1f2b"
                             elide: Text.ElideRight
                             verticalAlignment: Text.AlignVCenter

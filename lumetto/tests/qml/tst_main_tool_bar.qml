@@ -56,5 +56,16 @@ Item {
                 verify(page.width >= page.implicitContentWidth, page.text)
             }
         }
+
+        // A title is the song's or the cast host's: its letters show, and a tag in it is no
+        // picture to fetch.
+        function test_theTitleIsPlainText() {
+            var component = Qt.createComponent("qrc:/svresources/qml/MainToolBar.qml")
+            var markup = "<img src=\"http://127.0.0.1:9/x.png\"><b>Title</b>"
+            var bar = createTemporaryObject(component, root, { width: 1024, songTitle: markup })
+            var title = find(bar, "songTitle")
+            compare(title.textFormat, Text.PlainText)
+            compare(title.text, markup)
+        }
     }
 }

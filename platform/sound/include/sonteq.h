@@ -159,6 +159,9 @@ SQ_API void SQ_SetMetronomeInfo(const MetronomeInfo* info);
 /* Output recording */
 SQ_API int SQ_RecordStart(const char16_t* path, int format);
 SQ_API void SQ_RecordStop(void);
+/* The system error number (errno) of the last recording: why it could not start, or the first
+   write that failed while it ran or stopped (a full disk); 0 when it was written whole. */
+SQ_API int SQ_GetRecordError(void);
 
 /* Effects: e = effect number, i = parameter or program index */
 SQ_API int SQ_FxGetParamNum(int effect);

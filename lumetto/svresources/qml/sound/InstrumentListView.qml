@@ -33,6 +33,13 @@ ListView {
             width: 260
             text: model.name
             flat: true
+            contentItem: Label {
+                text: parent.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             anchors.verticalCenter: parent.verticalCenter
             onClicked: if (model.name !== "") list.openPicker(index)
         }

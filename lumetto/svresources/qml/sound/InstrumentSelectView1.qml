@@ -17,6 +17,8 @@ Popup {
         delegate: ItemDelegate {
             width: families.width
             text: model.name
+            // Names come from the sound library file: letters, never markup.
+            contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight; verticalAlignment: Text.AlignVCenter }
             onClicked: {
                 families.currentIndex = index
                 pstMgr.updateSubInstrListModel(index)

@@ -18,6 +18,8 @@ Popup {
         delegate: ItemDelegate {
             width: subFamilies.width
             text: model.name
+            // Names come from the sound library file: letters, never markup.
+            contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight; verticalAlignment: Text.AlignVCenter }
             onClicked: {
                 subFamilies.currentIndex = index
                 pstMgr.updateInstrNameListModel(index)

@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""Kills the program with SIGKILL at random moments while it adds albums, opens songs (the
+recently played list) and changes settings through --drive, then starts it again and checks
+that every change it had acknowledged is there and that no file is damaged.
+
+    scripts/kill_restart_check.py BUILD/lumetto/lumetto [--runs 30] [--seed N]
+
+A change counts as acknowledged once the program has answered a later {"wait"} line: by then
+its event loop has turned, as it does before the window shows the change. Prints one line per
+run and a summary; exit 1 when a change was lost or a file was damaged.
+"""
+import argparse
+import collections
+import json
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "demo.mid")
+FILES = ["settings/album.json", "settings/playlist.json", "settings/generalsetting.json"]
+TALLY = collections.Counter()  # acknowledged changes by kind
+
+
+class Program:
+    def __init__(self, binary, home):
+        env = dict(os.environ, LUMETTO_HOME=home, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software",
+                   LUMETTO_SOUND="null", LUMETTO_MSGBOX="reject", LUMETTO_SERVICE_ROOT="http://127.0.0.1:9/",
+                   ASAN_OPTIONS="detect_leaks=0")
+        self.proc = subprocess.Popen([binary, "--drive", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=env)
+
+    def ask(self, command):
+        """Sends one line; the answer, or None once the program is gone."""
+        try:
+            self.proc.stdin.write((json.dumps(command) + "\n").encode())
+            self.proc.stdin.flush()
+        except (BrokenPipeError, OSError):
+            return None
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                return None
+            answer = json.loads(line)
+            if "event" not in answer:  # message boxes, opens and invokes come between
+                return answer
+
+    def kill(self):
+        try:
+            self.proc.send_signal(signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def quit(self):
+        self.ask({"quit": 0})
+        self.proc.wait(timeout=60)
+
+
+def read_files(home):
+    """The files as JSON objects; the names of those that do not parse."""
+    found, damaged = {}, []
+    for name in FILES + ["users/user.json"]:
+        path = os.path.join(home, name)
+        if not os.path.exists(path):
+            continue
+        try:
+            with open(path, encoding="utf-8") as f:
+                value = json.load(f)
+            if not isinstance(value, dict):
+                raise ValueError("not an object")
+            found[name] = value
+        except ValueError:
+            damaged.append(name)
+    return found, damaged
+
+
+def state_of(program):
+    """What the program shows; None once it is gone."""
+    answers = [program.ask(c) for c in ({"model": "albumViewModel"}, {"model": "playlistModel"},
+                                         {"call": "getLanguage"}, {"call": "isKeyboardVisible"},
+                                         {"call": "getMasterVolume"})]
+    if any(a is None for a in answers):
+        return None
+    albums, recent, language, keyboard, volume = [a["result"] for a in answers]
+    return {"albums": [row["name"] for row in albums], "recent": [row["fnum1"] for row in recent],
+            "language": language, "keyboard": keyboard, "volume": volume}
+
+
+def run_once(binary, home, run, rng, expected):
+    """One start: checks what the last run left, makes changes, is killed. Problems found."""
+    problems = []
+    program = Program(binary, home)
+    # The kill comes from another thread at a random moment: one start in ten is killed while it
+    # starts, the others a while after their first answer, in the middle of the changes.
+    killed = threading.Event()
+    answered = threading.Event()
+    during_start = rng.random() < 0.1
+    delay = rng.uniform(0.0, 3.0) if during_start else rng.uniform(0.0, 4.0)
+
+    def killer():
+        if not during_start:
+            answered.wait()
+        time.sleep(delay)
+        killed.set()
+        program.kill()
+
+    threading.Thread(target=killer, daemon=True).start()
+    state = state_of(program) if program.ask({"wait": 1}) is not None else None
+    answered.set()
+    if state is None:
+        # Killed before it could answer: the next start checks the same changes.
+        program.proc.wait(timeout=60)
+        _, damaged = read_files(home)
+        return ["run %d: %s damaged" % (run, name) for name in damaged], 0, 0
+    for album in expected["albums"]:
+        if album not in state["albums"]:
+            problems.append("run %d: album %s lost" % (run, album))
+    for song in expected["recent"]:
+        if song not in state["recent"]:
+            problems.append("run %d: recent song %s lost" % (run, song))
+    problems += ["run %d: %s" % (run, p) for p in setting_problems(state, expected)]
+    baks = [n for n in os.listdir(os.path.join(home, "settings")) if n.endswith(".bak")] \
+        if os.path.isdir(os.path.join(home, "settings")) else []
+    if baks:
+        problems.append("run %d: damaged files set aside: %s" % (run, baks))
+    expected["albums"] = []
+    expected["recent"] = []
+    for key in ("language", "keyboard", "volume"):
+        expected[key] = [state[key]]
+
+    acknowledged = 0
+    made = 0
+    pending = []  # changes made but not yet acknowledged: (kind, value)
+    for step in range(200):
+        kind = rng.choice(["album", "song", "language", "keyboard", "volume"])
+        name = "r%02d-%03d" % (run, step)
+        if kind == "album":
+            command = {"call": "addAlbum", "args": [name]}
+        elif kind == "song":
+            name = str(10000 + run * 1000 + step)
+            command = {"listSong": {"fnum1": name, "ftit1": "Song " + name, "ftit2": "", "file": SONG}}
+        elif kind == "language":
+            name = rng.randrange(4)
+            command = {"call": "setLanguage", "args": [name]}
+        elif kind == "keyboard":
+            name = rng.random() < 0.5
+            command = {"call": "setKeyboardVisible", "args": [name]}
+        else:
+            name = rng.randrange(0, 101)
+            command = {"call": "setMasterVolume", "args": [name]}
+        if killed.is_set() or program.ask(command) is None:
+            break
+        made += 1
+        pending.append((kind, name))
+        # May or may not have reached the disk before a kill: either value is fine.
+        apply_change(expected, kind, name, acknowledged=False)
+        if program.ask({"wait": 1}) is None or killed.is_set():
+            break
+        for change in pending:
+            apply_change(expected, *change, acknowledged=True)
+            acknowledged += 1
+            TALLY[change[0]] += 1
+        pending = []
+    program.proc.wait(timeout=60)
+    found, damaged = read_files(home)
+    for name in damaged:
+        problems.append("run %d: %s damaged" % (run, name))
+    return problems, made, acknowledged
+
+
+def setting_problems(state, expected):
+    found = []
+    for key in ("language", "keyboard", "volume"):
+        # The volume is kept in 128 steps and shown in percent: one off is the same setting.
+        near = [v for v in expected[key] if v == state[key] or (key == "volume" and abs(v - state[key]) <= 1)]
+        if not near:
+            found.append("%s is %r, expected one of %r" % (key, state[key], expected[key]))
+    return found
+
+
+def apply_change(expected, kind, value, acknowledged):
+    if kind == "album":
+        if acknowledged:
+            expected["albums"].append(value)
+    elif kind == "song":
+        if acknowledged:
+            # A song acknowledged earlier in this run may drop out only past the list's length.
+            expected["recent"].append(value)
+            expected["recent"] = expected["recent"][-29:]
+    else:
+        if acknowledged:
+            expected[kind] = [value]
+        elif value not in expected[kind]:
+            expected[kind] = expected[kind] + [value]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--seed", type=int, default=int(time.time()))
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    home = tempfile.mkdtemp(prefix="lumetto-kill-")
+    expected = {"albums": [], "recent": [], "language": [], "keyboard": [], "volume": []}
+    problems, made, acknowledged = [], 0, 0
+    for run in range(1, args.runs + 1):
+        if run == 1:
+            # The first start picks the defaults: take them as they come.
+            expected.update(language=[0, 1, 2, 3], keyboard=[False, True], volume=list(range(0, 128)))
+        found, n_made, n_ack = run_once(args.binary, home, run, rng, expected)
+        problems += found
+        made += n_made
+        acknowledged += n_ack
+        print("run %2d: %3d changes made, %3d acknowledged before the kill%s" %
+              (run, n_made, n_ack, "" if not found else ": " + "; ".join(found)))
+    # A last start checks what the last kill left, and ends normally.
+    program = Program(args.binary, home)
+    program.ask({"wait": 1})
+    state = state_of(program)
+    for album in expected["albums"]:
+        if album not in state["albums"]:
+            problems.append("final: album %s lost" % album)
+    for song in expected["recent"]:
+        if song not in state["recent"]:
+            problems.append("final: recent song %s lost" % song)
+    problems += ["final: " + p for p in setting_problems(state, expected)]
+    program.quit()
+    _, damaged = read_files(home)
+    problems += ["final: %s damaged" % name for name in damaged]
+    print("seed %d, %d runs: %d changes made, %d acknowledged before a kill, %d problems" %
+          (args.seed, args.runs, made, acknowledged, len(problems)))
+    print("acknowledged: " + ", ".join("%d %s" % (n, kind) for kind, n in sorted(TALLY.items())))
+    for problem in problems:
+        print("  " + problem)
+    print("data folder: " + home)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
