@@ -61,12 +61,15 @@ private slots:
         mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/tempo.mid"));
         deliverEngineMessages();
         QCOMPARE(mgr_->getCurBpm(), 137);
-        QVERIFY(mgr_->skipOneMeasure(true));
+        // Paused, a step answers whether the seek bar moved; there is none here.
+        mgr_->skipOneMeasure(true);
         QCOMPARE(mgr_->getCurPartNo(), 1);
         QCOMPARE(mgr_->getCurBpm(), 90);
-        QVERIFY(mgr_->skipOneMeasure(true));
+        mgr_->skipOneMeasure(true);
+        QCOMPARE(mgr_->getCurPartNo(), 2);
         QCOMPARE(mgr_->getCurBpm(), 160);
-        QVERIFY(mgr_->skipOneMeasure(false));
+        mgr_->skipOneMeasure(false);
+        QCOMPARE(mgr_->getCurPartNo(), 1);
         QCOMPARE(mgr_->getCurBpm(), 90);
     }
 

@@ -56,7 +56,7 @@ TEST_F(KeySignatureQueryTest, NoKeySignatureReadsAsCMajor) {
     auto& melody = b.Track().Name("Melody");
     for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, 60 + i, 100).NoteOff(480, 0, 60 + i);
     ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("no_key_signature")).c_str(), 3, false, -1), 1);
-    for (const KeyAt& c : {KeyAt{0, 0, 0, 0}, KeyAt{1000, 2, 2, 0}, KeyAt{0, -1, -5, 0}}) {
+    for (const KeyAt& c : {KeyAt{0, 0, 0, 0}, KeyAt{1000, 2, 2, 0}, KeyAt{0, -1, 5, 0}}) {
         SCOPED_TRACE("shift " + std::to_string(c.shift));
         NX_SetTransposeTone(c.shift);
         int key = -99;

@@ -19,12 +19,11 @@ std::string WriteLeadInSong() {
     b.Division(96);
     b.Track().Name("Lead In").Tempo(0, 500000).TimeSignature(0, 4, 2);
     auto& melody = b.Track().Name("Melody");
-    melody.Delta(2 * 4 * 96);
-    for (int i = 0; i < 24; ++i) melody.NoteOn(0, 0, 60 + i % 8, 90).NoteOff(96, 0, 60 + i % 8);
+    for (int i = 0; i < 24; ++i) melody.NoteOn(i == 0 ? 2 * 4 * 96 : 0, 0, 60 + i % 8, 90).NoteOff(96, 0, 60 + i % 8);
     return b.WriteTempFile("lead_in_song");
 }
 
-// Texts of the page list made of digits alone: the measure numbers.
+// Texts of the page list made of digits alone, below the tempo mark's 120: the measure numbers.
 std::vector<int> MeasureNumbers() {
     std::vector<int> numbers;
     const NoteItemList& page = notarix::Engine()->PrintPageList();
@@ -38,7 +37,7 @@ std::vector<int> MeasureNumbers() {
         }
         bool digits = true;
         for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-        if (digits) numbers.push_back(std::stoi(text));
+        if (digits && std::stoi(text) < 100) numbers.push_back(std::stoi(text));
     }
     return numbers;
 }

@@ -75,24 +75,25 @@ protected:
         std::vector<std::string> names;
         for (size_t i = 0; i < Page().Count(); ++i) {
             const NoteItem& item = Page().Item(i);
-            if (item.kind == kNoteItemGlyph && item.text[0] == brace) ++braces;
+            // The record is packed: its fields are read by value.
+            const int kind = item.kind;
+            const int x0 = item.x[0], x1 = item.x[1], y0 = item.y[0], y1 = item.y[1];
+            if (kind == kNoteItemGlyph && item.text[0] == brace) ++braces;
             // A system's joining line stands at its left edge and reaches over more than a staff.
-            const bool atSystemLeft = item.x[0] == layout.SystemLeft(0) - ox || item.x[0] == layout.leftMargin - ox;
-            if (item.kind == kNoteItemLine && item.x[0] == item.x[1] && atSystemLeft &&
-                item.y[1] - item.y[0] > Bottom(0, 0) - Top(0, 0)) {
+            const bool atSystemLeft = x0 == layout.SystemLeft(0) - ox || x0 == layout.leftMargin - ox;
+            if (kind == kNoteItemLine && x0 == x1 && atSystemLeft && y1 - y0 > Bottom(0, 0) - Top(0, 0)) {
                 ++lines;
                 bool pianoPair = false;
-                for (int s = 0; s < systems; ++s)
-                    pianoPair = pianoPair || (item.y[0] == Top(0, s) - oy && item.y[1] == Bottom(1, s) - oy);
-                EXPECT_TRUE(pianoPair) << "a line joins " << item.y[0] << " to " << item.y[1];
+                for (int s = 0; s < systems; ++s) pianoPair = pianoPair || (y0 == Top(0, s) - oy && y1 == Bottom(1, s) - oy);
+                EXPECT_TRUE(pianoPair) << "a line joins " << y0 << " to " << y1;
             }
-            if (item.kind != kNoteItemText) continue;
+            if (kind != kNoteItemText) continue;
             const std::string text = TextOf(item);
             for (const Part& p : kBand) {
                 if (text != p.name) continue;
                 names.push_back(text);
-                EXPECT_LT(item.x[0], layout.SystemLeft(0) - ox) << text;
-                EXPECT_GT(item.y[0], Top(0, 0) - 4 * Staff().VisibleTrack(0)->GetLineSpace() - oy) << text;
+                EXPECT_LT(x0, layout.SystemLeft(0) - ox) << text;
+                EXPECT_GT(y0, Top(0, 0) - 4 * Staff().VisibleTrack(0)->GetLineSpace() - oy) << text;
             }
         }
         EXPECT_EQ(braces, lines);
