@@ -299,6 +299,9 @@ private:
     void GiveClefs(const int* tracks, const int* clefs, int count);
     // Shows tracks[0..count) top to bottom; the top one carries the song's chord symbols.
     void ShowTrackList(const int* tracks, int count);
+    // In the views of every track each staff stands alone with its name, and a brace joins the
+    // two staves of a piano; other views keep one bracket over all staves.
+    void JoinShownStaves();
     int32_t manualMelodyChannel_ = -1;
     ManualKeys manualKeys_;
 

@@ -184,7 +184,11 @@ int CNotarix::ViewModeForSong(int mode) const {
 int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     if (!staff_ || !IsSongLoaded()) return -1;
     mode = ViewModeForSong(mode);
-    if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) return ApplyStaffPlan(mode, reset);
+    if (mode == NX_VIEW_PIANO_STAVES || mode == NX_VIEW_NOTE_TRACKS) {
+        const int result = ApplyStaffPlan(mode, reset);
+        if (result == 1) JoinShownStaves();
+        return result;
+    }
     MakeChannelTables();
     notarix::ViewModeInput in;
     in.info = &songInfoRef_;
@@ -205,6 +209,7 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
         staff_->SetVisibleTracks(choice.tracks.data(), static_cast<int>(choice.tracks.size()));
     }
     if (CKScoreTrack* first = staff_->VisibleTrack(0)) first->AttachChordSymbols();
+    JoinShownStaves();
     if (reset) {
         staff_->layout.viewOrigin[0] = 0;
         staff_->layout.viewOrigin[1] = 0;

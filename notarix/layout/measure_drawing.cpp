@@ -371,7 +371,7 @@ void CKScoreTrack::DrawMeasure(NoteItemList* list, const StaffLayout* layout, in
         DrawSignatures(*this, list, layout, f);
         // The grade view numbers every measure.
         if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0 || layout->IsGradeView()))
-            DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
+            DrawMeasureNumber(list, layout, m == f.start ? layout->SystemLeft(m) : measure->x,
                               top - layout->metric[DisplayMetric::PartNoOffset], m, 0);
         DrawOctaveLines(list, layout, measure, top);
         if (trackSlot == 0) DrawChords(*this, list, layout, measure);
@@ -412,7 +412,7 @@ void CKScoreTrack::DrawPrintMeasure(NoteItemList* list, const StaffLayout* layou
     if (m == f.start || i == 0) StartSystemChords(*this);
     DrawSignatures(*this, list, layout, f);
     if (trackSlot == 0 && (m == f.start || layout->showAllPartNumbers != 0))
-        DrawMeasureNumber(list, layout, m == f.start ? layout->leftMargin : measure->x,
+        DrawMeasureNumber(list, layout, m == f.start ? layout->SystemLeft(m) : measure->x,
                           top - layout->metric[DisplayMetric::PartNoOffset], m, 0);
     DrawOctaveLines(list, layout, measure, top);
     if (trackSlot == 0) DrawChords(*this, list, layout, measure);

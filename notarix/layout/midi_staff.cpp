@@ -118,6 +118,7 @@ void CKMidiStaff::MarkAllNotShown() {
 
 int CKMidiStaff::SetVisibleTracks(const int* indices, int count) {
     auxList.clear();
+    staffJoins = StaffJoins();
     if (tracks.empty()) return 0;
     const int n = static_cast<int>(tracks.size());
     if (indices != nullptr && count > 0) {
@@ -146,6 +147,7 @@ int CKMidiStaff::ShowTrack(int i) {
 
 int CKMidiStaff::SelectDefaultTracks() {
     auxList.clear();
+    staffJoins = StaffJoins();
     if (tracks.empty()) return 0;
     MarkAllNotShown();
     for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {

@@ -160,8 +160,12 @@ public:
     void DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fontSlot, const ItemBox* rect);
     void ClockToPos(int clock, ItemPoint* out);
     void TimeToPos(int timeMs, ItemPoint* out);
-    // System bracket left of the systems: with more than one shown track.
-    void DrawSystemBracket(NoteItemList* list, int system, int fontSlot);
+    // What joins the shown staves left of a system (the system starting at firstPart): by
+    // default one bracket over all of them; with named staves a brace over each piano pair,
+    // and before the first system the staff names.
+    void DrawSystemBracket(NoteItemList* list, int system, int firstPart, int fontSlot);
+    // Room the staff names take before the first system; 0 without named staves.
+    int StaffNameRoom() const;
     // What drawing keeps of a track between draws: made on first use, dropped with the tracks.
     TrackDrawState& DrawStateOf(const CKScoreTrack& track);
     void ForgetDrawStates();
@@ -223,6 +227,12 @@ public:
     int32_t octaveRangeBottom = -10;
     std::unique_ptr<CKMngPartLen> partLen;
     int32_t staffViewMode = -1;
+    // How the shown staves join; showing other tracks resets it to one bracket over all.
+    struct StaffJoins {
+        bool named = false;             // each staff stands alone, named before the first system
+        std::vector<int> bracedPairs;   // shown index of the upper staff of each braced pair
+    };
+    StaffJoins staffJoins;
     int32_t rtPlayerMode = 0;
     int32_t layoutRestore[4] = {0, 0, 0, 0};
     uint32_t displayColour3 = 0x464691;
@@ -259,6 +269,8 @@ public:
 
 private:
     void MarkAllNotShown();
+    void DrawBrace(NoteItemList* list, int system, int firstPart, int upper, int lower, int fontSlot);
+    void DrawStaffNames(NoteItemList* list, int system, int fontSlot);
     // Empties the current-track slots that hold one of this staff's tracks.
     void ForgetCurrentTracks();
     // A waiting copy's events from its source, then its load build.

@@ -132,7 +132,7 @@ int VisibleSystem(const CKScoreTrack& track, const CKScorePart* part) {
 int SystemEndX(const CKScoreTrack& track, const StaffLayout* layout, int v) {
     const int first = track.GetSystemStartPart(v);
     const int last = track.GetSystemEndPart(v);
-    return track.GetPartsWidth(first, last - first + 1) + layout->systemIndent + layout->leftMargin;
+    return track.GetPartsWidth(first, last - first + 1) + layout->systemIndent + layout->SystemLeft(first);
 }
 
 // End tick of a line, no later than the end of its measure.
@@ -145,7 +145,7 @@ int LineEndTick(const CKScoreNoteLine* line, const CKScorePart* measure) {
 int TickXInSystem(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* part, int tick) {
     const int v = part->visibleIndex;
     const int first = track.GetSystemStartPart(v);
-    const int x = track.GetPartsWidth(first, v - first) + layout->systemIndent + layout->leftMargin;
+    const int x = track.GetPartsWidth(first, v - first) + layout->systemIndent + layout->SystemLeft(first);
     return track.GetTickX(part, tick) - part->x + x;
 }
 

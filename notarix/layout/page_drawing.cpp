@@ -81,18 +81,28 @@ void CKMidiStaff::DrawScreenRow(NoteItemList* list, NoteItemList* labelList, con
     for (const CKScoreTrack* track : row.tracks)
         track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, false);
     NoteItemList* labels = layout.show8vaCopy != 0 && labelList != nullptr ? labelList : list;
-    DrawSystemBracket(labels, row.system, fontSlot);
+    DrawSystemBracket(labels, row.system, row.firstPart, fontSlot);
 }
 
-void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int fontSlot) {
+void CKMidiStaff::DrawSystemBracket(NoteItemList* list, int system, int firstPart, int fontSlot) {
     const int shown = VisibleTrackCount(true);
-    if (list == nullptr || shown <= 1) return;
-    const CKScoreTrack* top = VisibleTrack(0);
-    const CKScoreTrack* bottom = VisibleTrack(shown - 1);
+    if (list == nullptr) return;
+    if (!staffJoins.named) {
+        if (shown > 1) DrawBrace(list, system, firstPart, 0, shown - 1, fontSlot);
+        return;
+    }
+    for (int upper : staffJoins.bracedPairs)
+        if (upper >= 0 && upper + 1 < shown) DrawBrace(list, system, firstPart, upper, upper + 1, fontSlot);
+    if (firstPart == 0) DrawStaffNames(list, system, fontSlot);
+}
+
+void CKMidiStaff::DrawBrace(NoteItemList* list, int system, int firstPart, int upper, int lower, int fontSlot) {
+    const CKScoreTrack* top = VisibleTrack(upper);
+    const CKScoreTrack* bottom = VisibleTrack(lower);
     if (top == nullptr || bottom == nullptr) return;
     const int y0 = top->SystemStaffTop(&layout, system);
     const int y1 = bottom->SystemStaffTop(&layout, system) + (bottom->StaffLineCount() - 1) * bottom->GetLineSpace();
-    const int x = layout.leftMargin - layout.viewOrigin[0];
+    const int x = layout.SystemLeft(firstPart) - layout.viewOrigin[0];
     const int oy = layout.viewOrigin[1];
     const NoteItemPen pen{0, 1, layout.stemColour};
     const NoteItemPen* savedPen = list->pen;
@@ -165,7 +175,7 @@ void CKMidiStaff::DrawPrintPage(NoteItemList* listA, NoteItemList* listB, int fo
         EnterRow(row);
         for (const CKScoreTrack* track : row.tracks)
             track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, false);
-        DrawSystemBracket(list, row.system, fontSlot);
+        DrawSystemBracket(list, row.system, row.firstPart, fontSlot);
     }
     list->curColour = savedColour;
     list->font = savedFont;

@@ -154,7 +154,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
         // Without a KEY marker the file's own key signature; a song without one reads as C.
         if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
             const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
-            if (entry != nullptr && !entry->assumed) {
+            if (entry != nullptr) {
                 key = entry->keyCount;
                 minor = entry->minorFlag != 0;
             }

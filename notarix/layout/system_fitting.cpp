@@ -35,9 +35,9 @@ void PointLinkedStemsApart(CKScoreTrack& track) {
 
 // x of the track's shown measures, each system from the left margin and indent on.
 void PlaceMeasures(CKScoreTrack& track, const StaffLayout& layout, const std::vector<int32_t>& systemStarts) {
-    int x = layout.leftMargin + layout.systemIndent;
+    int x = layout.SystemLeft(0) + layout.systemIndent;
     for (int v = 0; v < static_cast<int>(track.visibleParts.size()); ++v) {
-        if (std::binary_search(systemStarts.begin(), systemStarts.end(), v)) x = layout.leftMargin + layout.systemIndent;
+        if (std::binary_search(systemStarts.begin(), systemStarts.end(), v)) x = layout.SystemLeft(v) + layout.systemIndent;
         CKScorePart* part = track.GetVisiblePart(v);
         if (part == nullptr) continue;
         part->x = x;
@@ -120,6 +120,9 @@ int CKMngPartLen::Arrange(void*) {
     const int usable = UsableWidth();
     const int header = HeaderWidth(layout);
     if (usable < 1 || header < 0) return 0;
+    layout.nameRoom = owner->StaffNameRoom();
+    // The first system leaves room for the staff names.
+    const auto usableFrom = [&](int start) { return usable - (start == 0 ? layout.nameRoom : 0); };
     const float ratio = owner->SizeRatio(layout.currentSize);
     auto partAt = [&](int v) { return first->GetVisiblePart(v); };
     // Spreads an amount over the measures [from, to]; the remainder goes to remainderTo.
@@ -169,16 +172,16 @@ int CKMngPartLen::Arrange(void*) {
         part->leadIn = lead;
         if (!layout.IsPrint() && (keyRoom != 0 || isFirst || atStart)) keyRoom = header;
         if (spacingMode != SpacingEqual) w += part->extraLeadIn + lead + clefRoom + timeRoom + keyRoom;
-        w = std::min(w, usable);
+        w = std::min(w, usableFrom(s));
 
-        if ((lineWidth + w > usable && c >= 1) || c >= limit) {
+        if ((lineWidth + w > usableFrom(s) && c >= 1) || c >= limit) {
             if (c < 2) {
                 if (clefRoom > 0) {
                     w -= clefRoom;
                     part->clefChangeWidth = 0;
                 }
                 part->width = w;
-                const int excess = lineWidth + w - usable;
+                const int excess = lineWidth + w - usableFrom(s);
                 spread(s, i, -excess, i);
                 ++i;
             } else {
@@ -186,7 +189,7 @@ int CKMngPartLen::Arrange(void*) {
                 lineWidth -= previous->clefChangeWidth;
                 previous->width -= previous->clefChangeWidth;
                 previous->clefChangeWidth = 0;
-                spread(s, i - 1, usable - lineWidth, i - 1);
+                spread(s, i - 1, usableFrom(s) - lineWidth, i - 1);
             }
             AddSystemStartAll(s);
             lineWidth = 0;
@@ -201,7 +204,7 @@ int CKMngPartLen::Arrange(void*) {
             ++i;
             continue;
         }
-        const int slack = usable - lineWidth;
+        const int slack = usableFrom(s) - lineWidth;
         const int k = i - s + 1;
         for (int v = s; v <= i; ++v) {
             CKScorePart* measure = partAt(v);

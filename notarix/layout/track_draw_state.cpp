@@ -23,7 +23,8 @@ int PlayedPartCounter::PassesBefore(const CKBaseTrack& track, int visibleIndex) 
 
 void PlayedPartCounter::Forget(const CKBaseTrack& track) {
     part_ = 0;
-    passes_ = 0;
+    // Measures left out before the first shown one (a print's empty lead-in) keep their numbers.
+    passes_ = track.visibleParts.empty() ? 0 : std::max(track.visibleParts.front(), 0);
     listSize_ = track.visibleParts.size();
 }
 

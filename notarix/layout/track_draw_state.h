@@ -20,7 +20,8 @@ struct DrawnChord {
     int32_t width = 0;
 };
 
-// Played passes of a track's shown measures before a visible index, counted on from the last
+// Played passes of a track's measures before a visible index (each measure left out before the
+// first shown one counts once), counted on from the last
 // one asked so that drawing every page stays linear in the song's length. The count starts
 // over for an earlier index, after Forget (every relayout) and when the shown-measure count
 // changes.

@@ -55,14 +55,14 @@ int CKScoreTrack::SystemStaffTop(const StaffLayout* layout, int system) const {
 namespace {
 
 void DrawStaffLines(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout, int top,
-                    int endX) {
+                    int firstPart, int endX) {
     const int ls = track.GetLineSpace();
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
     const int thickness = std::max(1, layout->lineThickness);
     for (int i = 0; i < track.StaffLineCount(); ++i) {
         const int y = top + i * ls - oy;
-        list->AddBeam(layout->leftMargin - ox, y, endX - ox, y, thickness,
+        list->AddBeam(layout->SystemLeft(firstPart) - ox, y, endX - ox, y, thickness,
                       static_cast<uint32_t>(layout->ledgerColour), 5);
     }
 }
@@ -72,7 +72,7 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
     const int ls = track.GetLineSpace();
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
-    const int x = layout->leftMargin + layout->staffSizeCopy1;
+    const int x = layout->SystemLeft(firstPart) + layout->staffSizeCopy1;
     const int box = layout->staffSize3x;
     const CKScorePart* first = track.GetVisiblePart(firstPart);
     const auto glyphAt = [&](int row, int column, int y) {
@@ -122,8 +122,8 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int
         list->curLineTag = 1;
         if (!overlayOnly) {
             const int top = SystemStaffTop(layout, system);
-            const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->leftMargin;
-            DrawStaffLines(*this, list, layout, top, endX);
+            const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->SystemLeft(firstPart);
+            DrawStaffLines(*this, list, layout, top, firstPart, endX);
             DrawSystemStart(*this, list, layout, top, firstPart);
         }
         for (int i = 0; i < partCount; ++i) DrawMeasure(list, layout, system, firstPart, i, overlayOnly);
@@ -144,8 +144,8 @@ void CKScoreTrack::DrawPrintSystem(NoteItemList* list, const StaffLayout* layout
         list->curValue = 1;
         list->curLineTag = 1;
         const int top = SystemStaffTop(layout, system);
-        const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->leftMargin;
-        DrawStaffLines(*this, list, layout, top, endX);
+        const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->SystemLeft(firstPart);
+        DrawStaffLines(*this, list, layout, top, firstPart, endX);
         const int ox = layout->viewOrigin[0];
         const int oy = layout->viewOrigin[1];
         list->AddLine(endX - 1 - ox, top - oy, endX - 1 - ox,

@@ -48,7 +48,7 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStrea
     }
     if (!ScanLyricEvents(stream, song.get())) return nullptr;
     song->songConventions = kmidiNamed || FollowsTrackConventions(*song) || lyricMarksFound;
-    if (!song->songConventions) ApplyPlainFileTexts(FirstTrackHasNotes(stream), song.get());
+    if (!song->songConventions) ApplyPlainFileTexts(FirstTrackNameIsTitle(stream), song.get());
     loadProblem = {};
     return song;
 }

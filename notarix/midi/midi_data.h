@@ -97,8 +97,9 @@ public:
 
 private:
     // Credits and title of a file that follows none of the song-file conventions: only a text
-    // split at two slashes or more is a credit, and a first track with notes names no title.
-    void ApplyPlainFileTexts(bool firstTrackHasNotes, ScoreData* song) const;
+    // split at two slashes or more is a credit, and the first track's name is the title only
+    // when firstTrackNameIsTitle.
+    void ApplyPlainFileTexts(bool firstTrackNameIsTitle, ScoreData* song) const;
     void DispatchText(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
     void DispatchTrackName(const uint8_t* data, int32_t length, int32_t trackIndex, ScoreData* song);
 };
@@ -107,8 +108,9 @@ private:
 // track builds give it.
 int32_t GreatestNoteTrackTick(const CMidiStream* stream);
 
-// True when the first track of the stream holds a note-on with a velocity above 0.
-bool FirstTrackHasNotes(const CMidiStream* stream);
+// True when the first track's name is the song's name: in a format-0 file, or when that track
+// holds no note-on with a velocity above 0 (a conductor track, not an instrument).
+bool FirstTrackNameIsTitle(const CMidiStream* stream);
 
 // True when a track record shows a song-file convention: a song kind other than plain (RAP
 // names, port-2 voice channels), a recognised extension track, or a tempo text.

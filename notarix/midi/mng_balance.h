@@ -13,8 +13,6 @@ struct BalanceEntry {
     int32_t lengthTicks = 0;
     int16_t keyCount = 0;
     uint8_t minorFlag = 0;
-    // The stand-in of a song that has no key signature.
-    bool assumed = false;
 };
 
 class CKMngBalance {

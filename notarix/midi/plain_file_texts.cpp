@@ -1,6 +1,7 @@
 // Credits and title of a file that follows none of the song-file conventions. Generators write
 // plain text events ("Created by ...", "DURATION: ...") on the first track, and band files name
-// their first track after its instrument: neither is a credit or a title there.
+// their first track after its instrument: neither is a credit or a title there. A format-0
+// file's one track name is the sequence name, so its title.
 #include <algorithm>
 
 #include "midi/midi_data.h"
@@ -17,14 +18,16 @@ bool IsSplitCredit(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-bool FirstTrackHasNotes(const CMidiStream* stream) {
+bool FirstTrackNameIsTitle(const CMidiStream* stream) {
     const CMidiTrack* track = stream != nullptr ? stream->Tracks().FirstTrack() : nullptr;
-    if (track == nullptr) return false;
+    if (track == nullptr) return true;
+    // A format-0 file's only track name is the sequence name.
+    if (stream->Header().format == 0) return true;
     for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next) {
         const CMidiMessageEvent* message = e->AsMessage();
-        if (message != nullptr && (e->status & 0xF0) == 0x90 && message->data2 > 0) return true;
+        if (message != nullptr && (e->status & 0xF0) == 0x90 && message->data2 > 0) return false;
     }
-    return false;
+    return true;
 }
 
 bool FollowsTrackConventions(const ScoreData& song) {
@@ -33,7 +36,7 @@ bool FollowsTrackConventions(const ScoreData& song) {
                        [](const auto& info) { return info && info->flags == kTrackInfoExtension; });
 }
 
-void CKMidiData::ApplyPlainFileTexts(bool firstTrackHasNotes, ScoreData* song) const {
+void CKMidiData::ApplyPlainFileTexts(bool firstTrackNameIsTitle, ScoreData* song) const {
     song->maker.reset();
     song->composer.reset();
     song->singer.reset();
@@ -49,6 +52,6 @@ void CKMidiData::ApplyPlainFileTexts(bool firstTrackHasNotes, ScoreData* song) c
         else if (!song->maker || song->maker->empty()) song->SetMakerFromText(event.data.data(), length);
     }
     // A conductor track's name is the title; an instrument's is not.
-    if (firstTrackHasNotes) song->title.reset();
+    if (!firstTrackNameIsTitle) song->title.reset();
     song->firstTrackName.reset();
 }

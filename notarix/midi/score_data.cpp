@@ -70,8 +70,9 @@ void ScoreData::EnsureMeterMap() {
 void ScoreData::EnsureBalanceMap() {
     if (!keyMap) keyMap = std::make_unique<CKMngBalance>(this);
     if (keyMap->entries.empty()) {
-        static const uint8_t kAMinor[2] = {0, 1};
-        if (keyMap->AddEvent(0, kAMinor) >= 0) keyMap->entries.front()->assumed = true;
+        // No key signature reads as C major, as a staff without one is read.
+        static const uint8_t kCMajor[2] = {0, 0};
+        keyMap->AddEvent(0, kCMajor);
     }
 }
 

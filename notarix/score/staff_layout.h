@@ -101,6 +101,9 @@ struct StaffLayout {
 
     bool IsPrint() const { return (layoutFlags & kPrint) != 0; }
     bool IsGradeView() const { return (layoutFlags & kGradeView) != 0; }
+    // Left edge of the staves of the system whose first shown measure is firstPart: the first
+    // system leaves room for the staff names.
+    int32_t SystemLeft(int firstPart) const { return leftMargin + (firstPart == 0 ? nameRoom : 0); }
 
     int16_t gradeViewMode = 0;
     uint32_t layoutFlags = kScreen;
@@ -129,6 +132,8 @@ struct StaffLayout {
     int32_t visiblePartCount = 0;
     int32_t systemCount = 0;
     int32_t leftMargin = 0;
+    // Room for the staff names before the first system; 0 when the staves show no names.
+    int32_t nameRoom = 0;
     int32_t topMargin = 0;
     int32_t rightMargin = 0;
     int32_t bottomMargin = 0;

@@ -48,6 +48,25 @@ TEST_F(KeySignatureQueryTest, TheMeasureAtTheTimeNamesItsKeySignatureTransposed)
     }
 }
 
+// A file without a key signature is read in C major, as its staff shows no signature.
+TEST_F(KeySignatureQueryTest, NoKeySignatureReadsAsCMajor) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Plain").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, 60 + i, 100).NoteOff(480, 0, 60 + i);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("no_key_signature")).c_str(), 3, false, -1), 1);
+    for (const KeyAt& c : {KeyAt{0, 0, 0, 0}, KeyAt{1000, 2, 2, 0}, KeyAt{0, -1, 5, 0}}) {
+        SCOPED_TRACE("shift " + std::to_string(c.shift));
+        NX_SetTransposeTone(c.shift);
+        int key = -99;
+        int minor = -1;
+        ASSERT_TRUE(NX_GetKeySignatureAt(c.timeMs, &key, &minor));
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(minor, c.minor);
+    }
+}
+
 TEST_F(KeySignatureQueryTest, NoSongNoKey) {
     int key = 5;
     EXPECT_FALSE(NX_GetKeySignatureAt(0, &key, nullptr));

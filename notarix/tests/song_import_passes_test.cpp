@@ -130,25 +130,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TitleCase {
     const char* what;
+    int format;  // 0: the first track alone
     bool firstTrackNotes;
     const char* secondTrackName;
     const char* title;
     const char* firstTrackName;
 };
 
-TEST(SongImport, TitleOfAPlainFileIsAConductorTracksName) {
+TEST(SongImport, TitleOfAPlainFileIsAConductorTracksOrTheSequencesName) {
     const TitleCase cases[] = {
-        {"conductor track, plain file", false, "Piano", "Trumpet", "<null>"},
-        {"first track with notes, plain file", true, "Piano", "<null>", "<null>"},
-        {"first track with notes, song file", true, "@KMIDI song", "Trumpet", "Trumpet"},
+        {"conductor track, plain file", 1, false, "Piano", "Trumpet", "<null>"},
+        {"first track with notes, plain file", 1, true, "Piano", "<null>", "<null>"},
+        {"first track with notes, song file", 1, true, "@KMIDI song", "Trumpet", "Trumpet"},
+        {"format 0, the sequence name", 0, true, nullptr, "Trumpet", "<null>"},
+        {"one track of format 1 with notes", 1, true, nullptr, "<null>", "<null>"},
     };
     for (const TitleCase& c : cases) {
         SCOPED_TRACE(c.what);
         SmfBuilder b;
+        b.Format(static_cast<uint16_t>(c.format));
         auto& first = b.Track().Name("Trumpet");
         if (c.firstTrackNotes) first.NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60);
-        b.Track().Name(c.secondTrackName).NoteOn(0, 1, 48, 90).NoteOff(96, 1, 48);
-        b.Track().Name("Drums").NoteOn(0, 9, 36, 90).NoteOff(96, 9, 36);
+        if (c.secondTrackName) {
+            b.Track().Name(c.secondTrackName).NoteOn(0, 1, 48, 90).NoteOff(96, 1, 48);
+            b.Track().Name("Drums").NoteOn(0, 9, 36, 90).NoteOff(96, 9, 36);
+        }
         Import in(b);
         ASSERT_TRUE(in.song);
         EXPECT_EQ(Field(in.song->title), c.title);

@@ -258,13 +258,13 @@ TEST(KeyMap, EntriesAndLookups) {
     EXPECT_EQ(song.keyMap->entries[1]->lengthTicks, 720);
 }
 
-TEST(KeyMap, DefaultIsAMinorAndTickZeroReplaces) {
+TEST(KeyMap, DefaultIsCMajorAndTickZeroReplaces) {
     auto holder = MakeSong(480, 1920);
         ScoreData& song = *holder;
     song.EnsureBalanceMap();
     ASSERT_EQ(song.keyMap->entries.size(), 1u);
     EXPECT_EQ(song.GetBalanceKeyAt(0), 0);
-    EXPECT_EQ(song.GetBalanceModeAt(0), 1);
+    EXPECT_EQ(song.GetBalanceModeAt(0), 0);
     const uint8_t oneSharp[2] = {1, 0};
     song.AddKeySignature(0, oneSharp, 2);
     ASSERT_EQ(song.keyMap->entries.size(), 1u);

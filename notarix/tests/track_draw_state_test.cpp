@@ -47,6 +47,15 @@ TEST(PlayedPartCounterTest, StartsOverWhenTheShownMeasuresChange) {
     EXPECT_EQ(counter.PassesBefore(*track, 1), 1);
 }
 
+TEST(PlayedPartCounterTest, MeasuresLeftOutBeforeTheFirstShownOneCountOnce) {
+    const auto track = RepeatTrack();
+    PlayedPartCounter counter;
+    // A print without the first two measures: the first shown one is still the song's third.
+    track->visibleParts = {2, 3, 4};
+    EXPECT_EQ(counter.PassesBefore(*track, 0), 2);
+    EXPECT_EQ(counter.PassesBefore(*track, 2), 3);
+}
+
 TEST(TrackDrawStateTest, StaffKeepsOneStatePerTrackUntilTheTracksGo) {
     CKMidiStaff staff;
     staff.tracks.push_back(std::make_unique<CKScoreTrack>(&staff));

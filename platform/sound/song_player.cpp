@@ -9,6 +9,7 @@ namespace sonteq {
 namespace {
 
 constexpr double kEpsilon = 1e-6;
+constexpr double kWholeMs = 1.0;
 
 int32_t RoundMs(double ms) { return static_cast<int32_t>(std::lround(ms)); }
 
@@ -85,7 +86,10 @@ void SongPlayer::SetKeyShift(int semitones) { keyShift_ = std::clamp(semitones, 
 
 int SongPlayer::CurrentBpm() const {
     if (!song_) return 0;
-    return static_cast<int>(std::lround(std::max(song_->BpmAt(position_) + bpmDelta_, kMinBpm)));
+    // Hosts name positions in whole milliseconds: a tempo change inside the millisecond that
+    // starts at the position already holds there.
+    const double at = position_ + kWholeMs - kEpsilon;
+    return static_cast<int>(std::lround(std::max(song_->BpmAt(at) + bpmDelta_, kMinBpm)));
 }
 
 void SongPlayer::Chase(double ms) {

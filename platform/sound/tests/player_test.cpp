@@ -66,6 +66,24 @@ TEST_F(PlayerTest, TempoDeltaChangesTheRateOfSongTime) {
     EXPECT_EQ(SQ_GetCurBpm(), 180);
 }
 
+// 137 beats a minute, 90 from the second measure, which starts at 1750.004 ms: a host that
+// stands at its first beat names 1750.
+TEST_F(PlayerTest, TheTempoAtAMeasureStartIsTheNewOne) {
+    testsupport::SmfBuilder b;
+    b.Division(480);
+    auto& t = b.Track().Tempo(0, 437501).TimeSignature(0, 4, 2).Tempo(1920, 666667);
+    for (int i = 0; i < 8; ++i) t.NoteOn(0, 0, 60, 90).NoteOff(480, 0, 60);
+    ASSERT_EQ(OpenSong(b.Build()), 0);
+    const struct {
+        int ms;
+        int bpm;
+    } cases[] = {{0, 137}, {1749, 137}, {1750, 90}, {1751, 90}, {1749, 137}};
+    for (const auto& c : cases) {
+        SQ_Seek(c.ms);
+        EXPECT_EQ(SQ_GetCurBpm(), c.bpm) << c.ms;
+    }
+}
+
 TEST_F(PlayerTest, TempoNeverFallsBelowTenBpm) {
     OpenTempoSong();
     SQ_SetBpmDelta(-200);

@@ -1,0 +1,92 @@
+// The labels of the transport bar and the title over the real score engine: the key the staff
+// shows, the tempo in force at the position, and a format-0 file's sequence name.
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+#include "shell/pstmgr.h"
+#include "sound_test_support.h"
+#include "test_home.h"
+#include "tests/support/smf_builder.h"
+
+namespace {
+
+using testsupport::SmfBuilder;
+
+QString writeSong(const SmfBuilder& b, const QString& path) {
+    const std::string written = b.WriteTempFile("lumetto_song_labels");
+    QFile::remove(path);
+    QFile::copy(QString::fromStdString(written), path);
+    return path;
+}
+
+// Eight quarter notes in C without a key signature.
+void addMelody(SmfBuilder& b, int quarters = 8) {
+    auto& melody = b.Track().Name("Melody");
+    for (int i = 0; i < quarters; ++i) melody.NoteOn(0, 0, 60 + i % 8, 100).NoteOff(480, 0, 60 + i % 8);
+}
+
+}  // namespace
+
+class SongLabelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startSoundTest();
+        mgr_ = std::make_unique<PstMgr>();
+        mgr_->staffSetting().mCountInEnabled = false;
+    }
+    void cleanup() { mgr_.reset(); }
+
+    void aSongWithoutKeySignatureIsInCMajor() {
+        SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("No Key").Tempo(0, 500000).TimeSignature(0, 4, 2);
+        addMelody(b);
+        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/nokey.mid"));
+        deliverEngineMessages();
+        QCOMPARE(mgr_->getBalanceString(), QString("C"));
+        QCOMPARE(mgr_->setKeyShift(2), QString("D"));
+        QCOMPARE(mgr_->setKeyShift(-3), QString("A"));
+    }
+
+    // 137 beats a minute, from the second measure 90 and from the third 160: a measure start
+    // falls between two whole milliseconds.
+    void theTempoAtABarStartIsTheNewOne() {
+        SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("Tempo Steps").Tempo(0, 437501).TimeSignature(0, 4, 2).Tempo(1920, 666667).Tempo(1920, 375000);
+        addMelody(b, 16);
+        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/tempo.mid"));
+        deliverEngineMessages();
+        QCOMPARE(mgr_->getCurBpm(), 137);
+        // Paused, a step answers whether the seek bar moved; there is none here.
+        mgr_->skipOneMeasure(true);
+        QCOMPARE(mgr_->getCurPartNo(), 1);
+        QCOMPARE(mgr_->getCurBpm(), 90);
+        mgr_->skipOneMeasure(true);
+        QCOMPARE(mgr_->getCurPartNo(), 2);
+        QCOMPARE(mgr_->getCurBpm(), 160);
+        mgr_->skipOneMeasure(false);
+        QCOMPARE(mgr_->getCurPartNo(), 1);
+        QCOMPARE(mgr_->getCurBpm(), 90);
+    }
+
+    void aFormatZeroFileIsTitledWithItsSequenceName() {
+        SmfBuilder b;
+        b.Format(0).Division(480);
+        auto& only = b.Track().Name("Evening Waltz").Tempo(0, 500000).TimeSignature(0, 3, 2);
+        for (int i = 0; i < 6; ++i) only.NoteOn(0, 0, 67 + i % 3, 100).NoteOff(480, 0, 67 + i % 3);
+        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/waltz_file.mid"));
+        deliverEngineMessages();
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Evening Waltz"));
+    }
+
+private:
+    TestHome home_;
+    std::unique_ptr<PstMgr> mgr_;
+};
+
+QTEST_MAIN(SongLabelsTest)
+#include "song_labels_test.moc"
