@@ -69,7 +69,8 @@ const ChannelRecord& CNotarix::ChannelRef(int index) const {
 }
 
 bool CNotarix::FollowsNoSongConventions() const {
-    return staff_ && staff_->scoreData && staff_->scoreData->songKind == 0;
+    // The import's rule, which also decides the song's texts.
+    return staff_ && staff_->scoreData && !staff_->scoreData->songConventions;
 }
 
 int CNotarix::AnalyzeChannels() {

@@ -23,10 +23,17 @@ bool IsClefChoice(int clef) {
 }  // namespace
 
 void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
-    for (int i = 0; i < count; ++i) {
-        CKScoreTrack* track = staff_->TrackAt(tracks[i]);
-        if (clefs[i] == 0 || track == nullptr || track->clef == clefs[i]) continue;
-        track->chosenClef = clefs[i];
+    const int n = static_cast<int>(staff_->tracks.size());
+    std::vector<int> chosen(static_cast<size_t>(n), 0);
+    for (int i = 0; i < count; ++i)
+        if (tracks[i] >= 0 && tracks[i] < n) chosen[tracks[i]] = clefs[i];
+    for (int i = 0; i < n; ++i) {
+        CKScoreTrack* track = staff_->TrackAt(i);
+        const int clef = chosen[i];
+        if (track == nullptr || track->chosenClef == clef) continue;
+        // A track whose own clef is the one asked for needs no choice.
+        if (track->chosenClef == 0 && track->clef == clef) continue;
+        track->chosenClef = clef;
         staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
         // The next relayout arranges the measures of the rebuilt track.
         staff_->layout.arrangedSize = 0;

@@ -2,8 +2,10 @@
 #include "engine/hand_tracks.h"
 
 #include <cctype>
+#include <utility>
 
 #include "layout/midi_staff.h"
+#include "midi/midi_keys.h"
 #include "score/score_track.h"
 
 namespace notarix {
@@ -12,28 +14,62 @@ namespace {
 
 constexpr uint32_t kVoiceSkip = 0x4;
 
+struct HandWord {
+    const char* word;
+    Hand hand;
+    bool staffWord;  // names a staff rather than a hand
+};
+
+constexpr HandWord kHandWords[] = {
+    {"right", Hand::Right, false}, {"rh", Hand::Right, false},    {"left", Hand::Left, false},
+    {"lh", Hand::Left, false},     {"treble", Hand::Right, true}, {"upper", Hand::Right, true},
+    {"bass", Hand::Left, true},    {"lower", Hand::Left, true},
+};
+
+// Lower-case words of a name, split at every other character and where a capital follows a
+// small letter ("PianoLH": "piano", "lh").
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words(1);
+    unsigned char previous = 0;
     for (unsigned char c : text) {
-        if (std::isalnum(c)) {
+        const bool capitalAfterSmall = std::isupper(c) && std::islower(previous);
+        if (std::isalnum(c) && !capitalAfterSmall) {
             words.back().push_back(static_cast<char>(std::tolower(c)));
         } else if (!words.back().empty()) {
             words.emplace_back();
+            if (std::isalnum(c)) words.back().push_back(static_cast<char>(std::tolower(c)));
         }
+        previous = c;
     }
     if (words.back().empty()) words.pop_back();
     return words;
 }
 
-bool IsHandPart(const CKScoreTrack& t) {
-    return IsReadNoteTrack(t) && (t.voice & kVoiceSkip) == 0 && !t.IsDrumKit();
+struct NamedHand {
+    Hand hand = Hand::None;
+    bool staffWord = false;
+};
+
+NamedHand HandInName(const std::string& name) {
+    std::vector<std::string> words = Words(name);
+    // "R.H." and "L.H." read as "rh" and "lh".
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if ((words[i] == "r" || words[i] == "l") && words[i + 1] == "h") {
+            words[i] += "h";
+            words[i + 1].clear();
+        }
+    }
+    NamedHand named;
+    for (const std::string& word : words)
+        for (const HandWord& w : kHandWords)
+            if (word == w.word) named = {w.hand, w.staffWord};
+    return named;
 }
 
-HandPair Ordered(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int a, int b) {
-    // Equal means keep the file's order.
-    if (MeanKey(*tracks[b]) > MeanKey(*tracks[a])) return {b, a};
-    return {a, b};
-}
+// General MIDI programs of accompaniment: basses and pads.
+bool IsAccompanimentProgram(int program) { return (program >= 32 && program <= 39) || (program >= 88 && program <= 95); }
+
+bool IsHandPart(const CKScoreTrack& t) { return IsReadNoteTrack(t) && (t.voice & kVoiceSkip) == 0 && !IsAccompaniment(t); }
 
 }  // namespace
 
@@ -42,16 +78,13 @@ bool IsReadNoteTrack(const CKScoreTrack& track) {
            !track.notes.empty();
 }
 
-Hand HandOfName(const std::string& name) {
-    const std::vector<std::string> words = Words(name);
-    Hand hand = Hand::None;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const bool handFollows = i + 1 < words.size() && words[i + 1] == "hand";
-        if (words[i] == "rh" || (words[i] == "right" && handFollows)) hand = Hand::Right;
-        if (words[i] == "lh" || (words[i] == "left" && handFollows)) hand = Hand::Left;
-    }
-    return hand;
+int ChannelOf(const CKScoreTrack& t) { return t.channel >= 16 ? t.channel - 16 : t.channel; }
+
+bool IsAccompaniment(const CKScoreTrack& t) {
+    return t.IsDrumKit() || ChannelOf(t) == kDrumChannel || IsAccompanimentProgram(t.eventTag1);
 }
+
+Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
 
 int MeanKey(const CKScoreTrack& track) {
     if (track.notes.empty()) return -1;
@@ -60,17 +93,27 @@ int MeanKey(const CKScoreTrack& track) {
     return static_cast<int>(sum / static_cast<long long>(track.notes.size()));
 }
 
+Hand HandOfTrack(const CKScoreTrack& track) {
+    return track.name && IsHandPart(track) ? HandOfName(*track.name) : Hand::None;
+}
+
 std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
     const int n = static_cast<int>(tracks.size());
     int right = -1, left = -1;
+    // Hand words first, then the outer part: higher for the right hand, lower for the left.
+    auto rank = [&](int i, Hand hand) {
+        const int mean = MeanKey(*tracks[i]);
+        return std::make_pair(!HandInName(*tracks[i]->name).staffWord, hand == Hand::Right ? mean : -mean);
+    };
     for (int i = 0; i < n; ++i) {
         const CKScoreTrack* t = tracks[i].get();
-        if (t == nullptr || !t->name || !IsHandPart(*t)) continue;
-        const Hand hand = HandOfName(*t->name);
-        if (hand == Hand::Right && right < 0) right = i;
-        if (hand == Hand::Left && left < 0) left = i;
+        if (t == nullptr) continue;
+        const Hand hand = HandOfTrack(*t);
+        if (hand == Hand::None) continue;
+        int& best = hand == Hand::Right ? right : left;
+        if (best < 0 || rank(i, hand) > rank(best, hand)) best = i;
     }
-    if (right >= 0 && left >= 0) return Ordered(tracks, right, left);
+    if (right >= 0 && left >= 0) return HandPair{right, left};
     return std::nullopt;
 }
 

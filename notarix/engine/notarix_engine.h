@@ -149,7 +149,7 @@ public:
     // Sizes the channel tables when they are not made yet.
     void MakeChannelTables();
     int AnalyzeChannels();
-    // No role-named tracks or role channels of the song-file format.
+    // A plain file: the import found none of the song-file conventions (ScoreData::songConventions).
     bool FollowsNoSongConventions() const;
     const SongInfoRecord& SongInfo() const { return songInfoRef_; }
     // A free record for an index outside the tables or before they are made.
@@ -295,7 +295,9 @@ private:
     int32_t appliedViewMode_ = 3;
     notarix::StaffPlan pianoStaves_;  // chosen by the channel analysis
     int ApplyStaffPlan(int mode, bool reset);
-    // Clefs chosen for tracks[0..count): each track whose clef changes is rebuilt.
+    // Clefs chosen for tracks[0..count) (0: the track's own); every other track takes its own
+    // again, so that no choice outlives the view that made it. Each track whose clef changes is
+    // rebuilt.
     void GiveClefs(const int* tracks, const int* clefs, int count);
     // Shows tracks[0..count) top to bottom; the top one carries the song's chord symbols.
     void ShowTrackList(const int* tracks, int count);
@@ -343,8 +345,9 @@ public:
     int ViewWidth() const { return viewWidth_; }
     int ViewHeight() const { return viewHeight_; }
     bool SetStaffViewMode(int mode, bool relayout);
-    // Shows the given tracks top to bottom with the given clefs (0 keeps a track's own) and
-    // relayouts; count, or -1 when an index or a clef is bad.
+    // Shows the given tracks top to bottom with the given clefs (0 keeps a track's own; with
+    // clefs, every track not given takes its own) and relayouts; count, or -1 when an index or a
+    // clef is bad.
     int ShowTracks(const int* tracks, const int* clefs, int count);
     void SetMaxStaffSize(int width, int height) { maxStaffWidth_ = width; maxStaffHeight_ = height; }
     void SetMaxHeight(int height);

@@ -5,6 +5,7 @@
 
 #include "engine/hand_tracks.h"
 #include "engine/notarix_engine.h"
+#include "midi/midi_keys.h"
 #include "score/score_track.h"
 
 namespace notarix {
@@ -13,36 +14,37 @@ namespace {
 constexpr int kTreble = 1;
 constexpr int kBass = 4;
 constexpr int kLowBass = 5;
-constexpr int kMiddleC = 60;
 constexpr int kNearlyAllPercent = 90;
-constexpr int kDrumChannel = 9;
-
-// General MIDI programs of accompaniment: basses and pads.
-bool IsAccompanimentProgram(int program) { return (program >= 32 && program <= 39) || (program >= 88 && program <= 95); }
 
 bool IsFileNoteTrack(const CKScoreTrack& t) { return IsReadNoteTrack(t) && !t.IsTabTrack(); }
 
-bool IsAccompaniment(const CKScoreTrack& t) {
-    return t.IsDrumKit() || t.channel == kDrumChannel || IsAccompanimentProgram(t.eventTag1);
-}
-
-int PercentOfKeys(const CKScoreTrack& t, bool below) {
+// Share of the track's notes beyond middle C: below it, or above it. Middle C itself is on neither side.
+int PercentBeyondMiddleC(const CKScoreTrack& t, bool below) {
     if (t.notes.empty()) return 0;
     size_t n = 0;
-    for (const auto& note : t.notes) n += (note->key < kMiddleC) == below ? 1 : 0;
+    for (const auto& note : t.notes) n += (below ? note->key < kMiddleC : note->key > kMiddleC) ? 1 : 0;
     return static_cast<int>(n * 100 / t.notes.size());
 }
 
-// Treble or bass by the side of middle C the staff's notes lie on. A staff of its own (keepSide)
-// keeps a clef of that side, as a low bass clef.
-int ClefOf(const CKScoreTrack& t, bool upper, bool keepSide) {
-    const bool low = upper ? PercentOfKeys(t, true) >= kNearlyAllPercent : PercentOfKeys(t, false) < kNearlyAllPercent;
+// Bass for a staff of the lower side, treble for the upper, unless nearly all its notes lie on the
+// other side of middle C. A staff of its own (keepSide) keeps a clef of that side, as a low bass clef.
+int ClefOf(const CKScoreTrack& t, bool lowerSide, bool keepSide) {
+    const bool low = lowerSide ? PercentBeyondMiddleC(t, false) < kNearlyAllPercent
+                               : PercentBeyondMiddleC(t, true) >= kNearlyAllPercent;
     const bool ownLow = t.clef == kBass || t.clef == kLowBass;
     if (keepSide && (low ? ownLow : t.clef == kTreble)) return 0;
     return low ? kBass : kTreble;
 }
 
-int ChannelOf(const CKScoreTrack& t) { return t.channel >= 16 ? t.channel - 16 : t.channel; }
+// Top to bottom: a right hand by name, a staff its name says nothing of, a left hand by name;
+// within each, the higher-sounding above.
+void OrderTopToBottom(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, std::vector<int>& parts) {
+    auto place = [&](int i) {
+        const Hand hand = HandOfTrack(*tracks[i]);
+        return std::make_pair(hand == Hand::Right ? 0 : hand == Hand::None ? 1 : 2, -MeanKey(*tracks[i]));
+    };
+    std::stable_sort(parts.begin(), parts.end(), [&](int a, int b) { return place(a) < place(b); });
+}
 
 const ChannelRecord* RecordOf(const PianoStavesInput& in, const ChannelRole* role) {
     if (role == nullptr || in.channels == nullptr) return nullptr;
@@ -94,10 +96,13 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
         if (parts.empty() && noteTrack(melody)) parts.push_back(melody);
         if (parts.empty() && !noteTracks.empty()) parts.push_back(noteTracks.front());
     }
-    std::stable_sort(parts.begin(), parts.end(), [&](int a, int b) { return MeanKey(*tracks[a]) > MeanKey(*tracks[b]); });
+    OrderTopToBottom(tracks, parts);
     for (size_t k = 0; k < parts.size(); ++k) {
+        const CKScoreTrack& t = *tracks[parts[k]];
+        // A staff alone is on the side its name gives, else the upper.
+        const bool lowerSide = parts.size() == 1 ? HandOfTrack(t) == Hand::Left : k > 0;
         plan.tracks.push_back(parts[k]);
-        plan.clefs.push_back(ClefOf(*tracks[parts[k]], k == 0, parts.size() == 1));
+        plan.clefs.push_back(ClefOf(t, lowerSide, parts.size() == 1));
     }
     return plan;
 }
@@ -108,7 +113,7 @@ StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>
         if (!tracks[i] || !IsFileNoteTrack(*tracks[i])) continue;
         const CKScoreTrack& t = *tracks[i];
         plan.tracks.push_back(static_cast<int>(i));
-        plan.clefs.push_back(t.IsDrumKit() ? 0 : ClefOf(t, true, false));
+        plan.clefs.push_back(t.IsDrumKit() ? 0 : ClefOf(t, false, false));
     }
     return plan;
 }

@@ -26,10 +26,11 @@ struct PianoStavesInput {
     const ChannelRole* second = nullptr;
 };
 
-// The hand or melody parts (at most two, accompaniment left out): two hand-named tracks, else
-// the melody and second roles, else a second track on the melody's channel; the higher-sounding
-// above in treble clef, the lower below in bass clef, unless nearly all of a staff's notes lie
-// on the other side of middle C.
+// The hand or melody parts (at most two, accompaniment left out): a right- and a left-hand-named
+// track, else the melody and second roles, else a second track on the melody's channel. The right
+// hand by name above, the left below; where names do not tell, the higher-sounding above. The
+// upper staff in treble clef, the lower in bass clef, unless nearly all of a staff's notes lie on
+// the other side of middle C.
 StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
 
 // Every track of the file that has notes, in file order: treble clef, or bass clef when nearly

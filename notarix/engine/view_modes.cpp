@@ -201,6 +201,9 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     }
     notarix::ViewModeChoice choice = notarix::ChooseViewTracks(mode, in);
     if (choice.result < 0) return -1;
+    // The clefs the piano staves or a host chose for tracks are not the roles' own. A print keeps
+    // the screen's tracks as they are built: its end shows the screen again unchanged.
+    if (!choice.keepTracks && !printSaved_) GiveClefs(nullptr, nullptr, 0);
     appliedViewMode_ = choice.appliedMode;
     staff_->staffViewMode = choice.appliedMode;
     if (choice.allTracks) {

@@ -41,14 +41,6 @@ void CNotarix::Relayout(int width, int height, int lineSpaceHint) {
     options.cache = &fontCache_;
     options.lineSpaceHint = lineSpaceHint;
     notarix::RelayoutStaff(*staff_, width, height, options);
-    // Staves whose shown measures differ in number lay out no system: the piano staves then
-    // keep their upper staff alone.
-    if (layout.systemCount == 0 && appliedViewMode_ == NX_VIEW_PIANO_STAVES && staff_->recordTrackCount == 0 &&
-        staff_->auxList.size() > 1) {
-        const int upper = staff_->auxList.front();
-        ShowTrackList(&upper, 1);
-        notarix::RelayoutStaff(*staff_, width, height, options);
-    }
     drawExtent_[0] = layout.totalWidth;
     drawExtent_[1] = layout.totalHeight;
     for (NoteItemList* list : {&pageList_, &wipeList_, &thirdList_}) {

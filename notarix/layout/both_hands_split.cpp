@@ -1,45 +1,42 @@
 // A piano piece whose one track holds both hands: its notes below middle C move to a track of
-// their own, so that the two hands read on two staves.
+// their own, so that the two hands read on two staves, each note on one of them.
 #include <algorithm>
 #include <map>
 #include <utility>
 
 #include "layout/midi_staff.h"
+#include "midi/midi_keys.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
 #include "score/score_track.h"
 
 namespace {
 
-constexpr int kMiddleC = 60;
-constexpr int kDrumChannel = 9;
-constexpr uint8_t kMarkerVelocity = 127;
 // Each side holds at least this share of the notes, and both hands strike together this often.
 constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
 
-bool IsPlayedNote(const CKScoreEvent& e) {
-    return (e.kind == CKScoreEvent::kNoteOn && e.data2 != kMarkerVelocity) || e.kind == CKScoreEvent::kNoteOff;
-}
+bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
 
-bool HasNotes(const CKScoreTrack& t) {
-    return std::any_of(t.events.begin(), t.events.end(), [](const CKScoreEvent* e) { return e->kind == CKScoreEvent::kNoteOn; });
-}
-
+// Notes, none of them on the drum channel: an instrument, not a kit or a whole band.
 bool IsPitched(const CKScoreTrack& t) {
-    return t.sourceTrack == nullptr && !t.IsDrumKit() && t.channel != kDrumChannel && HasNotes(t);
+    if (t.sourceTrack != nullptr || t.IsDrumKit()) return false;
+    bool notes = false;
+    for (const CKScoreEvent* e : t.events) {
+        if (e->kind != CKScoreEvent::kNoteOn) continue;
+        if (e->channel == kDrumChannel) return false;
+        notes = true;
+    }
+    return notes;
 }
 
-// Notes of one channel on both sides of middle C, often struck together: two hands, not one
-// wide line.
+// Notes on both sides of middle C, often struck together: two hands, not one wide line. The
+// channels do not matter: a piano part may give each hand, or each voice, its own.
 bool HoldsBothHands(const CKScoreTrack& t) {
-    int below = 0, above = 0, channel = -1;
+    int below = 0, above = 0;
     std::map<int32_t, std::pair<bool, bool>> starts;  // tick: a note below, a note above
     for (const CKScoreEvent* e : t.events) {
-        if (e->kind != CKScoreEvent::kNoteOn || e->data2 == kMarkerVelocity) continue;
-        // One instrument: the notes of one channel.
-        if (channel >= 0 && e->channel != channel) return false;
-        channel = e->channel;
+        if (e->kind != CKScoreEvent::kNoteOn) continue;
         const bool low = e->data1 < kMiddleC;
         (low ? below : above) += 1;
         (low ? starts[e->tick].first : starts[e->tick].second) = true;
@@ -53,7 +50,7 @@ bool HoldsBothHands(const CKScoreTrack& t) {
 }  // namespace
 
 bool CKMidiStaff::SplitBothHandsTrack() {
-    if (!scoreData || scoreData->songKind != 0) return false;
+    if (!scoreData || scoreData->songConventions) return false;
     int only = -1;
     for (size_t i = 0; i < tracks.size(); ++i) {
         if (!tracks[i] || !IsPitched(*tracks[i])) continue;
@@ -81,7 +78,7 @@ bool CKMidiStaff::SplitBothHandsTrack() {
     std::vector<CKScoreEvent> kept;
     kept.reserve(upper.events.size());
     for (const CKScoreEvent* e : upper.events) {
-        if (IsPlayedNote(*e) && e->data1 < kMiddleC) lower->events.push_back(*e);
+        if (IsNoteEvent(*e) && e->data1 < kMiddleC) lower->events.push_back(*e);
         else kept.push_back(*e);
     }
     upper.events.clear();

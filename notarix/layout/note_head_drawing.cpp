@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kGrey = 0x808080;
-constexpr int kAccentedVelocity = 127;
 constexpr int kFirstOpenHeadValue = 9;
 constexpr uint32_t kTieContinues = 0x4000 | 0x8000;
 constexpr int kCrossDrumHead = 3;
@@ -106,7 +105,7 @@ HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScore
     HeadPlace place;
     place.x = LineX(track, drawn, source, line);
     const int row = ValueRow(line);
-    if (note->velocity == kAccentedVelocity)
+    if (track.HasCrossHead(note))
         place.glyph = row < kFirstOpenHeadValue ? GlyphAt(NoteGlyphTable, NoteGlyph::CrossHead) : GlyphAt(NoteGlyphTable, NoteGlyph::DiamondHead);
     else if (note->fixedPosition != 0)
         place.glyph = GlyphAt(SymbolGlyphTable, SymbolGlyph::Slash);
@@ -124,7 +123,7 @@ HeadPlace PlaceHead(const CKScoreTrack& track, NoteItemList* list, const CKScore
     const int w = place.width;
     if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) place.x += w;
     place.x += VoiceShiftWidth(track, line, w);
-    if (note->velocity == kAccentedVelocity && line->stemDir2 == kStemUp) place.x += 2;
+    if (track.HasCrossHead(note) && line->stemDir2 == kStemUp) place.x += 2;
     return place;
 }
 
@@ -261,7 +260,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
     }
 
     const bool accidentalShown = (line->flags & kTieContinues) == 0 && !place.drumLayout &&
-                                 note->velocity != kAccentedVelocity && showsNotes;
+                                 !HasCrossHead(note) && showsNotes;
     if (accidentalShown) {
         TrackDrawState* state = DrawStateOf(*this);
         int32_t spare[kAccidentalMemorySlots];

@@ -21,7 +21,6 @@ namespace {
 constexpr int kStemUp = 1;
 constexpr int kStemDown = 2;
 constexpr int kFirstStemlessValue = 11;
-constexpr uint8_t kCrossVelocity = 127;
 constexpr uint32_t kRepeatPassColour = 0x585858;
 
 // Font slots of the mark kinds.
@@ -220,7 +219,7 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, const StaffLayout* layout, 
     f.x = f.lineX;
     if (line->chordSeconds != 0 && line->stemDir2 == kStemDown) f.x += f.w;
     if (line->links[0] != 0) f.x += ShowedAccidental(*this, line) ? static_cast<int>(f.w * 1.5) : static_cast<int>(f.w * 1.1);
-    if (note->velocity == kCrossVelocity && f.up) f.x += 2;
+    if (HasCrossHead(note) && f.up) f.x += 2;
     if (!normalSide) f.x += line->stemDir2 == kStemDown ? overlap - f.w : f.w - overlap;
 
     int low = note->position, high = note->position;

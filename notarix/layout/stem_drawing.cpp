@@ -9,7 +9,6 @@ using namespace notedrawing;
 
 namespace {
 
-constexpr int kAccentedVelocity = 127;
 constexpr int kFirstOpenHeadValue = 9;
 constexpr int kFirstWholeValue = 11;
 
@@ -23,7 +22,7 @@ void CorrectHeadEnd(const CKBaseTrack& track, const CKScorePart* source, const C
                     const CKScoreNote* head, int direction, StemEnds* ends) {
     const int ls = track.GetLineSpace();
     const bool special = IsDrumLayout(track, source) ? track.HasSpecialHeadNote(line)
-                                                     : head->velocity == kAccentedVelocity &&
+                                                     : track.HasCrossHead(head) &&
                                                            line->valueCode < kFirstOpenHeadValue;
     if (special) {
         if (direction == kStemUp) ends->bottom += static_cast<int>(-(ls / 2) + 0.5);

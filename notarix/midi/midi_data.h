@@ -92,6 +92,9 @@ public:
     std::vector<CreditEvent> creditEvents;
     // A controller-50 lyric mark was read by the last lyric pass.
     bool lyricMarksFound = false;
+    // The one rule for a song file, after the passes: an "@KMIDI" second track, a track-record
+    // convention (FollowsTrackConventions) or a lyric mark. Any other file is a plain file.
+    bool FoundSongConventions(const ScoreData& song, bool kmidiNamed) const;
     // Why the last song build failed; NX_LOAD_OK after one that succeeded.
     LoadProblem loadProblem;
 

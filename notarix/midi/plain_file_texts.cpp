@@ -1,7 +1,7 @@
-// Credits and title of a file that follows none of the song-file conventions. Generators write
-// plain text events ("Created by ...", "DURATION: ...") on the first track, and band files name
-// their first track after its instrument: neither is a credit or a title there. A format-0
-// file's one track name is the sequence name, so its title.
+// Whether a file follows the song-file conventions, and the credits and title of one that follows
+// none. Generators write plain text events ("Created by ...", "DURATION: ...") on the first track,
+// and band files name their first track after its instrument: neither is a credit or a title there.
+// A format-0 file's one track name is the sequence name, so its title.
 #include <algorithm>
 
 #include "midi/midi_data.h"
@@ -34,6 +34,10 @@ bool FollowsTrackConventions(const ScoreData& song) {
     if (song.songKind != 0 || song.tempoText) return true;
     return std::any_of(song.trackInfos.begin(), song.trackInfos.end(),
                        [](const auto& info) { return info && info->flags == kTrackInfoExtension; });
+}
+
+bool CKMidiData::FoundSongConventions(const ScoreData& song, bool kmidiNamed) const {
+    return kmidiNamed || FollowsTrackConventions(song) || lyricMarksFound;
 }
 
 void CKMidiData::ApplyPlainFileTexts(bool firstTrackNameIsTitle, ScoreData* song) const {

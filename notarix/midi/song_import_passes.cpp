@@ -394,12 +394,15 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t
     song->buildMode = mode;
     song->trackCount = 2;
     song->ticksPerQuarter = *division;
+    lyricMarksFound = false;
     if (!ScanListMetaEvents(lists, song.get())) return nullptr;
     if (!ScanListTracks(lists, song.get())) {
         loadProblem = LoadProblem::Of(NX_LOAD_TRACK_NAME_TOO_LONG);
         return nullptr;
     }
     if (!ScanListEvents(lists, song.get())) return nullptr;
+    // Host lists have no "@KMIDI" track; otherwise they are told apart as a file is.
+    song->songConventions = FoundSongConventions(*song, false);
     loadProblem = {};
     return song;
 }

@@ -18,7 +18,6 @@ constexpr uint32_t kEnharmonicSwap = 0x80;
 constexpr uint32_t kMarkLineFlag = 0x4000;
 constexpr uint32_t kDrumLayoutBit = 8;
 constexpr uint32_t kSilentNoteFlags = 0x200;
-constexpr uint8_t kPinnedVelocity = 127;
 
 // Offset of a clef's positions against treble positions, modulo 7. Low bass carries +19,
 // which is +12 modulo 7, so it takes the bass offset.
@@ -193,7 +192,7 @@ int CKBaseTrack::ResolveAccidentals() {
                         }
                         memory.At(note->position) = seen;
                     }
-                    if (note->velocity == kPinnedVelocity) continue;
+                    if (HasCrossHead(note)) continue;
                     Resolve(note->accidental, memory.At(note->position), note->position, key, noteClefOffset);
                 }
             }

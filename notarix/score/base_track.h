@@ -95,6 +95,9 @@ public:
     bool IsTabTrack() const;
     bool IsRhythmTrack() const;
     bool IsDrumKit() const { return (flags & kDrumKit) != 0; }
+    // A song file's note of velocity 127: a cross head (a diamond for open values) and the
+    // accidental it is spelled with. In a file outside the song-file conventions it is a loud note.
+    bool HasCrossHead(const CKScoreNote* note) const;
     void BuildVisiblePartList(bool onlySounding);
     int GetTextWidthWithFont(NoteItemList* list, const char* text);
     bool IsHymnUpperVoice() const;

@@ -60,10 +60,13 @@ void SetRole(CKScoreTrack* track, uint32_t role) { track->voice = (track->voice 
 struct CKInSmfMidiPipe::TrackReader {
     std::unique_ptr<CKScoreTrack> track;
     const TrackInfo* info = nullptr;
+    // A file that follows none of the song-file conventions.
+    bool plainFile = false;
     bool textMarks = true;
     bool extension = false;
     bool ended = false;
     int channel = 0;
+    int noteChannel = -1;
     int program = 0;
     int bank = 0;
     int noteOns = 0;
@@ -106,6 +109,7 @@ struct CKInSmfMidiPipe::TrackReader {
             return;
         }
         channel = c;
+        if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) noteChannel = c;
         switch (status & 0xF0) {
             case 0x80: track->AddEvent(tick, CKScoreEvent::kNoteOff, d1, d2, program, bank, c); break;
             case 0x90:
@@ -156,6 +160,7 @@ int CKInSmfMidiPipe::BuildTrack(const CMidiTrack* midiTrack, int index) {
     if (midiTrack == nullptr) return kFailed;
     TrackReader reader;
     reader.track = newTrack();
+    reader.plainFile = !data->scoreData->songConventions;
     for (const auto& info : data->scoreData->trackInfos)
         if (info->index == index) reader.info = info.get();
     if (reader.info == nullptr) return kFailed;
@@ -171,6 +176,7 @@ int CKInSmfMidiPipe::BuildTrack(const CMidiTrack* midiTrack, int index) {
 int CKInSmfMidiPipe::BuildTrackFromList(const MidiEventPtrList& list, int index) {
     TrackReader reader;
     reader.track = newTrack();
+    reader.plainFile = !data->scoreData->songConventions;
     reader.textMarks = false;
     for (const auto& info : data->scoreData->trackInfos)
         if (info->index == index) reader.info = info.get();
@@ -193,8 +199,10 @@ int CKInSmfMidiPipe::FinishTrack(TrackReader& reader, int) {
         if (reader.lyricEvents > 0) ++song->lyricTrackCount;
         return kEmptyDropped;
     }
-    track->channel = reader.channel;
-    track->sourceChannel = reader.channel;
+    // A plain file's track plays on the channel of its notes, whatever its last controller says.
+    const int channel = reader.plainFile && reader.noteChannel >= 0 ? reader.noteChannel : reader.channel;
+    track->channel = channel;
+    track->sourceChannel = channel;
     track->port = reader.info->port;
     track->UpdateEventRange(-1);
     track->name = reader.name;

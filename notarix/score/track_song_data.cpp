@@ -11,6 +11,13 @@ ScoreData* CKBaseTrack::GetScoreData() const {
     return staff != nullptr ? staff->scoreData.get() : nullptr;
 }
 
+bool CKBaseTrack::HasCrossHead(const CKScoreNote* note) const {
+    constexpr int kCrossHeadVelocity = 127;
+    if (note == nullptr || note->velocity != kCrossHeadVelocity) return false;
+    const ScoreData* song = GetScoreData();
+    return song != nullptr && song->songConventions;
+}
+
 int CKBaseTrack::TicksPerQuarter() const {
     const ScoreData* song = GetScoreData();
     return song != nullptr && song->ticksPerQuarter > 0 ? song->ticksPerQuarter : 120;

@@ -38,9 +38,13 @@ TEST(HandOfNameTest, NamesThatMarkAHand) {
     } cases[] = {
         {"Right Hand", notarix::Hand::Right}, {"left hand", notarix::Hand::Left},
         {"Piano RH", notarix::Hand::Right},   {"Piano RH LH", notarix::Hand::Left},
-        {"Bass", notarix::Hand::None},
-        {"Right", notarix::Hand::None},       {"Handbell", notarix::Hand::None},
-        {"Rhythm Guitar", notarix::Hand::None},
+        {"Solo-Right", notarix::Hand::Right}, {"Solo-Left", notarix::Hand::Left},
+        {"RIGHT", notarix::Hand::Right},      {"PianoLH", notarix::Hand::Left},
+        {"R.H.", notarix::Hand::Right},       {"l.h.", notarix::Hand::Left},
+        {"Treble", notarix::Hand::Right},     {"Bass", notarix::Hand::Left},
+        {"upper", notarix::Hand::Right},      {"Lower", notarix::Hand::Left},
+        {"Handbell", notarix::Hand::None},    {"Rhythm Guitar", notarix::Hand::None},
+        {"Bright Piano", notarix::Hand::None}, {"Leftover", notarix::Hand::None},
     };
     for (const auto& c : cases) EXPECT_EQ(notarix::HandOfName(c.name), c.hand) << c.name;
 }

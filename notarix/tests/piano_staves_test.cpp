@@ -3,14 +3,18 @@
 // track on request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/notarix_engine.h"
 #include "hand_song_test.h"
+#include "midi/midi_stream_ex.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/two_hand_song.h"
 
 namespace {
@@ -72,7 +76,7 @@ TEST_F(PianoStavesTest, TwoHandsShowOnTwoStavesHoweverTheFileHoldsThem) {
     }
 }
 
-TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHandsOfOneChannel) {
+TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHands) {
     // A tune crossing middle C, one note at a time, stays one staff.
     testsupport::SmfBuilder tune;
     tune.Division(480);
@@ -82,16 +86,113 @@ TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHandsOfOneChannel) {
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(ShownTrack(0).notes.size(), 16u);
 
-    // Chords over both sides of middle C but on two channels: two instruments, not two hands.
+    // Chords over both sides of middle C, each hand on its own channel, some struck at full
+    // velocity: split once, whatever the channels, every note on one staff and no cross head.
     testsupport::SmfBuilder two;
     two.Division(480);
     auto& chords = two.Track().Name("Ensemble").Tempo(0, 500000);
-    for (int i = 0; i < 16; ++i) chords.NoteOn(0, 0, 67, 90).NoteOn(0, 1, 43, 90).NoteOff(480, 0, 67).NoteOff(0, 1, 43);
+    for (int i = 0; i < 16; ++i)
+        chords.NoteOn(0, 0, 67, i % 2 ? 90 : 127).NoteOn(0, 1, 43, i % 3 ? 90 : 127).NoteOff(480, 0, 67).NoteOff(0, 1, 43);
     ASSERT_EQ(LoadSong(two.Build()), 1);
-    size_t notes = 0;
-    for (const auto& t : notarix::Engine()->Staff()->tracks)
-        if (t->sourceTrack == nullptr && t->name && *t->name == "Ensemble") notes += t->notes.size();
-    EXPECT_EQ(notes, 32u);
+    ASSERT_EQ(Shown(), (Staves{{"Ensemble", 1}, {"Ensemble", 4}}));
+    for (int staff = 0; staff < 2; ++staff) {
+        EXPECT_EQ(ShownTrack(staff).notes.size(), 16u) << staff;
+        for (const auto& note : ShownTrack(staff).notes) {
+            EXPECT_EQ(note->key, staff == 0 ? 67 : 43);
+            EXPECT_FALSE(ShownTrack(staff).HasCrossHead(note.get()));
+        }
+    }
+
+    // Notes on the drum channel too: a band in one track, not a piano part.
+    testsupport::SmfBuilder band;
+    band.Division(480);
+    auto& all = band.Track().Name("Band").Tempo(0, 500000);
+    for (int i = 0; i < 16; ++i) all.NoteOn(0, 0, 67, 90).NoteOn(0, 0, 43, 90).NoteOn(0, 9, 42, 90).NoteOff(480, 0, 67).NoteOff(0, 0, 43).NoteOff(0, 9, 42);
+    ASSERT_EQ(LoadSong(band.Build()), 1);
+    EXPECT_EQ(Shown().size(), 1u);
+}
+
+// Piano parts as files hold them (tests/fixtures/hands/make_hands.py): the staves by hand names
+// first, and each note of the shown parts once among the staves.
+TEST_F(PianoStavesTest, PianoPartsShowOnTwoStavesEachNoteOnce) {
+    const struct {
+        const char* file;
+        Staves staves;
+        std::vector<std::string> parts;  // the file's tracks the staves show
+    } cases[] = {
+        {"hands_middle_c.mid", {{"Solo-Right", 1}, {"Solo-Left", 4}}, {"Solo-Right", "Solo-Left"}},
+        {"hands_crossed.mid", {{"Right Hand", 4}, {"Left Hand", 1}}, {"Right Hand", "Left Hand"}},
+        {"one_track_chords.mid", {{"Piano", 1}, {"Piano", 4}}, {"Piano"}},
+        {"one_track_channels.mid", {{"Piano", 1}, {"Piano", 4}}, {"Piano"}},
+        {"band_piano.mid", {{"Piano RH RH", 1}, {"Piano LH", 4}}, {"Piano RH RH", "Piano LH"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = testsupport::TestDataDir() + "/../fixtures/hands/" + c.file;
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(Shown(), c.staves);
+        // The file's notes of those tracks, as the stream holds them.
+        std::multiset<std::pair<int, int>> expected, shown;
+        const CMidiStreamEx* stream = notarix::Engine()->Stream();
+        for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) {
+            std::string name;
+            uint64_t tick = 0;
+            std::vector<std::pair<int, int>> notes;
+            for (const CMidiEvent* e = t->FirstEvent(); e != nullptr; e = e->next) {
+                tick += e->deltaTicks;
+                if (const CMidiMetaEvent* meta = e->AsMeta(); meta != nullptr && meta->metaType == 3)
+                    name.assign(meta->data.begin(), meta->data.end());
+                const CMidiMessageEvent* m = e->AsMessage();
+                if (m != nullptr && (e->status & 0xF0) == 0x90 && m->data2 > 0) notes.emplace_back(static_cast<int>(tick), m->data1);
+            }
+            if (std::find(c.parts.begin(), c.parts.end(), name) != c.parts.end()) expected.insert(notes.begin(), notes.end());
+        }
+        for (int staff = 0; staff < NX_GetVisibleTrackCnt(); ++staff)
+            for (const auto& note : ShownTrack(staff).notes) shown.emplace(note->tick, note->key);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(PianoStavesTest, RoleViewsOfAPlainFileShowTheRightHandAsItsMelody) {
+    const std::string path = testsupport::TestDataDir() + "/../fixtures/hands/hands_middle_c.mid";
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    for (int mode = 1; mode <= 7; ++mode) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(NX_SetStaffViewMode(mode, false));
+        ASSERT_GE(NX_GetVisibleTrackCnt(), 1);
+        EXPECT_EQ(Shown().front().first, "Solo-Right");
+    }
+    NX_SetStaffViewMode(3, false);
+}
+
+TEST_F(PianoStavesTest, RoleViewClefsDoNotDependOnWhatWasShownBefore) {
+    // The left hand on channel 2 is a low-bass track of its own; the piano staves give it the bass clef.
+    NX_SetStaffViewMode(19, false);
+    ASSERT_EQ(LoadSong(testsupport::BuildTwoHandSong({})), 1);
+    const Staves fresh = Shown();
+    ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_PIANO_STAVES, false));
+    ASSERT_EQ(Shown(), (Staves{{"Right Hand", 1}, {"Left Hand", 4}}));
+    ASSERT_TRUE(NX_SetStaffViewMode(19, false));
+    EXPECT_EQ(Shown(), fresh);
+    NX_SetStaffViewMode(3, false);
+}
+
+TEST_F(PianoStavesTest, OneRuleDecidesTheViewAndTheTextsOfASongFile) {
+    for (bool songFile : {false, true}) {
+        SCOPED_TRACE(songFile);
+        testsupport::SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("Song").Tempo(0, 500000);
+        if (songFile) b.Track().Name("@KMIDI");
+        for (const auto& [name, key] : {std::pair<const char*, int>{"Right Hand", 72}, {"Left Hand", 48}}) {
+            auto& t = b.Track().Name(name);
+            for (int i = 0; i < 8; ++i) t.NoteOn(0, key == 72 ? 0 : 1, key, 90).NoteOff(480, key == 72 ? 0 : 1, key);
+        }
+        ASSERT_EQ(LoadSong(b.Build()), 1);
+        EXPECT_EQ(notarix::Engine()->Staff()->scoreData->songConventions, songFile);
+        EXPECT_EQ(notarix::Engine()->AppliedViewMode() == NX_VIEW_PIANO_STAVES, !songFile);
+    }
 }
 
 TEST_F(PianoStavesTest, SongFileConventionsKeepTheirViewMode) {

@@ -287,18 +287,28 @@ TEST_F(NxprintPagesTest, TwoHandFixturesPrintOnAGrandStaff) {
     const struct {
         const char* file;
         Staves staves;
+        int measures;
     } cases[] = {
-        {"hands_192.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}},
-        {"hands_480_one_channel.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}},
-        {"hands_480_one_track.mid", {{"Piano", "treble"}, {"Piano", "bass"}}},
-        {"piano_export.mid", {{"", "treble"}, {"", "bass"}}},
+        {"hands_192.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}, 8},
+        {"hands_480_one_channel.mid", {{"Right Hand", "treble"}, {"Left Hand", "bass"}}, 8},
+        {"hands_480_one_track.mid", {{"Piano", "treble"}, {"Piano", "bass"}}, 8},
+        {"piano_export.mid", {{"", "treble"}, {"", "bass"}}, 8},
+        {"hands_middle_c.mid", {{"Solo-Right", "treble"}, {"Solo-Left", "bass"}}, 8},
+        {"hands_crossed.mid", {{"Right Hand", "bass"}, {"Left Hand", "treble"}}, 1},
+        {"one_track_chords.mid", {{"Piano", "treble"}, {"Piano", "bass"}}, 8},
+        {"one_track_channels.mid", {{"Piano", "treble"}, {"Piano", "bass"}}, 8},
+        {"band_piano.mid", {{"Piano RH RH", "treble"}, {"Piano LH", "bass"}}, 8},
     };
     for (const auto& c : cases) {
         PrintRun run = Run(hands + c.file + " " + out_);
         ASSERT_EQ(run.status, 0) << c.file << run.err;
         EXPECT_EQ(StavesOf(run.json), c.staves) << c.file;
-        EXPECT_EQ(run.json["measures"].asInt(), 8) << c.file;
+        EXPECT_EQ(run.json["measures"].asInt(), c.measures) << c.file;
     }
+    // The melody of a plain two-hand file is its right hand.
+    PrintRun melody = Run(hands + "hands_middle_c.mid " + out_ + " --view-mode 1");
+    ASSERT_EQ(melody.status, 0) << melody.err;
+    EXPECT_EQ(StavesOf(melody.json), (Staves{{"Solo-Right", "treble"}}));
 }
 
 TEST_F(NxprintPagesTest, AllRefusesMoreNoteTracksThanStavesItCanPrint) {
