@@ -26,7 +26,7 @@ QtObject {
     readonly property string pst_master_volume: "Volume principal"
     readonly property string pst_both_hands: "Les deux mains"
     readonly property string pst_instrument_name: "Instrument"
-    readonly property string pst_channel_short: "Canal"
+    readonly property string pst_channel_short: "Can."
     readonly property string pst_high_sound_question: "La banque de sons haute qualité n'est pas installée.\nLa télécharger maintenant ?"
     readonly property string pst_high_sound_downloading: "La banque de sons haute qualité est en cours de téléchargement.\nVeuillez attendre la fin du téléchargement."
 
