@@ -138,6 +138,35 @@ settings_pages() {
     '{"set":"settingsPage.currentSection","value":10}' "$shot" "{\"grab\":\"$out/print_${lang}_$size.png\"}"
 }
 
+# Every settings page (both effect tabs), then the practice panel with its melody-part dialog
+# open, in one start on a screen of SIZE in language LANG (fr or ko), as
+# settings_<section>_<lang>_<size>.png and practice_panel_<lang>_<size>.png.
+every_settings_page() {
+  local lang=$1 size=$2 index home section
+  case $lang in
+    ko) index=1 ;;
+    zh) index=2 ;;
+    *) index=3 ;;
+  esac
+  home=$work/every_$lang
+  [ -d "$home" ] || drive "$home" "{\"call\":\"setLanguage\",\"args\":[$index]}"
+  local names=(sound instruments effects midi_input language cast score keyboard count_in practice print)
+  local script=("$settle" '{"set":"pages.currentIndex","value":1}')
+  for section in "${!names[@]}"; do
+    script+=("{\"set\":\"settingsPage.currentSection\",\"value\":$section}" '{"wait":400}'
+      "{\"grab\":\"$out/settings_${names[$section]}_${lang}_$size.png\"}")
+    if [ "${names[$section]}" = effects ]; then
+      script+=('{"set":"AudioEffectSettingTabView.currentTab","value":1}' '{"wait":400}'
+        "{\"grab\":\"$out/settings_reverb_${lang}_$size.png\"}" '{"set":"AudioEffectSettingTabView.currentTab","value":0}')
+    fi
+  done
+  script+=('{"set":"pages.currentIndex","value":0}' '{"call":"setScreenMode","args":[1]}' '{"call":"setRtMode","args":[21]}'
+    '{"set":"practicePanel.screenMode","value":1}' '{"set":"practicePanel.rtMode","value":21}'
+    '{"set":"practicePanel.melodyDialog.visible","value":true}' '{"wait":500}'
+    "{\"grab\":\"$out/practice_panel_${lang}_$size.png\"}")
+  screen_size=$size drive "$home" "${script[@]}"
+}
+
 # A two-hand piece on the grand staff, a few bars into playback with the melody lit.
 two_hand_playing() {
   local song=$PWD/tests/fixtures/hands/hands_480_one_channel.mid lines
@@ -161,7 +190,8 @@ practice_view() {
 
 screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
   practice_screen result_screen score_table record_dialog two_hand_playing practice_view
-  "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768")
+  "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768"
+  "every_settings_page fr 1366x768" "every_settings_page ko 1366x768")
 [ $# -gt 2 ] && screens=("${@:3}")
 for screen in "${screens[@]}"; do
   $screen

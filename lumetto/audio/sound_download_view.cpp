@@ -28,10 +28,10 @@ const char* const kFailure[4] = {
     "The sound library download failed: %1. The installed library was not changed; files that arrived "
     "whole are kept. Choose \"High quality\" again to retry.",
     "Le téléchargement de la bibliothèque de sons a échoué : %1. La bibliothèque installée n'a pas changé ; "
-    "les fichiers arrivés entiers sont conservés. Choisissez à nouveau « High quality » pour réessayer.",
+    "les fichiers arrivés entiers sont conservés. Choisissez à nouveau « Haute qualité » pour réessayer.",
     "사운드 라이브러리 다운로드에 실패했습니다: %1. 설치된 라이브러리는 바뀌지 않았으며, 온전히 받은 파일은 "
-    "보관됩니다. 다시 시도하려면 \"High quality\"를 다시 선택하십시오.",
-    "音色库下载失败：%1。已安装的音色库未改变；完整到达的文件已保留。请再次选择“High quality”重试。"};
+    "보관됩니다. 다시 시도하려면 \"고음질\"을 다시 선택하십시오.",
+    "音色库下载失败：%1。已安装的音色库未改变；完整到达的文件已保留。请再次选择“高品质”重试。"};
 const char* const kFailedLine[4] = {"Download failed.", "Échec du téléchargement.", "다운로드에 실패했습니다.",
                                     "下载失败。"};
 

@@ -4,8 +4,9 @@
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends.
 // {"midi": [status, d1, d2]} feeds MIDI input from another thread, {"listSong": {"fnum1",
 // "ftit1", "ftit2", "file"}} opens a list song whose download copies "file" (result 1 or 0),
-// {"state": true} reports the song and transport state, the recording, the history rows and the
-// keyboard's lit melody keys.
+// {"state": true} reports the song and transport state, the recording, the history rows, the
+// keyboard's lit melody keys, the shown staves, the bars on the score's first line
+// ("barsPerLine") and its staff line space ("stavesSpace").
 // {"model": NAME} gives the rows of a context-property model, each an object keyed by role
 // name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
 // {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)

@@ -551,6 +551,9 @@ public:
     Q_INVOKABLE void setTickType(int p_type) { staffSetting_.mTickType = p_type; }
     Q_INVOKABLE QColor getTickColor() const;
     Q_INVOKABLE QColor setTickColor(QString p_color);
+    // The "Beat" box's colour, which the box paints translucent.
+    Q_INVOKABLE QColor getBeatColor() const { return staffSetting_.mBeatColor; }
+    Q_INVOKABLE QColor setBeatColor(QString p_color);
     Q_INVOKABLE void setPlayCursorDelay(int p_index);
     Q_INVOKABLE void setPlayCursorDelay(QString p_text);
     Q_INVOKABLE void increasePlayCursorDelay(bool p_up);

@@ -160,6 +160,12 @@ QColor PstMgr::setTickColor(QString p_color) {
     return getTickColor();
 }
 
+QColor PstMgr::setBeatColor(QString p_color) {
+    const QColor colour(p_color);
+    if (colour.isValid()) staffSetting_.mBeatColor = colour.rgb();
+    return getBeatColor();
+}
+
 void PstMgr::setPlayCursorDelay(int p_index) {
     staffSetting_.mPlayCursorDelay = limitCursorDelay(std::clamp(p_index, -100, 100) * 100 - 1000);
 }

@@ -77,7 +77,11 @@ bool PstMgr::printStaff() {
     // Only a song on its way (playing, or counting in) is paused: a pause of nothing would still
     // reach a cast host's clients.
     if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(0);
-    if (songOpen_) printSongToPdf(getCurSongLabel(), false);
+    if (songOpen_) {
+        printSongToPdf(getCurSongLabel(), false);
+        // The engine leaves printing at its largest screen staff: the score keeps its note size.
+        musicNoteSizeChanged(staffSetting_.mNoteSize);
+    }
     return false;
 }
 

@@ -253,5 +253,7 @@ QVariantMap PstMgr::driveState() const {
     }
     state.insert("melodyKeys", melodyKeys);
     state.insert("staves", shownStaves());
+    state.insert("barsPerLine", firstLineMeasureCount());
+    state.insert("stavesSpace", NX_GetStavesSpace());
     return state;
 }

@@ -32,36 +32,33 @@ void RtSetting::setRtEditMode(int mode) {
     NX_SetRtEditMode(mode);
 }
 
+bool RtSetting::chooseUnit(int index, int* stored) {
+    if (!isLevelIndex(index) && index != kByLevel) return false;
+    *stored = index;
+    return true;
+}
+
 void RtSetting::setTimeForMatch(int index) {
-    if (!isLevelIndex(index)) return;
-    timeForMatch_ = index;
-    NX_SetTimeForMatch(levelUnit(index));
+    if (chooseUnit(index, &timeForMatch_)) NX_SetTimeForMatch(unitOf(index, level_));
 }
 
 void RtSetting::setDelayForMatch(int index) {
-    if (!isLevelIndex(index)) return;
-    delayForMatch_ = index;
-    NX_SetDelayForMatch(levelUnit(index));
+    if (chooseUnit(index, &delayForMatch_)) NX_SetDelayForMatch(unitOf(index, level_));
 }
 
 void RtSetting::setQuantizing(int index) {
-    if (!isLevelIndex(index)) return;
-    quantizing_ = index;
-    NX_SetQuantizingUnit(levelUnit(index));
+    if (chooseUnit(index, &quantizing_)) NX_SetQuantizingUnit(unitOf(index, level_));
 }
 
 void RtSetting::setDuration(int index) {
-    if (!isLevelIndex(index)) return;
-    duration_ = index;
-    NX_SetDurationUnit(levelUnit(index));
+    if (chooseUnit(index, &duration_)) NX_SetDurationUnit(unitOf(index, level_));
 }
 
 void RtSetting::setLevel(int level, bool noStore) {
     if (!isLevelIndex(level)) return;
     if (!noStore) level_ = level;
-    const int unit = levelUnit(level);
-    NX_SetTimeForMatch(unit);
-    NX_SetDelayForMatch(unit);
-    NX_SetQuantizingUnit(unit);
-    NX_SetDurationUnit(unit);
+    NX_SetTimeForMatch(unitOf(timeForMatch_, level));
+    NX_SetDelayForMatch(unitOf(delayForMatch_, level));
+    NX_SetQuantizingUnit(unitOf(quantizing_, level));
+    NX_SetDurationUnit(unitOf(duration_, level));
 }

@@ -18,7 +18,11 @@ public:
     void setRtEditMode(int mode);
     int rtEditMode() const { return rtEditMode_; }
 
-    // Table setters: an index outside 0..2 changes nothing and calls nothing.
+    // The index of a unit that follows the level (the indices' value at start).
+    static constexpr int kByLevel = 4;
+
+    // Table setters: kByLevel gives the unit back to the level; another index outside 0..2
+    // changes nothing and calls nothing.
     void setTimeForMatch(int index);
     void setDelayForMatch(int index);
     void setQuantizing(int index);
@@ -28,7 +32,8 @@ public:
     int quantizing() const { return quantizing_; }
     int duration() const { return duration_; }
 
-    // All four engine units from the level's table entry; noStore applies without keeping it.
+    // The level's table entry for every engine unit that follows the level, the chosen entry for
+    // the others; noStore applies without keeping the level.
     void setLevel(int level, bool noStore);
     int level() const { return level_; }
     void setSound(int sound) { sound_ = sound; }
@@ -42,10 +47,15 @@ private:
 
     int playMode_ = 0;
     int rtEditMode_ = 1;
-    int timeForMatch_ = 4;
-    int delayForMatch_ = 4;
-    int quantizing_ = 4;
-    int duration_ = 4;
+    // The note-value unit of an index, or the level's when it follows the level.
+    int unitOf(int index, int level) const { return levelUnit(isLevelIndex(index) ? index : level); }
+    // Stores a unit's index and gives its unit to the engine; false for an index of neither kind.
+    bool chooseUnit(int index, int* stored);
+
+    int timeForMatch_ = kByLevel;
+    int delayForMatch_ = kByLevel;
+    int quantizing_ = kByLevel;
+    int duration_ = kByLevel;
     int level_ = 1;
     int sound_ = 1;
 };

@@ -139,7 +139,7 @@ private slots:
     }
 
     void pressedWinsOverHighlightAndHandZeroOverHandOne() {
-        highlight({{0, 1000, 60}, {0, 1000, 64}}, {{0, 1000, 64}, {0, 1000, 67}});
+        highlight({{0, 1000, 60}, {0, 1000, 64}, {0, 1000, 76}}, {{0, 1000, 64}, {0, 1000, 67}});
         pressMidi(60);
         const QImage shown = paintWhole();
         QVERIFY(isPressedWhite(pixelOfKey(shown, 48)));
@@ -150,6 +150,15 @@ private slots:
         QCOMPARE(pixelOfKey(paintWhole(), 55), QColor(Qt::blue));
         piano_->setRightHandColor("no such colour");
         QCOMPARE(piano_->getRightHandColor(), QColor(Qt::blue));
+    }
+
+    // The engine gives the hand tracks in file order: the higher hand is hand 0, the right hand.
+    void theHigherHandIsHandZero() {
+        highlight({{0, 1000, 43}}, {{0, 1000, 67}});
+        const QImage shown = paintWhole();
+        QCOMPARE(pixelOfKey(shown, 55), kHand0);
+        QCOMPARE(pixelOfKey(shown, 31), kHand1);
+        QCOMPARE(piano_->highlightedKeys(0), QList<int>{55});
     }
 
     void mutedHandKeysShowAtRestWithoutLabel() {

@@ -101,8 +101,15 @@ private slots:
             << QStringList{"NX_SetTimeForMatch", "NX_SetDurationUnit"} << "mode 21 play 0 edit 1 level 0 time 4 sound 1"
             << "";
         QTest::newRow("a match index outside the table calls nothing")
-            << 0 << false << QStringList{"time 4", "time -1"} << QStringList{} << QStringList{"NX_SetTimeForMatch"}
+            << 0 << false << QStringList{"time 3", "time -1"} << QStringList{} << QStringList{"NX_SetTimeForMatch"}
             << "mode 21 play 0 edit 1 level 0 time 4 sound 1" << "";
+        QTest::newRow("a match index given back to the level takes the level's unit")
+            << 0 << false << QStringList{"time 2", "time 4"} << QStringList{"NX_SetTimeForMatch(32)", "NX_SetTimeForMatch(8)"}
+            << QStringList{} << "mode 21 play 0 edit 1 level 0 time 4 sound 1" << "";
+        QTest::newRow("a chosen match index outlasts a new level")
+            << 0 << false << QStringList{"time 2", "level 1"}
+            << QStringList{"NX_SetTimeForMatch(32)", "NX_SetTimeForMatch(32)", "NX_SetDelayForMatch(16)"}
+            << QStringList{"NX_SetTimeForMatch(16)"} << "mode 21 play 0 edit 1 level 1 time 2 sound 1" << "";
         QTest::newRow("a match index in the table")
             << 0 << false << QStringList{"time 1"} << QStringList{"NX_SetTimeForMatch(16)"}
             << QStringList{"NX_SetDelayForMatch"} << "mode 21 play 0 edit 1 level 0 time 1 sound 1" << "";

@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "audio/audio_notices.h"
 #include "audio/audio_setting.h"
+#include "audio/sound_download_view.h"
 #include "audio/piano_setting.h"
 #include "shell/pstmgr.h"
 #include "shell/settings_file.h"
@@ -565,10 +567,34 @@ private slots:
         }
     }
 
+    // The download notices name the sound page's button as the page shows it in the language.
+    void downloadNoticesNameTheButtonAsThePageDoes_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("English") << int(QLocale::English) << kTableFiles[0];
+        QTest::newRow("Korean") << int(QLocale::Korean) << kTableFiles[1];
+        QTest::newRow("Chinese") << int(QLocale::Chinese) << kTableFiles[2];
+        QTest::newRow("French") << int(QLocale::French) << kTableFiles[3];
+    }
+    void downloadNoticesNameTheButtonAsThePageDoes() {
+        QFETCH(int, language);
+        QFETCH(QString, table);
+        QQmlEngine engine;
+        const QString button = wordTable(&engine, table).value("pst_high_quality");
+        QVERIFY(!button.isEmpty());
+        SoundDownload::FailedFile file;
+        file.name = "piano.sf2";
+        const QString failed = soundDownloadFailureText({file}, language);
+        QVERIFY2(failed.contains(button), qPrintable(failed));
+        const QString stalled = audioNoticeText(AudioNotice::DownloadStalled, language);
+        QVERIFY2(stalled.contains(button), qPrintable(stalled));
+    }
+
     void frenchSaysCastAsCasting() {
         QQmlEngine engine;
         const QMap<QString, QString> french = wordTable(&engine, kTableFiles[3]);
         QCOMPARE(french.value("pst_cast"), QString("Diffusion"));
+        QCOMPARE(french.value("pst_client_mode"), QString::fromUtf8("Mode invité"));
     }
 
     // The settings page's language tab stores the choice and says when it shows.

@@ -29,7 +29,7 @@ private slots:
         const std::vector<std::string> expected = {
             "NX_Init()", "NX_SetStaffStyle(1, 0)", "NX_SetMaxPartCnt(4)", "NX_SetIncreaseFont(2, 5, 4)",
             "NX_ShowAllPartNo(0)", "NX_SetPianoMode(1)", "NX_SetIncreaseFinger(-3)", "NX_SetIncreaseDynMark(0)",
-            "NX_SetIncreaseInfo(0)", "NX_SetBallanceNote(1)", "NX_SetLastSleepPartDelete(1)",
+            "NX_SetIncreaseInfo(0)", "NX_SetMaxHeight(278)", "NX_SetBallanceNote(1)", "NX_SetLastSleepPartDelete(1)",
             "NX_SetSleepPartDelInPrint(1)", "NX_SetLyricFont(Gulim)", "NX_SetCodeFont(Malgun Gothic)"};
         const auto& calls = fakenx::state().calls;
         QVERIFY(calls.size() > expected.size());

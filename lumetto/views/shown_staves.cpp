@@ -26,3 +26,19 @@ QVariantList shownStaves() {
     }
     return staves;
 }
+
+int firstLineMeasureCount() {
+    int count = 0;
+    const ScorePartInfo* measures = NX_GetScorePartInfos(&count);
+    if (measures == nullptr || count <= 0) return 0;
+    int x = 0;
+    int firstY = 0;
+    NX_TimeToPos(measures[0].startTime, &x, &firstY);
+    int onLine = 1;
+    for (; onLine < count; ++onLine) {
+        int y = 0;
+        NX_TimeToPos(measures[onLine].startTime, &x, &y);
+        if (y != firstY) break;
+    }
+    return onLine;
+}

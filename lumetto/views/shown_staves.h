@@ -1,4 +1,5 @@
-// The staves the score shows, top to bottom, as the drive script's state reports them.
+// The staves the score shows, top to bottom, and its first line, as the drive script's state
+// reports them.
 #ifndef LUMETTO_VIEWS_SHOWN_STAVES_H
 #define LUMETTO_VIEWS_SHOWN_STAVES_H
 
@@ -10,5 +11,8 @@ QString clefName(int clef);
 
 // One {"name", "clef"} map per shown staff.
 QVariantList shownStaves();
+
+// How many measures the score's first line holds; 0 without a song.
+int firstLineMeasureCount();
 
 #endif

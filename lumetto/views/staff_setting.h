@@ -48,6 +48,7 @@ public:
     QColor mPitchColor{"#FF64FF"};
     bool mTickEnabled = true;
     int mTickType = 0;  // 0 "Beat", 1 "Flow"
+    QColor mBeatColor{"#5b8a00"};  // the "Beat" box, painted translucent
     bool mCountInEnabled = true;
     int mCountInType = 0;  // 0 "1bar", 1 "2bars"
     bool mStartDelayEnabled = true;

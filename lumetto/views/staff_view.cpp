@@ -18,6 +18,7 @@ constexpr int kRecordHeadroom = 50;
 constexpr int kGroupChord = 0;
 constexpr int kGroupLyric = 2;
 constexpr char16_t kCursorGlyph[] = {0x113, 0};
+constexpr int kBeatBoxAlpha = 0x6C;  // the "Beat" box lets the notes show through
 
 // Process-wide, as the shell's time updates and seeks share them.
 int g_lastDrawTime = -1;
@@ -62,6 +63,8 @@ void StaffView::init(const QString& backgroundPath) {
         NX_SetIncreaseFinger(s.mFingerSize - 5);
         NX_SetIncreaseDynMark(s.mDynMarkSize - 5);
         NX_SetIncreaseInfo(s.mDynMarkSize - 5);
+        // The engine starts at its largest staff; the score opens at the note size shown.
+        NX_SetMaxHeight(maxHeightForNoteSize(s.mNoteSize));
     }
     NX_SetBallanceNote(true);
     NX_SetLastSleepPartDelete(true);
@@ -154,19 +157,9 @@ void StaffView::setDynMarkSize(int value) {
 
 void StaffView::zoomNoteSize(double scale, bool keep) {
     if (settings_ == nullptr) return;
-    int v = static_cast<int>(settings_->mNoteSize * scale);
-    int maxHeight = 0;
-    if (v < 1) {
-        v = 1;
-        maxHeight = 105;
-    } else if (v <= 100) {
-        maxHeight = v * 595 / 100 + 100;
-    } else {
-        v = 100;
-        maxHeight = 695;
-    }
+    const int v = std::clamp(static_cast<int>(settings_->mNoteSize * scale), 1, 100);
     if (!keep) settings_->mNoteSize = v;
-    NX_SetMaxHeight(maxHeight);
+    NX_SetMaxHeight(maxHeightForNoteSize(v));
     relayoutForCurrentSize();
 }
 
@@ -197,8 +190,10 @@ void StaffView::setCodeSize(int value) {
     if (settings_ != nullptr) NX_SetIncreaseFont(value, settings_->mLyricSize, settings_->mThirdTextSize);
 }
 
+int StaffView::maxHeightForNoteSize(int noteSize) { return noteSize * 595 / 100 + 100; }
+
 void StaffView::setMaxHeight(int value) {
-    NX_SetMaxHeight(value * 595 / 100 + 100);
+    NX_SetMaxHeight(maxHeightForNoteSize(value));
     relayoutForCurrentSize();
 }
 
@@ -302,7 +297,9 @@ void StaffView::drawPlayNotes(bool snapToBeat) {
         }
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#6C5b8a00"));
+    QColor box = settings_->mBeatColor;
+    box.setAlpha(kBeatBoxAlpha);
+    p.setBrush(box);
     p.drawRoundedRect(QRectF(x, y + kTopMargin - firstTrackY_, cursorWidth_, cursorHeight), 5, 5, Qt::AbsoluteSize);
 }
 

@@ -63,6 +63,8 @@ public:
     void setLyricSize(int value) override;
     void setCodeSize(int value) override;
     void setMaxHeight(int value) override;
+    // The engine's largest staff height for a note size (1 to 100 gives 105 to 695).
+    static int maxHeightForNoteSize(int noteSize);
     void setViewMode(int melody1, int melody2, bool enable) override;
     // Shows the staves of an engine view mode (e.g. NX_VIEW_NOTE_TRACKS); false when refused.
     bool setStaffViewMode(int mode);

@@ -24,7 +24,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: header.lastUpdate.length > 0
         textFormat: Text.PlainText
-        text: "Last Updated " + header.lastUpdate
+        text: wordset.pst_last_updated + " " + header.lastUpdate
         color: "#8e96aa"
     }
 }

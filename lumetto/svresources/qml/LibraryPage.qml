@@ -87,7 +87,7 @@ Item {
             objectName: "levelBox"
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             width: 140
-            model: ["All", "Very Easy", "Easy", "Medium", "Hard"]
+            model: [wordset.pst_all, wordset.pst_very_easy, wordset.pst_easy, wordset.pst_medium, wordset.pst_hard]
             onActivated: pstMgr.setCurSongLevel(index - 1)
         }
     }

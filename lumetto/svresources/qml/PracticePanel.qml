@@ -151,7 +151,7 @@ Item {
         }
         PanelButton {
             objectName: "melodyButton"
-            text: "Melody Part"
+            text: wordset.pst_melody_part
             onClicked: melodyDialog.open()
         }
         PanelButton {
@@ -190,7 +190,7 @@ Item {
     PanelButton {
         objectName: "doneButton"
         visible: panel.screenMode !== 0
-        text: "DONE"
+        text: wordset.pst_done
         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
         onClicked: panel.done()
     }
@@ -221,8 +221,8 @@ Item {
     PracticeChoiceDialog {
         id: melodyDialog
         objectName: "melodyDialog"
-        title: "Melody Part"
-        choices: [{ label: "Keyboard Sound", value: 0 }, { label: "Melody + Keyboard Sound", value: 1 }]
+        title: wordset.pst_melody_part
+        choices: [{ label: wordset.pst_keyboard_sound, value: 0 }, { label: wordset.pst_melody_and_keyboard, value: 1 }]
         onAboutToShow: current = pstMgr.getRTSound()
         onChosen: pstMgr.setRTSound(value)
     }
@@ -252,7 +252,7 @@ Item {
                 font.pixelSize: 16
             }
             Button {
-                text: "OK"
+                text: wordset.pst_ok
                 anchors.horizontalCenter: parent.horizontalCenter
                 onClicked: noDevice.close()
             }

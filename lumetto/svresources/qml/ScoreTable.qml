@@ -57,7 +57,7 @@ Popup {
             objectName: "scoreTableHeader"
             height: 44
             Repeater {
-                model: ["No", wordset.pst_song_title, wordset.pst_score, wordset.pst_tempo,
+                model: [wordset.pst_number, wordset.pst_song_title, wordset.pst_score, wordset.pst_tempo,
                         wordset.pst_correct_note,
                         wordset.pst_rhythm_note,
                         wordset.pst_wrongpitch_note,

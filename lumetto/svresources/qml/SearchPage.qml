@@ -34,7 +34,7 @@ Popup {
             id: searchType
             objectName: "searchType"
             visible: false
-            model: ["Title", "Composer"]
+            model: [wordset.pst_song_title, wordset.pst_composer]
             currentIndex: pstMgr.getSearchType()
             onCurrentIndexChanged: pstMgr.searchSongForOneType(searchField.text, currentIndex)
         }

@@ -32,7 +32,7 @@ Popup {
         Button {
             objectName: "sectionRepeatOk"
             anchors.right: parent.right
-            text: "OK"
+            text: wordset.pst_ok
             onClicked: {
                 popup.close()
                 popup.chosen(firstBox.value, lastBox.value)

@@ -14,10 +14,12 @@ Item {
         property var log: []
         property int delay: 0
         property bool countIn: true
+        property int tickType: 1
         function note(text) { log = log.concat([text]) }
         function isTickEnable() { return true }
-        function getTickType() { return 1 }
+        function getTickType() { return tickType }
         function getTickColor() { return "#ff0000" }
+        function getBeatColor() { return "#5b8a00" }
         function getPlayCursorDelay() { return delay }
         function isCountInEnable() { return countIn }
         function getCountInType() { return 1 }
@@ -31,6 +33,7 @@ Item {
         function enableTick(v) { note("enableTick " + v) }
         function setTickType(v) { note("setTickType " + v) }
         function setTickColor(c) { note("setTickColor " + c) }
+        function setBeatColor(c) { note("setBeatColor " + c) }
         function setPlayCursorDelay(v) {
             note("setPlayCursorDelay " + (typeof v) + " " + v)
             delay = typeof v === "number" ? v * 100 - 1000 : parseInt(v)
@@ -97,6 +100,25 @@ Item {
             var tab = page()
             findChild(tab, data.name).activated(data.index)
             compare(pstMgr.log, [data.call])
+        }
+
+        // The colour button shows and sets the colour of the cursor of the chosen type.
+        function test_cursorColourOfTheChosenType_data() {
+            return [
+                { tag: "beat", type: 0, shown: "#5b8a00", call: "setBeatColor #2040ff" },
+                { tag: "flow", type: 1, shown: "#ff0000", call: "setTickColor #2040ff" },
+            ]
+        }
+        function test_cursorColourOfTheChosenType(data) {
+            pstMgr.tickType = data.type
+            var tab = page()
+            var button = findChild(tab, "tickColour")
+            compare(button.swatch.toString(), data.shown)
+            mouseClick(button)
+            tab.colorPicker.picker.color = "#2040ff"
+            mouseClick(findChild(tab.colorPicker.picker, "colorPickerOk"))
+            compare(pstMgr.log, [data.call])
+            pstMgr.tickType = 1
         }
 
         function test_cursorDelay() {

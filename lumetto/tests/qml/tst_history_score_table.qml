@@ -32,6 +32,7 @@ Item {
     QtObject {
         id: wordset
         property string pst_score_table: "Scores"
+        property string pst_number: "No"
         property string pst_song_title: "Title"
         property string pst_score: "Score"
         property string pst_tempo: "Tempo"

@@ -18,9 +18,9 @@ TestCase {
         ["pst_change_ablum_image", "Change Image", "사진 변경", "Changer l'image", "更改圖片"],
         ["pst_please_select_album", "Please select an album. <br>To select an album, press and hold the picture for 2 seconds", "먼저 앨범을 선택한 다음 2초 정도 앨범을 누르세요.", "Sélectionnez un album. <br> Pour sélectionner un album, touchez la photo enfoncée pendant 2 secondes", "请选择一个相册。 要选择相册，请按住图片2秒钟"],
         ["pst_select_one_album", "Please select only one album.", "앨범을 하나만 선택하세요.", "Sélectionnez un seul album.", "只选择一张专辑。"],
-        ["pst_notice", "Notice", "알림", "Remarquer", "通知"],
+        ["pst_notice", "Notice", "알림", "Avis", "通知"],
         ["pst_albums", "Albums", "나의 앨범", "Albums", "相册"],
-        ["pst_ok", "OK", "확인", "D'ACCORD", "确认"],
+        ["pst_ok", "OK", "확인", "OK", "确认"],
         ["pst_cancel", "Cancel", "취소", "Annuler", "取消"],
     ]
 

@@ -15,6 +15,7 @@ Item {
     QtObject {
         id: wordset
         property string pst_songs: "Songs"
+        property string pst_last_updated: "Last Updated"
     }
 
     TestCase {

@@ -46,6 +46,11 @@ Item {
     QtObject {
         id: wordset
         property string pst_practice: "Practice"
+        property string pst_melody_part: "Melody Part"
+        property string pst_done: "DONE"
+        property string pst_keyboard_sound: "Keyboard Sound"
+        property string pst_melody_and_keyboard: "Melody + Keyboard Sound"
+        property string pst_ok: "OK"
         property string pst_score: "Score"
         property string pst_score_table: "Scores"
         property string pst_play_mode: "Mode"

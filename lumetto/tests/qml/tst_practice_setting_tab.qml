@@ -59,8 +59,8 @@ Item {
         function test_noteValuesShowTheirIndex() {
             pstMgr.timeForMatch = 4
             var tab = page()
-            // Index 4 names no note value yet.
-            compare(findChild(tab, "timeForMatch").currentIndex, -1)
+            // Index 4 names no note value: the unit follows the level.
+            compare(findChild(tab, "timeForMatch").currentIndex, 0)
             compare(findChild(tab, "timeForMatch").displayText, "By Level")
             compare(findChild(tab, "delayForMatch").currentText, "1/16")
             compare(findChild(tab, "quantizing").currentText, "1/32")
@@ -71,10 +71,11 @@ Item {
             return [
                 { tag: "play mode", name: "playMode", index: 2, call: "setPlayMode 2" },
                 { tag: "edit mode", name: "editMode", index: 1, call: "setRtEditMode 1" },
-                { tag: "match window", name: "timeForMatch", index: 0, call: "setTimeForMatch 0" },
-                { tag: "match delay", name: "delayForMatch", index: 2, call: "setDelayForMatch 2" },
-                { tag: "quantizing", name: "quantizing", index: 1, call: "setQuantizing 1" },
-                { tag: "duration", name: "duration", index: 2, call: "setDuration 2" },
+                { tag: "match window by level", name: "timeForMatch", index: 0, call: "setTimeForMatch 4" },
+                { tag: "match window", name: "timeForMatch", index: 1, call: "setTimeForMatch 0" },
+                { tag: "match delay", name: "delayForMatch", index: 3, call: "setDelayForMatch 2" },
+                { tag: "quantizing", name: "quantizing", index: 2, call: "setQuantizing 1" },
+                { tag: "duration by level", name: "duration", index: 0, call: "setDuration 4" },
             ]
         }
         function test_choicesSendTheirOperations(data) {

@@ -10,6 +10,7 @@ ListView {
     delegate: AE_ParamDelegate {
         width: list.width
         rowValue: eqvalue
+        rowNames: [wordset.pst_master_volume, wordset.pst_fx_gain]
         onMovedTo: if (list.enabled) pstMgr.eqSliderValueChanged(index, value, minVal, maxVal)
     }
 }

@@ -14,7 +14,7 @@ Flickable {
     function refresh() {
         tick.checked = pstMgr.isTickEnable()
         tickType.currentIndex = pstMgr.getTickType()
-        tickColour.swatch = pstMgr.getTickColor()
+        tickColour.swatch = tickType.currentIndex === 0 ? pstMgr.getBeatColor() : pstMgr.getTickColor()
         cursorDelay.currentIndex = -1
         cursorDelay.editText = pstMgr.getPlayCursorDelay() + " ms"
         countIn.checked = pstMgr.isCountInEnable()
@@ -45,15 +45,20 @@ Flickable {
             ComboBox {
                 id: tickType; objectName: "tickType"; width: 200
                 model: [wordset.pst_cursor_beat, wordset.pst_cursor_flow]
-                onActivated: pstMgr.setTickType(index)
+                onActivated: { pstMgr.setTickType(index); countInTab.refresh() }
             }
         }
         OptionRow {
             label: wordset.pst_cursor_color
             ColorButton {
                 id: tickColour; objectName: "tickColour"
+                // The colour of the cursor of the chosen type.
                 onClicked: if (countInTab.colorPicker) countInTab.colorPicker.openFor(wordset.pst_cursor_color, swatch,
-                    function(name) { pstMgr.setTickColor(name); countInTab.refresh() })
+                    function(name) {
+                        if (tickType.currentIndex === 0) pstMgr.setBeatColor(name)
+                        else pstMgr.setTickColor(name)
+                        countInTab.refresh()
+                    })
             }
         }
         OptionRow {

@@ -17,16 +17,19 @@ Flickable {
     function refresh() {
         playMode.currentIndex = pstMgr.getPlayMode()
         editMode.currentIndex = editChoice(pstMgr.getRtEditMode())
-        // An index that names no note value yet follows the practice level.
-        timeForMatch.currentIndex = unit(pstMgr.getTimeForMatch())
-        delayForMatch.currentIndex = unit(pstMgr.getDelayForMatch())
-        quantizing.currentIndex = unit(pstMgr.getQuantizing())
-        duration.currentIndex = unit(pstMgr.getDuration())
+        timeForMatch.currentIndex = choice(pstMgr.getTimeForMatch())
+        delayForMatch.currentIndex = choice(pstMgr.getDelayForMatch())
+        quantizing.currentIndex = choice(pstMgr.getQuantizing())
+        duration.currentIndex = choice(pstMgr.getDuration())
         correctColour.swatch = pstMgr.getCorrectColor()
         rhythmColour.swatch = pstMgr.getRhythmColor()
         pitchColour.swatch = pstMgr.getPitchColor()
     }
-    function unit(index) { return index >= 0 && index <= 2 ? index : -1 }
+    // Choice 0 follows the practice level (the manager's index 4, which names no note value);
+    // choices 1 to 3 are the note values of the indices 0 to 2.
+    readonly property int byLevel: 4
+    function choice(index) { return index >= 0 && index <= 2 ? index + 1 : 0 }
+    function index(choice) { return choice === 0 ? byLevel : choice - 1 }
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: refresh()
 
@@ -37,7 +40,7 @@ Flickable {
         })
     }
 
-    readonly property var noteValues: ["1/8", "1/16", "1/32"]
+    readonly property var noteValues: [wordset.pst_by_level, "1/8", "1/16", "1/32"]
 
     Column {
         id: modes
@@ -65,38 +68,34 @@ Flickable {
         SectionTitle { text: wordset.pst_matching }
         OptionRow {
             label: wordset.pst_time_for_match
-            ComboBox {
+            ChoiceBox {
                 id: timeForMatch; objectName: "timeForMatch"; width: 200
                 model: practiceTab.noteValues
-                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
-                onActivated: pstMgr.setTimeForMatch(index)
+                onActivated: pstMgr.setTimeForMatch(practiceTab.index(index))
             }
         }
         OptionRow {
             label: wordset.pst_delay_for_match
-            ComboBox {
+            ChoiceBox {
                 id: delayForMatch; objectName: "delayForMatch"; width: 200
                 model: practiceTab.noteValues
-                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
-                onActivated: pstMgr.setDelayForMatch(index)
+                onActivated: pstMgr.setDelayForMatch(practiceTab.index(index))
             }
         }
         OptionRow {
             label: wordset.pst_quantizing
-            ComboBox {
+            ChoiceBox {
                 id: quantizing; objectName: "quantizing"; width: 200
                 model: practiceTab.noteValues
-                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
-                onActivated: pstMgr.setQuantizing(index)
+                onActivated: pstMgr.setQuantizing(practiceTab.index(index))
             }
         }
         OptionRow {
             label: wordset.pst_duration
-            ComboBox {
+            ChoiceBox {
                 id: duration; objectName: "duration"; width: 200
                 model: practiceTab.noteValues
-                displayText: currentIndex < 0 ? wordset.pst_by_level : currentText
-                onActivated: pstMgr.setDuration(index)
+                onActivated: pstMgr.setDuration(practiceTab.index(index))
             }
         }
     }

@@ -29,7 +29,7 @@ Item {
             id: allChannels
             objectName: "allChannels"
             width: 70
-            text: "CH"
+            text: wordset.pst_channel_short
             checkState: instrumentModel.heardState
             nextCheckState: function() { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
             onClicked: {

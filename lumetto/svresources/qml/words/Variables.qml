@@ -7,6 +7,15 @@ QtObject {
     readonly property string pst_effect_equalizer: "Equalizer"
     readonly property string pst_effect_reverb: "Reverb"
     readonly property string pst_preset_select: "Select Preset"
+    readonly property string pst_fx_gain: "Gain"
+    readonly property string pst_fx_wet: "Wet"
+    readonly property string pst_fx_dry: "Dry"
+    readonly property string pst_fx_room_size: "Room Size"
+    readonly property string pst_fx_delay: "Delay"
+    readonly property string pst_fx_width: "Width"
+    readonly property string pst_fx_lowpass: "Lowpass"
+    readonly property string pst_fx_damp: "Damp"
+    readonly property string pst_fx_hipass: "Hipass"
 
     // sound page
     readonly property string pst_audio_device: "Audio device"
@@ -17,6 +26,7 @@ QtObject {
     readonly property string pst_master_volume: "Master volume"
     readonly property string pst_both_hands: "Both hands"
     readonly property string pst_instrument_name: "Instrument"
+    readonly property string pst_channel_short: "CH"
     readonly property string pst_high_sound_question: "The high-quality sound library is not installed.\nDownload it now?"
     readonly property string pst_high_sound_downloading: "The high-quality sound library is being downloaded.\nPlease wait until the download completes."
 
@@ -146,6 +156,11 @@ QtObject {
     readonly property string pst_download_midi_fail: "Midi download failed. Check the network connection."
     readonly property string pst_get_cate_list: "Failed to load song list. Check the network connection."
     readonly property string pst_try_again: "Try again"
+    readonly property string pst_all: "All"
+    readonly property string pst_very_easy: "Very Easy"
+    readonly property string pst_hard: "Hard"
+    readonly property string pst_last_updated: "Last Updated"
+    readonly property string pst_composer: "Composer"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "Mode"
@@ -165,6 +180,9 @@ QtObject {
     readonly property string pst_keeped: "Already kept"
     readonly property string pst_result_unscored: "This run could not be scored: none of the practised staves' notes were found in it."
     readonly property string pst_reperformance: "Replay"
+    readonly property string pst_melody_part: "Melody Part"
+    readonly property string pst_melody_and_keyboard: "Melody + Keyboard Sound"
+    readonly property string pst_done: "DONE"
     // output recording and practice history
     readonly property string pst_recording: "Recording"
     readonly property string pst_record_listen: "Listen to the recording"
@@ -178,6 +196,7 @@ QtObject {
     readonly property string pst_remove_all: "Remove All"
     readonly property string pst_remove: "Remove"
     readonly property string pst_history_replay: "Replay"
+    readonly property string pst_number: "No"
     // albums
     readonly property string pst_create_album: "Create Album"
     readonly property string pst_enter_album_name: "Enter an Album name"

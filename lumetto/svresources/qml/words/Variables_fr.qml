@@ -7,6 +7,15 @@ QtObject {
     readonly property string pst_effect_equalizer: "Égaliseur"
     readonly property string pst_effect_reverb: "Réverbération"
     readonly property string pst_preset_select: "Choisir un préréglage"
+    readonly property string pst_fx_gain: "Gain"
+    readonly property string pst_fx_wet: "Son traité"
+    readonly property string pst_fx_dry: "Son direct"
+    readonly property string pst_fx_room_size: "Taille de la salle"
+    readonly property string pst_fx_delay: "Pré-délai"
+    readonly property string pst_fx_width: "Largeur"
+    readonly property string pst_fx_lowpass: "Passe-bas"
+    readonly property string pst_fx_damp: "Amortissement"
+    readonly property string pst_fx_hipass: "Passe-haut"
 
     // sound page
     readonly property string pst_audio_device: "Périphérique audio"
@@ -17,6 +26,7 @@ QtObject {
     readonly property string pst_master_volume: "Volume principal"
     readonly property string pst_both_hands: "Les deux mains"
     readonly property string pst_instrument_name: "Instrument"
+    readonly property string pst_channel_short: "Can."
     readonly property string pst_high_sound_question: "La banque de sons haute qualité n'est pas installée.\nLa télécharger maintenant ?"
     readonly property string pst_high_sound_downloading: "La banque de sons haute qualité est en cours de téléchargement.\nVeuillez attendre la fin du téléchargement."
 
@@ -129,13 +139,13 @@ QtObject {
     readonly property string pst_midi_log: "Journal des messages MIDI"
 
     // buttons and notices
-    readonly property string pst_ok: "D'ACCORD"
+    readonly property string pst_ok: "OK"
     readonly property string pst_cancel: "Annuler"
     readonly property string pst_yes: "Oui"
     readonly property string pst_no: "Non"
     readonly property string pst_close: "Fermer"
     readonly property string pst_warning: "Avertissement"
-    readonly property string pst_notice: "Remarquer"
+    readonly property string pst_notice: "Avis"
     readonly property string pst_loading: "Chargement…"
     readonly property string pst_update_available: "Une nouvelle version est disponible."
     readonly property string pst_update: "Mettre à jour"
@@ -146,6 +156,11 @@ QtObject {
     readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
     readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
     readonly property string pst_try_again: "Réessayer"
+    readonly property string pst_all: "Tous"
+    readonly property string pst_very_easy: "Très facile"
+    readonly property string pst_hard: "Difficile"
+    readonly property string pst_last_updated: "Dernière mise à jour"
+    readonly property string pst_composer: "Compositeur"
 
     // practice settings and practice run
     readonly property string pst_play_mode: "Mode"
@@ -165,6 +180,9 @@ QtObject {
     readonly property string pst_keeped: "Déjà gardé"
     readonly property string pst_result_unscored: "Cette séance n'a pas pu être notée : aucune note des portées travaillées n'y a été trouvée."
     readonly property string pst_reperformance: "Rejouer"
+    readonly property string pst_melody_part: "Partie mélodique"
+    readonly property string pst_melody_and_keyboard: "Mélodie + son du clavier"
+    readonly property string pst_done: "TERMINÉ"
     // output recording and practice history
     readonly property string pst_recording: "Enregistrement"
     readonly property string pst_record_listen: "Écouter l'enregistrement"
@@ -178,6 +196,7 @@ QtObject {
     readonly property string pst_remove_all: "Tout supprimer"
     readonly property string pst_remove: "Supprimer"
     readonly property string pst_history_replay: "Revoir"
+    readonly property string pst_number: "N°"
     // albums
     readonly property string pst_create_album: "Créer un album"
     readonly property string pst_enter_album_name: "Entrez un nom d'album"
@@ -225,16 +244,16 @@ QtObject {
     // casting
     readonly property string pst_cast: "Diffusion"
     readonly property string pst_my_ip: "Mon IP"
-    readonly property string pst_host_mode: "Mode individuel"
-    readonly property string pst_client_mode: "Mode Guest"
+    readonly property string pst_host_mode: "Mode hôte"
+    readonly property string pst_client_mode: "Mode invité"
     readonly property string pst_general_mode: "Mode général"
     readonly property string pst_new_repair: "Rafraîchir"
-    readonly property string pst_remote_monitor_mode: "Mode Surveillance à distance"
+    readonly property string pst_remote_monitor_mode: "Mode surveillance à distance"
     readonly property string pst_remote_mode: "Mode à distance"
-    readonly property string pst_mix_mode_1: "Mix Mode # 1"
-    readonly property string pst_mix_mode_2: "Mix Mode # 2"
+    readonly property string pst_mix_mode_1: "Mode mixte 1"
+    readonly property string pst_mix_mode_2: "Mode mixte 2"
     readonly property string pst_ip_address: "Adresse IP"
-    readonly property string pst_ip_connect: "Relier"
+    readonly property string pst_ip_connect: "Se connecter"
     readonly property string pst_ip_connected: "Connecté"
-    readonly property string pst_on_casting: "Cela ne fonctionne pas pendant le casting."
+    readonly property string pst_on_casting: "Indisponible pendant la diffusion."
 }

@@ -1,0 +1,85 @@
+// The built program run under --drive on the null sound back end, offscreen: a command line in,
+// its answer line out, for tests that click through it as a user would.
+#ifndef LUMETTO_TESTS_DRIVE_SESSION_H
+#define LUMETTO_TESTS_DRIVE_SESSION_H
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+// One running program: a command line in, its answer line out (event lines are kept apart).
+class DriveSession {
+public:
+    DriveSession(const QString& home, const QStringList& arguments, const QMap<QString, QString>& extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", home);
+        env.insert("LUMETTO_SERVICE_ROOT", "http://127.0.0.1:9/");
+        env.insert("LUMETTO_MSGBOX", "reject");
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QUICK_BACKEND", "software");
+        for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(LUMETTO_BINARY, QStringList{"--drive", "-"} + arguments);
+        process_.waitForStarted();
+    }
+    ~DriveSession() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.write("{\"quit\": 0}\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000)) process_.kill();
+    }
+
+    QJsonObject send(const QJsonObject& command) {
+        process_.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + "\n");
+        while (true) {
+            while (!process_.canReadLine()) {
+                if (!process_.waitForReadyRead(60000)) return QJsonObject{{"error", "no answer"}};
+            }
+            const QJsonObject line = QJsonDocument::fromJson(process_.readLine()).object();
+            if (line.contains("event")) events << line;
+            else if (!line.isEmpty()) return line;
+        }
+    }
+    QJsonValue call(const QString& name, const QJsonArray& args = {}) {
+        return send(QJsonObject{{"call", name}, {"args", args}}).value("result");
+    }
+    QJsonObject state() { return send(QJsonObject{{"state", true}}).value("result").toObject(); }
+    QJsonObject set(const QString& path, const QJsonValue& value) {
+        return send(QJsonObject{{"set", path}, {"value", value}});
+    }
+    // A left click a few pixels inside the named item, as a user's.
+    QJsonObject click(const QString& item) {
+        return send(QJsonObject{{"drag", item}, {"points", QJsonArray{QJsonArray{6, 6}}}});
+    }
+    // Runs the event loop in short steps until the condition holds; false after the time out.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs) return false;
+            send(QJsonObject{{"wait", 50}});
+        }
+        return true;
+    }
+    QJsonArray soundCalls(const QString& name) {
+        QJsonArray named;
+        for (const QJsonValue& call : send(QJsonObject{{"sq", true}}).value("result").toArray())
+            if (call.toArray().at(0).toString() == name) named.append(call);
+        return named;
+    }
+
+    QList<QJsonObject> events;
+
+private:
+    QProcess process_;
+};
+
+#endif
