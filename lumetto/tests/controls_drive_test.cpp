@@ -1,6 +1,7 @@
 // The program's controls as a user meets them, driven line by line through --drive on the null
 // sound back end: a mixer knob dragged, the melody keys after a seek back, a sound library switch
-// while recording, printing and the ASIO driver install, each writing only into the data folder.
+// while recording, printing and the ASIO driver install, each writing only into the data folder,
+// and the score's staves clear of the controls along its bottom.
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +47,49 @@ QList<int> melodyKeys(const QJsonObject& state) {
         for (const QJsonValue& key : hand.toArray()) keys << key.toInt();
     std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+QRect itemRect(DriveSession& program, const QString& item) {
+    const auto number = [&](const char* property) {
+        return qRound(program.send(QJsonObject{{"get", item + "." + property}}).value("result").toDouble());
+    };
+    return QRect(number("x"), number("y"), number("width"), number("height"));
+}
+
+// Rows of the picture inside the area that are mostly dark: staff lines (or beams).
+int darkRows(const QImage& picture, const QRect& area) {
+    const QRect inside = area.intersected(picture.rect());
+    int rows = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int dark = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(picture.pixel(x, y)) < 160;
+        rows += dark * 2 > inside.width();
+    }
+    return rows;
+}
+
+// The score page's controls that lie over the score, in the page's coordinates.
+QStringList coveringControls(DriveSession& program) {
+    QStringList controls = {"practicePanel"};
+    if (program.send(QJsonObject{{"get", "startButton.visible"}}).value("result").toBool()) controls << "startButton";
+    return controls;
+}
+
+// The staff lines the score page's controls would cover: the page grabbed with them see-through.
+QString coveredStaffLines(DriveSession& program, const QString& picturePath) {
+    const QStringList controls = coveringControls(program);
+    for (const QString& control : controls) program.send(QJsonObject{{"set", control + ".opacity"}, {"value", 0}});
+    program.send(QJsonObject{{"wait", 300}});
+    program.send(QJsonObject{{"grab", picturePath}, {"item", "scorePage"}});
+    for (const QString& control : controls) program.send(QJsonObject{{"set", control + ".opacity"}, {"value", 1}});
+    const QImage picture(picturePath);
+    if (picture.isNull()) return "no picture of the score page";
+    QStringList covered;
+    for (const QString& control : controls) {
+        const int rows = darkRows(picture, itemRect(program, control));
+        if (rows > 0) covered << QString("%1 covers %2 staff line rows").arg(control).arg(rows);
+    }
+    return covered.join("; ");
 }
 
 // The folders beside the program that printing or an install could write into.
@@ -161,6 +205,58 @@ private slots:
             QVERIFY2(before.count(path) == 1, qPrintable("written: " + path));
             QVERIFY2(before.at(path) == file, qPrintable("changed: " + path));
         }
+    }
+
+    // With the keyboard shown, neither the start button nor the practice controls cover a staff
+    // in the song view, during a practice run in "Both" or on its result page; the score has the
+    // same room on all three.
+    void noControlCoversAStaff_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("1366x768") << "1366x768";
+        QTest::newRow("1600x900") << "1600x900";
+    }
+    void noControlCoversAStaff() {
+        QFETCH(QString, screen);
+        if (QStandardPaths::findExecutable("xvfb-run").isEmpty()) QSKIP("no xvfb-run");
+        QTemporaryDir home;
+        DriveSession(home.path(), {}, {}, screen).call("setKeyboardVisible", {true});
+        DriveSession program(home.path(), {HANDS_SONG}, {}, screen);
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.send(QJsonObject{{"wait", 1500}});
+        const auto scoreHeight = [&] { return program.send(QJsonObject{{"get", "StaffImage.height"}}).value("result").toInt(); };
+        const auto advance = [&](int ms, int step) {
+            for (int i = 0; i < ms / step; ++i) {
+                program.send(QJsonObject{{"advance", step}});
+                program.send(QJsonObject{{"wait", 10}});
+            }
+        };
+        QStringList covered;
+        const auto look = [&](const QString& page) {
+            const QString why = coveredStaffLines(program, home.filePath(page + ".png"));
+            if (!why.isEmpty()) covered << page + ": " + why;
+        };
+        look("song view");
+        const int songHeight = scoreHeight();
+        QVERIFY(songHeight > 0);
+
+        program.call("enableCountIn", {false});
+        program.call("setScreenMode", {1});
+        program.call("setRtMode", {21});
+        program.send(QJsonObject{{"set", "practicePanel.screenMode"}, {"value", 1}});
+        program.send(QJsonObject{{"set", "practicePanel.rtMode"}, {"value", 21}});
+        program.send(QJsonObject{{"wait", 800}});
+        program.call("playPause");
+        advance(3000, 100);
+        QVERIFY(program.state().value("playing").toBool());
+        look("practice");
+        QCOMPARE(scoreHeight(), songHeight);
+
+        advance(12000, 1000);
+        QVERIFY(program.waitFor([&] { return program.state().value("screenMode").toInt() == 2; }));
+        program.send(QJsonObject{{"wait", 1000}});
+        look("result page");
+        QCOMPARE(scoreHeight(), songHeight);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(" | ")));
     }
 
     // "Install ASIO driver" installs under the data folder and says so in the user's language.

@@ -1,5 +1,5 @@
-// The built program run under --drive on the null sound back end, offscreen: a command line in,
-// its answer line out, for tests that click through it as a user would.
+// The built program run under --drive on the null sound back end, offscreen or under Xvfb: a
+// command line in, its answer line out, for tests that click through it as a user would.
 #ifndef LUMETTO_TESTS_DRIVE_SESSION_H
 #define LUMETTO_TESTS_DRIVE_SESSION_H
 
@@ -16,18 +16,25 @@
 // One running program: a command line in, its answer line out (event lines are kept apart).
 class DriveSession {
 public:
-    DriveSession(const QString& home, const QStringList& arguments, const QMap<QString, QString>& extra = {}) {
+    // On the offscreen platform, or with a SCREEN such as "1366x768" under Xvfb on a screen of that size.
+    DriveSession(const QString& home, const QStringList& arguments, const QMap<QString, QString>& extra = {},
+                 const QString& screen = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LUMETTO_HOME", home);
         env.insert("LUMETTO_SERVICE_ROOT", "http://127.0.0.1:9/");
         env.insert("LUMETTO_MSGBOX", "reject");
         env.insert("LUMETTO_SOUND", "null");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (screen.isEmpty()) env.insert("QT_QPA_PLATFORM", "offscreen");
+        else env.remove("QT_QPA_PLATFORM");
         env.insert("QT_QUICK_BACKEND", "software");
         for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(LUMETTO_BINARY, QStringList{"--drive", "-"} + arguments);
+        const QStringList drive = QStringList{"--drive", "-"} + arguments;
+        if (screen.isEmpty())
+            process_.start(LUMETTO_BINARY, drive);
+        else
+            process_.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 " + screen + "x24", LUMETTO_BINARY} + drive);
         process_.waitForStarted();
     }
     ~DriveSession() {

@@ -106,9 +106,8 @@ Rectangle {
             StaffImage {
                 id: staffImage
                 objectName: "StaffImage"
-                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom }
-                height: (pianoBoard.visible ? parent.height - pianoBoard.height : parent.height)
-                        - staffTopMenu.height
+                // Laid out above the controls' band, so that no control covers a staff.
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom; bottom: controlBand.top }
                 signal staffWidthChanged(int p_width, int p_height)
                 signal staffHeightChanged(int p_width, int p_height)
                 onWidthChanged: { staffWidthChanged(width, height); pstMgr.setWholeSize(width, height) }
@@ -133,10 +132,18 @@ Rectangle {
                     else mouse.accepted = false
                 }
             }
+            // The paper under the start button and the practice controls.
+            Rectangle {
+                id: controlBand
+                objectName: "controlBand"
+                anchors { left: parent.left; right: parent.right; bottom: pianoBoard.visible ? pianoBoard.top : parent.bottom }
+                height: startButton.height + 8
+                color: "white"
+            }
             StartButton {
                 id: startButton
                 objectName: "startButton"
-                anchors { right: parent.right; rightMargin: 28; bottom: staffImage.bottom; bottomMargin: 24 }
+                anchors { right: parent.right; rightMargin: 28; verticalCenter: controlBand.verticalCenter }
                 songReady: staffTopMenu.songReady
                 onClicked: {
                     if (pstMgr.isClientMode()) root.showCastingNotice()
@@ -147,8 +154,8 @@ Rectangle {
             PracticePanel {
                 id: practicePanel
                 objectName: "practicePanel"
-                // Left of the start button, along the bottom of the score.
-                anchors { left: parent.left; right: startButton.left; rightMargin: 16; bottom: staffImage.bottom; bottomMargin: 12 }
+                // Left of the start button, under the score.
+                anchors { left: parent.left; right: startButton.left; rightMargin: 16; verticalCenter: controlBand.verticalCenter }
                 running: startButton.bPlayState
                 firework: fireworkLayer
                 onScoreTableRequested: root.showScoreTable()
@@ -158,7 +165,7 @@ Rectangle {
             Keys.onPressed: if (practicePanel.handleKey(event.key)) event.accepted = true
             MainBoard {
                 id: mainBoard
-                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom; bottom: staffImage.bottom }
+                anchors { left: parent.left; right: parent.right; top: staffTopMenu.bottom; bottom: controlBand.bottom }
                 visible: !root.songOpen
             }
             PianoBoard {
