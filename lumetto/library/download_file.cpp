@@ -27,15 +27,15 @@ DownloadFile::~DownloadFile() {
     delete file_;
 }
 
-QNetworkReply* DownloadFile::get(const QUrl& url) {
+QNetworkReply* DownloadFile::get(const QUrl& url, bool bounded) {
     logRequest(url.toString(QUrl::FullyEncoded));
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_.get(request);
-    // Without a bound the network thread reads on however far this thread lags behind; the
-    // waits and transfers take what arrives, which lets it read on.
-    reply->setReadBufferSize(kReadBufferBytes);
+    // Without a bound the network thread reads on however far this thread lags behind; a
+    // transfer takes what arrives to the disk, which lets it read on.
+    if (bounded) reply->setReadBufferSize(kReadBufferBytes);
     return reply;
 }
 
@@ -228,7 +228,7 @@ void DownloadFile::startRequest(const QUrl& url) {
     aborted_ = false;
     transferWritten_ = 0;
     // The network thread waits while its buffer is not yet on the disk.
-    reply_ = get(url);
+    reply_ = get(url, true);
     if (transferTimeLimitMs_ >= 0) transferTimer_->start(transferTimeLimitMs_);
     // An error status, or a length announced past the limit, ends the transfer before its body
     // comes: an error page is not the file.
