@@ -59,14 +59,12 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     }
     body->clear();
     bool tooLarge = false;
-    // Taken as it comes, so that the network thread reads on only as far as its buffer.
     const auto take = [&] {
         if (tooLarge) return;
-        body->append(reply->readAll());
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (maxBytes >= 0 && (body->size() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
+        if (maxBytes >= 0 &&
+            (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
             tooLarge = true;
-            body->clear();
             loop.quit();
         }
     };
@@ -76,6 +74,7 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     take();
+    if (!tooLarge) *body = reply->readAll();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
     lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;

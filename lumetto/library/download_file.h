@@ -134,7 +134,7 @@ private:
     };
 
     enum class WaitEnd { Finished, TimedOut, TooLarge };
-    // One nested wait that takes the body into `body` as it arrives: ends when the reply
+    // One nested wait that gives the body in `body`: ends when the reply
     // finishes, totalMs pass, nothing arrives for stallMs (-1: no such limit) or the reply is
     // known to be longer than maxBytes (the body is then empty). Sets lastProblem_ and
     // lastStatus_ from how it ended.
