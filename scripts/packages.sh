@@ -3,7 +3,7 @@ PACKAGES=(
   cmake ninja-build g++ clang lld pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
-  libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils
+  libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils zlib1g-dev
   qtbase5-dev qtdeclarative5-dev qml-module-qtquick2 qml-module-qtquick-window2
   qml-module-qtquick-controls2 qml-module-qttest xvfb
   python3-mido openttd-openmsx

@@ -16,6 +16,7 @@ public:
         enum class Why {
             ServerAnswer,   // an HTTP error status (status) or no answer at all (status 0)
             LongerThanListed,
+            LongerThanAllowed,  // no length listed, and more than any library file may be
             ShorterThanListed,
             ChecksumDiffers,
             NotWritten,     // the file could not be written or put in place on this machine

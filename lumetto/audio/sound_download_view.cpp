@@ -14,6 +14,8 @@ const char* const kWhy[][4] = {
     {"the server answered %1", "le serveur a répondu %1", "서버 응답 %1", "服务器返回 %1"},
     {"no answer from the server", "pas de réponse du serveur", "서버 응답 없음", "服务器无响应"},
     {"larger than listed", "plus grand que prévu", "목록보다 큼", "大于列出的大小"},
+    {"larger than any library file may be", "plus grand que tout fichier de la bibliothèque ne peut l'être",
+     "라이브러리 파일의 최대 크기보다 큼", "超过音色库文件允许的最大大小"},
     {"shorter than listed", "plus court que prévu", "목록보다 작음", "小于列出的大小"},
     {"checksum differs", "somme de contrôle différente", "체크섬 불일치", "校验和不符"},
     {"could not be written on this computer", "impossible à écrire sur cet ordinateur", "이 컴퓨터에 쓸 수 없음",
@@ -40,9 +42,10 @@ QString whyText(const SoundDownload::FailedFile& file, int col) {
         case Why::ServerAnswer:
             return file.status > 0 ? QString::fromUtf8(kWhy[0][col]).arg(file.status) : QString::fromUtf8(kWhy[1][col]);
         case Why::LongerThanListed: return QString::fromUtf8(kWhy[2][col]);
-        case Why::ShorterThanListed: return QString::fromUtf8(kWhy[3][col]);
-        case Why::ChecksumDiffers: return QString::fromUtf8(kWhy[4][col]);
-        case Why::NotWritten: return QString::fromUtf8(kWhy[5][col]);
+        case Why::LongerThanAllowed: return QString::fromUtf8(kWhy[3][col]);
+        case Why::ShorterThanListed: return QString::fromUtf8(kWhy[4][col]);
+        case Why::ChecksumDiffers: return QString::fromUtf8(kWhy[5][col]);
+        case Why::NotWritten: return QString::fromUtf8(kWhy[6][col]);
         case Why::NoList: return QString::fromUtf8(kNoList[col]);
     }
     return QString();

@@ -14,8 +14,8 @@ AccountFront::AccountFront(DownloadFile* client, const ServiceRoots& roots, Hook
     accountHooks.showNotice = hooks.showNotice;
     userAccount_ = std::make_unique<UserAccount>(client, roots.serviceRoot, std::move(accountHooks));
     client->setProblemReport([showNotice = std::move(hooks.showNotice), language = std::move(hooks.language)](
-                                 const QString& url, DownloadFile::Problem problem) {
-        const QString text = serviceProblemText(problem, url, language());
+                                 const QString& url, DownloadFile::Problem problem, int status) {
+        const QString text = serviceProblemText(problem, url, language(), status);
         if (!text.isEmpty()) showNotice(text);
     });
     appInfo_ = std::make_unique<AppInfo>(client, roots.serviceRoot);

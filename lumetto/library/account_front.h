@@ -1,5 +1,5 @@
 // The account, About and intro records of the web service and their requests, with the notice
-// of the client's unreadable or oversized replies.
+// of the client's failed, unreadable or oversized replies.
 #ifndef LUMETTO_LIBRARY_ACCOUNT_FRONT_H
 #define LUMETTO_LIBRARY_ACCOUNT_FRONT_H
 

@@ -140,6 +140,7 @@ void CatalogueRequests::searchSong(SongListModel& list, const QString& text, boo
         // the newest text; a next page waits for the user's next scroll.
         if (first) {
             pendingSearch_ = text;
+            searchStopped_ = false;
             client_->abortSearchLoop();
         }
         return;
@@ -159,12 +160,17 @@ void CatalogueRequests::searchSong(SongListModel& list, const QString& text, boo
     }
     QByteArray body;
     const QString url = searchPageUrl(text, count / kSearchPageSize + 1);
-    if (client_->getWithoutTimeout(url, body) == -1) {
+    if (client_->getWithoutTimeout(url, body, DownloadFile::kPageReplyLimit, searchTimeLimitMs_) == -1) {
         searchBusy_ = false;
+        if (searchStopped_) {
+            searchStopped_ = false;
+            return;
+        }
         const QString pending = pendingSearch_;
         searchSong(list, pending, true);
         return;
     }
+    reportSearchProblem(url);
     const ServiceReply reply = readServiceReply(client_, url, body);
     for (int row = 0; row < reply.rowCount(); ++row) list.addItem(songFromRow(reply, row));
     if (first) list.refresh();
@@ -177,10 +183,28 @@ void CatalogueRequests::searchSongForOneType(SongListModel& list, const QString&
         list.refresh();
         return;
     }
-    const ServiceReply reply = fetchServiceReply(client_, oneTypeSearchUrl(text, type), -1);
+    const QString url = oneTypeSearchUrl(text, type);
+    const ServiceReply reply = fetchServiceReply(client_, url, searchTimeLimitMs_, nullptr, this);
+    if (client_->lastProblem() == DownloadFile::Problem::Cancelled) return;
+    reportSearchProblem(url);
     list.clear();
     for (int row = 0; row < reply.rowCount(); ++row) list.addItem(songFromRow(reply, row));
     list.refresh();
+}
+
+void CatalogueRequests::cancelSearch() {
+    if (searchBusy_) {
+        searchStopped_ = true;
+        client_->abortSearchLoop();
+    }
+    client_->cancelSync(this);
+}
+
+void CatalogueRequests::reportSearchProblem(const QString& url) {
+    // A reply too large was told by the client already.
+    const DownloadFile::Problem problem = client_->lastProblem();
+    if (problem == DownloadFile::Problem::TimedOut || problem == DownloadFile::Problem::Error)
+        client_->reportProblem(url, problem, problem == DownloadFile::Problem::Error ? client_->lastStatus() : 0);
 }
 
 QString CatalogueRequests::getDefaultCateImagePath(const QString& fnum1) {

@@ -21,6 +21,8 @@ public:
     static constexpr int kBookTimeoutMs = 3500;
     static constexpr int kBookSongsTimeoutMs = 5000;
     static constexpr int kSearchPageSize = 50;
+    // The longest either search waits for its answer.
+    static constexpr int kSearchTimeoutMs = 15000;
 
     // `web` gives the page addresses and the loading popup; `invokeMain` the failure toast.
     CatalogueRequests(DownloadFile* client, WebRequests* web, WebRequests::MainInvoker invokeMain);
@@ -39,11 +41,16 @@ public:
     void setSmallSongListModel(SongListModel& list, const QString& fnum1, int level);
     // The first page of a new text (first) or the next page of the current one. A first-page
     // call while a page is asked cancels it and the waiting call searches the newest text; a
-    // next-page call then is ignored.
+    // next-page call then is ignored. A time-out or an HTTP error is told through the client's
+    // problem report and adds nothing.
     void searchSong(SongListModel& list, const QString& text, bool first);
-    // Every song whose composer (type 1) or title (otherwise) is like the text.
+    // Every song whose composer (type 1) or title (otherwise) is like the text; failures are
+    // told as for searchSong.
     void searchSongForOneType(SongListModel& list, const QString& text, int type);
+    // Ends the waiting searches of either kind; their lists stay as they were.
+    void cancelSearch();
     bool searchBusy() const { return searchBusy_; }
+    void setSearchTimeLimit(int ms) { searchTimeLimitMs_ = ms; }
 
     // Books ordered by song number; all others by title.
     static bool isTitleOrderBook(int fnum1);
@@ -59,8 +66,13 @@ private:
     DownloadFile* client_;
     WebRequests* web_;
     WebRequests::MainInvoker invokeMain_;
+    // A failed search's notice, through the client's problem report.
+    void reportSearchProblem(const QString& url);
+
     QString pendingSearch_;
     bool searchBusy_ = false;
+    bool searchStopped_ = false;  // cancelSearch ended the waiting paged search
+    int searchTimeLimitMs_ = kSearchTimeoutMs;
 };
 
 #endif

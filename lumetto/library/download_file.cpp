@@ -13,8 +13,10 @@
 
 #include "library/query_value.h"
 
-DownloadFile::DownloadFile(QObject* parent) : QObject(parent) {
+DownloadFile::DownloadFile(QObject* parent) : QObject(parent), transferTimer_(new QTimer(this)) {
     connect(&manager_, &QNetworkAccessManager::authenticationRequired, this, &DownloadFile::slotAuthenticationRequired);
+    transferTimer_->setSingleShot(true);
+    connect(transferTimer_, &QTimer::timeout, this, &DownloadFile::transferTimedOut);
 }
 
 DownloadFile::~DownloadFile() {
@@ -25,47 +27,56 @@ DownloadFile::~DownloadFile() {
     delete file_;
 }
 
-QNetworkReply* DownloadFile::get(const QUrl& url) {
+QNetworkReply* DownloadFile::get(const QUrl& url, bool bounded) {
     logRequest(url.toString(QUrl::FullyEncoded));
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return manager_.get(request);
+    QNetworkReply* reply = manager_.get(request);
+    // Without a bound the network thread reads on however far this thread lags behind; a
+    // transfer takes what arrives to the disk, which lets it read on.
+    if (bounded) reply->setReadBufferSize(kReadBufferBytes);
+    return reply;
 }
 
-DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, int timeoutMs, qint64 maxBytes, bool restartOnData) {
+DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
+                                         int stallMs) {
     // A loop of its own per wait: a wait inside another wait ends by its own reply only.
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer total, stall;
+    for (QTimer* timer : {&total, &stall}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    }
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (timeoutMs != -1) timer.start(timeoutMs < 0 ? 0 : timeoutMs);
+    if (totalMs != -1) total.start(std::max(0, totalMs));
     QList<QMetaObject::Connection> connections;
-    if (restartOnData && timeoutMs != -1) {
-        const auto restart = [&timer] { timer.start(); };
+    if (stallMs != -1) {
+        stall.start(std::max(0, stallMs));
+        const auto restart = [&stall] { stall.start(); };
         connections << connect(reply, &QNetworkReply::metaDataChanged, &loop, restart)
                     << connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
     }
+    body->clear();
     bool tooLarge = false;
-    const auto tooLong = [reply, maxBytes] {
-        if (maxBytes < 0) return false;
+    const auto take = [&] {
+        if (tooLarge) return;
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        return reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes);
-    };
-    const auto checkSize = [&] {
-        if (!tooLarge && tooLong()) {
+        if (maxBytes >= 0 &&
+            (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
             tooLarge = true;
             loop.quit();
         }
     };
-    connections << connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize)
-                << connect(reply, &QIODevice::readyRead, &loop, checkSize);
+    connections << connect(reply, &QNetworkReply::metaDataChanged, &loop, take)
+                << connect(reply, &QIODevice::readyRead, &loop, take);
     if (!reply->isFinished()) loop.exec();
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!tooLarge && tooLong()) tooLarge = true;
+    take();
+    if (!tooLarge) *body = reply->readAll();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
+    lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
     else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;
     else lastProblem_ = reply->error() == QNetworkReply::NoError ? Problem::None : Problem::Error;
@@ -73,8 +84,24 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, int timeoutMs, qi
     return end;
 }
 
-void DownloadFile::reportProblem(const QString& url, Problem problem) {
-    if (problemReport_) problemReport_(maskPasswords(url), problem);
+DownloadFile::WaitEnd DownloadFile::listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body,
+                                               const void* owner, int totalMs, qint64 maxBytes, int stallMs,
+                                               bool* cancelled) {
+    SearchWait entry;
+    entry.reply = reply;
+    entry.owner = owner;
+    entry.outer = chain;
+    chain = &entry;
+    const WaitEnd end = wait(reply, body, totalMs, maxBytes, stallMs);
+    // Waits nest, so this one is the innermost again.
+    chain = entry.outer;
+    if (entry.cancelled) lastProblem_ = Problem::Cancelled;
+    *cancelled = entry.cancelled;
+    return end;
+}
+
+void DownloadFile::reportProblem(const QString& url, Problem problem, int status) {
+    if (problemReport_) problemReport_(maskPasswords(url), problem, status);
 }
 
 void DownloadFile::release(QNetworkReply* reply) {
@@ -85,21 +112,15 @@ void DownloadFile::release(QNetworkReply* reply) {
 
 int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes, const void* owner) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    SearchWait sync;
-    sync.reply = reply;
-    sync.owner = owner;
-    sync.outer = syncWait_;
-    syncWait_ = &sync;
-    const WaitEnd end = wait(reply, timeoutMs, maxBytes);
-    syncWait_ = sync.outer;
-    if (sync.cancelled) lastProblem_ = Problem::Cancelled;
-    if (sync.cancelled || end == WaitEnd::TooLarge ||
-        (end == WaitEnd::Finished && reply->error() != QNetworkReply::NoError)) {
-        release(reply);
-        return -1;
-    }
-    body = reply->readAll();
+    QByteArray arrived;
+    bool cancelled = false;
+    const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner,
+                                   timeoutMs == -1 ? requestTimeLimitMs_ : timeoutMs, maxBytes, -1, &cancelled);
+    const bool failed = cancelled || end == WaitEnd::TooLarge ||
+                        (end == WaitEnd::Finished && reply->error() != QNetworkReply::NoError);
     release(reply);
+    if (failed) return -1;
+    body = arrived;
     return 0;
 }
 
@@ -111,18 +132,17 @@ void DownloadFile::cancelSync(const void* owner) {
     }
 }
 
-int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes) {
+int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes, int timeLimitMs) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    SearchWait search;
-    search.reply = reply;
-    SearchWait* outer = searchWait_;
-    searchWait_ = &search;
-    const WaitEnd end = wait(reply, -1, maxBytes);
-    searchWait_ = outer;
-    const bool cancelled = search.cancelled;
-    if (!cancelled) body = end == WaitEnd::TooLarge ? QByteArray() : reply->readAll();
+    QByteArray arrived;
+    bool cancelled = false;
+    const WaitEnd end = listedWait(searchWait_, reply, &arrived, nullptr,
+                                   timeLimitMs == -1 ? requestTimeLimitMs_ : timeLimitMs, maxBytes, -1, &cancelled);
+    const bool whole = end == WaitEnd::Finished && reply->error() == QNetworkReply::NoError;
     release(reply);
-    return cancelled ? -1 : 0;
+    if (cancelled) return -1;
+    body = whole ? arrived : QByteArray();
+    return 0;
 }
 
 void DownloadFile::abortSearchLoop() {
@@ -133,23 +153,29 @@ void DownloadFile::abortSearchLoop() {
     }
 }
 
-int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes) {
+int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes, const void* owner) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    const WaitEnd end = wait(reply, -1, maxBytes);
-    text = end == WaitEnd::TooLarge ? QString() : QString::fromUtf8(reply->readAll());
+    QByteArray arrived;
+    bool cancelled = false;
+    listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes, -1, &cancelled);
     release(reply);
+    if (cancelled) return -1;
+    text = QString::fromUtf8(arrived);
     return 0;
 }
 
-int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes) {
+int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes,
+                                     const void* owner) {
     QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
-    const WaitEnd end = wait(reply, std::max(0, stallMs), maxBytes, true);
-    if (end == WaitEnd::Finished)
-        text = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
-    else if (end == WaitEnd::TooLarge)
-        text.clear();
+    QByteArray arrived;
+    bool cancelled = false;
+    const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes,
+                                   std::max(0, stallMs), &cancelled);
+    const bool whole = end == WaitEnd::Finished && reply->error() == QNetworkReply::NoError;
     release(reply);
-    return end == WaitEnd::TimedOut ? -1 : 0;
+    if (cancelled || end == WaitEnd::TimedOut) return -1;
+    text = whole ? QString::fromUtf8(arrived) : QString();
+    return 0;
 }
 
 int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDstFile) {
@@ -164,12 +190,12 @@ int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDst
     QFile* file = openFileForWrite(downloadDstFile);
     if (file == nullptr) return 0;
     QNetworkReply* reply = get(url);
-    const bool finished = wait(reply, p_timeOut, maxBytes) == WaitEnd::Finished;
+    QByteArray bytes;
+    const bool finished =
+        wait(reply, &bytes, p_timeOut == -1 ? requestTimeLimitMs_ : p_timeOut, maxBytes) == WaitEnd::Finished;
     int result = 0;
-    if (finished && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) {
-        const QByteArray bytes = reply->readAll();
+    if (finished && reply->error() == QNetworkReply::NoError && !bytes.isEmpty())
         result = file->write(bytes) == bytes.size() && file->flush() ? 1 : 0;
-    }
     if (result == 0) file->resize(0);
     file->close();
     delete file;
@@ -200,7 +226,9 @@ void DownloadFile::startRequest(const QUrl& url) {
     url_ = url;
     aborted_ = false;
     transferWritten_ = 0;
-    reply_ = get(url);
+    // The network thread waits while its buffer is not yet on the disk.
+    reply_ = get(url, true);
+    if (transferTimeLimitMs_ >= 0) transferTimer_->start(transferTimeLimitMs_);
     // An error status, or a length announced past the limit, ends the transfer before its body
     // comes: an error page is not the file.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
@@ -233,7 +261,18 @@ void DownloadFile::httpReadyRead() {
         return;
     }
     transferWritten_ += bytes.size();
-    if (file_ != nullptr) file_->write(bytes);
+    if (file_ != nullptr && file_->write(bytes) != bytes.size()) {
+        // A full disk: the rest would only wait in memory.
+        transferProblem_ = Problem::NotWritten;
+        reply_->abort();
+    }
+}
+
+void DownloadFile::transferTimedOut() {
+    if (reply_ == nullptr || transferProblem_ != Problem::None) return;
+    transferProblem_ = Problem::TimedOut;
+    // Ends as an error: httpFinished removes the file.
+    reply_->abort();
 }
 
 void DownloadFile::abortTooLarge() {
@@ -247,6 +286,7 @@ void DownloadFile::httpFinished() {
     QNetworkReply* reply = reply_;
     if (reply == nullptr) return;
     reply_ = nullptr;
+    transferTimer_->stop();
     QString path;
     if (file_ != nullptr) {
         path = file_->fileName();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -39,43 +40,58 @@ public:
     static constexpr qint64 kPageReplyLimit = 16 << 20;  // a page of rows
     static constexpr qint64 kTextReplyLimit = 4 << 20;   // a version text or a file list
     static constexpr qint64 kMidiReplyLimit = 16 << 20;  // one song's MIDI file
+    // What the network thread holds of a downloadFile transfer before it waits for this thread
+    // to write it to the disk.
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
+    // The longest any synchronous request waits when its caller names no time-out.
+    static constexpr int kRequestTimeLimitMs = 60000;
     // What ended the last synchronous request, or the last downloadFile transfer, short of a
-    // whole reply.
-    enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable };
+    // whole reply. Error covers every HTTP error status (see lastStatus).
+    enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable, NotWritten };
 
     explicit DownloadFile(QObject* parent = nullptr);
     ~DownloadFile() override;
 
-    // GET and wait, at most timeoutMs unless it is -1. 0 when the reply reports no error: the
-    // body is then what arrived, empty after a time-out. -1 on an error, on a body longer than
-    // maxBytes or after cancelSync, leaving the body alone. `owner` names the request for
-    // cancelSync.
+    // GET and wait, at most timeoutMs (the request time limit when it is -1). 0 when the reply
+    // reports no error: the body is then what arrived, empty after a time-out. -1 on an error,
+    // on a body longer than maxBytes or after cancelSync, leaving the body alone. `owner` names
+    // the request for cancelSync.
     int getSync(const QString& url, QByteArray& body, int timeoutMs = -1, qint64 maxBytes = kPageReplyLimit,
                 const void* owner = nullptr);
-    // Ends every waiting getSync of that owner, which then gives -1 (problem Cancelled); other
-    // requests waiting in between go on.
+    // Ends every waiting getSync, getText and getTextWhileMoving of that owner, which then give
+    // -1 (problem Cancelled); other requests waiting in between go on.
     void cancelSync(const void* owner);
-    // Whether a getSync waits.
+    // Whether a getSync, getText or getTextWhileMoving waits.
     bool syncWaiting() const { return syncWait_ != nullptr; }
-    // GET and wait until it ends or abortSearchLoop cancels it: -1 when cancelled, else 0 with
-    // whatever arrived (errors are not examined; a body longer than maxBytes gives nothing).
-    int getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes = kPageReplyLimit);
+    // GET and wait until it ends, abortSearchLoop cancels it or timeLimitMs pass (the request
+    // time limit when it is -1): -1 when cancelled, else 0 with whatever arrived (empty after an
+    // error, a time-out or a body longer than maxBytes; lastProblem tells which).
+    int getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes = kPageReplyLimit,
+                          int timeLimitMs = -1);
     // Ends the innermost search still waiting, which then gives -1; without one, nothing.
     void abortSearchLoop();
-    // GET and wait; the body decoded as UTF-8 (empty past maxBytes). Always 0.
-    int getText(const QString& url, QString& text, qint64 maxBytes = kTextReplyLimit);
-    // GET and wait as long as the reply moves: -1 when nothing arrived for stallMs (the request
-    // is dropped and the text left alone), else 0 with the body decoded as UTF-8. A reply that
+    // GET and wait at most the request time limit; the body decoded as UTF-8 (empty past
+    // maxBytes). 0, or -1 after cancelSync.
+    int getText(const QString& url, QString& text, qint64 maxBytes = kTextReplyLimit, const void* owner = nullptr);
+    // GET and wait as long as the reply moves and the request time limit has not passed: -1 when
+    // nothing arrived for stallMs, the limit passed or cancelSync ended it (the request is
+    // dropped and the text left alone), else 0 with the body decoded as UTF-8. A reply that
     // reports an error or grows past maxBytes gives 0 and the empty text.
-    int getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes = kTextReplyLimit);
-    // What ended the last synchronous request short of a whole reply.
+    int getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes = kTextReplyLimit,
+                           const void* owner = nullptr);
+    // The longest a request without a time-out of its own waits (tests shorten it).
+    void setRequestTimeLimit(int ms) { requestTimeLimitMs_ = ms; }
+    int requestTimeLimit() const { return requestTimeLimitMs_; }
+    // What ended the last synchronous request short of a whole reply, and its HTTP status (0
+    // without one).
     Problem lastProblem() const { return lastProblem_; }
-    // Hears of replies dropped as too large, and of those the callers could not read (the URL
-    // with its passwords masked).
-    void setProblemReport(std::function<void(const QString& url, Problem problem)> report) {
+    int lastStatus() const { return lastStatus_; }
+    // Hears of replies dropped as too large, and of those the callers could not read or report
+    // as failed (the URL with its passwords masked; the HTTP status where there is one).
+    void setProblemReport(std::function<void(const QString& url, Problem problem, int status)> report) {
         problemReport_ = std::move(report);
     }
-    void reportProblem(const QString& url, Problem problem);
+    void reportProblem(const QString& url, Problem problem, int status = 0);
 
     void setProgressBar(PProgressBar* receiver) { progressBar_ = receiver; }
     // Whether a downloadFile transfer (or its redirect) is still in flight.
@@ -85,6 +101,9 @@ public:
     // The most bytes the next downloadFile transfers may bring (redirects included); one that
     // brings more is aborted and its file removed. Negative: no limit.
     void setTransferLimit(qint64 maxBytes) { transferLimit_ = maxBytes; }
+    // The longest the next downloadFile transfers may take, each reply of a redirect anew; one
+    // that takes longer is aborted (problem TimedOut) and its file removed. Negative: no limit.
+    void setTransferTimeLimit(int ms) { transferTimeLimitMs_ = ms; }
     // How the last downloadFile transfer ended short of a whole reply, and its HTTP status.
     Problem transferProblem() const { return transferProblem_; }
     int transferStatus() const { return transferStatus_; }
@@ -94,8 +113,9 @@ public slots:
     // path segment; the end is reported to the progress receiver.
     void downloadFile(QString downloadSrcFile, QString downloadDstDir);
     // The reply's bytes into the file once it has ended: 1, or 0 on an error, an empty body or
-    // a time-out, which leave the file empty. The file is removed before anything is asked.
-    // A body longer than maxBytes fails the same way.
+    // a time-out (p_timeOut ms, the request time limit when it is -1), which leave the file
+    // empty. The file is removed before anything is asked. A body longer than maxBytes fails
+    // the same way.
     int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut,
                           qint64 maxBytes = kMidiReplyLimit);
     int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile);
@@ -106,24 +126,32 @@ public slots:
     void slotAuthenticationRequired(QNetworkReply*, QAuthenticator*) {}
 
 private:
-    enum class WaitEnd { Finished, TimedOut, TooLarge };
-    // One nested wait: ends when the reply finishes, the time-out fires or the reply is known to
-    // be longer than maxBytes; with restartOnData each header or body part that arrives starts
-    // the time-out again. Sets lastProblem_ from how it ended.
-    WaitEnd wait(QNetworkReply* reply, int timeoutMs, qint64 maxBytes, bool restartOnData = false);
-    QNetworkReply* get(const QUrl& url);
-    // Stops listening to the reply, aborts it if it still runs, and frees it.
-    static void release(QNetworkReply* reply);
-    void startRequest(const QUrl& url);
-    QFile* openFileForWrite(const QString& path);
-    void abortTooLarge();
-
     struct SearchWait {
         QNetworkReply* reply = nullptr;
         bool cancelled = false;
         const void* owner = nullptr;
         SearchWait* outer = nullptr;  // the wait this one runs inside, if any
     };
+
+    enum class WaitEnd { Finished, TimedOut, TooLarge };
+    // One nested wait that gives the body in `body`: ends when the reply
+    // finishes, totalMs pass, nothing arrives for stallMs (-1: no such limit) or the reply is
+    // known to be longer than maxBytes (the body is then empty). Sets lastProblem_ and
+    // lastStatus_ from how it ended.
+    WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1);
+    // The GET; a bounded one's body is buffered by the network thread up to kReadBufferBytes
+    // (the synchronous requests are bounded by their size limits instead).
+    QNetworkReply* get(const QUrl& url, bool bounded = false);
+    // Runs wait() with the request entered in `chain` for cancelSync or abortSearchLoop; true
+    // in `cancelled` when one of them ended it.
+    WaitEnd listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body, const void* owner, int totalMs,
+                       qint64 maxBytes, int stallMs, bool* cancelled);
+    void transferTimedOut();
+    // Stops listening to the reply, aborts it if it still runs, and frees it.
+    static void release(QNetworkReply* reply);
+    void startRequest(const QUrl& url);
+    QFile* openFileForWrite(const QString& path);
+    void abortTooLarge();
 
     QPointer<PProgressBar> progressBar_;
     QUrl url_;
@@ -133,13 +161,17 @@ private:
     bool aborted_ = false;
     int redirectsLeft_ = 0;
     SearchWait* searchWait_ = nullptr;  // the innermost search waiting, if any
-    SearchWait* syncWait_ = nullptr;    // the innermost getSync waiting, if any
+    SearchWait* syncWait_ = nullptr;    // the innermost other synchronous request waiting, if any
     Problem lastProblem_ = Problem::None;
     qint64 transferLimit_ = -1;
     qint64 transferWritten_ = 0;
     Problem transferProblem_ = Problem::None;
     int transferStatus_ = 0;
-    std::function<void(const QString&, Problem)> problemReport_;
+    int transferTimeLimitMs_ = -1;
+    QTimer* transferTimer_;
+    int requestTimeLimitMs_ = kRequestTimeLimitMs;
+    int lastStatus_ = 0;
+    std::function<void(const QString&, Problem, int)> problemReport_;
 };
 
 #endif

@@ -9,7 +9,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "library/service_xml.h"
 #include "base/file_utils.h"
@@ -97,7 +99,7 @@ void SoundLibraryDownload::startDownload() {
     const int stallMs = stallTimer_.interval();
     bool stalled = client_->getTextWhileMoving(
                        QString::asprintf("%s_snd_src/_version.jsp?date=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                       text, stallMs, DownloadFile::kTextReplyLimit) != 0;
+                       text, stallMs, DownloadFile::kTextReplyLimit, this) != 0;
     serverVersion_ = text.trimmed().toInt(nullptr, 10);
     // A stop, or a new start, while the requests waited.
     if (run != run_) return;
@@ -105,7 +107,7 @@ void SoundLibraryDownload::startDownload() {
     if (!stalled)
         stalled = client_->getTextWhileMoving(
                       QString::asprintf("%s_snd_src/_list_xml.jsp?data=%d", serverRoot_.toUtf8().constData(), timeStamp()),
-                      text, stallMs, DownloadFile::kTextReplyLimit) != 0;
+                      text, stallMs, DownloadFile::kTextReplyLimit, this) != 0;
     if (run != run_) return;
     if (stalled) {
         endStalledRun();
@@ -243,24 +245,31 @@ void SoundLibraryDownload::startFile() {
     }
     // Never into any other folder: a target that cannot be made counts as a failed file.
     if (local.isEmpty() || !QFileInfo(folder).isDir() || QFileInfo::exists(local)) {
-        FailedFile failure;
-        failure.name = QString::fromUtf8(entry.name);
-        failure.why = FailedFile::Why::NotWritten;
-        failed_.append(failure);
-        postNextFile();
+        passOverFile(entry);
         return;
     }
-    client_->setTransferLimit(entry.length >= 0 ? entry.length : kUnlistedFileLimit);
+    client_->setTransferLimit(entry.length >= 0 ? entry.length : unlistedFileLimit_);
+    client_->setTransferTimeLimit(fileTimeLimit(entry.length));
     client_->downloadFile(serverRoot_ + remote, folder);
     if (!client_->isDownloading()) {
-        FailedFile failure;
-        failure.name = QString::fromUtf8(entry.name);
-        failure.why = FailedFile::Why::NotWritten;
-        failed_.append(failure);
-        postNextFile();
+        passOverFile(entry);
         return;
     }
     stallTimer_.start();
+}
+
+void SoundLibraryDownload::passOverFile(const FileEntry& entry) {
+    FailedFile failure;
+    failure.name = QString::fromUtf8(entry.name);
+    failure.why = FailedFile::Why::NotWritten;
+    failed_.append(failure);
+    postNextFile();
+}
+
+int SoundLibraryDownload::fileTimeLimit(qint64 length) const {
+    const qint64 bytes = length >= 0 ? length : unlistedFileLimit_;
+    const qint64 ms = fileTimeBaseMs_ + bytes / kSlowestBytesPerSecond * 1000;
+    return static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
 void SoundLibraryDownload::downloadProgress(int progress, int max) {
@@ -283,6 +292,11 @@ void SoundLibraryDownload::downloadFinished() {
         return;
     }
     if (!downloading_) return;
+    if (client_->transferProblem() == DownloadFile::Problem::TimedOut) {
+        // A file that crawls on past its time: the run ends as if the server had gone quiet.
+        endStalledRun();
+        return;
+    }
     checkArrivedFile();
     // The client is still inside its reply's end; the next transfer starts from the event loop.
     postNextFile();
@@ -297,7 +311,10 @@ void SoundLibraryDownload::checkArrivedFile() {
         case DownloadFile::Problem::None:
             if (isWhole(entry, local, &failure)) return;
             break;
-        case DownloadFile::Problem::TooLarge: failure.why = FailedFile::Why::LongerThanListed; break;
+        case DownloadFile::Problem::TooLarge:
+            failure.why = entry.length >= 0 ? FailedFile::Why::LongerThanListed : FailedFile::Why::LongerThanAllowed;
+            break;
+        case DownloadFile::Problem::NotWritten: failure.why = FailedFile::Why::NotWritten; break;
         default:
             failure.why = FailedFile::Why::ServerAnswer;
             failure.status = client_->transferStatus();
@@ -395,5 +412,6 @@ void SoundLibraryDownload::stopDownload() {
     downloading_ = false;
     // A run still in its requests starts nothing afterwards.
     ++run_;
+    client_->cancelSync(this);
     client_->cancelDownload();
 }

@@ -35,6 +35,9 @@ public:
     static constexpr int kStallTimeoutMs = 30000;
     // The most a file without a listed length may bring.
     static constexpr qint64 kUnlistedFileLimit = qint64(1) << 31;
+    // A file may take this long, and a listed one as long again as it needs at the slowest rate.
+    static constexpr int kFileTimeBaseMs = 60000;
+    static constexpr qint64 kSlowestBytesPerSecond = 16 * 1024;
     // The staging folder of a library folder.
     static QString stagingFolderOf(const QString& libraryFolder) { return libraryFolder + ".staging"; }
 
@@ -50,6 +53,13 @@ public:
     SoundDownloadListener* listener() const override { return listener_; }
 
     void setStallTimeout(int ms) { stallTimer_.setInterval(ms); }
+    // The longest the version or the list request may take however much it moves.
+    void setRequestTimeLimit(int ms) { client_->setRequestTimeLimit(ms); }
+    void setUnlistedFileLimit(qint64 bytes) { unlistedFileLimit_ = bytes; }
+    // The time every file may take besides what its length needs at the slowest rate.
+    void setFileTimeBase(int ms) { fileTimeBaseMs_ = ms; }
+    // How long a file of that listed length (-1: none listed) may take.
+    int fileTimeLimit(qint64 length) const;
     int serverVersion() const { return serverVersion_; }
     const QList<FileEntry>& pendingFiles() const { return pending_; }
 
@@ -75,6 +85,8 @@ private:
     // Moves every staged file of the run into the library; false (noting the files) on a failure.
     bool installStagedFiles();
     void startFile();
+    // The current file could not be started: noted, and the next one follows.
+    void passOverFile(const FileEntry& entry);
     // The current file has ended (or could not start): the next one, or the end of the run.
     void nextFile();
     void postNextFile();
@@ -82,7 +94,8 @@ private:
     void endRun();
     void endFailedRun();
     void report(const QString& text, int value, int max);
-    // Nothing came for the stall time-out: the run ends as after a stop, and the listener hears why.
+    // Nothing came for the stall time-out, or a request or file ran past its time limit: the run
+    // ends as after a stop, and the listener hears why.
     void endStalledRun();
 
     QList<FileEntry> pending_;     // listed files that differ from the installed ones
@@ -100,6 +113,8 @@ private:
     QString stagingFolder_;
     // Tells a posted step of an earlier run from one of this run.
     unsigned run_ = 0;
+    qint64 unlistedFileLimit_ = kUnlistedFileLimit;
+    int fileTimeBaseMs_ = kFileTimeBaseMs;
 };
 
 #endif

@@ -489,6 +489,8 @@ public:
     Q_INVOKABLE void setSmallSongListModel(QString fnum1);
     Q_INVOKABLE void searchSong(QString p_searchText, bool p_bFirst);
     Q_INVOKABLE void searchSongForOneType(QString p_searchText, int p_searchType);
+    // Ends the searches still waiting for the service.
+    Q_INVOKABLE void cancelSearch() { songLibrary_->catalogue().cancelSearch(); }
     Q_INVOKABLE int getSearchType() const { return songLibrary_->searchType(); }
     Q_INVOKABLE QString highLightSearchStr(QString p_wholeString, QString p_searchString) const;
     Q_INVOKABLE void refreshSonglistView() { smallSonglistModel().refresh(); }

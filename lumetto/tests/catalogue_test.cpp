@@ -1,9 +1,12 @@
 // The catalogue against the local web service: categories, the books of a category, the songs
-// of a book, the paged and cancellable search, the search by one field, the local book
-// pictures and the search highlight.
+// of a book, the paged and cancellable search, the search by one field, what either search
+// tells when it fails, the local book pictures and the search highlight.
 #include <QJsonArray>
 #include <QTimer>
+#include <QLocale>
 #include <QtTest>
+
+#include <tuple>
 
 #include "library/catalogue_requests.h"
 #include "library/category_model.h"
@@ -11,6 +14,7 @@
 #include "library/download_file.h"
 #include "library/song_list_model.h"
 #include "library/web_requests.h"
+#include "library/service_problems.h"
 #include "library/service_root.h"
 #include "web_test_service.h"
 
@@ -321,6 +325,91 @@ private slots:
         QCOMPARE(params.value("kfield1").toString(), field);
         QCOMPARE(params.value("ksearch1").toString(), QString("like"));
         QCOMPARE(column(list, "fnum1"), found);
+    }
+
+    // A search that the service answers with an error, or not in time, ends with one notice
+    // that names the search, in each of the four languages; the list keeps no rows.
+    void failedSearchesAreTold_data() {
+        QTest::addColumn<bool>("paged");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("status");
+        const int error = int(DownloadFile::Problem::Error), late = int(DownloadFile::Problem::TimedOut);
+        QTest::newRow("paged, 500") << true << "status:500" << error << 500;
+        QTest::newRow("paged, silent") << true << "hang" << late << 0;
+        QTest::newRow("paged, one byte at a time") << true << "drip:200" << late << 0;
+        QTest::newRow("one field, 500") << false << "status:500" << error << 500;
+        QTest::newRow("one field, silent") << false << "hang" << late << 0;
+    }
+    void failedSearchesAreTold() {
+        QFETCH(bool, paged);
+        QFETCH(QString, fault);
+        QFETCH(int, problem);
+        QFETCH(int, status);
+        WebTestService web(QJsonObject{{"songs", QJsonArray{song("1", "a tune", "1")}}});
+        QVERIFY(web.start());
+        web.service().setFault("midi.jsp", fault);
+        Rig rig(web.root());
+        rig.catalogue.setSearchTimeLimit(1500);
+        QList<std::tuple<QString, int, int>> reported;
+        rig.client.setProblemReport([&reported](const QString& url, DownloadFile::Problem what, int code) {
+            reported << std::make_tuple(url, int(what), code);
+        });
+        // Only if no time limit ends the search.
+        QTimer::singleShot(8000, [&rig] { rig.catalogue.cancelSearch(); });
+        SongListModel list;
+        if (paged) rig.catalogue.searchSong(list, "tune", true);
+        else rig.catalogue.searchSongForOneType(list, "tune", 0);
+        QCOMPARE(reported.size(), 1);
+        const QString url = std::get<0>(reported.at(0));
+        QCOMPARE(std::get<1>(reported.at(0)), problem);
+        QCOMPARE(std::get<2>(reported.at(0)), status);
+        QCOMPARE(list.rowCount(), 0);
+        QVERIFY(!rig.catalogue.searchBusy());
+        const auto what = DownloadFile::Problem(problem);
+        QStringList notices;
+        for (const int language : {QLocale::English, QLocale::French, QLocale::Korean, QLocale::Chinese})
+            notices << serviceProblemText(what, url, language, status);
+        QVERIFY2(notices.at(0).contains("the song search"), qPrintable(notices.at(0)));
+        QVERIFY2(notices.at(1).contains("la recherche de morceaux"), qPrintable(notices.at(1)));
+        QVERIFY2(notices.at(2).contains(QString::fromUtf8("곡 검색")), qPrintable(notices.at(2)));
+        QVERIFY2(notices.at(3).contains(QString::fromUtf8("曲目搜索")), qPrintable(notices.at(3)));
+        QCOMPARE(notices.removeDuplicates(), 0);
+        for (const QString& notice : notices) QCOMPARE(notice.contains("500"), status == 500);
+    }
+
+    // Closing the search ends a waiting search of either kind without a notice and without a
+    // new request; the next search is answered.
+    void aWaitingSearchIsCancelled_data() {
+        QTest::addColumn<bool>("paged");
+        QTest::newRow("paged") << true;
+        QTest::newRow("one field") << false;
+    }
+    void aWaitingSearchIsCancelled() {
+        QFETCH(bool, paged);
+        WebTestService web(QJsonObject{{"songs", QJsonArray{song("1", "a tune", "1")}}});
+        QVERIFY(web.start());
+        web.service().setFault("midi.jsp", "hang");
+        Rig rig(web.root());
+        // Far later than the cancel: a search that the cancel misses ends with a notice.
+        rig.catalogue.setSearchTimeLimit(8000);
+        int reports = 0;
+        rig.client.setProblemReport([&reports](const QString&, DownloadFile::Problem, int) { ++reports; });
+        SongListModel list;
+        list.addItem(SongItem("99", "", "", "old", "", "", ""));
+        QTimer::singleShot(300, [&rig] { rig.catalogue.cancelSearch(); });
+        if (paged) rig.catalogue.searchSong(list, "tune", true);
+        else rig.catalogue.searchSongForOneType(list, "tune", 0);
+        QCOMPARE(reports, 0);
+        // A first page empties the list before it asks.
+        QCOMPARE(column(list, "fnum1"), paged ? QStringList() : QStringList{"99"});
+        QVERIFY(!rig.catalogue.searchBusy());
+        QCOMPARE(requestsTo(web, "midi.jsp").size(), 1);
+
+        web.service().clearFaults();
+        if (paged) rig.catalogue.searchSong(list, "tune", true);
+        else rig.catalogue.searchSongForOneType(list, "tune", 0);
+        QCOMPARE(column(list, "fnum1"), QStringList{"1"});
     }
 
     void highlight_data() {

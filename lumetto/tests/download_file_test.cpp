@@ -1,6 +1,8 @@
-// The HTTP client against the local web service: time-outs, errors, empty replies, redirects,
-// cancelling, and waits that end by their own reply only.
+// The HTTP client against the local web service: time-outs and time limits, errors, empty
+// replies, redirects, cancelling, waits that end by their own reply only, and transfers whose
+// memory follows the disk.
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,27 +95,34 @@ private slots:
     // never ends; a waiting request can be cancelled.
     void repliesPastTheirLimit_data() {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<qint64>("limit");
         QTest::addColumn<int>("rc");
         QTest::addColumn<int>("problem");
-        QTest::newRow("within the limit") << "" << 0 << int(DownloadFile::Problem::None);
-        QTest::newRow("announced longer") << "pad:100000" << -1 << int(DownloadFile::Problem::TooLarge);
-        QTest::newRow("longer, unannounced") << "pad:100000+nolength" << -1 << int(DownloadFile::Problem::TooLarge);
-        QTest::newRow("endless") << "endless" << -1 << int(DownloadFile::Problem::TooLarge);
+        const qint64 small = 64 * 1024;
+        QTest::newRow("within the limit") << "" << small << 0 << int(DownloadFile::Problem::None);
+        QTest::newRow("announced longer") << "pad:100000" << small << -1 << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("longer, unannounced") << "pad:100000+nolength" << small << -1
+                                             << int(DownloadFile::Problem::TooLarge);
+        QTest::newRow("endless") << "endless" << small << -1 << int(DownloadFile::Problem::TooLarge);
+        // Far more than the network thread buffers.
+        QTest::newRow("endless, a page's limit") << "endless" << DownloadFile::kPageReplyLimit << -1
+                                                 << int(DownloadFile::Problem::TooLarge);
     }
     void repliesPastTheirLimit() {
         QFETCH(QString, fault);
+        QFETCH(qint64, limit);
         QFETCH(int, rc);
         QFETCH(int, problem);
         if (!fault.isEmpty()) web_->service().setFault("version.jsp", fault);
         DownloadFile client;
         int reports = 0;
-        client.setProblemReport([&reports](const QString&, DownloadFile::Problem) { ++reports; });
+        client.setProblemReport([&reports](const QString&, DownloadFile::Problem, int) { ++reports; });
         QByteArray got = "keep";
-        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, 64 * 1024), rc);
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, limit), rc);
         QCOMPARE(int(client.lastProblem()), problem);
         QCOMPARE(reports, rc == 0 ? 0 : 1);
         if (rc != 0) QCOMPARE(got, QByteArray("keep"));
-        QCOMPARE(client.downloadFileAsync(web_->page("version.jsp"), dir_.path() + "/limited.xml", -1, 64 * 1024),
+        QCOMPARE(client.downloadFileAsync(web_->page("version.jsp"), dir_.path() + "/limited.xml", -1, limit),
                  rc == 0 ? 1 : 0);
     }
 
@@ -245,6 +254,116 @@ private slots:
         QCOMPARE(client.getWithoutTimeout(web_->page("midi.jsp?pt=11115"), outerBody), -1);
         QCOMPARE(inner, 0);
         QVERIFY(innerBody.contains(kVersionRow));
+    }
+
+    // However the service drags a reply out, every synchronous request ends by its time limit
+    // and says so; a cancel from the caller would say Cancelled instead.
+    void everyRequestEndsByItsTimeLimit_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("rc");
+        QTest::newRow("text while moving, one byte at a time") << "moving" << "drip:100" << -1;
+        QTest::newRow("text, silent") << "text" << "hang" << 0;
+        QTest::newRow("search, one byte at a time") << "search" << "drip:100" << 0;
+        QTest::newRow("search, silent") << "search" << "hang" << 0;
+        QTest::newRow("request without a time-out, silent") << "sync" << "hang" << 0;
+    }
+    void everyRequestEndsByItsTimeLimit() {
+        QFETCH(QString, call);
+        QFETCH(QString, fault);
+        QFETCH(int, rc);
+        web_->service().setFault("version.jsp", fault);
+        DownloadFile client;
+        client.setRequestTimeLimit(1500);
+        int owner = 0;
+        // Only if the limit does not end it.
+        QTimer::singleShot(8000, &client, [&] {
+            client.cancelSync(&owner);
+            client.abortSearchLoop();
+        });
+        const QString url = web_->page("version.jsp");
+        QString text = "keep";
+        QByteArray body = "keep";
+        int got = 99;
+        if (call == "moving") got = client.getTextWhileMoving(url, text, 1000, DownloadFile::kTextReplyLimit, &owner);
+        else if (call == "text") got = client.getText(url, text, DownloadFile::kTextReplyLimit, &owner);
+        else if (call == "search") got = client.getWithoutTimeout(url, body);
+        else got = client.getSync(url, body, -1, DownloadFile::kPageReplyLimit, &owner);
+        QCOMPARE(got, rc);
+        QCOMPARE(client.lastProblem(), DownloadFile::Problem::TimedOut);
+        if (call == "search" || call == "sync") QCOMPARE(body, QByteArray());
+    }
+
+    // Stop ends a text request that keeps moving.
+    void aTextRequestIsCancelled() {
+        web_->service().setFault("_version.jsp", "drip:100");
+        DownloadFile client;
+        client.setRequestTimeLimit(8000);
+        int owner = 0;
+        QTimer::singleShot(300, &client, [&] { client.cancelSync(&owner); });
+        QString text = "keep";
+        QCOMPARE(client.getTextWhileMoving(web_->root() + "_snd_src/_version.jsp", text, 30000,
+                                           DownloadFile::kTextReplyLimit, &owner),
+                 -1);
+        QCOMPARE(client.lastProblem(), DownloadFile::Problem::Cancelled);
+        QCOMPARE(text, QString("keep"));
+    }
+
+    // The HTTP status of a failed request is kept for its notice.
+    void anErrorKeepsItsStatus_data() {
+        QTest::addColumn<bool>("search");
+        QTest::newRow("search") << true;
+        QTest::newRow("request") << false;
+    }
+    void anErrorKeepsItsStatus() {
+        QFETCH(bool, search);
+        web_->service().setFault("midi.jsp", "status:500");
+        DownloadFile client;
+        QByteArray body = "keep";
+        if (search) QCOMPARE(client.getWithoutTimeout(web_->page("midi.jsp?pt=11115"), body), 0);
+        else QCOMPARE(client.getSync(web_->page("midi.jsp"), body, 2000), -1);
+        QCOMPARE(client.lastProblem(), DownloadFile::Problem::Error);
+        QCOMPARE(client.lastStatus(), 500);
+        QCOMPARE(body, search ? QByteArray() : QByteArray("keep"));
+    }
+
+    // An endless file at full speed while this thread writes nothing: the network thread stops
+    // taking from the service once the transfer buffer is full, so what the service has sent
+    // beyond the file stays within a bound of buffers, not the whole stream.
+    void anEndlessTransferWaitsForTheDisk() {
+        web_->service().setFault("_snd_src/_files/endless.bin", "endless");
+        DownloadFile client;
+        client.downloadFile(web_->root() + "_snd_src/_files/endless.bin", dir_.path());
+        QVERIFY(client.isDownloading());
+        const QString path = dir_.path() + "/endless.bin";
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path).size() > (4 << 20); }, 20000));
+        // The kernel's socket buffers and Qt's own come on top of the transfer buffer.
+        constexpr qint64 kBound = 48 << 20;
+        const qint64 before = web_->service().bytesSent();
+        qint64 held = 0;
+        for (int poll = 0; poll < 30 && held <= kBound; ++poll) {
+            QThread::msleep(100);
+            held = web_->service().bytesSent() - before;
+        }
+        QVERIFY2(held <= kBound, qPrintable(QString("%1 bytes held in memory").arg(held)));
+        client.cancelDownload();
+        QVERIFY(waitUntilIdle(client));
+        QFile::remove(path);
+    }
+
+    // A transfer that crawls on past its time limit ends, and its part is removed.
+    void aTransferEndsByItsTimeLimit() {
+        web_->service().setFault("_snd_src/_files/c.bin", "drip:100");
+        DownloadFile client;
+        Receiver receiver;
+        client.setProgressBar(&receiver);
+        client.setTransferTimeLimit(1500);
+        client.downloadFile(web_->root() + "_snd_src/_files/c.bin", dir_.path());
+        QTimer::singleShot(8000, &client, [&client] { client.cancelDownload(); });
+        QVERIFY(waitUntilIdle(client));
+        QCOMPARE(client.transferProblem(), DownloadFile::Problem::TimedOut);
+        QTRY_COMPARE(receiver.finished, 1);
+        QVERIFY(!QFileInfo::exists(dir_.path() + "/c.bin"));
     }
 };
 

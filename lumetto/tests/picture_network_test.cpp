@@ -1,5 +1,6 @@
 // The QML engine's network access: pictures past the limit are aborted, whether their length is
-// announced or they never end, and the page sees them as not loaded.
+// announced or they never end, and so are pictures whose header says they decode too large; the
+// page sees them as not loaded.
 #include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -72,16 +73,24 @@ private slots:
         reply->deleteLater();
     }
 
-    // A picture within the limit shows; a larger one ends as an error, as a missing one does.
-    void anImageItemSeesALargePictureAsNotLoaded_data() {
-        QTest::addColumn<QString>("number");
+    // A picture within the limits shows. One larger on the wire ends as an error, as a missing
+    // one does, and so does one small on the wire whose header says it decodes too large: it is
+    // refused before it is decoded, and the page keeps its default picture.
+    void anImageItemSeesAPictureTooLargeAsNotLoaded_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("number");  // one per row: the engine keeps pictures by address
         QTest::addColumn<int>("status");
-        QTest::newRow("small") << "4" << 1;  // Image.Ready
-        QTest::newRow("large") << "5" << 3;  // Image.Error
+        QTest::newRow("small") << "" << "4" << 1;  // Image.Ready
+        QTest::newRow("large on the wire") << "" << "5" << 3;  // Image.Error
+        QTest::newRow("decodes within the limit") << "picture:300:200" << "6" << 1;
+        QTest::newRow("decodes to too many pixels") << "picture:5000:5000" << "7" << 3;
+        QTest::newRow("decodes too long a side") << "picture:20000:4" << "8" << 3;
     }
-    void anImageItemSeesALargePictureAsNotLoaded() {
+    void anImageItemSeesAPictureTooLargeAsNotLoaded() {
+        QFETCH(QString, fault);
         QFETCH(QString, number);
         QFETCH(int, status);
+        if (!fault.isEmpty()) web_->service().setFault("category_file.jsp", fault);
         PictureNetworkFactory factory(kLimit);
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
@@ -90,8 +99,22 @@ private slots:
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image != nullptr, qPrintable(component.errorString()));
         image->setProperty("address", QUrl(web_->page("category_file.jsp?f_num1=" + number)));
-        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 10000));  // Loading
+        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
         QCOMPARE(image->property("status").toInt(), status);
+    }
+
+    void decodedSizeLimit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("the limit itself") << QSize(4096, 4096) << false;
+        QTest::newRow("one row more") << QSize(4096, 4097) << true;
+        QTest::newRow("long and thin") << QSize(16384, 16) << false;
+        QTest::newRow("longer than any side may be") << QSize(16385, 1) << true;
+    }
+    void decodedSizeLimit() {
+        QFETCH(QSize, size);
+        QFETCH(bool, tooLarge);
+        QCOMPARE(PictureNetworkFactory::decodesTooLarge(size, QSize(4096, 4096)), tooLarge);
     }
 };
 

@@ -238,13 +238,31 @@ private slots:
         QCOMPARE(readFile(staging + "/Piano/a.bin"), QByteArray(10, 'a'));
     }
 
-    void stopWhileTheListIsAskedFor() {
+    // Stop ends the run while a request waits, also one that keeps moving.
+    void stopWhileARequestWaits_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("list silent") << "_list_xml.jsp" << "hang";
+        QTest::newRow("version one byte at a time") << "_version.jsp" << "drip:100";
+    }
+    void stopWhileARequestWaits() {
+        QFETCH(QString, page);
+        QFETCH(QString, fault);
         Fixture f;
         f.web.addFile("snd/Piano/a.bin", "a");
         QVERIFY(f.start());
-        f.web.service().setFault("_list_xml.jsp", "delay:300");
-        QTimer::singleShot(50, &f.download, [&f] { f.download.stopDownload(); });
+        f.web.service().setFault(page, fault);
+        // The time limit would end the request much later than the stop.
+        f.download.setRequestTimeLimit(20000);
+        bool stopped = false, muchLater = false;
+        QTimer::singleShot(300, &f.download, [&f, &stopped] {
+            f.download.stopDownload();
+            stopped = true;
+        });
+        QTimer::singleShot(10000, &f.download, [&muchLater] { muchLater = true; });
         f.download.startDownload();
+        QVERIFY(stopped);
+        QVERIFY2(!muchLater, "the stop did not end the waiting request");
         QVERIFY(!f.download.isDownloading());
         QTest::qWait(100);
         QVERIFY(fileRequests(f.web).isEmpty());
@@ -264,6 +282,9 @@ private slots:
         QTest::newRow("list never answered") << "_list_xml.jsp" << "hang" << quiet << false;
         QTest::newRow("list stops after its header") << "_list_xml.jsp" << "trickle:10:600000" << quiet << false;
         QTest::newRow("file never answered") << "a.bin" << "hang" << QStringList{"end", "stalled"} << true;
+        QTest::newRow("version one byte at a time") << "_version.jsp" << "drip:200" << quiet << false;
+        QTest::newRow("list one byte at a time") << "_list_xml.jsp" << "drip:200" << quiet << false;
+        QTest::newRow("file one byte at a time") << "a.bin" << "drip:200" << midFile << true;
         QTest::newRow("file stops part way") << "" << "quiet peer" << midFile << true;
         QTest::newRow("file sent slowly") << "a.bin" << "trickle:25:100"
                                           << QStringList{"(1/1): \\Piano\\a.bin", "end", "completed"} << false;
@@ -284,6 +305,8 @@ private slots:
             f.web.service().setFault(page, fault);
         }
         f.download.setStallTimeout(1500);
+        f.download.setRequestTimeLimit(2500);
+        f.download.setFileTimeBase(2500);
         QVERIFY(f.runToTheEnd());
         QCoreApplication::processEvents();
         QCOMPARE(f.listener.heard.join('|'), heard.join('|'));
@@ -305,6 +328,7 @@ private slots:
         const QByteArray plain = "length=\"20\"";
         QTest::newRow("longer than listed") << "pad:3000000" << plain << 20 << int(Why::LongerThanListed) << 0;
         QTest::newRow("longer, without a length") << "nolength" << plain << 3000000 << int(Why::LongerThanListed) << 0;
+        QTest::newRow("endless, none listed") << "endless" << QByteArray() << 20 << int(Why::LongerThanAllowed) << 0;
         QTest::newRow("404") << "status:404" << plain << 20 << int(Why::ServerAnswer) << 404;
         QTest::newRow("500") << "status:500" << plain << 20 << int(Why::ServerAnswer) << 500;
         QTest::newRow("shorter than listed") << "" << QByteArray("length=\"21\"") << 20 << int(Why::ShorterThanListed) << 0;
@@ -331,6 +355,7 @@ private slots:
         writeFile(f.library + "/Piano/c.bin", QByteArray(30, 'c'));
         QVERIFY(f.start());
         if (!fault.isEmpty()) f.web.service().setFault("Piano/b.bin", fault);
+        f.download.setUnlistedFileLimit(8 << 20);
         QVERIFY(f.runToTheEnd());
         QCOMPARE(f.listener.heard.mid(f.listener.heard.size() - 2), (QStringList{"end", "failed"}));
         QCOMPARE(f.listener.failed.size(), 1);
@@ -339,6 +364,8 @@ private slots:
         QCOMPARE(f.listener.failed.at(0).status, status);
         const QString notice = soundDownloadFailureText(f.listener.failed, QLocale::English);
         QVERIFY2(notice.contains("\\Piano\\b.bin") && !notice.contains("completed"), qPrintable(notice));
+        // A file without a listed length is not said to be longer than listed.
+        QCOMPARE(notice.contains("larger than listed"), why == int(SoundDownload::FailedFile::Why::LongerThanListed));
         QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray("old a"));
         QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray("old b"));
         const QString staging = SoundLibraryDownload::stagingFolderOf(f.library);

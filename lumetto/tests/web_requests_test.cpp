@@ -230,7 +230,7 @@ private slots:
         web.service().setFault("midi.jsp", fault);
         DownloadFile client;
         QList<QPair<QString, int>> reported;
-        client.setProblemReport([&reported](const QString& url, DownloadFile::Problem what) {
+        client.setProblemReport([&reported](const QString& url, DownloadFile::Problem what, int) {
             reported << qMakePair(url, int(what));
         });
         WebRequests requests(&client, ServiceRoots{web.root(), web.root(), web.root()}, nullptr);

@@ -1,5 +1,6 @@
 // The search pop-up: every change of the text asks for its first page, the end of the list
-// for the next page. The search type box is kept but not shown.
+// for the next page; closing it ends a search still waiting. The search type box is kept but
+// not shown.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -14,6 +15,7 @@ Popup {
     height: Math.min(560, (parent ? parent.height : 560) - 40)
     padding: 16
     background: Rectangle { color: "#2a3040"; radius: 8; border.color: "#4a5268" }
+    onClosed: pstMgr.cancelSearch()
 
     Column {
         anchors.fill: parent

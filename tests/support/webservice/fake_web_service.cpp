@@ -21,7 +21,10 @@
 #include <QUrl>
 #include <QXmlStreamWriter>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -87,6 +90,8 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     if (kind == "delay") ok = parts.size() == 2 && number(1, &f.a);
     else if (kind == "nested" || kind == "pad") ok = parts.size() == 2 && number(1, &f.a);
     else if (kind == "trickle") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0;
+    else if (kind == "drip") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
+    else if (kind == "picture") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
     else if (kind == "status") ok = parts.size() == 2 && number(1, &f.a) && f.a >= 100 && f.a <= 999;
     else if (kind == "redirect") {
         f.text = given.mid(given.indexOf(':') + 1);
@@ -139,6 +144,53 @@ QByteArray nestedXml(int bytes) {
            QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) + "</content></row></result>";
 }
 
+void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) {
+    const auto bigEndian = [png](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8) png->append(static_cast<char>((value >> shift) & 0xff));
+    };
+    bigEndian(static_cast<quint32>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png->append(typed);
+    bigEndian(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())));
+}
+
+// A grey PNG of width x height that stays small on the wire however large it is decoded.
+QByteArray greyPng(int width, int height) {
+    static QMutex mutex;
+    static QMap<QPair<int, int>, QByteArray> made;
+    QMutexLocker lock(&mutex);
+    if (made.contains({width, height})) return made.value({width, height});
+    QByteArray header;
+    for (const quint32 value : {quint32(width), quint32(height)})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>((value >> shift) & 0xff));
+    header.append("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter, no interlace
+    // Each row: filter byte 0 and mid grey, deflated row by row.
+    QByteArray row(width + 1, char(0x80));
+    row[0] = 0;
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray data;
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            data.append(out.constData(), out.size() - static_cast<int>(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendPngChunk(&png, "IHDR", header);
+    appendPngChunk(&png, "IDAT", data);
+    appendPngChunk(&png, "IEND", QByteArray());
+    made.insert({width, height}, png);
+    return png;
+}
+
 QByteArray reasonPhrase(int status) {
     switch (status) {
         case 200: return "OK";
@@ -181,6 +233,7 @@ struct FakeWebServiceState {
     QList<QJsonObject> requests;
     FakeWebService::RequestLog log;
     SoundFileTable soundFiles;
+    std::atomic<qint64> bytesSent{0};
 };
 
 bool parseFaultKind(const QString& kind, QString* problem) { return parseFault(kind, nullptr, problem); }
@@ -232,6 +285,7 @@ private:
 
     void accept(QTcpSocket* socket) {
         auto connection = std::make_shared<Connection>();
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64 bytes) { state_->bytesSent += bytes; });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
             connection->buffer += socket->readAll();
             serveNext(socket, connection);
@@ -359,6 +413,10 @@ private:
             send(socket, connection, response);
         } else if (fault.kind == "endless") {
             endless(socket, connection);
+        } else if (fault.kind == "drip") {
+            drip(socket, connection, fault.a);
+        } else if (fault.kind == "picture") {
+            send(socket, connection, Response{200, "image/png", greyPng(fault.a, fault.b), {}});
         }
     }
 
@@ -376,6 +434,15 @@ private:
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, feed);
         feed();
+    }
+
+    // One byte every `ms` without end; the connection is never answered again.
+    void drip(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, int ms) {
+        connection->busy = true;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("1"); });
+        timer->start(ms);
     }
 
     void trickle(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const Response& response,
@@ -697,6 +764,8 @@ bool FakeWebService::setFault(const QString& page, const QString& kind) {
     state_->faults.insert(page, fault);
     return true;
 }
+
+qint64 FakeWebService::bytesSent() const { return state_->bytesSent; }
 
 void FakeWebService::clearFaults() {
     QMutexLocker lock(&state_->mutex);

@@ -37,10 +37,13 @@ public:
     // every page). Kinds: "delay:MS", "trickle:BYTES:MS", "status:CODE", "empty", "garbage",
     // "redirect:PATH", "close", "hang" (a silent server), "endless" (rows without end),
     // "nested:BYTES" (XML nested one element in the next), "pad:BYTES" (the reply with BYTES
-    // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply).
+    // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply),
+    // "drip:MS" (one byte every MS without end), "picture:W:H" (a grey PNG of W x H pixels).
     // False for a kind it does not know.
     bool setFault(const QString& page, const QString& kind);
     void clearFaults();
+    // Bytes every connection has handed to the network so far.
+    qint64 bytesSent() const;
 
     // Offers the file at `path` as the sound library file `name` ("Halvorn.sf2"): it is listed
     // and served as if it lay in the catalogue's snd/ folder. False with the reason otherwise.
