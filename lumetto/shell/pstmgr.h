@@ -447,7 +447,10 @@ public:
 
 private:
     int openFromList(int list, int row, QString songNo);
-    void loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
+    // False when the engine cannot load the file; the song is then closed.
+    bool loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
+    // Leaves no song open and tells why, after a failed load.
+    void noticeSongNotOpened(const QString& path);
     void dispatchEngineMessage(int code, int wParam, int lParam);
     void dispatchCastCommand(Cast_MsgEvent* command);
 

@@ -12,6 +12,7 @@
 #include "library/web_requests.h"
 #include "notarix.h"
 #include "shell/pstmgr.h"
+#include "base/open_notices.h"
 #include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/shown_staves.h"
@@ -51,7 +52,10 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
         staffView_->setStaffSize(static_cast<int>(staffImage_->width()), static_cast<int>(staffImage_->height()));
     path = localSongPath(path);
     fileRtMode_ = practiceFile ? practiceMode : 0;
-    loadMidiFile(path, practiceFile, practiceMode, level);
+    if (!loadMidiFile(path, practiceFile, practiceMode, level)) {
+        noticeSongNotOpened(path);
+        return;
+    }
 
     if (timeSeekBar_ != nullptr) {
         timeSeekBar_->setProperty("value", 0);
@@ -92,7 +96,7 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
     emit songChanged();
 }
 
-void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
+bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
     // Cleared first: applying the practice mode may reopen the song.
     songOpen_ = false;
     staffView_->songLoaded = 0;
@@ -102,7 +106,7 @@ void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     if (screenMode_ == 0) effectiveMode = 0;
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
-    NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1);
+    if (NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1) != 1) return false;
     if (!practiceFile) {
         songPath_ = path;
         songFileTitle_ = engineSongTitle();
@@ -114,6 +118,20 @@ void PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     staffView_->updateStartInfo();
     if (Piano* piano = Piano::instance()) piano->loadMelodyNotes();
     staffView_->updatePageMetrics();
+    return true;
+}
+
+void PstMgr::noticeSongNotOpened(const QString& path) {
+    const QString reason = QString::fromUtf8(NX_GetLoadErrorText());
+    SQ_CloseMidiFile(0);
+    staffView_->measureCount = 0;
+    if (timeSeekBar_ != nullptr) {
+        timeSeekBar_->setProperty("value", 0);
+        timeSeekBar_->setProperty("enabled", false);
+    }
+    if (staffImage_ != nullptr) staffImage_->UpdateStaffImage(0, true);
+    showNotice(songNotOpenedText(path, reason, language_));
+    emit songChanged();
 }
 
 void PstMgr::closeMidi() {

@@ -260,6 +260,20 @@ private slots:
     }
 
     // "Install ASIO driver" installs under the data folder and says so in the user's language.
+    void aFileThatIsNoSongIsToldAndLeavesNoSongOpen() {
+        QTemporaryDir home;
+        QTemporaryFile garbage(QDir::tempPath() + "/not_a_song_XXXXXX.mid");
+        QVERIFY(garbage.open());
+        garbage.write(QByteArray("MThd not a MIDI file at all"));
+        garbage.close();
+        DriveSession program(home.path(), {garbage.fileName()});
+        QVERIFY(program.waitFor(
+            [&] { return program.send(QJsonObject{{"get", "main.mustNotice"}}).value("result").toInt() != 0; }));
+        const QString notice = program.send(QJsonObject{{"get", "main.noticeString"}}).value("result").toString();
+        QVERIFY2(notice.contains(garbage.fileName()) && notice.contains("could not be opened"), qPrintable(notice));
+        QCOMPARE(program.state().value("songOpen").toBool(), false);
+    }
+
     void theDriverInstallsUnderTheDataFolderWithANotice() {
         QTemporaryDir home;
         QTemporaryDir registry;
