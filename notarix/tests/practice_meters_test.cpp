@@ -11,6 +11,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "page_records.h"
 #include "score/score_track.h"
 #include "tests/support/meter_songs.h"
 #include "tests/support/test_paths.h"
@@ -36,6 +37,7 @@ struct RunResult {
     std::array<int, 4> counts{};  // total, correct, wrong pitch, wrong rhythm
     std::string notes;            // the record tracks' notes, for the failure message
     int pageItems = 0;            // drawing records of the result's first page
+    std::vector<NoteItem> page;   // those records
 };
 
 class PracticeMetersTest : public MeasuredEngineTest {
@@ -112,9 +114,8 @@ protected:
         EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
         result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
         result.notes = Describe();
-        int x = 0, y = 0;
-        NX_UpdateTime(0, &x, &y);
-        result.pageItems = NX_GetScorePage();
+        result.page = pagerecords::FirstPageItems();
+        result.pageItems = static_cast<int>(result.page.size());
         return result;
     }
 
@@ -148,6 +149,44 @@ TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
                 EXPECT_GT(r.pageItems, 0);
                 if (getenv("DUMP")) std::cout << r.notes;
             }
+        }
+    }
+}
+
+// The result view draws each played note straight under the song's note it answers: for a flawless
+// run every note head of a record staff has the x of the head of the same key and time above it.
+TEST_F(PracticeMetersTest, TheResultShowsEachPlayedNoteUnderItsReferenceNote) {
+    struct Head {
+        int key, ms, x, y;
+    };
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (const Case& c : kCases) {
+            const bool both = c.editMode == kBothHands;
+            SCOPED_TRACE(Name(song, c));
+            const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 0, 100));
+            // Note heads carry their note's time and key; a played note sounds within a few ms of
+            // its reference, and the reference stands above it.
+            std::vector<Head> heads;
+            for (const NoteItem& item : r.page)
+                if (item.kind == kNoteItemGlyph && item.id1 >= 0 && item.id2 > 0)
+                    heads.push_back({item.id2, item.id1, item.x[0], item.y[0]});
+
+            std::sort(heads.begin(), heads.end(),
+                      [](const Head& a, const Head& b) { return std::tie(a.key, a.ms) < std::tie(b.key, b.ms); });
+            int pairs = 0;
+            for (size_t i = 0; i < heads.size();) {
+                size_t end = i + 1;
+                while (end < heads.size() && heads[end].key == heads[i].key && heads[end].ms - heads[i].ms <= 5) ++end;
+                if (end - i == 2) {
+                    const Head& upper = heads[i].y < heads[i + 1].y ? heads[i] : heads[i + 1];
+                    const Head& lower = heads[i].y < heads[i + 1].y ? heads[i + 1] : heads[i];
+                    ++pairs;
+                    EXPECT_NEAR(lower.x, upper.x, 2)
+                        << "key " << upper.key << " at " << upper.ms << " ms\n" << r.notes;
+                }
+                i = end;
+            }
+            EXPECT_GE(pairs, NoteCount(song, true, both) / 2) << r.notes;
         }
     }
 }
@@ -190,6 +229,48 @@ TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
                 const int missed = NoteCount(song, !right, right);
                 EXPECT_EQ(r.counts, (std::array<int, 4>{played + missed, played, missed, 0})) << r.notes;
             }
+        }
+    }
+}
+
+// A hymn-like two-hand song of about 200 notes in 3/4 with a one-beat pickup, written as a short
+// first measure or as a full first measure whose notes start on its last beat.
+MeterSong LongHymn(bool pickupMeasure) {
+    MeterSong s;
+    s.name = pickupMeasure ? "hymn, pickup measure" : "hymn, late first note";
+    s.numerator = 3;
+    s.pickupEighths = pickupMeasure ? 2 : 0;
+    const int shift = pickupMeasure ? 0 : 4;
+    const int melody[] = {67, 72, 74, 76, 77, 79, 76, 72, 74, 71, 69, 67};
+    s.right.push_back({shift, 2, 67});
+    int at = 2;
+    for (int bar = 0; s.right.size() + s.left.size() < 200; ++bar, at += 6) {
+        const int k = melody[bar % 12];
+        if (bar % 2 == 0) {
+            for (int i = 0; i < 3; ++i) s.right.push_back({shift + at + 2 * i, 2, melody[(bar + i) % 12]});
+        } else if (bar % 4 == 1) {
+            s.right.push_back({shift + at, 4, k});
+            s.right.push_back({shift + at + 4, 2, melody[(bar + 3) % 12]});
+        } else {
+            s.right.push_back({shift + at, 6, k});
+        }
+        s.left.push_back({shift + at, 6, bar % 2 ? 43 : 48});
+    }
+    s.lengthEighths = shift + at;
+    return s;
+}
+
+// A long run with both hands a little late everywhere is scored and drawn.
+TEST_F(PracticeMetersTest, ALongRunLateEverywhereIsScoredAndDrawn) {
+    for (bool pickupMeasure : {true, false}) {
+        const MeterSong song = LongHymn(pickupMeasure);
+        const int n = NoteCount(song, true, true);
+        for (int late : {10, 30, 60}) {
+            SCOPED_TRACE(song.name + ", " + std::to_string(late) + " ms late");
+            const RunResult r = Run(song, 192, kBothHands, Performance(song, 192, true, true, late, 100));
+            EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+            EXPECT_FLOAT_EQ(r.score, 100.0f);
+            EXPECT_GT(r.pageItems, 0);
         }
     }
 }
