@@ -160,7 +160,9 @@ int CNotarix::SetTranspose(int semitones, int part) {
     if (key == kNoSong) return 0;
     RetransposeTracks();
     BuildChordLines(stream_.get());
-    RearrangeMeasures();
+    // Rebuilt record tracks are placed again against the score's measures, as at load.
+    if (etudeCount_ > 0 && !staff_->layout.IsPrint()) Relayout(viewWidth_, viewHeight_);
+    else RearrangeMeasures();
     staff_->ResetTrackCursors();
     return key;
 }

@@ -82,7 +82,9 @@ protected:
     }
 
     // A live run as the program makes it, then the saved run reloaded and scored.
-    RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played) {
+    // keyAfterOpen: the key set again after the reload, as the program does after every open.
+    RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played,
+                  bool keyAfterOpen = false) {
         RunResult result;
         const std::string path = testsupport::TempPath("meter_song") + ".mid";
         {
@@ -112,6 +114,7 @@ protected:
         EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+        if (keyAfterOpen) NX_SetTransposeTone(0);
         result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
         result.notes = Describe();
         result.page = pagerecords::FirstPageItems();
@@ -163,7 +166,8 @@ TEST_F(PracticeMetersTest, TheResultShowsEachPlayedNoteUnderItsReferenceNote) {
         for (const Case& c : kCases) {
             const bool both = c.editMode == kBothHands;
             SCOPED_TRACE(Name(song, c));
-            const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 0, 100));
+            const RunResult r =
+                Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 0, 100), true);
             // Note heads carry their note's time and key; a played note sounds within a few ms of
             // its reference, and the reference stands above it.
             std::vector<Head> heads;
