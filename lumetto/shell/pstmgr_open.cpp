@@ -125,13 +125,17 @@ void PstMgr::noticeSongNotOpened(const QString& path) {
     const QString reason = QString::fromUtf8(NX_GetLoadErrorText());
     SQ_CloseMidiFile(0);
     staffView_->measureCount = 0;
-    if (timeSeekBar_ != nullptr) {
-        timeSeekBar_->setProperty("value", 0);
-        timeSeekBar_->setProperty("enabled", false);
-    }
+    restSeekBar();
     if (staffImage_ != nullptr) staffImage_->UpdateStaffImage(0, true);
     showNotice(songNotOpenedText(path, reason, language_));
     emit songChanged();
+}
+
+// Nothing left to seek in: the bar empties and the transport buttons that follow it rest.
+void PstMgr::restSeekBar() {
+    if (timeSeekBar_ == nullptr) return;
+    timeSeekBar_->setProperty("value", 0);
+    timeSeekBar_->setProperty("enabled", false);
 }
 
 void PstMgr::closeMidi() {
@@ -144,11 +148,7 @@ void PstMgr::closeMidi() {
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_CloseMidiFile(0);
-    // Nothing left to seek in: the bar empties and the transport buttons that follow it rest.
-    if (timeSeekBar_ != nullptr) {
-        timeSeekBar_->setProperty("value", 0);
-        timeSeekBar_->setProperty("enabled", false);
-    }
+    restSeekBar();
     currentTime_ = 0;
     // Practice and its result screen end with the song; the practice panel reads the mode back.
     if (screenMode_ != 0) {
