@@ -118,4 +118,26 @@ StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>
     return plan;
 }
 
+StaffPlan ChoosePracticeHandClefs(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks,
+                                  const std::vector<int>& shown) {
+    StaffPlan plan;
+    const int n = static_cast<int>(tracks.size());
+    std::vector<int> hands;
+    for (int i : shown) {
+        if (hands.size() == 2) break;
+        if (i >= 0 && i < n && tracks[i]) hands.push_back(i);
+    }
+    for (size_t k = 0; k < hands.size(); ++k) {
+        const CKScoreTrack& shownTrack = *tracks[hands[k]];
+        // A copy not built yet has its source's notes.
+        const CKScoreTrack& t =
+            shownTrack.notes.empty() && shownTrack.sourceTrack != nullptr ? *shownTrack.sourceTrack : shownTrack;
+        if (t.IsDrumKit() || t.IsTabTrack() || t.IsRhythmTrack() || t.notes.empty()) continue;
+        const bool lowerSide = hands.size() == 1 ? HandOfTrack(t) == Hand::Left : k > 0;
+        plan.tracks.push_back(hands[k]);
+        plan.clefs.push_back(ClefOf(t, lowerSide, hands.size() == 1));
+    }
+    return plan;
+}
+
 }  // namespace notarix

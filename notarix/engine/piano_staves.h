@@ -37,6 +37,12 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
 // all its notes lie below middle C; drums keep their own.
 StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks);
 
+// The staves of a practice record, whose reference tracks are the hands that were practised: the
+// first two shown tracks, top to bottom, as a piano part's upper and lower staff. Drums, tabs and
+// tracks whose file fixes their clef keep their own.
+StaffPlan ChoosePracticeHandClefs(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks,
+                                  const std::vector<int>& shown);
+
 }  // namespace notarix
 
 #endif

@@ -203,7 +203,13 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     if (choice.result < 0) return -1;
     // The clefs the piano staves or a host chose for tracks are not the roles' own. A print keeps
     // the screen's tracks as they are built: its end shows the screen again unchanged.
-    if (!choice.keepTracks && !printSaved_) GiveClefs(nullptr, nullptr, 0);
+    if (!choice.keepTracks && !printSaved_) {
+        // A practice record shows the practised hands as the song's piano staves did.
+        const notarix::StaffPlan hands = etudeCount_ > 0 && !choice.allTracks
+                                             ? notarix::ChoosePracticeHandClefs(staff_->tracks, choice.tracks)
+                                             : notarix::StaffPlan{};
+        GiveClefs(hands.tracks.data(), hands.clefs.data(), static_cast<int>(hands.tracks.size()));
+    }
     appliedViewMode_ = choice.appliedMode;
     staff_->staffViewMode = choice.appliedMode;
     if (choice.allTracks) {

@@ -38,7 +38,17 @@ struct RunResult {
     std::string notes;            // the record tracks' notes, for the failure message
     int pageItems = 0;            // drawing records of the result's first page
     std::vector<NoteItem> page;   // those records
+    std::vector<int> clefs;       // the result's shown staves, top to bottom
+    std::string songPath;
 };
+
+// The clefs of the shown staves, top to bottom.
+std::vector<int> ShownClefs() {
+    std::vector<int> clefs;
+    char name[64];
+    for (int i = 0; NX_GetShownStaff(i, name, sizeof name) >= 0; ++i) clefs.push_back(NX_GetShownStaff(i, name, sizeof name));
+    return clefs;
+}
 
 class PracticeMetersTest : public MeasuredEngineTest {
 protected:
@@ -119,6 +129,8 @@ protected:
         result.notes = Describe();
         result.page = pagerecords::FirstPageItems();
         result.pageItems = static_cast<int>(result.page.size());
+        result.clefs = ShownClefs();
+        result.songPath = path;
         return result;
     }
 
@@ -191,6 +203,26 @@ TEST_F(PracticeMetersTest, TheResultShowsEachPlayedNoteUnderItsReferenceNote) {
                 i = end;
             }
             EXPECT_GE(pairs, NoteCount(song, true, both) / 2) << r.notes;
+        }
+    }
+}
+
+// The result shows each hand in the clef the song view gives it, and each played hand under its
+// song hand in the same clef.
+TEST_F(PracticeMetersTest, TheResultShowsEachHandInTheClefOfTheSongView) {
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (const Case& c : kCases) {
+            const bool both = c.editMode == kBothHands;
+            SCOPED_TRACE(Name(song, c));
+            const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 0, 100), true);
+            ASSERT_EQ(NX_SetMidiFile(U16(r.songPath).c_str(), 3, false, -1), 1);
+            NX_SetStaffViewMode(3, true);
+            const std::vector<int> songView = ShownClefs();
+            ASSERT_EQ(songView.size(), 2u);
+            const std::vector<int> expected =
+                both ? std::vector<int>{songView[0], songView[1], songView[0], songView[1]}
+                     : std::vector<int>{songView[0], songView[0]};
+            EXPECT_EQ(r.clefs, expected);
         }
     }
 }
