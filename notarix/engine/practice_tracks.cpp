@@ -213,6 +213,8 @@ void CNotarix::RetransposeTracks() {
     if (etudeCount_ <= 0) return;
     staff_->recordTrackCount = etudeCount_;
     ResetNoteInput();
+    // The replay searches the reference notes from the start again.
+    staff_->ResetTrackCursors();
     staff_->ClearPlayedRecords();
     // The played records are replayed as at load, so that the per-note scores come back.
     for (int k = 0; k < std::min(etudeCount_, 2); ++k) {

@@ -235,7 +235,8 @@ TEST_F(PracticeMetersTest, LatePlayIsScoredByTheMatchTolerance) {
             const int n = NoteCount(song, true, both);
             {
                 SCOPED_TRACE(Name(song, c) + ", 40 ms late");
-                const RunResult r = Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 40, 100));
+                const RunResult r =
+                    Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 40, 100), true);
                 EXPECT_EQ(r.counts[0], n) << r.notes;
                 EXPECT_GE(r.score, 90.0f) << r.notes;
                 EXPECT_GT(r.pageItems, 0);
