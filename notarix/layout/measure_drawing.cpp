@@ -333,9 +333,9 @@ static void DrawSignatures(const CKScoreTrack& track, NoteItemList* list, const 
                 track.DrawKeySignature(list, layout, measure, measure->x, f.top, prev->keySig, true);
         }
     }
-    if ((measure->meterStart != 0 || f.m == 0) && !(measure->timeSig[0] == 2 && measure->timeSig[1] == 2))
-        track.DrawTimeSignature(list, layout, measure->x + measure->keySigWidth, f.top, measure->timeSig[1],
-                                measure->timeSig[0]);
+    const uint8_t* shown = measure->shownTimeSig;
+    if ((measure->meterStart != 0 || f.m == 0) && !(shown[0] == 2 && shown[1] == 2))
+        track.DrawTimeSignature(list, layout, measure->x + measure->keySigWidth, f.top, shown[1], shown[0]);
 }
 
 // Chords of the measure, each once: a chord at the tick of the one before or under its drawn

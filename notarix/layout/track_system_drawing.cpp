@@ -92,7 +92,7 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
         if (firstPart == 0) glyphAt(0, 8, top + static_cast<int>(0.7 * ls));
         return;
     }
-    if (first != nullptr && first->timeSig[0] == 2 && first->timeSig[1] == 2) {
+    if (first != nullptr && first->shownTimeSig[0] == 2 && first->shownTimeSig[1] == 2) {
         glyphAt(2, 6, top + 2 * ls);
         return;
     }

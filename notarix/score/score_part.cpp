@@ -19,6 +19,7 @@ void CKScorePart::Reset() {
     startTime = durationTime = 0;
     meterStart = 0;
     timeSig[0] = timeSig[1] = 0;
+    shownTimeSig[0] = shownTimeSig[1] = 0;
     keyStart = 0;
     keySig = 0;
     keyMode = 0;
@@ -102,4 +103,15 @@ void CKScorePart::SetMeasure(CKBaseTrack* owner, int k, const MeterEntry* meterE
     meterStart = k == 0 ? 1 : 0;
     timeSig[0] = meterEntry->denominator;
     timeSig[1] = meterEntry->numerator;
+    shownTimeSig[0] = timeSig[0];
+    shownTimeSig[1] = timeSig[1];
+}
+
+void CKScorePart::MarkPickup(CKScorePart* first, CKScorePart* second) {
+    if (first == nullptr || second == nullptr || first->index != 0) return;
+    if (second->startTick != first->startTick + first->length || first->length >= second->length) return;
+    if (first->timeSig[0] != second->timeSig[0] || first->timeSig[1] == second->timeSig[1]) return;
+    first->shownTimeSig[0] = second->timeSig[0];
+    first->shownTimeSig[1] = second->timeSig[1];
+    second->meterStart = 0;
 }

@@ -18,6 +18,9 @@ public:
 
     void Reset();
     void SetMeasure(CKBaseTrack* owner, int k, const MeterEntry* meterEntry);
+    // A short first measure followed by a longer one in the same beat note is a pickup: it shows
+    // the meter that follows, and the next measure starts no new meter.
+    static void MarkPickup(CKScorePart* first, CKScorePart* second);
     int GetBeamUnit() const;
     int GetContentWidth() const;
     double GetScale();
@@ -50,6 +53,7 @@ public:
     int32_t durationTime = 0;
     int32_t meterStart = 0;
     uint8_t timeSig[2] = {0, 0};  // denominator, numerator
+    uint8_t shownTimeSig[2] = {0, 0};  // the signature drawn: a pickup shows the meter after it
     int32_t keyStart = 0;
     int16_t keySig = 0;
     uint16_t keyMode = 0;

@@ -369,6 +369,7 @@ void CKBaseTrack::BuildParts(bool create, int transposeBy) {
             part->clefs[1] = kBassClef;
             part->clefExtra = 0;
         }
+        if (parts.size() > 1) CKScorePart::MarkPickup(parts[0].get(), parts[1].get());
     }
 }
 
@@ -402,6 +403,7 @@ void CKBaseTrack::RebuildParts() {
     ApplyKeySignatures(this, n, false, 0);
     song->maxPartCount = std::max<int32_t>(song->maxPartCount, static_cast<int32_t>(parts.size()));
     for (int i = n; i < static_cast<int>(parts.size()); ++i) parts[i]->index = parts[i]->visibleIndex = i;
+    if (n < 2 && parts.size() > 1) CKScorePart::MarkPickup(parts[0].get(), parts[1].get());
 }
 
 void CKBaseTrack::CopyEventsFrom(const CKScoreTrack* source) {

@@ -85,6 +85,7 @@ TEST_F(MeasureDrawingTest, TimeSignatureNumbers) {
 TEST_F(MeasureDrawingTest, AllaBreveMeasureHasNoTimeSignature) {
     CKScorePart* measure = track->GetVisiblePart(0);
     measure->timeSig[0] = measure->timeSig[1] = 2;
+    measure->shownTimeSig[0] = measure->shownTimeSig[1] = 2;
     track->DrawMeasure(&list, &staff->layout, 0, 0, 0, false);
     for (const Rec& r : Records(list, kNoteItemGlyph)) EXPECT_NE(r.code, TextGlyphTable[1][2]);
 }

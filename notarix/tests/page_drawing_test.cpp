@@ -136,8 +136,8 @@ TEST_F(PageDrawingTest, AllaBreveReplacesTheClef) {
     Make(8);
     ASSERT_EQ(notarix::RelayoutStaff(*staff, 1262, 695), 1);
     CKScorePart* first = track->GetVisiblePart(0);
-    first->timeSig[0] = 2;
-    first->timeSig[1] = 2;
+    first->timeSig[0] = first->shownTimeSig[0] = 2;
+    first->timeSig[1] = first->shownTimeSig[1] = 2;
     NoteItemList list;
     scope.Use(list);
     list.font = &staff->layout.fonts[0];
