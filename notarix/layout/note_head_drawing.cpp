@@ -241,7 +241,8 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
     const int ls = GetLineSpace();
     if (IsDotted(line) && showsNotes && !overlay) {
         const int d = static_cast<int>(ls / 5.0 + 0.5);
-        int left = x + d + (partner ? w : 2 * w);
+        // Two dot widths clear of the head, so that the dot stays off an up-stem.
+        int left = x + 2 * d + (partner ? w : 2 * w);
         if (!normalSide) left += w;
         int right = left + 2 * d;
         int top = y - d;

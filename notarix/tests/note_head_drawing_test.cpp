@@ -207,7 +207,7 @@ TEST_F(NoteHeadDrawingTest, DotsOnLinesAndInSpaces) {
         const auto dots = Records(list, kNoteItemEllipse);
         ASSERT_EQ(dots.size(), static_cast<size_t>(c.dots)) << c.position << "/" << c.valueCode;
         if (c.dots == 0) continue;
-        const int left = X(line) + d + (c.partner ? kHeadW : 2 * kHeadW);
+        const int left = X(line) + 2 * d + (c.partner ? kHeadW : 2 * kHeadW);
         EXPECT_EQ(dots[0].x[0], left);
         EXPECT_EQ(dots[0].x[1], left + 2 * d);
         EXPECT_EQ(dots[0].y[0], Y(c.position) - d + c.lift);
