@@ -10,7 +10,6 @@
 #include "score/score_note.h"
 #include "score/score_track.h"
 
-using notarix::IsMultipleOf;
 using notarix::kMatchFallbackTolerance;
 using notarix::MarkerRangeAt;
 using notarix::NoteEnd;
@@ -54,18 +53,17 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
     if (reference != nullptr) {
         for (auto it = track->notes.rbegin(); it != track->notes.rend() && (*it)->tick >= reference->tick; ++it)
             if ((*it)->tick == reference->tick && (*it)->key == key) return -1;
-        const int m = UnitOf(timeForMatch);
         const int d = UnitOf(delayForMatch);
-        const int s32 = UnitOf(32);
         const int fallback = ScaledTicks(kMatchFallbackTolerance);
         const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : fallback;
         // The reference was found within the match tolerance of the played start: the level allows
         // that much early or late play, so the note starts where the song's note does.
         newStart = reference->tick;
         if (std::abs(length - reference->duration) <= tolerance) {
+            // A hit takes the song's own value: rounded to the level's unit, a note shorter than
+            // half of it would vanish and a longer one would run into the next.
             hit = true;
-            const bool lengthOn32nds = !IsMultipleOf(reference->duration, m) && IsMultipleOf(reference->duration, s32);
-            length = lengthOn32nds ? reference->duration : RoundToUnit(reference->duration, tolerance);
+            length = reference->duration;
         } else if (length != 0) {
             length = RoundToUnit(length, tolerance);
             if (length == 0) length = tolerance;

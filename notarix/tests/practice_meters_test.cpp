@@ -58,11 +58,11 @@ protected:
     static std::vector<Played> Performance(const MeterSong& song, int division, bool right, bool left, int lateMs,
                                            int heldPercent) {
         std::vector<Played> list;
-        const int eighth = division / 2;
+        const int unit = testsupport::UnitTicks(song, division);
         auto add = [&](const std::vector<MeterNote>& notes) {
             for (const MeterNote& n : notes) {
-                const int start = testsupport::TickToMs(n.start * eighth, division, kUsPerQuarter);
-                const int end = testsupport::TickToMs((n.start + n.length) * eighth, division, kUsPerQuarter);
+                const int start = testsupport::TickToMs(n.start * unit, division, kUsPerQuarter);
+                const int end = testsupport::TickToMs((n.start + n.length) * unit, division, kUsPerQuarter);
                 list.push_back({start + lateMs, true, n.key});
                 list.push_back({start + lateMs + (end - start) * heldPercent / 100, false, n.key});
             }
@@ -93,8 +93,9 @@ protected:
 
     // A live run as the program makes it, then the saved run reloaded and scored.
     // keyAfterOpen: the key set again after the reload, as the program does after every open.
+    // level: the unit of every match setting, as the level's choice sets them.
     RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played,
-                  bool keyAfterOpen = false) {
+                  bool keyAfterOpen = false, int level = kLevelUnit) {
         RunResult result;
         const std::string path = testsupport::TempPath("meter_song") + ".mid";
         {
@@ -103,10 +104,10 @@ protected:
                                                         static_cast<std::streamsize>(bytes.size()));
         }
         NX_ResizeStaff(1400, 760);
-        NX_SetTimeForMatch(kLevelUnit);
-        NX_SetDelayForMatch(kLevelUnit);
-        NX_SetQuantizingUnit(kLevelUnit);
-        NX_SetDurationUnit(kLevelUnit);
+        NX_SetTimeForMatch(level);
+        NX_SetDelayForMatch(level);
+        NX_SetQuantizingUnit(level);
+        NX_SetDurationUnit(level);
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
         EXPECT_EQ(E().StartRecording(true, 0, false), 1);
@@ -164,6 +165,20 @@ TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
                 EXPECT_GT(r.pageItems, 0);
                 if (getenv("DUMP")) std::cout << r.notes;
             }
+        }
+    }
+}
+
+// Every level scores a flawless run full, the lenient one too, and keeps the song's note values:
+// a played note shorter than half the level's unit stays in the record.
+TEST_F(PracticeMetersTest, AFlawlessRunScoresFullAtEveryLevel) {
+    for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
+        for (int level : {8, 32}) {
+            SCOPED_TRACE(song.name + ", level " + std::to_string(level));
+            const RunResult r = Run(song, 480, kBothHands, Performance(song, 480, true, true, 0, 100), true, level);
+            const int n = NoteCount(song, true, true);
+            EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+            EXPECT_FLOAT_EQ(r.score, 100.0f);
         }
     }
 }

@@ -11,11 +11,11 @@ namespace {
 constexpr int kC4 = 60;
 
 // The notes in order as note events: (tick, off before on at one tick, key).
-void WriteHand(TrackBuilder& track, int channel, const std::vector<MeterNote>& notes, int eighth) {
+void WriteHand(TrackBuilder& track, int channel, const std::vector<MeterNote>& notes, int unit) {
     std::multimap<std::pair<int, int>, int> events;
     for (const MeterNote& n : notes) {
-        events.insert({{n.start * eighth, 1}, n.key});
-        events.insert({{(n.start + n.length) * eighth, 0}, n.key});
+        events.insert({{n.start * unit, 1}, n.key});
+        events.insert({{(n.start + n.length) * unit, 0}, n.key});
     }
     int at = 0;
     for (const auto& [when, key] : events) {
@@ -78,6 +78,25 @@ MeterSong TiedFourFour() {
     return s;
 }
 
+MeterSong SixteenthRuns() {
+    MeterSong s{"4/4 sixteenths and triplets", 4, 2};
+    s.unitsPerEighth = 6;
+    for (int bar = 0; bar < 2; ++bar) {
+        const int at = 48 * bar;
+        const int sixteenths[] = {72, 74, 76, 77};
+        for (int i = 0; i < 4; ++i) s.right.push_back({at + 3 * i, 3, sixteenths[i]});
+        s.right.push_back({at + 12, 6, 79});
+        const int triplet[] = {76, 74, 72};
+        for (int i = 0; i < 3; ++i) s.right.push_back({at + 18 + 2 * i, 2, triplet[i]});
+        s.right.push_back({at + 24, bar == 0 ? 12 : 24, 74});
+        if (bar == 0) s.right.push_back({at + 36, 12, 72});
+        s.left.push_back({at, 24, 48});
+        s.left.push_back({at + 24, 24, 43});
+    }
+    s.lengthEighths = 16;
+    return s;
+}
+
 MeterSong MiddleCTurns() {
     MeterSong s{"hands take turns on middle C", 4, 2};
     s.rightName = "Solo-Right";
@@ -94,7 +113,7 @@ MeterSong MiddleCTurns() {
 }  // namespace
 
 std::vector<MeterSong> PracticeMeterSongs() {
-    return {PickupWaltz(), TiedWaltz(), DottedSixEight(), TiedFourFour(), MiddleCTurns()};
+    return {PickupWaltz(), TiedWaltz(), DottedSixEight(), TiedFourFour(), MiddleCTurns(), SixteenthRuns()};
 }
 
 Bytes BuildMeterSong(const MeterSong& song, int division, int usPerQuarter) {
@@ -111,10 +130,13 @@ Bytes BuildMeterSong(const MeterSong& song, int division, int usPerQuarter) {
         conductor.TimeSignature(0, song.numerator, song.denominatorPower);
     }
     conductor.EndOfTrack(0);
-    WriteHand(b.Track().Name(song.rightName), 0, song.right, eighth);
-    WriteHand(b.Track().Name(song.leftName), 1, song.left, eighth);
+    const int unit = UnitTicks(song, division);
+    WriteHand(b.Track().Name(song.rightName), 0, song.right, unit);
+    WriteHand(b.Track().Name(song.leftName), 1, song.left, unit);
     return b.Build();
 }
+
+int UnitTicks(const MeterSong& song, int division) { return division / 2 / std::max(song.unitsPerEighth, 1); }
 
 int TickToMs(long long tick, int division, int usPerQuarter) {
     const long long us = tick * usPerQuarter;

@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-// One note: start and length in eighth notes from the song's start.
+// One note: start and length in units of the song (eighth notes unless it says otherwise) from
+// the song's start.
 struct MeterNote {
     int start;
     int length;
@@ -23,20 +24,24 @@ struct MeterSong {
     int numerator = 4;
     int denominatorPower = 2;  // 2: quarters, 3: eighths
     int pickupEighths = 0;     // a first measure of this length (0: none)
+    int unitsPerEighth = 1;    // the notes' unit: 6 for sixteenths and their triplets
     std::string rightName = "Right Hand";
     std::string leftName = "Left Hand";
-    std::vector<MeterNote> right;
-    std::vector<MeterNote> left;
+    std::vector<MeterNote> right{};
+    std::vector<MeterNote> left{};
     int lengthEighths = 0;  // the song's end
 };
 
 // The songs the practice checks run over: 3/4 with a pickup and bars of three quarters, 3/4 with
 // half notes tied across the bar lines, 6/8 in dotted quarters, 4/4 with a dotted half tied into
-// the next bar, and two hands taking turns on middle C.
+// the next bar, two hands taking turns on middle C, and 4/4 with sixteenths and sixteenth triplets.
 std::vector<MeterSong> PracticeMeterSongs();
 
 // The song as a format 1 file at the division and tempo (microseconds per quarter).
 Bytes BuildMeterSong(const MeterSong& song, int division, int usPerQuarter);
+
+// Ticks of one unit of the song's notes at the division.
+int UnitTicks(const MeterSong& song, int division);
 
 // Millisecond of a tick at a constant tempo, rounded to the nearest.
 int TickToMs(long long tick, int division, int usPerQuarter);
