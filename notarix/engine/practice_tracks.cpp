@@ -139,7 +139,9 @@ void CNotarix::FillEtudePairs(const CMidiStreamEx* stream) {
 }
 
 void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
+    // A refill after a key change starts from no events, as the first fill does.
     if (CKScoreTrack* first = etudePairs_[k][0]) {
+        first->ClearEvents();
         first->ClearNotes();
         first->ClearNoteLines();
         ReplayRecordedEvents(IndexOfTrack(*staff_, first), played, false);
@@ -147,6 +149,7 @@ void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
     }
     if (CKScoreTrack* second = etudePairs_[k][1]) {
         // Notes too: the source notes are inserted again below.
+        second->ClearEvents();
         second->ClearNotes();
         second->ClearNoteLines();
         const int index = IndexOfTrack(*staff_, second);

@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <tuple>
 #include <iostream>
 #include <cstdlib>
@@ -239,6 +240,28 @@ TEST_F(PracticeMetersTest, TheResultShowsEachHandInTheClefOfTheSongView) {
                      : std::vector<int>{songView[0], songView[0]};
             EXPECT_EQ(r.clefs, expected);
         }
+    }
+}
+
+// Setting the key again after the reload replays the run into the record tracks afresh: each
+// played note is one note-on and one note-off there, not one more pair per replay.
+TEST_F(PracticeMetersTest, AKeyChangeAfterTheReloadKeepsOneEventPairPerPlayedNote) {
+    const MeterSong song = testsupport::PracticeMeterSongs().front();
+    Run(song, 192, kBothHands, Performance(song, 192, true, true, 0, 100), true);
+    NX_SetTransposeTone(0);
+    ScopedLock lock(&E().ManagerLock());
+    // The first track of each hand's pair holds what was played.
+    const char* names[2] = {"NewMelodyTrack", "NewObligatoTrack"};
+    for (int hand = 0; hand < 2; ++hand) {
+        const CKScoreTrack* record = nullptr;
+        for (const auto& track : E().Staff()->tracks)
+            if (record == nullptr && track && track->name == std::string(names[hand])) record = track.get();
+        ASSERT_NE(record, nullptr);
+        std::set<std::tuple<int, int, int>> seen;
+        for (const CKScoreEvent* event : record->events)
+            EXPECT_TRUE(seen.insert({event->tick, event->kind, event->data1}).second)
+                << "hand " << hand << ": tick " << event->tick << " key " << int(event->data1) << " twice";
+        EXPECT_EQ(record->events.size(), 2 * (hand == 0 ? song.right.size() : song.left.size()));
     }
 }
 
