@@ -79,11 +79,16 @@ practice_screen() {
     '{"set":"practicePanel.screenMode","value":1}' '{"set":"practicePanel.rtMode","value":10}' '{"wait":300}' "{\"grab\":\"$out/practice_screen.png\"}"
 }
 
-# The result screen of a run that scored 87, with its score dialog open.
+# The result screen of a two-hand run played along on the MIDI input, a few notes left out,
+# with its score dialog open.
 result_screen() {
-  drive "$work/result" "$settle" '{"call":"setScreenMode","args":[2]}' '{"call":"setScoreValues","args":[87,12,1,1]}' \
-    '{"set":"practicePanel.screenMode","value":2}' '{"set":"practicePanel.score","value":87}' \
-    '{"set":"practicePanel.scoreDialog.visible","value":true}' '{"wait":400}' "{\"grab\":\"$out/result_screen.png\"}"
+  local song=$PWD/tests/fixtures/hands/hands_dotted_34.mid lines
+  mapfile -t lines < <(python3 tools/practice_lines.py "$song" 1,2 --leave-out 9; advance_lines 1500)
+  drive "$work/result" "$settle" '{"call":"enableCountIn","args":[false]}' '{"call":"setScreenMode","args":[1]}' \
+    '{"call":"setRtMode","args":[21]}' '{"set":"practicePanel.screenMode","value":1}' '{"set":"practicePanel.rtMode","value":21}' \
+    '{"wait":800}' '{"call":"playPause"}' "${lines[@]}" '{"call":"playPause"}' '{"wait":2500}' \
+    '{"drag":"scoreButton","points":[[10,10]]}' '{"wait":500}' \
+    "{\"grab\":\"$out/result_screen.png\"}"
 }
 
 # One kept result in the history folder of HOME: the demo's track and its info file.
