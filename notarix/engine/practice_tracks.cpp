@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/notarix_engine.h"
+#include "engine/record_units.h"
 #include "engine/relayout.h"
 #include "layout/stage_orders.h"
 #include "midi/midi_stream_ex.h"
@@ -169,6 +170,20 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
     if (hand > 1 || etudePairs_[hand][0] == nullptr) return;
     rtTracks_[hand] = etudePairs_[hand][0];
     rtStop_ = false;
+    // The live recorder's cycles run again between the played events: reference notes passed
+    // unplayed are marked missed, and held notes grow, as in the run itself.
+    const int reference = direct ? -1 : ReferenceTrackIndex(hand, trackIndex);
+    int32_t cycleMs = 0;
+    const auto runCyclesUpTo = [&](int64_t tick) {
+        if (reference < 0) return;
+        // Events past the song's end need no cycles: a file's huge delta would make millions.
+        tick = std::min<int64_t>(tick, staff_->scoreData ? staff_->scoreData->songEndTick : 0);
+        for (int32_t clock = TimeToClock(cycleMs); clock >= 0 && clock <= tick; clock = TimeToClock(cycleMs)) {
+            staff_->AddMissedNotes(trackIndex, reference, clock);
+            GrowHeldNotes(hand, trackIndex, reference, clock);
+            cycleMs += notarix::kRecorderCycleMs;
+        }
+    };
     std::array<int32_t, 128> starts;
     starts.fill(-1);
     int64_t tick = 0;
@@ -183,6 +198,7 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
         const int key = message->data1 & 0x7F;
         const int32_t at = static_cast<int32_t>(tick);
         if (!direct) {
+            runCyclesUpTo(at);
             OnNoteEvent(hand, key, on, ClockToTime(at));
         } else if (on) {
             starts[key] = at;
@@ -193,6 +209,8 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
     }
     FinishRecordTrack(hand, splitKey.load());
     if (realTimeEditMode.load() == 7) FinishRecordTrack(hand, splitKey.load() - 1);
+    // The reference notes after the last played one.
+    if (reference >= 0) staff_->AddMissedNotes(trackIndex, reference, std::numeric_limits<int32_t>::max() / 2);
     rtTracks_[hand] = nullptr;
     rtStop_ = true;
 }

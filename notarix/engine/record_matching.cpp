@@ -118,7 +118,8 @@ void CKMidiEditor::MatchLastRecordedNote(int t, int r) {
     CKScoreTrack* track = TrackAt(t);
     if (track == nullptr || track->notes.empty()) return;
     CKScoreNote* note = track->notes.back().get();
-    if (note->matchResult == kMatchHit) return;
+    // A missed mark stands for a note nobody played: it never becomes a hit.
+    if (note->matchResult == kMatchHit || note->matchResult == kMatchMissed) return;
     if (!OnBeat(NoteEnd(note))) note->duration = NextBeat(NoteEnd(note)) - note->tick;
     const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
                                                             MarkerRangeAt(track, note->tick) != nullptr);

@@ -10,6 +10,9 @@
 
 namespace notarix {
 
+// The live recorder's period: missed notes and held notes are brought up to date this often.
+constexpr int kRecorderCycleMs = 100;
+
 // Tick constants of the editor, stated at 120 ticks per quarter (CKMidiEditor::ScaledTicks).
 constexpr int kMatchFallbackTolerance = 60;
 

@@ -260,9 +260,14 @@ TEST_F(PracticeFileTest, TwoEtudeTracksReloadInModeThreeWithARecordPairForEachHa
             EXPECT_EQ(t->name.value_or(""), pairs[hand].name);
             EXPECT_EQ(t->sourceTrack, source);
         }
-        ASSERT_EQ(replayed.notes.size(), 1u);
-        EXPECT_EQ(replayed.notes[0]->key, pairs[hand].key);
-        EXPECT_EQ(replayed.notes[0]->tick, pairs[hand].tick);
+        // The played note, and the song's notes passed unplayed marked missed.
+        std::vector<const CKScoreNote*> played;
+        for (const auto& note : replayed.notes)
+            if (note->matchResult != kMatchMissed) played.push_back(note.get());
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0]->key, pairs[hand].key);
+        EXPECT_EQ(played[0]->tick, pairs[hand].tick);
+        EXPECT_GT(replayed.notes.size(), 1u);
         EXPECT_EQ(scored.notes.size(), source->notes.size());
         for (const auto& note : scored.notes) EXPECT_EQ(note->matchResult, 3);
         EXPECT_EQ(staff->VisibleTrack(2 + hand), &replayed);
@@ -300,7 +305,9 @@ TEST_F(PracticeFileTest, RetranspositionRefillsTheEtudePairOnceWithItsScores) {
     };
     const size_t played = staff->tracks[n - 2]->notes.size();
     const std::vector<int> before = scores();
-    ASSERT_EQ(played, 2u);
+    // The two played notes, and the song's notes passed unplayed marked missed.
+    const auto& replayed = staff->tracks[n - 2]->notes;
+    ASSERT_EQ(std::count_if(replayed.begin(), replayed.end(), [](const auto& note) { return note->matchResult != kMatchMissed; }), 2);
     ASSERT_GT(before.front(), 0);
     E().RetransposeTracks();
     EXPECT_EQ(staff->tracks[n - 2]->notes.size(), played);

@@ -136,6 +136,18 @@ protected:
         return result;
     }
 
+    // Notes marked missed in the first record track of that name: the played one of its pair.
+    int MissedMarks(const std::string& name) {
+        ScopedLock lock(&E().ManagerLock());
+        for (const auto& track : E().Staff()->tracks) {
+            if (!track || track->name != name) continue;
+            int marks = 0;
+            for (const auto& note : track->notes) marks += note->matchResult == kMatchMissed ? 1 : 0;
+            return marks;
+        }
+        return -1;
+    }
+
     static int NoteCount(const MeterSong& song, bool right, bool left) {
         return (right ? static_cast<int>(song.right.size()) : 0) + (left ? static_cast<int>(song.left.size()) : 0);
     }
@@ -303,6 +315,8 @@ TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
                 const int played = NoteCount(song, right, !right);
                 const int missed = NoteCount(song, !right, right);
                 EXPECT_EQ(r.counts, (std::array<int, 4>{played + missed, played, missed, 0})) << r.notes;
+                // The result marks every note of the hand left out as missed.
+                EXPECT_EQ(MissedMarks(right ? "NewObligatoTrack" : "NewMelodyTrack"), missed) << r.notes;
             }
         }
     }
