@@ -17,7 +17,6 @@ using notarix::NoteEnd;
 namespace {
 
 // Tick constants at 120 ticks per quarter.
-constexpr int kMissedLag = 10;
 constexpr int kOverlapBackStep = 5;
 constexpr int kOverlapPercent = 20;
 constexpr int kFullScore = 100;
@@ -136,7 +135,7 @@ int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
     const int lastEnd = Cursors(t).lastRecordedEnd;
     TrackCursors& cursors = Cursors(r);
     if (clock < cursors.lastMissedClock) cursors.reference = cursors.previousReference = cursors.missed = 0;
-    const int64_t due = int64_t{clock} - ScaledTicks(kMissedLag);
+    const int64_t due = int64_t{clock} - ScaledTicks(notarix::kMissedLag);
     const int count = static_cast<int>(reference->notes.size());
     int end = std::max(cursors.missed, 0);
     while (end < count && reference->notes[end]->tick < due) ++end;

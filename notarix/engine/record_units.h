@@ -15,6 +15,7 @@ constexpr int kRecorderCycleMs = 100;
 
 // Tick constants of the editor, stated at 120 ticks per quarter (CKMidiEditor::ScaledTicks).
 constexpr int kMatchFallbackTolerance = 60;
+constexpr int kMissedLag = 10;  // a reference note counts as missed this long after its end
 
 // End tick of a note.
 inline int NoteEnd(const CKScoreNote* note) { return note->tick + note->duration; }

@@ -322,6 +322,23 @@ TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
     }
 }
 
+// Notes left out between played ones are marked missed in the result, each where it stands.
+TEST_F(PracticeMetersTest, NotesLeftOutBetweenPlayedOnesAreMarkedMissed) {
+    for (const MeterSong& full : testsupport::PracticeMeterSongs()) {
+        MeterSong song = full;
+        std::vector<MeterNote> kept;
+        std::vector<MeterNote> left;
+        for (size_t i = 0; i < song.right.size(); ++i) (i % 3 == 1 ? left : kept).push_back(song.right[i]);
+        song.right = kept;
+        SCOPED_TRACE(song.name);
+        // The song keeps every note; the performance leaves every third right-hand note out.
+        const RunResult r = Run(full, 192, kRightHand, Performance(song, 192, true, false, 0, 100));
+        const int missed = static_cast<int>(left.size());
+        EXPECT_EQ(r.counts[2], missed) << r.notes;
+        EXPECT_EQ(MissedMarks("NewMelodyTrack"), missed) << r.notes;
+    }
+}
+
 // A hymn-like two-hand song of about 200 notes in 3/4 with a one-beat pickup, written as a short
 // first measure or as a full first measure whose notes start on its last beat.
 MeterSong LongHymn(bool pickupMeasure) {
