@@ -52,7 +52,7 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     const auto& notes = reference->notes;
     const int count = static_cast<int>(notes.size());
     // The notes of a chord come in any order: the scan goes back over the notes within the
-    // tolerance that the cursor passed, and skips those already in the record.
+    // tolerance that the cursor passed, of which it takes only those not in the record yet.
     int from = std::clamp(cursors.reference, 0, count);
     while (from > 0 && notes[from - 1]->tick > start - tolerance) --from;
     for (int i = from; i < count; ++i) {
@@ -60,7 +60,7 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
         if (note->tick > start + tolerance) break;
         // A whole unit away is the next place on the match grid, no longer this note's.
         if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance &&
-            !HoldsNoteAt(record, note->tick, inMarker ? -1 : note->key)) {
+            (i >= cursors.reference || !HoldsNoteAt(record, note->tick, inMarker ? -1 : note->key))) {
             cursors.reference = std::max(cursors.reference, i + 1);
             return i;
         }
