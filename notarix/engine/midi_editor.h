@@ -125,7 +125,9 @@ private:
     bool OnBeat(int tick) const { return BeatStart(tick) == tick; }
     // Ticks a played note may lie from its reference: the match note value, else the fallback.
     int MatchTolerance() const;
-    int FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted);
+    // The reference note of r that a note played at the start matches; a note the cursor passed
+    // only while the record track does not hold it yet. -1 none.
+    int FindReferenceNote(int r, const CKScoreTrack* record, int start, int key, bool inMarker, bool* consulted);
     const CKScoreNote* FindOverlappingReference(int r, int start, int length, int key, bool inMarker);
     void MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r);
     static void PromoteChordHits(CKScoreTrack* track);

@@ -10,6 +10,7 @@
 #include "score/score_note.h"
 #include "score/score_track.h"
 
+using notarix::HoldsNoteAt;
 using notarix::kMatchFallbackTolerance;
 using notarix::MarkerRangeAt;
 using notarix::NoteEnd;
@@ -35,7 +36,8 @@ int CKMidiEditor::MatchTolerance() const {
     return unit > 0 ? unit : ScaledTicks(kMatchFallbackTolerance);
 }
 
-int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bool* consulted) {
+int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start, int key, bool inMarker,
+                                    bool* consulted) {
     *consulted = false;
     const CKScoreTrack* reference = TrackAt(r);
     if (reference == nullptr) return -1;
@@ -46,13 +48,19 @@ int CKMidiEditor::FindReferenceNote(int r, int start, int key, bool inMarker, bo
     if (InWholeRestMeasure(reference, start)) return -1;
     TrackCursors& cursors = Cursors(r);
     DebugTrace("Find Start Idx = %d", cursors.reference);
-    const int count = static_cast<int>(reference->notes.size());
-    for (int i = std::max(cursors.reference, 0); i < count; ++i) {
-        const CKScoreNote* note = reference->notes[i].get();
+    const auto& notes = reference->notes;
+    const int count = static_cast<int>(notes.size());
+    // The notes of a chord come in any order: the scan goes back over the notes within the
+    // tolerance that the cursor passed, of which it takes only those not in the record yet.
+    int from = std::clamp(cursors.reference, 0, count);
+    while (from > 0 && notes[from - 1]->tick > start - tolerance) --from;
+    for (int i = from; i < count; ++i) {
+        const CKScoreNote* note = notes[i].get();
         if (note->tick > start + tolerance) break;
         // A whole unit away is the next place on the match grid, no longer this note's.
-        if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance) {
-            cursors.reference = i + 1;
+        if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance &&
+            (i >= cursors.reference || !HoldsNoteAt(record, note->tick, inMarker ? -1 : note->key))) {
+            cursors.reference = std::max(cursors.reference, i + 1);
             return i;
         }
     }

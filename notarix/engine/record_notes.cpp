@@ -10,6 +10,7 @@
 #include "score/score_note.h"
 #include "score/score_track.h"
 
+using notarix::HoldsNoteAt;
 using notarix::kMatchFallbackTolerance;
 using notarix::MarkerRangeAt;
 using notarix::NoteEnd;
@@ -44,15 +45,14 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
     }
     const bool inMarker = MarkerRangeAt(track, start) != nullptr;
     bool consulted = false;
-    const int referenceIndex = FindReferenceNote(r, start, key, inMarker, &consulted);
+    const int referenceIndex = FindReferenceNote(r, track, start, key, inMarker, &consulted);
     if (!consulted && !freeMode) return -1;
     *outReference = nullptr;
     const CKScoreNote* reference = referenceIndex >= 0 ? TrackAt(r)->GetNote(referenceIndex) : nullptr;
     int newStart = start;
     bool hit = false;
     if (reference != nullptr) {
-        for (auto it = track->notes.rbegin(); it != track->notes.rend() && (*it)->tick >= reference->tick; ++it)
-            if ((*it)->tick == reference->tick && (*it)->key == key) return -1;
+        if (HoldsNoteAt(track, reference->tick, key)) return -1;
         const int d = UnitOf(delayForMatch);
         const int fallback = ScaledTicks(kMatchFallbackTolerance);
         const int tolerance = inMarker ? ScaledTicks(kMarkerTolerance) : d > 0 ? d : fallback;
@@ -170,13 +170,17 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
     if (groupSize > 0) {
         const int n = static_cast<int>(track->notes.size());
         CKScoreNote* first = track->notes[n - groupSize].get();
-        const CKScoreNote* before = track->notes[n - groupSize - 1].get();
+        // The note before the group is the last one to start before it (a note of the first
+        // note's chord sounds with it); a hit keeps the song's start whatever sounds into it.
+        const CKScoreNote* before = nullptr;
+        for (int i = n - groupSize - 1; i >= 0 && before == nullptr && first->matchResult != kMatchHit; --i)
+            if (track->notes[i]->tick < first->tick) before = track->notes[i].get();
         const int firstEnd = NoteEnd(first);
-        if (NoteEnd(before) > spanStart) {
+        if (before != nullptr && NoteEnd(before) > spanStart) {
             const int overlap = NoteEnd(before) - spanStart;
             first->tick += overlap;
             first->duration = std::max(first->duration - overlap, 0);
-        } else if (NoteEnd(before) < spanStart) {
+        } else if (before != nullptr && NoteEnd(before) < spanStart) {
             const int beat = BeatStart(firstEnd);
             first->tick = beat - RoundToUnit(beat - first->tick, UnitOf(durationUnit));
             first->duration = std::max(firstEnd - first->tick, 0);
@@ -219,19 +223,23 @@ bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, C
             *changed = x;
             return true;
         }
-        if (xEnd == s) return true;
-        if (xEnd < s) {
-            if (editMethod) return true;
-            const int gap = s - xEnd;
+        if (xEnd <= s) {
+            // The gap is the one up to the note that follows X: the new note, or a note passed
+            // above that starts after X (a held note of a chord), which X must not run into.
+            int next = s;
+            for (int j = i + 1; j < static_cast<int>(notes.size()); ++j)
+                if (notes[j]->duration > 0 && notes[j]->tick > x->tick) next = std::min(next, notes[j]->tick);
+            if (xEnd >= next || editMethod) return true;
+            const int gap = next - xEnd;
             if (hit ? gap > e : gap >= e) {
                 if (OnBeat(xEnd)) return true;
-                x->duration = std::min(NextBeat(xEnd), s) - x->tick;
+                x->duration = std::min(NextBeat(xEnd), next) - x->tick;
             } else if (hit) {
-                const bool sameBeat = BeatStart(s) == BeatStart(xEnd);
-                x->duration = sameBeat && !OnBeat(xEnd) ? s - x->tick
-                                                        : std::max(x->duration, BeatStart(s) - x->tick);
+                const bool sameBeat = BeatStart(next) == BeatStart(xEnd);
+                x->duration = sameBeat && !OnBeat(xEnd) ? next - x->tick
+                                                        : std::max(x->duration, BeatStart(next) - x->tick);
             } else {
-                x->duration = s - x->tick;
+                x->duration = next - x->tick;
             }
             *changed = x;
             return true;

@@ -29,6 +29,15 @@ inline int RoundToUnit(int x, int u) {
 // Whether x is a multiple of u; never for a missing unit.
 inline bool IsMultipleOf(int x, int u) { return u > 0 && x % u == 0; }
 
+// Whether the track holds a note of the key (any key for -1) that starts at the tick; the
+// notes are kept in start order, so the search looks back from the end.
+inline bool HoldsNoteAt(const CKScoreTrack* track, int tick, int key) {
+    if (track == nullptr) return false;
+    for (auto it = track->notes.rbegin(); it != track->notes.rend() && (*it)->tick >= tick; ++it)
+        if ((*it)->tick == tick && (key < 0 || (*it)->key == key)) return true;
+    return false;
+}
+
 // The marker-note range of a track that holds the tick, or null.
 inline const MarkerRange* MarkerRangeAt(const CKBaseTrack* track, int tick) {
     for (const auto& range : track->markerRanges)

@@ -339,6 +339,108 @@ TEST_F(PracticeMetersTest, NotesLeftOutBetweenPlayedOnesAreMarkedMissed) {
     }
 }
 
+// A piano part in swing: chords at the song's own times, written high note first, played low
+// note first as a keyboard's chord arrives; a short chord on the beat before a note on the
+// beat's last third; a note that overlaps a long chord by a hair and runs of short notes. Units
+// of a 48th of a beat, the piece starting on the second bar.
+MeterSong SwingChords() {
+    MeterSong s{"4/4 swing chords", 4, 2};
+    s.unitsPerEighth = 24;
+    const int o = 192;
+    s.left = {{o - 96, 13, 46}, {o - 96, 13, 43}, {o - 96, 13, 41}, {o - 72, 13, 41}, {o - 48, 9, 41},
+              {o - 48, 9, 43},  {o - 48, 9, 46},  {o - 32, 33, 42}, {o, 13, 48},      {o + 24, 13, 48},
+              {o + 48, 13, 48}, {o + 72, 13, 48}, {o + 96, 13, 48}, {o + 120, 13, 46}, {o + 144, 13, 45},
+              {o + 168, 13, 43}, {o + 192, 13, 52}, {o + 192, 13, 40}, {o + 232, 9, 46},  {o + 232, 9, 34},
+              {o + 264, 121, 41}, {o + 264, 121, 29}};
+    s.right = {{o, 13, 75},       {o + 12, 13, 74},  {o + 24, 13, 72},  {o + 36, 13, 74},  {o + 48, 9, 75},
+               {o + 56, 9, 74},   {o + 64, 9, 72},   {o + 72, 17, 70},  {o + 88, 73, 67},  {o + 88, 73, 72},
+               {o + 160, 16, 70}, {o + 176, 17, 70}, {o + 192, 13, 72}, {o + 216, 13, 72}};
+    s.lengthEighths = 32;
+    return s;
+}
+
+// The played events in time order, the notes of a chord from the lowest up.
+std::vector<Played> LowNotesFirst(std::vector<Played> played) {
+    std::stable_sort(played.begin(), played.end(), [](const Played& a, const Played& b) {
+        return std::tie(a.ms, a.on, a.key) < std::tie(b.ms, b.on, b.key);
+    });
+    return played;
+}
+
+// The record track of each hand that holds what was played (the first of the hand's pair).
+std::vector<const CKScoreTrack*> PlayedRecordTracks(const CKMidiEditor& staff) {
+    std::vector<const CKScoreTrack*> records;
+    std::set<const CKScoreTrack*> sources;
+    for (const auto& track : staff.tracks)
+        if (track && track->sourceTrack != nullptr && track->name && track->name->rfind("New", 0) == 0 &&
+            sources.insert(track->sourceTrack).second)
+            records.push_back(track.get());
+    return records;
+}
+
+// Every note of a flawless run stays in the record where the song has it, at every level: no
+// chord note goes unmatched for the order its notes came in, and no note is pushed behind a
+// note of its own chord or stretched over the start of a note that follows it.
+TEST_F(PracticeMetersTest, AFlawlessRunKeepsEveryChordNoteInTheRecord) {
+    const MeterSong song = SwingChords();
+    const int n = NoteCount(song, true, true);
+    for (int division : {192, 480}) {
+        const std::vector<Played> played = LowNotesFirst(Performance(song, division, true, true, 0, 100));
+        for (int level : {8, 16, 32}) {
+            SCOPED_TRACE("division " + std::to_string(division) + ", level " + std::to_string(level));
+            const RunResult r = Run(song, division, kBothHands, played, level != 16, level);
+            EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+            ScopedLock lock(&E().ManagerLock());
+            for (const CKScoreTrack* track : PlayedRecordTracks(*E().Staff())) {
+                const auto& reference = track->sourceTrack->notes;
+                for (const auto& want : reference) {
+                    const auto found = std::find_if(track->notes.begin(), track->notes.end(), [&](const auto& got) {
+                        return got->tick == want->tick && got->key == want->key && got->matchResult == 1;
+                    });
+                    ASSERT_NE(found, track->notes.end())
+                        << "key " << int(want->key) << " at " << want->tick << "\n" << r.notes;
+                    // Filled up to the next note at most, never over its start.
+                    int next = want->tick + want->duration;
+                    for (const auto& other : reference)
+                        if (other->tick > want->tick) {
+                            next = std::max(next, other->tick);
+                            break;
+                        }
+                    EXPECT_LE((*found)->tick + (*found)->duration, next)
+                        << "key " << int(want->key) << " at " << want->tick << "\n" << r.notes;
+                }
+            }
+        }
+    }
+}
+
+// A wrong key in a chord on the beat is shown at its chord's start, not pushed behind the chord's
+// other notes.
+TEST_F(PracticeMetersTest, AWrongKeyInAChordStaysAtTheChordsStart) {
+    const MeterSong song = SwingChords();
+    constexpr int kSongKey = 46;
+    constexpr int kPlayedKey = 47;
+    const int chordStart = song.left[4].start;  // the short chord on the beat before a swing note
+    for (int division : {192, 480}) {
+        std::vector<Played> played = Performance(song, division, true, true, 0, 100);
+        for (Played& p : played)
+            if (p.key == kSongKey) p.key = kPlayedKey;
+        played = LowNotesFirst(played);
+        for (int level : {8, 16, 32}) {
+            SCOPED_TRACE("division " + std::to_string(division) + ", level " + std::to_string(level));
+            const RunResult r = Run(song, division, kBothHands, played, level != 16, level);
+            ScopedLock lock(&E().ManagerLock());
+            const std::vector<const CKScoreTrack*> records = PlayedRecordTracks(*E().Staff());
+            ASSERT_EQ(records.size(), 2u);
+            const int tick = chordStart * testsupport::UnitTicks(song, division);
+            const auto& notes = records[1]->notes;
+            EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const auto& n) {
+                return n->tick == tick && n->key == kPlayedKey && n->duration > 0;
+            })) << r.notes;
+        }
+    }
+}
+
 // A hymn-like two-hand song of about 200 notes in 3/4 with a one-beat pickup, written as a short
 // first measure or as a full first measure whose notes start on its last beat.
 MeterSong LongHymn(bool pickupMeasure) {
