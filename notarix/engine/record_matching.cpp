@@ -50,10 +50,12 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     DebugTrace("Find Start Idx = %d", cursors.reference);
     const auto& notes = reference->notes;
     const int count = static_cast<int>(notes.size());
-    // The notes of a chord come in any order: the scan goes back over the notes within the
-    // tolerance that the cursor passed, of which it takes only those not in the record yet.
+    // The notes of a chord come in any order: the scan goes back over the notes of the chord
+    // the cursor last passed, within the tolerance, of which it takes only those not in the
+    // record yet.
     int from = std::clamp(cursors.reference, 0, count);
-    while (from > 0 && notes[from - 1]->tick > start - tolerance) --from;
+    const int32_t chordTick = from > 0 ? notes[from - 1]->tick : 0;
+    while (from > 0 && notes[from - 1]->tick == chordTick && chordTick > start - tolerance) --from;
     for (int i = from; i < count; ++i) {
         const CKScoreNote* note = notes[i].get();
         if (note->tick > start + tolerance) break;

@@ -441,6 +441,31 @@ TEST_F(PracticeMetersTest, AWrongKeyInAChordStaysAtTheChordsStart) {
     }
 }
 
+// A hand in two voices: a long note held over runs of short notes that start with it.
+MeterSong HeldVoiceOverRuns() {
+    MeterSong s{"a long note held over runs", 4, 2};
+    s.unitsPerEighth = 12;
+    for (int bar = 0; bar < 3; ++bar) {
+        const int at = 96 * bar;
+        s.left.insert(s.left.end(), {{at, 6, 53}, {at, 36, 65}, {at + 6, 3, 53}, {at + 9, 3, 56}, {at + 18, 6, 58},
+                                     {at + 24, 3, 56}, {at + 27, 3, 53}, {at + 33, 39, 49}, {at + 36, 36, 68}});
+        s.right.push_back({at, 48, 72});
+        s.right.push_back({at + 48, 48, 74});
+    }
+    s.lengthEighths = 24;
+    return s;
+}
+
+TEST_F(PracticeMetersTest, ALongNoteHeldOverRunsIsMatched) {
+    const MeterSong song = HeldVoiceOverRuns();
+    for (int level : {8, 16, 32}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const RunResult r = Run(song, 192, kBothHands, Performance(song, 192, true, true, 0, 100), false, level);
+        const int n = NoteCount(song, true, true);
+        EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+    }
+}
+
 // A hymn-like two-hand song of about 200 notes in 3/4 with a one-beat pickup, written as a short
 // first measure or as a full first measure whose notes start on its last beat.
 MeterSong LongHymn(bool pickupMeasure) {
