@@ -170,30 +170,18 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
     if (hand > 1 || etudePairs_[hand][0] == nullptr) return;
     rtTracks_[hand] = etudePairs_[hand][0];
     rtStop_ = false;
-    // The live recorder's cycles run again between the played events and mark the reference
-    // notes passed unplayed as missed. A held note is recorded only at its release here, so a
-    // cycle stops short of the notes it may still answer, as the live cycle's growing of held
-    // notes does.
+    // Reference notes passed unplayed are marked missed before each played event, as the live
+    // recorder's cycles mark them. A held note is recorded only at its release here, so the
+    // marking stops short of the notes it may still answer.
     const int reference = direct ? -1 : ReferenceTrackIndex(hand, trackIndex);
-    int32_t cycleMs = 0;
-    int64_t marked = 0;  // the cycles' clock never runs back: that would start the search afresh
-    const auto runCyclesUpTo = [&](int64_t tick) {
+    int64_t marked = 0;  // never back: the search would start afresh
+    const auto markMissedUpTo = [&](int64_t clock) {
         if (reference < 0) return;
-        // Events past the song's end need no cycles: a file's huge delta would make millions.
-        tick = std::min<int64_t>(tick, staff_->scoreData ? staff_->scoreData->songEndTick : 0);
-        const auto markUpTo = [&](int64_t clock) {
-            for (const NoteInputSlot& slot : noteInput_.slots[hand])
-                if (slot.pending[0] >= 0)
-                    clock = std::min<int64_t>(clock, slot.pending[0] + staff_->ScaledTicks(notarix::kMissedLag));
-            marked = std::max(marked, clock);
-            staff_->AddMissedNotes(trackIndex, reference, static_cast<int32_t>(marked));
-        };
-        for (int32_t clock = TimeToClock(cycleMs); clock >= 0 && clock <= tick; clock = TimeToClock(cycleMs)) {
-            markUpTo(clock);
-            cycleMs += notarix::kRecorderCycleMs;
-        }
-        // And at the event itself: a release records its note, which covers what lies before it.
-        markUpTo(tick);
+        for (const NoteInputSlot& slot : noteInput_.slots[hand])
+            if (slot.pending[0] >= 0)
+                clock = std::min<int64_t>(clock, slot.pending[0] + staff_->ScaledTicks(notarix::kMissedLag));
+        marked = std::max(marked, clock);
+        staff_->AddMissedNotes(trackIndex, reference, static_cast<int32_t>(marked));
     };
     std::array<int32_t, 128> starts;
     starts.fill(-1);
@@ -209,7 +197,7 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
         const int key = message->data1 & 0x7F;
         const int32_t at = static_cast<int32_t>(tick);
         if (!direct) {
-            runCyclesUpTo(at);
+            markMissedUpTo(at);
             OnNoteEvent(hand, key, on, ClockToTime(at));
         } else if (on) {
             starts[key] = at;

@@ -10,9 +10,6 @@
 
 namespace notarix {
 
-// The live recorder's period: missed notes and held notes are brought up to date this often.
-constexpr int kRecorderCycleMs = 100;
-
 // Tick constants of the editor, stated at 120 ticks per quarter (CKMidiEditor::ScaledTicks).
 constexpr int kMatchFallbackTolerance = 60;
 constexpr int kMissedLag = 10;  // a reference note counts as missed this long after its end

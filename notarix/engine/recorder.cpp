@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "engine/notarix_engine.h"
-#include "engine/record_units.h"
 #include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
@@ -15,6 +14,7 @@ namespace {
 constexpr int kBounceWindow = 10;   // ticks at 120 per quarter
 constexpr int kBounceMargin = 15;   // ticks at 120 per quarter
 constexpr int kLongestNote = 1440;  // ticks at 120 per quarter
+constexpr int kCycleMs = 100;
 constexpr uint8_t kOnVelocity = 100;
 
 using Clock = std::chrono::steady_clock;
@@ -276,9 +276,9 @@ void CNotarix::RunRecorderCycle() {
 }
 
 void CNotarix::SleepUntilNextCycle(int64_t elapsedMs) {
-    if (elapsedMs >= notarix::kRecorderCycleMs) return;
+    if (elapsedMs >= kCycleMs) return;
     std::unique_lock<std::mutex> hold(recorderWakeMutex_);
-    recorderWake_.wait_for(hold, std::chrono::milliseconds(notarix::kRecorderCycleMs - elapsedMs), [this] { return rtStop_.load(); });
+    recorderWake_.wait_for(hold, std::chrono::milliseconds(kCycleMs - elapsedMs), [this] { return rtStop_.load(); });
 }
 
 int CNotarix::RecorderThreadProc(CNotarix* engine) {
@@ -337,7 +337,7 @@ void CNotarix::StopRecording() {
         rtStop_ = true;
     }
     recorderWake_.notify_all();
-    std::this_thread::sleep_for(std::chrono::milliseconds(notarix::kRecorderCycleMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
 }
 
 void CNotarix::CloseHeldNotes() {
