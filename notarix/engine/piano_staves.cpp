@@ -36,6 +36,13 @@ int ClefOf(const CKScoreTrack& t, bool lowerSide, bool keepSide) {
     return low ? kBass : kTreble;
 }
 
+// The clef of the k-th of count hand staves, top to bottom. A staff alone is on the side its name
+// gives, else the upper.
+int HandStaffClef(const CKScoreTrack& t, size_t k, size_t count) {
+    const bool lowerSide = count == 1 ? HandOfTrack(t) == Hand::Left : k > 0;
+    return ClefOf(t, lowerSide, count == 1);
+}
+
 // Top to bottom: a right hand by name, a staff its name says nothing of, a left hand by name;
 // within each, the higher-sounding above.
 void OrderTopToBottom(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, std::vector<int>& parts) {
@@ -98,11 +105,8 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
     }
     OrderTopToBottom(tracks, parts);
     for (size_t k = 0; k < parts.size(); ++k) {
-        const CKScoreTrack& t = *tracks[parts[k]];
-        // A staff alone is on the side its name gives, else the upper.
-        const bool lowerSide = parts.size() == 1 ? HandOfTrack(t) == Hand::Left : k > 0;
         plan.tracks.push_back(parts[k]);
-        plan.clefs.push_back(ClefOf(t, lowerSide, parts.size() == 1));
+        plan.clefs.push_back(HandStaffClef(*tracks[parts[k]], k, parts.size()));
     }
     return plan;
 }
@@ -133,9 +137,8 @@ StaffPlan ChoosePracticeHandClefs(const std::vector<std::unique_ptr<CKScoreTrack
         const CKScoreTrack& t =
             shownTrack.notes.empty() && shownTrack.sourceTrack != nullptr ? *shownTrack.sourceTrack : shownTrack;
         if (t.IsDrumKit() || t.IsTabTrack() || t.IsRhythmTrack() || t.notes.empty()) continue;
-        const bool lowerSide = hands.size() == 1 ? HandOfTrack(t) == Hand::Left : k > 0;
         plan.tracks.push_back(hands[k]);
-        plan.clefs.push_back(ClefOf(t, lowerSide, hands.size() == 1));
+        plan.clefs.push_back(HandStaffClef(t, k, hands.size()));
     }
     return plan;
 }

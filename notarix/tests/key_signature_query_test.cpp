@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "tests/support/smf_builder.h"
@@ -31,12 +32,8 @@ std::string WriteKeyChanges() {
 
 class KeySignatureQueryTest : public MeasuredEngineTest {};
 
-TEST_F(KeySignatureQueryTest, TheMeasureAtTheTimeNamesItsKeySignatureTransposed) {
-    ASSERT_EQ(NX_SetMidiFile(U16(WriteKeyChanges()).c_str(), 3, false, -1), 1);
-    const KeyAt cases[] = {
-        {0, 0, 1, 0},      {7999, 0, 1, 0},   {8000, 0, 1, 1},  {12500, 0, -2, 0}, {99999, 0, -2, 0},
-        {0, 2, 3, 0},      {9000, 2, 3, 1},   {12500, 2, 0, 0}, {0, -2, -1, 0},
-    };
+// Each case's key signature at its time, after its key shift.
+void ExpectKeys(const std::vector<KeyAt>& cases) {
     for (const KeyAt& c : cases) {
         SCOPED_TRACE(std::to_string(c.timeMs) + " ms, shift " + std::to_string(c.shift));
         NX_SetTransposeTone(c.shift);
@@ -48,6 +45,15 @@ TEST_F(KeySignatureQueryTest, TheMeasureAtTheTimeNamesItsKeySignatureTransposed)
     }
 }
 
+TEST_F(KeySignatureQueryTest, TheMeasureAtTheTimeNamesItsKeySignatureTransposed) {
+    ASSERT_EQ(NX_SetMidiFile(U16(WriteKeyChanges()).c_str(), 3, false, -1), 1);
+    const std::vector<KeyAt> cases = {
+        {0, 0, 1, 0},      {7999, 0, 1, 0},   {8000, 0, 1, 1},  {12500, 0, -2, 0}, {99999, 0, -2, 0},
+        {0, 2, 3, 0},      {9000, 2, 3, 1},   {12500, 2, 0, 0}, {0, -2, -1, 0},
+    };
+    ExpectKeys(cases);
+}
+
 // A file without a key signature is read in C major, as its staff shows no signature.
 TEST_F(KeySignatureQueryTest, NoKeySignatureReadsAsCMajor) {
     SmfBuilder b;
@@ -56,15 +62,7 @@ TEST_F(KeySignatureQueryTest, NoKeySignatureReadsAsCMajor) {
     auto& melody = b.Track().Name("Melody");
     for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, 60 + i, 100).NoteOff(480, 0, 60 + i);
     ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("no_key_signature")).c_str(), 3, false, -1), 1);
-    for (const KeyAt& c : {KeyAt{0, 0, 0, 0}, KeyAt{1000, 2, 2, 0}, KeyAt{0, -1, 5, 0}}) {
-        SCOPED_TRACE("shift " + std::to_string(c.shift));
-        NX_SetTransposeTone(c.shift);
-        int key = -99;
-        int minor = -1;
-        ASSERT_TRUE(NX_GetKeySignatureAt(c.timeMs, &key, &minor));
-        EXPECT_EQ(key, c.key);
-        EXPECT_EQ(minor, c.minor);
-    }
+    ExpectKeys({KeyAt{0, 0, 0, 0}, KeyAt{1000, 2, 2, 0}, KeyAt{0, -1, 5, 0}});
 }
 
 TEST_F(KeySignatureQueryTest, NoSongNoKey) {

@@ -12,6 +12,7 @@
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
+#include "engine_track_named.h"
 #include "page_records.h"
 #include "score/score_track.h"
 #include "tests/support/meter_songs.h"
@@ -139,13 +140,9 @@ protected:
     // Notes marked missed in the first record track of that name: the played one of its pair.
     int MissedMarks(const std::string& name) {
         ScopedLock lock(&E().ManagerLock());
-        for (const auto& track : E().Staff()->tracks) {
-            if (!track || track->name != name) continue;
-            int marks = 0;
-            for (const auto& note : track->notes) marks += note->matchResult == kMatchMissed ? 1 : 0;
-            return marks;
-        }
-        return -1;
+        const auto& notes = E().Staff()->tracks[EngineTrackNamed(name)]->notes;
+        return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                              [](const auto& note) { return note->matchResult == kMatchMissed; }));
     }
 
     static int NoteCount(const MeterSong& song, bool right, bool left) {
@@ -265,10 +262,7 @@ TEST_F(PracticeMetersTest, AKeyChangeAfterTheReloadKeepsOneEventPairPerPlayedNot
     // The first track of each hand's pair holds what was played.
     const char* names[2] = {"NewMelodyTrack", "NewObligatoTrack"};
     for (int hand = 0; hand < 2; ++hand) {
-        const CKScoreTrack* record = nullptr;
-        for (const auto& track : E().Staff()->tracks)
-            if (record == nullptr && track && track->name == std::string(names[hand])) record = track.get();
-        ASSERT_NE(record, nullptr);
+        const CKScoreTrack* record = E().Staff()->tracks[EngineTrackNamed(names[hand])].get();
         std::set<std::tuple<int, int, int>> seen;
         for (const CKScoreEvent* event : record->events)
             EXPECT_TRUE(seen.insert({event->tick, event->kind, event->data1}).second)
