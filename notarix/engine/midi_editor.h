@@ -57,13 +57,15 @@ public:
     // A held note grows or closes.
     void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference, int length);
     int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
-                         int tripletLength);
+                         int tripletLength, const CKScoreNote* reference = nullptr);
     // Reference notes that went by unplayed: the first start entered, or -1.
     int AddMissedNotes(int t, int r, int clock);
     int QuantizeTick(int tick) const;
     // Ticks from the tick to the nearest note of the key in reference track r that starts within
     // the match tolerance of it; -1 when there is none.
     int ReferenceKeyDistance(int r, int key, int tick) const;
+    // That nearest note itself, or null.
+    const CKScoreNote* NearestReferenceNote(int r, int key, int tick) const;
     // The hand-th visible track index, -1 out of range.
     int HandTrackIndex(int hand) const;
     void MatchLastRecordedNote(int t, int r);
@@ -135,7 +137,10 @@ private:
     int RestoreTripletGroup(CKScoreTrack* track, int r, int* spanStart, int* spanEnd);
     int RestoreTripletPair(CKScoreTrack* track, int r, int* spanStart, int* spanEnd);
     // Neighbour rules for a new note: false when the new note is dropped.
-    bool ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, CKScoreNote** changed);
+    // Reference track r (-1 none) keeps a gap where a song note was left out.
+    bool ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, int r, std::vector<CKScoreNote*>* changed);
+    // X lengthened over the gap up to the next start as the rules allow: whether it changed.
+    bool FillGapBefore(CKScoreNote* x, int next, bool hit, const CKScoreTrack* reference) const;
     void SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const;
 
     std::map<int32_t, int32_t> insertHints_;

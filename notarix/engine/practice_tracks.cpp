@@ -171,7 +171,7 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
     rtTracks_[hand] = etudePairs_[hand][0];
     rtStop_ = false;
     // Reference notes passed unplayed are marked missed before each played event, as the live
-    // recorder's cycles mark them. A held note is recorded only at its release here, so the
+    // recorder's cycles mark them. A note pressed at this very event is not recorded yet, so the
     // marking stops short of the notes it may still answer.
     const int reference = direct ? -1 : ReferenceTrackIndex(hand, trackIndex);
     int64_t marked = 0;  // never back: the search would start afresh
@@ -198,6 +198,9 @@ void CNotarix::ReplayRecordedEvents(int trackIndex, const CMidiTrack* source, bo
         const int32_t at = static_cast<int32_t>(tick);
         if (!direct) {
             markMissedUpTo(at);
+            // Notes pressed before are recorded as the live cycles record them, while the
+            // reference cursor still stands at them.
+            GrowHeldNotes(hand, trackIndex, reference, at);
             OnNoteEvent(hand, key, on, ClockToTime(at));
         } else if (on) {
             starts[key] = at;

@@ -8,6 +8,7 @@
 #include "midi/debug_trace.h"
 #include "midi/score_data.h"
 #include "score/score_note.h"
+#include "score/score_part.h"
 #include "score/score_track.h"
 
 using notarix::HoldsNoteAt;
@@ -19,14 +20,32 @@ namespace {
 
 // Tick constants at 120 ticks per quarter.
 constexpr int kOverlapBackStep = 5;
+constexpr int kChordSpread = 10;  // notes this close after a chord's first are of its chord
 constexpr int kOverlapPercent = 20;
 constexpr int kFullScore = 100;
 constexpr int kLowestScore = 10;
 
+// A measure the song rests through; one whose first voice rests under a note of the second is not.
 bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
     int index = -1;
-    track->GetPartAtTick(tick, &index, true);
-    return index >= 0 && track->IsPartWholeRest(index);
+    const CKScorePart* part = track->GetPartAtTick(tick, &index, true);
+    if (part == nullptr || index < 0 || !track->IsPartWholeRest(index)) return false;
+    const auto& notes = track->notes;
+    const auto first = std::lower_bound(notes.begin(), notes.end(), part->startTick,
+                                        [](const auto& note, int from) { return note->tick < from; });
+    return first == notes.end() || (*first)->tick >= part->startTick + part->length;
+}
+
+// Whether the record answers the reference note, or marks it missed already: a note of its key
+// at its start, or a note matched to it. Notes far before it are not looked at.
+bool IsAnswered(const CKScoreTrack* record, const CKScoreNote* reference, int reach) {
+    for (auto it = record->notes.rbegin(); it != record->notes.rend(); ++it) {
+        const CKScoreNote* note = it->get();
+        if (note->tick < reference->tick - reach) break;
+        if (note->referenceNote == reference || (note->tick == reference->tick && note->key == reference->key))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -51,11 +70,12 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     const auto& notes = reference->notes;
     const int count = static_cast<int>(notes.size());
     // The notes of a chord come in any order: the scan goes back over the notes of the chord
-    // the cursor last passed, within the tolerance, of which it takes only those not in the
-    // record yet.
+    // the cursor last passed (a chord the file rolls spreads its notes a few ticks), within the
+    // tolerance, of which it takes only those not in the record yet.
     int from = std::clamp(cursors.reference, 0, count);
     const int32_t chordTick = from > 0 ? notes[from - 1]->tick : 0;
-    while (from > 0 && notes[from - 1]->tick == chordTick && chordTick > start - tolerance) --from;
+    const int32_t rolledFrom = chordTick - ScaledTicks(kChordSpread);
+    while (from > 0 && notes[from - 1]->tick >= rolledFrom && notes[from - 1]->tick > start - tolerance) --from;
     for (int i = from; i < count; ++i) {
         const CKScoreNote* note = notes[i].get();
         if (note->tick > start + tolerance) break;
@@ -69,20 +89,24 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     return -1;
 }
 
-int CKMidiEditor::ReferenceKeyDistance(int r, int key, int tick) const {
+const CKScoreNote* CKMidiEditor::NearestReferenceNote(int r, int key, int tick) const {
     const CKScoreTrack* reference = TrackAt(r);
-    if (reference == nullptr) return -1;
+    if (reference == nullptr) return nullptr;
     const int tolerance = MatchTolerance();
     const auto& notes = reference->notes;
     auto it = std::lower_bound(notes.begin(), notes.end(), int64_t{tick} - tolerance,
                                [](const auto& note, int64_t from) { return note->tick < from; });
-    int nearest = -1;
+    const CKScoreNote* nearest = nullptr;
     for (; it != notes.end() && (*it)->tick <= int64_t{tick} + tolerance; ++it) {
-        if ((*it)->key != key) continue;
-        const int distance = std::abs((*it)->tick - tick);
-        if (distance < tolerance && (nearest < 0 || distance < nearest)) nearest = distance;
+        if ((*it)->key != key || std::abs((*it)->tick - tick) >= tolerance) continue;
+        if (nearest == nullptr || std::abs((*it)->tick - tick) < std::abs(nearest->tick - tick)) nearest = it->get();
     }
     return nearest;
+}
+
+int CKMidiEditor::ReferenceKeyDistance(int r, int key, int tick) const {
+    const CKScoreNote* nearest = NearestReferenceNote(r, key, tick);
+    return nearest != nullptr ? std::abs(nearest->tick - tick) : -1;
 }
 
 const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int length, int key, bool inMarker) {
@@ -112,7 +136,8 @@ const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int 
 }
 
 void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r) {
-    if (note == nullptr || note->matchResult == kMatchHit) return;
+    // A missed mark stands for a note nobody played: shortened or stretched, it stays missed.
+    if (note == nullptr || note->matchResult == kMatchHit || note->matchResult == kMatchMissed) return;
     const int halfUnit = UnitOf(timeForMatch) / 2;
     const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
                                                             MarkerRangeAt(track, note->tick) != nullptr);
@@ -126,42 +151,53 @@ void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r)
 void CKMidiEditor::MatchLastRecordedNote(int t, int r) {
     CKScoreTrack* track = TrackAt(t);
     if (track == nullptr || track->notes.empty()) return;
-    CKScoreNote* note = track->notes.back().get();
-    // A missed mark stands for a note nobody played: it never becomes a hit.
-    if (note->matchResult == kMatchHit || note->matchResult == kMatchMissed) return;
-    if (!OnBeat(NoteEnd(note))) note->duration = NextBeat(NoteEnd(note)) - note->tick;
-    const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
-                                                            MarkerRangeAt(track, note->tick) != nullptr);
-    if (reference == nullptr) return;
-    const bool same = reference->tick == note->tick && reference->duration == note->duration;
-    note->matchResult = same ? kMatchHit : kMatchPartial;
-    note->referenceNote = reference;
+    // The last note and the notes still sounding when it began (a final chord, a held voice):
+    // no note after them closes their gaps.
+    const int lastStart = track->notes.back()->tick;
+    for (auto it = track->notes.rbegin(); it != track->notes.rend(); ++it) {
+        CKScoreNote* note = it->get();
+        if (note != track->notes.back().get() && NoteEnd(note) <= lastStart) continue;
+        if (lastStart - note->tick > ScaledTicks(notarix::kLongestHeldNote)) break;
+        // A missed mark stands for a note nobody played: it never becomes a hit.
+        if (note->matchResult == kMatchHit || note->matchResult == kMatchMissed) continue;
+        if (!OnBeat(NoteEnd(note))) note->duration = NextBeat(NoteEnd(note)) - note->tick;
+        const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
+                                                                MarkerRangeAt(track, note->tick) != nullptr);
+        if (reference == nullptr) continue;
+        const bool same = reference->tick == note->tick && reference->duration == note->duration;
+        note->matchResult = same ? kMatchHit : kMatchPartial;
+        note->referenceNote = reference;
+    }
 }
 
 int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
     const CKScoreTrack* reference = TrackAt(r);
     CKScoreTrack* track = TrackAt(t);
     if (reference == nullptr || track == nullptr) return -1;
-    const int lastEnd = Cursors(t).lastRecordedEnd;
     TrackCursors& cursors = Cursors(r);
     if (clock < cursors.lastMissedClock) cursors.reference = cursors.previousReference = cursors.missed = 0;
     const int64_t due = int64_t{clock} - ScaledTicks(notarix::kMissedLag);
     const int count = static_cast<int>(reference->notes.size());
-    int end = std::max(cursors.missed, 0);
-    while (end < count && reference->notes[end]->tick < due) ++end;
-    bool armed = false;
+    const int reach = MatchTolerance();
     int first = -1;
-    for (int i = std::max(cursors.missed, 0); i < end; ++i) {
+    // The cursor stays at the first note still sounding, so that a note held under shorter ones
+    // is marked once it has ended.
+    bool sounding = false;
+    for (int i = std::max(cursors.missed, 0); i < count && reference->notes[i]->tick < due; ++i) {
         const CKScoreNote* missed = reference->notes[i].get();
-        armed = armed || missed->tick >= lastEnd;
-        if (!armed || NoteEnd(missed) > due) continue;
-        const int index = InsertRecordNote(missed->tick, t, missed->duration, missed->key, kMatchMissed, -1, 0, 0);
-        if (editMethod && index >= 0) {
-            CKScoreNote* entered = track->notes[index].get();
-            entered->practiceScore = ScorePlayedNote(t, entered);
+        if (NoteEnd(missed) > due) {
+            sounding = true;
+            continue;
         }
-        cursors.missed = i + 1;
-        if (first < 0) first = missed->tick;
+        if (!IsAnswered(track, missed, reach)) {
+            const int index = InsertRecordNote(missed->tick, t, missed->duration, missed->key, kMatchMissed, -1, 0, 0);
+            if (editMethod && index >= 0) {
+                CKScoreNote* entered = track->notes[index].get();
+                entered->practiceScore = ScorePlayedNote(t, entered);
+            }
+            if (first < 0) first = missed->tick;
+        }
+        if (!sounding) cursors.missed = i + 1;
     }
     cursors.lastMissedClock = clock;
     return first;

@@ -28,6 +28,12 @@ constexpr int kMarkerVelocity = 127;
 constexpr int kPlayedVelocity = 100;
 constexpr int kChordLookBack = 5;
 
+// A note that answers a song note: a hit, or a press of its key still growing or off in rhythm.
+// The neighbour rules keep such a new note where the song has it.
+bool IsMatched(const CKScoreNote* note) {
+    return note->matchResult == kMatchHit || (note->referenceNote != nullptr && note->matchResult != kMatchMissed);
+}
+
 }  // namespace
 
 int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
@@ -90,7 +96,9 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
     Cursors(t).lastRecordedEnd = newStart + length;
     DebugTrace(">>>>>> %d %d Add Note %d : (%d, %d, %d) === %d", t, ticksPerBeat, key, newStart, length,
                newStart + length, hit ? 1 : 0);
-    return InsertRecordNote(newStart, t, length, key, hit ? kMatchHit : kMatchWrong, r, tripletStart, tripletLength);
+    // A press of the right key near its song note is at worst off in rhythm.
+    const int result = hit ? kMatchHit : reference != nullptr ? kMatchPartial : kMatchWrong;
+    return InsertRecordNote(newStart, t, length, key, result, r, tripletStart, tripletLength, reference);
 }
 
 void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
@@ -118,15 +126,18 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
             length = reference->duration;
             hit = true;
         } else {
-            length = RoundToUnit(length, d);
+            // A press is never rounded away, as at its start.
+            length = std::max(RoundToUnit(length, d), std::max(d, 1));
         }
         DebugTrace(">>>>>> Set Note Delay1 %d : (%d) == %d", key, length, hit ? 1 : 0);
     } else {
-        length = RoundToUnit(length, UnitOf(durationUnit));
+        const int e = UnitOf(durationUnit);
+        length = std::max(RoundToUnit(length, e), std::max(e, 1));
         DebugTrace(">>>>>> Set Note Delay2 %d : (%d)", key, length);
     }
     note->duration = length;
-    note->matchResult = hit ? kMatchHit : kMatchWrong;
+    note->matchResult = hit ? kMatchHit : reference != nullptr ? kMatchPartial : kMatchWrong;
+    if (reference != nullptr) note->referenceNote = reference;
     Cursors(t).lastRecordedEnd = note->tick + length;
 }
 
@@ -139,7 +150,7 @@ void CKMidiEditor::SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const
 }
 
 int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
-                                   int tripletLength) {
+                                   int tripletLength, const CKScoreNote* reference) {
     CKScoreTrack* track = TrackAt(t);
     if (track == nullptr) return -1;
     auto note = std::make_unique<CKScoreNote>();
@@ -156,11 +167,12 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
     }
     SpellRecordNote(track, note.get());
     note->matchResult = result;
+    note->referenceNote = reference;
 
-    CKScoreNote* changed = nullptr;
-    if (!ApplyNeighbourRules(track, note.get(), &changed)) return -1;
+    std::vector<CKScoreNote*> changed;
+    if (!ApplyNeighbourRules(track, note.get(), r, &changed)) return -1;
     if (r != -1 && note->duration > 0) {
-        if (changed != nullptr) MatchByOverlap(track, changed, r);
+        for (CKScoreNote* x : changed) MatchByOverlap(track, x, r);
         MatchByOverlap(track, note.get(), r);
     }
 
@@ -186,7 +198,7 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
             first->duration = std::max(firstEnd - first->tick, 0);
         }
         CKScoreNote* last = track->notes.back().get();
-        if (note->tick < spanEnd && BeatStart(last->tick) < BeatStart(note->tick))
+        if (note->tick < spanEnd && BeatStart(last->tick) < BeatStart(note->tick) && last->matchResult != kMatchHit)
             last->duration = std::max(last->duration - (spanEnd - note->tick), 0);
     }
 
@@ -202,12 +214,37 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
     return -1;
 }
 
-bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, CKScoreNote** changed) {
+bool CKMidiEditor::FillGapBefore(CKScoreNote* x, int next, bool hit, const CKScoreTrack* reference) const {
+    const int xEnd = NoteEnd(x);
+    // A song note that starts in the gap was left out: the gap is not X's to fill.
+    if (reference != nullptr) {
+        const auto& notes = reference->notes;
+        const auto after = std::lower_bound(notes.begin(), notes.end(), xEnd,
+                                            [](const auto& note, int tick) { return note->tick < tick; });
+        if (after != notes.end() && (*after)->tick < next) next = (*after)->tick;
+    }
+    if (xEnd >= next) return false;
     const int e = UnitOf(durationUnit);
-    const bool hit = note->matchResult == kMatchHit;
-    const bool keepChords = editMode == 3 || editMode == 7;
+    const int gap = next - xEnd;
+    if (hit ? gap > e : gap >= e) {
+        if (OnBeat(xEnd)) return false;
+        x->duration = std::min(NextBeat(xEnd), next) - x->tick;
+    } else if (hit) {
+        const bool sameBeat = BeatStart(next) == BeatStart(xEnd);
+        x->duration = sameBeat && !OnBeat(xEnd) ? next - x->tick : std::max(x->duration, BeatStart(next) - x->tick);
+    } else {
+        x->duration = next - x->tick;
+    }
+    return true;
+}
+
+bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, int r,
+                                       std::vector<CKScoreNote*>* changed) {
+    const bool hit = IsMatched(note);
+    const CKScoreTrack* reference = TrackAt(r);
     auto& notes = track->notes;
-    for (int i = static_cast<int>(notes.size()) - 1; i >= 0; --i) {
+    const int count = static_cast<int>(notes.size());
+    for (int i = count - 1; i >= 0; --i) {
         CKScoreNote* x = notes[i].get();
         if (x->duration == 0) continue;
         const int s = note->tick;
@@ -220,51 +257,34 @@ bool CKMidiEditor::ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, C
                 return note->duration > 0;
             }
             x->duration = s - x->tick;
-            *changed = x;
+            changed->push_back(x);
             return true;
         }
         if (xEnd <= s) {
+            if (editMethod) return true;
             // The gap is the one up to the note that follows X: the new note, or a note passed
             // above that starts after X (a held note of a chord), which X must not run into.
             int next = s;
-            for (int j = i + 1; j < static_cast<int>(notes.size()); ++j)
+            for (int j = i + 1; j < count; ++j)
                 if (notes[j]->duration > 0 && notes[j]->tick > x->tick) next = std::min(next, notes[j]->tick);
-            if (xEnd >= next || editMethod) return true;
-            const int gap = next - xEnd;
-            if (hit ? gap > e : gap >= e) {
-                if (OnBeat(xEnd)) return true;
-                x->duration = std::min(NextBeat(xEnd), next) - x->tick;
-            } else if (hit) {
-                const bool sameBeat = BeatStart(next) == BeatStart(xEnd);
-                x->duration = sameBeat && !OnBeat(xEnd) ? next - x->tick
-                                                        : std::max(x->duration, BeatStart(next) - x->tick);
-            } else {
-                x->duration = next - x->tick;
+            if (FillGapBefore(x, next, hit, reference)) changed->push_back(x);
+            // A note held over half of X or more is of another voice, which X's notes do not end
+            // (a legato overlap is not): its gap is the one up to the first note after its end.
+            const int reach = ScaledTicks(notarix::kLongestHeldNote);
+            for (int k = i - 1; k >= 0 && notes[k]->tick >= s - reach; --k) {
+                CKScoreNote* held = notes[k].get();
+                const int heldEnd = NoteEnd(held);
+                if (held->duration == 0 || 2 * (heldEnd - x->tick) < x->duration || heldEnd > s) continue;
+                int heldNext = s;
+                for (int j = k + 1; j < count; ++j)
+                    if (notes[j]->duration > 0 && notes[j]->tick >= heldEnd) heldNext = std::min(heldNext, notes[j]->tick);
+                if (FillGapBefore(held, heldNext, hit, reference)) changed->push_back(held);
             }
-            *changed = x;
             return true;
         }
-        if (x->tick == s) {
-            if (keepChords) return true;
-            if (x->duration >= note->duration) {
-                if (hit) track->RemoveNote(i);
-                else note->duration = 0;
-                return true;
-            }
-            if (hit) return false;
-            track->RemoveNote(i);
-            return true;
-        }
-        if (hit) {
-            if (x->matchResult == kMatchHit) return false;
-            track->RemoveNote(i);
-            return true;
-        }
-        if (keepChords) return true;
-        const int end = NoteEnd(note);
-        note->tick = xEnd;
-        note->duration = end - xEnd;
-        return note->duration > 0;
+        // A note that starts with X or before it is a note of X's chord, or of another voice, or
+        // came late from the keyboard: every press stays a note of its own.
+        return true;
     }
     return true;
 }

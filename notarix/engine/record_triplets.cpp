@@ -1,6 +1,7 @@
 // Triplets of the record-track editor: the triplet values of played notes and the restoring
 // of the last notes to a triplet group or pair.
 #include <algorithm>
+#include <iterator>
 
 #include "engine/midi_editor.h"
 #include "engine/record_units.h"
@@ -28,6 +29,11 @@ int SnapByStepping(int value, int step, int third, int tolerance, int* snapped) 
         }
     }
     return 0;
+}
+
+// A hit matched to a song note has the song's values already.
+bool HasSongValues(const CKScoreNote* note) {
+    return note->matchResult == kMatchHit && note->referenceNote != nullptr;
 }
 
 void TakeTripletValues(CKScoreNote* note) {
@@ -75,6 +81,7 @@ int CKMidiEditor::RestoreTripletGroup(CKScoreTrack* track, int r, int* spanStart
     if (TripletEnd(a1) % beat != third || !IsMultipleOf(a2->work2, third) ||
         !IsMultipleOf(TripletEnd(a1) - a2->work2, beat))
         return 0;
+    if (std::any_of(std::begin(group), std::end(group), HasSongValues)) return 0;
     for (int k = 2; k >= 0; --k) {
         const CKScoreNote* note = group[k];
         if (note->work1 == 0 || note->work2 == 0 || note->work2 < a2->work2) return 0;
@@ -97,6 +104,7 @@ int CKMidiEditor::RestoreTripletPair(CKScoreTrack* track, int r, int* spanStart,
     CKScoreNote* b = track->notes[n - 2].get();
     CKScoreNote* a = track->notes[n - 1].get();
     if (b->work1 == 0 || b->work2 == 0 || a->work1 == 0 || a->work2 == 0) return 0;
+    if (HasSongValues(a) || HasSongValues(b)) return 0;
     const int e = UnitOf(durationUnit);
     const int third = beat / 3;
     const bool longFirst = TripletEnd(b) % beat == twoThirds && b->work2 >= twoThirds &&

@@ -13,6 +13,7 @@ namespace notarix {
 // Tick constants of the editor, stated at 120 ticks per quarter (CKMidiEditor::ScaledTicks).
 constexpr int kMatchFallbackTolerance = 60;
 constexpr int kMissedLag = 10;  // a reference note counts as missed this long after its end
+constexpr int kLongestHeldNote = 1440;  // a held note is closed after this long
 
 // End tick of a note.
 inline int NoteEnd(const CKScoreNote* note) { return note->tick + note->duration; }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/notarix_engine.h"
+#include "engine/record_units.h"
 #include "midi/mng_meter.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kBounceWindow = 10;   // ticks at 120 per quarter
 constexpr int kBounceMargin = 15;   // ticks at 120 per quarter
-constexpr int kLongestNote = 1440;  // ticks at 120 per quarter
 constexpr int kCycleMs = 100;
 constexpr uint8_t kOnVelocity = 100;
 
@@ -170,7 +170,11 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
         return;
     }
     const LastRelease& last = slot.lastRelease;
+    // A quick release and press in the middle of a note is a key bounce and continues the note; a
+    // press that answers a song note of its own is a new note however short the gap before it.
+    const CKScoreNote* answered = clock >= 0 ? staff_->NearestReferenceNote(r, key, clock) : nullptr;
     const bool bounce = clock >= 0 && last.releaseClock >= 0 && last.reference != nullptr &&
+                        (answered == nullptr || answered == last.reference) &&
                         clock - last.releaseClock < staff_->ScaledTicks(kBounceWindow) &&
                         last.reference->velocity != 127 &&
                         last.releaseClock - last.startClock <
@@ -243,7 +247,7 @@ void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int
 
 void CNotarix::GrowHeldNotes(int hand, int t, int r, int32_t clock) {
     if (staff_->TrackAt(t) == nullptr) return;
-    const int32_t longest = staff_->ScaledTicks(kLongestNote);
+    const int32_t longest = staff_->ScaledTicks(notarix::kLongestHeldNote);
     for (int key = 0; key < 128; ++key) {
         NoteInputSlot& slot = noteInput_.slots[hand][key];
         const int32_t start = slot.pending[0];

@@ -202,11 +202,19 @@ TEST_F(EditorTest, MissedReferenceNotesEnterOncePastTheirEnd) {
     EXPECT_EQ(editor->AddMissedNotes(t, r, -1), -1);
 }
 
-TEST_F(EditorTest, MissedNotesWaitForTheLastRecordedEnd) {
+// A reference note is marked missed once it has ended unless a press answered it, and only once:
+// a played note held over it answers it no more than a rest would.
+TEST_F(EditorTest, MissedNotesAreTheOnesNoPressAnswered) {
     Load({{0, 120, 60}, {120, 120, 62}, {240, 120, 64}});
-    editor->Cursors(t).lastRecordedEnd = 60;
+    const CKScoreNote* reference = nullptr;
+    ASSERT_GE(editor->AddRecordedNote(0, t, r, 240, 60, &reference, false), 0);
+    EXPECT_EQ(editor->AddMissedNotes(t, r, 200), -1);
     EXPECT_EQ(editor->AddMissedNotes(t, r, 400), 120);
-    EXPECT_EQ(Notes(), (std::vector<NoteShape>{{120, 120, kMatchMissed}, {240, 120, kMatchMissed}}));
+    EXPECT_EQ(editor->AddMissedNotes(t, r, 900), -1);
+    std::vector<std::pair<int, int>> missed;
+    for (const auto& note : Record().notes)
+        if (note->matchResult == kMatchMissed) missed.push_back({note->tick, note->key});
+    EXPECT_EQ(missed, (std::vector<std::pair<int, int>>{{120, 62}, {240, 64}}));
 }
 
 TEST_F(EditorTest, TickConstantsFollowTheDivision) {
@@ -235,7 +243,7 @@ TEST_F(EditorTest, InAMarkerRangeEveryKeyMatchesWithinHalfTheTolerance) {
     EXPECT_EQ(reference, nullptr);
     // Growing inside the range allows 15 ticks.
     editor->SetRecordedNoteLength(t, 0, 120, 64, editor->tracks[r]->notes[0].get(), 136);
-    EXPECT_EQ(std::get<2>(Notes()[0]), kMatchWrong);
+    EXPECT_EQ(std::get<2>(Notes()[0]), kMatchPartial);
     editor->SetRecordedNoteLength(t, 0, 120, 64, editor->tracks[r]->notes[0].get(), 134);
     EXPECT_EQ(Notes()[0], NoteShape(120, 120, kMatchHit));
 }
@@ -298,21 +306,18 @@ TEST_F(EditorTest, NeighbourRules) {
         {"hit after a short gap in an earlier beat", {{0, 100, wrong}}, {130, 60, hit}, 0, 8, false,
          {{0, 120, wrong}, {130, 60, hit}}},
         {"hit after a long gap", {{0, 100, wrong}}, {150, 60, hit}, 0, 0, false, {{0, 120, wrong}, {150, 60, hit}}},
-        {"hit replaces a longer note at its start", {{120, 120, wrong}}, {120, 60, hit}, 0, 0, false,
-         {{120, 60, hit}}},
-        {"hit shorter than a note at its start is dropped", {{120, 30, wrong}}, {120, 60, hit}, 0, 0, true,
-         {{120, 30, wrong}}},
-        {"wrong under a longer note at its start loses its length", {{120, 120, hit}}, {120, 60, wrong}, 0, 0,
-         false, {{120, 120, hit}, {120, 0, wrong}}},
-        {"wrong replaces a shorter note at its start", {{120, 30, hit}}, {120, 60, wrong}, 0, 0, false,
-         {{120, 60, wrong}}},
-        {"chord modes keep both notes", {{120, 120, wrong}}, {120, 60, hit}, 3, 0, false,
+        // Every press stays a note of its own: a chord's notes, a second voice, a key that came
+        // late from the keyboard.
+        {"a hit beside a longer wrong note at its start", {{120, 120, wrong}}, {120, 60, hit}, 0, 0, false,
          {{120, 120, wrong}, {120, 60, hit}}},
-        {"hit before a later hit is dropped", {{240, 60, hit}}, {120, 60, hit}, 0, 0, true, {{240, 60, hit}}},
-        {"hit removes a later wrong note", {{240, 60, wrong}}, {120, 60, hit}, 0, 0, false, {{120, 60, hit}}},
-        {"wrong moves behind a later note", {{240, 60, wrong}}, {120, 240, wrong}, 0, 0, false,
-         {{240, 60, wrong}, {300, 60, wrong}}},
-        {"chord modes keep a wrong before a later note", {{240, 60, wrong}}, {120, 180, wrong}, 7, 0, false,
+        {"a hit beside a shorter wrong note at its start", {{120, 30, wrong}}, {120, 60, hit}, 0, 0, false,
+         {{120, 30, wrong}, {120, 60, hit}}},
+        {"a wrong note beside a longer hit at its start", {{120, 120, hit}}, {120, 60, wrong}, 1, 0, false,
+         {{120, 120, hit}, {120, 60, wrong}}},
+        {"a hit before a later hit", {{240, 60, hit}}, {120, 60, hit}, 1, 0, false, {{120, 60, hit}, {240, 60, hit}}},
+        {"a hit before a later wrong note", {{240, 60, wrong}}, {120, 60, hit}, 0, 0, false,
+         {{120, 60, hit}, {240, 60, wrong}}},
+        {"a wrong note before a later one keeps its start", {{240, 60, wrong}}, {120, 180, wrong}, 7, 0, false,
          {{120, 180, wrong}, {240, 60, wrong}}},
     };
     for (const NeighbourCase& c : cases) {

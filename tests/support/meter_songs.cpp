@@ -12,17 +12,17 @@ constexpr int kC4 = 60;
 
 // The notes in order as note events: (tick, off before on at one tick, key).
 void WriteHand(TrackBuilder& track, int channel, const std::vector<MeterNote>& notes, int unit) {
-    std::multimap<std::pair<int, int>, int> events;
+    std::multimap<std::pair<int, int>, const MeterNote*> events;
     for (const MeterNote& n : notes) {
-        events.insert({{n.start * unit, 1}, n.key});
-        events.insert({{(n.start + n.length) * unit, 0}, n.key});
+        events.insert({{n.start * unit, 1}, &n});
+        events.insert({{(n.start + n.length) * unit, 0}, &n});
     }
     int at = 0;
-    for (const auto& [when, key] : events) {
+    for (const auto& [when, note] : events) {
         const int delta = when.first - at;
         at = when.first;
-        if (when.second == 1) track.NoteOn(static_cast<uint32_t>(delta), channel, key, 90);
-        else track.NoteOff(static_cast<uint32_t>(delta), channel, key);
+        if (when.second == 1) track.NoteOn(static_cast<uint32_t>(delta), channel, note->key, note->velocity);
+        else track.NoteOff(static_cast<uint32_t>(delta), channel, note->key);
     }
 }
 
@@ -106,6 +106,70 @@ MeterSong MiddleCTurns() {
         const bool left = beat < 8 ? beat < 4 : beat % 4 < 2;
         (left ? s.left : s.right).push_back({2 * beat, 2, kC4});
     }
+    // The lesson ends on a loud whole note.
+    s.right.push_back({32, 8, kC4, 126});
+    s.lengthEighths = 40;
+    return s;
+}
+
+// Each pitch twice in a row, as a scale in pairs of quarters.
+MeterSong RepeatedPairs() {
+    MeterSong s{"4/4 repeated quarters in pairs", 4, 2};
+    const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 16; ++i) s.right.push_back({2 * i, 2, scale[i / 2]});
+    for (int bar = 0; bar < 4; ++bar) s.left.push_back({8 * bar, 8, bar % 2 == 0 ? 48 : 43});
+    s.lengthEighths = 32;
+    return s;
+}
+
+// One hand in two voices: a whole note held under four quarters that start with it.
+MeterSong HeldUnderMoving() {
+    MeterSong s{"4/4 a whole note under moving quarters", 4, 2};
+    for (int bar = 0; bar < 2; ++bar) {
+        const int at = 8 * bar;
+        s.right.push_back({at, 8, kC4});
+        const int moving[] = {64, 65, 66, 67};
+        for (int i = 0; i < 4; ++i) s.right.push_back({at + 2 * i, 2, moving[i]});
+        s.left.push_back({at, 8, 48});
+    }
+    s.lengthEighths = 16;
+    return s;
+}
+
+// The right hand in dyads and triads, the left in single notes.
+MeterSong RightHandChords() {
+    MeterSong s{"4/4 right-hand dyads and triads", 4, 2};
+    const std::vector<std::vector<int>> chords = {{64, 67}, {65, 69}, {67, 71}, {64, 67, 72},
+                                                  {65, 69, 72}, {62, 67, 71}, {60, 64, 67}};
+    for (size_t i = 0; i < chords.size(); ++i) {
+        const int length = i + 1 == chords.size() ? 4 : 2;
+        for (int key : chords[i]) s.right.push_back({2 * static_cast<int>(i), length, key});
+    }
+    for (int beat = 0; beat < 8; ++beat) s.left.push_back({2 * beat, 2, beat % 2 == 0 ? 48 : 43});
+    s.lengthEighths = 16;
+    return s;
+}
+
+// A melody ending on a triad whose notes the file starts a few ticks apart, lowest first.
+MeterSong RolledTriad() {
+    MeterSong s{"4/4 a triad the file rolls", 4, 2};
+    s.unitsPerEighth = 24;
+    const int melody[] = {72, 71, 69, 67, 65, 64};
+    for (int i = 0; i < 6; ++i) s.right.push_back({48 * i, 48, melody[i]});
+    const int triad[] = {60, 64, 67};
+    for (int i = 0; i < 3; ++i) s.right.push_back({288 + i, 96 - i, triad[i]});
+    s.left = {{0, 192, 48}, {192, 192, 43}};
+    s.lengthEighths = 16;
+    return s;
+}
+
+// Loud notes in a file of no song conventions: each bar's first beat at 126 or 127.
+MeterSong LoudDownbeats() {
+    MeterSong s{"4/4 loud downbeats", 4, 2};
+    const int melody[] = {72, 74, 76, 77, 79, 77, 76, 74, 72, 71, 72, 74};
+    for (int i = 0; i < 12; ++i) s.right.push_back({2 * i, 2, melody[i], i % 4 == 0 ? (i % 8 == 0 ? 126 : 127) : 90});
+    s.right.push_back({24, 8, 72, 126});
+    for (int bar = 0; bar < 4; ++bar) s.left.push_back({8 * bar, 8, bar % 2 == 0 ? 48 : 43, bar == 3 ? 127 : 90});
     s.lengthEighths = 32;
     return s;
 }
@@ -113,7 +177,9 @@ MeterSong MiddleCTurns() {
 }  // namespace
 
 std::vector<MeterSong> PracticeMeterSongs() {
-    return {PickupWaltz(), TiedWaltz(), DottedSixEight(), TiedFourFour(), MiddleCTurns(), SixteenthRuns()};
+    return {PickupWaltz(),     TiedWaltz(),       DottedSixEight(), TiedFourFour(), MiddleCTurns(),
+            SixteenthRuns(),   RepeatedPairs(),   HeldUnderMoving(), RightHandChords(), RolledTriad(),
+            LoudDownbeats()};
 }
 
 Bytes BuildMeterSong(const MeterSong& song, int division, int usPerQuarter) {

@@ -17,6 +17,7 @@ struct MeterNote {
     int start;
     int length;
     int key;
+    int velocity = 90;
 };
 
 struct MeterSong {
@@ -34,7 +35,10 @@ struct MeterSong {
 
 // The songs the practice checks run over: 3/4 with a pickup and bars of three quarters, 3/4 with
 // half notes tied across the bar lines, 6/8 in dotted quarters, 4/4 with a dotted half tied into
-// the next bar, two hands taking turns on middle C, and 4/4 with sixteenths and sixteenth triplets.
+// the next bar, two hands taking turns on middle C ending on a loud whole note, 4/4 with
+// sixteenths and sixteenth triplets, repeated quarters in pairs, a whole note held under moving
+// quarters in one hand, right-hand dyads and triads, a triad the file rolls by a few ticks, and
+// loud downbeats (velocities 126 and 127) in a file of no song conventions.
 std::vector<MeterSong> PracticeMeterSongs();
 
 // The song as a format 1 file at the division and tempo (microseconds per quarter).

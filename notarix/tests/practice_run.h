@@ -1,0 +1,178 @@
+// A whole practice run as the program makes it, for tests: a song written to a file, its notes
+// played at chosen times through the live note input, the run saved and reloaded, and scored.
+#ifndef NOTARIX_TESTS_PRACTICE_RUN_H
+#define NOTARIX_TESTS_PRACTICE_RUN_H
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/notarix_engine.h"
+#include "engine_fixture.h"
+#include "engine_track_named.h"
+#include "page_records.h"
+#include "score/score_track.h"
+#include "tests/support/meter_songs.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::MeterNote;
+using testsupport::MeterSong;
+
+constexpr int kUsPerQuarter = 521739;  // about 115 beats a minute
+constexpr int kLevelUnit = 16;         // the program's default level
+constexpr int kRightHand = 1;          // edit mode of practice mode 10
+constexpr int kBothHands = 7;          // edit mode of practice mode 21
+
+struct Played {
+    int ms;
+    bool on;
+    int key;
+};
+
+struct RunResult {
+    float score = 0;
+    std::array<int, 4> counts{};  // total, correct, wrong pitch, wrong rhythm
+    std::string notes;            // the record tracks' notes, for the failure message
+    int pageItems = 0;            // drawing records of the result's first page
+    std::vector<NoteItem> page;   // those records
+    std::vector<int> clefs;       // the result's shown staves, top to bottom
+    std::string songPath;
+};
+
+// The clefs of the shown staves, top to bottom.
+inline std::vector<int> ShownClefs() {
+    std::vector<int> clefs;
+    char name[64];
+    for (int i = 0; NX_GetShownStaff(i, name, sizeof name) >= 0; ++i) clefs.push_back(NX_GetShownStaff(i, name, sizeof name));
+    return clefs;
+}
+
+class PracticeRunTest : public MeasuredEngineTest {
+public:
+    CNotarix& E() { return *notarix::Engine(); }
+
+    // The notes of the hands, each pressed lateMs after its time and held for heldPercent of it.
+    static std::vector<Played> Performance(const MeterSong& song, int division, bool right, bool left, int lateMs,
+                                           int heldPercent) {
+        std::vector<Played> list;
+        const int unit = testsupport::UnitTicks(song, division);
+        auto add = [&](const std::vector<MeterNote>& notes) {
+            for (const MeterNote& n : notes) {
+                const int start = testsupport::TickToMs(n.start * unit, division, kUsPerQuarter);
+                const int end = testsupport::TickToMs((n.start + n.length) * unit, division, kUsPerQuarter);
+                list.push_back({start + lateMs, true, n.key});
+                list.push_back({start + lateMs + (end - start) * heldPercent / 100, false, n.key});
+            }
+        };
+        if (right) add(song.right);
+        if (left) add(song.left);
+        // A release goes before a press at the same moment.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Played& a, const Played& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
+        return list;
+    }
+
+    std::string Describe() {
+        std::ostringstream out;
+        ScopedLock lock(&E().ManagerLock());
+        for (const auto& track : E().Staff()->tracks) {
+            if (!track || track->sourceTrack == nullptr) continue;
+            out << track->name.value_or("?") << ":";
+            for (const auto& n : track->notes)
+                out << " (" << n->tick << "+" << n->duration << " k" << int(n->key) << " r" << n->matchResult << ")";
+            out << "\n  lines:";
+            for (const auto& line : track->noteLines[0])
+                out << " [" << line->tick << "+" << line->duration << " f" << std::hex << line->flags << std::dec << " v" << line->valueCode << "]";
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    // A live run as the program makes it, then the saved run reloaded and scored.
+    // keyAfterOpen: the key set again after the reload, as the program does after every open.
+    // level: the unit of every match setting, as the level's choice sets them.
+    RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played,
+                  bool keyAfterOpen = false, int level = kLevelUnit) {
+        RunResult result;
+        const std::string path = testsupport::TempPath("meter_song") + ".mid";
+        {
+            const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+        }
+        NX_ResizeStaff(1400, 760);
+        NX_SetTimeForMatch(level);
+        NX_SetDelayForMatch(level);
+        NX_SetQuantizingUnit(level);
+        NX_SetDurationUnit(level);
+        NX_SetRtEditMode(editMode);
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
+        EXPECT_EQ(E().StartRecording(true, 0, false), 1);
+        const int endMs = testsupport::TickToMs(static_cast<long long>(song.lengthEighths) * division / 2, division,
+                                                kUsPerQuarter);
+        size_t next = 0;
+        for (int ms = 0; ms <= endMs + 200; ms += 10) {
+            E().SetSongTime(ms);
+            for (; next < played.size() && played[next].ms <= ms; ++next)
+                NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
+            if (ms % 100 == 0) E().RunRecorderCycle();
+        }
+        NX_StopRecording();
+        const std::string saved = path + "_rt.rtm";
+        EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
+        NX_SetRtEditMode(editMode);
+        EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+        if (keyAfterOpen) NX_SetTransposeTone(0);
+        result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
+        result.notes = Describe();
+        result.page = pagerecords::FirstPageItems();
+        result.pageItems = static_cast<int>(result.page.size());
+        result.clefs = ShownClefs();
+        result.songPath = path;
+        return result;
+    }
+
+    // Notes marked missed in the first record track of that name: the played one of its pair.
+    int MissedMarks(const std::string& name) {
+        ScopedLock lock(&E().ManagerLock());
+        const auto& notes = E().Staff()->tracks[EngineTrackNamed(name)]->notes;
+        return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                              [](const auto& note) { return note->matchResult == kMatchMissed; }));
+    }
+
+    static int NoteCount(const MeterSong& song, bool right, bool left) {
+        return (right ? static_cast<int>(song.right.size()) : 0) + (left ? static_cast<int>(song.left.size()) : 0);
+    }
+};
+
+// The played events in time order, the notes of a chord from the lowest up.
+inline std::vector<Played> LowNotesFirst(std::vector<Played> played) {
+    std::stable_sort(played.begin(), played.end(), [](const Played& a, const Played& b) {
+        return std::tie(a.ms, a.on, a.key) < std::tie(b.ms, b.on, b.key);
+    });
+    return played;
+}
+
+// The record track of each hand that holds what was played (the first of the hand's pair).
+inline std::vector<const CKScoreTrack*> PlayedRecordTracks(const CKMidiEditor& staff) {
+    std::vector<const CKScoreTrack*> records;
+    std::set<const CKScoreTrack*> sources;
+    for (const auto& track : staff.tracks)
+        if (track && track->sourceTrack != nullptr && track->name && track->name->rfind("New", 0) == 0 &&
+            sources.insert(track->sourceTrack).second)
+            records.push_back(track.get());
+    return records;
+}
+
+}  // namespace
+
+#endif
