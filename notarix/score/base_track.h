@@ -95,8 +95,11 @@ public:
     bool IsTabTrack() const;
     bool IsRhythmTrack() const;
     bool IsDrumKit() const { return (flags & kDrumKit) != 0; }
-    // A song file's note of velocity 127: a cross head (a diamond for open values) and the
-    // accidental it is spelled with. In a file outside the song-file conventions it is a loud note.
+    // What a note's velocity marks. Only a song file gives velocities a meaning beyond loudness:
+    // 126 a second-voice note, 127 a marker note (a cross head; in practice any key matches it).
+    enum class VelocityMark { kNone, kSecondVoice, kMarker };
+    VelocityMark MarkOfVelocity(int velocity) const;
+    // A marker note: a cross head (a diamond for open values), drawn without an accidental.
     bool HasCrossHead(const CKScoreNote* note) const;
     void BuildVisiblePartList(bool onlySounding);
     int GetTextWidthWithFont(NoteItemList* list, const char* text);

@@ -16,7 +16,6 @@ namespace {
 
 // A marker note this long after the last range's end (at 120 per quarter) starts a new range.
 constexpr int kMarkerRangeGap = 240;
-constexpr uint8_t kMarkerVelocity = 127;
 
 constexpr int kTrebleClef = 1;
 constexpr int kBassClef = 4;
@@ -129,7 +128,7 @@ void CKBaseTrack::KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyMo
 }
 
 void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2, int channel) {
-    if (kind == CKScoreEvent::kNoteOn && data2 == kMarkerVelocity) {
+    if (kind == CKScoreEvent::kNoteOn && MarkOfVelocity(data2) == VelocityMark::kMarker) {
         openMarkerKey = data1;
         const int64_t gapStart = static_cast<int64_t>(tick) - ScaleTicks(kMarkerRangeGap);
         if (markerRanges.empty() || markerRanges.back().endTick < gapStart)

@@ -11,11 +11,22 @@ ScoreData* CKBaseTrack::GetScoreData() const {
     return staff != nullptr ? staff->scoreData.get() : nullptr;
 }
 
-bool CKBaseTrack::HasCrossHead(const CKScoreNote* note) const {
-    constexpr int kCrossHeadVelocity = 127;
-    if (note == nullptr || note->velocity != kCrossHeadVelocity) return false;
+namespace {
+
+constexpr int kSecondVoiceVelocity = 126;
+constexpr int kMarkerVelocity = 127;
+
+}  // namespace
+
+CKBaseTrack::VelocityMark CKBaseTrack::MarkOfVelocity(int velocity) const {
+    if (velocity != kSecondVoiceVelocity && velocity != kMarkerVelocity) return VelocityMark::kNone;
     const ScoreData* song = GetScoreData();
-    return song != nullptr && song->songConventions;
+    if (song == nullptr || !song->songConventions) return VelocityMark::kNone;
+    return velocity == kMarkerVelocity ? VelocityMark::kMarker : VelocityMark::kSecondVoice;
+}
+
+bool CKBaseTrack::HasCrossHead(const CKScoreNote* note) const {
+    return note != nullptr && MarkOfVelocity(note->velocity) == VelocityMark::kMarker;
 }
 
 int CKBaseTrack::TicksPerQuarter() const {

@@ -1,4 +1,5 @@
-// Separating voices: notes that keep sounding past a later line's start go to the second voice.
+// Separating voices: notes that keep sounding past a later line's start, and a song file's
+// second-voice notes, go to the second voice.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -7,9 +8,6 @@
 #include "score/base_track.h"
 
 namespace {
-
-// A played note with this velocity is meant for the second voice.
-constexpr int kSecondVoiceVelocity = 126;
 
 // Moves entries of a first-voice line (from the given entry down to the lowest, or only the
 // listed ones) into one new second-voice line at a tick.
@@ -70,7 +68,7 @@ int CKBaseTrack::SeparateVoices() {
                 const CKScoreNote* note = GetNote(a->GetNoteIndex(e));
                 if (note == nullptr) continue;
                 lastSustain = int64_t{note->duration} - (int64_t{b->tick} - a->tick);
-                sustains[e] = lastSustain >= window || note->velocity == kSecondVoiceVelocity;
+                sustains[e] = lastSustain >= window || MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice;
                 if (sustains[e]) ++sustaining;
                 if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
             }
@@ -109,7 +107,8 @@ int CKBaseTrack::SeparateVoices() {
         VoiceMover mover(*this, last->tick);
         for (int e = last->GetNoteCount() - 1; e >= 0; --e) {
             const CKScoreNote* note = GetNote(last->GetNoteIndex(e));
-            if (note != nullptr && note->velocity == kSecondVoiceVelocity) mover.Move(last, e, false);
+            if (note != nullptr && MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice)
+                mover.Move(last, e, false);
         }
         // A line whose every note moved is gone from the first voice.
         if (last->GetNoteCount() == 0) {

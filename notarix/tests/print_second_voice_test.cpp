@@ -14,11 +14,12 @@ using testsupport::SmfBuilder;
 
 constexpr int kSecondVoiceVelocity = 126;
 
-// Two measures of quarter notes, then a final whole note played with the given velocity.
+// Two measures of quarter notes, then a final whole note played with the given velocity. The
+// tempo text makes it a song file, where velocity 126 marks a second-voice note.
 std::string WriteSong(int lastVelocity) {
     SmfBuilder b;
     b.Division(96);
-    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).Text(0, "[tempo signature]");
     auto& melody = b.Track().Name("Melody");
     for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, 60 + i % 5, 100).NoteOff(96, 0, 60 + i % 5);
     melody.NoteOn(0, 0, 67, lastVelocity).NoteOff(384, 0, 67);

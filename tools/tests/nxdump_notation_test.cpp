@@ -12,8 +12,9 @@ using testsupport::SmfBuilder;
 std::string NotationFile() {
     SmfBuilder b;
     b.Division(480);
-    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 2).Marker(480, "C").Marker(
-        1920, "G7");
+    // The tempo text makes it a song file, whose velocity-127 note opens a marker range.
+    b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 2).Text(0, "[tempo signature]")
+        .Marker(480, "C").Marker(1920, "G7");
     b.Track().Name("Melody").Program(0, 0, 4).NoteOn(0, 0, 62, 90).NoteOff(960, 0, 62).Message(0, 0xA0, {1, 61})
         .NoteOn(0, 0, 64, 127).NoteOff(480, 0, 64);
     b.Track().Name("").NoteOn(0, 3, 40, 90).NoteOff(3840, 3, 40);
