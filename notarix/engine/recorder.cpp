@@ -176,7 +176,8 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
     const bool bounce = clock >= 0 && last.releaseClock >= 0 && last.reference != nullptr &&
                         (answered == nullptr || answered == last.reference) &&
                         clock - last.releaseClock < staff_->ScaledTicks(kBounceWindow) &&
-                        last.reference->velocity != 127 &&
+                        staff_->TrackAt(t)->MarkOfVelocity(last.reference->velocity) !=
+                            CKBaseTrack::VelocityMark::kMarker &&
                         last.releaseClock - last.startClock <
                             last.reference->duration - staff_->ScaledTicks(kBounceMargin);
     if (bounce) {

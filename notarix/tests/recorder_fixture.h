@@ -44,10 +44,13 @@ protected:
     // Division 480 at 480000 us per quarter, so that a millisecond is a tick; eight 4/4
     // measures. The melody plays key 60 (measure 0), 72 with velocity 127 (measure 1), then
     // 64, 65, 67, 69, 71, 72 one per measure; the bass plays key 48, then 60, then 43 on.
-    static std::string WriteSong() {
+    // songFile: a tempo text makes the file a song file, where the velocity-127 note is a marker
+    // note; elsewhere it is a loud note.
+    static std::string WriteSong(bool songFile = false) {
         testsupport::SmfBuilder b;
         b.Division(480);
-        b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+        auto& conductor = b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
+        if (songFile) conductor.Text(0, "[tempo signature]");
         auto& melody = b.Track().Name("Melody");
         const int keys[8] = {60, 72, 64, 65, 67, 69, 71, 72};
         for (int i = 0; i < 8; ++i) melody.NoteOn(0, 0, keys[i], i == 1 ? 127 : 100).NoteOff(kMeasure, 0, keys[i]);
@@ -62,9 +65,9 @@ protected:
     CNotarix& E() { return *notarix::Engine(); }
 
     // Practice load with the edit mode set before it.
-    void LoadPractice(int mode) {
+    void LoadPractice(int mode, bool songFile = false) {
         NX_SetRtEditMode(mode);
-        ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, true, -1), 1);
+        ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(songFile)).c_str(), 3, true, -1), 1);
     }
     // Plain load, then melody and bass shown and record tracks for the hands of the mode.
     void LoadTwoHands(int mode) {

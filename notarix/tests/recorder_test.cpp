@@ -30,7 +30,7 @@ struct NoteCase {
 class RecorderCycleTest : public RecorderTest, public ::testing::WithParamInterface<NoteCase> {};
 
 TEST_P(RecorderCycleTest, NotesAndEventsOfHandZero) {
-    LoadPractice(1);
+    LoadPractice(1, true);
     Begin();
     for (const Step& s : GetParam().steps) {
         if (s.kind == Step::kCycle) Cycle(s.ms);
