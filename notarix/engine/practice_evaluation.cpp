@@ -1,4 +1,7 @@
 // How well a practice run went, from the match results of the record tracks' notes.
+#include <algorithm>
+#include <set>
+
 #include "engine/notarix_engine.h"
 #include "midi/mng_tempo.h"
 #include "score/score_track.h"
@@ -8,6 +11,18 @@ namespace {
 constexpr int kFreeRecording = 9;
 constexpr int kHit = 1;
 constexpr int kPartial = 4;
+
+// Song notes the record's hits answer: a hit linked to a song note counts that note once.
+int SongNotesHit(const CKScoreTrack& record) {
+    std::set<const CKScoreNote*> answered;
+    int unlinked = 0;
+    for (const auto& note : record.notes) {
+        if (note->matchResult != kHit) continue;
+        if (note->referenceNote != nullptr) answered.insert(note->referenceNote);
+        else ++unlinked;
+    }
+    return static_cast<int>(answered.size()) + unlinked;
+}
 
 float Percent(int64_t correct, int64_t total) {
     if (total == 0 || correct > total) return 100.0f;
@@ -79,8 +94,9 @@ float CNotarix::EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int*
             sums[2] += n;
             continue;
         }
-        const int hits = track->CountNotesByMatch(kHit);
-        const int partial = track->CountNotesByMatch(kPartial);
+        // Each song note counts once, however many record notes answer it.
+        const int64_t hits = std::min<int64_t>(SongNotesHit(*track), n);
+        const int64_t partial = std::min<int64_t>(track->CountNotesByMatch(kPartial), n - hits);
         sums[1] += hits;
         sums[2] += n - hits - partial;
         sums[3] += partial;

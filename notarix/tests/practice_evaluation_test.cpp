@@ -80,6 +80,21 @@ TEST_F(PracticeEvaluationTest, PartialNotesLinkedToOneReferenceCountOnceAsWrongR
     EXPECT_FLOAT_EQ(score, 75.0f);
 }
 
+// A song note answered by two hits is one correct note: correct never exceeds the song's notes and
+// no count goes below zero.
+TEST_F(PracticeEvaluationTest, HitsLinkedToOneSongNoteCountItOnce) {
+    LoadPractice(1);
+    Begin();
+    PlayMelody();
+    ScopedLock lock(&E().ManagerLock());
+    ASSERT_EQ(Record().notes.size(), 8u);
+    Record().notes[1]->referenceNote = Record().notes[0]->referenceNote;
+    ASSERT_NE(Record().notes[0]->referenceNote, nullptr);
+    float score = 0;
+    EXPECT_EQ(Counts(&score), (std::array<int, 4>{8, 7, 1, 0}));
+    EXPECT_FLOAT_EQ(score, 87.5f);
+}
+
 TEST_F(PracticeEvaluationTest, EditMethodOneAveragesThePerNoteScores) {
     LoadPractice(1);
     Begin();
