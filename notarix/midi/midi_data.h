@@ -93,8 +93,9 @@ public:
     // A controller-50 lyric mark was read by the last lyric pass.
     bool lyricMarksFound = false;
     // The one rule for a song file, after the passes: an "@KMIDI" second track, a track-record
-    // convention (FollowsTrackConventions) or a lyric mark. Any other file is a plain file.
-    bool FoundSongConventions(const ScoreData& song, bool kmidiNamed) const;
+    // convention (FollowsTrackConventions) or a lyric mark. Any other file is a plain file. A
+    // practice file names its reference tracks RAP itself: those names tell nothing of its song.
+    bool FoundSongConventions(const ScoreData& song, bool kmidiNamed, bool practiceFile = false) const;
     // Why the last song build failed; NX_LOAD_OK after one that succeeded.
     LoadProblem loadProblem;
 
@@ -111,13 +112,16 @@ private:
 // track builds give it.
 int32_t GreatestNoteTrackTick(const CMidiStream* stream);
 
+// True when the file is a saved practice run: it has played ("ETUDE") tracks.
+bool HoldsPracticeTracks(const CMidiStream* stream);
+
 // True when the first track's name is the song's name: in a format-0 file, or when that track
 // holds no note-on with a velocity above 0 (a conductor track, not an instrument).
 bool FirstTrackNameIsTitle(const CMidiStream* stream);
 
 // True when a track record shows a song-file convention: a song kind other than plain (RAP
 // names, port-2 voice channels), a recognised extension track, or a tempo text.
-bool FollowsTrackConventions(const ScoreData& song);
+bool FollowsTrackConventions(const ScoreData& song, bool rapNamesCount = true);
 
 // Division of a Standard MIDI File header usable as ticks per quarter: 1..0x7FFF.
 bool IsTicksPerQuarterDivision(uint32_t division);

@@ -18,6 +18,13 @@ bool IsSplitCredit(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
+bool HoldsPracticeTracks(const CMidiStream* stream) {
+    if (stream == nullptr) return false;
+    for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack)
+        if (t->etude) return true;
+    return false;
+}
+
 bool FirstTrackNameIsTitle(const CMidiStream* stream) {
     const CMidiTrack* track = stream != nullptr ? stream->Tracks().FirstTrack() : nullptr;
     if (track == nullptr) return true;
@@ -30,14 +37,14 @@ bool FirstTrackNameIsTitle(const CMidiStream* stream) {
     return true;
 }
 
-bool FollowsTrackConventions(const ScoreData& song) {
-    if (song.songKind != 0 || song.tempoText) return true;
+bool FollowsTrackConventions(const ScoreData& song, bool rapNamesCount) {
+    if ((song.songKind == 1 && rapNamesCount) || song.songKind > 1 || song.tempoText) return true;
     return std::any_of(song.trackInfos.begin(), song.trackInfos.end(),
                        [](const auto& info) { return info && info->flags == kTrackInfoExtension; });
 }
 
-bool CKMidiData::FoundSongConventions(const ScoreData& song, bool kmidiNamed) const {
-    return kmidiNamed || FollowsTrackConventions(song) || lyricMarksFound;
+bool CKMidiData::FoundSongConventions(const ScoreData& song, bool kmidiNamed, bool practiceFile) const {
+    return kmidiNamed || FollowsTrackConventions(song, !practiceFile) || lyricMarksFound;
 }
 
 void CKMidiData::ApplyPlainFileTexts(bool firstTrackNameIsTitle, ScoreData* song) const {

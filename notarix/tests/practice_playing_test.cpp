@@ -152,4 +152,25 @@ TEST_F(PracticePlayingTest, NotesLeftOutAreMissedAndNeverCredited) {
     }
 }
 
+// In a file of no song conventions a loud note (velocity 126 or 127) is an ordinary note when
+// practised too: the saved and reopened run does not make it a marker note that any key answers.
+TEST_F(PracticePlayingTest, ALoudNoteOfAPlainFileNeedsItsOwnKey) {
+    const MeterSong song = Song("4/4 loud downbeats");
+    std::set<std::pair<int, int>> loud;  // (start, key) of the loud notes
+    for (const auto* hand : {&song.right, &song.left})
+        for (const MeterNote& n : *hand)
+            if (n.velocity >= 126) loud.insert({n.start, n.key});
+    MeterSong offKey = song;
+    for (auto* hand : {&offKey.right, &offKey.left})
+        for (MeterNote& n : *hand)
+            if (loud.count({n.start, n.key})) ++n.key;
+    for (int division : {192, 480}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const RunResult r = Run(song, division, kBothHands, Performance(offKey, division, true, true, 0, 100));
+        const int n = NoteCount(song, true, true);
+        const int wrong = static_cast<int>(loud.size());
+        EXPECT_EQ(r.counts, (std::array<int, 4>{n, n - wrong, wrong, 0})) << r.notes;
+    }
+}
+
 }  // namespace

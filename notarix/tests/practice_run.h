@@ -102,13 +102,21 @@ public:
     // level: the unit of every match setting, as the level's choice sets them.
     RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played,
                   bool keyAfterOpen = false, int level = kLevelUnit) {
-        RunResult result;
         const std::string path = testsupport::TempPath("meter_song") + ".mid";
         {
             const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<std::streamsize>(bytes.size()));
         }
+        const int endMs = testsupport::TickToMs(static_cast<long long>(song.lengthEighths) * division / 2, division,
+                                                kUsPerQuarter);
+        return RunFile(path, endMs, editMode, played, keyAfterOpen, level);
+    }
+
+    // The same for a song file on disk that ends at endMs.
+    RunResult RunFile(const std::string& path, int endMs, int editMode, const std::vector<Played>& played,
+                      bool keyAfterOpen = false, int level = kLevelUnit) {
+        RunResult result;
         NX_ResizeStaff(1400, 760);
         NX_SetTimeForMatch(level);
         NX_SetDelayForMatch(level);
@@ -117,8 +125,6 @@ public:
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
         EXPECT_EQ(E().StartRecording(true, 0, false), 1);
-        const int endMs = testsupport::TickToMs(static_cast<long long>(song.lengthEighths) * division / 2, division,
-                                                kUsPerQuarter);
         size_t next = 0;
         for (int ms = 0; ms <= endMs + 200; ms += 10) {
             E().SetSongTime(ms);
