@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "page_records.h"
+#include "score/score_track.h"
+#include "tests/support/piano_song.h"
+#include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -16,6 +20,9 @@ constexpr int kViewHeight = 600;
 constexpr int kStaffLineValue = 5;
 // The both-hands practice mode: every score track is paired with a record track.
 constexpr int kPracticeEditMode = 7;
+// The piano song's measures: 4/4 at 120 beats a minute.
+constexpr int kMeasureMs = 2000;
+constexpr int kLongMeasures = 30;
 
 // Texts as high as their size and half as wide per unit, as a screen font measures them.
 int SizedMeasure(const char16_t* text, int size, int, int, int* width, int* height) {
@@ -168,6 +175,53 @@ TEST_F(PracticePageLayoutTest, PairedRecordStavesKeepTheLineSpaceOfShownOnes) {
             EXPECT_GE(Staff().layout.currentSize, unpairedSpace);
             EXPECT_GE(Staff().layout.noteFontSize, unpairedFont);
             ExpectPageInView();
+        }
+    }
+}
+
+TEST_F(PracticePageLayoutTest, PagesFollowTheCursorToTheLastMeasure) {
+    const std::string path = testing::TempDir() + "/three_pages.mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoSong(kLongMeasures)));
+    song_ = path;
+    // Every measure's start as "Next Bar" goes, the last moment, then back to the start and a
+    // seek to the end.
+    std::vector<int> times;
+    for (int m = 0; m < kLongMeasures; ++m) times.push_back(m * kMeasureMs);
+    times.insert(times.end(), {kLongMeasures * kMeasureMs - 1, 0, kLongMeasures * kMeasureMs});
+    for (const bool result : {false, true}) {
+        SCOPED_TRACE(result ? "result view" : "song view");
+        if (result) {
+            ASSERT_NO_FATAL_FAILURE(OpenForPractice(2));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenSongView());
+        }
+        const CKScoreTrack* first = Staff().VisibleTrack(0);
+        ASSERT_NE(first, nullptr);
+        const int perPage = Staff().layout.coursesPerPage;
+        // At this size the result view shows one course of paired staves a page.
+        if (result) {
+            ASSERT_EQ(perPage, 1);
+        }
+        ASSERT_GE(static_cast<int>(first->systemStarts.size()), 3 * perPage);
+        for (int time : times) {
+            const int measure = std::min(time / kMeasureMs, kLongMeasures - 1);
+            SCOPED_TRACE(testing::Message() << "measure " << measure + 1 << " at " << time << " ms");
+            int x = 0, y = 0;
+            NX_UpdateTime(time, &x, &y);
+            // The cursor is drawn in the slot of its system: that slot shows the system.
+            const int system = first->GetSystemOfPart(measure);
+            const std::vector<int>& courses = Staff().courses;
+            const size_t slot = static_cast<size_t>(system % perPage);
+            EXPECT_EQ(slot < courses.size() ? courses[slot] : -1, system);
+            // And the page handed out holds the notes of the cursor's measure.
+            bool measureShown = false;
+            for (int i = 0; i < NX_GetScorePage() && !measureShown; ++i) {
+                NoteItem item;
+                NX_GetNoteItem(i, &item, 0);
+                measureShown = item.kind == kNoteItemGlyph && item.id1 >= measure * kMeasureMs &&
+                               item.id1 < (measure + 1) * kMeasureMs;
+            }
+            EXPECT_TRUE(measureShown);
         }
     }
 }
