@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ constexpr int kPracticeEditMode = 7;
 // The piano song's measures: 4/4 at 120 beats a minute.
 constexpr int kMeasureMs = 2000;
 constexpr int kLongMeasures = 30;
+// A 3/4 measure at 120 beats a minute.
+constexpr int kDottedMeasureMs = 1500;
 
 // Texts as high as their size and half as wide per unit, as a screen font measures them.
 int SizedMeasure(const char16_t* text, int size, int, int, int* width, int* height) {
@@ -224,6 +227,42 @@ TEST_F(PracticePageLayoutTest, PagesFollowTheCursorToTheLastMeasure) {
             EXPECT_TRUE(measureShown);
         }
     }
+}
+
+// The page records as placed drawings, in an order that does not depend on the drawing order.
+std::vector<std::array<int, 7>> SortedPageRecords() {
+    std::vector<std::array<int, 7>> out;
+    for (int i = 0; i < NX_GetScorePage(); ++i) {
+        NoteItem item;
+        NX_GetNoteItem(i, &item, 0);
+        out.push_back({item.kind, item.text[0], item.x[0], item.y[0], item.x[1], item.y[1],
+                       static_cast<int>(item.colour)});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(PracticePageLayoutTest, ARunRedrawsTheRecordStaffAsThePageDrawsIt) {
+    // Right hand in G major and 3/4: while nothing is played the record staff keeps its key and
+    // time signatures, rests and bar lines, as a whole page draws them.
+    song_ = testsupport::TestDataDir() + "/../fixtures/hands/hands_dotted_34.mid";
+    ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, 1));
+    CNotarix& engine = *notarix::Engine();
+    int x = 0, y = 0;
+    NX_UpdateTime(0, &x, &y);
+    ASSERT_EQ(engine.StartRecording(true, 0, false), 1);
+    // The recorder's cycles, with the page following the time as the host asks for it, through
+    // the first system of two measures: the first one's notes are missed.
+    ASSERT_EQ(Staff().VisibleTrack(0)->GetSystemOfPart(1), 0);
+    const int end = 2 * kDottedMeasureMs - 100;
+    for (int time = 0; time <= end; time += 100) {
+        engine.SetSongTime(time);
+        engine.RunRecorderCycle();
+        NX_UpdateTime(time, &x, &y);
+    }
+    const auto redrawn = SortedPageRecords();
+    engine.RenderPage(end);
+    EXPECT_EQ(redrawn, SortedPageRecords());
 }
 
 }  // namespace
