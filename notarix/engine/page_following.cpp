@@ -43,6 +43,8 @@ int CNotarix::TotalTime() const {
 int CNotarix::RenderPage(int timeMs) {
     ScopedLock manager(&managerLock_);
     if (!IsSongLoaded()) return 0;
+    // The counter and the cursor stay in the last measure at the song's end; so does the page.
+    timeMs = std::min(timeMs, std::max(TotalTime() - 1, 0));
     {
         // Every list the drawing writes is locked, always in this order.
         ScopedLock page(&pageList_.Lock());

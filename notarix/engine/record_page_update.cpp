@@ -22,7 +22,8 @@ bool CNotarix::RenderPageWithRecordTracks(bool full) {
         if (time < changedAt + kRedrawIntervalMs) return false;
     }
     const int32_t clock = TimeToClock(time);
-    if (clock >= staff_->scoreData->songEndTick) return false;
+    // Past the song's end nothing is recorded, but a page of another system is still drawn.
+    if (clock >= staff_->scoreData->songEndTick) return full && RenderPage(time) == 1;
     int p1 = 0, p2 = 0;
     for (int hand = 0; hand < 2; ++hand) {
         const int t = FindRecordTrackIndex(hand, false);

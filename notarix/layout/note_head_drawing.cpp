@@ -21,7 +21,6 @@ using namespace notedrawing;
 namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kGrey = 0x808080;
 constexpr int kFirstOpenHeadValue = 9;
 constexpr uint32_t kTieContinues = 0x4000 | 0x8000;
 constexpr int kCrossDrumHead = 3;
@@ -162,7 +161,8 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
         case kMatchWrong: if (rt) colour = rt[2]; break;
         case kMatchMissed:
             if (note->practiceScore < 0) {
-                if (!overlay) colour = kGrey;
+                // Unplayed notes share the wrong notes' colour, as the result's legend shows them.
+                if (!overlay && rt) colour = rt[2];
             } else if (rt) {
                 colour = rt[1];
             }

@@ -148,10 +148,11 @@ void CKMidiStaff::DrawRecordTracks(NoteItemList* list, int firstPart, int lastPa
     const std::vector<PlacedRow> rows = PlaceRecordRows(*this, firstPart, lastPart);
     const FontHolder* savedFont = list->font;
     list->font = &layout.fonts[0];
+    // Everything the removal took goes back: signatures, rests and bar lines as well as notes.
     for (const PlacedRow& row : rows) {
         EnterRow(row);
         for (const CKScoreTrack* track : row.tracks)
-            track->DrawSystem(list, &layout, row.system, row.firstPart, row.partCount, true);
+            for (int i = 0; i < row.partCount; ++i) track->RedrawMeasure(list, &layout, row.system, row.firstPart + i);
     }
     list->font = savedFont;
 }

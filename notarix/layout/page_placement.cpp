@@ -36,7 +36,8 @@ int CKMidiStaff::FindPage(int time) {
     if (autoCourses == 0) {
         if (pos == 0) {
             const int prev = courses[0] - 1;
-            if (prev >= 0) {
+            // A page of one course has no slot to spare: its only slot is the current system's.
+            if (prev >= 0 && perPage > 1) {
                 courses.resize(perPage, systems);
                 if (perPage > 2 || courses[0] == systems - 1) courses[perPage - 1] = prev;
             }

@@ -131,6 +131,17 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int
     if (!overlayOnly) DrawRhythmBrackets(list, layout, system, firstPart, partCount);
 }
 
+void CKScoreTrack::RedrawMeasure(NoteItemList* list, const StaffLayout* layout, int system, int measure) const {
+    if (list == nullptr || layout == nullptr || layout->IsPrint()) return;
+    const ListStyleScope scope(list);
+    const NoteItemPen pen{0, 1, layout->stemColour};
+    list->pen = &pen;
+    list->curColour = layout->stemColour;
+    list->curValue = 0;
+    list->curLineTag = 1;
+    DrawMeasure(list, layout, system, measure, 0, false);
+}
+
 void CKScoreTrack::DrawPrintSystem(NoteItemList* list, const StaffLayout* layout, int system,
                                    int firstPart, int partCount) const {
     if (list == nullptr || layout == nullptr) return;

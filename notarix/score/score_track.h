@@ -44,6 +44,8 @@ public:
                             int partCount) const;
     void DrawMeasure(NoteItemList* list, const StaffLayout* layout, int system, int firstPart, int i,
                      bool overlayOnly) const;
+    // One screen measure drawn again whole, into a list its own records were taken out of.
+    void RedrawMeasure(NoteItemList* list, const StaffLayout* layout, int system, int measure) const;
     void DrawPrintMeasure(NoteItemList* list, const StaffLayout* layout, int system, int firstPart,
                           int i) const;
     void DrawKeySignature(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure, int x,

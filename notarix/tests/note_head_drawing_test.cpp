@@ -152,7 +152,7 @@ TEST_F(NoteHeadDrawingTest, PracticeColoursAndAlteredNotes) {
         int score;
         bool overlay;
         uint32_t colour;
-    } cases[] = {{0, -1, false, 0x010203}, {1, 5, false, 0xA1}, {2, 5, false, 0xA3}, {3, -1, false, 0x808080},
+    } cases[] = {{0, -1, false, 0x010203}, {1, 5, false, 0xA1}, {2, 5, false, 0xA3}, {3, -1, false, 0xA3},
                  {3, -1, true, 0x010203},  {3, 4, false, 0xA2}, {4, 0, true, 0xA2}};
     for (const auto& c : cases) {
         list.Clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,9 @@
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "page_records.h"
+#include "score/score_track.h"
+#include "tests/support/piano_song.h"
+#include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -16,6 +21,11 @@ constexpr int kViewHeight = 600;
 constexpr int kStaffLineValue = 5;
 // The both-hands practice mode: every score track is paired with a record track.
 constexpr int kPracticeEditMode = 7;
+// The piano song's measures: 4/4 at 120 beats a minute.
+constexpr int kMeasureMs = 2000;
+constexpr int kLongMeasures = 30;
+// A 3/4 measure at 120 beats a minute.
+constexpr int kDottedMeasureMs = 1500;
 
 // Texts as high as their size and half as wide per unit, as a screen font measures them.
 int SizedMeasure(const char16_t* text, int size, int, int, int* width, int* height) {
@@ -170,6 +180,89 @@ TEST_F(PracticePageLayoutTest, PairedRecordStavesKeepTheLineSpaceOfShownOnes) {
             ExpectPageInView();
         }
     }
+}
+
+TEST_F(PracticePageLayoutTest, PagesFollowTheCursorToTheLastMeasure) {
+    const std::string path = testing::TempDir() + "/three_pages.mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoSong(kLongMeasures)));
+    song_ = path;
+    // Every measure's start as "Next Bar" goes, the last moment, then back to the start and a
+    // seek to the end.
+    std::vector<int> times;
+    for (int m = 0; m < kLongMeasures; ++m) times.push_back(m * kMeasureMs);
+    times.insert(times.end(), {kLongMeasures * kMeasureMs - 1, 0, kLongMeasures * kMeasureMs});
+    for (const bool result : {false, true}) {
+        SCOPED_TRACE(result ? "result view" : "song view");
+        if (result) {
+            ASSERT_NO_FATAL_FAILURE(OpenForPractice(2));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenSongView());
+        }
+        const CKScoreTrack* first = Staff().VisibleTrack(0);
+        ASSERT_NE(first, nullptr);
+        const int perPage = Staff().layout.coursesPerPage;
+        // At this size the result view shows one course of paired staves a page.
+        if (result) {
+            ASSERT_EQ(perPage, 1);
+        }
+        ASSERT_GE(static_cast<int>(first->systemStarts.size()), 3 * perPage);
+        for (int time : times) {
+            const int measure = std::min(time / kMeasureMs, kLongMeasures - 1);
+            SCOPED_TRACE(testing::Message() << "measure " << measure + 1 << " at " << time << " ms");
+            int x = 0, y = 0;
+            NX_UpdateTime(time, &x, &y);
+            // The cursor is drawn in the slot of its system: that slot shows the system.
+            const int system = first->GetSystemOfPart(measure);
+            const std::vector<int>& courses = Staff().courses;
+            const size_t slot = static_cast<size_t>(system % perPage);
+            EXPECT_EQ(slot < courses.size() ? courses[slot] : -1, system);
+            // And the page handed out holds the notes of the cursor's measure.
+            bool measureShown = false;
+            for (int i = 0; i < NX_GetScorePage() && !measureShown; ++i) {
+                NoteItem item;
+                NX_GetNoteItem(i, &item, 0);
+                measureShown = item.kind == kNoteItemGlyph && item.id1 >= measure * kMeasureMs &&
+                               item.id1 < (measure + 1) * kMeasureMs;
+            }
+            EXPECT_TRUE(measureShown);
+        }
+    }
+}
+
+// The page records as placed drawings, in an order that does not depend on the drawing order.
+std::vector<std::array<int, 7>> SortedPageRecords() {
+    std::vector<std::array<int, 7>> out;
+    for (int i = 0; i < NX_GetScorePage(); ++i) {
+        NoteItem item;
+        NX_GetNoteItem(i, &item, 0);
+        out.push_back({item.kind, item.text[0], item.x[0], item.y[0], item.x[1], item.y[1],
+                       static_cast<int>(item.colour)});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(PracticePageLayoutTest, ARunRedrawsTheRecordStaffAsThePageDrawsIt) {
+    // Right hand in G major and 3/4: while nothing is played the record staff keeps its key and
+    // time signatures, rests and bar lines, as a whole page draws them.
+    song_ = testsupport::TestDataDir() + "/../fixtures/hands/hands_dotted_34.mid";
+    ASSERT_NO_FATAL_FAILURE(OpenForPractice(0, 1));
+    CNotarix& engine = *notarix::Engine();
+    int x = 0, y = 0;
+    NX_UpdateTime(0, &x, &y);
+    ASSERT_EQ(engine.StartRecording(true, 0, false), 1);
+    // The recorder's cycles, with the page following the time as the host asks for it, through
+    // the first system of two measures: the first one's notes are missed.
+    ASSERT_EQ(Staff().VisibleTrack(0)->GetSystemOfPart(1), 0);
+    const int end = 2 * kDottedMeasureMs - 100;
+    for (int time = 0; time <= end; time += 100) {
+        engine.SetSongTime(time);
+        engine.RunRecorderCycle();
+        NX_UpdateTime(time, &x, &y);
+    }
+    const auto redrawn = SortedPageRecords();
+    engine.RenderPage(end);
+    EXPECT_EQ(redrawn, SortedPageRecords());
 }
 
 }  // namespace

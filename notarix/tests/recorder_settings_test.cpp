@@ -60,8 +60,11 @@ TEST_F(RecorderTest, RecordTrackPageRedrawsAfterSixtyMsOfSongTimeOrWhenAskedInFu
     EXPECT_TRUE(E().RenderPageWithRecordTracks(false));
     EXPECT_EQ(record->visibleStart, 0);
     EXPECT_EQ(record->visibleEnd, 2);
+    // Past the end nothing more is arranged, but a full redraw still draws the page.
     E().SetSongTime(E().Staff()->scoreData->songEndTime + 10);
-    EXPECT_FALSE(E().RenderPageWithRecordTracks(true));
+    EXPECT_FALSE(E().RenderPageWithRecordTracks(false));
+    EXPECT_TRUE(E().RenderPageWithRecordTracks(true));
+    EXPECT_EQ(record->visibleEnd, 2);
 }
 
 TEST_F(RecorderTest, RecordTrackPageClearsTheGradeSelection) {
