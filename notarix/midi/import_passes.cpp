@@ -47,7 +47,8 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromStream(const CMidiStrea
         return nullptr;
     }
     if (!ScanLyricEvents(stream, song.get())) return nullptr;
-    song->songConventions = FoundSongConventions(*song, kmidiNamed, HoldsPracticeTracks(stream));
+    song->songConventions = FoundSongConventions(*song, kmidiNamed);
+    song->velocityMarks = FoundSongConventions(*song, kmidiNamed, HoldsPracticeTracks(stream));
     if (!song->songConventions) ApplyPlainFileTexts(FirstTrackNameIsTitle(stream), song.get());
     loadProblem = {};
     return song;

@@ -126,6 +126,9 @@ public:
     // False for a file the import passes recognised no song-file convention in ("@KMIDI",
     // RAP or port-2 voice tracks, extension tracks, a tempo text, controller-50 lyric marks).
     bool songConventions = true;
+    // Whether velocities 126 and 127 mark second-voice and marker notes: in song files, and in a
+    // practice run saved from one (a run of a plain song is a song file by its RAP names alone).
+    bool velocityMarks = true;
     uint16_t trackCount = 0xFFFF;
     int32_t ticksPerQuarter = -1;
     uint16_t lyricTrackCount = 0;

@@ -403,6 +403,7 @@ std::unique_ptr<ScoreData> CKMidiData::BuildScoreDataFromEventList(const int32_t
     if (!ScanListEvents(lists, song.get())) return nullptr;
     // Host lists have no "@KMIDI" track; otherwise they are told apart as a file is.
     song->songConventions = FoundSongConventions(*song, false);
+    song->velocityMarks = song->songConventions;
     loadProblem = {};
     return song;
 }

@@ -21,7 +21,7 @@ constexpr int kMarkerVelocity = 127;
 CKBaseTrack::VelocityMark CKBaseTrack::MarkOfVelocity(int velocity) const {
     if (velocity != kSecondVoiceVelocity && velocity != kMarkerVelocity) return VelocityMark::kNone;
     const ScoreData* song = GetScoreData();
-    if (song == nullptr || !song->songConventions) return VelocityMark::kNone;
+    if (song == nullptr || !song->velocityMarks) return VelocityMark::kNone;
     return velocity == kMarkerVelocity ? VelocityMark::kMarker : VelocityMark::kSecondVoice;
 }
 
