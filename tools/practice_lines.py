@@ -98,8 +98,11 @@ def main():
         for i, (start, end) in enumerate(notes):
             if i > 0 and start <= notes[i - 1][0]:
                 continue  # both hands on one key at once: a keyboard strikes it once
-            if i + 1 < len(notes):
-                end = min(end, notes[i + 1][0] - 1)
+            # Held to the longest of the notes struck with it, released just before the next strike.
+            end = max([end] + [e for s, e in notes[i + 1:] if s == start])
+            later = [s for s, _ in notes[i + 1:] if s > start]
+            if later:
+                end = min(end, later[0] - 1)
             count += 1
             if args.leave_out and count % args.leave_out == 0:
                 continue
