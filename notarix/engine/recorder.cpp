@@ -238,7 +238,8 @@ bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
 void CNotarix::CommitNoteOff(int hand, int key, int32_t clock, int t, int r, int32_t releaseClock) {
     NoteInputSlot& slot = noteInput_.slots[hand][key];
     const int32_t start = slot.pending[0];
-    if (start >= 0 && clock > start) RecordNoteUpTo(hand, key, t, r, clock);
+    // A press shorter than the quantizing grid snaps its release onto its start: it is still a note.
+    if (start >= 0) RecordNoteUpTo(hand, key, t, r, std::max(clock, start + 1));
     if (releaseClock >= 0)
         slot.lastRelease = {releaseClock, slot.reference, start, slot.noteIndex, slot.offEventIndex, slot.note,
                             slot.offEvent};

@@ -152,6 +152,26 @@ TEST_F(PracticePlayingTest, NotesLeftOutAreMissedAndNeverCredited) {
     }
 }
 
+// A press far shorter than a beat's grid (a grace note before its main note) is still a note.
+TEST_F(PracticePlayingTest, AVeryShortPressIsANote) {
+    MeterSong song{"4/4 grace notes", 4, 2};
+    song.unitsPerEighth = 24;
+    // On each beat a note, then a grace note just before the off-beat eighth it leads into.
+    for (int beat = 0; beat < 8; ++beat) {
+        song.right.push_back({48 * beat, 22, 74});
+        song.right.push_back({48 * beat + 22, 2, 71});
+        song.right.push_back({48 * beat + 24, 24, 72});
+    }
+    song.left = {{0, 192, 48}, {192, 192, 43}};
+    song.lengthEighths = 16;
+    for (int division : {192, 480}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const RunResult r = Run(song, division, kRightHand, Performance(song, division, true, false, 0, 100));
+        const int n = NoteCount(song, true, false);
+        EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+    }
+}
+
 // In a file of no song conventions a loud note (velocity 126 or 127) is an ordinary note when
 // practised too: the saved and reopened run does not make it a marker note that any key answers.
 TEST_F(PracticePlayingTest, ALoudNoteOfAPlainFileNeedsItsOwnKey) {
