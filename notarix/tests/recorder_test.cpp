@@ -181,7 +181,9 @@ TEST_F(RecorderTest, MidiMessageHandlerTakesNoteMessagesOfTheFirstChannelOnly) {
     EXPECT_EQ(E().InputLog()[1].status, 0x80);
     EXPECT_EQ(E().InputLog()[2].status, 0x91);
     EXPECT_EQ(Notes(0), (std::vector<RecordedNote>{{100, 200, 50}}));
-    EXPECT_EQ(Notes(1).size(), 0u);
+    // A press released within one time report is still the other hand's note.
+    ASSERT_EQ(Notes(1).size(), 1u);
+    EXPECT_EQ(Notes(1)[0].key, 55);
 }
 
 TEST_F(RecorderTest, PracticeLoadAddsOneMelodyRecordTrackShownAfterTheMelody) {
