@@ -104,6 +104,21 @@ void DrawSystemStart(const CKScoreTrack& track, NoteItemList* list, const StaffL
     glyphAt(glyph.row, glyph.column, top + glyph.lineSpaces * ls);
 }
 
+// The list draws with the staff's stem pen and colour while this lives.
+class StemPenScope {
+public:
+    StemPenScope(NoteItemList* list, const StaffLayout* layout) : scope_(list), pen_{0, 1, layout->stemColour} {
+        list->pen = &pen_;
+        list->curColour = layout->stemColour;
+        list->curValue = 0;
+        list->curLineTag = 1;
+    }
+
+private:
+    const ListStyleScope scope_;
+    const NoteItemPen pen_;
+};
+
 }  // namespace
 
 void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int system, int firstPart,
@@ -114,12 +129,7 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int
         return;
     }
     {
-        const ListStyleScope scope(list);
-        const NoteItemPen pen{0, 1, layout->stemColour};
-        list->pen = &pen;
-        list->curColour = layout->stemColour;
-        list->curValue = 0;
-        list->curLineTag = 1;
+        const StemPenScope pen(list, layout);
         if (!overlayOnly) {
             const int top = SystemStaffTop(layout, system);
             const int endX = GetPartsWidth(firstPart, partCount) + layout->systemIndent + layout->SystemLeft(firstPart);
@@ -133,12 +143,7 @@ void CKScoreTrack::DrawSystem(NoteItemList* list, const StaffLayout* layout, int
 
 void CKScoreTrack::RedrawMeasure(NoteItemList* list, const StaffLayout* layout, int system, int measure) const {
     if (list == nullptr || layout == nullptr || layout->IsPrint()) return;
-    const ListStyleScope scope(list);
-    const NoteItemPen pen{0, 1, layout->stemColour};
-    list->pen = &pen;
-    list->curColour = layout->stemColour;
-    list->curValue = 0;
-    list->curLineTag = 1;
+    const StemPenScope pen(list, layout);
     DrawMeasure(list, layout, system, measure, 0, false);
 }
 
