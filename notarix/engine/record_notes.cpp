@@ -34,6 +34,15 @@ bool IsMatched(const CKScoreNote* note) {
     return note->matchResult == kMatchHit || (note->referenceNote != nullptr && note->matchResult != kMatchMissed);
 }
 
+// Ticks from a start to the grid point nearest the played end; a note shorter than half a unit
+// still reaches the next grid point. The played length without a unit.
+int LengthToGrid(const CKMidiEditor& editor, int start, int playedEnd, int unit) {
+    if (unit <= 0) return std::max(playedEnd - start, 0);
+    int end = editor.RoundToGrid(playedEnd, unit);
+    if (end <= start) end = editor.RoundToGrid(start + unit, unit);
+    return end - start;
+}
+
 }  // namespace
 
 int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
@@ -76,22 +85,12 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
         }
         *outReference = reference;
     } else {
-        const int q = UnitOf(quantizingUnit);
-        const int e = UnitOf(durationUnit);
-        if (q > 0) {
-            const int lastEnd = Cursors(t).lastRecordedEnd;
-            const int behind = start > lastEnd ? (start - lastEnd) % q : 0;
-            if (start > lastEnd && behind <= q / 2) {
-                newStart = start - behind;
-                length += behind;
-            } else {
-                newStart = RoundToGrid(start, q);
-            }
-        }
-        if (e > 0) {
-            length = RoundToUnit(length, e);
-            if (length == 0) length = e;
-        }
+        // No song note gives the value: the note is written as played, from grid point to grid
+        // point counted from the measure start; played just after the last note, it follows it.
+        newStart = RoundToGrid(start, UnitOf(quantizingUnit));
+        const int lastEnd = Cursors(t).lastRecordedEnd;
+        if (start >= lastEnd && start - lastEnd < std::abs(newStart - start)) newStart = lastEnd;
+        length = LengthToGrid(*this, newStart, start + length, UnitOf(durationUnit));
     }
     Cursors(t).lastRecordedEnd = newStart + length;
     DebugTrace(">>>>>> %d %d Add Note %d : (%d, %d, %d) === %d", t, ticksPerBeat, key, newStart, length,
@@ -131,8 +130,7 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
         }
         DebugTrace(">>>>>> Set Note Delay1 %d : (%d) == %d", key, length, hit ? 1 : 0);
     } else {
-        const int e = UnitOf(durationUnit);
-        length = std::max(RoundToUnit(length, e), std::max(e, 1));
+        length = LengthToGrid(*this, note->tick, start + length, UnitOf(durationUnit));
         DebugTrace(">>>>>> Set Note Delay2 %d : (%d)", key, length);
     }
     note->duration = length;

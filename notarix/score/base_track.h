@@ -225,6 +225,9 @@ public:
     int SplitNoteLinesAtBeats(int pass);
     int ExtendNotesOverRests();
     int MergeTiedNoteLines();
+    // A double-dotted line of played notes that no song note gave a value becomes two tied
+    // single values.
+    int SplitDoubleDottedPlayedLines();
     int BeamNoteLines();
     int BeamShortNoteLines();
     int MarkWholeMeasureRests();

@@ -82,6 +82,7 @@ constexpr PipelineStep kSteps[] = {
     {On::Both, 22, STAGE(ExtendNotesOverRests), 0, When::ExtendOverRests, After::Rerun},
     {On::Both, 22, STAGE(SplitNoteLinesAtBeats), 0, When::ExtendOverRests, After::Rerun},
     {On::Both, 23, STAGE(MergeTiedNoteLines), 0, When::Always, After::RerunUpToTwice},
+    {On::Both, 23, STAGE(SplitDoubleDottedPlayedLines), 0, When::Always, After::Rerun},
     {On::Both, 24, STAGE(DetectTuplets), 0, When::Always, After::Nothing},
     {On::Both, 25, STAGE(BeamNoteLines), 0, When::Always, After::Nothing},
     {On::Both, 26, STAGE(BeamShortNoteLines), 0, When::Always, After::Nothing},

@@ -1,0 +1,221 @@
+// The values the record staff writes for played notes that answer no note of the song: wrong
+// keys at odd starts and of odd lengths in whole practice runs, saved and reloaded as the program
+// does, and the notation of such a note's double-dotted value.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "engine/notarix_engine.h"
+#include "engine/settings.h"
+#include "engine_fixture.h"
+#include "layout/midi_staff.h"
+#include "midi/score_data.h"
+#include "score/score_track.h"
+#include "tests/support/meter_songs.h"
+#include "tests/support/song_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::MeterSong;
+
+constexpr int kUsPerQuarter = 500000;
+constexpr int kMsPerBeat = kUsPerQuarter / 1000;
+constexpr int kRightHand = 1;          // edit mode of the right-hand practice
+
+// A played note in beats from the song's start.
+struct Touch {
+    double start;
+    double length;
+    int key;
+};
+
+// 4/4 in quarters: a 16th and a rest opening the first bar, a bar of quarters, a bar with two
+// beats of rest, then halves.
+MeterSong RestsAndQuarters() {
+    MeterSong s{"rests and quarters", 4, 2};
+    s.unitsPerEighth = 2;
+    s.right = {{0, 1, 72},   {8, 4, 76},   {12, 4, 77},  {16, 4, 79}, {20, 4, 77}, {24, 4, 76},
+               {28, 4, 74},  {32, 4, 72},  {44, 4, 74},  {48, 8, 76}, {56, 8, 72}};
+    for (int bar = 0; bar < 4; ++bar) s.left.push_back({16 * bar, 16, 48});
+    s.lengthEighths = 32;
+    return s;
+}
+
+// The right hand as written, in beats, with the notes at the indexes left out.
+std::vector<Touch> AsWritten(const MeterSong& song, std::initializer_list<size_t> leftOut) {
+    std::vector<Touch> touches;
+    const double perBeat = 4.0 * song.unitsPerEighth / 2;
+    for (size_t i = 0; i < song.right.size(); ++i)
+        if (std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end())
+            touches.push_back({song.right[i].start / perBeat, song.right[i].length / perBeat, song.right[i].key});
+    return touches;
+}
+
+class RecordValuesTest : public MeasuredEngineTest {
+protected:
+    CNotarix& E() { return *notarix::Engine(); }
+
+    // A live right-hand run at the level, saved and reloaded into the result view.
+    void Run(const MeterSong& song, int division, int level, const std::vector<Touch>& touches) {
+        const std::string path = testsupport::TempPath("record_values") + ".mid";
+        const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        struct Event {
+            int ms;
+            bool on;
+            int key;
+        };
+        std::vector<Event> events;
+        for (const Touch& t : touches) {
+            events.push_back({static_cast<int>(t.start * kMsPerBeat), true, t.key});
+            events.push_back({static_cast<int>((t.start + t.length) * kMsPerBeat), false, t.key});
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
+        NX_ResizeStaff(1400, 760);
+        NX_SetTimeForMatch(level);
+        NX_SetDelayForMatch(level);
+        NX_SetQuantizingUnit(level);
+        NX_SetDurationUnit(level);
+        NX_SetRtEditMode(kRightHand);
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
+        ASSERT_EQ(E().StartRecording(true, 0, false), 1);
+        size_t next = 0;
+        for (int ms = 0; ms <= song.lengthEighths * kMsPerBeat / 2 + 200; ms += 10) {
+            E().SetSongTime(ms);
+            for (; next < events.size() && events[next].ms <= ms; ++next)
+                NX_NotifyNoteEvent(0, events[next].key, events[next].on, events[next].ms);
+            if (ms % 100 == 0) E().RunRecorderCycle();
+        }
+        NX_StopRecording();
+        const std::string saved = path + "_rt.rtm";
+        ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
+        NX_SetRtEditMode(kRightHand);
+        ASSERT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+    }
+
+    // The record track that holds what was played (the first of the right hand's pair).
+    const CKScoreTrack* PlayedTrack() {
+        for (const auto& track : E().Staff()->tracks)
+            if (track && track->sourceTrack != nullptr && track->name && *track->name == "NewMelodyTrack")
+                return track.get();
+        return nullptr;
+    }
+};
+
+bool OnlyWrongNotes(const CKScoreTrack& track, const CKScoreNoteLine& line) {
+    if (line.IsRest() || line.GetNoteCount() == 0) return false;
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note == nullptr || note->matchResult != kMatchWrong) return false;
+    }
+    return true;
+}
+
+// Each piece of a wrong note starts on the level's grid from its measure's start and is one plain
+// or dotted value made of whole grid units.
+TEST_F(RecordValuesTest, AWrongNoteIsWrittenInPlainValuesOnTheLevelsGrid) {
+    const MeterSong song = RestsAndQuarters();
+    constexpr int kWrong = 61;
+    struct Case {
+        const char* name;
+        int division;
+        int level;
+        std::vector<Touch> touches;
+    };
+    auto with = [&](std::initializer_list<size_t> leftOut, Touch wrong) {
+        std::vector<Touch> touches = AsWritten(song, leftOut);
+        touches.push_back(wrong);
+        return touches;
+    };
+    const Case cases[] = {
+        // A 32nd late for 0.37 of a beat, filled up to the note on the next beat.
+        {"a 32nd late before a beat", 480, 32, with({4}, {5.125, 0.37, kWrong})},
+        // After a 16th of the song, which ends off the grid of eighths.
+        {"after a 16th at the eighths' level", 192, 8, with({}, {1.3, 0.37, kWrong})},
+        // Held over a beat in a rest of the song.
+        {"held over a beat", 192, 16, with({}, {9.3, 1.45, kWrong})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(c.level));
+        ASSERT_NO_FATAL_FAILURE(Run(song, c.division, c.level, c.touches));
+        ScopedLock lock(&E().ManagerLock());
+        const CKScoreTrack* track = PlayedTrack();
+        ASSERT_NE(track, nullptr);
+        const ScoreData& data = *E().Staff()->scoreData;
+        const int unit = E().Staff()->UnitOf(c.level);
+        std::ostringstream written;
+        int pieces = 0;
+        bool plain = true;
+        for (const auto& voice : track->noteLines) {
+            for (const auto& line : voice) {
+                if (!OnlyWrongNotes(*track, *line)) continue;
+                ++pieces;
+                const int value = data.noteValueTicks[line->valueCode];
+                const int fromBar = line->tick - track->GetPart(track->MeasureOfTick(line->tick))->startTick;
+                written << " [" << fromBar << "+" << line->duration << " value " << line->valueCode << "]";
+                plain = plain && !CKBaseTrack::IsDoubleDotted(line.get()) && line->duration == value &&
+                        value % unit == 0 && fromBar % unit == 0;
+            }
+        }
+        for (const auto& note : track->notes)
+            written << (&note == &track->notes.front() ? "\nnotes: " : " ") << note->tick << "+" << note->duration
+                    << " k" << int(note->key) << " r" << note->matchResult;
+        EXPECT_GT(pieces, 0) << written.str();
+        EXPECT_TRUE(plain) << "grid " << unit << ":" << written.str();
+    }
+}
+
+// The notation of one note of a 4/4 bar at 120 ticks per quarter (a 32nd is 15 ticks): the
+// pieces of a played note's double-dotted value meet on its plain value's grid, and the song's
+// own values stay as written.
+TEST(PlayedNoteValuesTest, ADoubleDottedPlayedNoteIsWrittenAsTwoTiedValues) {
+    struct Case {
+        const char* name;
+        int tick, duration, result;
+        std::vector<std::pair<int, int>> lines;  // tick and length of each piece
+    };
+    const Case cases[] = {
+        {"wrong, a 32nd late", 15, 105, kMatchWrong, {{15, 45}, {60, 60}}},
+        {"wrong, on the beat", 0, 105, kMatchWrong, {{0, 60}, {60, 45}}},
+        {"partly matched, a double-dotted quarter", 0, 210, kMatchPartial, {{0, 120}, {120, 90}}},
+        {"the song's note", 15, 105, kMatchNone, {{15, 105}}},
+        {"a hit", 15, 105, kMatchHit, {{15, 105}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notarix::ResetSettings();
+        testsupport::SmallSongOptions options;
+        options.measures = 2;
+        const std::unique_ptr<CKMidiStaff> staff = testsupport::MakeSmallSong(options);
+        CKScoreTrack* track = testsupport::FirstTrack(*staff);
+        // The note and a song note right after it, so that no rest follows to be filled.
+        const int end = c.tick + c.duration;
+        for (const auto& [tick, duration, result] :
+             {std::tuple{c.tick, c.duration, c.result}, std::tuple{end, (end / 120 + 2) * 120 - end, 0}}) {
+            auto* note = new CKScoreNote;
+            note->tick = tick;
+            note->duration = duration;
+            note->key = 72;
+            note->velocity = 100;
+            note->stemDir = 1;
+            note->matchResult = result;
+            track->InsertNote(note);
+        }
+        track->ArrangeNotation();
+        std::vector<std::pair<int, int>> lines;
+        for (const auto& line : track->noteLines[0]) {
+            if (line->IsRest() || line->tick >= end) continue;
+            lines.emplace_back(line->tick, line->duration);
+            EXPECT_EQ(line->duration, staff->scoreData->noteValueTicks[line->valueCode]) << line->tick;
+            const bool tiedOn = (line->flags & (CKScoreNoteLine::kTieStart | CKScoreNoteLine::kTieMiddle)) != 0;
+            EXPECT_EQ(tiedOn, line->tick + line->duration < end) << line->tick;
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+}  // namespace
