@@ -1,18 +1,24 @@
-// The values the record staff writes for played notes that answer no note of the song: wrong
-// keys at odd starts and of odd lengths in whole practice runs, saved and reloaded as the program
-// does, and the notation of such a note's double-dotted value.
+// Where and in what values the record staff writes played notes: wrong keys at odd starts and of
+// odd lengths in whole practice runs, saved and reloaded as the program does; the grid of a bar
+// after a pickup; the measure that splits the hands; the replay after a key change.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <tuple>
 
+#include "engine/midi_editor.h"
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
 #include "engine_fixture.h"
 #include "layout/midi_staff.h"
+#include "midi/midi_stream.h"
 #include "midi/score_data.h"
+#include "recorder_fixture.h"
 #include "score/score_track.h"
+#include "tests/support/layout_fixture.h"
 #include "tests/support/meter_songs.h"
+#include "tests/support/midi_load.h"
+#include "tests/support/smf_builder.h"
 #include "tests/support/song_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -23,6 +29,7 @@ using testsupport::MeterSong;
 constexpr int kUsPerQuarter = 500000;
 constexpr int kMsPerBeat = kUsPerQuarter / 1000;
 constexpr int kRightHand = 1;          // edit mode of the right-hand practice
+constexpr int kBothHands = 7;          // edit mode of the two-hand practice
 
 // A played note in beats from the song's start.
 struct Touch {
@@ -57,8 +64,9 @@ class RecordValuesTest : public MeasuredEngineTest {
 protected:
     CNotarix& E() { return *notarix::Engine(); }
 
-    // A live right-hand run at the level, saved and reloaded into the result view.
-    void Run(const MeterSong& song, int division, int level, const std::vector<Touch>& touches) {
+    // A live run at the level, saved and reloaded into the result view.
+    void Run(const MeterSong& song, int division, int level, const std::vector<Touch>& touches,
+             int editMode = kRightHand) {
         const std::string path = testsupport::TempPath("record_values") + ".mid";
         const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
         std::ofstream(path, std::ios::binary)
@@ -80,7 +88,7 @@ protected:
         NX_SetDelayForMatch(level);
         NX_SetQuantizingUnit(level);
         NX_SetDurationUnit(level);
-        NX_SetRtEditMode(kRightHand);
+        NX_SetRtEditMode(editMode);
         ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
         ASSERT_EQ(E().StartRecording(true, 0, false), 1);
         size_t next = 0;
@@ -93,15 +101,14 @@ protected:
         NX_StopRecording();
         const std::string saved = path + "_rt.rtm";
         ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
-        NX_SetRtEditMode(kRightHand);
+        NX_SetRtEditMode(editMode);
         ASSERT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
     }
 
-    // The record track that holds what was played (the first of the right hand's pair).
-    const CKScoreTrack* PlayedTrack() {
+    // The record track that holds what the hand played (the first of the hand's pair).
+    const CKScoreTrack* PlayedTrack(const char* name = "NewMelodyTrack") {
         for (const auto& track : E().Staff()->tracks)
-            if (track && track->sourceTrack != nullptr && track->name && *track->name == "NewMelodyTrack")
-                return track.get();
+            if (track && track->sourceTrack != nullptr && track->name && *track->name == name) return track.get();
         return nullptr;
     }
 };
@@ -216,6 +223,114 @@ TEST(PlayedNoteValuesTest, ADoubleDottedPlayedNoteIsWrittenAsTwoTiedValues) {
         }
         EXPECT_EQ(lines, c.lines);
     }
+}
+
+// A wrong note in a bar that does not start on the level's grid counted from the song's start
+// (after a pickup of one 16th, at the eighths' level) still starts on the beat or half beat it
+// was played at: the grid counts from its bar line.
+TEST(PickupGridTest, AWrongNoteSnapsToTheGridOfItsBar) {
+    constexpr int kBar = 30;  // the first full bar's start, after the pickup
+    struct Case {
+        int played;    // ticks after the bar line
+        int expected;  // the bar's eighths: 0, 60, 120, ...
+    };
+    for (const Case c : {Case{10, 0}, Case{65, 60}, Case{130, 120}, Case{235, 240}}) {
+        SCOPED_TRACE(c.played);
+        testsupport::SmfBuilder b;
+        b.Division(120);
+        b.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 1, 4).TimeSignature(kBar, 4, 2);
+        // The melody rests until the third bar, so that nothing matches in the first one.
+        b.Track().Name("Melody").NoteOn(kBar + 960, 0, 72, 100).NoteOff(480, 0, 72);
+        CMidiStream stream;
+        ASSERT_EQ(testsupport::LoadStream(b.Build(), &stream), 0);
+        testsupport::LayoutTestScope scope;
+        CKMidiEditor editor;
+        scope.Use(editor);
+        editor.Initialize(1u);
+        ASSERT_EQ(editor.LoadSong(&stream), 1);
+        int r = -1;
+        for (size_t i = 0; i < editor.tracks.size(); ++i)
+            if (editor.tracks[i]->name.value_or("") == "Melody") r = static_cast<int>(i);
+        ASSERT_GE(r, 0);
+        editor.NewRecordTrack("played");
+        const int t = static_cast<int>(editor.tracks.size()) - 1;
+        editor.recordTrackCount = 1;
+        editor.quantizingUnit = editor.durationUnit = editor.timeForMatch = editor.delayForMatch = 8;
+        const CKScoreNote* reference = nullptr;
+        const int index = editor.AddRecordedNote(kBar + c.played, t, r, 50, 61, &reference, false);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(reference, nullptr);
+        EXPECT_EQ(editor.tracks[t]->notes[index]->tick, kBar + c.expected);
+    }
+}
+
+// In the two-hand mode a key that no hand expects goes to the hand the split key of its measure
+// gives, and a key played less than half the match note value before a bar line belongs to the
+// next measure: in 3/4 at the eighths' level half an eighth is 120 ticks, whatever the bar's length.
+class SplitMeasureTest : public RecorderTest {
+protected:
+    // Division 480 at 480000 us per quarter (a millisecond is a tick), 3/4. The melody holds 84
+    // then 64, the bass 48 then 36: the split key is 66 in the first bar and 50 in the second.
+    static std::string WriteWaltz() {
+        constexpr int kBar = 1440;
+        testsupport::SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("Song").Tempo(0, 480000).TimeSignature(0, 3, 2);
+        b.Track().Name("Melody").NoteOn(0, 0, 84, 100).NoteOff(kBar, 0, 84).NoteOn(0, 0, 64, 100).NoteOff(kBar, 0, 64);
+        b.Track().Name("Bass").NoteOn(0, 1, 48, 100).NoteOff(kBar, 1, 48).NoteOn(0, 1, 36, 100).NoteOff(kBar, 1, 36);
+        return b.WriteTempFile("split_waltz");
+    }
+};
+
+TEST_F(SplitMeasureTest, AKeyJustBeforeABarLineIsSplitByTheNextMeasure) {
+    constexpr int kKey = 60;  // in neither hand
+    struct Case {
+        int ms;
+        int hand;
+    };
+    for (const Case c : {Case{1310, 1}, Case{1330, 0}}) {
+        SCOPED_TRACE(c.ms);
+        NX_SetTimeForMatch(8);
+        ASSERT_EQ(NX_SetMidiFile(U16(WriteWaltz()).c_str(), 3, false, -1), 1);
+        NX_SetRtEditMode(3);
+        {
+            ScopedLock lock(&E().ManagerLock());
+            CKMidiEditor* staff = E().Staff();
+            std::vector<int> shown;
+            for (const char* name : {"Melody", "Bass"})
+                for (size_t i = 0; i < staff->tracks.size(); ++i)
+                    if (staff->tracks[i]->name.value_or("") == name) shown.push_back(static_cast<int>(i));
+            ASSERT_EQ(shown.size(), 2u);
+            staff->SetVisibleTracks(shown.data(), 2);
+            E().AddRecordTracksForHands(E().Stream());
+        }
+        NX_SetRtEditMode(7);
+        Begin();
+        NX_NotifyNoteEvent(0, kKey, true, c.ms);
+        NX_NotifyNoteEvent(0, kKey, false, c.ms + 60);
+        const std::vector<RecordedNote> played = Notes(c.hand);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].key, kKey);
+        EXPECT_TRUE(Notes(1 - c.hand).empty());
+    }
+}
+
+// A reopened two-hand run in which one hand played nothing keeps that hand's missed marks when
+// the key is set again, which replays the run into the record tracks from the start.
+TEST_F(RecordValuesTest, AKeyChangeAfterTheReopenKeepsTheMissedMarksOfAHandThatDidNotPlay) {
+    const MeterSong song = RestsAndQuarters();
+    ASSERT_NO_FATAL_FAILURE(Run(song, 192, 16, AsWritten(song, {}), kBothHands));
+    const auto missed = [&] {
+        ScopedLock lock(&E().ManagerLock());
+        const CKScoreTrack* left = PlayedTrack("NewObligatoTrack");
+        if (left == nullptr) return -1;
+        return static_cast<int>(std::count_if(left->notes.begin(), left->notes.end(),
+                                              [](const auto& n) { return n->matchResult == kMatchMissed; }));
+    };
+    const int leftOut = static_cast<int>(song.left.size());
+    EXPECT_EQ(missed(), leftOut);
+    NX_SetTransposeTone(0);
+    EXPECT_EQ(missed(), leftOut);
 }
 
 }  // namespace
