@@ -36,13 +36,15 @@ bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
     return first == notes.end() || (*first)->tick >= part->startTick + part->length;
 }
 
-// Whether the record answers the reference note, or marks it missed already: a note of its key
-// at its start, or a note matched to it. Notes far before it are not looked at.
+// Whether the record answers the reference note, or marks it missed already: a note matched to it,
+// or a note of its key struck while it sounds (late play is off in rhythm, not missed). Notes far
+// before it are not looked at.
 bool IsAnswered(const CKScoreTrack* record, const CKScoreNote* reference, int reach) {
     for (auto it = record->notes.rbegin(); it != record->notes.rend(); ++it) {
         const CKScoreNote* note = it->get();
         if (note->tick < reference->tick - reach) break;
-        if (note->referenceNote == reference || (note->tick == reference->tick && note->key == reference->key))
+        if (note->referenceNote == reference ||
+            (note->key == reference->key && note->tick < std::max(NoteEnd(reference), reference->tick + 1)))
             return true;
     }
     return false;
