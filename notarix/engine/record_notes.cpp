@@ -34,6 +34,11 @@ bool IsMatched(const CKScoreNote* note) {
     return note->matchResult == kMatchHit || (note->referenceNote != nullptr && note->matchResult != kMatchMissed);
 }
 
+// A press of the right key near its song note is at worst off in rhythm.
+int PlayedResult(bool hit, const CKScoreNote* reference) {
+    return hit ? kMatchHit : reference != nullptr ? kMatchPartial : kMatchWrong;
+}
+
 // Ticks from a start to the grid point nearest the played end; a note shorter than half a unit
 // still reaches the next grid point. The played length without a unit.
 int LengthToGrid(const CKMidiEditor& editor, int start, int playedEnd, int unit) {
@@ -95,9 +100,8 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
     Cursors(t).lastRecordedEnd = newStart + length;
     DebugTrace(">>>>>> %d %d Add Note %d : (%d, %d, %d) === %d", t, ticksPerBeat, key, newStart, length,
                newStart + length, hit ? 1 : 0);
-    // A press of the right key near its song note is at worst off in rhythm.
-    const int result = hit ? kMatchHit : reference != nullptr ? kMatchPartial : kMatchWrong;
-    return InsertRecordNote(newStart, t, length, key, result, r, tripletStart, tripletLength, reference);
+    return InsertRecordNote(newStart, t, length, key, PlayedResult(hit, reference), r, tripletStart, tripletLength,
+                            reference);
 }
 
 void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
@@ -134,7 +138,7 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
         DebugTrace(">>>>>> Set Note Delay2 %d : (%d)", key, length);
     }
     note->duration = length;
-    note->matchResult = hit ? kMatchHit : reference != nullptr ? kMatchPartial : kMatchWrong;
+    note->matchResult = PlayedResult(hit, reference);
     if (reference != nullptr) note->referenceNote = reference;
     Cursors(t).lastRecordedEnd = note->tick + length;
 }

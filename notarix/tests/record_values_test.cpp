@@ -10,6 +10,7 @@
 #include "engine/notarix_engine.h"
 #include "engine/settings.h"
 #include "engine_fixture.h"
+#include "practice_run.h"
 #include "layout/midi_staff.h"
 #include "midi/midi_stream.h"
 #include "midi/score_data.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-using testsupport::MeterSong;
-
-constexpr int kUsPerQuarter = 500000;
-constexpr int kMsPerBeat = kUsPerQuarter / 1000;
-constexpr int kRightHand = 1;          // edit mode of the right-hand practice
-constexpr int kBothHands = 7;          // edit mode of the two-hand practice
+constexpr int kSongUsPerQuarter = 500000;
+constexpr int kMsPerBeat = kSongUsPerQuarter / 1000;
 
 // A played note in beats from the song's start.
 struct Touch {
@@ -60,49 +57,23 @@ std::vector<Touch> AsWritten(const MeterSong& song, std::initializer_list<size_t
     return touches;
 }
 
-class RecordValuesTest : public MeasuredEngineTest {
+class RecordValuesTest : public PracticeRunTest {
 protected:
-    CNotarix& E() { return *notarix::Engine(); }
-
     // A live run at the level, saved and reloaded into the result view.
-    void Run(const MeterSong& song, int division, int level, const std::vector<Touch>& touches,
-             int editMode = kRightHand) {
+    void PlayTouches(const MeterSong& song, int division, int level, const std::vector<Touch>& touches,
+                     int editMode = kRightHand) {
         const std::string path = testsupport::TempPath("record_values") + ".mid";
-        const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
+        const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kSongUsPerQuarter);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        struct Event {
-            int ms;
-            bool on;
-            int key;
-        };
-        std::vector<Event> events;
+        std::vector<Played> played;
         for (const Touch& t : touches) {
-            events.push_back({static_cast<int>(t.start * kMsPerBeat), true, t.key});
-            events.push_back({static_cast<int>((t.start + t.length) * kMsPerBeat), false, t.key});
+            played.push_back({static_cast<int>(t.start * kMsPerBeat), true, t.key});
+            played.push_back({static_cast<int>((t.start + t.length) * kMsPerBeat), false, t.key});
         }
-        std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
-        NX_ResizeStaff(1400, 760);
-        NX_SetTimeForMatch(level);
-        NX_SetDelayForMatch(level);
-        NX_SetQuantizingUnit(level);
-        NX_SetDurationUnit(level);
-        NX_SetRtEditMode(editMode);
-        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
-        ASSERT_EQ(E().StartRecording(true, 0, false), 1);
-        size_t next = 0;
-        for (int ms = 0; ms <= song.lengthEighths * kMsPerBeat / 2 + 200; ms += 10) {
-            E().SetSongTime(ms);
-            for (; next < events.size() && events[next].ms <= ms; ++next)
-                NX_NotifyNoteEvent(0, events[next].key, events[next].on, events[next].ms);
-            if (ms % 100 == 0) E().RunRecorderCycle();
-        }
-        NX_StopRecording();
-        const std::string saved = path + "_rt.rtm";
-        ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
-        NX_SetRtEditMode(editMode);
-        ASSERT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+        std::stable_sort(played.begin(), played.end(),
+                         [](const Played& a, const Played& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
+        RunFile(path, song.lengthEighths * kMsPerBeat / 2, editMode, played, false, level);
     }
 
     // The record track that holds what the hand played (the first of the hand's pair).
@@ -148,7 +119,7 @@ TEST_F(RecordValuesTest, AWrongNoteIsWrittenInPlainValuesOnTheLevelsGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(c.level));
-        ASSERT_NO_FATAL_FAILURE(Run(song, c.division, c.level, c.touches));
+        ASSERT_NO_FATAL_FAILURE(PlayTouches(song, c.division, c.level, c.touches));
         ScopedLock lock(&E().ManagerLock());
         const CKScoreTrack* track = PlayedTrack();
         ASSERT_NE(track, nullptr);
@@ -291,19 +262,7 @@ TEST_F(SplitMeasureTest, AKeyJustBeforeABarLineIsSplitByTheNextMeasure) {
     for (const Case c : {Case{1310, 1}, Case{1330, 0}}) {
         SCOPED_TRACE(c.ms);
         NX_SetTimeForMatch(8);
-        ASSERT_EQ(NX_SetMidiFile(U16(WriteWaltz()).c_str(), 3, false, -1), 1);
-        NX_SetRtEditMode(3);
-        {
-            ScopedLock lock(&E().ManagerLock());
-            CKMidiEditor* staff = E().Staff();
-            std::vector<int> shown;
-            for (const char* name : {"Melody", "Bass"})
-                for (size_t i = 0; i < staff->tracks.size(); ++i)
-                    if (staff->tracks[i]->name.value_or("") == name) shown.push_back(static_cast<int>(i));
-            ASSERT_EQ(shown.size(), 2u);
-            staff->SetVisibleTracks(shown.data(), 2);
-            E().AddRecordTracksForHands(E().Stream());
-        }
+        ASSERT_NO_FATAL_FAILURE(LoadTwoHands(3, WriteWaltz()));
         NX_SetRtEditMode(7);
         Begin();
         NX_NotifyNoteEvent(0, kKey, true, c.ms);
@@ -319,7 +278,7 @@ TEST_F(SplitMeasureTest, AKeyJustBeforeABarLineIsSplitByTheNextMeasure) {
 // the key is set again, which replays the run into the record tracks from the start.
 TEST_F(RecordValuesTest, AKeyChangeAfterTheReopenKeepsTheMissedMarksOfAHandThatDidNotPlay) {
     const MeterSong song = RestsAndQuarters();
-    ASSERT_NO_FATAL_FAILURE(Run(song, 192, 16, AsWritten(song, {}), kBothHands));
+    ASSERT_NO_FATAL_FAILURE(PlayTouches(song, 192, 16, AsWritten(song, {}), kBothHands));
     const auto missed = [&] {
         ScopedLock lock(&E().ManagerLock());
         const CKScoreTrack* left = PlayedTrack("NewObligatoTrack");

@@ -69,9 +69,10 @@ protected:
         NX_SetRtEditMode(mode);
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(songFile)).c_str(), 3, true, -1), 1);
     }
-    // Plain load, then melody and bass shown and record tracks for the hands of the mode.
-    void LoadTwoHands(int mode) {
-        ASSERT_EQ(NX_SetMidiFile(U16(WriteSong()).c_str(), 3, false, -1), 1);
+    // Plain load of the song (this fixture's by default), then its "Melody" and "Bass" shown and
+    // record tracks for the hands of the mode.
+    void LoadTwoHands(int mode, const std::string& path = WriteSong()) {
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
         NX_SetRtEditMode(mode);
         CKMidiEditor* staff = E().Staff();
         ScopedLock lock(&E().ManagerLock());
