@@ -2,32 +2,14 @@
 // engine's note lists, ordered by start time.
 #include <QtGlobal>
 
-#include <utility>
-
 #include "notarix.h"
 #include "views/piano.h"
 
-namespace {
-
-double meanKey(const NoteTimeInfo* notes, int count) {
-    double sum = 0;
-    for (int i = 0; i < count; ++i) sum += notes[i].key;
-    return sum / count;
-}
-
-}  // namespace
-
 void Piano::loadMelodyNotes() {
+    // Hand 0 is the right hand, 1 the left, as the engine's hand rule gives them.
     for (int hand = 0; hand < 2; ++hand) {
         NoteTimeInfo* notes = NX_GetNormalTrackNotes(hand, &m_melodyCount[hand]);
         m_melodyNotes[hand] = notes;
-    }
-    // The engine numbers the hand tracks in file order; hand 0 is the right hand, the higher one.
-    const bool both = m_melodyNotes[0] != nullptr && m_melodyNotes[1] != nullptr && m_melodyCount[0] > 0 &&
-                      m_melodyCount[1] > 0;
-    if (both && meanKey(m_melodyNotes[0], m_melodyCount[0]) < meanKey(m_melodyNotes[1], m_melodyCount[1])) {
-        std::swap(m_melodyNotes[0], m_melodyNotes[1]);
-        std::swap(m_melodyCount[0], m_melodyCount[1]);
     }
 }
 

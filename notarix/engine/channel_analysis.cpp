@@ -1,5 +1,5 @@
 // Which track plays which role: melody, second voice, drums, alt staff and the two tab staffs.
-#include "engine/hand_tracks.h"
+#include "layout/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -84,7 +84,8 @@ int CNotarix::AnalyzeChannels() {
     std::vector<ChannelRole> placed(staff_->tracks.size());
     for (size_t i = 0; i < staff_->tracks.size(); ++i) {
         const CKScoreTrack* t = staff_->tracks[i].get();
-        if (t == nullptr || (t->voice & kVoiceSkip) != 0) continue;
+        // A hand merged from several tracks plays on theirs.
+        if (t == nullptr || (t->voice & kVoiceSkip) != 0 || t->mergedHand) continue;
         const int ti = static_cast<int>(i);
         if (t->voice & kVoiceFlag40) {
             info.track0x40 = ti;
@@ -154,7 +155,9 @@ int CNotarix::AnalyzeChannels() {
             info.second = placed[hands->lower];
         }
     }
-    pianoStaves_ = notarix::ChoosePianoStaves({&staff_->tracks, &channelsRef_, &info.melody, &info.second});
+    pianoStaves_ = notarix::ChoosePianoStaves(
+        {&staff_->tracks, &channelsRef_, &info.melody, &info.second, staff_->PlaceOf(staff_->pianoPart.upper),
+         staff_->PlaceOf(staff_->pianoPart.lower)});
     info.drum = drum.found ? drum.role : ChannelRole{};
     info.altStaff = alt.found ? alt.role : ChannelRole{};
     info.guitarTab = guitar.found ? guitar.role : ChannelRole{};

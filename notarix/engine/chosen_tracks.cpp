@@ -24,12 +24,15 @@ bool IsClefChoice(int clef) {
 
 void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
     const int n = static_cast<int>(staff_->tracks.size());
-    std::vector<int> chosen(static_cast<size_t>(n), 0);
+    constexpr int kUnlisted = -1;
+    std::vector<int> chosen(static_cast<size_t>(n), kUnlisted);
     for (int i = 0; i < count; ++i)
         if (tracks[i] >= 0 && tracks[i] < n) chosen[tracks[i]] = clefs[i];
     for (int i = 0; i < n; ++i) {
+        // A print's staves leave the clefs of the screen's other tracks as the host chose them.
+        if (chosen[i] == kUnlisted && printSaved_) continue;
         CKScoreTrack* track = staff_->TrackAt(i);
-        const int clef = chosen[i];
+        const int clef = chosen[i] == kUnlisted ? 0 : chosen[i];
         if (track == nullptr || track->chosenClef == clef) continue;
         // A track whose own clef is the one asked for needs no choice.
         if (track->chosenClef == 0 && track->clef == clef) continue;

@@ -418,6 +418,8 @@ public:
     ScorePartInfo* PartInfos(int* count);
     NoteTimeInfo* GetRap1Notes(int* count);
     NoteTimeInfo* GetNormalTrackNotes(int track, int* count);
+    // The track whose notes a hand lights on the keyboard: 0 the right hand, 1 the left.
+    const CKScoreTrack* HandTrack(int hand) const;
     int GetRapStartTime() const;
     void FreeNoteLists();
 

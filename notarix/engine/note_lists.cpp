@@ -1,6 +1,7 @@
 // Note lists of the rap track and the hand tracks, with their times in ms.
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "engine/notarix_engine.h"
 #include "midi/mng_tempo.h"
@@ -50,11 +51,28 @@ NoteTimeInfo* CNotarix::GetRap1Notes(int* count) {
     return rap1Notes_.empty() ? nullptr : rap1Notes_.data();
 }
 
+const CKScoreTrack* CNotarix::HandTrack(int hand) const {
+    if (FollowsNoSongConventions()) {
+        // The piano staves: the upper is the right hand, the lower the left; a staff alone is
+        // the left hand's only when it is the piano part's left hand.
+        const std::vector<int>& staves = pianoStaves_.tracks;
+        const CKScoreTrack* upper = staves.empty() ? nullptr : staff_->TrackAt(staves[0]);
+        const CKScoreTrack* lower = staves.size() > 1 ? staff_->TrackAt(staves[1]) : nullptr;
+        if (lower == nullptr && upper != nullptr && upper == staff_->pianoPart.lower) std::swap(upper, lower);
+        return hand == 0 ? upper : lower;
+    }
+    // A song file's roles: the upper voice is the right hand, the lower the left.
+    const uint32_t role = hand == 0 ? CKMidiStaff::kRap1 : CKMidiStaff::kRap2;
+    for (const auto& t : staff_->tracks)
+        if (t && t->sourceTrack == nullptr && (t->voice & kHandRoles) == role) return t.get();
+    return nullptr;
+}
+
 NoteTimeInfo* CNotarix::GetNormalTrackNotes(int track, int* count) {
     if (count) *count = 0;
     if (!IsSongLoaded() || track < 0 || track > 1 || !staff_->scoreData) return nullptr;
-    const CKScoreTrack* t = staff_->TrackAt(track);
-    if (t == nullptr || (t->voice & kHandRoles) == 0) return nullptr;
+    const CKScoreTrack* t = HandTrack(track);
+    if (t == nullptr) return nullptr;
     if (!handNotesBuilt_[track]) {
         handNotes_[track].clear();
         for (const auto& note : t->notes) handNotes_[track].push_back(NoteTimes(*staff_->scoreData, *note));

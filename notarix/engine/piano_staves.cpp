@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/hand_tracks.h"
+#include "layout/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "midi/midi_keys.h"
 #include "score/score_track.h"
@@ -81,6 +81,19 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
     for (int i = 0; i < n; ++i)
         if (noteTrack(i)) noteTracks.push_back(i);
     std::vector<int> parts;
+    // A hand merged from several tracks is no track of the file, but a staff of the piano.
+    auto pianoHand = [&](int i) { return i >= 0 && i < n && tracks[i] && !tracks[i]->notes.empty(); };
+    if (pianoHand(in.pianoUpper) || pianoHand(in.pianoLower)) {
+        for (int i : {in.pianoUpper, in.pianoLower})
+            if (pianoHand(i)) parts.push_back(i);
+        // A piano part alone is on its hand's side.
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const bool lowerSide = parts.size() == 1 ? parts[k] == in.pianoLower : k > 0;
+            plan.tracks.push_back(parts[k]);
+            plan.clefs.push_back(ClefOf(*tracks[parts[k]], lowerSide, parts.size() == 1));
+        }
+        return plan;
+    }
     if (noteTracks.size() == 1) {
         parts = noteTracks;
     } else if (const auto hands = FindHandPair(tracks)) {

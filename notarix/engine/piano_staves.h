@@ -24,13 +24,15 @@ struct PianoStavesInput {
     const std::vector<ChannelRecord>* channels = nullptr;  // port * 16 + channel
     const ChannelRole* melody = nullptr;
     const ChannelRole* second = nullptr;
+    int pianoUpper = -1;  // the song's piano part: track indexes of its hands, -1 for none
+    int pianoLower = -1;
 };
 
-// The hand or melody parts (at most two, accompaniment left out): a right- and a left-hand-named
-// track, else the melody and second roles, else a second track on the melody's channel. The right
-// hand by name above, the left below; where names do not tell, the higher-sounding above. The
-// upper staff in treble clef, the lower in bass clef, unless nearly all of a staff's notes lie on
-// the other side of middle C.
+// The piano part's hands, right above and left below; without one, the hand or melody parts (at
+// most two, accompaniment left out): a right- and a left-hand-named keyboard track, else the
+// melody and second roles, else a second track on the melody's channel, the higher-sounding
+// above. The upper staff in treble clef, the lower in bass clef, unless nearly all of a staff's
+// notes lie on the other side of middle C.
 StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
 
 // Every track of the file that has notes, in file order: treble clef, or bass clef when nearly

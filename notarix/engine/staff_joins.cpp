@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hand_tracks.h"
+#include "layout/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "layout/midi_staff.h"
 #include "score/score_track.h"
@@ -14,12 +14,14 @@ namespace {
 
 bool IsPianoStaffKind(const CKScoreTrack& t) { return !t.IsDrumKit() && !t.IsTabTrack(); }
 
-// Neighbouring staves that are one piano's two hands: one named for the right hand and one for
-// the left, or one name on one channel (a part written on two staves, or split onto them).
-bool ArePianoPair(const CKScoreTrack& upper, const CKScoreTrack& lower) {
+// Neighbouring staves that are one piano's two hands: the song's piano part, keyboard tracks
+// named for the right hand and for the left, or one name on one channel (a part written on two
+// staves, or split onto them).
+bool ArePianoPair(const CKScoreTrack& upper, const CKScoreTrack& lower, const CKMidiStaff::PianoPart& piano) {
+    if (&upper == piano.upper && &lower == piano.lower) return true;
     if (!IsPianoStaffKind(upper) || !IsPianoStaffKind(lower) || !upper.name || !lower.name) return false;
-    const Hand a = HandOfName(*upper.name);
-    const Hand b = HandOfName(*lower.name);
+    const Hand a = HandOfTrack(upper);
+    const Hand b = HandOfTrack(lower);
     if (a != Hand::None && b != Hand::None) return a != b;
     return !upper.name->empty() && *upper.name == *lower.name && upper.port == lower.port &&
            upper.channel == lower.channel;
@@ -27,10 +29,10 @@ bool ArePianoPair(const CKScoreTrack& upper, const CKScoreTrack& lower) {
 
 }  // namespace
 
-std::vector<int> PianoStaffPairs(const std::vector<const CKScoreTrack*>& shown) {
+std::vector<int> PianoStaffPairs(const std::vector<const CKScoreTrack*>& shown, const CKMidiStaff::PianoPart& piano) {
     std::vector<int> pairs;
     for (size_t k = 0; k + 1 < shown.size(); ++k) {
-        if (shown[k] == nullptr || shown[k + 1] == nullptr || !ArePianoPair(*shown[k], *shown[k + 1])) continue;
+        if (shown[k] == nullptr || shown[k + 1] == nullptr || !ArePianoPair(*shown[k], *shown[k + 1], piano)) continue;
         pairs.push_back(static_cast<int>(k));
         ++k;
     }
@@ -46,5 +48,5 @@ void CNotarix::JoinShownStaves() {
     std::vector<const CKScoreTrack*> shown;
     for (int k = 0; k < staff_->VisibleTrackCount(false); ++k) shown.push_back(staff_->VisibleTrack(k));
     staff_->staffJoins.named = true;
-    staff_->staffJoins.bracedPairs = notarix::PianoStaffPairs(shown);
+    staff_->staffJoins.bracedPairs = notarix::PianoStaffPairs(shown, staff_->pianoPart);
 }

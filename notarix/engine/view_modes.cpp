@@ -2,6 +2,7 @@
 #include "engine/view_modes.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/notarix_engine.h"
 #include "score/score_track.h"
@@ -213,7 +214,12 @@ int CNotarix::ApplyStaffViewMode(int mode, bool reset) {
     appliedViewMode_ = choice.appliedMode;
     staff_->staffViewMode = choice.appliedMode;
     if (choice.allTracks) {
-        staff_->SetVisibleTracks(nullptr, -1);
+        // Every track but a piano hand merged from others, whose notes the file's tracks show.
+        std::vector<int> every;
+        for (size_t i = 0; i < staff_->tracks.size(); ++i)
+            if (!staff_->tracks[i]->mergedHand) every.push_back(static_cast<int>(i));
+        if (every.size() == staff_->tracks.size()) staff_->SetVisibleTracks(nullptr, -1);
+        else staff_->SetVisibleTracks(every.data(), static_cast<int>(every.size()));
     } else if (!choice.keepTracks) {
         staff_->SetVisibleTracks(choice.tracks.data(), static_cast<int>(choice.tracks.size()));
     }

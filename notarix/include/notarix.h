@@ -416,6 +416,8 @@ NX_API float NX_EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int*
 NX_API bool NX_SaveNewTrackToMIDI(const char16_t* path, bool variant);
 NX_API EtudeNoteInfo* NX_GetEtudeNotes(int rate, int* count);
 NX_API NoteTimeInfo* NX_GetRap1Notes(int* count);
+// The notes of a hand (0 the right, 1 the left): the piano staves of a plain file, the upper and
+// lower voice of a song file.
 NX_API NoteTimeInfo* NX_GetNormalTrackNotes(int track, int* count);
 NX_API int NX_GetRapStartTime(void);
 

@@ -181,9 +181,19 @@ public:
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
-    // A song of no song-file convention whose only pitched track holds both hands: its notes
-    // below middle C move to a new track right after it. True when the track was split.
-    bool SplitBothHandsTrack();
+    // The piano part of a song of no song-file convention: of its keyboard tracks, doublings are
+    // left out, a track of both hands is split at middle C (its notes below move to a new track
+    // right after it) and several tracks of one hand join on a new track (mergedHand) at the end.
+    // Without a keyboard track, the only pitched track is split when it holds both hands. True
+    // when it found a piano part.
+    bool FindPianoPart();
+    // The index of one of the tracks; -1 for none.
+    int PlaceOf(const CKScoreTrack* track) const;
+    struct PianoPart {
+        CKScoreTrack* upper = nullptr;  // the right hand's track, or none
+        CKScoreTrack* lower = nullptr;  // the left hand's
+    };
+    PianoPart pianoPart;
     // The derived copies (the RAP1 copy with its two tab tracks, the RAP2 copy) get their load
     // build when first shown or asked for, with the same result as a build during the load;
     // buildCopiesOnLoad (or stage logs) builds them during the load.

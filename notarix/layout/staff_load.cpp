@@ -45,6 +45,7 @@ int CKMidiStaff::DeleteTracks() {
     waitingCopies_.clear();
     copyLyricLayers_.clear();
     tracks.clear();
+    pianoPart = PianoPart{};
     ForgetDrawStates();
     auxList.clear();
     courses.clear();

@@ -55,8 +55,8 @@ bool MarkLowBassTracks(SongRun& run) {
     return true;
 }
 
-bool SplitBothHandsTrack(SongRun& run) {
-    run.staff.SplitBothHandsTrack();
+bool FindPianoPart(SongRun& run) {
+    run.staff.FindPianoPart();
     return true;
 }
 
@@ -152,7 +152,7 @@ constexpr SongStep kSongBuild[] = {
     {SongWhen::Notating, "PrepareSong", PrepareSong},             // maps of the song; fails past the measure limit
     {SongWhen::Notating, "MarkDrumTracks", MarkDrumTracks},       // drum-channel tracks, a second one paired in
     {SongWhen::Notating, "MarkLowBassTracks", MarkLowBassTracks}, // low-bass channel tracks
-    {SongWhen::Notating, "SplitBothHandsTrack", SplitBothHandsTrack}, // one track of both hands on two
+    {SongWhen::Notating, "FindPianoPart", FindPianoPart},         // the keyboard tracks as two hands
     {SongWhen::Notating, "DeriveRap1Copies", DeriveRap1Copies},   // the RAP1 copy and its two tab tracks
     {SongWhen::Notating, "DeriveRap2Copies", DeriveRap2Copies},   // the RAP2 copy when the song has a source
     {SongWhen::Notating, "CheckSongSize", CheckSongSize},         // fails past the measure limit of all tracks

@@ -504,6 +504,9 @@ public:
     std::vector<int32_t> gradeParts;
     std::vector<int32_t> gradeValues;
     CKScoreTrack* sourceTrack = nullptr;
+    // A hand of the piano part made of several of the file's tracks: shown as the piano's staff,
+    // never as a track of the file.
+    bool mergedHand = false;
     int32_t shown = 0;
 
 private:

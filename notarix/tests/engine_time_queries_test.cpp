@@ -230,17 +230,15 @@ TEST_F(EngineTimeQueriesTest, NoteListsOfHandAndRapTracks) {
 }
 
 TEST_F(EngineTimeQueriesTest, HandTrackNotesAreCopiedOneToOne) {
+    // A melody alone: the right hand, one note a measure of 2000 ms; no left hand.
     Load(EightMeasures());
     CKMidiEditor& staff = *notarix::Engine()->Staff();
-    ASSERT_GE(staff.tracks.size(), 2u);
-    for (int i = 0; i < 2; ++i) staff.tracks[i]->voice &= ~(CKMidiStaff::kRap1 | CKMidiStaff::kRap2);
     int count = 99;
     EXPECT_EQ(NX_GetNormalTrackNotes(1, &count), nullptr);
     EXPECT_EQ(count, 0);
-    staff.tracks[1]->voice |= CKMidiStaff::kRap2;
-    const NoteTimeInfo* notes = NX_GetNormalTrackNotes(1, &count);
+    const NoteTimeInfo* notes = NX_GetNormalTrackNotes(0, &count);
     ASSERT_NE(notes, nullptr);
-    ASSERT_EQ(count, static_cast<int>(staff.tracks[1]->notes.size()));
+    ASSERT_EQ(count, static_cast<int>(staff.VisibleTrack(0)->notes.size()));
     for (int i = 1; i < count; ++i) EXPECT_LE(notes[i - 1].startTime, notes[i].startTime);
     EXPECT_EQ(notes[0].endTime - notes[0].startTime, 2000);
 }

@@ -110,7 +110,10 @@ TEST_F(EngineViewSettingsTest, StaffViewModeSetter) {
     EXPECT_FALSE(NX_SetStaffViewMode(3, true));  // the current mode
     Staff().guitarTabFret = 4;
     EXPECT_TRUE(NX_SetStaffViewMode(19, true));
-    EXPECT_EQ(NX_GetVisibleTrackCnt(), static_cast<int>(Staff().tracks.size()));
+    // Every track but the piano's left hand, which joins two of them.
+    const auto merged = std::count_if(Staff().tracks.begin(), Staff().tracks.end(), [](const auto& t) { return t->mergedHand; });
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(NX_GetVisibleTrackCnt(), static_cast<int>(Staff().tracks.size() - merged));
     EXPECT_EQ(Staff().guitarTabFret, 0);
     EXPECT_TRUE(NX_SetStaffViewMode(1, false));
     EXPECT_EQ(NX_GetVisibleTrackCnt(), 1);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hand_tracks.h"
+#include "layout/hand_tracks.h"
 #include "engine/notarix_engine.h"
 #include "hand_song_test.h"
 #include "layout/glyph_index.h"
@@ -37,7 +37,7 @@ TEST(HandOfNameTest, NamesThatMarkAHand) {
         notarix::Hand hand;
     } cases[] = {
         {"Right Hand", notarix::Hand::Right}, {"left hand", notarix::Hand::Left},
-        {"Piano RH", notarix::Hand::Right},   {"Piano RH LH", notarix::Hand::Left},
+        {"Piano RH", notarix::Hand::Right},   {"Piano RH LH", notarix::Hand::None},
         {"Solo-Right", notarix::Hand::Right}, {"Solo-Left", notarix::Hand::Left},
         {"RIGHT", notarix::Hand::Right},      {"PianoLH", notarix::Hand::Left},
         {"R.H.", notarix::Hand::Right},       {"l.h.", notarix::Hand::Left},

@@ -124,7 +124,7 @@ TEST_F(PianoStavesTest, PianoPartsShowOnTwoStavesEachNoteOnce) {
         {"hands_crossed.mid", {{"Right Hand", 4}, {"Left Hand", 1}}, {"Right Hand", "Left Hand"}},
         {"one_track_chords.mid", {{"Piano", 1}, {"Piano", 4}}, {"Piano"}},
         {"one_track_channels.mid", {{"Piano", 1}, {"Piano", 4}}, {"Piano"}},
-        {"band_piano.mid", {{"Piano RH RH", 1}, {"Piano LH", 4}}, {"Piano RH RH", "Piano LH"}},
+        {"band_piano.mid", {{"Piano RH RH", 1}, {"Piano LH", 4}}, {"Piano RH RH", "Piano RH LH", "Piano LH"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

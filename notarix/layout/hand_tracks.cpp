@@ -1,0 +1,174 @@
+// Layout: the hand rule, asked by the piano part, its staves, the braces, practice and the keyboard.
+#include "layout/hand_tracks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <utility>
+
+#include "layout/midi_staff.h"
+#include "midi/midi_keys.h"
+#include "score/score_track.h"
+
+namespace notarix {
+
+namespace {
+
+constexpr uint32_t kVoiceSkip = 0x4;
+
+struct HandWord {
+    const char* word;
+    Hand hand;
+    bool staffWord;  // names a staff rather than a hand
+};
+
+constexpr HandWord kHandWords[] = {
+    {"right", Hand::Right, false}, {"rh", Hand::Right, false},    {"left", Hand::Left, false},
+    {"lh", Hand::Left, false},     {"treble", Hand::Right, true}, {"upper", Hand::Right, true},
+    {"bass", Hand::Left, true},    {"lower", Hand::Left, true},
+};
+
+// Lower-case words of a name, split at every other character, where a capital follows a small
+// letter ("PianoLH": "piano", "lh") and between letters and digits ("Piano1": "piano", "1").
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words(1);
+    unsigned char previous = 0;
+    for (unsigned char c : text) {
+        const bool capitalAfterSmall = std::isupper(c) && std::islower(previous);
+        const bool kindChanges = std::isalnum(previous) && std::isalnum(c) && !std::isdigit(previous) != !std::isdigit(c);
+        if (std::isalnum(c) && !capitalAfterSmall && !kindChanges) {
+            words.back().push_back(static_cast<char>(std::tolower(c)));
+        } else if (!words.back().empty()) {
+            words.emplace_back();
+            if (std::isalnum(c)) words.back().push_back(static_cast<char>(std::tolower(c)));
+        }
+        previous = c;
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+struct NamedHand {
+    Hand hand = Hand::None;
+    bool staffWord = false;
+    bool anyWord = false;  // a hand word, of one hand or both
+};
+
+NamedHand HandInName(const std::string& name) {
+    std::vector<std::string> words = Words(name);
+    // "R.H." and "L.H." read as "rh" and "lh".
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if ((words[i] == "r" || words[i] == "l") && words[i + 1] == "h") {
+            words[i] += "h";
+            words[i + 1].clear();
+        }
+    }
+    NamedHand named;
+    named.anyWord = false;
+    bool both = false;
+    for (const std::string& word : words) {
+        for (const HandWord& w : kHandWords) {
+            if (word != w.word) continue;
+            both = both || (named.hand != Hand::None && named.hand != w.hand);
+            named = {w.hand, w.staffWord, true};
+        }
+    }
+    return both ? NamedHand{Hand::None, false, true} : named;
+}
+
+bool HasWord(const std::vector<std::string>& words, std::initializer_list<const char*> list) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+        return std::any_of(list.begin(), list.end(), [&](const char* w) { return word == w; });
+    });
+}
+
+enum class NamedInstrument { None, Piano, Organ, Other };
+
+NamedInstrument InstrumentInName(const std::optional<std::string>& name) {
+    if (!name) return NamedInstrument::None;
+    const std::vector<std::string> words = Words(*name);
+    if (HasWord(words, {"piano", "pianos", "pianoforte", "epiano", "keyboard", "keyboards", "keys", "harpsichord",
+                        "clavinet", "clav", "clavichord", "rhodes", "celesta"}))
+        return NamedInstrument::Piano;
+    if (HasWord(words, {"organ"})) return NamedInstrument::Organ;
+    if (HasWord(words, {"guitar", "gtr", "string", "strings", "violin", "viola", "cello", "drum", "drums", "kit",
+                        "percussion", "perc", "pad", "flute", "sax", "saxophone", "trumpet", "trombone", "horn",
+                        "brass", "clarinet", "oboe", "choir", "vocal", "vocals", "voice"}))
+        return NamedInstrument::Other;
+    return NamedInstrument::None;
+}
+
+// General MIDI pianos and organs.
+bool IsPianoProgram(int program) { return program >= 0 && program <= 7; }
+bool IsOrganProgram(int program) { return program >= 16 && program <= 23; }
+
+// General MIDI programs of accompaniment: basses and pads.
+bool IsAccompanimentProgram(int program) { return (program >= 32 && program <= 39) || (program >= 88 && program <= 95); }
+
+bool IsHandPart(const CKScoreTrack& t) { return IsReadNoteTrack(t) && (t.voice & kVoiceSkip) == 0 && IsKeyboardTrack(t); }
+
+}  // namespace
+
+bool IsReadNoteTrack(const CKScoreTrack& track) {
+    return track.sourceTrack == nullptr && !track.mergedHand &&
+           (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) == 0 && !track.notes.empty();
+}
+
+int ChannelOf(const CKScoreTrack& t) { return t.channel >= 16 ? t.channel - 16 : t.channel; }
+
+bool IsAccompaniment(const CKScoreTrack& t) {
+    if (t.IsDrumKit() || ChannelOf(t) == kDrumChannel) return true;
+    const NamedInstrument named = InstrumentInName(t.name);
+    return named != NamedInstrument::Piano && named != NamedInstrument::Organ && IsAccompanimentProgram(t.eventTag1);
+}
+
+Keyboard KeyboardOf(const CKScoreTrack& t) {
+    if (t.IsDrumKit() || ChannelOf(t) == kDrumChannel) return Keyboard::None;
+    switch (InstrumentInName(t.name)) {
+        case NamedInstrument::Piano: return Keyboard::Piano;
+        case NamedInstrument::Organ: return Keyboard::Organ;
+        case NamedInstrument::Other: return Keyboard::None;
+        case NamedInstrument::None: break;
+    }
+    if (IsPianoProgram(t.eventTag1)) return Keyboard::Piano;
+    return IsOrganProgram(t.eventTag1) ? Keyboard::Organ : Keyboard::None;
+}
+
+bool IsKeyboardTrack(const CKScoreTrack& t) { return KeyboardOf(t) != Keyboard::None; }
+
+bool NamesAHand(const std::string& name) { return HandInName(name).anyWord; }
+
+Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
+
+int MeanKey(const CKScoreTrack& track) {
+    if (track.notes.empty()) return -1;
+    long long sum = 0;
+    for (const auto& note : track.notes) sum += note->key;
+    return static_cast<int>(sum / static_cast<long long>(track.notes.size()));
+}
+
+Hand HandOfTrack(const CKScoreTrack& track) {
+    return track.name && IsHandPart(track) ? HandOfName(*track.name) : Hand::None;
+}
+
+std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
+    const int n = static_cast<int>(tracks.size());
+    int right = -1, left = -1;
+    // Hand words first, then the outer part: higher for the right hand, lower for the left.
+    auto rank = [&](int i, Hand hand) {
+        const int mean = MeanKey(*tracks[i]);
+        return std::make_pair(!HandInName(*tracks[i]->name).staffWord, hand == Hand::Right ? mean : -mean);
+    };
+    for (int i = 0; i < n; ++i) {
+        const CKScoreTrack* t = tracks[i].get();
+        if (t == nullptr) continue;
+        const Hand hand = HandOfTrack(*t);
+        if (hand == Hand::None) continue;
+        int& best = hand == Hand::Right ? right : left;
+        if (best < 0 || rank(i, hand) > rank(best, hand)) best = i;
+    }
+    if (right >= 0 && left >= 0) return HandPair{right, left};
+    return std::nullopt;
+}
+
+}  // namespace notarix

@@ -1,0 +1,62 @@
+// The hand rule: which tracks can be a piano's hands, and which hand a track's name gives.
+#ifndef NOTARIX_LAYOUT_HAND_TRACKS_H
+#define NOTARIX_LAYOUT_HAND_TRACKS_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CKScoreTrack;
+
+namespace notarix {
+
+enum class Hand { None, Right, Left };
+
+// The hand a track name marks: a word right, left, RH, LH, R.H., L.H., treble, bass, upper or
+// lower in any case, alone or in a longer name ("Solo-Right", "Piano LH", "PianoLH"). A name with
+// words of both hands ("Piano RH LH") marks none: the notes tell.
+Hand HandOfName(const std::string& name);
+
+// Whether the name holds a hand word, of one hand or of both.
+bool NamesAHand(const std::string& name);
+
+enum class Keyboard { None, Piano, Organ };
+
+// A keyboard instrument: a name that says so (piano, keyboards, e-piano, organ, ...), else a
+// name that names no other instrument on a piano or organ program (or none, which is a piano).
+// Never a drum kit.
+Keyboard KeyboardOf(const CKScoreTrack& track);
+bool IsKeyboardTrack(const CKScoreTrack& track);
+
+// A track read from the song file that holds notes: no copy of another track, nor a hand merged
+// from several.
+bool IsReadNoteTrack(const CKScoreTrack& track);
+
+// The track's channel, 0 to 15: channels 16 and up count as channel - 16.
+int ChannelOf(const CKScoreTrack& track);
+
+// Drums, basses and pads: a band's accompaniment, never a hand part. A track named for a
+// keyboard is none, whatever program its channels end on.
+bool IsAccompaniment(const CKScoreTrack& track);
+
+// Mean key of the track's notes; -1 without notes.
+int MeanKey(const CKScoreTrack& track);
+
+// The hand a track's name marks, for a keyboard note track; None otherwise. The one hand rule:
+// a guitar named "Bass-Chord" is no left hand.
+Hand HandOfTrack(const CKScoreTrack& track);
+
+struct HandPair {
+    int upper = -1;  // track indexes: the right hand above, the left below
+    int lower = -1;
+};
+
+// A right-hand-named and a left-hand-named keyboard note track. Of several named for one hand, those named
+// with a hand word (right, RH, ...) come before those named after a staff (treble, upper, ...),
+// then the highest-sounding right hand and the lowest-sounding left hand.
+std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks);
+
+}  // namespace notarix
+
+#endif

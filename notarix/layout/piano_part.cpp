@@ -1,0 +1,229 @@
+// The piano part of a song that follows no song-file convention: its keyboard tracks, each note
+// once on one of two staves. A doubling of another keyboard track is left out, a track of both
+// hands is split at middle C, and the notes of several tracks of one hand join on one staff.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "layout/hand_tracks.h"
+#include "layout/midi_staff.h"
+#include "midi/midi_keys.h"
+#include "midi/score_data.h"
+#include "score/in_smf_midi_pipe.h"
+#include "score/score_track.h"
+
+namespace {
+
+// Each side holds at least this share of the notes, and both hands strike together this often.
+constexpr int kLeastSidePercent = 15;
+constexpr int kLeastTogether = 4;
+// A track that strikes this share of its notes with another, longer track doubles it.
+constexpr int kDoublingPercent = 90;
+
+bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
+
+bool IsNoteOn(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn; }
+
+// Notes, none of them on the drum channel: an instrument, not a kit or a whole band.
+bool IsPitched(const CKScoreTrack& t) {
+    if (t.sourceTrack != nullptr || t.IsDrumKit()) return false;
+    bool notes = false;
+    for (const CKScoreEvent* e : t.events) {
+        if (e->kind != CKScoreEvent::kNoteOn) continue;
+        if (e->channel == kDrumChannel) return false;
+        notes = true;
+    }
+    return notes;
+}
+
+// Notes on both sides of middle C, often struck together: two hands, not one wide line. The
+// channels do not matter: a piano part may give each hand, or each voice, its own.
+bool HoldsBothHands(const CKScoreTrack& t) {
+    int below = 0, above = 0;
+    std::map<int32_t, std::pair<bool, bool>> starts;  // tick: a note below, a note above
+    for (const CKScoreEvent* e : t.events) {
+        if (!IsNoteOn(*e)) continue;
+        const bool low = e->data1 < kMiddleC;
+        (low ? below : above) += 1;
+        (low ? starts[e->tick].first : starts[e->tick].second) = true;
+    }
+    const int total = below + above;
+    if (total == 0 || below * 100 < total * kLeastSidePercent || above * 100 < total * kLeastSidePercent) return false;
+    const auto together = std::count_if(starts.begin(), starts.end(), [](const auto& s) { return s.second.first && s.second.second; });
+    return together >= kLeastTogether;
+}
+
+using Strikes = std::set<std::pair<int32_t, int>>;  // tick, key
+
+Strikes StrikesOf(const CKScoreTrack& t) {
+    Strikes strikes;
+    for (const CKScoreEvent* e : t.events)
+        if (IsNoteOn(*e)) strikes.emplace(e->tick, e->data1);
+    return strikes;
+}
+
+// Whether a's notes are nearly all struck by b too, and b has more of them (or as many and
+// comes first): then a doubles b.
+bool Doubles(const Strikes& a, size_t aIndex, const Strikes& b, size_t bIndex) {
+    if (a.empty() || b.size() < a.size() || (b.size() == a.size() && bIndex > aIndex)) return false;
+    const size_t shared = std::count_if(a.begin(), a.end(), [&](const auto& s) { return b.count(s) != 0; });
+    return shared * 100 >= a.size() * kDoublingPercent;
+}
+
+int MeanKeyOfEvents(const CKScoreTrack& t) {
+    long long sum = 0, count = 0;
+    for (const CKScoreEvent* e : t.events) {
+        if (!IsNoteOn(*e)) continue;
+        sum += e->data1;
+        ++count;
+    }
+    return count == 0 ? -1 : static_cast<int>(sum / count);
+}
+
+// A voice of no role: the import gave the roles to the file's tracks.
+uint32_t WithoutRoles(uint32_t voice) {
+    constexpr uint32_t kRoles = CKInSmfMidiPipe::kMelodyClass | CKInSmfMidiPipe::kUpperVoiceClass |
+                                CKInSmfMidiPipe::kLowerVoiceClass | CKInSmfMidiPipe::kRoleUpper |
+                                CKInSmfMidiPipe::kRoleLower | CKInSmfMidiPipe::kRoleMelodyShown;
+    return (voice & ~kRoles) | CKInSmfMidiPipe::kOtherClass;
+}
+
+// A track of the same channel and name that takes the notes below middle C.
+std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& upper) {
+    auto lower = std::make_unique<CKScoreTrack>(staff);
+    lower->viewSettings = upper.viewSettings;
+    lower->channel = upper.channel;
+    lower->sourceChannel = upper.sourceChannel;
+    lower->port = upper.port;
+    lower->eventTag1 = upper.eventTag1;
+    lower->eventTag2 = upper.eventTag2;
+    lower->languageCode = upper.languageCode;
+    lower->flags = upper.flags;
+    lower->name = upper.name;
+    lower->voice = WithoutRoles(upper.voice);
+
+    std::vector<CKScoreEvent> kept;
+    kept.reserve(upper.events.size());
+    for (const CKScoreEvent* e : upper.events) {
+        if (IsNoteEvent(*e) && e->data1 < kMiddleC) lower->events.push_back(*e);
+        else kept.push_back(*e);
+    }
+    upper.events.clear();
+    for (const CKScoreEvent& e : kept) upper.events.push_back(e);
+    upper.UpdateEventRange(-1);
+    lower->UpdateEventRange(-1);
+    return lower;
+}
+
+// A new track of the hand's notes from all its tracks, in tick order, named and placed as its first.
+std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<CKScoreTrack*>& hand) {
+    const CKScoreTrack& first = *hand.front();
+    auto merged = std::make_unique<CKScoreTrack>(staff);
+    merged->viewSettings = first.viewSettings;
+    merged->channel = first.channel;
+    merged->sourceChannel = first.sourceChannel;
+    merged->port = first.port;
+    merged->eventTag1 = first.eventTag1;
+    merged->eventTag2 = first.eventTag2;
+    merged->languageCode = first.languageCode;
+    merged->flags = first.flags;
+    merged->name = first.name;
+    merged->voice = WithoutRoles(first.voice);
+    merged->mergedHand = true;
+    std::vector<CKScoreEvent> events;
+    for (const CKScoreTrack* t : hand)
+        for (const CKScoreEvent* e : t->events)
+            if (IsNoteEvent(*e) || t == &first) events.push_back(*e);
+    std::stable_sort(events.begin(), events.end(), [](const CKScoreEvent& a, const CKScoreEvent& b) { return a.tick < b.tick; });
+    for (const CKScoreEvent& e : events) merged->events.push_back(e);
+    merged->UpdateEventRange(-1);
+    return merged;
+}
+
+
+}  // namespace
+
+int CKMidiStaff::PlaceOf(const CKScoreTrack* track) const {
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].get() == track) return static_cast<int>(i);
+    return -1;
+}
+
+bool CKMidiStaff::FindPianoPart() {
+    pianoPart = PianoPart{};
+    if (!scoreData || scoreData->songConventions) return false;
+    std::vector<CKScoreTrack*> keyboards;
+    std::vector<CKScoreTrack*> pitched;
+    for (const auto& t : tracks) {
+        if (!t || !IsPitched(*t)) continue;
+        pitched.push_back(t.get());
+        if (notarix::IsKeyboardTrack(*t)) keyboards.push_back(t.get());
+    }
+    if (keyboards.empty()) {
+        // No keyboard: the only pitched track, when it holds both hands, is split all the same.
+        if (pitched.size() != 1 || !HoldsBothHands(*pitched.front())) return false;
+        CKScoreTrack* only = pitched.front();
+        tracks.insert(tracks.begin() + PlaceOf(only) + 1, SplitLowerHand(this, *only));
+        return true;
+    }
+
+    // A written piano part names both its hands: its tracks are the piano, the band's other
+    // keyboards are not. Else the pianos, and only without one the organs.
+    auto named = [](const CKScoreTrack* t, notarix::Hand hand) { return t->name && notarix::HandOfName(*t->name) == hand; };
+    const bool handNames = std::any_of(keyboards.begin(), keyboards.end(), [&](const CKScoreTrack* t) { return named(t, notarix::Hand::Right); }) &&
+                           std::any_of(keyboards.begin(), keyboards.end(), [&](const CKScoreTrack* t) { return named(t, notarix::Hand::Left); });
+    const bool pianos = std::any_of(keyboards.begin(), keyboards.end(), [](const CKScoreTrack* t) { return notarix::KeyboardOf(*t) == notarix::Keyboard::Piano; });
+    keyboards.erase(std::remove_if(keyboards.begin(), keyboards.end(),
+                                   [&](const CKScoreTrack* t) {
+                                       if (handNames) return !t->name || !notarix::NamesAHand(*t->name);
+                                       return pianos && notarix::KeyboardOf(*t) != notarix::Keyboard::Piano;
+                                   }),
+                    keyboards.end());
+
+    // Of doubled keyboard tracks, the one that holds the others.
+    std::vector<Strikes> strikes;
+    for (const CKScoreTrack* t : keyboards) strikes.push_back(StrikesOf(*t));
+    std::vector<CKScoreTrack*> part;
+    for (size_t i = 0; i < keyboards.size(); ++i) {
+        bool doubling = false;
+        for (size_t j = 0; j < keyboards.size() && !doubling; ++j) doubling = j != i && Doubles(strikes[i], i, strikes[j], j);
+        if (!doubling) part.push_back(keyboards[i]);
+    }
+
+    // Each track's hand: its name's, both for a track of two hands, else the side of middle C it sounds on.
+    std::vector<CKScoreTrack*> right, left, both;
+    std::vector<CKScoreTrack*> unnamed;
+    for (CKScoreTrack* t : part) {
+        const notarix::Hand named = t->name ? notarix::HandOfName(*t->name) : notarix::Hand::None;
+        if (named == notarix::Hand::Right) right.push_back(t);
+        else if (named == notarix::Hand::Left) left.push_back(t);
+        else if (HoldsBothHands(*t)) both.push_back(t);
+        else unnamed.push_back(t);
+    }
+    std::stable_sort(unnamed.begin(), unnamed.end(),
+                     [](const CKScoreTrack* a, const CKScoreTrack* b) { return MeanKeyOfEvents(*a) > MeanKeyOfEvents(*b); });
+    // Two one-handed parts on one side of middle C are still two hands: the lower one below.
+    const bool twoAlone = unnamed.size() == 2 && right.empty() && left.empty() && both.empty();
+    for (size_t k = 0; k < unnamed.size(); ++k) {
+        const bool high = twoAlone ? k == 0 : MeanKeyOfEvents(*unnamed[k]) >= kMiddleC;
+        (high ? right : left).push_back(unnamed[k]);
+    }
+    for (CKScoreTrack* t : both) {
+        auto lower = SplitLowerHand(this, *t);
+        left.push_back(lower.get());
+        right.push_back(t);
+        tracks.insert(tracks.begin() + PlaceOf(t) + 1, std::move(lower));
+    }
+
+    // Several tracks of one hand read as one staff: the file's tracks stay as they are.
+    for (auto* hand : {&right, &left}) {
+        if (hand->size() < 2) continue;
+        std::stable_sort(hand->begin(), hand->end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return PlaceOf(a) < PlaceOf(b); });
+        tracks.push_back(MergedHand(this, *hand));
+        *hand = {tracks.back().get()};
+    }
+    pianoPart.upper = right.empty() ? nullptr : right.front();
+    pianoPart.lower = left.empty() ? nullptr : left.front();
+    return true;
+}
