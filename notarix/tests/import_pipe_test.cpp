@@ -207,6 +207,24 @@ TEST_F(ImportPipeTest, StartVoiceFollowsTheChannelMasks) {
     }
 }
 
+// A plain file's track plays on the channel of its notes; a song file's on that of its last message.
+TEST_F(ImportPipeTest, TrackChannelIsItsNotesInAPlainFileAndItsLastMessageInASongFile) {
+    for (const bool songFile : {false, true}) {
+        SCOPED_TRACE(songFile ? "song file" : "plain file");
+        SmfBuilder b;
+        Conductor(b);
+        if (songFile) b.Track().Name("@KMIDI");
+        b.Track().Name("Lead").NoteOn(0, 2, 60, 100).NoteOff(120, 2, 60).Control(0, 5, 7, 100).Program(0, 5, 40);
+        Loaded loaded = Load(b.Build(), 1);
+        ASSERT_EQ(loaded.result, 1);
+        ASSERT_EQ(loaded.staff->scoreData->songConventions, songFile);
+        ASSERT_EQ(loaded.staff->tracks.size(), 1u);
+        const int expected = songFile ? 5 : 2;
+        EXPECT_EQ(loaded.staff->tracks[0]->channel, expected);
+        EXPECT_EQ(loaded.staff->tracks[0]->sourceChannel, expected);
+    }
+}
+
 TEST_F(ImportPipeTest, RapVoicesTakeOverTheChannelValues) {
     SmfBuilder b;
     Conductor(b);

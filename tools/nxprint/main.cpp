@@ -2,6 +2,7 @@
 // MIDI file's piano staves (or a staff view mode's tracks, or every note track) as the main
 // program prints and reports {"pages": n, "measures": m, "totalMs": t, "tracks": [...]}.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> lyricsFile;
     const std::string problem = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &job, &lyricsFile);
     if (!problem.empty()) return Usage(problem);
+    job.locale = nxprint::MessageLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (lyricsFile) {
         std::string text;
         if (!ReadText(*lyricsFile, &text)) return Usage("cannot read " + *lyricsFile);

@@ -17,8 +17,24 @@ constexpr int kPrintLyricSize = 4;
 constexpr int kMarginTop = 50, kMarginBottom = 50, kMarginLeft = 98, kMarginRight = 80;
 constexpr int kDefaultViewMode = 3;
 constexpr int kTreble = 1, kBass = 4, kLowBass = 5;
+// Rows of the engine's credit labels.
+constexpr int kKorean = 0, kEnglish = 1, kChinese = 2, kJapanese = 3;
 
 }  // namespace
+
+std::string MessageLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* name : {lcAll, lcMessages, lang})
+        if (name != nullptr && name[0] != 0) return name;
+    return {};
+}
+
+int LyricLanguage(const std::string& locale) {
+    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    if (code == "ko") return kKorean;
+    if (code == "zh") return kChinese;
+    if (code == "ja") return kJapanese;
+    return kEnglish;
+}
 
 bool LoadSong(const PrintJob& job) {
     // The print lays the song out on pages by itself; the screen layouts from the load on go unseen.
@@ -66,6 +82,7 @@ void SetPrintDefaults(const PrintJob& job) {
     NX_SetPrintMargin(kMarginTop, kMarginBottom, kMarginLeft, kMarginRight);
     if (job.piano) NX_SetPianoMode(1);
     QL_SetPianoMode(job.piano);
+    NX_SetLyricLang(LyricLanguage(job.locale));
 }
 
 PrintResult RunPrintJob(const PrintJob& job) {

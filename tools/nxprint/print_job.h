@@ -16,7 +16,14 @@ struct PrintJob {
     std::optional<std::u16string> lyrics;
     std::optional<int> viewMode;  // a staff view mode of the engine instead of the piano staves
     bool all = false;             // every track that has notes
+    std::string locale;           // the machine's message locale ("ko_KR.UTF-8"); labels the credits
 };
+
+// The message locale the environment names: LC_ALL, else LC_MESSAGES, else LANG; empty when none.
+std::string MessageLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The engine's lyric language (NX_SetLyricLang) for a locale: Korean, Chinese or Japanese by its
+// language code, English for any other, C, POSIX or none.
+int LyricLanguage(const std::string& locale);
 
 struct ShownStaff {
     std::string name;
@@ -48,7 +55,8 @@ bool LoadSong(const PrintJob& job);
 // Shows the staves the job asks for and answers the view mode to print with; empty when the
 // engine cannot show them.
 std::optional<int> ShowStaves(const PrintJob& job);
-// The main program's print font sizes and margins, and the job's piano mode.
+// The main program's print font sizes and margins, the job's piano mode and its credit labels'
+// language.
 void SetPrintDefaults(const PrintJob& job);
 
 // Needs an engine (NX_Init): loads the song, sets the main program's print defaults and prints

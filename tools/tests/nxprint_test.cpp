@@ -60,10 +60,12 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    PrintRun Run(const std::string& args) {
+    // env: "NAME=value ..." settings of nxprint's environment.
+    PrintRun Run(const std::string& args, const std::string& env = "") {
         PrintRun run;
         const std::string err = dir_ + "/err.txt";
-        run.out = Capture(std::string(NXPRINT_PATH) + " " + args + " 2>" + err, &run.status);
+        const std::string command = env.empty() ? std::string(NXPRINT_PATH) : "env " + env + " " + NXPRINT_PATH;
+        run.out = Capture(command + " " + args + " 2>" + err, &run.status);
         run.err = ReadAll(err);
         Json::CharReaderBuilder reader;
         std::string errors;
@@ -174,6 +176,32 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
         if (word == "Pages:") info >> pdfPages;
     EXPECT_EQ(pdfPages, pages);
     EXPECT_EQ(Shell("pdfimages -list " + out_).find("1536  1536"), std::string::npos);
+}
+
+// The credit labels speak the language of the machine's message locale, English by default.
+TEST_F(NxprintPagesTest, CreditLabelsFollowTheLocale) {
+    const std::string song = DemoSong();
+    const std::string unset = "-u LC_ALL -u LC_MESSAGES -u LANG";
+    const struct {
+        std::string env;
+        std::string lyricist;
+        std::string composer;
+    } cases[] = {
+        {unset, "Writer", "Composer"},
+        {unset + " LANG=C", "Writer", "Composer"},
+        {unset + " LANG=en_US.UTF-8", "Writer", "Composer"},
+        {unset + " LANG=ko_KR.UTF-8", "작사", "작곡"},
+        {unset + " LANG=ko_KR.UTF-8 LC_MESSAGES=POSIX", "Writer", "Composer"},
+        {unset + " LANG=en_US.UTF-8 LC_ALL=zh_CN.UTF-8", "作词", "作曲"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out_);
+        PrintRun run = Run(song + " " + out_, c.env);
+        ASSERT_EQ(run.status, 0) << c.env << run.err;
+        const std::string text = Shell("pdftotext -f 1 -l 1 " + out_ + " -");
+        EXPECT_NE(text.find("Virellan " + c.lyricist), std::string::npos) << c.env << "\n" << text;
+        EXPECT_NE(text.find("Virellan " + c.composer), std::string::npos) << c.env << "\n" << text;
+    }
 }
 
 TEST_F(NxprintPagesTest, PianoFooterCarriesTheLogoOnEveryPage) {
