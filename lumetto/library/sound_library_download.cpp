@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "library/service_xml.h"
 #include "base/file_utils.h"
@@ -269,7 +268,7 @@ void SoundLibraryDownload::passOverFile(const FileEntry& entry) {
 int SoundLibraryDownload::fileTimeLimit(qint64 length) const {
     const qint64 bytes = length >= 0 ? length : unlistedFileLimit_;
     const qint64 ms = fileTimeBaseMs_ + bytes / kSlowestBytesPerSecond * 1000;
-    return static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<qint64>(ms, kFileTimeCeilingMs));
 }
 
 void SoundLibraryDownload::downloadProgress(int progress, int max) {

@@ -35,9 +35,11 @@ public:
     static constexpr int kStallTimeoutMs = 30000;
     // The most a file without a listed length may bring.
     static constexpr qint64 kUnlistedFileLimit = qint64(1) << 31;
-    // A file may take this long, and a listed one as long again as it needs at the slowest rate.
+    // A file may take this long, and a listed one as long again as it needs at the slowest rate,
+    // but never longer than the ceiling, whatever length the list gives.
     static constexpr int kFileTimeBaseMs = 60000;
     static constexpr qint64 kSlowestBytesPerSecond = 16 * 1024;
+    static constexpr int kFileTimeCeilingMs = 60 * 60 * 1000;
     // The staging folder of a library folder.
     static QString stagingFolderOf(const QString& libraryFolder) { return libraryFolder + ".staging"; }
 
@@ -58,7 +60,7 @@ public:
     void setUnlistedFileLimit(qint64 bytes) { unlistedFileLimit_ = bytes; }
     // The time every file may take besides what its length needs at the slowest rate.
     void setFileTimeBase(int ms) { fileTimeBaseMs_ = ms; }
-    // How long a file of that listed length (-1: none listed) may take.
+    // How long a file of that listed length (-1: none listed) may take, at most the ceiling.
     int fileTimeLimit(qint64 length) const;
     int serverVersion() const { return serverVersion_; }
     const QList<FileEntry>& pendingFiles() const { return pending_; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "audio/sound_download_view.h"
@@ -267,6 +268,30 @@ private slots:
         QTest::qWait(100);
         QVERIFY(fileRequests(f.web).isEmpty());
         QVERIFY(f.listener.heard.isEmpty());
+    }
+
+    // A file's time limit grows with its listed length at the slowest rate, up to a ceiling
+    // that no length in the list raises; a file without a length gets the ceiling too.
+    void aFileTimeLimitHasACeiling_data() {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("limitMs");
+        const int base = SoundLibraryDownload::kFileTimeBaseMs;
+        const qint64 slowest = SoundLibraryDownload::kSlowestBytesPerSecond;
+        const int ceiling = SoundLibraryDownload::kFileTimeCeilingMs;
+        QCOMPARE(ceiling, 3600000);
+        QTest::newRow("empty") << qint64(0) << base;
+        QTest::newRow("100 s at the slowest rate") << 100 * slowest << base + 100000;
+        QTest::newRow("just under the ceiling") << (ceiling - base) / 1000 * slowest << ceiling;
+        QTest::newRow("past the ceiling") << 10000 * slowest << ceiling;
+        QTest::newRow("2^40 bytes listed") << (qint64(1) << 40) << ceiling;
+        QTest::newRow("the largest length") << std::numeric_limits<qint64>::max() << ceiling;
+        QTest::newRow("none listed") << qint64(-1) << ceiling;
+    }
+    void aFileTimeLimitHasACeiling() {
+        QFETCH(qint64, length);
+        QFETCH(int, limitMs);
+        SoundLibraryDownload download;
+        QCOMPARE(download.fileTimeLimit(length), limitMs);
     }
 
     // A server that goes quiet ends the run after the stall time-out, with a word to the
