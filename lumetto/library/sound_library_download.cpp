@@ -76,7 +76,7 @@ void SoundLibraryDownload::setLocations(const QString& serverRoot, const QString
     stagingFolder_ = libraryFolder.isEmpty() ? QString() : stagingFolderOf(libraryFolder);
 }
 
-void SoundLibraryDownload::report(const QString& text, int value, int max) {
+void SoundLibraryDownload::report(const QString& text, qint64 value, qint64 max) {
     if (listener_ != nullptr) listener_->onSoundDownloadProgress(text, value, max);
 }
 
@@ -271,7 +271,7 @@ int SoundLibraryDownload::fileTimeLimit(qint64 length) const {
     return static_cast<int>(std::min<qint64>(ms, kFileTimeCeilingMs));
 }
 
-void SoundLibraryDownload::downloadProgress(int progress, int max) {
+void SoundLibraryDownload::downloadProgress(qint64 progress, qint64 max) {
     if (!downloading_) return;
     stallTimer_.start();
     report(statusText_, progress, max);

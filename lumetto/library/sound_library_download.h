@@ -66,7 +66,7 @@ public:
     const QList<FileEntry>& pendingFiles() const { return pending_; }
 
 public slots:
-    void downloadProgress(int progress, int max) override;
+    void downloadProgress(qint64 progress, qint64 max) override;
     void downloadFinished() override;
 
 protected:
@@ -95,7 +95,7 @@ private:
     // Every file has had its turn: the files go in place and the listener hears of the end.
     void endRun();
     void endFailedRun();
-    void report(const QString& text, int value, int max);
+    void report(const QString& text, qint64 value, qint64 max);
     // Nothing came for the stall time-out, or a request or file ran past its time limit: the run
     // ends as after a stop, and the listener hears why.
     void endStalledRun();

@@ -28,7 +28,7 @@ class Recorder : public SoundDownload::SoundDownloadListener {
 public:
     QStringList heard;
     std::function<void(const QString&)> onProgress;
-    void onSoundDownloadProgress(const QString& text, int value, int max) override {
+    void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) override {
         if (text.isEmpty()) {
             heard << (value == 0 && max == 0 ? QString("end") : QString("bad end"));
         } else if (heard.isEmpty() || heard.last() != text) {
@@ -455,9 +455,11 @@ private slots:
         QVERIFY(f.start());
         f.web.service().setFault("Piano/a.bin", "trickle:1000:50+nolength");
         struct : SoundDownload::SoundDownloadListener {
-            QList<QPair<int, int>> reports;
+            QList<QPair<qint64, qint64>> reports;
             bool completed = false;
-            void onSoundDownloadProgress(const QString&, int value, int max) override { reports << qMakePair(value, max); }
+            void onSoundDownloadProgress(const QString&, qint64 value, qint64 max) override {
+                reports << qMakePair(value, max);
+            }
             void onSoundDownloadCompleted() override { completed = true; }
         } watcher;
         f.download.setListener(&watcher);
@@ -465,7 +467,7 @@ private slots:
         QVERIFY(watcher.completed);
         QVERIFY(!watcher.reports.isEmpty());
         QVERIFY(std::any_of(watcher.reports.begin(), watcher.reports.end(),
-                            [](const QPair<int, int>& r) { return r.first > 0 && r.second <= 0; }));
+                            [](const QPair<qint64, qint64>& r) { return r.first > 0 && r.second <= 0; }));
         QCOMPARE(readFile(f.library + "/Piano/a.bin"), big);
 
         QObject bar, line;
