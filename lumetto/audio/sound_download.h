@@ -32,7 +32,7 @@ public:
         virtual void onDownloadEvent1() {}
         virtual void onDownloadEvent2() {}
         // The current file's status text and bytes; ("", 0, 0) when a run stops or ends.
-        virtual void onSoundDownloadProgress(const QString& text, int value, int max) = 0;
+        virtual void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) = 0;
         virtual void onSoundDownloadCompleted() = 0;
         // The server stopped answering and the run ended; what is missing stays pending.
         virtual void onSoundDownloadStalled() {}
@@ -43,11 +43,11 @@ public:
     // A listener that calls the functions it is given.
     class ListenerFunctions : public SoundDownloadListener {
     public:
-        std::function<void(const QString&, int, int)> progress;
+        std::function<void(const QString&, qint64, qint64)> progress;
         std::function<void()> completed;
         std::function<void()> stalled;
         std::function<void(const QList<FailedFile>&)> failed;
-        void onSoundDownloadProgress(const QString& text, int value, int max) override {
+        void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) override {
             if (progress) progress(text, value, max);
         }
         void onSoundDownloadCompleted() override {

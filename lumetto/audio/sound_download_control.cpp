@@ -44,14 +44,14 @@ void SoundDownloadControl::setPageObjects(QObject* progressBar, QObject* logText
     logText_ = logText;
     highSoundButton_ = highSound;
     generalSoundButton_ = generalSound;
-    listener_.progress = [this](const QString& text, int value, int max) { onProgress(text, value, max); };
+    listener_.progress = [this](const QString& text, qint64 value, qint64 max) { onProgress(text, value, max); };
     listener_.completed = [this] { onCompleted(); };
     listener_.stalled = [this] { onStalled(); };
     listener_.failed = [this](const QList<SoundDownload::FailedFile>& failed) { onFailed(failed); };
     SoundDownload::getInstance()->setListener(&listener_);
 }
 
-void SoundDownloadControl::onProgress(const QString& text, int value, int max) {
+void SoundDownloadControl::onProgress(const QString& text, qint64 value, qint64 max) {
     showSoundDownloadProgress(progressBar_, logText_, text, value, max);
 }
 

@@ -32,7 +32,7 @@ public:
     // The page's bar, log line and library buttons; the download reports to this from now on.
     void setPageObjects(QObject* progressBar, QObject* logText, QObject* highSound, QObject* generalSound);
 
-    void onProgress(const QString& text, int value, int max);
+    void onProgress(const QString& text, qint64 value, qint64 max);
     void onCompleted();
     void onStalled();
     void onFailed(const QList<SoundDownload::FailedFile>& failed);

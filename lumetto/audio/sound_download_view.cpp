@@ -53,19 +53,20 @@ QString whyText(const SoundDownload::FailedFile& file, int col) {
 
 }  // namespace
 
-QString soundDownloadLogText(const QString& text, int value, int max) {
+QString soundDownloadLogText(const QString& text, qint64 value, qint64 max) {
     if (text.isEmpty() && value == 0 && max == 0) return QString();
     if (max <= 0) return text;
-    const float percent = static_cast<float>(value) / (static_cast<float>(max) + 1.0f) * 100.0f;
-    return QString::asprintf("%.1f", static_cast<double>(percent)) + "%" + text;
+    const double percent = static_cast<double>(value) / (static_cast<double>(max) + 1.0) * 100.0;
+    return QString::asprintf("%.1f", percent) + "%" + text;
 }
 
-void showSoundDownloadProgress(QObject* bar, QObject* logText, const QString& text, int value, int max) {
+void showSoundDownloadProgress(QObject* bar, QObject* logText, const QString& text, qint64 value, qint64 max) {
     if (bar != nullptr) {
         const bool unknownLength = max <= 0 && !(text.isEmpty() && value == 0 && max == 0);
         bar->setProperty("indeterminate", unknownLength);
-        bar->setProperty("to", unknownLength ? 100 : max);
-        bar->setProperty("value", unknownLength ? 0 : value);
+        // The bar's numbers are reals: byte counts past 2 GiB stay whole.
+        bar->setProperty("to", unknownLength ? 100.0 : static_cast<double>(max));
+        bar->setProperty("value", unknownLength ? 0.0 : static_cast<double>(value));
     }
     if (logText != nullptr) logText->setProperty("text", soundDownloadLogText(text, value, max));
 }

@@ -11,11 +11,11 @@
 
 // The line beside the bar: empty for ("", 0, 0); the percentage value / (max + 1) × 100 with one
 // decimal, "%" and the text when the length is known (max > 0); the text alone without one.
-QString soundDownloadLogText(const QString& text, int value, int max);
+QString soundDownloadLogText(const QString& text, qint64 value, qint64 max);
 
 // A progress report on the page's objects (either may be null): the bar's "to", "value" and
 // "indeterminate" (a moving bar without a percentage while the length is unknown), the line.
-void showSoundDownloadProgress(QObject* bar, QObject* logText, const QString& text, int value, int max);
+void showSoundDownloadProgress(QObject* bar, QObject* logText, const QString& text, qint64 value, qint64 max);
 
 // The run's end: a completed run leaves the bar full, a failed one empty; `line` beside it.
 void showSoundDownloadEnd(QObject* bar, QObject* logText, bool completed, const QString& line);

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
+
+#include "base/whole_file.h"
 
 const char* const kSaveFileWarning = "Couldn't open save file.";
 
@@ -43,24 +44,9 @@ QString keepDamagedFile(const QString& path) {
 bool writeJsonObjectFile(const QString& path, const QJsonObject& object, QFileDevice::Permissions permissions,
                          QString* problem) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
     QString why;
-    bool ok = file.open(QIODevice::WriteOnly);
-    // Before the text goes in, so that no other user can read it even briefly.
-    if (ok && permissions != QFileDevice::Permissions()) ok = file.setPermissions(permissions);
-    // commit() would keep a file that its own final flush cut short (disk full), so flush first.
-    ok = ok && file.write(text) == text.size() && file.flush();
-    if (!ok) {
-        why = file.errorString();
-        if (file.isOpen()) file.cancelWriting();
-    } else if (!file.commit()) {
-        ok = false;
-        why = file.errorString();
-    }
-    if (!ok) {
-        qWarning() << kSaveFileWarning << path << why;
-        if (problem != nullptr) *problem = why;
-    }
-    return ok;
+    if (writeWholeFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented), permissions, &why)) return true;
+    qWarning() << kSaveFileWarning << path << why;
+    if (problem != nullptr) *problem = why;
+    return false;
 }

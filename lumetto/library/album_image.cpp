@@ -1,9 +1,11 @@
 #include "library/album_image.h"
 
+#include <QBuffer>
 #include <QImageReader>
-#include <QSaveFile>
+#include <QImageWriter>
 #include <QUrl>
 
+#include "base/whole_file.h"
 #include "platform/core/debug_sink.h"
 
 namespace {
@@ -46,16 +48,13 @@ bool saveAlbumImage(const QString& source, const QString& destination, int width
         why = reader.errorString();
     } else if (width > 0) {
         const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
-        QSaveFile file(destination);
-        if (!file.open(QIODevice::WriteOnly)) {
-            why = file.errorString();
-        } else if (album.isNull() || !album.save(&file, format.toLatin1().constData()) || !file.flush()) {
-            why = file.errorString();
-            file.cancelWriting();
-        } else {
-            saved = file.commit();
-            if (!saved) why = file.errorString();
-        }
+        // Encoded first: the file's write then fails, if it does, with the system's reason.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format.toLatin1());
+        if (!writer.write(album)) why = writer.errorString();
+        else saved = writeWholeFile(destination, encoded, {}, &why);
     }
     if (!saved && problem != nullptr) *problem = why;
     debugLine(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));

@@ -78,10 +78,19 @@ bool CatalogueRequests::loadCategoryList(CategoryModel& model) {
     return true;
 }
 
+unsigned CatalogueRequests::supersede(unsigned& asked) {
+    client_->cancelSync(&asked);
+    return ++asked;
+}
+
 void CatalogueRequests::setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe) {
+    const unsigned asked = supersede(bookListsAsked_);
     model.clear();
     web_->showLoadingPopup();
-    const ServiceReply reply = fetchServiceReply(client_, bookListUrl(fgid, fthe), kBookTimeoutMs);
+    const ServiceReply reply =
+        fetchServiceReply(client_, bookListUrl(fgid, fthe), kBookTimeoutMs, nullptr, &bookListsAsked_);
+    // A newer call took over the grid and the popup.
+    if (asked != bookListsAsked_) return;
     if (reply.rowCount() == 0) {
         model.refresh();
         web_->hideLoadingPopup(0);
@@ -109,11 +118,15 @@ QString CatalogueRequests::levelText(int level) {
 }
 
 void CatalogueRequests::setSmallSongListModel(SongListModel& list, const QString& fnum1, int level) {
+    const unsigned asked = supersede(bookSongsAsked_);
     list.clear();
     web_->showLoadingPopup();
     const bool byTitle = isTitleOrderBook(fnum1.toInt());
     int result = 0;
-    const ServiceReply reply = fetchServiceReply(client_, bookSongsUrl(fnum1), kBookSongsTimeoutMs, &result);
+    const ServiceReply reply =
+        fetchServiceReply(client_, bookSongsUrl(fnum1), kBookSongsTimeoutMs, &result, &bookSongsAsked_);
+    // A newer call took over the list and the popup.
+    if (asked != bookSongsAsked_) return;
     if (result != 0) {
         list.refresh();
         web_->hideLoadingPopup(2);

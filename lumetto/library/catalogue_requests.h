@@ -36,8 +36,11 @@ public:
     // Appends the categories of the reply; false when the service gave none.
     bool loadCategoryList(CategoryModel& model);
     // The books of one category into the grid; an empty grid and the song-list toast on failure.
+    // A call while an earlier one waits (a click while the page loads) supersedes it: the
+    // earlier request is dropped and leaves the grid and the loading popup to the newer one.
     void setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe);
-    // The songs of one book, filtered by level (-1: all) and ordered by title or number.
+    // The songs of one book, filtered by level (-1: all) and ordered by title or number; a
+    // newer call supersedes a waiting one as above.
     void setSmallSongListModel(SongListModel& list, const QString& fnum1, int level);
     // The first page of a new text (first) or the next page of the current one. A first-page
     // call while a page is asked cancels it and the waiting call searches the newest text; a
@@ -69,6 +72,12 @@ private:
     // A failed search's notice, through the client's problem report.
     void reportSearchProblem(const QString& url);
 
+    // Drops the waiting request of one kind, named for cancelSync by its counter's address; the
+    // number of the new one. Only the newest request of a kind fills its list.
+    unsigned supersede(unsigned& asked);
+
+    unsigned bookListsAsked_ = 0;
+    unsigned bookSongsAsked_ = 0;
     QString pendingSearch_;
     bool searchBusy_ = false;
     bool searchStopped_ = false;  // cancelSearch ended the waiting paged search

@@ -246,9 +246,7 @@ void DownloadFile::startRequest(const QUrl& url) {
     connect(reply_, &QIODevice::readyRead, this, &DownloadFile::httpReadyRead);
     if (progressBar_ != nullptr) {
         PProgressBar* receiver = progressBar_;
-        connect(reply_, &QNetworkReply::downloadProgress, receiver, [receiver](qint64 received, qint64 total) {
-            receiver->downloadProgress(static_cast<int>(received), static_cast<int>(total));
-        });
+        connect(reply_, &QNetworkReply::downloadProgress, receiver, &PProgressBar::downloadProgress);
         connect(reply_, &QNetworkReply::finished, receiver, &PProgressBar::downloadFinished);
     }
 }

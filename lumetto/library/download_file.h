@@ -24,7 +24,7 @@ class PProgressBar : public QObject {
 public:
     using QObject::QObject;
 public slots:
-    virtual void downloadProgress(int progress, int max) {
+    virtual void downloadProgress(qint64 progress, qint64 max) {
         Q_UNUSED(progress)
         Q_UNUSED(max)
     }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "library/service_xml.h"
 #include "base/file_utils.h"
@@ -77,7 +76,7 @@ void SoundLibraryDownload::setLocations(const QString& serverRoot, const QString
     stagingFolder_ = libraryFolder.isEmpty() ? QString() : stagingFolderOf(libraryFolder);
 }
 
-void SoundLibraryDownload::report(const QString& text, int value, int max) {
+void SoundLibraryDownload::report(const QString& text, qint64 value, qint64 max) {
     if (listener_ != nullptr) listener_->onSoundDownloadProgress(text, value, max);
 }
 
@@ -269,10 +268,10 @@ void SoundLibraryDownload::passOverFile(const FileEntry& entry) {
 int SoundLibraryDownload::fileTimeLimit(qint64 length) const {
     const qint64 bytes = length >= 0 ? length : unlistedFileLimit_;
     const qint64 ms = fileTimeBaseMs_ + bytes / kSlowestBytesPerSecond * 1000;
-    return static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<qint64>(ms, kFileTimeCeilingMs));
 }
 
-void SoundLibraryDownload::downloadProgress(int progress, int max) {
+void SoundLibraryDownload::downloadProgress(qint64 progress, qint64 max) {
     if (!downloading_) return;
     stallTimer_.start();
     report(statusText_, progress, max);

@@ -35,9 +35,11 @@ public:
     static constexpr int kStallTimeoutMs = 30000;
     // The most a file without a listed length may bring.
     static constexpr qint64 kUnlistedFileLimit = qint64(1) << 31;
-    // A file may take this long, and a listed one as long again as it needs at the slowest rate.
+    // A file may take this long, and a listed one as long again as it needs at the slowest rate,
+    // but never longer than the ceiling, whatever length the list gives.
     static constexpr int kFileTimeBaseMs = 60000;
     static constexpr qint64 kSlowestBytesPerSecond = 16 * 1024;
+    static constexpr int kFileTimeCeilingMs = 60 * 60 * 1000;
     // The staging folder of a library folder.
     static QString stagingFolderOf(const QString& libraryFolder) { return libraryFolder + ".staging"; }
 
@@ -58,13 +60,13 @@ public:
     void setUnlistedFileLimit(qint64 bytes) { unlistedFileLimit_ = bytes; }
     // The time every file may take besides what its length needs at the slowest rate.
     void setFileTimeBase(int ms) { fileTimeBaseMs_ = ms; }
-    // How long a file of that listed length (-1: none listed) may take.
+    // How long a file of that listed length (-1: none listed) may take, at most the ceiling.
     int fileTimeLimit(qint64 length) const;
     int serverVersion() const { return serverVersion_; }
     const QList<FileEntry>& pendingFiles() const { return pending_; }
 
 public slots:
-    void downloadProgress(int progress, int max) override;
+    void downloadProgress(qint64 progress, qint64 max) override;
     void downloadFinished() override;
 
 protected:
@@ -93,7 +95,7 @@ private:
     // Every file has had its turn: the files go in place and the listener hears of the end.
     void endRun();
     void endFailedRun();
-    void report(const QString& text, int value, int max);
+    void report(const QString& text, qint64 value, qint64 max);
     // Nothing came for the stall time-out, or a request or file ran past its time limit: the run
     // ends as after a stop, and the listener hears why.
     void endStalledRun();

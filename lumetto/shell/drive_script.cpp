@@ -604,10 +604,10 @@ namespace {
 class DriveProgress : public PProgressBar {
 public:
     int finished = 0;
-    int max = 0;
+    qint64 max = 0;
     bool done = false;
     std::function<void()> ended;
-    void downloadProgress(int, int total) override { max = total; }
+    void downloadProgress(qint64, qint64 total) override { max = total; }
     void downloadFinished() override {
         ++finished;
         if (ended) ended();
@@ -717,7 +717,7 @@ QJsonObject DriveScript::set(const QString& path, const QJsonValue& value) {
 class DriveDownloadListener : public SoundDownload::SoundDownloadListener {
 public:
     explicit DriveDownloadListener(PstMgr* manager) : manager_(manager) {}
-    void onSoundDownloadProgress(const QString& text, int value, int max) override {
+    void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) override {
         events.append(QJsonArray{text, value, max});
         if (manager_ != nullptr) manager_->onSoundDownloadProgress(text, value, max);
     }

@@ -207,7 +207,7 @@ public:
     void onChannelProgramChanged(int wParam, int lParam);
     void onChannelReverbChanged(int wParam, int lParam);
     void onChannelVolumeChanged(int wParam, int lParam);
-    void onSoundDownloadProgress(const QString& text, int value, int max);
+    void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max);
     void onSoundDownloadCompleted();
     void onSoundDownloadStalled();
     void onSoundDownloadFailed(const QList<SoundDownload::FailedFile>& failed);

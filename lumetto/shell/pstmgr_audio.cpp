@@ -164,7 +164,7 @@ void PstMgr::setSoundDownloadProgBar(QObject* p_progressbar, QObject* p_logText,
     soundDownload_->setPageObjects(p_progressbar, p_logText, p_highSound, p_generalSound);
 }
 
-void PstMgr::onSoundDownloadProgress(const QString& text, int value, int max) {
+void PstMgr::onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) {
     soundDownload_->onProgress(text, value, max);
 }
 

@@ -214,6 +214,53 @@ private slots:
         QCOMPARE(rig.calls, QStringList({"showLoadingPopup", "hideLoadingPopup 2", "showFailGetSongList"}));
     }
 
+    // A click on a category or a book while the service is still answering the last one: the
+    // newer request supersedes the older, so the list holds the newer rows, each once, whatever
+    // order the answers come in, and the loading popup ends.
+    void aNewerRequestSupersedesAWaitingOne_data() {
+        QTest::addColumn<bool>("songs");     // a book's songs, else a category's books
+        QTest::addColumn<QString>("first");  // the category or book asked first
+        QTest::addColumn<QString>("second");  // the one clicked while the first waits
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("books, the same category") << false << "1" << "1" << QStringList{"Czerny", "Beyer"};
+        QTest::newRow("books, another category") << false << "1" << "2" << QStringList{"Hanon"};
+        QTest::newRow("songs, the same book") << true << "30" << "30" << QStringList{"a", "b"};
+        QTest::newRow("songs, another book") << true << "30" << "31" << QStringList{"c"};
+    }
+    void aNewerRequestSupersedesAWaitingOne() {
+        QFETCH(bool, songs);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, listed);
+        const auto book = [](const QString& number, const QString& group, const QString& title) {
+            return QJsonObject{{"f_num1", number}, {"f_gid", group}, {"f_the", "00001"}, {"f_tit1", title}};
+        };
+        WebTestService web(QJsonObject{
+            {"books", QJsonArray{book("31", "1", "Czerny"), book("7", "1", "Beyer"), book("8", "2", "Hanon")}},
+            {"songs", QJsonArray{song("1", "a", "30"), song("2", "b", "30"), song("3", "c", "31")}}});
+        QVERIFY(web.start());
+        // A slow service: the first answer comes late.
+        web.service().setFault(songs ? "midi.jsp" : "category.jsp", "delay:300");
+        Rig rig(web.root());
+        CategoryViewModel books;
+        SongListModel list;
+        const auto ask = [&](const QString& which) {
+            if (songs) rig.catalogue.setSmallSongListModel(list, which, -1);
+            else rig.catalogue.setCategoryViewModel(books, which, "00001");
+        };
+        // The click is handled inside the first request's wait.
+        bool clicked = false;
+        QTimer::singleShot(0, &rig.client, [&] {
+            clicked = rig.client.syncWaiting();
+            ask(second);
+        });
+        ask(first);
+        QVERIFY(clicked);
+        QCOMPARE(column(songs ? static_cast<QAbstractItemModel&>(list) : books, "ftit1"), listed);
+        QCOMPARE(rig.calls.last(), QString("hideLoadingPopup 0"));
+        QVERIFY(!rig.calls.contains("showFailGetSongList"));
+    }
+
     void searchPages_data() {
         QTest::addColumn<int>("matches");
         QTest::addColumn<QStringList>("pagesAsked");  // by the first call and one next-page call

@@ -1,7 +1,7 @@
 // The program's controls as a user meets them, driven line by line through --drive on the null
 // sound back end: a mixer knob dragged, the melody keys after a seek back, a sound library switch
 // while recording, printing and the ASIO driver install, each writing only into the data folder,
-// and the score's staves clear of the controls along its bottom.
+// the score's staves clear of the controls along its bottom, and a file that is no song.
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -259,7 +259,7 @@ private slots:
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(" | ")));
     }
 
-    // "Install ASIO driver" installs under the data folder and says so in the user's language.
+    // A file given at the start that is no MIDI file is named in a notice, and no song is open.
     void aFileThatIsNoSongIsToldAndLeavesNoSongOpen() {
         QTemporaryDir home;
         QTemporaryFile garbage(QDir::tempPath() + "/not_a_song_XXXXXX.mid");
@@ -274,6 +274,7 @@ private slots:
         QCOMPARE(program.state().value("songOpen").toBool(), false);
     }
 
+    // "Install ASIO driver" installs under the data folder and says so in the user's language.
     void theDriverInstallsUnderTheDataFolderWithANotice() {
         QTemporaryDir home;
         QTemporaryDir registry;

@@ -20,10 +20,10 @@ const QByteArray kVersionRow = "<version>1.0.3</version>";
 class Receiver : public PProgressBar {
 public:
     int finished = 0;
-    int max = 0;
-    int progress = 0;
+    qint64 max = 0;
+    qint64 progress = 0;
     std::function<void()> onProgress;
-    void downloadProgress(int value, int total) override {
+    void downloadProgress(qint64 value, qint64 total) override {
         progress = value;
         max = total;
         if (onProgress) onProgress();
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(waitUntilIdle(client));
         QCOMPARE(readFile(dir_.path() + "/a b.bin"), QByteArray(3000, 'c'));
         QTRY_COMPARE(receiver.finished, 2);
-        QCOMPARE(receiver.max, 3000);
+        QCOMPARE(receiver.max, qint64(3000));
     }
 
     void downloadFileGivesUpOnARedirectLoop() {

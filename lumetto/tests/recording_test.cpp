@@ -5,12 +5,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 
 #include "cast/cast_manager.h"
+#include "file_size_limit.h"
 #include "base/shell_launcher.h"
 #include "shell/title_file_name.h"
 #include "sonteq_encode.h"
@@ -88,25 +86,6 @@ public:
 private:
     QStringList* log_;
     State state_ = State::Stopped;
-};
-
-// While it lives, writes past `bytes` in any file fail with "File too large", as writes on a full
-// disk fail with "No space left on device".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
 };
 
 class RecordRig : public TransportRig {

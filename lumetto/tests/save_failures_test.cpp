@@ -10,11 +10,15 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <random>
 
 #include "library/play_list_model.h"
 #include "shell/pstmgr.h"
 #include "base/json_file.h"
+#include "file_size_limit.h"
 #include "library/user_session.h"
 #include "sonteq.h"
 #include "sound_test_support.h"
@@ -187,6 +191,47 @@ private slots:
         }
         mgr.reset();
         QVERIFY(shownBoxes().empty());
+    }
+
+    // A disk that fills up while a file is written: the notice gives the system's reason, and
+    // the file that was there stays. The albums are some 10 KB of text; the album picture, of
+    // noise, far more than the 64 KB that fit.
+    void aSaveCutShortNamesTheSystemsReason_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("bytesThatFit");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("albums") << "settings/album.json" << 16 << "the albums";
+        QTest::newRow("album picture") << "settings/AlbumImage/Jazz.png" << 64 * 1024 << "the album picture";
+    }
+    void aSaveCutShortNamesTheSystemsReason() {
+        QFETCH(QString, file);
+        QFETCH(int, bytesThatFit);
+        QFETCH(QString, what);
+        TestHome home;
+        const QString source = home.path() + "/pic.png";
+        QImage noise(300, 400, QImage::Format_RGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random() | 0xff000000u);
+        QVERIFY(noise.save(source, "PNG"));
+        const QString path = home.path() + "/" + file;
+        // No albums, in the file's own form; the picture file gets the same bytes.
+        const QByteArray before = "{\"Album\": []}";
+        writeFile(path, before);
+        auto mgr = std::make_unique<PstMgr>();
+        std::unique_ptr<QObject> page = makeMainPage(engine_);
+        mgr->setMainObject(page.get());
+        {
+            const FileSizeLimit full(static_cast<rlim_t>(bytesThatFit));
+            mgr->addAlbum("Jazz");
+            mgr->selectAlbum("Jazz", true);
+            mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+        }
+        const QString notice = page->property("noticeString").toString();
+        QCOMPARE(notice, "Couldn't save " + what + " to " + path + " (" + QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                             ").");
+        QCOMPARE(readFile(path), before);
+        mgr.reset();
     }
 };
 

@@ -260,18 +260,21 @@ private slots:
 
     void downloadProgressText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::addColumn<int>("max");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("max");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("half") << "text" << 50 << 99 << "50.0%text";
-        QTest::newRow("all of it") << "text" << 100 << 100 << "99.0%text";
-        QTest::newRow("cleared") << "" << 0 << 0 << "";
-        QTest::newRow("empty text") << "" << 1 << 3 << "25.0%";
+        const qint64 gib = qint64(1) << 30;
+        QTest::newRow("half") << "text" << qint64(50) << qint64(99) << "50.0%text";
+        QTest::newRow("all of it") << "text" << qint64(100) << qint64(100) << "99.0%text";
+        QTest::newRow("cleared") << "" << qint64(0) << qint64(0) << "";
+        QTest::newRow("empty text") << "" << qint64(1) << qint64(3) << "25.0%";
+        QTest::newRow("past 2 GiB") << "big" << 3 * gib << 4 * gib - 1 << "75.0%big";
+        QTest::newRow("past 4 GiB") << "big" << 5 * gib << 8 * gib - 1 << "62.5%big";
     }
     void downloadProgressText() {
         QFETCH(QString, text);
-        QFETCH(int, value);
-        QFETCH(int, max);
+        QFETCH(qint64, value);
+        QFETCH(qint64, max);
         QFETCH(QString, shown);
         TestHome home;
         PstMgr mgr;
@@ -280,8 +283,8 @@ private slots:
         mgr.setSoundDownloadProgBar(&bar, &log, &high, &general);
         SoundDownload::getInstance()->listener()->onSoundDownloadProgress(text, value, max);
         QCOMPARE(log.property("text").toString(), shown);
-        QCOMPARE(bar.property("to").toInt(), max);
-        QCOMPARE(bar.property("value").toInt(), value);
+        QCOMPARE(bar.property("to").toLongLong(), max);
+        QCOMPARE(bar.property("value").toLongLong(), value);
     }
 
     void downloadCompletionAndCloseRequestReachTheWindow() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "audio/sound_download_view.h"
@@ -27,7 +28,7 @@ class Recorder : public SoundDownload::SoundDownloadListener {
 public:
     QStringList heard;
     std::function<void(const QString&)> onProgress;
-    void onSoundDownloadProgress(const QString& text, int value, int max) override {
+    void onSoundDownloadProgress(const QString& text, qint64 value, qint64 max) override {
         if (text.isEmpty()) {
             heard << (value == 0 && max == 0 ? QString("end") : QString("bad end"));
         } else if (heard.isEmpty() || heard.last() != text) {
@@ -269,6 +270,30 @@ private slots:
         QVERIFY(f.listener.heard.isEmpty());
     }
 
+    // A file's time limit grows with its listed length at the slowest rate, up to a ceiling
+    // that no length in the list raises; a file without a length gets the ceiling too.
+    void aFileTimeLimitHasACeiling_data() {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("limitMs");
+        const int base = SoundLibraryDownload::kFileTimeBaseMs;
+        const qint64 slowest = SoundLibraryDownload::kSlowestBytesPerSecond;
+        const int ceiling = SoundLibraryDownload::kFileTimeCeilingMs;
+        QCOMPARE(ceiling, 3600000);
+        QTest::newRow("empty") << qint64(0) << base;
+        QTest::newRow("100 s at the slowest rate") << 100 * slowest << base + 100000;
+        QTest::newRow("just under the ceiling") << (ceiling - base) / 1000 * slowest << ceiling;
+        QTest::newRow("past the ceiling") << 10000 * slowest << ceiling;
+        QTest::newRow("2^40 bytes listed") << (qint64(1) << 40) << ceiling;
+        QTest::newRow("the largest length") << std::numeric_limits<qint64>::max() << ceiling;
+        QTest::newRow("none listed") << qint64(-1) << ceiling;
+    }
+    void aFileTimeLimitHasACeiling() {
+        QFETCH(qint64, length);
+        QFETCH(int, limitMs);
+        SoundLibraryDownload download;
+        QCOMPARE(download.fileTimeLimit(length), limitMs);
+    }
+
     // A server that goes quiet ends the run after the stall time-out, with a word to the
     // listener; one that keeps sending, however slowly, is waited for.
     void aQuietServerEndsTheRun_data() {
@@ -430,9 +455,11 @@ private slots:
         QVERIFY(f.start());
         f.web.service().setFault("Piano/a.bin", "trickle:1000:50+nolength");
         struct : SoundDownload::SoundDownloadListener {
-            QList<QPair<int, int>> reports;
+            QList<QPair<qint64, qint64>> reports;
             bool completed = false;
-            void onSoundDownloadProgress(const QString&, int value, int max) override { reports << qMakePair(value, max); }
+            void onSoundDownloadProgress(const QString&, qint64 value, qint64 max) override {
+                reports << qMakePair(value, max);
+            }
             void onSoundDownloadCompleted() override { completed = true; }
         } watcher;
         f.download.setListener(&watcher);
@@ -440,7 +467,7 @@ private slots:
         QVERIFY(watcher.completed);
         QVERIFY(!watcher.reports.isEmpty());
         QVERIFY(std::any_of(watcher.reports.begin(), watcher.reports.end(),
-                            [](const QPair<int, int>& r) { return r.first > 0 && r.second <= 0; }));
+                            [](const QPair<qint64, qint64>& r) { return r.first > 0 && r.second <= 0; }));
         QCOMPARE(readFile(f.library + "/Piano/a.bin"), big);
 
         QObject bar, line;

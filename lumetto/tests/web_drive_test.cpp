@@ -197,18 +197,23 @@ private slots:
 
     // About 300 KB of nested XML in the update, category and login replies, and replies without
     // end: the program keeps running, within a bounded amount of memory, and says what failed.
+    // A reply without end is ended by the size limit or by the time limit, whichever it reaches
+    // first, and that depends on how fast the machine reads: either is a right answer.
     void hostileRepliesAreSurvived_data() {
-        QTest::addColumn<QStringList>("faults");  // PAGE=KIND
-        QTest::addColumn<QString>("problem");     // the account page's message
+        QTest::addColumn<QStringList>("faults");    // PAGE=KIND
+        QTest::addColumn<QStringList>("problems");  // the account page's right messages
+        const QString unreadable = "The service's answer could not be read. Try again later.";
+        const QString noAnswer =
+            "The service did not answer within 30 seconds. Check the network connection and try again.";
         QTest::newRow("nested") << QStringList{"version.jsp=nested:307200", "category.jsp=nested:307200",
                                                "member.jsp=nested:307200"}
-                                << "The service's answer could not be read. Try again later.";
+                                << QStringList{unreadable};
         QTest::newRow("endless") << QStringList{"version.jsp=endless", "category.jsp=endless", "member.jsp=endless"}
-                                 << "The service's answer could not be read. Try again later.";
+                                 << QStringList{unreadable, noAnswer};
     }
     void hostileRepliesAreSurvived() {
         QFETCH(QStringList, faults);
-        QFETCH(QString, problem);
+        QFETCH(QStringList, problems);
         const QJsonObject catalog{
             {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}},
             {"members", QJsonArray{QJsonObject{{"f_uid", "1"}, {"f_usr1", "u@x.com"}, {"f_pwd1", "pw"}}}}};
@@ -234,11 +239,13 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.answers.size(), 6);
         QCOMPARE(run.answers[2].value("result").toBool(), false);
-        QCOMPARE(run.answers[3].value("result").toString(), problem);
-        // The notice names the request whose reply was dropped.
-        QVERIFY2(run.answers[4].value("result").toString().contains("for the account request"),
-                 qPrintable(run.answers[4].value("result").toString()));
-        qInfo() << "peak" << run.peakMb << "MB, without the faults" << base.peakMb << "MB";
+        const QString problem = run.answers[3].value("result").toString();
+        QVERIFY2(problems.contains(problem), qPrintable(problem));
+        // A reply that could not be read is named in the notice; a time-out the page says itself.
+        if (problem == problems.first())
+            QVERIFY2(run.answers[4].value("result").toString().contains("for the account request"),
+                     qPrintable(run.answers[4].value("result").toString()));
+        qInfo() << "peak" << run.peakMb << "MB, without the faults" << base.peakMb << "MB;" << problem;
         QVERIFY2(run.peakMb - base.peakMb < 100, qPrintable(QString::number(run.peakMb - base.peakMb)));
 #if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(run.peakMb < 300, qPrintable(QString::number(run.peakMb)));

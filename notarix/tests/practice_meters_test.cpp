@@ -37,7 +37,6 @@ TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
                 EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
                 EXPECT_FLOAT_EQ(r.score, 100.0f);
                 EXPECT_GT(r.pageItems, 0);
-                if (getenv("DUMP")) std::cout << r.notes;
             }
         }
     }
