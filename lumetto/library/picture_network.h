@@ -1,34 +1,24 @@
-// The QML engine's network access, which loads the service's pictures (book covers, intro
-// pictures): a reply that announces or delivers more than the byte limit is aborted, and so is
-// one whose header says it decodes past the size limit, so one picture cannot fill the memory;
-// the page then shows it as not loaded and keeps its default picture.
+// The QML engine's network access: a reply that announces or delivers more than the byte limit
+// is aborted, and so is a picture whose header, read again at every chunk until it tells the
+// size, comes in a refused format or says it decodes past the size limit (see picture_header.h),
+// so one picture cannot fill the memory; the page then shows it as not loaded and keeps its
+// default picture. The pages' own pictures come through PictureProvider, which also holds
+// them to the budget.
 #ifndef LUMETTO_LIBRARY_PICTURE_NETWORK_H
 #define LUMETTO_LIBRARY_PICTURE_NETWORK_H
 
 #include <QQmlNetworkAccessManagerFactory>
-#include <QSize>
-#include <QtGlobal>
+
+#include "library/picture_header.h"
 
 class PictureNetworkFactory : public QQmlNetworkAccessManagerFactory {
 public:
-    static constexpr qint64 kPictureReplyLimit = 8 << 20;
-    // 4096 x 4096 pixels: 64 MB decoded.
-    static constexpr int kMaxPixelSide = 4096;
-    // No side longer than this, whatever the other.
-    static constexpr int kMaxSide = 16384;
-
-    explicit PictureNetworkFactory(qint64 maxBytes = kPictureReplyLimit,
-                                   QSize maxSize = QSize(kMaxPixelSide, kMaxPixelSide))
-        : maxBytes_(maxBytes), maxSize_(maxSize) {}
+    explicit PictureNetworkFactory(PictureLimits limits = PictureLimits()) : limits_(limits) {}
     // Called on the engine's loader threads as well as the GUI thread.
     QNetworkAccessManager* create(QObject* parent) override;
 
-    // Whether a picture of `size` has more pixels than `maxSize` or a side past kMaxSide.
-    static bool decodesTooLarge(QSize size, QSize maxSize);
-
 private:
-    const qint64 maxBytes_;
-    const QSize maxSize_;
+    const PictureLimits limits_;
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include "base/app_globals.h"
 #include "base/shell_launcher.h"
 #include "library/picture_network.h"
+#include "library/picture_provider.h"
 #include "library/service_root.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
@@ -48,6 +49,9 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
     PictureNetworkFactory pictureNetwork;
     Pst_Viewer view;
     view.engine()->setNetworkAccessManagerFactory(&pictureNetwork);
+    // Covers, intro and album pictures: within the limits, and all together within the budget.
+    view.engine()->addImageProvider(QLatin1String(PictureProvider::kName),
+                                    new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>()));
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
     QSplashScreen splash(splashPicture);

@@ -1,6 +1,6 @@
 // The QML engine's network access: pictures past the limit are aborted, whether their length is
-// announced or they never end, and so are pictures whose header says they decode too large; the
-// page sees them as not loaded.
+// announced or they never end, and so are pictures whose header says they decode too large,
+// however late it comes, or that come in an icon file; the page sees them as not loaded.
 #include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, error);
         if (!fault.isEmpty()) web_->service().setFault("version.jsp", fault);
-        PictureNetworkFactory factory(kLimit);
+        PictureNetworkFactory factory(PictureLimits{kLimit});
         std::unique_ptr<QNetworkAccessManager> access(factory.create(nullptr));
         QNetworkReply* reply = access->get(QNetworkRequest(QUrl(web_->page("version.jsp"))));
         QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
@@ -91,7 +91,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(int, status);
         if (!fault.isEmpty()) web_->service().setFault("category_file.jsp", fault);
-        PictureNetworkFactory factory(kLimit);
+        PictureNetworkFactory factory(PictureLimits{kLimit});
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
         QQmlComponent component(&engine);
@@ -103,18 +103,28 @@ private slots:
         QCOMPARE(image->property("status").toInt(), status);
     }
 
-    void decodedSizeLimit_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("tooLarge");
-        QTest::newRow("the limit itself") << QSize(4096, 4096) << false;
-        QTest::newRow("one row more") << QSize(4096, 4097) << true;
-        QTest::newRow("long and thin") << QSize(16384, 16) << false;
-        QTest::newRow("longer than any side may be") << QSize(16385, 1) << true;
+    // Within the byte limit, a picture whose header comes late is read at every chunk until it
+    // tells the size, and an icon file, whose header lists no true size, is refused.
+    void lateOrContainedPicturesAreRefused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("jpeg whose size comes after padding") << "latejpeg:5000:5000:3000000" << "20";
+        QTest::newRow("icon file holding a large png") << "ico:5000:5000" << "21";
     }
-    void decodedSizeLimit() {
-        QFETCH(QSize, size);
-        QFETCH(bool, tooLarge);
-        QCOMPARE(PictureNetworkFactory::decodesTooLarge(size, QSize(4096, 4096)), tooLarge);
+    void lateOrContainedPicturesAreRefused() {
+        QFETCH(QString, fault);
+        QFETCH(QString, number);
+        QVERIFY(web_->service().setFault("category_file.jsp", fault));
+        PictureNetworkFactory factory;
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image != nullptr, qPrintable(component.errorString()));
+        image->setProperty("address", QUrl(web_->page("category_file.jsp?f_num1=" + number)));
+        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
+        QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
     }
 };
 

@@ -60,7 +60,8 @@ Item {
                 width: 150; height: 198
                 cache: false
                 fillMode: Image.PreserveAspectCrop
-                source: pstMgr.getAlbumImagePath(name)
+                sourceSize: Qt.size(width, height)
+                source: "image://picture/" + encodeURIComponent(Qt.resolvedUrl(pstMgr.getAlbumImagePath(name)))
                 onStatusChanged: if (status === Image.Error) source = "../image/defaultAlbum.png"
             }
             Rectangle {

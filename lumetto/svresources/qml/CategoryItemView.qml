@@ -1,5 +1,6 @@
 // The books of a category ("categoryViewModel"): the service's cover over the local one, which
-// shows until the service's has loaded. A click opens the book's songs.
+// shows until the service's has loaded (or for good when it is refused, see PictureProvider).
+// A click opens the book's songs.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -20,15 +21,19 @@ GridView {
             objectName: "localCover"
             anchors { top: parent.top; topMargin: 8; horizontalCenter: parent.horizontalCenter }
             width: 150; height: 198
+            sourceSize: Qt.size(width, height)
             source: pstMgr.getDefaultCateImagePath(fnum1)
             visible: remoteCover.status !== Image.Ready
         }
         Image {
             id: remoteCover
             anchors.fill: localCover
+            objectName: "remoteCover"
             fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(width, height)
             source: grid.serviceRoot.length > 0
-                    ? grid.serviceRoot + "user/piano/_xml/category_file.jsp?f_num1=" + encodeURIComponent(fnum1) : ""
+                    ? "image://picture/" + encodeURIComponent(grid.serviceRoot + "user/piano/_xml/category_file.jsp?f_num1="
+                                                              + encodeURIComponent(fnum1)) : ""
             visible: status === Image.Ready
         }
         Label {

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kMaxHeaderBytes = 64 * 1024;
+// How long a late picture pauses before its size comes.
+constexpr int kLatePictureMs = 500;
 const QString kXmlFolder = QStringLiteral("user/piano/_xml/");
 const QString kSoundFolder = QStringLiteral("_snd_src/");
 const char* const kRecoverySent = "임시비밀번호를 메일로 전송하였습니다.";
@@ -66,6 +68,7 @@ struct Fault {
     QString kind;  // "delay", "trickle", ...
     int a = 0;
     int b = 0;
+    int c = 0;
     QString text;  // redirect target
     bool noLength = false;
 };
@@ -91,7 +94,11 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "nested" || kind == "pad") ok = parts.size() == 2 && number(1, &f.a);
     else if (kind == "trickle") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0;
     else if (kind == "drip") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
-    else if (kind == "picture") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
+    else if (kind == "picture" || kind == "ico")
+        ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
+    else if (kind == "latejpeg" || kind == "latesvg")
+        ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
+             f.a <= 65535 && f.b <= 65535;
     else if (kind == "status") ok = parts.size() == 2 && number(1, &f.a) && f.a >= 100 && f.a <= 999;
     else if (kind == "redirect") {
         f.text = given.mid(given.indexOf(':') + 1);
@@ -189,6 +196,55 @@ QByteArray greyPng(int width, int height) {
     appendPngChunk(&png, "IEND", QByteArray());
     made.insert({width, height}, png);
     return png;
+}
+
+// An icon file whose one entry, listed as 256 x 256, holds a grey PNG of width x height.
+QByteArray icoHoldingPng(int width, int height) {
+    const QByteArray png = greyPng(width, height);
+    QByteArray ico("\x00\x00\x01\x00\x01\x00", 6);
+    ico.append("\x00\x00\x00\x00\x01\x00\x20\x00", 8);  // 0 x 0 means 256; 1 plane, 32 bits
+    for (const quint32 value : {quint32(png.size()), quint32(22)})
+        for (int shift = 0; shift <= 24; shift += 8) ico.append(static_cast<char>((value >> shift) & 0xff));
+    return ico + png;
+}
+
+// `bytes` of comment segments (COM) of a JPEG, at most 65533 bytes each.
+QByteArray jpegComments(int bytes) {
+    QByteArray out;
+    while (bytes > 0) {
+        const int part = std::min(bytes, 65533);
+        out.append("\xff\xfe", 2);
+        out.append(static_cast<char>(((part + 2) >> 8) & 0xff));
+        out.append(static_cast<char>((part + 2) & 0xff));
+        out.append(QByteArray(part, 'z'));
+        bytes -= part;
+    }
+    return out;
+}
+
+// A colour JPEG of width x height whose frame header (the size) comes after `padding` bytes of
+// comments. Its scan holds no data: a reader decodes it grey, at the whole size.
+QByteArray lateJpeg(int width, int height, int padding) {
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg += jpegComments(padding);
+    jpeg.append("\xff\xdb\x00\x43\x00", 5);  // one quantisation table of ones
+    jpeg.append(QByteArray(64, '\x01'));
+    jpeg.append("\xff\xc0\x00\x11\x08", 5);  // baseline frame, 8 bits
+    for (const int side : {height, width}) {
+        jpeg.append(static_cast<char>((side >> 8) & 0xff));
+        jpeg.append(static_cast<char>(side & 0xff));
+    }
+    jpeg.append("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
+    jpeg.append("\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00", 14);  // the scan: standard tables
+    jpeg.append("\xff\xd9", 2);
+    return jpeg;
+}
+
+// A grey SVG of width x height whose root element (the size) comes after a comment of `padding` bytes.
+QByteArray lateSvg(int width, int height, int padding) {
+    return "<?xml version=\"1.0\"?>\n<!--" + QByteArray(padding, 'z') +
+           "-->\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(width) + "\" height=\"" +
+           QByteArray::number(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#808080\"/></svg>\n";
 }
 
 QByteArray reasonPhrase(int status) {
@@ -417,6 +473,15 @@ private:
             drip(socket, connection, fault.a);
         } else if (fault.kind == "picture") {
             send(socket, connection, Response{200, "image/png", greyPng(fault.a, fault.b), {}});
+        } else if (fault.kind == "ico") {
+            send(socket, connection, Response{200, "image/x-icon", icoHoldingPng(fault.a, fault.b), {}});
+        } else if (fault.kind == "latejpeg" || fault.kind == "latesvg") {
+            const bool jpeg = fault.kind == "latejpeg";
+            Response response{200, jpeg ? "image/jpeg" : "image/svg+xml",
+                              jpeg ? lateJpeg(fault.a, fault.b, fault.c) : lateSvg(fault.a, fault.b, fault.c), {}};
+            response.noLength = fault.noLength;
+            // Five sixths of the padding, a pause, then the rest with the size.
+            sendWithPause(socket, connection, response, fault.c * 5 / 6, kLatePictureMs);
         }
     }
 
@@ -443,6 +508,20 @@ private:
         auto* timer = new QTimer(socket);
         connect(timer, &QTimer::timeout, socket, [socket] { socket->write("1"); });
         timer->start(ms);
+    }
+
+    // The header and the first `bytes` of the body, then after `ms` the rest.
+    void sendWithPause(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const Response& response,
+                       int bytes, int ms) {
+        connection->busy = true;
+        socket->write(header(response, connection->closeAfter) + response.body.left(bytes));
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(ms, socket, [this, guard, connection, response, bytes] {
+            if (guard == nullptr) return;
+            guard->write(response.body.mid(bytes));
+            connection->busy = false;
+            finishResponse(guard, connection);
+        });
     }
 
     void trickle(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const Response& response,

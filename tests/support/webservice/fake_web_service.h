@@ -38,7 +38,10 @@ public:
     // "redirect:PATH", "close", "hang" (a silent server), "endless" (rows without end),
     // "nested:BYTES" (XML nested one element in the next), "pad:BYTES" (the reply with BYTES
     // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply),
-    // "drip:MS" (one byte every MS without end), "picture:W:H" (a grey PNG of W x H pixels).
+    // "drip:MS" (one byte every MS without end), "picture:W:H" (a grey PNG of W x H pixels),
+    // "ico:W:H" (an icon file listing 256 x 256 whose entry holds a grey W x H PNG),
+    // "latejpeg:W:H:PAD" and "latesvg:W:H:PAD" (a W x H JPEG or SVG whose size comes after PAD
+    // bytes of comment; the reply pauses half a second after five sixths of them).
     // False for a kind it does not know.
     bool setFault(const QString& page, const QString& kind);
     void clearFaults();

@@ -17,6 +17,10 @@ Item {
         if (slot === 1) return (width - slotWidth) / 2
         return width - slotWidth * 0.2
     }
+    // The service's picture at `address` through the picture provider, held to its limits.
+    function picture(address) {
+        return address.length > 0 ? "image://picture/" + encodeURIComponent(address) : ""
+    }
     function itemAt(slot) {
         var items = [picture0, picture1, picture2]
         for (var i = 0; i < 3; ++i)
@@ -38,7 +42,7 @@ Item {
         for (var i = 0; i < 3; ++i) next.push(slots[i] === 0 ? 2 : slots[i] - 1)
         var items = [picture0, picture1, picture2]
         for (var j = 0; j < 3; ++j)
-            if (slots[j] === 0) items[j].source = pstMgr.getIntroRightImageNum()
+            if (slots[j] === 0) items[j].source = picture(pstMgr.getIntroRightImageNum())
         slots = next
         restart()
     }
@@ -46,8 +50,8 @@ Item {
     function reload() {
         slots = [0, 1, 2]
         picture0.source = ""
-        picture1.source = pstMgr.getIntroCenterImageNum()
-        picture2.source = pstMgr.getIntroRightImageNum()
+        picture1.source = picture(pstMgr.getIntroCenterImageNum())
+        picture2.source = picture(pstMgr.getIntroRightImageNum())
         restart()
     }
 
@@ -61,6 +65,7 @@ Item {
         width: brand.slotWidth; height: brand.height - marquee.height
         x: brand.slotX(brand.slots[0])
         fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(width, height)
         opacity: brand.slots[0] === 1 ? 1 : 0.4
         Behavior on x { enabled: brand.slots[0] !== 0; NumberAnimation { duration: 400 } }
     }
@@ -70,6 +75,7 @@ Item {
         width: brand.slotWidth; height: brand.height - marquee.height
         x: brand.slotX(brand.slots[1])
         fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(width, height)
         opacity: brand.slots[1] === 1 ? 1 : 0.4
         Behavior on x { enabled: brand.slots[1] !== 0; NumberAnimation { duration: 400 } }
     }
@@ -79,6 +85,7 @@ Item {
         width: brand.slotWidth; height: brand.height - marquee.height
         x: brand.slotX(brand.slots[2])
         fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(width, height)
         opacity: brand.slots[2] === 1 ? 1 : 0.4
         Behavior on x { enabled: brand.slots[2] !== 0; NumberAnimation { duration: 400 } }
     }

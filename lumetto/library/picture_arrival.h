@@ -1,0 +1,29 @@
+// The bytes of one picture as they arrive: its header is read again at every chunk until it
+// tells the size, so a picture that decodes too large, or comes in a refused format, is known
+// as soon as its header has come, however late in the bytes that is.
+#ifndef LUMETTO_LIBRARY_PICTURE_ARRIVAL_H
+#define LUMETTO_LIBRARY_PICTURE_ARRIVAL_H
+
+#include <QByteArray>
+
+#include "library/picture_header.h"
+
+class PictureArrival {
+public:
+    explicit PictureArrival(PictureLimits limits) : limits_(limits) {}
+
+    // Adds a chunk; the verdict so far (Incomplete until the header tells the size).
+    PictureHeader::Verdict add(const QByteArray& chunk);
+    // No more bytes come: the verdict on the whole picture.
+    PictureHeader::Verdict finish();
+
+    const PictureHeader& header() const { return header_; }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    const PictureLimits limits_;
+    QByteArray bytes_;
+    PictureHeader header_;
+};
+
+#endif

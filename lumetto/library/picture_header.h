@@ -1,0 +1,44 @@
+// What a picture's own header says before anything is decoded: its format, its size and the
+// bytes it decodes to, and whether the pictures of the pages may take it.
+#ifndef LUMETTO_LIBRARY_PICTURE_HEADER_H
+#define LUMETTO_LIBRARY_PICTURE_HEADER_H
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+struct PictureLimits {
+    qint64 maxBytes = 8 << 20;       // on the wire or on disk
+    QSize maxSize{4096, 4096};       // no more pixels than this: 64 MB decoded
+    int maxSide = 16384;             // no side longer than this, whatever the other
+};
+
+struct PictureHeader {
+    enum class Verdict {
+        Incomplete,  // the bytes so far do not yet tell the size
+        Accepted,
+        Refused,
+    };
+    Verdict verdict = Verdict::Incomplete;
+    QByteArray format;       // "png", "jpeg", "gif", "bmp" or "svg"
+    QSize size;              // as the format's reader tells it
+    qint64 decodedBytes = 0; // at that size
+    QString problem;         // why it is refused
+};
+
+// Reads the header of `bytes` with the format's own reader (nothing is decoded). `whole` says
+// that no more bytes come: a size still unknown then refuses the picture. Formats whose size
+// the header may not tell (icon containers such as ICO, which report their entry's size while
+// the entry holds a picture of any size) are refused, as are pictures past the limits.
+PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+
+// Whether a picture of `size` has more pixels than the limit or a side past its longest.
+bool decodesTooLarge(QSize size, const PictureLimits& limits);
+
+// The size a picture of `size` is decoded to for an item that asks for `requested` (its
+// sourceSize): scaled down to cover it, or to fit inside it where covering would take more
+// than four times its pixels; never scaled up. An invalid or empty request keeps the size.
+QSize shownPictureSize(QSize size, QSize requested);
+
+#endif
