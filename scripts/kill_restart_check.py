@@ -5,9 +5,12 @@ that every change it had acknowledged is there and that no file is damaged.
 
     scripts/kill_restart_check.py BUILD/lumetto/lumetto [--runs 30] [--seed N]
 
-A change counts as acknowledged once the program has answered a later {"wait"} line: by then
-its event loop has turned, as it does before the window shows the change. Prints one line per
-run and a summary; exit 1 when a change was lost or a file was damaged.
+An album or recent song counts as acknowledged once the program has answered a later {"wait"}
+line: by then its event loop has turned, as it does before the window shows the change. Settings
+are written once a burst of changes pauses: the check makes them in bursts of one to eight, and
+a setting counts as acknowledged once a later {"state"} answer says no settings write is pending
+("settingsPending"). Prints one line per run and a summary; exit 1 when a change was lost or a
+file was damaged.
 """
 import argparse
 import collections
@@ -90,6 +93,18 @@ def state_of(program):
             "language": language, "keyboard": keyboard, "volume": volume}
 
 
+def settle(program, killed):
+    """Waits until the program has written the settings it was given; False once it is gone."""
+    while True:
+        answer = program.ask({"state": True})
+        if answer is None or killed.is_set():
+            return False
+        if not answer["result"]["settingsPending"]:
+            return True
+        if program.ask({"wait": 100}) is None:
+            return False
+
+
 def run_once(binary, home, run, rng, expected):
     """One start: checks what the last run left, makes changes, is killed. Problems found."""
     problems = []
@@ -135,6 +150,15 @@ def run_once(binary, home, run, rng, expected):
     acknowledged = 0
     made = 0
     pending = []  # changes made but not yet acknowledged: (kind, value)
+
+    def acknowledge(changes):
+        nonlocal acknowledged
+        for change in changes:
+            apply_change(expected, *change, acknowledged=True)
+            acknowledged += 1
+            TALLY[change[0]] += 1
+
+    burst = rng.randint(1, 8)
     for step in range(200):
         kind = rng.choice(["album", "song", "language", "keyboard", "volume"])
         name = "r%02d-%03d" % (run, step)
@@ -160,11 +184,15 @@ def run_once(binary, home, run, rng, expected):
         apply_change(expected, kind, name, acknowledged=False)
         if program.ask({"wait": 1}) is None or killed.is_set():
             break
-        for change in pending:
-            apply_change(expected, *change, acknowledged=True)
-            acknowledged += 1
-            TALLY[change[0]] += 1
-        pending = []
+        acknowledge([c for c in pending if c[0] in ("album", "song")])
+        pending = [c for c in pending if c[0] not in ("album", "song")]
+        burst -= 1
+        if burst == 0:
+            if not settle(program, killed):
+                break
+            acknowledge(pending)
+            pending = []
+            burst = rng.randint(1, 8)
     program.proc.wait(timeout=60)
     found, damaged = read_files(home)
     for name in damaged:

@@ -1,6 +1,7 @@
 #include "audio/piano_setting.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/sound_lib.h"
 #include "sonteq.h"
@@ -44,6 +45,9 @@ void PianoSetting::writeJson(QJsonObject& parent) const
     piano["InstrumentNo"] = mInstrumentNo;
     piano["KeyboardVisibility"] = mKeyboardVisible;
     piano["Volume"] = mVolume;
+    piano["RightHandColor"] = QColor(mRightHandColor).name();
+    piano["LeftHandColor"] = QColor(mLeftHandColor).name();
+    piano["HighlightMelody"] = mHighlightMelody;
     parent["piano"] = piano;
 }
 
@@ -55,4 +59,12 @@ void PianoSetting::readJson(const QJsonObject& parent)
     mKeyboardVisible = piano.value("KeyboardVisibility").toBool();
     const QJsonValue volume = piano.value("Volume");
     if (!volume.isUndefined() && !volume.isNull()) mVolume = std::clamp(volume.toInt(), 0, kMaxVolume);
+    const std::pair<const char*, QRgb*> colours[] = {{"RightHandColor", &mRightHandColor},
+                                                     {"LeftHandColor", &mLeftHandColor}};
+    for (const auto& [key, colour] : colours) {
+        QColor parsed;
+        if (piano.value(key).isString()) parsed.setNamedColor(piano.value(key).toString());
+        if (parsed.isValid()) *colour = parsed.rgb();
+    }
+    if (piano.value("HighlightMelody").isBool()) mHighlightMelody = piano.value("HighlightMelody").toBool();
 }

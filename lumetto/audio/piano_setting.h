@@ -3,6 +3,7 @@
 #ifndef LUMETTO_AUDIO_PIANO_SETTING_H
 #define LUMETTO_AUDIO_PIANO_SETTING_H
 
+#include <QColor>
 #include <QJsonObject>
 
 class PianoSetting {
@@ -21,8 +22,15 @@ public:
     void setVolume(int p_volume, bool p_noApply);
     int volume() const { return mVolume; }
 
+    // The colours of the lit keys: hand 0 the song's right-hand part, 1 its left-hand part.
+    QRgb handColor(int hand) const { return hand == 0 ? mRightHandColor : mLeftHandColor; }
+    void setHandColor(int hand, QRgb colour) { (hand == 0 ? mRightHandColor : mLeftHandColor) = colour; }
+    void setHighlightMelody(bool p_flag) { mHighlightMelody = p_flag; }
+    bool highlightMelody() const { return mHighlightMelody; }
+
     // The object "piano" of the settings file. Reading only stores: a missing flag or number
-    // reads as false or 0, a missing or null "Volume" keeps the volume (kept within 0..kMaxVolume).
+    // reads as false or 0, a missing or null "Volume" keeps the volume (kept within 0..kMaxVolume);
+    // a missing or mistyped hand colour or melody flag keeps its value.
     static constexpr int kMaxVolume = 100;
     void writeJson(QJsonObject& parent) const;
     void readJson(const QJsonObject& parent);
@@ -36,6 +44,9 @@ private:
     int mInstrumentNo = 0;
     bool mKeyboardVisible = false;
     int mVolume = 20;
+    QRgb mRightHandColor = qRgb(216, 145, 145);
+    QRgb mLeftHandColor = qRgb(164, 238, 164);
+    bool mHighlightMelody = true;
 };
 
 #endif

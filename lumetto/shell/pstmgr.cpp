@@ -73,7 +73,6 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     // Practice starts on the easy level, once the score engine exists.
     RtSetting::instance()->setLevel(0, false);
     TextMeasurer::instance();
-    countInVolume_ = 64;
     playing_ = false;
     songOpen_ = false;
     setFxMasterVolume([this](int percent) { setMasterVolume(percent); });
@@ -106,12 +105,10 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     connect(endDelayTimer_, &QTimer::timeout, this, &PstMgr::finishEndDelay);
     SQ_GetMetronomeInfo(&metronome_);
     metronomeHeld_ = true;
-    metronomeSound_ = 2;
     metronomeNote_ = kMetronomeNotes[metronomeSound_];
     metronome_.note = static_cast<uint8_t>(metronomeNote_);
+    metronome_.velocity = static_cast<uint8_t>(countInVolume_);
     SQ_SetMetronomeInfo(&metronome_);
-    metronomeToEnd_ = false;
-    loopMetronomeToEnd_ = false;
     initFxPresetModels();
     initCastListeners();
     mainObject_ = nullptr;
@@ -129,6 +126,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 PstMgr::~PstMgr() {
     // The teardown writes the files itself, the user file after ending the session.
     disconnect(keeping_);
+    settingsKeeper_.reset();
     // Nothing may reach the manager or the engine while they go: casting, engine messages,
     // the score item's touches and MIDI input first.
     stopCasting();

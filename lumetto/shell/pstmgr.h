@@ -46,6 +46,8 @@
 #include "library/library_service.h"
 #include "library/song_library.h"
 #include "shell/record_player.h"
+#include "shell/settings_file.h"
+#include "shell/settings_keeper.h"
 #include "shell/rt_info.h"
 #include "shell/rt_info_model.h"
 #include "views/staff_image.h"
@@ -314,11 +316,15 @@ public:
     bool saveUserFile();
     // Shows the failed saves in one message box and forgets them; nothing when all went well.
     void reportSaveProblems();
-    // Writes the settings file and the user file when what they hold differs from what was last
-    // written or tried, so that a run killed before its exit keeps every change. It runs at each
-    // turn of the event loop, as settings change in many places (pages, keyboard, sound start);
-    // the first failed write after a good one is told in a notice.
+    // Looks at each turn of the event loop for changed settings, as they change in many places
+    // (pages, keyboard, sound start): the user file is written at once, the settings file once
+    // its burst of changes pauses (SettingsKeeper), so that a run killed before its exit keeps
+    // every change but the last moment's. The first failed write after a good one is told in a
+    // notice.
     void keepSettings();
+    // Settings changed but not yet written; the number of writes the keeping made.
+    bool settingsWritePending() const;
+    int settingsWrites() const;
     // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
     Q_INVOKABLE int getLanguage() const;
     Q_INVOKABLE void setLanguage(int p_index);
@@ -335,7 +341,11 @@ private:
 
     int introIndex_ = 0;
     QStringList saveProblems_;
-    QJsonObject keptSettings_;
+    // What the settings file carries of the manager's own fields.
+    SettingsFile::Values settingsValues() const;
+    // A failed write is told when the one before went well.
+    void tellKeptWrite(const QString& failure);
+    std::unique_ptr<SettingsKeeper> settingsKeeper_;
     QJsonObject keptUser_;
     bool keepFailed_ = false;
     QMetaObject::Connection keeping_;
@@ -583,6 +593,13 @@ public:
     Q_INVOKABLE bool isLoopMetronomeToEnd() const { return loopMetronomeToEnd_; }
     Q_INVOKABLE void setCountInVolume(int p_volume);
     Q_INVOKABLE int getCountInVolume() const { return countInVolume_; }
+private:
+    // Paints the cursor afresh where it stands, as after a change of its colour.
+    void redrawCursor();
+    // Where the cursor stands during the count-in: a repeated section's start, not the moment
+    // before it that playback resumes from.
+    int countInCursorTime() const;
+public:
 
     // tempo and key
     // The tempo that results; a refused change returns the current tempo.

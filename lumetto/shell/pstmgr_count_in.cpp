@@ -29,7 +29,12 @@ void PstMgr::startCountIn() {
     SQ_SetRealtimeVolume(1.0f);
     countInTimer_.start(period);
     countInBeat_ = 0;
+    if (staffView_->isSectionRepeat()) redrawStaffImage(countInCursorTime());
     showPlayState(true);
+}
+
+int PstMgr::countInCursorTime() const {
+    return staffView_->isSectionRepeat() ? staffView_->sectionStartTime(0) : currentTime_;
 }
 
 void PstMgr::updateCountIn() {
@@ -55,7 +60,7 @@ void PstMgr::updateCountIn() {
         restoreKeyboardVolume();
         return;
     }
-    staffView_->draw(currentTime_, true);
+    staffView_->draw(countInCursorTime(), true);
     staffView_->drawCountIn(beats - n);
     if (staffImage_ != nullptr) staffImage_->update();
     if (n != 0) {
@@ -157,13 +162,25 @@ QColor PstMgr::getTickColor() const { return QColor(static_cast<QRgb>(staffSetti
 QColor PstMgr::setTickColor(QString p_color) {
     const QColor colour(p_color);
     if (colour.isValid()) staffSetting_.mTickColor = colour.rgba();
+    redrawCursor();
     return getTickColor();
 }
 
 QColor PstMgr::setBeatColor(QString p_color) {
     const QColor colour(p_color);
     if (colour.isValid()) staffSetting_.mBeatColor = colour.rgb();
+    redrawCursor();
     return getBeatColor();
+}
+
+void PstMgr::redrawCursor() {
+    if (staffImage_ == nullptr || staffView_->songLoaded == 0) return;
+    // As the play reports draw it: a playing beat box stands on its beat.
+    const bool beatTicks = staffSetting_.mTickEnabled && staffSetting_.mTickType == 0;
+    staffView_->drawPage(currentTime_, true);
+    staffView_->updatePlayNotes(currentTime_);
+    staffView_->drawPlayNotes(playing_ && beatTicks);
+    staffImage_->update();
 }
 
 void PstMgr::setPlayCursorDelay(int p_index) {

@@ -273,5 +273,6 @@ QVariantMap PstMgr::driveState() const {
     state.insert("staves", shownStaves());
     state.insert("barsPerLine", firstLineMeasureCount());
     state.insert("stavesSpace", NX_GetStavesSpace());
+    state.insert("settingsPending", settingsWritePending());
     return state;
 }

@@ -6,57 +6,75 @@
 #include "shell/pstmgr.h"
 #include "base/save_notices.h"
 #include "shell/settings_file.h"
+#include "shell/settings_keeper.h"
 #include "library/user_session.h"
 
 void PstMgr::loadSettings() {
     const SettingsFile file(appFolder_);
-    SettingsFile::Values values{introIndex_, language_};
+    SettingsFile::Values values = settingsValues();
     JsonFileRead outcome = JsonFileRead::Read;
     if (file.load(&values, &staffSetting_, &outcome)) {
         introIndex_ = values.introIndex;
         language_ = values.language;
+        metronomeSound_ = values.metronomeSound;
+        countInVolume_ = values.countInVolume;
+        metronomeToEnd_ = values.metronomeToEnd;
+        loopMetronomeToEnd_ = values.loopMetronomeToEnd;
     } else if (outcome == JsonFileRead::Damaged || outcome == JsonFileRead::Unreadable) {
         noticeDamagedFile(file.path());
     }
 }
 
+SettingsFile::Values PstMgr::settingsValues() const {
+    return {introIndex_, language_, metronomeSound_, countInVolume_, metronomeToEnd_, loopMetronomeToEnd_};
+}
+
 bool PstMgr::saveSettings() {
     const SettingsFile file(appFolder_);
     QString problem;
-    if (file.save({introIndex_, language_}, staffSetting_, &problem)) return true;
+    if (file.save(settingsValues(), staffSetting_, &problem)) return true;
     saveProblems_ << saveFailedText(SavedFile::Settings, file.path(), problem, language_);
     return false;
 }
 
 void PstMgr::startKeepingSettings() {
-    keptSettings_ = SettingsFile(appFolder_).toJson({introIndex_, language_}, staffSetting_);
+    const SettingsFile file(appFolder_);
+    settingsKeeper_ = std::make_unique<SettingsKeeper>(
+        [this] { return SettingsFile(appFolder_).toJson(settingsValues(), staffSetting_); },
+        [this](const QJsonObject& settings) {
+            const SettingsFile file(appFolder_);
+            QString problem;
+            const bool written = file.write(settings, &problem);
+            tellKeptWrite(written ? QString() : saveFailedText(SavedFile::Settings, file.path(), problem, language_));
+            return written;
+        },
+        file.toJson(settingsValues(), staffSetting_));
     UserSession::instance()->writeJson(keptUser_);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
         keeping_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PstMgr::keepSettings);
 }
 
 void PstMgr::keepSettings() {
-    const SettingsFile file(appFolder_);
-    const QJsonObject settings = file.toJson({introIndex_, language_}, staffSetting_);
+    if (settingsKeeper_) settingsKeeper_->check();
     QJsonObject user;
     UserSession::instance()->writeJson(user);
     // A failed write is tried again only once its file's values change again.
-    if (settings == keptSettings_ && user == keptUser_) return;
-    QStringList failed;
+    if (user == keptUser_) return;
+    keptUser_ = user;
     QString problem;
-    if (settings != keptSettings_) {
-        keptSettings_ = settings;
-        if (!file.write(settings, &problem))
-            failed << saveFailedText(SavedFile::Settings, file.path(), problem, language_);
-    }
-    if (user != keptUser_) {
-        keptUser_ = user;
-        if (!UserSession::instance()->saveToFile(appFolder_, &problem))
-            failed << saveFailedText(SavedFile::User, UserSession::filePath(appFolder_), problem, language_);
-    }
-    if (!failed.isEmpty() && !keepFailed_) showNotice(failed.join(QStringLiteral("\n\n")));
-    keepFailed_ = !failed.isEmpty();
+    const bool written = UserSession::instance()->saveToFile(appFolder_, &problem);
+    tellKeptWrite(written ? QString()
+                          : saveFailedText(SavedFile::User, UserSession::filePath(appFolder_), problem, language_));
 }
+
+void PstMgr::tellKeptWrite(const QString& failure) {
+    if (!failure.isEmpty() && !keepFailed_) showNotice(failure);
+    keepFailed_ = !failure.isEmpty();
+}
+
+bool PstMgr::settingsWritePending() const { return settingsKeeper_ && settingsKeeper_->pending(); }
+
+int PstMgr::settingsWrites() const { return settingsKeeper_ ? settingsKeeper_->writes() : 0; }
 
 void PstMgr::loadUserFile() {
     JsonFileRead outcome = JsonFileRead::Read;

@@ -2,6 +2,9 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
 #include "views/staff_setting.h"
@@ -12,6 +15,17 @@ namespace {
 void readIntKey(const QJsonObject& root, const char* key, int* field) {
     const QJsonValue value = root.value(key);
     if (!value.isUndefined() && !value.isNull()) *field = value.toInt();
+}
+
+void readBoundedKey(const QJsonObject& object, const char* key, int low, int high, int* field) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble()) return;
+    const double v = value.toDouble();
+    if (!std::isnan(v)) *field = static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+}
+
+void readBoolKey(const QJsonObject& object, const char* key, bool* field) {
+    if (object.value(key).isBool()) *field = object.value(key).toBool();
 }
 
 }  // namespace
@@ -25,6 +39,11 @@ bool SettingsFile::load(Values* values, StaffSetting* staff, JsonFileRead* outco
     if (!readJsonObjectFile(path(), &root, outcome)) return false;
     readIntKey(root, "intro", &values->introIndex);
     readIntKey(root, "language", &values->language);
+    const QJsonObject countIn = root.value("countIn").toObject();
+    readBoundedKey(countIn, "MetronomeSound", 0, 2, &values->metronomeSound);
+    readBoundedKey(countIn, "Volume", 0, 127, &values->countInVolume);
+    readBoolKey(countIn, "MetronomeToEnd", &values->metronomeToEnd);
+    readBoolKey(countIn, "LoopMetronomeToEnd", &values->loopMetronomeToEnd);
     PianoSetting::instance()->readJson(root);
     AudioSetting::instance()->readJson(root);
     staff->readJson(root);
@@ -40,6 +59,10 @@ QJsonObject SettingsFile::toJson(const Values& values, const StaffSetting& staff
     // Wider than int, so that the largest index does not overflow.
     root["intro"] = static_cast<double>(static_cast<qint64>(values.introIndex) + 1);
     root["language"] = values.language;
+    root["countIn"] = QJsonObject{{"MetronomeSound", values.metronomeSound},
+                                  {"Volume", values.countInVolume},
+                                  {"MetronomeToEnd", values.metronomeToEnd},
+                                  {"LoopMetronomeToEnd", values.loopMetronomeToEnd}};
     PianoSetting::instance()->writeJson(root);
     AudioSetting::instance()->writeJson(root);
     staff.writeJson(root);

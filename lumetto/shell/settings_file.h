@@ -16,6 +16,12 @@ public:
     struct Values {
         int introIndex = 0;
         int language = 0;  // a QLocale::Language number
+        // The count-in page's click: sound 0..2, volume 0..127, heard to the song's or the
+        // repeated section's end.
+        int metronomeSound = 2;
+        int countInVolume = 64;
+        bool metronomeToEnd = false;
+        bool loopMetronomeToEnd = false;
     };
 
     explicit SettingsFile(QString appFolder);
@@ -24,6 +30,7 @@ public:
     // Fills `values`, the keyboard and audio settings and `staff` from the file. A missing or
     // unreadable file, or text that is not a JSON object, changes nothing and returns false.
     // A null or missing "intro" or "language" keeps its value; any other non-integer gives 0.
+    // A missing or mistyped entry of "countIn" keeps its value; numbers are held in range.
     bool load(Values* values, StaffSetting* staff, JsonFileRead* outcome = nullptr) const;
     // "intro" is the intro index plus one, so every saved run advances it.
     bool save(const Values& values, const StaffSetting& staff, QString* problem = nullptr) const;

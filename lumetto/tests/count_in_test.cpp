@@ -2,6 +2,8 @@
 // play and pause cancel.
 #include <QtTest>
 
+#include <string>
+
 #include "shell/metronome_range.h"
 #include "sound_log.h"
 #include "transport_rig.h"
@@ -131,6 +133,32 @@ private slots:
         QCOMPARE(sentShortMessages().size(), 8);
         QCOMPARE(TransportRig::calls("SQ_Play").size(), 1);
         QVERIFY(rig.mgr->isPlaying());
+    }
+
+    // Through a section's count-in, at the start and at each pass, the cursor stands at the
+    // section's first bar, not in the bar before it that playback resumes from.
+    void aSectionCountInShowsTheCursorAtTheSectionStart() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mSectCountInEnabled = true;
+        rig.mgr->toggleSectRepeat(3, 4, 1, 4);
+        const auto shownMeasure = [] {
+            const std::string call = fakenx::last("NX_UpdateTime");
+            return NX_TimeToPartNo(std::stoi(call.substr(call.find('(') + 1)));
+        };
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->currentTime(), 3980);
+        QCOMPARE(NX_TimeToPartNo(3980), 1);
+        QCOMPARE(shownMeasure(), 2);
+        while (rig.mgr->runningTransportTimers().contains("countIn")) {
+            rig.mgr->updateCountIn();
+            QCOMPARE(shownMeasure(), 2);
+        }
+        TransportRig::advance(4020);
+        QVERIFY(rig.mgr->runningTransportTimers().contains("countIn"));
+        QCOMPARE(shownMeasure(), 2);
+        rig.mgr->updateCountIn();
+        QCOMPARE(shownMeasure(), 2);
     }
 };
 

@@ -1,6 +1,10 @@
-// The albums, the recently played list, the settings and the login are on disk as soon as they
-// change, not only at exit, so that a run that never reaches its exit (a crash, kill -9) loses
-// none of them; a write that fails is told once.
+// The albums, the recently played list and the login are on disk as soon as they change, the
+// settings once their burst of changes pauses, not only at exit, so that a run that never reaches
+// its exit (a crash, kill -9) loses none of them but the last moment's; a write that fails is
+// told once.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
 #include "library/user_session.h"
 #include "shell/pstmgr.h"
@@ -35,6 +40,26 @@ void turnEventLoop() {
     QEventLoop loop;
     QTimer::singleShot(5, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Turns the event loop until the settings' burst has paused and been written.
+bool settingsWritten(const PstMgr& mgr) {
+    turnEventLoop();
+    return QTest::qWaitFor([&mgr] { return !mgr.settingsWritePending(); }, 10000);
+}
+
+// The times the file was put in place in the folder since the watch began.
+int placings(int watch, const QString& name) {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0 && QString::fromUtf8(event->name) == name) ++count;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    return count;
 }
 
 // The main page's notice properties, as main.qml has them.
@@ -113,8 +138,9 @@ private slots:
         QCOMPARE(recent[1].toObject().value("fnum1").toString(), QString("21"));
     }
 
-    // A setting changed anywhere is written at the next turn of the event loop.
-    void settingsAreOnDiskAfterTheTurnOfTheirChange_data() {
+    // A setting changed anywhere is written once its burst pauses, the settings pages' new
+    // choices among them.
+    void settingsAreOnDiskOnceTheirBurstPauses_data() {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("key");
@@ -124,25 +150,62 @@ private slots:
         QTest::newRow("note names, from the keyboard item") << 2 << "piano" << "NoteNameVisibility" << QJsonValue(true);
         QTest::newRow("lyric colour") << 3 << "staff" << "LyricColor"
                                       << QJsonValue(static_cast<int32_t>(QColor("#123456").rgba()));
+        QTest::newRow("left hand's colour") << 4 << "piano" << "LeftHandColor" << QJsonValue("#2040ff");
+        QTest::newRow("note size") << 5 << "staff" << "NoteSize" << QJsonValue(46);
+        QTest::newRow("count-in click volume") << 6 << "countIn" << "Volume" << QJsonValue(90);
+        QTest::newRow("cursor colour") << 7 << "staff" << "TickColor"
+                                       << QJsonValue(static_cast<int32_t>(QColor("#2040ff").rgba()));
     }
-    void settingsAreOnDiskAfterTheTurnOfTheirChange() {
+    void settingsAreOnDiskOnceTheirBurstPauses() {
         QFETCH(int, change);
         QFETCH(QString, object);
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         TestHome home;
         PstMgr mgr;
+        const QRgb leftHand = PianoSetting::instance()->handColor(1);
         switch (change) {
             case 0: mgr.setLanguage(3); break;
             case 1: mgr.setKeyboardVisible(true); break;
             case 2: PianoSetting::instance()->setNoteNameVisible(true); break;
             case 3: mgr.setLyricColor("#123456"); break;
+            case 4: PianoSetting::instance()->setHandColor(1, qRgb(0x20, 0x40, 0xff)); break;
+            case 5: mgr.staffSetting().mNoteSize = 46; break;
+            case 6: mgr.setCountInVolume(90); break;
+            case 7: mgr.setTickColor("#2040ff"); break;
         }
-        turnEventLoop();
+        QVERIFY(settingsWritten(mgr));
         const QJsonObject file = fileObject(home.path() + "/settings/generalsetting.json");
         QCOMPARE((object.isEmpty() ? file : file.value(object).toObject()).value(key), value);
         PianoSetting::instance()->setNoteNameVisible(false);
         PianoSetting::instance()->setKeyboardVisible(false);
+        PianoSetting::instance()->setHandColor(1, leftHand);
+    }
+
+    // A drag of the master volume, a step at each turn of the event loop: the file is written
+    // once the drag pauses, not at every step, and holds the last step.
+    void aBurstOfSliderStepsIsWrittenOnce() {
+        TestHome home;
+        PstMgr mgr;
+        QVERIFY(settingsWritten(mgr));
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(home.path() + "/settings").constData(),
+                                  IN_MOVED_TO | IN_CREATE) >= 0);
+        const int writesBefore = mgr.settingsWrites();
+        for (int step = 0; step < 400; ++step) {
+            mgr.setMasterVolume(step % 101);
+            turnEventLoop();
+        }
+        QVERIFY(settingsWritten(mgr));
+        const int placed = placings(watch, "generalsetting.json");
+        close(watch);
+        QVERIFY2(placed >= 1 && placed <= 3, qPrintable(QString("written %1 times").arg(placed)));
+        QCOMPARE(mgr.settingsWrites() - writesBefore, placed);
+        const QJsonObject audio = fileObject(home.path() + "/settings/generalsetting.json").value("audio").toObject();
+        QCOMPARE(mgr.getMasterVolume(), 399 % 101);
+        QCOMPARE(audio.value("MasterVolume").toInt(-1), AudioSetting::instance()->mMasterVolume);
+        AudioSetting::instance()->mMasterVolume = 80;
     }
 
     void theLoginIsOnDiskAfterTheTurnOfItsChange() {
@@ -170,21 +233,21 @@ private slots:
         QDir(folder).removeRecursively();
         writeFile(folder, "not a folder");
         mgr.setLanguage(3);
-        turnEventLoop();
+        QVERIFY(settingsWritten(mgr));
         QCOMPARE(page->property("mustNotice").toInt(), 1);
         const QString notice = page->property("noticeString").toString();
         QVERIFY2(notice.startsWith(QString::fromUtf8("Impossible d'enregistrer les réglages dans ") + folder +
                                    "/generalsetting.json ("),
                  qPrintable(notice));
         mgr.setLanguage(0);
-        turnEventLoop();
+        QVERIFY(settingsWritten(mgr));
         mgr.addAlbum("Jazz");
         QCOMPARE(page->property("mustNotice").toInt(), 2);
         QVERIFY2(page->property("noticeString").toString().startsWith("Couldn't save the albums to " + folder),
                  qPrintable(page->property("noticeString").toString()));
         QFile::remove(folder);
         mgr.setLanguage(2);
-        turnEventLoop();
+        QVERIFY(settingsWritten(mgr));
         QCOMPARE(page->property("mustNotice").toInt(), 2);
         QCOMPARE(fileObject(folder + "/generalsetting.json").value("language").toInt(), 25);
     }

@@ -47,6 +47,10 @@ private slots:
         fakenx::reset();
         SQT_ClearLog();
         PianoSetting::instance()->setNoteNameVisible(false);
+        // The keyboard's colours and melody flag outlive a keyboard, as the settings file keeps them.
+        PianoSetting::instance()->setHandColor(0, kHand0.rgb());
+        PianoSetting::instance()->setHandColor(1, kHand1.rgb());
+        PianoSetting::instance()->setHighlightMelody(true);
         AudioSetting::instance()->setHandMuted(false, false);
         AudioSetting::instance()->setHandMuted(true, false);
         piano_ = std::make_unique<Piano>();

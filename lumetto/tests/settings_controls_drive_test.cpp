@@ -112,8 +112,39 @@ private slots:
                                 .arg(leftKeys.last()).arg(rightKeys.first())));
     }
 
+    // The hand colours picked on the page are the keyboard's at the next start, on the buttons
+    // and on the lit keys.
+    void handColoursAreKeptForTheNextStart() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString path = writeSong(home.path(), "demo.mid", testsupport::BuildDemoSong());
+        const QRgb left = qRgb(0x20, 0x40, 0xff);
+        const QRgb right = qRgb(0x20, 0xc0, 0x40);
+        {
+            DriveSession program(home.path(), {path});
+            QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+            openSettings(&program, 7);
+            QCOMPARE(pickColour(&program, "leftHandColour", QColor(left).name()), QString());
+            QCOMPARE(pickColour(&program, "rightHandColour", QColor(right).name()), QString());
+        }
+        DriveSession program(home.path(), {path});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        openSettings(&program, 7);
+        QCOMPARE(program.send(QJsonObject{{"get", "leftHandColour.swatch"}}).value("result").toString(),
+                 QColor(left).name());
+        QCOMPARE(program.send(QJsonObject{{"get", "rightHandColour.swatch"}}).value("result").toString(),
+                 QColor(right).name());
+        QCOMPARE(program.click("keyboardShown").value("error").toString(), QString());
+        program.set("pages.currentIndex", 0);
+        program.call("setHighLightMelody", {true});
+        playFor(&program, 1000);
+        const QImage keyboard = grab(&program, home.path(), "piano");
+        QVERIFY(!columnsOf(keyboard, left).isEmpty());
+        QVERIFY(!columnsOf(keyboard, right).isEmpty());
+    }
+
     // "+" on Notes five times (30 to 46) gives bigger notes and fewer bars a line, also after a
-    // print; the next start at 30 shows the first start's layout.
+    // print; the next start keeps 46 and shows the bigger layout.
     void noteSizeButtonGrowsTheNotes() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -126,13 +157,13 @@ private slots:
             program.set("main.height", 900);
             openSettings(&program, 6);
             const QJsonObject start = program.state();
-            QCOMPARE(program.call("getStaffNoteSize").toInt(), 30);
             if (run == 1) {
+                QCOMPARE(program.call("getStaffNoteSize").toInt(), 46);
                 QCOMPARE(start.value("barsPerLine"), first.value("barsPerLine"));
                 QCOMPARE(start.value("stavesSpace"), first.value("stavesSpace"));
                 break;
             }
-            first = start;
+            QCOMPARE(program.call("getStaffNoteSize").toInt(), 30);
             for (int i = 0; i < 5; ++i) QCOMPARE(program.click("noteSizeUp").value("error").toString(), QString());
             QCOMPARE(program.call("getStaffNoteSize").toInt(), 46);
             const QJsonObject bigger = program.state();
@@ -145,6 +176,7 @@ private slots:
             // Printing lays the song out for paper and back: the score keeps its size.
             program.call("printStaff");
             QCOMPARE(program.state().value("stavesSpace"), bigger.value("stavesSpace"));
+            first = bigger;
         }
     }
 
@@ -168,6 +200,36 @@ private slots:
         QCOMPARE(pickColour(&program, "tickColour", colour.name()), QString());
         program.set("pages.currentIndex", 0);
         playFor(&program, 1200);
+        const QImage score = grab(&program, home.path(), "staffCanvas");
+        QVERIFY(!score.isNull());
+        const auto over = [alpha](int c) { return (c * alpha + 255 * (255 - alpha)) / 255; };
+        const QRgb seen = qRgb(over(colour.red()), over(colour.green()), over(colour.blue()));
+        QVERIFY2(columnsOf(score, seen, 3).size() >= 3, qPrintable(QColor(seen).name() + " not on the score"));
+    }
+
+    // A cursor colour picked while the song stands still shows at once, where the cursor stands.
+    void aNewCursorColourShowsAtOnce_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("beat") << 0 << 0x6C;
+        QTest::newRow("flow") << 1 << 0xFF;
+    }
+    void aNewCursorColourShowsAtOnce() {
+        QFETCH(int, type);
+        QFETCH(int, alpha);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        DriveSession program(home.path(), {writeSong(home.path(), "demo.mid", testsupport::BuildDemoSong())});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.call("setTickType", {type});
+        playFor(&program, 1200);
+        program.call("playPause");
+        QVERIFY(!program.state().value("playing").toBool());
+        openSettings(&program, 8);
+        const QColor colour(0x20, 0x40, 0xff);
+        QCOMPARE(pickColour(&program, "tickColour", colour.name()), QString());
+        program.set("pages.currentIndex", 0);
+        program.send(QJsonObject{{"wait", 200}});
         const QImage score = grab(&program, home.path(), "staffCanvas");
         QVERIFY(!score.isNull());
         const auto over = [alpha](int c) { return (c * alpha + 255 * (255 - alpha)) / 255; };

@@ -52,6 +52,9 @@ void resetSingletons() {
     piano->setKeyboardVisible(false);
     piano->setInstrumentNo(0);
     piano->setVolume(20, true);
+    piano->setHandColor(0, qRgb(216, 145, 145));
+    piano->setHandColor(1, qRgb(164, 238, 164));
+    piano->setHighlightMelody(true);
     UserSession::destroyInstance();
 }
 
@@ -233,6 +236,77 @@ private slots:
         QTEST(staff.mLyricSize, "lyricSize");
     }
 
+    // The settings pages' choices that the file keeps besides the older keys: a file without
+    // them leaves the first-start values, numbers out of range are held, other types ignored.
+    void pageChoicesInTheFile_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariantList>("chosen");
+        // note size, bar numbers, spacing, bars a line, key signature on and its colour, cursor
+        // on, type and colours, count-in on, type, in sections, start delay on and its seconds,
+        // the click's sound, volume and ranges, hand colours right and left, lit melody keys
+        const QVariantList start{30, 1, 0, 4, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 0, true, true,
+                                 2, 2, 64, false, false, "#d89191", "#a4eea4", true};
+        QTest::newRow("older file") << QByteArray("{\"staff\": {\"LyricSize\": 7}, \"piano\": {\"Volume\": 30}}")
+                                    << start;
+        QTest::newRow("every choice")
+            << QByteArray("{\"staff\": {\"NoteSize\": 46, \"PartNoType\": 2, \"StaffStyle\": 1, \"PartCount\": 6, "
+                          "\"KeySigned\": true, \"KeySignColor\": \"#00ff00\", \"TickEnabled\": false, "
+                          "\"TickType\": 1, \"TickColor\": -14663425, \"BeatColor\": \"#112233\", "
+                          "\"CountInEnabled\": false, \"CountInType\": 1, \"SectCountInEnabled\": false, "
+                          "\"StartDelayEnabled\": false, \"StartDelaySeconds\": 7}, "
+                          "\"countIn\": {\"MetronomeSound\": 0, \"Volume\": 100, \"MetronomeToEnd\": true, "
+                          "\"LoopMetronomeToEnd\": true}, \"piano\": {\"RightHandColor\": \"#2040ff\", "
+                          "\"LeftHandColor\": \"#20c040\", \"HighlightMelody\": false}}")
+            << QVariantList{46, 2, 1, 6, true, "#00ff00", false, 1, "#2040ff", "#112233", false, 1, false, false,
+                            7, 0, 100, true, true, "#2040ff", "#20c040", false};
+        QTest::newRow("out of range")
+            << QByteArray("{\"staff\": {\"NoteSize\": 5000, \"PartNoType\": 0, \"StaffStyle\": 9, \"PartCount\": 0, "
+                          "\"TickType\": -2, \"CountInType\": 3, \"StartDelaySeconds\": 99}, "
+                          "\"countIn\": {\"MetronomeSound\": -3, \"Volume\": 300}}")
+            << QVariantList{100, 1, 1, 2, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 1, true, true,
+                            10, 0, 127, false, false, "#d89191", "#a4eea4", true};
+        QTest::newRow("wrong types")
+            << QByteArray("{\"staff\": {\"NoteSize\": \"46\", \"KeySigned\": 1, \"KeySignColor\": \"nonsense\", "
+                          "\"TickColor\": \"#123456\", \"BeatColor\": 5, \"StartDelaySeconds\": null}, "
+                          "\"countIn\": [1, 2], \"piano\": {\"RightHandColor\": \"nonsense\", "
+                          "\"LeftHandColor\": 7, \"HighlightMelody\": \"no\"}}")
+            << start;
+    }
+    void pageChoicesInTheFile() {
+        QFETCH(QByteArray, text);
+        TestHome home;
+        SettingsFile file(home.path());
+        writeFile(file.path(), text);
+        SettingsFile::Values values;
+        StaffSetting staff;
+        QVERIFY(file.load(&values, &staff));
+        const PianoSetting* piano = PianoSetting::instance();
+        const QVariantList read{staff.mNoteSize, staff.mPartNoType, staff.mStaffStyle, staff.mPartCount,
+                                staff.mKeySigned, staff.mKeySignColor.name(), staff.mTickEnabled, staff.mTickType,
+                                QColor(static_cast<QRgb>(staff.mTickColor)).name(), staff.mBeatColor.name(),
+                                staff.mCountInEnabled, staff.mCountInType, staff.mSectCountInEnabled,
+                                staff.mStartDelayEnabled, staff.mStartDelaySeconds, values.metronomeSound,
+                                values.countInVolume, values.metronomeToEnd, values.loopMetronomeToEnd,
+                                QColor(piano->handColor(0)).name(), QColor(piano->handColor(1)).name(),
+                                piano->highlightMelody()};
+        QTEST(read, "chosen");
+        // What was read is written back as it was read.
+        TestHome again;
+        SettingsFile copy(again.path());
+        QVERIFY(copy.save(values, staff));
+        SettingsFile::Values reread;
+        StaffSetting restaff;
+        resetSingletons();
+        QVERIFY(copy.load(&reread, &restaff));
+        QJsonObject first;
+        staff.writeJson(first);
+        QJsonObject second;
+        restaff.writeJson(second);
+        QCOMPARE(second, first);
+        reread.introIndex = values.introIndex;
+        QCOMPARE(copy.toJson(reread, restaff), copy.toJson(values, staff));
+    }
+
     void readingTakesAudioTypeAsItIsTheSetterDoesNot() {
         AudioSetting::instance()->setAudioType(2);
         QCOMPARE(AudioSetting::instance()->audioType(), 1);
@@ -275,11 +349,15 @@ private slots:
                  (QJsonObject{{"IsHalvorn", false}, {"AudioType", 1}, {"MasterVolume", 80}}));
         QCOMPARE(settings.value("piano").toObject(),
                  (QJsonObject{{"NoteNameVisibility", false}, {"InstrumentNo", 0}, {"KeyboardVisibility", false},
-                              {"Volume", 20}}));
+                              {"Volume", 20}, {"RightHandColor", "#d89191"}, {"LeftHandColor", "#a4eea4"},
+                              {"HighlightMelody", true}}));
+        QCOMPARE(settings.value("countIn").toObject(),
+                 (QJsonObject{{"MetronomeSound", 2}, {"Volume", 64}, {"MetronomeToEnd", false},
+                              {"LoopMetronomeToEnd", false}}));
         QJsonObject staff;
         StaffSetting().writeJson(staff);
         QCOMPARE(settings.value("staff"), staff.value("staff"));
-        QCOMPARE(settings.keys(), (QStringList{"audio", "intro", "language", "piano", "staff"}));
+        QCOMPARE(settings.keys(), (QStringList{"audio", "countIn", "intro", "language", "piano", "staff"}));
 
         const QJsonObject user = readObject(userPath).value("user").toObject();
         QCOMPARE(user.keys(), (QStringList{"f_del", "f_gid", "f_result", "f_sbj1", "f_the", "f_tit2", "f_typ1",

@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(mgr.getLyricColor(), QColor(Qt::white));
     }
 
-    void writeJsonWritesTheTwelveKeys() {
+    // The twelve older keys keep their names beside the pages' later choices.
+    void writeJsonWritesEveryStaffKey() {
         StaffSetting s;
         s.mLyricColor = 0xFF0000FF;
         QJsonObject root{{"other", 1}};
@@ -161,9 +162,12 @@ private slots:
         const QJsonObject staff = root.value("staff").toObject();
         QStringList keys = staff.keys();
         keys.sort();
-        QCOMPARE(keys, QStringList({"CodeColor", "CodeSize", "CorrectColor", "DynMarkColor", "DynMarkSize",
-                                    "FingerColor", "FingerSize", "LyricColor", "LyricSize", "PitchColor",
-                                    "PlayCursorDelay", "RhythmColor"}));
+        QCOMPARE(keys, QStringList({"BeatColor", "CodeColor", "CodeSize", "CorrectColor", "CountInEnabled",
+                                    "CountInType", "DynMarkColor", "DynMarkSize", "FingerColor", "FingerSize",
+                                    "KeySignColor", "KeySigned", "LyricColor", "LyricSize", "NoteSize",
+                                    "PartCount", "PartNoType", "PitchColor", "PlayCursorDelay", "RhythmColor",
+                                    "SectCountInEnabled", "StaffStyle", "StartDelayEnabled", "StartDelaySeconds",
+                                    "TickColor", "TickEnabled", "TickType"}));
         QCOMPARE(staff.value("LyricColor").toInt(), -16776961);
         QCOMPARE(staff.value("FingerColor").toString(), QString("#b20d90"));
         QCOMPARE(root.value("other").toInt(), 1);

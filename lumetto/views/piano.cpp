@@ -28,7 +28,7 @@ bool isBlackPitch(int pitch) { return pitch == 1 || pitch == 3 || pitch == 6 || 
 }  // namespace
 
 Piano::Piano(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_handColor0(qRgb(216, 145, 145)), m_handColor1(qRgb(164, 238, 164)) {
+    : QQuickPaintedItem(parent) {
     for (int pitch = 0; pitch < 12; ++pitch) {
         m_kinds[pitch] = kKindByPitch[pitch];
         m_noteNames[pitch] = QString::fromLatin1(kNoteNames[pitch]);
@@ -180,7 +180,7 @@ void Piano::drawMelodyKey(QPainter* painter, int kind, int hand, const QRectF& i
     if (!muted && !copy.isNull()) {
         QPainter tint(&copy);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(copy.rect(), QColor(hand == 0 ? m_handColor0 : m_handColor1));
+        tint.fillRect(copy.rect(), QColor(PianoSetting::instance()->handColor(hand)));
     }
     painter->drawImage(imageRect, copy, QRectF(0, 0, copy.width(), copy.height()));
 }
@@ -288,7 +288,7 @@ void Piano::setNoteNameVisible(bool p_bVisible) {
 }
 
 void Piano::setHighLightMelody(bool p_flag) {
-    m_highLightMelody = p_flag;
+    PianoSetting::instance()->setHighlightMelody(p_flag);
     if (!p_flag) {
         clearMelodyHighlight();
         update();
@@ -298,17 +298,17 @@ void Piano::setHighLightMelody(bool p_flag) {
 namespace {
 
 // A colour name that does not parse leaves the colour as it was.
-void setHandColor(QRgb* colour, const QString& name) {
+void setHandColor(int hand, const QString& name) {
     QColor parsed;
     parsed.setNamedColor(name);
-    if (parsed.isValid()) *colour = parsed.rgb();
+    if (parsed.isValid()) PianoSetting::instance()->setHandColor(hand, parsed.rgb());
 }
 
 }  // namespace
 
-void Piano::setRightHandColor(QString p_color) { setHandColor(&m_handColor1, p_color); }
+void Piano::setRightHandColor(QString p_color) { setHandColor(1, p_color); }
 
-void Piano::setLeftHandColor(QString p_color) { setHandColor(&m_handColor0, p_color); }
+void Piano::setLeftHandColor(QString p_color) { setHandColor(0, p_color); }
 
 int Piano::getPianoPosForC4() const {
     if (m_imageWidth <= 0) return -1;

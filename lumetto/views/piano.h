@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "audio/piano_setting.h"
 #include "notarix.h"
 #include "views/piano_key.h"
 
@@ -83,11 +84,11 @@ public:
 
     Q_INVOKABLE void setPianoX(int x);
     Q_INVOKABLE void setNoteNameVisible(bool p_bVisible);
-    Q_INVOKABLE bool highLightMelody() const { return m_highLightMelody; }
+    Q_INVOKABLE bool highLightMelody() const { return PianoSetting::instance()->highlightMelody(); }
     Q_INVOKABLE void setHighLightMelody(bool p_flag);
     // The names are the other way round: "right" is hand 1, "left" hand 0.
-    Q_INVOKABLE QColor getRightHandColor() const { return QColor(m_handColor1); }
-    Q_INVOKABLE QColor getLeftHandColor() const { return QColor(m_handColor0); }
+    Q_INVOKABLE QColor getRightHandColor() const { return QColor(PianoSetting::instance()->handColor(1)); }
+    Q_INVOKABLE QColor getLeftHandColor() const { return QColor(PianoSetting::instance()->handColor(0)); }
     Q_INVOKABLE void setRightHandColor(QString p_color);
     Q_INVOKABLE void setLeftHandColor(QString p_color);
     Q_INVOKABLE int getPianoPosForC4() const;
@@ -158,9 +159,6 @@ private:
     float m_scrollOffset = 0;
     int m_scrollPercent = 0;
 
-    bool m_highLightMelody = true;
-    QRgb m_handColor0;
-    QRgb m_handColor1;
     QList<int> m_handKeys0;
     QList<int> m_handKeys1;
     QList<int> m_scratchKeys;

@@ -52,6 +52,17 @@ void readColor(const QJsonObject& staff, const char* key, QColor* field) {
     if (parsed.isValid()) *field = parsed;
 }
 
+// A whole number held within [low, high]; anything else keeps the field.
+void readBounded(const QJsonObject& staff, const char* key, int low, int high, int* field) {
+    const QJsonValue value = staff.value(key);
+    if (!value.isDouble() || std::isnan(value.toDouble())) return;
+    *field = static_cast<int>(std::clamp(value.toDouble(), static_cast<double>(low), static_cast<double>(high)));
+}
+
+void readBool(const QJsonObject& staff, const char* key, bool* field) {
+    if (staff.value(key).isBool()) *field = staff.value(key).toBool();
+}
+
 }  // namespace
 
 uint32_t StaffSetting::toCastColor(uint32_t rgba) {
@@ -159,6 +170,21 @@ void StaffSetting::writeJson(QJsonObject& root) const {
     staff["RhythmColor"] = mRhythmColor.name();
     staff["PitchColor"] = mPitchColor.name();
     staff["PlayCursorDelay"] = mPlayCursorDelay;
+    staff["NoteSize"] = mNoteSize;
+    staff["PartNoType"] = mPartNoType;
+    staff["StaffStyle"] = mStaffStyle;
+    staff["PartCount"] = mPartCount;
+    staff["KeySigned"] = mKeySigned;
+    staff["KeySignColor"] = mKeySignColor.name();
+    staff["TickEnabled"] = mTickEnabled;
+    staff["TickType"] = mTickType;
+    staff["TickColor"] = static_cast<int32_t>(mTickColor);
+    staff["BeatColor"] = mBeatColor.name();
+    staff["CountInEnabled"] = mCountInEnabled;
+    staff["CountInType"] = mCountInType;
+    staff["SectCountInEnabled"] = mSectCountInEnabled;
+    staff["StartDelayEnabled"] = mStartDelayEnabled;
+    staff["StartDelaySeconds"] = mStartDelaySeconds;
     root["staff"] = staff;
 }
 
@@ -179,4 +205,19 @@ void StaffSetting::readJson(const QJsonObject& root) {
         const double v = staff.value("PlayCursorDelay").toDouble();
         if (!std::isnan(v)) mPlayCursorDelay = static_cast<int>(std::clamp(v, -1.0 * kMaxCursorDelay, 1.0 * kMaxCursorDelay));
     }
+    readBounded(staff, "NoteSize", kMinNoteSize, kMaxNoteSize, &mNoteSize);
+    readBounded(staff, "PartNoType", 1, 2, &mPartNoType);
+    readBounded(staff, "StaffStyle", 0, 1, &mStaffStyle);
+    readBounded(staff, "PartCount", kMinPartCount, kMaxPartCount, &mPartCount);
+    readBool(staff, "KeySigned", &mKeySigned);
+    readColor(staff, "KeySignColor", &mKeySignColor);
+    readBool(staff, "TickEnabled", &mTickEnabled);
+    readBounded(staff, "TickType", 0, 1, &mTickType);
+    readRgb(staff, "TickColor", &mTickColor);
+    readColor(staff, "BeatColor", &mBeatColor);
+    readBool(staff, "CountInEnabled", &mCountInEnabled);
+    readBounded(staff, "CountInType", 0, 1, &mCountInType);
+    readBool(staff, "SectCountInEnabled", &mSectCountInEnabled);
+    readBool(staff, "StartDelayEnabled", &mStartDelayEnabled);
+    readBounded(staff, "StartDelaySeconds", kMinStartDelay, kMaxStartDelay, &mStartDelaySeconds);
 }

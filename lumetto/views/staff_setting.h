@@ -101,10 +101,18 @@ public:
     bool isKeySigned() const { return mKeySigned; }
     void setKeySigned(bool on) { mKeySigned = on; }
 
+    // The ranges the pages offer, within which the settings file's values are held.
+    static constexpr int kMinNoteSize = 1;
+    static constexpr int kMaxNoteSize = 100;
+    static constexpr int kMinPartCount = 2;
+    static constexpr int kMaxPartCount = 7;
+    static constexpr int kMinStartDelay = 1;
+    static constexpr int kMaxStartDelay = 10;
+
     // The "staff" object of the settings file.
     void writeJson(QJsonObject& root) const;
-    // A missing or mistyped key keeps its field; sizes are kept within 0..10, the cursor
-    // delay within -1000..1000.
+    // A missing or mistyped key keeps its field; text sizes are kept within 0..10, the cursor
+    // delay within -1000..1000, the other numbers within the ranges above and their choices.
     void readJson(const QJsonObject& root);
 
 private:

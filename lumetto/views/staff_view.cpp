@@ -157,7 +157,8 @@ void StaffView::setDynMarkSize(int value) {
 
 void StaffView::zoomNoteSize(double scale, bool keep) {
     if (settings_ == nullptr) return;
-    const int v = std::clamp(static_cast<int>(settings_->mNoteSize * scale), 1, 100);
+    const int v = std::clamp(static_cast<int>(settings_->mNoteSize * scale), StaffSetting::kMinNoteSize,
+                             StaffSetting::kMaxNoteSize);
     if (!keep) settings_->mNoteSize = v;
     NX_SetMaxHeight(maxHeightForNoteSize(v));
     relayoutForCurrentSize();

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import QtTest 1.2
 
 // The channel list keeps its scroll bar in sight while not every channel fits; the header's tick
-// shows and sets the channels heard.
+// shows and sets the channels heard, its word shown whole in every language over the rows' boxes.
 Item {
     id: root
     width: 800; height: 1000
@@ -13,6 +13,7 @@ Item {
         property string pst_instrument_name: "Instrument"
         property string pst_volume: "Volume"
         property string pst_effect_reverb: "Reverb"
+        property string pst_channel_short: "CH"
     }
     ListModel { id: instrumentModel; property int heardState: Qt.PartiallyChecked }
     ListModel { id: instrumentFamilyModel }
@@ -50,6 +51,28 @@ Item {
             verify(bar !== null)
             compare(bar.size < 1.0, data.shown)
             compare(bar.policy === ScrollBar.AlwaysOn, data.shown)
+        }
+
+        // The languages' words for the column (Variables*.qml).
+        function test_channelHeaderIsShownWhole_data() {
+            return [{ tag: "English", word: "CH" }, { tag: "French", word: "Can." },
+                    { tag: "Korean", word: "\ucc44\ub110" }, { tag: "Chinese", word: "\u901a\u9053" }]
+        }
+        function test_channelHeaderIsShownWhole(data) {
+            wordset.pst_channel_short = data.word
+            var component = Qt.createComponent("qrc:/svresources/qml/sound/InstrumnetSettingTab.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var tab = createTemporaryObject(component, root, { width: 1100, height: 600 })
+            var tick = findChild(tab, "allChannels")
+            verify(tick !== null)
+            compare(tick.contentItem.text, data.word)
+            verify(!tick.contentItem.truncated, data.word + " cut in " + tick.width)
+            waitForRendering(tab)
+            var header = findChild(tab, "instrumentHeader")
+            var row = findChild(tab, "instrumentName")
+            verify(row !== null)
+            compare(row.mapToItem(tab, 0, 0).x, header.mapToItem(tab, 0, 0).x)
+            wordset.pst_channel_short = "CH"
         }
 
         function test_headerTickShowsAndSetsTheChannelsHeard() {

@@ -7,6 +7,8 @@ ListView {
     clip: true
     model: instrumentModel
     signal openPicker(int row)
+    // The width of the channel boxes' column, as the header's.
+    property real channelColumnWidth: 70
     // Sixteen rows seldom fit: the bar shows there are more.
     ScrollBar.vertical: ScrollBar {
         objectName: "channelScrollBar"
@@ -19,7 +21,7 @@ ListView {
         height: 46
         property bool knobsOn: model.name !== "" && model.muteState
         CheckBox {
-            width: 70
+            width: list.channelColumnWidth
             text: model.no
             checked: model.name !== "" && model.muteState
             anchors.verticalCenter: parent.verticalCenter

@@ -28,7 +28,8 @@ Item {
         CheckBox {
             id: allChannels
             objectName: "allChannels"
-            width: 70
+            // Wide enough for the header's word; the rows' boxes line up under it.
+            width: Math.max(70, implicitWidth)
             text: wordset.pst_channel_short
             checkState: instrumentModel.heardState
             nextCheckState: function() { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
@@ -47,6 +48,7 @@ Item {
     InstrumentListView {
         id: channels
         x: 8
+        channelColumnWidth: allChannels.width
         anchors { top: header.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; leftMargin: 8 }
         onOpenPicker: {
             instrumentTab.currentRow = row
