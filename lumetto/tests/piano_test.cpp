@@ -156,13 +156,13 @@ private slots:
         QCOMPARE(piano_->getRightHandColor(), QColor(Qt::blue));
     }
 
-    // The engine gives the hand tracks in file order: the higher hand is hand 0, the right hand.
-    void theHigherHandIsHandZero() {
+    // The engine's hand 0 is the right hand, even where it sounds below the left (crossed hands).
+    void handZeroIsTheRightHandWhereverItSounds() {
         highlight({{0, 1000, 43}}, {{0, 1000, 67}});
         const QImage shown = paintWhole();
-        QCOMPARE(pixelOfKey(shown, 55), kHand0);
-        QCOMPARE(pixelOfKey(shown, 31), kHand1);
-        QCOMPARE(piano_->highlightedKeys(0), QList<int>{55});
+        QCOMPARE(pixelOfKey(shown, 31), kHand0);
+        QCOMPARE(pixelOfKey(shown, 55), kHand1);
+        QCOMPARE(piano_->highlightedKeys(0), QList<int>{31});
     }
 
     void mutedHandKeysShowAtRestWithoutLabel() {

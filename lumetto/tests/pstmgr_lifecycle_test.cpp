@@ -19,6 +19,8 @@
 #include "fake_notarix.h"
 #include "midiin_virtual.h"
 #include "base/app_globals.h"
+#include "library/picture_budget.h"
+#include "library/picture_provider.h"
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
@@ -220,6 +222,8 @@ private slots:
         });
         {
             Pst_Viewer view;
+            view.engine()->addImageProvider(QLatin1String(PictureProvider::kName),
+                                            new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>()));
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.setSource(QUrl("qrc:/svresources/qml/main1.qml"));
             view.resize(800, 600);

@@ -201,6 +201,13 @@ bool CKMidiStaff::FindPianoPart() {
         else if (HoldsBothHands(*t)) both.push_back(t);
         else unnamed.push_back(t);
     }
+    // A track of both hands is the piano: the most played one of several, without the keyboards
+    // that play beside it one hand's line.
+    if (!both.empty()) {
+        const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
+        both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
+        unnamed.clear();
+    }
     std::stable_sort(unnamed.begin(), unnamed.end(),
                      [](const CKScoreTrack* a, const CKScoreTrack* b) { return MeanKeyOfEvents(*a) > MeanKeyOfEvents(*b); });
     // Two one-handed parts on one side of middle C are still two hands: the lower one below.

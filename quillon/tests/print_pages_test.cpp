@@ -44,7 +44,8 @@ TEST_P(PrintedPageImagesTest, FirstPageRendersAsTheReference) {
     const std::string song = GetParam().song();
     ASSERT_FALSE(song.empty());
     const std::string pdf = testsupport::TempPath(std::string("print_pages_") + GetParam().name) + ".pdf";
-    RunCommand(std::string(NXPRINT_PATH) + " " + song + " " + pdf + " 2>&1", &status);
+    // The labels of the reference page are English, as on a machine of any other language.
+    RunCommand("LC_ALL=C " + std::string(NXPRINT_PATH) + " " + song + " " + pdf + " 2>&1", &status);
     ASSERT_EQ(status, 0);
 
     const GrayPage printed = RenderGray(pdf, kReferenceDpi);

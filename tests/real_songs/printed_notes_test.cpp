@@ -72,7 +72,9 @@ ShownTrack Describe(const CKScoreTrack& track) {
     shown.slot = track.trackSlot;
     shown.name = track.name.value_or("track " + std::to_string(track.trackSlot));
     shown.drumKit = (track.flags & kDrumKitFlag) != 0;
-    for (const auto& note : track.notes) shown.notes.insert({note->time, note->key});
+    // A note that ends where it starts (a note-off at its note-on's tick) sounds nothing and has no value to print.
+    for (const auto& note : track.notes)
+        if (note->duration > 0) shown.notes.insert({note->time, note->key});
     shown.noteCount = track.notes.size();
     for (size_t p = 0; p < track.parts.size(); ++p) {
         const CKScorePart& part = *track.parts[p];
