@@ -13,10 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 #include <cstdio>
 #include <memory>
@@ -31,6 +29,7 @@
 #include "sonteq.h"
 #include "sound_test_support.h"
 #include "test_files.h"
+#include "file_size_limit.h"
 #include "test_home.h"
 #include "views/staff_setting.h"
 
@@ -59,27 +58,6 @@ void resetSingletons() {
 }
 
 QJsonObject readObject(const QString& path) { return QJsonDocument::fromJson(readFile(path)).object(); }
-
-// Writes beyond `bytes` fail with EFBIG while it lives, also for root, which a read-only
-// folder would not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 // The warnings logged while it lives.
 class WarningLog {

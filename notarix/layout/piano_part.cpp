@@ -89,19 +89,25 @@ uint32_t WithoutRoles(uint32_t voice) {
     return (voice & ~kRoles) | CKInSmfMidiPipe::kOtherClass;
 }
 
+// An empty track named and placed as another, of no role.
+std::unique_ptr<CKScoreTrack> TrackLike(CKMidiStaff* staff, const CKScoreTrack& other) {
+    auto track = std::make_unique<CKScoreTrack>(staff);
+    track->viewSettings = other.viewSettings;
+    track->channel = other.channel;
+    track->sourceChannel = other.sourceChannel;
+    track->port = other.port;
+    track->eventTag1 = other.eventTag1;
+    track->eventTag2 = other.eventTag2;
+    track->languageCode = other.languageCode;
+    track->flags = other.flags;
+    track->name = other.name;
+    track->voice = WithoutRoles(other.voice);
+    return track;
+}
+
 // A track of the same channel and name that takes the notes below middle C.
 std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& upper) {
-    auto lower = std::make_unique<CKScoreTrack>(staff);
-    lower->viewSettings = upper.viewSettings;
-    lower->channel = upper.channel;
-    lower->sourceChannel = upper.sourceChannel;
-    lower->port = upper.port;
-    lower->eventTag1 = upper.eventTag1;
-    lower->eventTag2 = upper.eventTag2;
-    lower->languageCode = upper.languageCode;
-    lower->flags = upper.flags;
-    lower->name = upper.name;
-    lower->voice = WithoutRoles(upper.voice);
+    auto lower = TrackLike(staff, upper);
 
     std::vector<CKScoreEvent> kept;
     kept.reserve(upper.events.size());
@@ -119,17 +125,7 @@ std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& u
 // A new track of the hand's notes from all its tracks, in tick order, named and placed as its first.
 std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<CKScoreTrack*>& hand) {
     const CKScoreTrack& first = *hand.front();
-    auto merged = std::make_unique<CKScoreTrack>(staff);
-    merged->viewSettings = first.viewSettings;
-    merged->channel = first.channel;
-    merged->sourceChannel = first.sourceChannel;
-    merged->port = first.port;
-    merged->eventTag1 = first.eventTag1;
-    merged->eventTag2 = first.eventTag2;
-    merged->languageCode = first.languageCode;
-    merged->flags = first.flags;
-    merged->name = first.name;
-    merged->voice = WithoutRoles(first.voice);
+    auto merged = TrackLike(staff, first);
     merged->mergedHand = true;
     std::vector<CKScoreEvent> events;
     for (const CKScoreTrack* t : hand)
