@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "practice_run.h"
+#include "shown_staves.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -25,7 +26,6 @@ struct Part {
     std::vector<Note> notes;
 };
 
-using Staves = std::vector<std::pair<std::string, int>>;
 using Strikes = std::multiset<std::pair<int, int>>;  // tick, key
 
 // A right-hand line of quarters above middle C.
@@ -88,15 +88,7 @@ protected:
         EXPECT_TRUE(testsupport::WriteFile(path, BuildBand(parts)));
         return path;
     }
-    static Staves Shown() {
-        Staves staves;
-        for (int i = 0; i < NX_GetVisibleTrackCnt(); ++i) {
-            char name[64];
-            const int clef = NX_GetShownStaff(i, name, sizeof name);
-            staves.emplace_back(name, clef);
-        }
-        return staves;
-    }
+    static Staves Shown() { return ShownStaves(); }
     static Strikes ShownStrikes() {
         Strikes strikes;
         const CKMidiEditor& staff = *notarix::Engine()->Staff();

@@ -12,6 +12,7 @@
 #include "engine/notarix_engine.h"
 #include "hand_song_test.h"
 #include "midi/midi_stream_ex.h"
+#include "shown_staves.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
@@ -20,20 +21,11 @@
 namespace {
 
 using testsupport::TwoHandSong;
-using Staves = std::vector<std::pair<std::string, int>>;
 
 class PianoStavesTest : public HandSongTest {
 protected:
     // Name and clef of each shown staff, top to bottom, through the interface.
-    static Staves Shown() {
-        Staves staves;
-        for (int i = 0; i < NX_GetVisibleTrackCnt(); ++i) {
-            char name[64];
-            const int clef = NX_GetShownStaff(i, name, sizeof name);
-            staves.emplace_back(name, clef);
-        }
-        return staves;
-    }
+    static Staves Shown() { return ShownStaves(); }
     static const CKScoreTrack& ShownTrack(int i) { return *notarix::Engine()->Staff()->VisibleTrack(i); }
 };
 
