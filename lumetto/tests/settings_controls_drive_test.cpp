@@ -300,6 +300,8 @@ private slots:
         openSettings(&program, 9);
         QCOMPARE(program.send(QJsonObject{{"get", "timeForMatch.displayText"}}).value("result").toString(),
                  QString("1/32"));
+        QCOMPARE(program.send(QJsonObject{{"get", "playMode.currentIndex"}}).value("result").toInt(), 1);
+        QCOMPARE(program.send(QJsonObject{{"get", "editMode.currentIndex"}}).value("result").toInt(), 1);
         program.set("pages.currentIndex", 0);
         QCOMPARE(program.click("practiceButton").value("error").toString(), QString());
         program.send(QJsonObject{{"wait", 300}});
