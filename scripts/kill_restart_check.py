@@ -27,6 +27,14 @@ import time
 SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "demo.mid")
 FILES = ["settings/album.json", "settings/playlist.json", "settings/generalsetting.json"]
 TALLY = collections.Counter()  # acknowledged changes by kind
+# Settings made through the manager: kind -> (setter, getter, values to pick from).
+SETTINGS = {
+    "language": ("setLanguage", "getLanguage", list(range(4))),
+    "keyboard": ("setKeyboardVisible", "isKeyboardVisible", [False, True]),
+    "volume": ("setMasterVolume", "getMasterVolume", list(range(0, 101))),
+    "repeatBars": ("doDodoriInPrint", "getPrintRepeatBarsChoice", [0, 1]),
+    "matchUnit": ("setTimeForMatch", "getTimeForMatch", [0, 1, 2, 4]),
+}
 
 
 class Program:
@@ -83,14 +91,15 @@ def read_files(home):
 
 def state_of(program):
     """What the program shows; None once it is gone."""
-    answers = [program.ask(c) for c in ({"model": "albumViewModel"}, {"model": "playlistModel"},
-                                         {"call": "getLanguage"}, {"call": "isKeyboardVisible"},
-                                         {"call": "getMasterVolume"})]
+    commands = [{"model": "albumViewModel"}, {"model": "playlistModel"}] + \
+        [{"call": getter} for _, getter, _ in SETTINGS.values()]
+    answers = [program.ask(c) for c in commands]
     if any(a is None for a in answers):
         return None
-    albums, recent, language, keyboard, volume = [a["result"] for a in answers]
-    return {"albums": [row["name"] for row in albums], "recent": [row["fnum1"] for row in recent],
-            "language": language, "keyboard": keyboard, "volume": volume}
+    results = [a["result"] for a in answers]
+    state = {"albums": [row["name"] for row in results[0]], "recent": [row["fnum1"] for row in results[1]]}
+    state.update(zip(SETTINGS, results[2:]))
+    return state
 
 
 def settle(program, killed):
@@ -144,7 +153,7 @@ def run_once(binary, home, run, rng, expected):
         problems.append("run %d: damaged files set aside: %s" % (run, baks))
     expected["albums"] = []
     expected["recent"] = []
-    for key in ("language", "keyboard", "volume"):
+    for key in SETTINGS:
         expected[key] = [state[key]]
 
     acknowledged = 0
@@ -160,22 +169,17 @@ def run_once(binary, home, run, rng, expected):
 
     burst = rng.randint(1, 8)
     for step in range(200):
-        kind = rng.choice(["album", "song", "language", "keyboard", "volume"])
+        kind = rng.choice(["album", "song"] + list(SETTINGS))
         name = "r%02d-%03d" % (run, step)
         if kind == "album":
             command = {"call": "addAlbum", "args": [name]}
         elif kind == "song":
             name = str(10000 + run * 1000 + step)
             command = {"listSong": {"fnum1": name, "ftit1": "Song " + name, "ftit2": "", "file": SONG}}
-        elif kind == "language":
-            name = rng.randrange(4)
-            command = {"call": "setLanguage", "args": [name]}
-        elif kind == "keyboard":
-            name = rng.random() < 0.5
-            command = {"call": "setKeyboardVisible", "args": [name]}
         else:
-            name = rng.randrange(0, 101)
-            command = {"call": "setMasterVolume", "args": [name]}
+            setter, _, values = SETTINGS[kind]
+            name = rng.choice(values)
+            command = {"call": setter, "args": [name]}
         if killed.is_set() or program.ask(command) is None:
             break
         made += 1
@@ -202,7 +206,7 @@ def run_once(binary, home, run, rng, expected):
 
 def setting_problems(state, expected):
     found = []
-    for key in ("language", "keyboard", "volume"):
+    for key in SETTINGS:
         # The volume is kept in 128 steps and shown in percent: one off is the same setting.
         near = [v for v in expected[key] if v == state[key] or (key == "volume" and abs(v - state[key]) <= 1)]
         if not near:
@@ -234,12 +238,13 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
-    expected = {"albums": [], "recent": [], "language": [], "keyboard": [], "volume": []}
+    expected = dict({"albums": [], "recent": []}, **{key: [] for key in SETTINGS})
     problems, made, acknowledged = [], 0, 0
     for run in range(1, args.runs + 1):
         if run == 1:
             # The first start picks the defaults: take them as they come.
-            expected.update(language=[0, 1, 2, 3], keyboard=[False, True], volume=list(range(0, 128)))
+            expected.update({key: list(values) for key, (_, _, values) in SETTINGS.items()})
+            expected["volume"] = list(range(0, 128))
         found, n_made, n_ack = run_once(args.binary, home, run, rng, expected)
         problems += found
         made += n_made

@@ -118,7 +118,6 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     introReady_ = true;
     PianoSetting::instance()->setVolume(PianoSetting::instance()->volume(), false);
     screenMode_ = 0;
-    practiceMode_ = 21;
     fileRtMode_ = 0;
     startKeepingSettings();
 }

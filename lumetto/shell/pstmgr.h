@@ -156,6 +156,9 @@ public:
     Q_INVOKABLE bool openPrintFile();
     Q_INVOKABLE void showLyricInPrint(int p_flag);
     Q_INVOKABLE void doDodoriInPrint(int p_flag);
+    // The print page's choices: lyrics 0 shown, 1 hidden; repeat bars 0 used, 1 not used.
+    Q_INVOKABLE int getPrintLyricsChoice() const;
+    Q_INVOKABLE int getPrintRepeatBarsChoice() const;
 
     // MIDI log
     // Switches the logging of sent MIDI messages to "log/out.txt" on or off (off at start).

@@ -93,4 +93,10 @@ void PstMgr::showLyricInPrint(int p_flag) {
     PrintSetting::instance()->hideLyrics(p_flag, staffSetting_.mLyricSize);
 }
 
-void PstMgr::doDodoriInPrint(int p_flag) { PrintSetting::instance()->setRepeatBars(p_flag); }
+void PstMgr::doDodoriInPrint(int p_flag) {
+    if (p_flag == 0 || p_flag == 1) PrintSetting::instance()->setRepeatBars(p_flag);
+}
+
+int PstMgr::getPrintLyricsChoice() const { return PrintSetting::instance()->lyricsHidden() ? 1 : 0; }
+
+int PstMgr::getPrintRepeatBarsChoice() const { return PrintSetting::instance()->repeatBars; }

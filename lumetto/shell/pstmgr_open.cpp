@@ -107,6 +107,10 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
     if (NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1) != 1) return false;
+    // Normal playback shows the song's staves, or every note track when the user chose so.
+    if (effectiveMode == 0 && staffSetting_.mStavesChoice == 1 &&
+        NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true))
+        staffSetting_.mViewMode = StaffSetting::kNoteTracksMode;
     if (!practiceFile) {
         songPath_ = path;
         songFileTitle_ = engineSongTitle();

@@ -39,12 +39,14 @@ void PstMgr::reopenSong() {
 
 void PstMgr::setRtMode(int p_nRtMode, bool p_bSetMode, bool p_bReopen) {
     if (p_bSetMode) practiceMode_ = p_nRtMode;
-    setPlayMode(p_nRtMode / 10, false);
-    if (p_nRtMode <= 9) setRtEditMode(-1, true);
-    else setRtEditMode(p_nRtMode % 10, p_bReopen);
+    RtSetting::instance()->setPlayMode(p_nRtMode / 10);
+    RtSetting::instance()->setRtEditMode(editModeFor(p_nRtMode <= 9 ? -1 : p_nRtMode % 10));
+    if (p_nRtMode <= 9 || p_bReopen) reopenSong();
 }
 
+// The page's play and edit choices are also the practice mode's, which practice starts with.
 void PstMgr::setPlayMode(int p_nMode, bool p_bReOpen) {
+    if (p_nMode == 1 || p_nMode == 2) practiceMode_ = p_nMode * 10 + practiceMode_ % 10;
     RtSetting::instance()->setPlayMode(p_nMode);
     if (p_bReOpen) reopenSong();
 }
@@ -52,6 +54,7 @@ void PstMgr::setPlayMode(int p_nMode, bool p_bReOpen) {
 int PstMgr::getPlayMode() const { return RtSetting::instance()->playMode(); }
 
 void PstMgr::setRtEditMode(int p_nMode, bool p_bReOpen) {
+    if (p_nMode >= 0 && p_nMode <= 2 && practiceMode_ >= 10) practiceMode_ = practiceMode_ / 10 * 10 + p_nMode;
     RtSetting::instance()->setRtEditMode(editModeFor(p_nMode));
     if (p_bReOpen) reopenSong();
 }

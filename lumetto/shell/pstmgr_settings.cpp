@@ -20,13 +20,15 @@ void PstMgr::loadSettings() {
         countInVolume_ = values.countInVolume;
         metronomeToEnd_ = values.metronomeToEnd;
         loopMetronomeToEnd_ = values.loopMetronomeToEnd;
+        practiceMode_ = values.practiceMode;
     } else if (outcome == JsonFileRead::Damaged || outcome == JsonFileRead::Unreadable) {
         noticeDamagedFile(file.path());
     }
 }
 
 SettingsFile::Values PstMgr::settingsValues() const {
-    return {introIndex_, language_, metronomeSound_, countInVolume_, metronomeToEnd_, loopMetronomeToEnd_};
+    return {introIndex_,    language_,           metronomeSound_, countInVolume_,
+            metronomeToEnd_, loopMetronomeToEnd_, practiceMode_};
 }
 
 bool PstMgr::saveSettings() {

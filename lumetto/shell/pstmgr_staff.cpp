@@ -109,7 +109,7 @@ void PstMgr::dynMarkSizeChanged(int p_val) {
 
 void PstMgr::lyricSizeChanged(int p_val) {
     if (staffImage_ != nullptr) staffImage_->lyricSizeChanged(p_val);
-    PrintSetting::instance()->setPrintLyricSize(p_val);
+    PrintSetting::instance()->followStaffLyricSize(p_val);
 }
 
 void PstMgr::codeSizeChanged(int p_val) {
@@ -130,6 +130,8 @@ void PstMgr::partCountChanged(int p_count) {
 }
 
 void PstMgr::staffViewModeChanged(int p_mode) {
+    if (p_mode == StaffSetting::kNoteTracksMode || p_mode == StaffSetting::kSongStavesMode)
+        staffSetting_.mStavesChoice = p_mode == StaffSetting::kNoteTracksMode ? 1 : 0;
     if (staffImage_ != nullptr) staffImage_->staffViewModeChanged(p_mode);
 }
 

@@ -1,10 +1,19 @@
 #include "shell/rt_setting.h"
 
+#include <QJsonValue>
+
 #include "notarix.h"
 
 namespace {
 
 constexpr int kLevelTable[3] = {8, 16, 32};
+
+void readUnit(const QJsonObject& practice, const char* key, int* field) {
+    const QJsonValue value = practice.value(key);
+    if (!value.isDouble()) return;
+    const double v = value.toDouble();
+    if (v == 0 || v == 1 || v == 2 || v == RtSetting::kByLevel) *field = static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -61,4 +70,21 @@ void RtSetting::setLevel(int level, bool noStore) {
     NX_SetDelayForMatch(unitOf(delayForMatch_, level));
     NX_SetQuantizingUnit(unitOf(quantizing_, level));
     NX_SetDurationUnit(unitOf(duration_, level));
+}
+
+void RtSetting::writeJson(QJsonObject& root) const {
+    QJsonObject practice = root.value("practice").toObject();
+    practice["TimeForMatch"] = timeForMatch_;
+    practice["DelayForMatch"] = delayForMatch_;
+    practice["Quantizing"] = quantizing_;
+    practice["Duration"] = duration_;
+    root["practice"] = practice;
+}
+
+void RtSetting::readJson(const QJsonObject& root) {
+    const QJsonObject practice = root.value("practice").toObject();
+    readUnit(practice, "TimeForMatch", &timeForMatch_);
+    readUnit(practice, "DelayForMatch", &delayForMatch_);
+    readUnit(practice, "Quantizing", &quantizing_);
+    readUnit(practice, "Duration", &duration_);
 }

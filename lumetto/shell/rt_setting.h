@@ -3,6 +3,8 @@
 #ifndef LUMETTO_SHELL_RT_SETTING_H
 #define LUMETTO_SHELL_RT_SETTING_H
 
+#include <QJsonObject>
+
 class RtSetting {
 public:
     // Created on first use, never destroyed.
@@ -38,6 +40,11 @@ public:
     int level() const { return level_; }
     void setSound(int sound) { sound_ = sound; }
     int sound() const { return sound_; }
+
+    // The chosen units in the settings file's "practice" object. Reading calls nothing; an
+    // index neither in 0..2 nor kByLevel, or not a number, keeps the field.
+    void writeJson(QJsonObject& root) const;
+    void readJson(const QJsonObject& root);
 
     // Every field back to its value at start.
     void restoreDefaults() { *this = RtSetting(); }

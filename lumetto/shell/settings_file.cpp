@@ -7,6 +7,8 @@
 
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
+#include "shell/rt_setting.h"
+#include "views/print_setting.h"
 #include "views/staff_setting.h"
 
 namespace {
@@ -44,6 +46,11 @@ bool SettingsFile::load(Values* values, StaffSetting* staff, JsonFileRead* outco
     readBoundedKey(countIn, "Volume", 0, 127, &values->countInVolume);
     readBoolKey(countIn, "MetronomeToEnd", &values->metronomeToEnd);
     readBoolKey(countIn, "LoopMetronomeToEnd", &values->loopMetronomeToEnd);
+    const QJsonValue mode = root.value("practice").toObject().value("Mode");
+    if (mode.isDouble() && mode.toDouble() == mode.toInt() && isPracticeMode(mode.toInt()))
+        values->practiceMode = mode.toInt();
+    RtSetting::instance()->readJson(root);
+    PrintSetting::instance()->readJson(root);
     PianoSetting::instance()->readJson(root);
     AudioSetting::instance()->readJson(root);
     staff->readJson(root);
@@ -63,6 +70,9 @@ QJsonObject SettingsFile::toJson(const Values& values, const StaffSetting& staff
                                   {"Volume", values.countInVolume},
                                   {"MetronomeToEnd", values.metronomeToEnd},
                                   {"LoopMetronomeToEnd", values.loopMetronomeToEnd}};
+    root["practice"] = QJsonObject{{"Mode", values.practiceMode}};
+    RtSetting::instance()->writeJson(root);
+    PrintSetting::instance()->writeJson(root);
     PianoSetting::instance()->writeJson(root);
     AudioSetting::instance()->writeJson(root);
     staff.writeJson(root);

@@ -22,7 +22,10 @@ public:
         int countInVolume = 64;
         bool metronomeToEnd = false;
         bool loopMetronomeToEnd = false;
+        // The practice mode: play mode 1 or 2 times ten plus the edit choice 0..2.
+        int practiceMode = 21;
     };
+    static bool isPracticeMode(int mode) { return mode / 10 >= 1 && mode / 10 <= 2 && mode % 10 <= 2; }
 
     explicit SettingsFile(QString appFolder);
     QString path() const;
@@ -31,6 +34,7 @@ public:
     // unreadable file, or text that is not a JSON object, changes nothing and returns false.
     // A null or missing "intro" or "language" keeps its value; any other non-integer gives 0.
     // A missing or mistyped entry of "countIn" keeps its value; numbers are held in range.
+    // A "practice" mode that is no practice mode keeps its value.
     bool load(Values* values, StaffSetting* staff, JsonFileRead* outcome = nullptr) const;
     // "intro" is the intro index plus one, so every saved run advances it.
     bool save(const Values& values, const StaffSetting& staff, QString* problem = nullptr) const;

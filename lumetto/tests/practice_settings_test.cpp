@@ -116,6 +116,9 @@ private slots:
         QTest::newRow("edit choice 1 is the engine's 7")
             << 0 << false << QStringList{"edit 1"} << QStringList{"NX_SetRtEditMode(7)"} << QStringList{}
             << "mode 21 play 0 edit 7 level 0 time 4 sound 1" << "";
+        QTest::newRow("the page's edit choice is also the practice mode's")
+            << 0 << false << QStringList{"edit 2", "rtMode 0 keep"} << QStringList{"NX_SetRtEditMode(0)"}
+            << QStringList{} << "mode 22 play 0 edit 0 level 0 time 4 sound 1" << "";
         QTest::newRow("another edit choice is 0")
             << 0 << false << QStringList{"edit 5"} << QStringList{"NX_SetRtEditMode(0)"} << QStringList{}
             << "mode 21 play 0 edit 0 level 0 time 4 sound 1" << "";

@@ -3,6 +3,7 @@
 // colour and the choices a drop-down offers.
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,21 @@ void playFor(DriveSession* program, int ms) {
         program->send(QJsonObject{{"advance", 100}});
         program->send(QJsonObject{{"wait", 20}});
     }
+}
+
+// Opens the drop-down and clicks its entry of that index, as a user picks it: the entries
+// stand 40 pixels high in the list, which opens below or above the box.
+QString choose(DriveSession* program, const QString& box, int index) {
+    QString errors = program->click(box).value("error").toString();
+    program->send(QJsonObject{{"wait", 300}});
+    const auto popup = [&](const char* property) {
+        return program->send(QJsonObject{{"get", box + ".popup." + property}}).value("result").toDouble();
+    };
+    const double y = popup("y") + popup("topPadding") + 40 * index + 20;
+    errors += program->send(QJsonObject{{"drag", box}, {"points", QJsonArray{QJsonArray{20, y}}}})
+                  .value("error").toString();
+    program->send(QJsonObject{{"wait", 300}});
+    return errors;
 }
 
 QImage grab(DriveSession* program, const QString& folder, const QString& item) {
@@ -235,6 +251,63 @@ private slots:
         const auto over = [alpha](int c) { return (c * alpha + 255 * (255 - alpha)) / 255; };
         const QRgb seen = qRgb(over(colour.red()), over(colour.green()), over(colour.blue()));
         QVERIFY2(columnsOf(score, seen, 3).size() >= 3, qPrintable(QColor(seen).name() + " not on the score"));
+    }
+
+    // The practice page's play and edit modes and a match unit, the print page's lyric and
+    // repeat choices and the Score page's "Staves" are kept for the next start: the next
+    // practice runs with the right hand and both hands' editing, the next song shows every
+    // note track.
+    void pageChoicesAreKeptForTheNextStart() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        // A piano over a band: the song's staves are the piano's, the note tracks more.
+        const QString path =
+            writeSong(home.path(), "band.mid", testsupport::BuildTwoHandSong(testsupport::TwoHandSong()));
+        QJsonValue songStaves;
+        QJsonValue noteTracks;
+        {
+            DriveSession program(home.path(), {path});
+            QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+            songStaves = program.state().value("staves");
+            openSettings(&program, 9);
+            QCOMPARE(choose(&program, "playMode", 1), QString());
+            QCOMPARE(choose(&program, "editMode", 1), QString());
+            QCOMPARE(program.call("getRtMode").toInt(), 11);
+            program.click("timeForMatch");
+            program.send(QJsonObject{{"wait", 300}});
+            QCOMPARE(program.click("timeForMatchChoice3").value("error").toString(), QString());
+            program.send(QJsonObject{{"wait", 300}});
+            openSettings(&program, 6);
+            QCOMPARE(choose(&program, "staves", 1), QString());
+            QCOMPARE(program.call("getStaffViewMode").toInt(), 21);
+            noteTracks = program.state().value("staves");
+            QVERIFY2(noteTracks != songStaves, qPrintable(QJsonDocument(QJsonObject{{"s", noteTracks}}).toJson()));
+            openSettings(&program, 10);
+            QCOMPARE(choose(&program, "printLyrics", 1), QString());
+            QCOMPARE(choose(&program, "printRepeatBars", 1), QString());
+        }
+        DriveSession program(home.path(), {path});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        QCOMPARE(program.call("getStaffViewMode").toInt(), 21);
+        QCOMPARE(program.state().value("staves"), noteTracks);
+        openSettings(&program, 6);
+        QCOMPARE(program.send(QJsonObject{{"get", "staves.currentIndex"}}).value("result").toInt(), 1);
+        openSettings(&program, 10);
+        QCOMPARE(program.send(QJsonObject{{"get", "printLyrics.currentText"}}).value("result").toString(),
+                 QString("Hide"));
+        QCOMPARE(program.send(QJsonObject{{"get", "printRepeatBars.currentText"}}).value("result").toString(),
+                 QString("Not Use"));
+        openSettings(&program, 9);
+        QCOMPARE(program.send(QJsonObject{{"get", "timeForMatch.displayText"}}).value("result").toString(),
+                 QString("1/32"));
+        QCOMPARE(program.send(QJsonObject{{"get", "playMode.currentIndex"}}).value("result").toInt(), 1);
+        QCOMPARE(program.send(QJsonObject{{"get", "editMode.currentIndex"}}).value("result").toInt(), 1);
+        program.set("pages.currentIndex", 0);
+        QCOMPARE(program.click("practiceButton").value("error").toString(), QString());
+        program.send(QJsonObject{{"wait", 300}});
+        QCOMPARE(program.state().value("practiceMode").toInt(), 11);
+        QCOMPARE(program.call("getPlayMode").toInt(), 1);
+        QCOMPARE(program.call("getRtEditMode").toInt(), 7);
     }
 
     // A match unit chosen on the page can be given back to the level: "By Level" stays offered.

@@ -24,6 +24,7 @@
 #include "audio/sound_download_view.h"
 #include "audio/piano_setting.h"
 #include "shell/pstmgr.h"
+#include "shell/rt_setting.h"
 #include "shell/settings_file.h"
 #include "library/user_session.h"
 #include "sonteq.h"
@@ -31,6 +32,7 @@
 #include "test_files.h"
 #include "file_size_limit.h"
 #include "test_home.h"
+#include "views/print_setting.h"
 #include "views/staff_setting.h"
 
 namespace {
@@ -54,6 +56,8 @@ void resetSingletons() {
     piano->setHandColor(0, qRgb(216, 145, 145));
     piano->setHandColor(1, qRgb(164, 238, 164));
     piano->setHighlightMelody(true);
+    RtSetting::instance()->restoreDefaults();
+    *PrintSetting::instance() = PrintSetting();
     UserSession::destroyInstance();
 }
 
@@ -221,9 +225,12 @@ private slots:
         QTest::addColumn<QVariantList>("chosen");
         // note size, bar numbers, spacing, bars a line, key signature on and its colour, cursor
         // on, type and colours, count-in on, type, in sections, start delay on and its seconds,
-        // the click's sound, volume and ranges, hand colours right and left, lit melody keys
+        // the click's sound, volume and ranges, hand colours right and left, lit melody keys; the
+        // practice mode and its units (match, delay, quantizing, duration); printed lyrics hidden,
+        // repeat bars; the staves chosen
         const QVariantList start{30, 1, 0, 4, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 0, true, true,
-                                 2, 2, 64, false, false, "#d89191", "#a4eea4", true};
+                                 2, 2, 64, false, false, "#d89191", "#a4eea4", true,
+                                 21, 4, 4, 4, 4, false, 0, -1};
         QTest::newRow("older file") << QByteArray("{\"staff\": {\"LyricSize\": 7}, \"piano\": {\"Volume\": 30}}")
                                     << start;
         QTest::newRow("every choice")
@@ -234,21 +241,42 @@ private slots:
                           "\"StartDelayEnabled\": false, \"StartDelaySeconds\": 7}, "
                           "\"countIn\": {\"MetronomeSound\": 0, \"Volume\": 100, \"MetronomeToEnd\": true, "
                           "\"LoopMetronomeToEnd\": true}, \"piano\": {\"RightHandColor\": \"#2040ff\", "
-                          "\"LeftHandColor\": \"#20c040\", \"HighlightMelody\": false}}")
+                          "\"LeftHandColor\": \"#20c040\", \"HighlightMelody\": false}, "
+                          "\"practice\": {\"Mode\": 12, \"TimeForMatch\": 0, \"DelayForMatch\": 2, "
+                          "\"Quantizing\": 1, \"Duration\": 4}, \"print\": {\"HideLyrics\": true, "
+                          "\"RepeatBars\": 1}}")
             << QVariantList{46, 2, 1, 6, true, "#00ff00", false, 1, "#2040ff", "#112233", false, 1, false, false,
-                            7, 0, 100, true, true, "#2040ff", "#20c040", false};
+                            7, 0, 100, true, true, "#2040ff", "#20c040", false, 12, 0, 2, 1, 4, true, 1, -1};
+        QTest::newRow("staves chosen") << QByteArray("{\"staff\": {\"Staves\": 1}}") << [&] {
+            QVariantList chosen = start;
+            chosen.last() = 1;
+            return chosen;
+        }();
         QTest::newRow("out of range")
             << QByteArray("{\"staff\": {\"NoteSize\": 5000, \"PartNoType\": 0, \"StaffStyle\": 9, \"PartCount\": 0, "
                           "\"TickType\": -2, \"CountInType\": 3, \"StartDelaySeconds\": 99}, "
-                          "\"countIn\": {\"MetronomeSound\": -3, \"Volume\": 300}}")
+                          "\"countIn\": {\"MetronomeSound\": -3, \"Volume\": 300}, "
+                          "\"practice\": {\"Mode\": 30, \"TimeForMatch\": 3, \"DelayForMatch\": -1, "
+                          "\"Quantizing\": 1.5, \"Duration\": 9}, \"print\": {\"RepeatBars\": 7}}")
             << QVariantList{100, 1, 1, 2, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 1, true, true,
-                            10, 0, 127, false, false, "#d89191", "#a4eea4", true};
+                            10, 0, 127, false, false, "#d89191", "#a4eea4", true, 21, 4, 4, 4, 4, false, 1, -1};
+        QTest::newRow("staves out of range") << QByteArray("{\"staff\": {\"Staves\": -4}}") << [&] {
+            QVariantList chosen = start;
+            chosen.last() = 0;
+            return chosen;
+        }();
         QTest::newRow("wrong types")
             << QByteArray("{\"staff\": {\"NoteSize\": \"46\", \"KeySigned\": 1, \"KeySignColor\": \"nonsense\", "
                           "\"TickColor\": \"#123456\", \"BeatColor\": 5, \"StartDelaySeconds\": null}, "
                           "\"countIn\": [1, 2], \"piano\": {\"RightHandColor\": \"nonsense\", "
-                          "\"LeftHandColor\": 7, \"HighlightMelody\": \"no\"}}")
+                          "\"LeftHandColor\": 7, \"HighlightMelody\": \"no\"}, "
+                          "\"practice\": {\"Mode\": \"12\", \"TimeForMatch\": true, \"Duration\": null}, "
+                          "\"print\": {\"HideLyrics\": 1, \"RepeatBars\": \"1\"}}")
             << start;
+        QTest::newRow("no practice mode")
+            << QByteArray("{\"practice\": {\"Mode\": 0}}") << start;
+        QTest::newRow("no edit choice")
+            << QByteArray("{\"practice\": {\"Mode\": 13}}") << start;
     }
     void pageChoicesInTheFile() {
         QFETCH(QByteArray, text);
@@ -259,6 +287,8 @@ private slots:
         StaffSetting staff;
         QVERIFY(file.load(&values, &staff));
         const PianoSetting* piano = PianoSetting::instance();
+        const RtSetting* rt = RtSetting::instance();
+        const PrintSetting* print = PrintSetting::instance();
         const QVariantList read{staff.mNoteSize, staff.mPartNoType, staff.mStaffStyle, staff.mPartCount,
                                 staff.mKeySigned, staff.mKeySignColor.name(), staff.mTickEnabled, staff.mTickType,
                                 QColor(static_cast<QRgb>(staff.mTickColor)).name(), staff.mBeatColor.name(),
@@ -266,7 +296,9 @@ private slots:
                                 staff.mStartDelayEnabled, staff.mStartDelaySeconds, values.metronomeSound,
                                 values.countInVolume, values.metronomeToEnd, values.loopMetronomeToEnd,
                                 QColor(piano->handColor(0)).name(), QColor(piano->handColor(1)).name(),
-                                piano->highlightMelody()};
+                                piano->highlightMelody(), values.practiceMode, rt->timeForMatch(),
+                                rt->delayForMatch(), rt->quantizing(), rt->duration(), print->lyricsHidden(),
+                                print->repeatBars, staff.mStavesChoice};
         QTEST(read, "chosen");
         // What was read is written back as it was read.
         TestHome again;
@@ -335,7 +367,14 @@ private slots:
         QJsonObject staff;
         StaffSetting().writeJson(staff);
         QCOMPARE(settings.value("staff"), staff.value("staff"));
-        QCOMPARE(settings.keys(), (QStringList{"audio", "countIn", "intro", "language", "piano", "staff"}));
+        // No "Staves" until the user chooses: each song shows its own staves.
+        QVERIFY(!settings.value("staff").toObject().contains("Staves"));
+        QCOMPARE(settings.value("practice").toObject(),
+                 (QJsonObject{{"Mode", 21}, {"TimeForMatch", 4}, {"DelayForMatch", 4}, {"Quantizing", 4},
+                              {"Duration", 4}}));
+        QCOMPARE(settings.value("print").toObject(), (QJsonObject{{"HideLyrics", false}, {"RepeatBars", 0}}));
+        QCOMPARE(settings.keys(),
+                 (QStringList{"audio", "countIn", "intro", "language", "piano", "practice", "print", "staff"}));
 
         const QJsonObject user = readObject(userPath).value("user").toObject();
         QCOMPARE(user.keys(), (QStringList{"f_del", "f_gid", "f_result", "f_sbj1", "f_the", "f_tit2", "f_typ1",

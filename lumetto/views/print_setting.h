@@ -2,6 +2,8 @@
 #ifndef LUMETTO_VIEWS_PRINT_SETTING_H
 #define LUMETTO_VIEWS_PRINT_SETTING_H
 
+#include <QJsonObject>
+
 class PrintSetting {
 public:
     static PrintSetting* instance();
@@ -24,8 +26,19 @@ public:
     // The print page's lyric switch: 1 hides the lyrics, 0 brings back the staff's lyric size
     // that a hide put aside; other values change nothing.
     void hideLyrics(int flag, int staffLyricSize);
+    bool lyricsHidden() const { return lyricsHidden_; }
+    // The staff's lyric size, which the printout takes while its lyrics are not hidden.
+    void followStaffLyricSize(int size);
     void setRepeatBars(int value) { repeatBars = value; }
+
+    // The print page's choices in the settings file's "print" object. Reading calls nothing;
+    // a mistyped key keeps its field, "RepeatBars" is held within 0..1.
+    void writeJson(QJsonObject& root) const;
+    void readJson(const QJsonObject& root);
     void margins(int* top, int* bottom, int* left, int* right) const;
+
+private:
+    bool lyricsHidden_ = false;
 };
 
 #endif

@@ -101,7 +101,7 @@ void StaffSetting::setCodeSize(int size) {
 
 void StaffSetting::setLyricSize(int size) {
     mLyricSize = std::clamp(size, 0, kMaxTextSize);
-    PrintSetting::instance()->setPrintLyricSize(mLyricSize);
+    PrintSetting::instance()->followStaffLyricSize(mLyricSize);
     NX_SetIncreaseFont(mCodeSize, mLyricSize, mThirdTextSize);
     send("mLyricSize ", mLyricSize);
 }
@@ -185,6 +185,7 @@ void StaffSetting::writeJson(QJsonObject& root) const {
     staff["SectCountInEnabled"] = mSectCountInEnabled;
     staff["StartDelayEnabled"] = mStartDelayEnabled;
     staff["StartDelaySeconds"] = mStartDelaySeconds;
+    if (mStavesChoice >= 0) staff["Staves"] = mStavesChoice;
     root["staff"] = staff;
 }
 
@@ -220,4 +221,5 @@ void StaffSetting::readJson(const QJsonObject& root) {
     readBool(staff, "SectCountInEnabled", &mSectCountInEnabled);
     readBool(staff, "StartDelayEnabled", &mStartDelayEnabled);
     readBounded(staff, "StartDelaySeconds", kMinStartDelay, kMaxStartDelay, &mStartDelaySeconds);
+    readBounded(staff, "Staves", 0, 1, &mStavesChoice);
 }

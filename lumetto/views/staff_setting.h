@@ -26,6 +26,11 @@ public:
     int mMelody1 = 0;
     int mMelody2 = 1;
     int mViewMode = 2;
+    // The Score page's "Staves": -1 never chosen (each song shows its own staves), 0 the
+    // song's staves, 1 every note track.
+    int mStavesChoice = -1;
+    static constexpr int kSongStavesMode = 3;
+    static constexpr int kNoteTracksMode = 21;
     int mStaffStyle = 0;   // 0 "Automatic music spacing", 1 "Number of bars"
     int mPartCount = 4;
     int mPartNoType = 1;   // 1 "At start of staff system", 2 "Every bar"
@@ -109,7 +114,7 @@ public:
     static constexpr int kMinStartDelay = 1;
     static constexpr int kMaxStartDelay = 10;
 
-    // The "staff" object of the settings file.
+    // The "staff" object of the settings file; "Staves" only once chosen.
     void writeJson(QJsonObject& root) const;
     // A missing or mistyped key keeps its field; text sizes are kept within 0..10, the cursor
     // delay within -1000..1000, the other numbers within the ranges above and their choices.

@@ -14,6 +14,8 @@ Item {
         property int editMode: 1
         property int timeForMatch: 4
         function note(text) { log = log.concat([text]) }
+        property int rtMode: 0
+        function getRtMode() { return rtMode }
         function getPlayMode() { return 0 }
         function getRtEditMode() { return editMode }
         function getTimeForMatch() { return timeForMatch }
@@ -52,8 +54,19 @@ Item {
                      { tag: "off", engine: 0, choice: 2 } ]
         }
         function test_editModeShowsAsItsChoice(data) {
+            pstMgr.rtMode = 0
             pstMgr.editMode = data.engine
             compare(findChild(page(), "editMode").currentIndex, data.choice)
+        }
+
+        // A kept practice mode shows its play mode and edit choice, whatever the modes in use.
+        function test_practiceModeShowsItsChoices() {
+            pstMgr.rtMode = 12
+            pstMgr.editMode = 7
+            var tab = page()
+            compare(findChild(tab, "playMode").currentIndex, 1)
+            compare(findChild(tab, "editMode").currentIndex, 2)
+            pstMgr.rtMode = 0
         }
 
         function test_noteValuesShowTheirIndex() {

@@ -22,8 +22,12 @@ Item {
         function getCurComposerArtist() { return "Anon" }
         function getCurSongNo() { return 12 }
         function getPrintFilePath() { return path }
-        function showLyricInPrint(i) { note("showLyricInPrint " + i) }
-        function doDodoriInPrint(i) { note("doDodoriInPrint " + i) }
+        property int lyricsChoice: 0
+        property int repeatChoice: 0
+        function getPrintLyricsChoice() { return lyricsChoice }
+        function getPrintRepeatBarsChoice() { return repeatChoice }
+        function showLyricInPrint(i) { note("showLyricInPrint " + i); lyricsChoice = i }
+        function doDodoriInPrint(i) { note("doDodoriInPrint " + i); repeatChoice = i }
         function printStaff() { note("printStaff"); path = "/data/Print/Demo.pdf"; return false }
         function openPrintFile() { note("openPrintFile"); return true }
     }
@@ -41,6 +45,8 @@ Item {
 
         function test_choicesStartAtTheirFirstEntry() {
             pstMgr.open = true
+            pstMgr.lyricsChoice = 0
+            pstMgr.repeatChoice = 0
             var tab = page()
             compare(findChild(tab, "printLyrics").currentText, "Show")
             compare(findChild(tab, "printRepeatBars").currentText, "Use")
@@ -48,6 +54,15 @@ Item {
             findChild(tab, "printRepeatBars").activated(1)
             compare(pstMgr.log, ["showLyricInPrint 1", "doDodoriInPrint 1"])
             compare(findChild(tab, "printSong").text, "12. Demo  \u2013  Anon")
+        }
+
+        // A page opened again shows the choices the manager holds.
+        function test_choicesShowWhatTheManagerHolds() {
+            pstMgr.lyricsChoice = 1
+            pstMgr.repeatChoice = 1
+            var tab = page()
+            compare(findChild(tab, "printLyrics").currentText, "Hide")
+            compare(findChild(tab, "printRepeatBars").currentText, "Not Use")
         }
 
         function test_printThenOpen() {

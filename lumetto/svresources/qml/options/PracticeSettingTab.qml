@@ -14,9 +14,12 @@ Flickable {
     // The engine's edit modes 1, 7 and 0 are the edit choices 0, 1 and 2.
     function editChoice(engineMode) { return engineMode === 1 ? 0 : engineMode === 7 ? 1 : 2 }
 
+    // The kept practice mode (play mode times ten plus the edit choice) shows once there is
+    // one; until then the modes in use.
     function refresh() {
-        playMode.currentIndex = pstMgr.getPlayMode()
-        editMode.currentIndex = editChoice(pstMgr.getRtEditMode())
+        var mode = pstMgr.getRtMode()
+        playMode.currentIndex = mode >= 10 ? Math.floor(mode / 10) : pstMgr.getPlayMode()
+        editMode.currentIndex = mode >= 10 ? mode % 10 : editChoice(pstMgr.getRtEditMode())
         timeForMatch.currentIndex = choice(pstMgr.getTimeForMatch())
         delayForMatch.currentIndex = choice(pstMgr.getDelayForMatch())
         quantizing.currentIndex = choice(pstMgr.getQuantizing())

@@ -22,6 +22,8 @@ Flickable {
                   : (number > 0 ? number + ". " : "") + (title.length > 0 ? title : wordset.pst_print_untitled)
                     + (composer.length > 0 ? "  \u2013  " + composer : "")
         printButton.enabled = open
+        lyrics.currentIndex = pstMgr.getPrintLyricsChoice()
+        repeatBars.currentIndex = pstMgr.getPrintRepeatBarsChoice()
         printedPath = pstMgr.getPrintFilePath()
     }
     onVisibleChanged: if (visible) refresh()
@@ -43,7 +45,7 @@ Flickable {
         OptionRow {
             label: wordset.pst_lyric_size
             ComboBox {
-                objectName: "printLyrics"; width: 200
+                id: lyrics; objectName: "printLyrics"; width: 200
                 model: [wordset.pst_show, wordset.pst_hide]
                 onActivated: pstMgr.showLyricInPrint(index)
             }
@@ -51,7 +53,7 @@ Flickable {
         OptionRow {
             label: wordset.pst_repeat_bars
             ComboBox {
-                objectName: "printRepeatBars"; width: 200
+                id: repeatBars; objectName: "printRepeatBars"; width: 200
                 model: [wordset.pst_use, wordset.pst_not_use]
                 onActivated: pstMgr.doDodoriInPrint(index)
             }
