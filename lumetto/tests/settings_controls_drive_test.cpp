@@ -196,56 +196,37 @@ private slots:
         }
     }
 
-    // "Cursor Colour" paints the cursor the score shows, a "Beat" box or a "Flow" bar.
+    // "Cursor Colour" paints the cursor the score shows, a "Beat" box or a "Flow" bar: picked
+    // before playing, or while the song stands still, where it shows at once where the cursor stands.
     void cursorColourPaintsTheShownCursor_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("alpha");  // the cursor's opacity over the white paper
-        QTest::newRow("beat") << 0 << 0x6C;
-        QTest::newRow("flow") << 1 << 0xFF;
+        QTest::addColumn<bool>("standingStill");
+        QTest::newRow("beat") << 0 << 0x6C << false;
+        QTest::newRow("flow") << 1 << 0xFF << false;
+        QTest::newRow("beat, standing still") << 0 << 0x6C << true;
+        QTest::newRow("flow, standing still") << 1 << 0xFF << true;
     }
     void cursorColourPaintsTheShownCursor() {
         QFETCH(int, type);
         QFETCH(int, alpha);
+        QFETCH(bool, standingStill);
         QTemporaryDir home;
         QVERIFY(home.isValid());
         DriveSession program(home.path(), {writeSong(home.path(), "demo.mid", testsupport::BuildDemoSong())});
         QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
         program.call("setTickType", {type});
+        if (standingStill) {
+            playFor(&program, 1200);
+            program.call("playPause");
+            QVERIFY(!program.state().value("playing").toBool());
+        }
         openSettings(&program, 8);
         const QColor colour(0x20, 0x40, 0xff);
         QCOMPARE(pickColour(&program, "tickColour", colour.name()), QString());
         program.set("pages.currentIndex", 0);
-        playFor(&program, 1200);
-        const QImage score = grab(&program, home.path(), "staffCanvas");
-        QVERIFY(!score.isNull());
-        const auto over = [alpha](int c) { return (c * alpha + 255 * (255 - alpha)) / 255; };
-        const QRgb seen = qRgb(over(colour.red()), over(colour.green()), over(colour.blue()));
-        QVERIFY2(columnsOf(score, seen, 3).size() >= 3, qPrintable(QColor(seen).name() + " not on the score"));
-    }
-
-    // A cursor colour picked while the song stands still shows at once, where the cursor stands.
-    void aNewCursorColourShowsAtOnce_data() {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("alpha");
-        QTest::newRow("beat") << 0 << 0x6C;
-        QTest::newRow("flow") << 1 << 0xFF;
-    }
-    void aNewCursorColourShowsAtOnce() {
-        QFETCH(int, type);
-        QFETCH(int, alpha);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        DriveSession program(home.path(), {writeSong(home.path(), "demo.mid", testsupport::BuildDemoSong())});
-        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
-        program.call("setTickType", {type});
-        playFor(&program, 1200);
-        program.call("playPause");
-        QVERIFY(!program.state().value("playing").toBool());
-        openSettings(&program, 8);
-        const QColor colour(0x20, 0x40, 0xff);
-        QCOMPARE(pickColour(&program, "tickColour", colour.name()), QString());
-        program.set("pages.currentIndex", 0);
-        program.send(QJsonObject{{"wait", 200}});
+        if (standingStill) program.send(QJsonObject{{"wait", 200}});
+        else playFor(&program, 1200);
         const QImage score = grab(&program, home.path(), "staffCanvas");
         QVERIFY(!score.isNull());
         const auto over = [alpha](int c) { return (c * alpha + 255 * (255 - alpha)) / 255; };

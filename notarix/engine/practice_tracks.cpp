@@ -20,12 +20,6 @@ constexpr const char* kRecordTrackNames[2] = {"NewMelodyTrack", "NewObligatoTrac
 constexpr const char* kFreeTrackName = "New track 1";
 constexpr int32_t kRecordLowerClef = 4;
 
-int IndexOfTrack(const CKMidiEditor& staff, const CKScoreTrack* track) {
-    for (size_t i = 0; i < staff.tracks.size(); ++i)
-        if (staff.tracks[i].get() == track) return static_cast<int>(i);
-    return -1;
-}
-
 const CMidiTrack* EtudeTrack(const CMidiStreamEx* stream, int k) {
     if (stream == nullptr) return nullptr;
     for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) {
@@ -134,7 +128,7 @@ void CNotarix::FillEtudePairs(const CMidiStreamEx* stream) {
         const CMidiTrack* played = EtudeTrack(stream, k);
         if (etudePairs_[k][0] == nullptr || played == nullptr) continue;
         RefillEtudePair(k, played);
-        if (!rtEditMethod) staff_->ShowTrack(IndexOfTrack(*staff_, etudePairs_[k][0]));
+        if (!rtEditMethod) staff_->ShowTrack(staff_->PlaceOf(etudePairs_[k][0]));
     }
     staff_->recordTrackCount = 0;
 }
@@ -145,7 +139,7 @@ void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
         first->ClearEvents();
         first->ClearNotes();
         first->ClearNoteLines();
-        ReplayRecordedEvents(IndexOfTrack(*staff_, first), played, false);
+        ReplayRecordedEvents(staff_->PlaceOf(first), played, false);
         RebuildRecordTrack(*staff_, first);
     }
     if (CKScoreTrack* second = etudePairs_[k][1]) {
@@ -153,7 +147,7 @@ void CNotarix::RefillEtudePair(int k, const CMidiTrack* played) {
         second->ClearEvents();
         second->ClearNotes();
         second->ClearNoteLines();
-        const int index = IndexOfTrack(*staff_, second);
+        const int index = staff_->PlaceOf(second);
         ReplayRecordedEvents(index, played, true);
         RebuildRecordNotes(second->sourceTrack, index);
         RebuildRecordTrack(*staff_, second);
@@ -256,7 +250,7 @@ void CNotarix::SetRtEditMethod(bool method) {
     // The pair's own track rather than a position counted from the end, which lands on a song
     // track when a hand got no pair.
     for (int k = 0; k < std::min(etudeCount_, 2); ++k) {
-        const int index = IndexOfTrack(*staff_, etudePairs_[k][method ? 1 : 0]);
+        const int index = staff_->PlaceOf(etudePairs_[k][method ? 1 : 0]);
         if (index >= 0) staff_->ShowTrack(index);
     }
     RelayoutAfterLoad();

@@ -84,6 +84,8 @@ public:
 
     // Tracks and visibility.
     CKScoreTrack* TrackAt(int i) const;
+    // The index of one of the tracks; -1 for none.
+    int PlaceOf(const CKScoreTrack* track) const;
     CKScoreTrack* FirstRapTrack() const;
     int SetVisibleTracks(const int* indices, int count);
     int ShowTrack(int i);
@@ -187,8 +189,6 @@ public:
     // Without a keyboard track, the only pitched track is split when it holds both hands. True
     // when it found a piano part.
     bool FindPianoPart();
-    // The index of one of the tracks; -1 for none.
-    int PlaceOf(const CKScoreTrack* track) const;
     struct PianoPart {
         CKScoreTrack* upper = nullptr;  // the right hand's track, or none
         CKScoreTrack* lower = nullptr;  // the left hand's

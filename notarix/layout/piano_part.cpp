@@ -140,12 +140,6 @@ std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<C
 
 }  // namespace
 
-int CKMidiStaff::PlaceOf(const CKScoreTrack* track) const {
-    for (size_t i = 0; i < tracks.size(); ++i)
-        if (tracks[i].get() == track) return static_cast<int>(i);
-    return -1;
-}
-
 bool CKMidiStaff::FindPianoPart() {
     pianoPart = PianoPart{};
     if (!scoreData || scoreData->songConventions) return false;

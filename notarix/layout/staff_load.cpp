@@ -240,6 +240,12 @@ CKScoreTrack* CKMidiStaff::TrackAt(int i) const {
     return tracks[i].get();
 }
 
+int CKMidiStaff::PlaceOf(const CKScoreTrack* track) const {
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].get() == track) return static_cast<int>(i);
+    return -1;
+}
+
 CKScoreTrack* CKMidiStaff::FirstRapTrack() const {
     for (const auto& t : tracks)
         if (t->voice & kRapVoice1) return t.get();
