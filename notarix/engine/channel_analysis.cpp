@@ -150,9 +150,11 @@ int CNotarix::AnalyzeChannels() {
     if (!second.found) SearchFallback(channelsRef_, 2, melodyIndex);
     if (FollowsNoSongConventions() && manualMelodyChannel_ == -1) {
         // A piano piece's melody is its upper hand, whichever channel or order the file gives it.
-        if (const auto hands = notarix::FindHandPair(staff_->tracks)) {
-            info.melody = placed[hands->upper];
-            info.second = placed[hands->lower];
+        const CKMidiStaff::PianoPart& piano = staff_->pianoPart;
+        const int right = staff_->PlaceOf(piano.rightNamed), left = staff_->PlaceOf(piano.leftNamed);
+        if (right >= 0 && left >= 0) {
+            info.melody = placed[right];
+            info.second = placed[left];
         }
     }
     pianoStaves_ = notarix::ChoosePianoStaves(

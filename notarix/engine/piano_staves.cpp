@@ -81,7 +81,8 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
     for (int i = 0; i < n; ++i)
         if (noteTrack(i)) noteTracks.push_back(i);
     std::vector<int> parts;
-    // A hand merged from several tracks is no track of the file, but a staff of the piano.
+    // The piano part's hands, as the load chose them. A hand merged from several tracks is no
+    // track of the file, but a staff of the piano.
     auto pianoHand = [&](int i) { return i >= 0 && i < n && tracks[i] && !tracks[i]->notes.empty(); };
     if (pianoHand(in.pianoUpper) || pianoHand(in.pianoLower)) {
         for (int i : {in.pianoUpper, in.pianoLower})
@@ -96,8 +97,6 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
     }
     if (noteTracks.size() == 1) {
         parts = noteTracks;
-    } else if (const auto hands = FindHandPair(tracks)) {
-        parts = {hands->upper, hands->lower};
     } else {
         const int melody = TrackOfRole(in, in.melody);
         const int second = TrackOfRole(in, in.second);

@@ -28,11 +28,11 @@ struct PianoStavesInput {
     int pianoLower = -1;
 };
 
-// The piano part's hands, right above and left below; without one, the hand or melody parts (at
-// most two, accompaniment left out): a right- and a left-hand-named keyboard track, else the
-// melody and second roles, else a second track on the melody's channel, the higher-sounding
-// above. The upper staff in treble clef, the lower in bass clef, unless nearly all of a staff's
-// notes lie on the other side of middle C.
+// The piano part's hands (the load's one choice of them), right above and left below; without
+// one, the melody parts (at most two, accompaniment left out): the melody and second roles, else
+// a second track on the melody's channel, the higher-sounding above. The upper staff in treble
+// clef, the lower in bass clef, unless nearly all of a staff's notes lie on the other side of
+// middle C.
 StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
 
 // Every track of the file that has notes, in file order: treble clef, or bass clef when nearly

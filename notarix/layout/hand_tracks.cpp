@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "layout/midi_staff.h"
@@ -141,34 +142,29 @@ bool NamesAHand(const std::string& name) { return HandInName(name).anyWord; }
 Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
 
 int MeanKey(const CKScoreTrack& track) {
-    if (track.notes.empty()) return -1;
-    long long sum = 0;
-    for (const auto& note : track.notes) sum += note->key;
-    return static_cast<int>(sum / static_cast<long long>(track.notes.size()));
+    long long sum = 0, count = 0;
+    for (const CKScoreEvent* e : track.events) {
+        if (e->kind != CKScoreEvent::kNoteOn) continue;
+        sum += e->data1;
+        ++count;
+    }
+    return count == 0 ? -1 : static_cast<int>(sum / count);
 }
 
 Hand HandOfTrack(const CKScoreTrack& track) {
     return track.name && IsHandPart(track) ? HandOfName(*track.name) : Hand::None;
 }
 
-std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
-    const int n = static_cast<int>(tracks.size());
-    int right = -1, left = -1;
-    // Hand words first, then the outer part: higher for the right hand, lower for the left.
-    auto rank = [&](int i, Hand hand) {
-        const int mean = MeanKey(*tracks[i]);
-        return std::make_pair(!HandInName(*tracks[i]->name).staffWord, hand == Hand::Right ? mean : -mean);
+CKScoreTrack* FirstOfHand(const std::vector<CKScoreTrack*>& named, Hand hand) {
+    auto rank = [&](const CKScoreTrack* t) {
+        const bool handWord = !(t->name && HandInName(*t->name).staffWord);
+        const int mean = MeanKey(*t);
+        return std::make_pair(handWord, hand == Hand::Right ? mean : -mean);
     };
-    for (int i = 0; i < n; ++i) {
-        const CKScoreTrack* t = tracks[i].get();
-        if (t == nullptr) continue;
-        const Hand hand = HandOfTrack(*t);
-        if (hand == Hand::None) continue;
-        int& best = hand == Hand::Right ? right : left;
-        if (best < 0 || rank(i, hand) > rank(best, hand)) best = i;
-    }
-    if (right >= 0 && left >= 0) return HandPair{right, left};
-    return std::nullopt;
+    CKScoreTrack* best = nullptr;
+    for (CKScoreTrack* t : named)
+        if (best == nullptr || rank(t) > rank(best)) best = t;
+    return best;
 }
 
 }  // namespace notarix

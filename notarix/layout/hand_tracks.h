@@ -3,7 +3,6 @@
 #define NOTARIX_LAYOUT_HAND_TRACKS_H
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,22 +39,19 @@ int ChannelOf(const CKScoreTrack& track);
 // keyboard is none, whatever program its channels end on.
 bool IsAccompaniment(const CKScoreTrack& track);
 
-// Mean key of the track's notes; -1 without notes.
+// Mean key of the track's notes, from its note events (there before the notes are built); -1
+// without notes. The one measure of where a track sounds.
 int MeanKey(const CKScoreTrack& track);
 
 // The hand a track's name marks, for a keyboard note track; None otherwise. The one hand rule:
 // a guitar named "Bass-Chord" is no left hand.
 Hand HandOfTrack(const CKScoreTrack& track);
 
-struct HandPair {
-    int upper = -1;  // track indexes: the right hand above, the left below
-    int lower = -1;
-};
-
-// A right-hand-named and a left-hand-named keyboard note track. Of several named for one hand, those named
-// with a hand word (right, RH, ...) come before those named after a staff (treble, upper, ...),
-// then the highest-sounding right hand and the lowest-sounding left hand.
-std::optional<HandPair> FindHandPair(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks);
+// Of keyboard tracks named for one hand, the one whose channel plays that hand: those named with
+// a hand word (right, RH, ...) before those named after a staff (treble, upper, ...), then the
+// highest-sounding right hand or the lowest-sounding left hand; the first of equals. None of
+// an empty list.
+CKScoreTrack* FirstOfHand(const std::vector<CKScoreTrack*>& named, Hand hand);
 
 }  // namespace notarix
 

@@ -183,15 +183,19 @@ public:
     bool MarkLowBassTracks(bool mark);
     bool PairDrumTracks();
     void DeriveTrackCopies(uint32_t voiceMask);
-    // The piano part of a song of no song-file convention: of its keyboard tracks, doublings are
-    // left out, a track of both hands is split at middle C (its notes below move to a new track
-    // right after it) and several tracks of one hand join on a new track (mergedHand) at the end.
-    // Without a keyboard track, the only pitched track is split when it holds both hands. True
-    // when it found a piano part.
+    // The piano part, the one choice of a song's two hands. In a song of no song-file convention,
+    // of its keyboard tracks doublings are left out, a track of both hands is split at middle C
+    // (its notes below move to a new track right after it) and several tracks of one hand join
+    // on a new track (mergedHand) at the end; without a keyboard track, the only pitched track is
+    // split when it holds both hands. A song file's piano part is a keyboard track named for the
+    // right hand and one named for the left, as they are. True when it found a piano part.
     bool FindPianoPart();
     struct PianoPart {
         CKScoreTrack* upper = nullptr;  // the right hand's track, or none
         CKScoreTrack* lower = nullptr;  // the left hand's
+        // Where the file names both hands: the named file tracks whose channels play them.
+        CKScoreTrack* rightNamed = nullptr;
+        CKScoreTrack* leftNamed = nullptr;
     };
     PianoPart pianoPart;
     // The derived copies (the RAP1 copy with its two tab tracks, the RAP2 copy) get their load

@@ -2,7 +2,10 @@
 // once on one of two staves. A doubling of another keyboard track is left out, a track of both
 // hands is split at middle C, and the notes of several tracks of one hand join on one staff.
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <utility>
 
@@ -20,6 +23,10 @@ constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
 // A track that strikes this share of its notes with another, longer track doubles it.
 constexpr int kDoublingPercent = 90;
+// A one-handed line beside a track of both hands that strikes this share of its notes among that
+// hand's sounding keys is another player's part.
+constexpr int kAmongPercent = 50;
+constexpr uint32_t kVoiceSkip = 0x4;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
 
@@ -71,14 +78,56 @@ bool Doubles(const Strikes& a, size_t aIndex, const Strikes& b, size_t bIndex) {
     return shared * 100 >= a.size() * kDoublingPercent;
 }
 
-int MeanKeyOfEvents(const CKScoreTrack& t) {
-    long long sum = 0, count = 0;
-    for (const CKScoreEvent* e : t.events) {
-        if (!IsNoteOn(*e)) continue;
-        sum += e->data1;
-        ++count;
+struct Sounding {
+    int32_t end;
+    int key;
+    bool operator>(const Sounding& other) const { return end > other.end; }
+};
+
+// Whether a one-handed line is another player's part beside a track of both hands: of its notes
+// struck while that hand of the track sounds (other than strikes they share), at least
+// kAmongPercent lie on or within the hand's sounding keys, not above the right hand's highest
+// nor below the left hand's lowest. A melody stays above the right hand, a bass below the left.
+bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
+    // The hand's notes, start and end, paired by channel and key in turn.
+    std::vector<std::pair<int32_t, Sounding>> hand;  // start, note
+    std::map<std::pair<int, int>, std::vector<size_t>> open;
+    int32_t last = 0;
+    for (const CKScoreEvent* e : both.events) {
+        last = std::max(last, e->tick);
+        if (!IsNoteEvent(*e) || (e->data1 >= kMiddleC) != right) continue;
+        auto& starts = open[{e->channel, e->data1}];
+        if (IsNoteOn(*e)) {
+            starts.push_back(hand.size());
+            hand.push_back({e->tick, {INT32_MAX, e->data1}});
+        } else if (!starts.empty()) {
+            hand[starts.front()].second.end = e->tick;
+            starts.erase(starts.begin());
+        }
     }
-    return count == 0 ? -1 : static_cast<int>(sum / count);
+    for (auto& [start, note] : hand) note.end = std::min(note.end, std::max(last, start + 1));
+    std::stable_sort(hand.begin(), hand.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<int32_t, int>> strikes;  // tick, key
+    for (const CKScoreEvent* e : line.events)
+        if (IsNoteOn(*e)) strikes.emplace_back(e->tick, e->data1);
+    std::stable_sort(strikes.begin(), strikes.end());
+
+    const Strikes shared = StrikesOf(both);
+    std::priority_queue<Sounding, std::vector<Sounding>, std::greater<Sounding>> ending;
+    std::multiset<int> keys;  // the hand's sounding keys
+    size_t next = 0;
+    int met = 0, among = 0;
+    for (const auto& [tick, key] : strikes) {
+        for (; next < hand.size() && hand[next].first <= tick; ++next) {
+            ending.push(hand[next].second);
+            keys.insert(hand[next].second.key);
+        }
+        for (; !ending.empty() && ending.top().end <= tick; ending.pop()) keys.erase(keys.find(ending.top().key));
+        if (keys.empty() || shared.count({tick, key}) != 0) continue;
+        ++met;
+        if (right ? key <= *keys.rbegin() : key >= *keys.begin()) ++among;
+    }
+    return met >= kLeastTogether && among * 100 >= met * kAmongPercent;
 }
 
 // A voice of no role: the import gave the roles to the file's tracks.
@@ -137,12 +186,30 @@ std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<C
     return merged;
 }
 
+// A song file's piano part: its keyboard tracks named for the right hand and for the left.
+CKMidiStaff::PianoPart NamedPianoPart(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
+    CKMidiStaff::PianoPart piano;
+    std::vector<CKScoreTrack*> right, left;
+    for (const auto& t : tracks) {
+        if (!t || !IsPitched(*t) || (t->voice & kVoiceSkip) != 0 || !notarix::IsKeyboardTrack(*t) || !t->name) continue;
+        const notarix::Hand hand = notarix::HandOfName(*t->name);
+        if (hand != notarix::Hand::None) (hand == notarix::Hand::Right ? right : left).push_back(t.get());
+    }
+    if (right.empty() || left.empty()) return piano;
+    piano.upper = piano.rightNamed = notarix::FirstOfHand(right, notarix::Hand::Right);
+    piano.lower = piano.leftNamed = notarix::FirstOfHand(left, notarix::Hand::Left);
+    return piano;
+}
 
 }  // namespace
 
 bool CKMidiStaff::FindPianoPart() {
     pianoPart = PianoPart{};
-    if (!scoreData || scoreData->songConventions) return false;
+    if (!scoreData) return false;
+    if (scoreData->songConventions) {
+        pianoPart = NamedPianoPart(tracks);
+        return pianoPart.upper != nullptr;
+    }
     std::vector<CKScoreTrack*> keyboards;
     std::vector<CKScoreTrack*> pitched;
     for (const auto& t : tracks) {
@@ -191,19 +258,27 @@ bool CKMidiStaff::FindPianoPart() {
         else if (HoldsBothHands(*t)) both.push_back(t);
         else unnamed.push_back(t);
     }
-    // A track of both hands is the piano: the most played one of several, without the keyboards
-    // that play beside it one hand's line.
+    if (handNames) {
+        pianoPart.rightNamed = notarix::FirstOfHand(right, notarix::Hand::Right);
+        pianoPart.leftNamed = notarix::FirstOfHand(left, notarix::Hand::Left);
+    }
+    // A track of both hands is the piano: the most played one of several, the others other
+    // players' parts. A one-handed line beside it joins the hand of its side of middle C, a
+    // melody above the right hand or a bass below the left, unless it strikes among that hand's
+    // notes: another player's part, whose notes would interleave with the hand's on one staff.
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
-        unnamed.clear();
+        unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
+                                     [&](const CKScoreTrack* t) { return StrikesAmongHand(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC); }),
+                      unnamed.end());
     }
     std::stable_sort(unnamed.begin(), unnamed.end(),
-                     [](const CKScoreTrack* a, const CKScoreTrack* b) { return MeanKeyOfEvents(*a) > MeanKeyOfEvents(*b); });
+                     [](const CKScoreTrack* a, const CKScoreTrack* b) { return notarix::MeanKey(*a) > notarix::MeanKey(*b); });
     // Two one-handed parts on one side of middle C are still two hands: the lower one below.
     const bool twoAlone = unnamed.size() == 2 && right.empty() && left.empty() && both.empty();
     for (size_t k = 0; k < unnamed.size(); ++k) {
-        const bool high = twoAlone ? k == 0 : MeanKeyOfEvents(*unnamed[k]) >= kMiddleC;
+        const bool high = twoAlone ? k == 0 : notarix::MeanKey(*unnamed[k]) >= kMiddleC;
         (high ? right : left).push_back(unnamed[k]);
     }
     for (CKScoreTrack* t : both) {

@@ -47,6 +47,44 @@ std::vector<Note> LeftLine(int channel) {
     return notes;
 }
 
+// Chords of both hands, a half note each: C3 G3 E4 G4.
+std::vector<Note> Chords(int channel) {
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 2; ++i)
+        for (int key : {48, 55, 64, 67}) notes.push_back({i * 2 * kDivision, 2 * kDivision, channel, key});
+    return notes;
+}
+
+// The notes of one side of middle C.
+std::vector<Note> Side(const std::vector<Note>& notes, bool upper) {
+    std::vector<Note> side;
+    for (const Note& n : notes)
+        if ((n.key >= 60) == upper) side.push_back(n);
+    return side;
+}
+
+// Quarters on the keys between a chord's two lowest (D3 E3 F3), as a second keyboard plays beside the piano.
+std::vector<Note> LineAmongTheLeftHand(int channel) {
+    const int keys[] = {50, 52, 53, 52};
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 4; ++i) notes.push_back({i * kDivision, kDivision, channel, keys[i % 4]});
+    return notes;
+}
+
+// A bass line of half notes below the chords.
+std::vector<Note> BassLine(int channel) {
+    const int keys[] = {36, 43, 41, 43};
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 2; ++i) notes.push_back({i * 2 * kDivision, 2 * kDivision, channel, keys[i % 4]});
+    return notes;
+}
+
+// The notes with the first one struck on another key.
+std::vector<Note> AllButTheFirst(std::vector<Note> notes, int key) {
+    notes.front().key = key;
+    return notes;
+}
+
 std::vector<Note> Join(std::vector<Note> a, const std::vector<Note>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -162,6 +200,32 @@ TEST_F(PianoPartTest, TheKeyboardTracksOfABandAreTheTwoHands) {
          {{"Keyboards", 1}, {"Keyboards", 4}},
          RightLine(0),
          LeftLine(0)},
+        {"a melody over an accompaniment of both hands: the melody joins the right hand",
+         {{"Melody", {{0, 0}}, RightLine(0, 72)}, {"Accompaniment", {{1, 0}}, Chords(1)}},
+         {{"Melody", 1}, {"Accompaniment", 4}},
+         Join(RightLine(0, 72), Side(Chords(1), true)),
+         Side(Chords(1), false)},
+        {"a keyboard bass line under a piano of both hands joins the left hand",
+         {{"Piano", {{0, 0}}, Chords(0)}, {"Synth", {{1, 4}}, BassLine(1)}},
+         {{"Piano", 1}, {"Piano", 4}},
+         Side(Chords(0), true),
+         Join(Side(Chords(0), false), BassLine(1))},
+        {"a second keyboard striking among the left hand of a piano of both hands is another player's",
+         {{"Piano", {{0, 0}}, Chords(0)}, {"E-Piano", {{1, 4}}, LineAmongTheLeftHand(1)}},
+         {{"Piano", 1}, {"Piano", 4}},
+         Side(Chords(0), true),
+         Side(Chords(0), false)},
+        {"an organ's line beside a piano of both hands is left out",
+         {{"Piano", {{0, 0}}, Chords(0)}, {"", {{1, 16}}, RightLine(1, 72)}},
+         {{"Piano", 1}, {"Piano", 4}},
+         Side(Chords(0), true),
+         Side(Chords(0), false)},
+        {"a keyboard line striking all but one of a piano's right-hand notes with it doubles it",
+         {{"Piano", {{0, 0}}, Join(RightLine(0, 72), Chords(0))},
+          {"", {{1, 4}}, AllButTheFirst(RightLine(1, 72), 81)}},
+         {{"Piano", 1}, {"Piano", 4}},
+         Join(RightLine(0, 72), Side(Chords(0), true)),
+         Side(Chords(0), false)},
         {"three piano tracks for two hands, an organ and a bass guitar",
          {{"Piano RH RH", {{4, 0}}, RightLine(4, 72)},
           {"Piano RH LH", {{4, 0}}, RightLine(4, 60)},
@@ -194,6 +258,24 @@ TEST_F(PianoPartTest, TheKeyboardTracksOfABandAreTheTwoHands) {
         EXPECT_EQ(run.counts[0], static_cast<int>(c.upper.size() + c.lower.size()));
         EXPECT_EQ(run.counts[1], run.counts[0]);
     }
+}
+
+// A melody over a two-handed accompaniment, all on piano: "Right Hand" practises the melody with
+// the accompaniment's upper notes, and a "Both" run that leaves the melody out loses its share.
+TEST_F(PianoPartTest, TheMelodyBesideAnAccompanimentIsPractised) {
+    const std::vector<Part> parts = {{"Melody", {{0, 0}}, RightLine(0, 72)}, {"Accompaniment", {{1, 0}}, Chords(1)}};
+    const std::vector<Note> upper = Join(RightLine(0, 72), Side(Chords(1), true));
+    const std::vector<Note> lower = Side(Chords(1), false);
+    const int endMs = testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter);
+
+    const RunResult right = RunFile(Write(parts), endMs, kRightHand, Playing(upper));
+    EXPECT_FLOAT_EQ(right.score, 100) << right.notes;
+    EXPECT_EQ(right.counts[0], static_cast<int>(upper.size()));
+
+    const RunResult withoutMelody = RunFile(Write(parts), endMs, kBothHands, Playing(Chords(1)));
+    EXPECT_EQ(withoutMelody.counts[0], static_cast<int>(upper.size() + lower.size()));
+    EXPECT_EQ(withoutMelody.counts[1], static_cast<int>(Chords(1).size())) << withoutMelody.notes;
+    EXPECT_LT(withoutMelody.score, 100);
 }
 
 // Every note track on its own staff: a brace joins only the piano's two hands, never a bass

@@ -184,6 +184,10 @@ TEST_F(PianoStavesTest, OneRuleDecidesTheViewAndTheTextsOfASongFile) {
         ASSERT_EQ(LoadSong(b.Build()), 1);
         EXPECT_EQ(notarix::Engine()->Staff()->scoreData->songConventions, songFile);
         EXPECT_EQ(notarix::Engine()->AppliedViewMode() == NX_VIEW_PIANO_STAVES, !songFile);
+        // Asked for, a song file's piano staves are its keyboard tracks named for the two hands.
+        ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_PIANO_STAVES, false));
+        EXPECT_EQ(Shown(), (Staves{{"Right Hand", 1}, {"Left Hand", 4}}));
+        NX_SetStaffViewMode(3, false);
     }
 }
 
