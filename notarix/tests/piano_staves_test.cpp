@@ -177,9 +177,11 @@ TEST_F(PianoStavesTest, OneRuleDecidesTheViewAndTheTextsOfASongFile) {
         b.Division(480);
         b.Track().Name("Song").Tempo(0, 500000);
         if (songFile) b.Track().Name("@KMIDI");
+        auto& guitar = b.Track().Name("Guitar").Program(0, 2, 24);  // the first channel's part: no hand
+        for (int i = 0; i < 8; ++i) guitar.NoteOn(0, 2, 64, 90).NoteOff(480, 2, 64);
         for (const auto& [name, key] : {std::pair<const char*, int>{"Right Hand", 72}, {"Left Hand", 48}}) {
             auto& t = b.Track().Name(name);
-            for (int i = 0; i < 8; ++i) t.NoteOn(0, key == 72 ? 0 : 1, key, 90).NoteOff(480, key == 72 ? 0 : 1, key);
+            for (int i = 0; i < 8; ++i) t.NoteOn(0, key == 72 ? 3 : 4, key, 90).NoteOff(480, key == 72 ? 3 : 4, key);
         }
         ASSERT_EQ(LoadSong(b.Build()), 1);
         EXPECT_EQ(notarix::Engine()->Staff()->scoreData->songConventions, songFile);
