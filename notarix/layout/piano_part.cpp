@@ -23,9 +23,9 @@ constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
 // A track that strikes this share of its notes with another, longer track doubles it.
 constexpr int kDoublingPercent = 90;
-// A one-handed line beside a track of both hands that strikes this share of its notes among that
+// A one-handed line beside a track of both hands that strikes a third of its notes among that
 // hand's sounding keys is another player's part.
-constexpr int kAmongPercent = 50;
+constexpr int kAmongParts = 3;
 constexpr uint32_t kVoiceSkip = 0x4;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
@@ -85,8 +85,8 @@ struct Sounding {
 };
 
 // Whether a one-handed line is another player's part beside a track of both hands: of its notes
-// struck while that hand of the track sounds (other than strikes they share), at least
-// kAmongPercent lie on or within the hand's sounding keys, not above the right hand's highest
+// struck while that hand of the track sounds (other than strikes they share), at least a third
+// lie on or within the hand's sounding keys, not above the right hand's highest
 // nor below the left hand's lowest. A melody stays above the right hand, a bass below the left.
 bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
     // The hand's notes, start and end, paired by channel and key in turn.
@@ -127,7 +127,7 @@ bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool r
         ++met;
         if (right ? key <= *keys.rbegin() : key >= *keys.begin()) ++among;
     }
-    return met >= kLeastTogether && among * 100 >= met * kAmongPercent;
+    return met >= kLeastTogether && among * kAmongParts >= met;
 }
 
 // A voice of no role: the import gave the roles to the file's tracks.
