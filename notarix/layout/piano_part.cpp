@@ -1,8 +1,10 @@
 // The piano part of a song that follows no song-file convention: its keyboard tracks, each note
 // once on one of two staves. A doubling of another keyboard track is left out, a track of both
-// hands is split at middle C, and the notes of several tracks of one hand join on one staff.
+// hands is split at middle C, a line beside it joins the hand of its side unless it is another
+// player's part, and the notes of several tracks of one hand join on one staff.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <functional>
 #include <map>
 #include <queue>
@@ -91,7 +93,7 @@ struct Sounding {
 bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
     // The hand's notes, start and end, paired by channel and key in turn.
     std::vector<std::pair<int32_t, Sounding>> hand;  // start, note
-    std::map<std::pair<int, int>, std::vector<size_t>> open;
+    std::map<std::pair<int, int>, std::deque<size_t>> open;
     int32_t last = 0;
     for (const CKScoreEvent* e : both.events) {
         last = std::max(last, e->tick);
@@ -102,7 +104,7 @@ bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool r
             hand.push_back({e->tick, {INT32_MAX, e->data1}});
         } else if (!starts.empty()) {
             hand[starts.front()].second.end = e->tick;
-            starts.erase(starts.begin());
+            starts.pop_front();
         }
     }
     for (auto& [start, note] : hand) note.end = std::min(note.end, std::max(last, start + 1));
