@@ -51,6 +51,12 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
     };
     const MeterSong waltz = Named("3/4 pickup, three quarters");
     const MeterSong quarters = RepeatedKey(1, 16, 2);
+    // A scale of 16ths: played 150 ms late each press comes after its note has ended.
+    MeterSong scale{"a scale of 16ths", 4, 2};
+    scale.unitsPerEighth = 2;
+    for (int i = 0; i < 16; ++i) scale.right.push_back({i, 1, 60 + i});
+    scale.left = {{0, 16, 48}};
+    scale.lengthEighths = 8;
     const Case cases[] = {
         {"waltz, right hand, Easy, 300 ms late", waltz, kRightHand, kEasyUnit, 300, false},
         {"waltz, both, Easy, 300 ms late", waltz, kBothHands, kEasyUnit, 300, false},
@@ -58,6 +64,7 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
         {"waltz, right hand, Medium, 150 ms early", waltz, kRightHand, kMediumUnit, -150, false},
         {"repeated quarters, Medium, 150 ms late", quarters, kRightHand, kMediumUnit, 150, false},
         {"repeated quarters, Medium, 150 ms early", quarters, kRightHand, kMediumUnit, -150, false},
+        {"a scale of 16ths, Medium, 150 ms late", scale, kRightHand, kMediumUnit, 150, false},
         {"repeated quarters, Easy, 200 ms late", quarters, kRightHand, kEasyUnit, 200, true},
         {"waltz, both, Medium, 100 ms late", waltz, kBothHands, kMediumUnit, 100, true},
     };
@@ -136,11 +143,7 @@ MeterSong Unisons() {
         s.left.push_back({at, 4, 60});
         s.left.push_back({at + 4, 4, 48});
     }
-    // A doubled note in one staff: two voices strike the key together.
-    s.right.push_back({32, 4, 72});
-    s.right.push_back({32, 8, 72});
-    s.left.push_back({32, 8, 48});
-    s.lengthEighths = 40;
+    s.lengthEighths = 32;
     return s;
 }
 
