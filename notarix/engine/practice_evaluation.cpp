@@ -1,6 +1,7 @@
 // How well a practice run went, from the match results of the record tracks' notes.
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "engine/notarix_engine.h"
 #include "midi/mng_tempo.h"
@@ -13,17 +14,22 @@ constexpr int kHit = 1;
 constexpr int kPartial = 4;
 
 // Song notes the record's notes of a result answer, each counted once however many record notes
-// are linked to it, leaving out those in `exclude`; notes of the result linked to none count one
-// each.
-int SongNotesAnswered(const CKScoreTrack& record, int result, std::set<const CKScoreNote*>* answered,
-                      const std::set<const CKScoreNote*>& exclude) {
-    int unlinked = 0;
+// are linked to it: a note linked to a song note answers every note of that key and start (a
+// doubled note is one press). Song notes in `exclude` are left out; notes of the result linked
+// to none count one each.
+int SongNotesAnswered(const CKScoreTrack& record, int result, std::set<std::pair<int, int>>* answered,
+                      const std::set<std::pair<int, int>>& exclude) {
+    int count = 0;
     for (const auto& note : record.notes) {
         if (note->matchResult != result) continue;
-        if (note->referenceNote == nullptr) ++unlinked;
-        else if (exclude.count(note->referenceNote) == 0) answered->insert(note->referenceNote);
+        if (note->referenceNote != nullptr) answered->insert({note->referenceNote->tick, note->referenceNote->key});
+        else ++count;
     }
-    return static_cast<int>(answered->size()) + unlinked;
+    for (const auto& note : record.sourceTrack->notes) {
+        const std::pair<int, int> place{note->tick, note->key};
+        if (answered->count(place) != 0 && exclude.count(place) == 0) ++count;
+    }
+    return count;
 }
 
 float Percent(int64_t correct, int64_t total) {
@@ -98,7 +104,7 @@ float CNotarix::EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int*
         }
         // Each song note counts once: correct when a hit answers it, else wrong rhythm when a
         // press of its key off in time does.
-        std::set<const CKScoreNote*> hitNotes, partialNotes;
+        std::set<std::pair<int, int>> hitNotes, partialNotes;
         const int64_t hits = std::min<int64_t>(SongNotesAnswered(*track, kHit, &hitNotes, {}), n);
         const int64_t partial =
             std::min<int64_t>(SongNotesAnswered(*track, kPartial, &partialNotes, hitNotes), n - hits);

@@ -37,14 +37,16 @@ bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
     return first == notes.end() || (*first)->tick >= part->startTick + part->length;
 }
 
-// Whether the record answers the reference note or marks it missed already: a note linked to it,
-// or its missed mark. A press answers only the note it is linked to, however many repeats of its
-// key it sounds over. Notes far before it are not looked at.
+// Whether the record answers the reference note or marks it missed already: a note linked to it
+// or to a note of its key that starts with it (one press answers a doubled note), or its missed
+// mark. A press answers only those, however many repeats of its key it sounds over. Notes far
+// before it are not looked at.
 bool IsAnswered(const CKScoreTrack* record, const CKScoreNote* reference, int reach) {
     for (auto it = record->notes.rbegin(); it != record->notes.rend(); ++it) {
         const CKScoreNote* note = it->get();
         if (note->tick < reference->tick - reach) break;
-        if (note->referenceNote == reference) return true;
+        const CKScoreNote* linked = note->referenceNote;
+        if (linked != nullptr && linked->key == reference->key && linked->tick == reference->tick) return true;
         if (note->matchResult == kMatchMissed && note->tick == reference->tick && note->key == reference->key)
             return true;
     }

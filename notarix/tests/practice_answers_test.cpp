@@ -2,13 +2,17 @@
 // rhythm, a press answers one note of its key however many repeats it sounds over, a key the two
 // staves strike together is one press, and a key held until the song strikes it again is held
 // as written.
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "practice_run.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -176,6 +180,43 @@ TEST_P(PracticeAnswersLevelTest, OnePressAnswersAKeyTheStavesStrikeTogether) {
         EXPECT_EQ(MissedMarks("NewMelodyTrack"), 4) << r.notes;
         EXPECT_EQ(MissedMarks("NewObligatoTrack"), 4) << r.notes;
     }
+}
+
+// A staff that holds a key twice at one moment (a file doubles the melody's first beats on a
+// second channel): one press answers both notes.
+TEST_P(PracticeAnswersLevelTest, OnePressAnswersADoubledNote) {
+    constexpr int kQuarter = kDivision;
+    constexpr int kNotes = 16;
+    testsupport::SmfBuilder b;
+    b.Division(kDivision);
+    b.Track().Tempo(0, kUsPerQuarter).TimeSignature(0, 4, 2).EndOfTrack();
+    auto& right = b.Track().Name("Right Hand");
+    const int melody[] = {72, 74, 76, 77};
+    for (int i = 0; i < kNotes; ++i) {
+        const int key = melody[i % 4];
+        right.NoteOn(0, 0, key, 90);
+        if (i % 4 == 0) right.NoteOn(0, 1, key, 90);
+        right.NoteOff(kQuarter, 0, key);
+        if (i % 4 == 0) right.NoteOff(0, 1, key);
+    }
+    right.EndOfTrack();
+    auto& left = b.Track().Name("Left Hand");
+    for (int bar = 0; bar < kNotes / 4; ++bar) left.NoteOn(0, 2, 48, 90).NoteOff(4 * kQuarter, 2, 48);
+    left.EndOfTrack();
+    const std::string path = testsupport::TempPath("doubled") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, b.Build()));
+    std::vector<Played> played;
+    for (int i = 0; i < kNotes; ++i) {
+        played.push_back({testsupport::TickToMs(i * kQuarter, kDivision, kUsPerQuarter), true, melody[i % 4]});
+        played.push_back({testsupport::TickToMs((i + 1) * kQuarter, kDivision, kUsPerQuarter), false, melody[i % 4]});
+    }
+    std::stable_sort(played.begin(), played.end(),
+                     [](const Played& a, const Played& x) { return std::tie(a.ms, a.on) < std::tie(x.ms, x.on); });
+    const RunResult r =
+        RunFile(path, testsupport::TickToMs(kNotes * kQuarter, kDivision, kUsPerQuarter), kRightHand, played);
+    ASSERT_EQ(r.counts[0], kNotes + kNotes / 4) << r.notes;
+    EXPECT_EQ(r.counts, (std::array<int, 4>{kNotes + kNotes / 4, kNotes + kNotes / 4, 0, 0})) << r.notes;
+    EXPECT_EQ(MissedMarks("NewMelodyTrack"), 0) << r.notes;
 }
 
 // A key one voice holds while another strikes it again: C5 held over a bar in the upper staff and
