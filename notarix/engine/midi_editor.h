@@ -54,8 +54,9 @@ public:
     // (edit method 1: the played-record index), -1 when nothing was added.
     int AddRecordedNote(int start, int t, int r, int length, int key, const CKScoreNote** outReference,
                         bool freeMode);
-    // A held note grows or closes.
-    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference, int length);
+    // A held note grows or closes; r (-1 none) is the reference note's track.
+    void SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference, int length,
+                               int r = -1);
     int InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
                          int tripletLength, const CKScoreNote* reference = nullptr);
     // Reference notes that went by unplayed: the first start entered, or -1.
@@ -66,6 +67,12 @@ public:
     int ReferenceKeyDistance(int r, int key, int tick) const;
     // That nearest note itself, or null.
     const CKScoreNote* NearestReferenceNote(int r, int key, int tick) const;
+    // Whether a press of the length (within the tolerance) holds the reference note of track r
+    // as the song lets one keyboard hold it: as long as a note of its key that starts with it in
+    // the played staves, or up to the song's next strike of the key while that note sounds.
+    bool HeldAsWritten(int r, const CKScoreNote* reference, int length, int tolerance) const;
+    // The reference track r and, when both hands play on one keyboard, the other hand's staff.
+    std::vector<const CKScoreTrack*> KeyboardTracks(int r) const;
     // The hand-th visible track index, -1 out of range.
     int HandTrackIndex(int hand) const;
     void MatchLastRecordedNote(int t, int r);
@@ -131,6 +138,12 @@ private:
     // only while the record track does not hold it yet. -1 none.
     int FindReferenceNote(int r, const CKScoreTrack* record, int start, int key, bool inMarker, bool* consulted);
     const CKScoreNote* FindOverlappingReference(int r, int start, int length, int key, bool inMarker);
+    // How far from a press the song note it plays off in rhythm may start: a quarter, or the
+    // match tolerance when that is longer.
+    int OffRhythmReach() const;
+    // For a press of the key that answers no song note in time: the song note of the key nearest
+    // its start that nothing answers yet, sounding at the start or within the reach; null none.
+    const CKScoreNote* FindOffRhythmReference(int r, const CKScoreTrack* record, int start, int key);
     void MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r);
     static void PromoteChordHits(CKScoreTrack* track);
     // Group of the last notes restored to triplet values: its size, or 0.

@@ -465,10 +465,13 @@ private:
     void RefillEtudePair(int k, const CMidiTrack* played);
     int FindRecordTrackIndex(int hand, bool etudePairs) const;
     int ReferenceTrackIndex(int hand, int recordIndex) const;
+    // The hand a note event goes to, 2 for both hands, -1 none.
     int MapHand(int hand, int key, bool on, int32_t timeMs, bool replay);
     // The hand whose reference track has a note of the key within the match tolerance of the
-    // time, the nearer one when both have; -1 when neither has.
+    // time, the nearer one when both have, 2 when both have it at the same tick; -1 when neither has.
     int HandExpectingKey(int key, int32_t timeMs);
+    // A note event of one hand (0 or 1) into its record track; the manager lock is held.
+    void HandNoteEvent(int hand, int key, bool on, int32_t timeMs);
     float SplitKeyAt(int32_t timeMs);
     int ReferenceKeyEdge(int hand, int32_t timeMs);
     void CommitNoteOff(int hand, int key, int32_t clock, int trackIndex, int referenceIndex, int32_t releaseClock);

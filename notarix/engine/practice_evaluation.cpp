@@ -1,6 +1,7 @@
 // How well a practice run went, from the match results of the record tracks' notes.
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "engine/notarix_engine.h"
 #include "midi/mng_tempo.h"
@@ -12,16 +13,23 @@ constexpr int kFreeRecording = 9;
 constexpr int kHit = 1;
 constexpr int kPartial = 4;
 
-// Song notes the record's hits answer: a hit linked to a song note counts that note once.
-int SongNotesHit(const CKScoreTrack& record) {
-    std::set<const CKScoreNote*> answered;
-    int unlinked = 0;
+// Song notes the record's notes of a result answer, each counted once however many record notes
+// are linked to it: a note linked to a song note answers every note of that key and start (a
+// doubled note is one press). Song notes in `exclude` are left out; notes of the result linked
+// to none count one each.
+int SongNotesAnswered(const CKScoreTrack& record, int result, std::set<std::pair<int, int>>* answered,
+                      const std::set<std::pair<int, int>>& exclude) {
+    int count = 0;
     for (const auto& note : record.notes) {
-        if (note->matchResult != kHit) continue;
-        if (note->referenceNote != nullptr) answered.insert(note->referenceNote);
-        else ++unlinked;
+        if (note->matchResult != result) continue;
+        if (note->referenceNote != nullptr) answered->insert({note->referenceNote->tick, note->referenceNote->key});
+        else ++count;
     }
-    return static_cast<int>(answered.size()) + unlinked;
+    for (const auto& note : record.sourceTrack->notes) {
+        const std::pair<int, int> place{note->tick, note->key};
+        if (answered->count(place) != 0 && exclude.count(place) == 0) ++count;
+    }
+    return count;
 }
 
 float Percent(int64_t correct, int64_t total) {
@@ -94,9 +102,12 @@ float CNotarix::EvaluateRtScore1(int* total, int* correct, int* wrongPitch, int*
             sums[2] += n;
             continue;
         }
-        // Each song note counts once, however many record notes answer it.
-        const int64_t hits = std::min<int64_t>(SongNotesHit(*track), n);
-        const int64_t partial = std::min<int64_t>(track->CountNotesByMatch(kPartial), n - hits);
+        // Each song note counts once: correct when a hit answers it, else wrong rhythm when a
+        // press of its key off in time does.
+        std::set<std::pair<int, int>> hitNotes, partialNotes;
+        const int64_t hits = std::min<int64_t>(SongNotesAnswered(*track, kHit, &hitNotes, {}), n);
+        const int64_t partial =
+            std::min<int64_t>(SongNotesAnswered(*track, kPartial, &partialNotes, hitNotes), n - hits);
         sums[1] += hits;
         sums[2] += n - hits - partial;
         sums[3] += partial;

@@ -24,6 +24,7 @@ constexpr int kChordSpread = 10;  // notes this close after a chord's first are 
 constexpr int kOverlapPercent = 20;
 constexpr int kFullScore = 100;
 constexpr int kLowestScore = 10;
+constexpr int kQuarter = 120;
 
 // A measure the song rests through; one whose first voice rests under a note of the second is not.
 bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
@@ -36,15 +37,17 @@ bool InWholeRestMeasure(const CKScoreTrack* track, int tick) {
     return first == notes.end() || (*first)->tick >= part->startTick + part->length;
 }
 
-// Whether the record answers the reference note, or marks it missed already: a note matched to it,
-// or a note of its key struck while it sounds (late play is off in rhythm, not missed). Notes far
+// Whether the record answers the reference note or marks it missed already: a note linked to it
+// or to a note of its key that starts with it (one press answers a doubled note), or its missed
+// mark. A press answers only those, however many repeats of its key it sounds over. Notes far
 // before it are not looked at.
 bool IsAnswered(const CKScoreTrack* record, const CKScoreNote* reference, int reach) {
     for (auto it = record->notes.rbegin(); it != record->notes.rend(); ++it) {
         const CKScoreNote* note = it->get();
         if (note->tick < reference->tick - reach) break;
-        if (note->referenceNote == reference ||
-            (note->key == reference->key && note->tick < std::max(NoteEnd(reference), reference->tick + 1)))
+        const CKScoreNote* linked = note->referenceNote;
+        if (linked != nullptr && linked->key == reference->key && linked->tick == reference->tick) return true;
+        if (note->matchResult == kMatchMissed && note->tick == reference->tick && note->key == reference->key)
             return true;
     }
     return false;
@@ -78,17 +81,85 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     const int32_t chordTick = from > 0 ? notes[from - 1]->tick : 0;
     const int32_t rolledFrom = chordTick - ScaledTicks(kChordSpread);
     while (from > 0 && notes[from - 1]->tick >= rolledFrom && notes[from - 1]->tick > start - tolerance) --from;
+    int nearest = -1;
     for (int i = from; i < count; ++i) {
         const CKScoreNote* note = notes[i].get();
         if (note->tick > start + tolerance) break;
         // A whole unit away is the next place on the match grid, no longer this note's.
         if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance &&
             (i >= cursors.reference || !HoldsNoteAt(record, note->tick, inMarker ? -1 : note->key))) {
-            cursors.reference = std::max(cursors.reference, i + 1);
-            return i;
+            // Of repeats of the key within the tolerance the press answers the nearest one: the
+            // one before may have been left out.
+            if (nearest < 0 || std::abs(note->tick - start) < std::abs(notes[nearest]->tick - start)) nearest = i;
         }
     }
-    return -1;
+    if (nearest >= 0) cursors.reference = std::max(cursors.reference, nearest + 1);
+    return nearest;
+}
+
+int CKMidiEditor::OffRhythmReach() const { return std::max(ScaledTicks(kQuarter), MatchTolerance()); }
+
+const CKScoreNote* CKMidiEditor::FindOffRhythmReference(int r, const CKScoreTrack* record, int start, int key) {
+    const CKScoreTrack* reference = TrackAt(r);
+    if (reference == nullptr || record == nullptr) return nullptr;
+    const int reach = OffRhythmReach();
+    const auto& notes = reference->notes;
+    // Song notes still sounding at the press may have started long before it.
+    auto it = std::lower_bound(notes.begin(), notes.end(), int64_t{start} - ScaledTicks(notarix::kLongestHeldNote),
+                               [](const auto& note, int64_t from) { return note->tick < from; });
+    const CKScoreNote* nearest = nullptr;
+    for (; it != notes.end() && (*it)->tick <= int64_t{start} + reach; ++it) {
+        const CKScoreNote* note = it->get();
+        if (note->key != key) continue;
+        const bool near = std::abs(note->tick - start) <= reach || (note->tick < start && NoteEnd(note) > start);
+        if (!near || IsAnswered(record, note, reach)) continue;
+        if (nearest == nullptr || std::abs(note->tick - start) < std::abs(nearest->tick - start)) nearest = note;
+    }
+    return nearest;
+}
+
+std::vector<const CKScoreTrack*> CKMidiEditor::KeyboardTracks(int r) const {
+    std::vector<const CKScoreTrack*> tracks;
+    if (const CKScoreTrack* own = TrackAt(r)) tracks.push_back(own);
+    // Both hands on one keyboard: the other hand's staff is played on the same keys.
+    const bool handTrack = r >= 0 && (HandTrackIndex(0) == r || HandTrackIndex(1) == r);
+    if (handTrack && (editMode == 3 || editMode == 7)) {
+        for (int hand = 0; hand < 2; ++hand) {
+            const int other = HandTrackIndex(hand);
+            if (other != r && other >= 0 && RecordPosition(other) < 0 && TrackAt(other) != nullptr)
+                tracks.push_back(TrackAt(other));
+        }
+    }
+    return tracks;
+}
+
+bool CKMidiEditor::HeldAsWritten(int r, const CKScoreNote* reference, int length, int tolerance) const {
+    if (reference == nullptr) return false;
+    const std::vector<const CKScoreTrack*> tracks = KeyboardTracks(r);
+    const auto firstAfter = [](const CKScoreTrack* track, int tick) {
+        return std::upper_bound(track->notes.begin(), track->notes.end(), tick,
+                                [](int at, const auto& note) { return at < note->tick; });
+    };
+    // The notes of the key struck with it, and the song's next strike of the key while they sound.
+    std::vector<int> lengths;
+    for (const CKScoreTrack* track : tracks) {
+        auto it = std::lower_bound(track->notes.begin(), track->notes.end(), reference->tick,
+                                   [](const auto& note, int at) { return note->tick < at; });
+        for (; it != track->notes.end() && (*it)->tick == reference->tick; ++it)
+            if ((*it)->key == reference->key) lengths.push_back((*it)->duration);
+    }
+    if (lengths.empty()) lengths.push_back(reference->duration);
+    const int longest = *std::max_element(lengths.begin(), lengths.end());
+    int64_t restrike = int64_t{reference->tick} + longest;
+    for (const CKScoreTrack* track : tracks) {
+        for (auto it = firstAfter(track, reference->tick); it != track->notes.end() && (*it)->tick < restrike; ++it)
+            if ((*it)->key == reference->key) restrike = (*it)->tick;
+    }
+    for (int held : lengths) {
+        held = static_cast<int>(std::min<int64_t>(held, restrike - reference->tick));
+        if (std::abs(length - held) <= tolerance) return true;
+    }
+    return false;
 }
 
 const CKScoreNote* CKMidiEditor::NearestReferenceNote(int r, int key, int tick) const {
@@ -143,7 +214,8 @@ void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r)
     const int halfUnit = UnitOf(timeForMatch) / 2;
     const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
                                                             MarkerRangeAt(track, note->tick) != nullptr);
-    if (reference == nullptr) return;
+    // A note linked to its song note keeps it: the overlap may reach the note before.
+    if (reference == nullptr || (note->referenceNote != nullptr && reference != note->referenceNote)) return;
     const bool close = std::abs(note->tick - reference->tick) <= halfUnit &&
                        std::abs(note->duration - reference->duration) <= halfUnit;
     note->matchResult = close ? kMatchHit : kMatchPartial;
@@ -165,7 +237,7 @@ void CKMidiEditor::MatchLastRecordedNote(int t, int r) {
         if (!OnBeat(NoteEnd(note))) note->duration = NextBeat(NoteEnd(note)) - note->tick;
         const CKScoreNote* reference = FindOverlappingReference(r, note->tick, note->duration, note->key,
                                                                 MarkerRangeAt(track, note->tick) != nullptr);
-        if (reference == nullptr) continue;
+        if (reference == nullptr || (note->referenceNote != nullptr && reference != note->referenceNote)) continue;
         const bool same = reference->tick == note->tick && reference->duration == note->duration;
         note->matchResult = same ? kMatchHit : kMatchPartial;
         note->referenceNote = reference;
@@ -180,14 +252,15 @@ int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
     if (clock < cursors.lastMissedClock) cursors.reference = cursors.previousReference = cursors.missed = 0;
     const int64_t due = int64_t{clock} - ScaledTicks(notarix::kMissedLag);
     const int count = static_cast<int>(reference->notes.size());
-    const int reach = MatchTolerance();
+    const int reach = OffRhythmReach();
     int first = -1;
     // The cursor stays at the first note still sounding, so that a note held under shorter ones
-    // is marked once it has ended.
+    // is marked once it has ended. A note is marked only once the reach after its start has passed
+    // too: a press of its key that late still plays it, in the wrong rhythm.
     bool sounding = false;
     for (int i = std::max(cursors.missed, 0); i < count && reference->notes[i]->tick < due; ++i) {
         const CKScoreNote* missed = reference->notes[i].get();
-        if (NoteEnd(missed) > due) {
+        if (std::max<int64_t>(NoteEnd(missed), int64_t{missed->tick} + reach) > due) {
             sounding = true;
             continue;
         }

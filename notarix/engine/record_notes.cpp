@@ -79,7 +79,7 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
         // The reference was found within the match tolerance of the played start: the level allows
         // that much early or late play, so the note starts where the song's note does.
         newStart = reference->tick;
-        if (std::abs(length - reference->duration) <= tolerance) {
+        if (std::abs(length - reference->duration) <= tolerance || HeldAsWritten(r, reference, length, tolerance)) {
             // A hit takes the song's own value: rounded to the level's unit, a note shorter than
             // half of it would vanish and a longer one would run into the next.
             hit = true;
@@ -100,12 +100,18 @@ int CKMidiEditor::AddRecordedNote(int start, int t, int r, int length, int key, 
     Cursors(t).lastRecordedEnd = newStart + length;
     DebugTrace(">>>>>> %d %d Add Note %d : (%d, %d, %d) === %d", t, ticksPerBeat, key, newStart, length,
                newStart + length, hit ? 1 : 0);
+    // The right key played out of time plays its song note in the wrong rhythm; it stays where
+    // it was played.
+    const CKScoreNote* offRhythm =
+        reference == nullptr && !inMarker && !freeMode ? FindOffRhythmReference(r, track, start, key) : nullptr;
+    if (offRhythm != nullptr)
+        return InsertRecordNote(newStart, t, length, key, kMatchPartial, r, tripletStart, tripletLength, offRhythm);
     return InsertRecordNote(newStart, t, length, key, PlayedResult(hit, reference), r, tripletStart, tripletLength,
                             reference);
 }
 
 void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int key, const CKScoreNote* reference,
-                                         int length) {
+                                         int length, int r) {
     length = std::max(length, 0);
     if (editMethod) {
         const int position = RecordPosition(t);
@@ -125,7 +131,7 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
         const int d = UnitOf(delayForMatch);
         int tolerance = d > 0 ? d : ScaledTicks(kMatchFallbackTolerance);
         if (MarkerRangeAt(track, start) != nullptr) tolerance = ScaledTicks(kMarkerGrowTolerance);
-        if (std::abs(length - reference->duration) <= tolerance) {
+        if (std::abs(length - reference->duration) <= tolerance || HeldAsWritten(r, reference, length, tolerance)) {
             length = reference->duration;
             hit = true;
         } else {
@@ -138,7 +144,9 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
         DebugTrace(">>>>>> Set Note Delay2 %d : (%d)", key, length);
     }
     note->duration = length;
-    note->matchResult = PlayedResult(hit, reference);
+    // A press linked to its song note off in rhythm (or by overlap) stays linked as it grows.
+    note->matchResult = reference == nullptr && note->referenceNote != nullptr ? kMatchPartial
+                                                                               : PlayedResult(hit, reference);
     if (reference != nullptr) note->referenceNote = reference;
     Cursors(t).lastRecordedEnd = note->tick + length;
 }
@@ -175,7 +183,8 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
     if (!ApplyNeighbourRules(track, note.get(), r, &changed)) return -1;
     if (r != -1 && note->duration > 0) {
         for (CKScoreNote* x : changed) MatchByOverlap(track, x, r);
-        MatchByOverlap(track, note.get(), r);
+        // A note linked already keeps its song note.
+        if (note->referenceNote == nullptr) MatchByOverlap(track, note.get(), r);
     }
 
     int spanStart = 0, spanEnd = 0;

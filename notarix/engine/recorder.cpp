@@ -16,6 +16,7 @@ constexpr int kBounceWindow = 10;   // ticks at 120 per quarter
 constexpr int kBounceMargin = 15;   // ticks at 120 per quarter
 constexpr int kCycleMs = 100;
 constexpr uint8_t kOnVelocity = 100;
+constexpr int kBothHands = 2;  // a hand choice: the key goes to both hands' record tracks
 
 using Clock = std::chrono::steady_clock;
 
@@ -110,10 +111,15 @@ int CNotarix::HandExpectingKey(int key, int32_t timeMs) {
     const int32_t clock = TimeToClock(timeMs < 0 ? currentTime_ : timeMs);
     if (clock < 0) return -1;
     int distance[2] = {-1, -1};
+    const CKScoreNote* nearest[2] = {nullptr, nullptr};
     for (int hand = 0; hand < 2; ++hand) {
         const int r = staff_->HandTrackIndex(hand);
-        if (staff_->TrackAt(r) != rtTracks_[hand]) distance[hand] = staff_->ReferenceKeyDistance(r, key, clock);
+        if (staff_->TrackAt(r) == rtTracks_[hand]) continue;
+        nearest[hand] = staff_->NearestReferenceNote(r, key, clock);
+        if (nearest[hand] != nullptr) distance[hand] = std::abs(nearest[hand]->tick - clock);
     }
+    // The two staves strike the key together: one press answers both.
+    if (nearest[0] != nullptr && nearest[1] != nullptr && nearest[0]->tick == nearest[1]->tick) return kBothHands;
     if (distance[0] < 0) return distance[1] < 0 ? -1 : 1;
     // Both hands expect the key equally near: the upper staff takes it.
     return distance[1] < 0 || distance[0] <= distance[1] ? 0 : 1;
@@ -156,7 +162,16 @@ void CNotarix::OnNoteEvent(int hand, int key, bool on, int32_t timeMs) {
     if (rtStop_.load() || key < 0 || key > 127 || !staff_) return;
     ScopedLock lock(&managerLock_);
     hand = MapHand(hand, key, on, timeMs, false);
-    if (hand < 0 || rtTracks_[hand] == nullptr) return;
+    if (hand == kBothHands) {
+        HandNoteEvent(0, key, on, timeMs);
+        HandNoteEvent(1, key, on, timeMs);
+        return;
+    }
+    HandNoteEvent(hand, key, on, timeMs);
+}
+
+void CNotarix::HandNoteEvent(int hand, int key, bool on, int32_t timeMs) {
+    if (hand < 0 || hand > 1 || rtTracks_[hand] == nullptr) return;
     const int t = FindRecordTrackIndex(hand, true);
     if (t < 0) return;
     const int r = ReferenceTrackIndex(hand, t);
@@ -225,7 +240,7 @@ bool CNotarix::RecordNoteUpTo(int hand, int key, int t, int r, int32_t clock) {
     const bool playedRecords = staff_->editMethod;
     const int noteIndex = playedRecords ? slot.noteIndex : CurrentIndex(track->notes, slot.noteIndex, slot.note);
     if (noteIndex < 0) return false;
-    staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start);
+    staff_->SetRecordedNoteLength(t, noteIndex, start, key, slot.reference, clock - start, r);
     int32_t end = clock;
     if (!playedRecords) end = track->notes[noteIndex]->tick + track->notes[noteIndex]->duration;
     const int off = CurrentIndex(track->events, slot.offEventIndex, slot.offEvent);

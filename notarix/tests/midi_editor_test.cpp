@@ -217,6 +217,18 @@ TEST_F(EditorTest, MissedNotesAreTheOnesNoPressAnswered) {
     EXPECT_EQ(missed, (std::vector<std::pair<int, int>>{{120, 62}, {240, 64}}));
 }
 
+// A missed mark stands for a note nobody played: cut by a wrong key struck inside it, or closing
+// the run, it is never matched again by overlap to the song note it marks.
+TEST_F(EditorTest, AMissedMarkIsNeverMatchedAgainByOverlap) {
+    Load({{0, 240, 60}, {240, 240, 62}});
+    ASSERT_EQ(editor->InsertRecordNote(0, t, 240, 60, kMatchMissed, -1, 0, 0), 0);
+    editor->MatchLastRecordedNote(t, r);
+    EXPECT_EQ(Notes(), (std::vector<NoteShape>{{0, 240, kMatchMissed}}));
+    ASSERT_GE(editor->InsertRecordNote(120, t, 120, 65, kMatchWrong, r, 0, 0), 0);
+    EXPECT_EQ(Notes(), (std::vector<NoteShape>{{0, 120, kMatchMissed}, {120, 120, kMatchWrong}}));
+    EXPECT_EQ(Record().notes[0]->referenceNote, nullptr);
+}
+
 TEST_F(EditorTest, TickConstantsFollowTheDivision) {
     Load({{0, 480, 60}, {480, 480, 62}}, 480);
     EXPECT_EQ(editor->ticksPerBeat, 480);

@@ -71,9 +71,10 @@ TEST_F(PracticeEvaluationTest, PartialNotesLinkedToOneReferenceCountOnceAsWrongR
     PlayMelody();
     ScopedLock lock(&E().ManagerLock());
     ASSERT_EQ(Record().notes.size(), 8u);
+    // Both linked to the first song note: the second song note is left unanswered.
     for (int i = 0; i < 2; ++i) {
         Record().notes[i]->matchResult = 4;
-        Record().notes[i]->matchGroup = 7;
+        Record().notes[i]->referenceNote = Record().notes[0]->referenceNote;
     }
     float score = 0;
     EXPECT_EQ(Counts(&score), (std::array<int, 4>{8, 6, 1, 1}));

@@ -13,6 +13,8 @@
 namespace {
 
 class PracticeMetersTest : public PracticeRunTest {};
+class PracticeMetersLevelTest : public LevelRunTest {};
+INSTANTIATE_TEST_SUITE_P(Levels, PracticeMetersLevelTest, ::testing::Values(kEasyUnit, kMediumUnit), LevelName);
 
 struct Case {
     int division;
@@ -26,7 +28,7 @@ std::string Name(const MeterSong& song, const Case& c) {
            (c.editMode == kRightHand ? ", right hand" : ", both hands");
 }
 
-TEST_F(PracticeMetersTest, AFlawlessRunScoresFullInEveryMeter) {
+TEST_P(PracticeMetersLevelTest, AFlawlessRunScoresFullInEveryMeter) {
     for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
         for (const Case& c : kCases) {
             for (int held : {100, 90}) {
@@ -58,7 +60,7 @@ TEST_F(PracticeMetersTest, AFlawlessRunScoresFullAtEveryLevel) {
 
 // The result view draws each played note straight under the song's note it answers: for a flawless
 // run every note head of a record staff has the x of the head of the same key and time above it.
-TEST_F(PracticeMetersTest, TheResultShowsEachPlayedNoteUnderItsReferenceNote) {
+TEST_P(PracticeMetersLevelTest, TheResultShowsEachPlayedNoteUnderItsReferenceNote) {
     struct Head {
         int key, ms, x, y;
     };
@@ -134,34 +136,24 @@ TEST_F(PracticeMetersTest, AKeyChangeAfterTheReloadKeepsOneEventPairPerPlayedNot
     }
 }
 
-// Within the level's match tolerance late play is still correct; well outside it is wrong rhythm.
-TEST_F(PracticeMetersTest, LatePlayIsScoredByTheMatchTolerance) {
+// Within the level's match tolerance late play is correct, every note of it. (Beyond the
+// tolerance right keys are wrong rhythm: PracticeAnswersTest.RightKeysOutOfTimeAreWrongRhythm.)
+TEST_P(PracticeMetersLevelTest, LatePlayIsScoredByTheMatchTolerance) {
     for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
         for (const Case& c : kCases) {
             const bool both = c.editMode == kBothHands;
             const int n = NoteCount(song, true, both);
-            {
-                SCOPED_TRACE(Name(song, c) + ", 40 ms late");
-                const RunResult r =
-                    Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 40, 100), true);
-                EXPECT_EQ(r.counts[0], n) << r.notes;
-                EXPECT_GE(r.score, 90.0f) << r.notes;
-                EXPECT_GT(r.pageItems, 0);
-            }
-            {
-                SCOPED_TRACE(Name(song, c) + ", 150 ms late");
-                const RunResult r =
-                    Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 150, 100));
-                EXPECT_EQ(r.counts[0], n) << r.notes;
-                EXPECT_LT(r.score, 50.0f) << r.notes;
-                EXPECT_GT(r.counts[3], 0) << r.notes;
-                EXPECT_GT(r.pageItems, 0);
-            }
+            SCOPED_TRACE(Name(song, c) + ", 40 ms late");
+            const RunResult r =
+                Run(song, c.division, c.editMode, Performance(song, c.division, true, both, 40, 100), true);
+            EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+            EXPECT_FLOAT_EQ(r.score, 100.0f);
+            EXPECT_GT(r.pageItems, 0);
         }
     }
 }
 
-TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
+TEST_P(PracticeMetersLevelTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
     for (const MeterSong& song : testsupport::PracticeMeterSongs()) {
         for (int division : {192, 480}) {
             for (bool right : {true, false}) {
@@ -180,7 +172,7 @@ TEST_F(PracticeMetersTest, AHandLeftOutIsMissedAndTheOtherStaysCorrect) {
 }
 
 // Notes left out between played ones are marked missed in the result, each where it stands.
-TEST_F(PracticeMetersTest, NotesLeftOutBetweenPlayedOnesAreMarkedMissed) {
+TEST_P(PracticeMetersLevelTest, NotesLeftOutBetweenPlayedOnesAreMarkedMissed) {
     for (const MeterSong& full : testsupport::PracticeMeterSongs()) {
         MeterSong song = full;
         std::vector<MeterNote> kept;
@@ -332,7 +324,7 @@ MeterSong LongHymn(bool pickupMeasure) {
 }
 
 // A long run with both hands a little late everywhere is scored and drawn.
-TEST_F(PracticeMetersTest, ALongRunLateEverywhereIsScoredAndDrawn) {
+TEST_P(PracticeMetersLevelTest, ALongRunLateEverywhereIsScoredAndDrawn) {
     for (bool pickupMeasure : {true, false}) {
         const MeterSong song = LongHymn(pickupMeasure);
         const int n = NoteCount(song, true, true);

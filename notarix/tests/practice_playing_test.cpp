@@ -11,7 +11,7 @@
 
 namespace {
 
-class PracticePlayingTest : public PracticeRunTest {
+class PracticePlayingTest : public LevelRunTest {
 protected:
     // The song's notes of one hand as the record holds them: (tick, key) of each note with the
     // given match result.
@@ -23,6 +23,8 @@ protected:
         return notes;
     }
 };
+
+INSTANTIATE_TEST_SUITE_P(Levels, PracticePlayingTest, ::testing::Values(kEasyUnit, kMediumUnit), LevelName);
 
 MeterSong Song(const std::string& name) {
     for (const MeterSong& song : testsupport::PracticeMeterSongs())
@@ -53,7 +55,7 @@ std::vector<Played> DetachedRepeats(const MeterSong& song, int division, bool le
 
 // A repeated key let go early and struck early is still each press one correct note: nothing is
 // merged into the note before it.
-TEST_F(PracticePlayingTest, DetachedRepeatsAreEachACorrectNote) {
+TEST_P(PracticePlayingTest, DetachedRepeatsAreEachACorrectNote) {
     const MeterSong song = Song("4/4 repeated quarters in pairs");
     struct Touch {
         int earlyMs, upMs;
@@ -95,7 +97,7 @@ std::vector<Played> SpreadChords(std::vector<Played> played, int stepMs, bool lo
 
 // Every note of a chord is matched and counted on its own in either mode, struck together or
 // spread in either order; a chord the file itself rolls may be struck together or reversed.
-TEST_F(PracticePlayingTest, EveryChordNoteCountsStruckTogetherOrSpread) {
+TEST_P(PracticePlayingTest, EveryChordNoteCountsStruckTogetherOrSpread) {
     for (const char* name : {"4/4 right-hand dyads and triads", "4/4 a triad the file rolls",
                              "4/4 a whole note under moving quarters"}) {
         const MeterSong song = Song(name);
@@ -128,7 +130,7 @@ TEST_F(PracticePlayingTest, EveryChordNoteCountsStruckTogetherOrSpread) {
 
 // Leaving out every other note of one staff loses exactly those notes: the correct count is the
 // presses, every note left out is missed, and none is drawn as played.
-TEST_F(PracticePlayingTest, NotesLeftOutAreMissedAndNeverCredited) {
+TEST_P(PracticePlayingTest, NotesLeftOutAreMissedAndNeverCredited) {
     for (const MeterSong& full : testsupport::PracticeMeterSongs()) {
         for (bool upper : {true, false}) {
             MeterSong played = full;
@@ -153,7 +155,7 @@ TEST_F(PracticePlayingTest, NotesLeftOutAreMissedAndNeverCredited) {
 }
 
 // A press far shorter than a beat's grid (a grace note before its main note) is still a note.
-TEST_F(PracticePlayingTest, AVeryShortPressIsANote) {
+TEST_P(PracticePlayingTest, AVeryShortPressIsANote) {
     MeterSong song{"4/4 grace notes", 4, 2};
     song.unitsPerEighth = 24;
     // On each beat a note, then a grace note just before the off-beat eighth it leads into.
@@ -174,7 +176,7 @@ TEST_F(PracticePlayingTest, AVeryShortPressIsANote) {
 
 // In a file of no song conventions a loud note (velocity 126 or 127) is an ordinary note when
 // practised too: the saved and reopened run does not make it a marker note that any key answers.
-TEST_F(PracticePlayingTest, ALoudNoteOfAPlainFileNeedsItsOwnKey) {
+TEST_P(PracticePlayingTest, ALoudNoteOfAPlainFileNeedsItsOwnKey) {
     const MeterSong song = Song("4/4 loud downbeats");
     std::set<std::pair<int, int>> loud;  // (start, key) of the loud notes
     for (const auto* hand : {&song.right, &song.left})

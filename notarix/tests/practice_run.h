@@ -28,7 +28,9 @@ using testsupport::MeterNote;
 using testsupport::MeterSong;
 
 constexpr int kUsPerQuarter = 521739;  // about 115 beats a minute
-constexpr int kLevelUnit = 16;         // the program's default level
+constexpr int kEasyUnit = 8;           // the level every program start applies
+constexpr int kMediumUnit = 16;
+constexpr int kLevelUnit = kEasyUnit;  // a run's level unless the test chooses one
 constexpr int kRightHand = 1;          // edit mode of practice mode 10
 constexpr int kBothHands = 7;          // edit mode of practice mode 21
 
@@ -58,6 +60,9 @@ inline std::vector<int> ShownClefs() {
 
 class PracticeRunTest : public MeasuredEngineTest {
 public:
+    // The level of a run that names none.
+    int level_ = kLevelUnit;
+
     CNotarix& E() { return *notarix::Engine(); }
 
     // The notes of the hands, each pressed lateMs after its time and held for heldPercent of it.
@@ -99,9 +104,9 @@ public:
 
     // A live run as the program makes it, then the saved run reloaded and scored.
     // keyAfterOpen: the key set again after the reload, as the program does after every open.
-    // level: the unit of every match setting, as the level's choice sets them.
+    // level: the unit of every match setting, as the level's choice sets them (0: the test's level).
     RunResult Run(const MeterSong& song, int division, int editMode, const std::vector<Played>& played,
-                  bool keyAfterOpen = false, int level = kLevelUnit) {
+                  bool keyAfterOpen = false, int level = 0) {
         const std::string path = testsupport::TempPath("meter_song") + ".mid";
         {
             const testsupport::Bytes bytes = testsupport::BuildMeterSong(song, division, kUsPerQuarter);
@@ -115,8 +120,9 @@ public:
 
     // The same for a song file on disk that ends at endMs.
     RunResult RunFile(const std::string& path, int endMs, int editMode, const std::vector<Played>& played,
-                      bool keyAfterOpen = false, int level = kLevelUnit) {
+                      bool keyAfterOpen = false, int level = 0) {
         RunResult result;
+        if (level == 0) level = level_;
         NX_ResizeStaff(1400, 760);
         NX_SetTimeForMatch(level);
         NX_SetDelayForMatch(level);
@@ -160,12 +166,50 @@ public:
     }
 };
 
+// A practice test run at the program's starting level and at Medium.
+class LevelRunTest : public PracticeRunTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PracticeRunTest::SetUp());
+        level_ = GetParam();
+    }
+};
+
+inline std::string LevelName(const ::testing::TestParamInfo<int>& info) {
+    return info.param == kEasyUnit ? "Easy" : info.param == kMediumUnit ? "Medium" : "Unit" + std::to_string(info.param);
+}
+
 // The played events in time order, the notes of a chord from the lowest up.
 inline std::vector<Played> LowNotesFirst(std::vector<Played> played) {
     std::stable_sort(played.begin(), played.end(), [](const Played& a, const Played& b) {
         return std::tie(a.ms, a.on, a.key) < std::tie(b.ms, b.on, b.key);
     });
     return played;
+}
+
+// The played events as one keyboard plays them: presses of a key at one moment are one press,
+// held until the last of them ends, and a key struck again while it is held is released first.
+inline std::vector<Played> OneKeyboard(const std::vector<Played>& played) {
+    std::vector<Played> out;
+    std::array<int, 128> held{};     // presses of the key that have not ended yet
+    std::array<int, 128> pressedAt;  // the ms of the key's last press
+    pressedAt.fill(-1);
+    for (const Played& p : played) {
+        int& count = held[static_cast<size_t>(p.key)];
+        if (!p.on) {
+            if (count > 0 && --count == 0) out.push_back(p);
+            continue;
+        }
+        if (count > 0 && pressedAt[static_cast<size_t>(p.key)] == p.ms) {
+            ++count;
+            continue;
+        }
+        if (count > 0) out.push_back({p.ms, false, p.key});
+        count = 1;
+        pressedAt[static_cast<size_t>(p.key)] = p.ms;
+        out.push_back(p);
+    }
+    return out;
 }
 
 // The record track of each hand that holds what was played (the first of the hand's pair).
