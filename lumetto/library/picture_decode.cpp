@@ -1,59 +1,36 @@
 #include "library/picture_decode.h"
 
-#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
+WatchedPictureBytes::WatchedPictureBytes(QByteArray bytes, DecodeStop stop) : bytes_(std::move(bytes)), stop_(stop) {
+    timer_.start();
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
 
-// The picture's bytes, given to its decoder only while the decode may go on. Not a QBuffer:
-// decoders read a QBuffer's memory straight, past any check.
-class WatchedBytes : public QIODevice {
-public:
-    WatchedBytes(QByteArray bytes, DecodeStop stop) : bytes_(std::move(bytes)), stop_(stop) {
-        timer_.start();
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool stopped() const { return stoppedByTime_ || stoppedFromOutside_; }
-    bool stoppedByTime() const { return stoppedByTime_; }
+bool WatchedPictureBytes::seek(qint64 to) {
+    if (to < 0 || to > bytes_.size() || !QIODevice::seek(to)) return false;
+    at_ = to;
+    return true;
+}
 
-    qint64 size() const override { return bytes_.size(); }
-    bool seek(qint64 to) override {
-        if (to < 0 || to > bytes_.size() || !QIODevice::seek(to)) return false;
-        at_ = to;
-        return true;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        for (const std::atomic<bool>* flag : stop_.flags)
-            if (flag != nullptr && flag->load()) stoppedFromOutside_ = true;
-        if (timer_.elapsed() > stop_.ms) stoppedByTime_ = true;
-        if (stopped()) return -1;
-        const qint64 count = std::min(size, bytes_.size() - at_);
-        if (count <= 0) return 0;
-        std::memcpy(data, bytes_.constData() + at_, size_t(count));
-        at_ += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray bytes_;
-    const DecodeStop stop_;
-    QElapsedTimer timer_;
-    qint64 at_ = 0;
-    bool stoppedByTime_ = false;
-    bool stoppedFromOutside_ = false;
-};
-
-}  // namespace
+qint64 WatchedPictureBytes::readData(char* data, qint64 size) {
+    for (const std::atomic<bool>* flag : stop_.flags)
+        if (flag != nullptr && flag->load()) stoppedFromOutside_ = true;
+    if (timer_.elapsed() > stop_.ms) stoppedByTime_ = true;
+    if (stopped()) return -1;
+    const qint64 count = std::min(size, bytes_.size() - at_);
+    if (count <= 0) return 0;
+    std::memcpy(data, bytes_.constData() + at_, size_t(count));
+    at_ += count;
+    return count;
+}
 
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
                      QString* problem, bool upright) {
-    WatchedBytes buffer(bytes, stop);
+    WatchedPictureBytes buffer(bytes, stop);
     QImageReader reader(&buffer, header.format);
     reader.setAutoTransform(upright);
     // A picture of 16 bits a sample would be scaled in 16 bits, twice its size: it is decoded

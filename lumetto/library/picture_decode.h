@@ -5,6 +5,8 @@
 #define LUMETTO_LIBRARY_PICTURE_DECODE_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,6 +22,30 @@ struct DecodeStop {
     // is set the decode ends at once.
     std::array<const std::atomic<bool>*, 2> flags{};
     int ms = kDefaultMs;  // the longest a decode may take
+};
+
+// The picture's bytes, given to its decoder only while the decode may go on: once stopped,
+// every read fails. Not a QBuffer: decoders read a QBuffer's memory straight, past any check.
+class WatchedPictureBytes : public QIODevice {
+public:
+    WatchedPictureBytes(QByteArray bytes, DecodeStop stop);
+    bool stopped() const { return stoppedByTime_ || stoppedFromOutside_; }
+    bool stoppedByTime() const { return stoppedByTime_; }
+
+    qint64 size() const override { return bytes_.size(); }
+    bool seek(qint64 to) override;
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes_;
+    const DecodeStop stop_;
+    QElapsedTimer timer_;
+    qint64 at_ = 0;
+    bool stoppedByTime_ = false;
+    bool stoppedFromOutside_ = false;
 };
 
 // The picture of `bytes` at `shown`, in 32 bits (premultiplied where it has alpha), turned

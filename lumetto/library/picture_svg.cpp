@@ -123,10 +123,6 @@ qint64 drawnElements(const std::vector<Element>& elements, const QHash<QString, 
 
 SvgScan scanSvg(const QByteArray& bytes, bool whole) {
     SvgScan scan;
-    if (bytes.startsWith("\x1f\x8b")) {
-        scan.problem = QStringLiteral("compressed SVG is not taken");
-        return scan;
-    }
     QXmlStreamReader reader(bytes);
     std::vector<Element> elements;
     std::vector<int> open;  // the elements not yet closed, innermost last

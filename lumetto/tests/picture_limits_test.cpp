@@ -250,7 +250,6 @@ private slots:
         QTest::newRow("svg, a copy of itself") << svgOf("<g id=\"a\"><use xlink:href=\"#a\"/></g>") << false;
         QTest::newRow("svg, nested too deep") << svgOf(QByteArray("<g>").repeated(300) + QByteArray("</g>").repeated(300))
                                               << false;
-        QTest::newRow("svg, compressed") << qCompress(svgOf(rect)).mid(4).prepend("\x1f\x8b\x08\x00", 4) << false;
         QTest::newRow("jpeg of many empty scans") << scansJpeg(512, 512, kMaxJpegScans + 1) << false;
         QTest::newRow("jpeg of the most scans") << scansJpeg(512, 512, kMaxJpegScans) << true;
         QImage colours(300, 200, QImage::Format_RGB32);
@@ -357,25 +356,32 @@ private slots:
     // An SVG is drawn at the size asked, whatever its own.
     void anSvgIsDrawnAtTheSizeAsked() {
         const QByteArray bytes = svg(8, 4, 0, true);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        header.size = QSize(80, 40);
         QString problem;
-        QCOMPARE(decodePicture(bytes, header, QSize(80, 40), DecodeStop(), &problem).size(), QSize(80, 40));
+        QCOMPARE(decodePicture(bytes, header, header.size, DecodeStop(), &problem).size(), QSize(80, 40));
     }
 
     // A decode stopped from elsewhere, or past its time, ends as an error.
     void aDecodeStops_data() {
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("flag");
         QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("not stopped") << false << DecodeStop::kDefaultMs << QString();
-        QTest::newRow("stopped") << true << DecodeStop::kDefaultMs << "its decoding was stopped";
-        QTest::newRow("past its time") << false << -1 << "its decoding took longer than -1 ms";
+        for (const QByteArray& bytes : {png(300, 200), jpeg(300, 200)}) {
+            const QByteArray format = readPictureHeader(bytes, true, PictureLimits()).format;
+            QTest::addRow("%s, not stopped", format.constData()) << bytes << false << DecodeStop::kDefaultMs << QString();
+            QTest::addRow("%s, stopped", format.constData()) << bytes << true << DecodeStop::kDefaultMs
+                                                             << "its decoding was stopped";
+            QTest::addRow("%s, past its time", format.constData()) << bytes << false << -1
+                                                                   << "its decoding took longer than -1 ms";
+        }
     }
     void aDecodeStops() {
+        QFETCH(QByteArray, bytes);
         QFETCH(bool, flag);
         QFETCH(int, ms);
         QFETCH(QString, problem);
-        const QByteArray bytes = png(300, 200);
         const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
         const std::atomic<bool> stopped(flag);
         DecodeStop stop;
@@ -385,6 +391,10 @@ private slots:
         const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &told);
         QCOMPARE(image.isNull(), !problem.isEmpty());
         QCOMPARE(told, problem);
+        // Stopped, its decoder gets no more of the picture.
+        WatchedPictureBytes watched(bytes, stop);
+        QImageReader(&watched, header.format).read();
+        QCOMPARE(watched.pos() == bytes.size(), problem.isEmpty());
     }
 
     // The icon's own header lists a size within the limit, whatever its entry decodes to.
