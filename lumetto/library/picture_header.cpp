@@ -56,6 +56,8 @@ PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const Pictu
     SvgScan scan;
     if (svg) {
         scan = scanSvg(bytes, whole);
+        // Other XML (a page of the service) is no picture of any format.
+        if (scan.otherXml) header.format.clear();
         if (!scan.problem.isEmpty()) return refused(header, scan.problem);
         header.size = scan.size;
         if (!scan.rootRead && !whole) return header;

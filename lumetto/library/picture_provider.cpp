@@ -19,21 +19,35 @@
 
 namespace {
 
-// A decoded picture the engine holds; its bytes go back to the budget when the engine lets it go.
-class HeldPicture : public QQuickTextureFactory {
+// A decoded picture and the budget's bytes it holds, given back when it goes.
+class DecodedPicture {
 public:
-    HeldPicture(QImage image, std::shared_ptr<PictureBudget> budget)
+    DecodedPicture(QImage image, std::shared_ptr<PictureBudget> budget)
         : image_(std::move(image)), budget_(std::move(budget)) {}
-    ~HeldPicture() override { budget_->giveBack(image_.sizeInBytes()); }
-
-    QSGTexture* createTexture(QQuickWindow* window) const override { return window->createTextureFromImage(image_); }
-    QSize textureSize() const override { return image_.size(); }
-    int textureByteCount() const override { return static_cast<int>(image_.sizeInBytes()); }
-    QImage image() const override { return image_; }
+    ~DecodedPicture() { budget_->giveBack(image_.sizeInBytes()); }
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+    const QImage& image() const { return image_; }
 
 private:
     const QImage image_;
     const std::shared_ptr<PictureBudget> budget_;
+};
+
+// The picture as the engine holds it; made on the engine's thread, as the engine's objects are.
+class HeldPicture : public QQuickTextureFactory {
+public:
+    explicit HeldPicture(std::unique_ptr<DecodedPicture> picture) : picture_(std::move(picture)) {}
+
+    QSGTexture* createTexture(QQuickWindow* window) const override {
+        return window->createTextureFromImage(picture_->image());
+    }
+    QSize textureSize() const override { return picture_->image().size(); }
+    int textureByteCount() const override { return static_cast<int>(picture_->image().sizeInBytes()); }
+    QImage image() const override { return picture_->image(); }
+
+private:
+    const std::unique_ptr<DecodedPicture> picture_;
 };
 
 // One network access per picture thread, kept until the thread ends.
@@ -81,7 +95,7 @@ public:
 
     QQuickTextureFactory* textureFactory() const override {
         std::lock_guard<std::mutex> lock(delivery_->mutex);
-        return picture_.release();
+        return picture_ != nullptr ? new HeldPicture(std::move(picture_)) : nullptr;
     }
     QString errorString() const override {
         std::lock_guard<std::mutex> lock(delivery_->mutex);
@@ -93,7 +107,7 @@ public:
     }
 
     // On a decoding thread, with the delivery's mutex held.
-    void deliver(std::unique_ptr<HeldPicture> picture, const QString& problem) {
+    void deliver(std::unique_ptr<DecodedPicture> picture, const QString& problem) {
         picture_ = std::move(picture);
         problem_ = problem;
         emit finished();
@@ -148,12 +162,12 @@ private:
 
     static void runDecode(const DecodeJob& job, Delivery& delivery) {
         QString problem;
-        std::unique_ptr<HeldPicture> picture = decodeJob(job, delivery, &problem);
+        std::unique_ptr<DecodedPicture> picture = decodeJob(job, delivery, &problem);
         std::lock_guard<std::mutex> lock(delivery.mutex);
         if (delivery.response != nullptr) delivery.response->deliver(std::move(picture), problem);
     }
 
-    static std::unique_ptr<HeldPicture> decodeJob(const DecodeJob& job, const Delivery& delivery, QString* problem) {
+    static std::unique_ptr<DecodedPicture> decodeJob(const DecodeJob& job, const Delivery& delivery, QString* problem) {
         const PictureHeader header = readPictureHeader(job.bytes, true, job.limits);
         if (header.verdict != PictureHeader::Verdict::Accepted) {
             *problem = header.problem;
@@ -175,7 +189,7 @@ private:
             *problem = QStringLiteral("the pictures shown take all their memory");
             return nullptr;
         }
-        return std::make_unique<HeldPicture>(std::move(image), job.budget);
+        return std::make_unique<DecodedPicture>(std::move(image), job.budget);
     }
 
     void fail(const QString& problem) {
@@ -198,7 +212,7 @@ private:
     QNetworkReply* reply_ = nullptr;
     bool done_ = false;
     QString problem_;
-    mutable std::unique_ptr<HeldPicture> picture_;
+    mutable std::unique_ptr<DecodedPicture> picture_;
 };
 
 // Two threads: a slow picture leaves the other to the rest.

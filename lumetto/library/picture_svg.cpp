@@ -147,7 +147,10 @@ SvgScan scanSvg(const QByteArray& bytes, bool whole) {
             case QXmlStreamReader::StartElement: {
                 const QStringRef name = reader.name();
                 if (elements.empty()) {
-                    if (name != QLatin1String("svg")) return refuse(QStringLiteral("not an SVG"));
+                    if (name != QLatin1String("svg")) {
+                        scan.otherXml = true;
+                        return refuse(QStringLiteral("not a picture"));
+                    }
                     scan.rootRead = true;
                     scan.size = rootSize(reader.attributes());
                     if (!whole) return scan;

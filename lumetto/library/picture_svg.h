@@ -15,6 +15,7 @@ struct SvgScan {
     QSize size;             // the size its reader gives it (invalid when it tells none)
     qint64 elements = 0;    // elements drawn, <use> copies included (when read whole)
     QString problem;        // why it is refused
+    bool otherXml = false;  // refused as XML whose root is no <svg>: no SVG at all
 };
 
 // At most this many elements are drawn, and nested this deep.
