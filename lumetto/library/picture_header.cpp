@@ -8,7 +8,6 @@
 #include <climits>
 #include <iterator>
 
-#include "library/picture_svg.h"
 #include "library/picture_work.h"
 
 namespace {
@@ -36,7 +35,7 @@ bool decodesTooLarge(QSize size, const PictureLimits& limits) {
            size.height() > limits.maxSide;
 }
 
-PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits) {
+PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits, SvgProgress* progress) {
     PictureHeader header;
     if (bytes.size() > limits.maxBytes)
         return refused(header, QStringLiteral("more than %1 bytes").arg(limits.maxBytes));
@@ -55,7 +54,7 @@ PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const Pictu
     const bool svg = header.format == "svg";
     SvgScan scan;
     if (svg) {
-        scan = scanSvg(bytes, whole);
+        scan = scanSvg(bytes, whole, progress);
         // Other XML (a page of the service) is no picture of any format.
         if (scan.otherXml) header.format.clear();
         if (!scan.problem.isEmpty()) return refused(header, scan.problem);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "library/picture_svg.h"
+
 struct PictureLimits {
     qint64 maxBytes = 8 << 20;       // on the wire or on disk
     QSize maxSize{4096, 4096};       // no more pixels than this: 64 MB decoded
@@ -34,7 +36,9 @@ struct PictureHeader {
 // (see picture_work.h, picture_svg.h). Formats whose size the header may not tell (icon
 // containers such as ICO, which report their entry's size while the entry holds a picture of
 // any size) are refused, as are pictures past the limits.
-PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+// `svg` carries how far an SVG was read from one call to the next as its bytes come.
+PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits,
+                                SvgProgress* svg = nullptr);
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.
 bool decodesTooLarge(QSize size, const PictureLimits& limits);

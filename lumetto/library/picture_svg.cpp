@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -119,11 +120,71 @@ qint64 drawnElements(const std::vector<Element>& elements, const QHash<QString, 
     return drawn[0];
 }
 
+// Where the root element's start tag ends in the bytes so far: kNotYet while it has not come,
+// kUnknown where the text does not begin as plain XML. Found without reading the comments and
+// declarations before it as XML; `progress` keeps how far the bytes were read, so that reading
+// again at every part that comes reads only what is new.
+constexpr int kNotYet = -1;
+constexpr int kUnknown = -2;
+int rootTagEnd(const QByteArray& bytes, SvgProgress* progress) {
+    const int count = bytes.size();
+    int at = progress->at;
+    if (at == 0 && bytes.startsWith("\xef\xbb\xbf")) at = 3;
+    // Where the end of what starts at `at` is looked for: past what was read before.
+    const auto from = [progress, &at](int start) { return std::max(start, progress->read - 2); };
+    // Not yet: `read` is how far the end of what starts at `at` was looked for.
+    const auto notYet = [progress, &at](int read) {
+        progress->at = at;
+        progress->read = read;
+        return kNotYet;
+    };
+    for (;;) {
+        while (at < count && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
+        if (at + 4 > count) return notYet(at);
+        if (bytes[at] != '<') return kUnknown;
+        int end = -1;
+        if (bytes.mid(at, 4) == "<!--") {
+            end = bytes.indexOf("-->", from(at + 4));
+            if (end < 0) return notYet(count);
+            at = end + 3;
+        } else if (bytes[at + 1] == '?') {
+            end = bytes.indexOf("?>", from(at + 2));
+            if (end < 0) return notYet(count);
+            at = end + 2;
+        } else if (bytes[at + 1] == '!') {  // a document type: no own declarations are taken
+            end = bytes.indexOf('>', from(at + 2));
+            if (bytes.indexOf('[', at) >= 0 && (end < 0 || bytes.indexOf('[', at) < end)) return kUnknown;
+            if (end < 0) return notYet(count);
+            at = end + 1;
+        } else {  // the root's start tag, to its '>' outside quoted values
+            int i = std::max(at + 1, progress->read);
+            char quote = i == at + 1 ? 0 : progress->quote;
+            for (; i < count; ++i) {
+                const char c = bytes[i];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    return i;
+                }
+            }
+            progress->quote = quote;
+            return notYet(count);
+        }
+        progress->read = 0;  // a new construct: its end is looked for from its start
+    }
+}
+
 }  // namespace
 
-SvgScan scanSvg(const QByteArray& bytes, bool whole) {
+SvgScan scanSvg(const QByteArray& bytes, bool whole, SvgProgress* progress) {
     SvgScan scan;
-    QXmlStreamReader reader(bytes);
+    // Not whole, only as far as the root's start tag, once it has come.
+    SvgProgress fresh;
+    const int rootEnd = whole ? kUnknown : rootTagEnd(bytes, progress != nullptr ? progress : &fresh);
+    if (rootEnd == kNotYet) return scan;
+    QXmlStreamReader reader(rootEnd >= 0 ? bytes.left(rootEnd + 1) : bytes);
     std::vector<Element> elements;
     std::vector<int> open;  // the elements not yet closed, innermost last
     QHash<QString, int> ids;

@@ -18,12 +18,20 @@ struct SvgScan {
     bool otherXml = false;  // refused as XML whose root is no <svg>: no SVG at all
 };
 
+// How far the text before the root was read, for reading it again as more comes.
+struct SvgProgress {
+    int at = 0;       // where the first part not yet read whole starts
+    int read = 0;     // how far its end was looked for
+    char quote = 0;   // within the root's start tag: the quote open there
+};
+
 // At most this many elements are drawn, and nested this deep.
 constexpr qint64 kMaxSvgElements = 100000;
 constexpr int kMaxSvgDepth = 256;
 
 // Reads the text of an SVG: with `whole` false, only up to its root element (the rest may not
-// have come); with `whole`, all of it, which a refused reference anywhere refuses.
-SvgScan scanSvg(const QByteArray& bytes, bool whole);
+// have come), going on from `progress` where the same bytes, fewer of them, were read before;
+// with `whole`, all of it, which a refused reference anywhere refuses.
+SvgScan scanSvg(const QByteArray& bytes, bool whole, SvgProgress* progress = nullptr);
 
 #endif

@@ -442,6 +442,27 @@ private slots:
         QCOMPARE(arrival.finish(), Verdict::Refused);
     }
 
+    // Read again as its bytes come, however they are cut, an SVG's size is known with the byte
+    // that ends its root's start tag, and no sooner.
+    void anSvgIsReadOnAsItComes_data() {
+        QTest::addColumn<int>("chunk");
+        for (const int chunk : {1, 2, 3, 5, 16, 1000}) QTest::addRow("%d", chunk) << chunk;
+    }
+    void anSvgIsReadOnAsItComes() {
+        QFETCH(int, chunk);
+        const QByteArray root = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-x=\"a > b\" width=\"64\" height='32'>";
+        const QByteArray prolog = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- a - b > c ->-->\n<?pi x?>"
+                                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">\n";
+        const QByteArray bytes = prolog + root + "<rect width=\"5\" height=\"5\"/></svg>\n";
+        PictureArrival arrival{PictureLimits()};
+        for (int at = 0; at < bytes.size(); at += chunk) {
+            const Verdict verdict = arrival.add(bytes.mid(at, chunk));
+            QVERIFY2(verdict == (at + chunk < prolog.size() + root.size() ? Verdict::Incomplete : Verdict::Accepted), qPrintable(QString("%1 at %2: %3").arg(int(verdict)).arg(at).arg(arrival.header().problem)));
+        }
+        QCOMPARE(arrival.finish(), Verdict::Accepted);
+        QCOMPARE(arrival.header().size, QSize(64, 32));
+    }
+
     void shownSize_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("requested");
