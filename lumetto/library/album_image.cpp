@@ -1,16 +1,40 @@
 #include "library/album_image.h"
 
 #include <QBuffer>
-#include <QImageReader>
+#include <QFile>
 #include <QImageWriter>
 #include <QUrl>
 
 #include "base/whole_file.h"
+#include "library/picture_decode.h"
+#include "library/picture_header.h"
 #include "platform/core/debug_sink.h"
 
 namespace {
 
 constexpr double kHeightPerWidth = 1.32;
+
+// The source within the pictures' limits, decoded no larger than a square of `side` needs to
+// be covered whichever way it is turned; a null image with the reason when it is refused.
+QImage readAlbumSource(const QString& source, int side, QString* why) {
+    const PictureLimits limits;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return QImage();
+    }
+    const QByteArray bytes = file.read(limits.maxBytes + 1);
+    const PictureHeader header = readPictureHeader(bytes, true, limits);
+    if (header.verdict != PictureHeader::Verdict::Accepted) {
+        *why = QStringLiteral("the picture %1 is not taken: %2").arg(source, header.problem);
+        return QImage();
+    }
+    QString problem;
+    const QImage picture = decodePicture(bytes, header, shownPictureSize(header.size, QSize(side, side)), DecodeStop(),
+                                         &problem, true);
+    if (picture.isNull()) *why = QStringLiteral("the picture %1 cannot be read: %2").arg(source, problem);
+    return picture;
+}
 
 void debugLine(const QString& text) {
     if (!platform::DebugSinkEnabled()) return;
@@ -37,16 +61,12 @@ QImage extractImageWithGoldRatio(const QImage& picture) {
 
 bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format,
                     QString* problem) {
-    QImageReader reader(source, format.toLatin1());
-    // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
     bool saved = false;
     QString why;
-    if (picture.isNull()) {
-        why = reader.errorString();
-    } else if (width > 0) {
+    // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
+    const QImage picture = width > 0 ? readAlbumSource(source, int(width * kHeightPerWidth) + 1, &why) : QImage();
+    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
+    if (!picture.isNull()) {
         const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
         // Encoded first: the file's write then fails, if it does, with the system's reason.
         QByteArray encoded;

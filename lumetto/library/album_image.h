@@ -12,10 +12,12 @@ QString localPicturePath(const QString& picture);
 // as the picture allows.
 QImage extractImageWithGoldRatio(const QImage& picture);
 
-// Reads the source in `format` (turned upright by its own orientation tag), cuts it as above,
-// scales it to `width` and writes it to the destination in `format`; the destination is replaced
-// only once the picture is written whole. A picture that cannot be read, or a width below 1,
-// writes no file. True when the file was written, else the reason in `problem`.
+// Reads the source within the limits of every page picture (see picture_header.h), decoded no
+// larger than the album picture needs and turned upright by its own orientation tag, cuts it
+// as above, scales it to `width` and writes it to the destination in `format`; the destination
+// is replaced only once the picture is written whole. A picture that is refused or cannot be
+// read, or a width below 1, writes no file. True when the file was written, else the reason in
+// `problem`.
 bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format,
                     QString* problem = nullptr);
 

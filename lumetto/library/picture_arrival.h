@@ -24,6 +24,7 @@ private:
     const PictureLimits limits_;
     QByteArray bytes_;
     PictureHeader header_;
+    SvgProgress svg_;
 };
 
 #endif

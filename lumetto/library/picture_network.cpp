@@ -26,7 +26,7 @@ public:
             return;
         }
         if (headerRead_) return;
-        const PictureHeader header = readPictureHeader(reply_->peek(available), false, limits_);
+        const PictureHeader header = readPictureHeader(reply_->peek(available), false, limits_, &svg_);
         if (header.verdict == PictureHeader::Verdict::Incomplete) return;
         headerRead_ = true;
         // Replies that are no pictures (a page's XML) are left to their reader.
@@ -37,6 +37,7 @@ private:
     QNetworkReply* reply_;
     const PictureLimits limits_;
     bool headerRead_ = false;
+    SvgProgress svg_;
 };
 
 class LimitedNetworkAccess : public QNetworkAccessManager {

@@ -12,26 +12,42 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <mutex>
 
 #include "library/picture_arrival.h"
+#include "library/picture_decode.h"
 
 namespace {
 
-// A decoded picture the engine holds; its bytes go back to the budget when the engine lets it go.
-class HeldPicture : public QQuickTextureFactory {
+// A decoded picture and the budget's bytes it holds, given back when it goes.
+class DecodedPicture {
 public:
-    HeldPicture(QImage image, std::shared_ptr<PictureBudget> budget)
+    DecodedPicture(QImage image, std::shared_ptr<PictureBudget> budget)
         : image_(std::move(image)), budget_(std::move(budget)) {}
-    ~HeldPicture() override { budget_->giveBack(image_.sizeInBytes()); }
-
-    QSGTexture* createTexture(QQuickWindow* window) const override { return window->createTextureFromImage(image_); }
-    QSize textureSize() const override { return image_.size(); }
-    int textureByteCount() const override { return static_cast<int>(image_.sizeInBytes()); }
-    QImage image() const override { return image_; }
+    ~DecodedPicture() { budget_->giveBack(image_.sizeInBytes()); }
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+    const QImage& image() const { return image_; }
 
 private:
     const QImage image_;
     const std::shared_ptr<PictureBudget> budget_;
+};
+
+// The picture as the engine holds it; made on the engine's thread, as the engine's objects are.
+class HeldPicture : public QQuickTextureFactory {
+public:
+    explicit HeldPicture(std::unique_ptr<DecodedPicture> picture) : picture_(std::move(picture)) {}
+
+    QSGTexture* createTexture(QQuickWindow* window) const override {
+        return window->createTextureFromImage(picture_->image());
+    }
+    QSize textureSize() const override { return picture_->image().size(); }
+    int textureByteCount() const override { return static_cast<int>(picture_->image().sizeInBytes()); }
+    QImage image() const override { return picture_->image(); }
+
+private:
+    const std::unique_ptr<DecodedPicture> picture_;
 };
 
 // One network access per picture thread, kept until the thread ends.
@@ -41,19 +57,60 @@ QNetworkAccessManager* threadNetwork() {
     return networks.localData();
 }
 
+class PictureResponse;
+
+// Where a decode hands its picture: the response, while it is still there.
+struct Delivery {
+    std::mutex mutex;
+    PictureResponse* response = nullptr;
+    std::atomic<bool> cancelled{false};
+};
+
+// What a decode needs, on a decoding thread.
+struct DecodeJob {
+    QByteArray bytes;
+    QSize requested;
+    PictureLimits limits;
+    std::shared_ptr<PictureBudget> budget;
+    std::shared_ptr<std::atomic<bool>> quitting;
+    int ms = 0;
+};
+
 class PictureResponse : public QQuickImageResponse {
 public:
-    PictureResponse(QUrl address, QSize requested, PictureLimits limits, std::shared_ptr<PictureBudget> budget)
+    PictureResponse(QUrl address, QSize requested, PictureLimits limits, std::shared_ptr<PictureBudget> budget,
+                    std::shared_ptr<std::atomic<bool>> quitting, int decodeMs, std::shared_ptr<QThreadPool> decoders)
         : address_(std::move(address)), requested_(requested), limits_(limits), budget_(std::move(budget)),
-          arrival_(limits) {
+          quitting_(std::move(quitting)), decodeMs_(decodeMs), decoders_(std::move(decoders)), arrival_(limits),
+          delivery_(std::make_shared<Delivery>()) {
+        delivery_->response = this;
         // Started from the event loop, so that the engine has connected to `finished` first.
         QTimer::singleShot(0, this, [this] { start(); });
     }
+    ~PictureResponse() override {
+        std::lock_guard<std::mutex> lock(delivery_->mutex);
+        delivery_->response = nullptr;
+        delivery_->cancelled = true;
+    }
 
-    QQuickTextureFactory* textureFactory() const override { return picture_.release(); }
-    QString errorString() const override { return problem_; }
+    QQuickTextureFactory* textureFactory() const override {
+        std::lock_guard<std::mutex> lock(delivery_->mutex);
+        return picture_ != nullptr ? new HeldPicture(std::move(picture_)) : nullptr;
+    }
+    QString errorString() const override {
+        std::lock_guard<std::mutex> lock(delivery_->mutex);
+        return problem_;
+    }
     void cancel() override {
+        delivery_->cancelled = true;
         if (reply_ != nullptr) reply_->abort();
+    }
+
+    // On a decoding thread, with the delivery's mutex held.
+    void deliver(std::unique_ptr<DecodedPicture> picture, const QString& problem) {
+        picture_ = std::move(picture);
+        problem_ = problem;
+        emit finished();
     }
 
 private:
@@ -92,27 +149,47 @@ private:
         decode();
     }
 
+    // The whole picture goes to a decoding thread; its data is checked there too.
     void decode() {
-        if (arrival_.finish() == PictureHeader::Verdict::Refused) return fail(arrival_.header().problem);
-        const PictureHeader& header = arrival_.header();
-        const QSize shown = shownPictureSize(header.size, requested_);
-        // While it is decoded the picture may take its whole size, whatever it is scaled to.
-        const qint64 decoding = std::max(header.decodedBytes, qint64(shown.width()) * shown.height() * 4);
-        if (!budget_->take(decoding)) return fail(QStringLiteral("the pictures shown take all their memory"));
-        QBuffer buffer;
-        buffer.setData(arrival_.bytes());
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, header.format);
-        if (shown != header.size) reader.setScaledSize(shown);
-        QImage image = reader.read();
-        if (!image.isNull())
-            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        budget_->giveBack(decoding);
-        if (image.isNull()) return fail(reader.errorString());
-        if (!budget_->take(image.sizeInBytes())) return fail(QStringLiteral("the pictures shown take all their memory"));
-        picture_.reset(new HeldPicture(std::move(image), budget_));
+        if (arrival_.header().verdict == PictureHeader::Verdict::Refused) return fail(arrival_.header().problem);
+        if (*quitting_) return fail(QStringLiteral("the pictures are closed"));
         done_ = true;
-        emit finished();
+        auto job = std::make_shared<DecodeJob>(
+            DecodeJob{arrival_.bytes(), requested_, limits_, budget_, quitting_, decodeMs_});
+        std::shared_ptr<Delivery> delivery = delivery_;
+        decoders_->start([job, delivery] { runDecode(*job, *delivery); });
+    }
+
+    static void runDecode(const DecodeJob& job, Delivery& delivery) {
+        QString problem;
+        std::unique_ptr<DecodedPicture> picture = decodeJob(job, delivery, &problem);
+        std::lock_guard<std::mutex> lock(delivery.mutex);
+        if (delivery.response != nullptr) delivery.response->deliver(std::move(picture), problem);
+    }
+
+    static std::unique_ptr<DecodedPicture> decodeJob(const DecodeJob& job, const Delivery& delivery, QString* problem) {
+        const PictureHeader header = readPictureHeader(job.bytes, true, job.limits);
+        if (header.verdict != PictureHeader::Verdict::Accepted) {
+            *problem = header.problem;
+            return nullptr;
+        }
+        const QSize shown = shownPictureSize(header.size, job.requested);
+        const qint64 decoding = decodingBytes(header, shown);
+        if (!job.budget->take(decoding)) {
+            *problem = QStringLiteral("the pictures shown take all their memory");
+            return nullptr;
+        }
+        DecodeStop stop;
+        stop.flags = {job.quitting.get(), &delivery.cancelled};
+        stop.ms = job.ms;
+        QImage image = decodePicture(job.bytes, header, shown, stop, problem);
+        job.budget->giveBack(decoding);
+        if (image.isNull()) return nullptr;
+        if (!job.budget->take(image.sizeInBytes())) {
+            *problem = QStringLiteral("the pictures shown take all their memory");
+            return nullptr;
+        }
+        return std::make_unique<DecodedPicture>(std::move(image), job.budget);
     }
 
     void fail(const QString& problem) {
@@ -127,16 +204,34 @@ private:
     const QSize requested_;
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;
+    const std::shared_ptr<std::atomic<bool>> quitting_;
+    const int decodeMs_;
+    const std::shared_ptr<QThreadPool> decoders_;
     PictureArrival arrival_;
+    const std::shared_ptr<Delivery> delivery_;
     QNetworkReply* reply_ = nullptr;
     bool done_ = false;
     QString problem_;
-    mutable std::unique_ptr<HeldPicture> picture_;
+    mutable std::unique_ptr<DecodedPicture> picture_;
 };
+
+// Two threads: a slow picture leaves the other to the rest.
+constexpr int kDecodingThreads = 2;
 
 }  // namespace
 
+PictureProvider::PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs)
+    : limits_(limits), budget_(std::move(budget)), decodeMs_(decodeMs) {
+    decoders_->setMaxThreadCount(kDecodingThreads);
+}
+
+PictureProvider::~PictureProvider() {
+    *quitting_ = true;
+    decoders_->clear();
+    decoders_->waitForDone();
+}
+
 QQuickImageResponse* PictureProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     const QUrl address(QUrl::fromPercentEncoding(id.toUtf8()));
-    return new PictureResponse(address, requestedSize, limits_, budget_);
+    return new PictureResponse(address, requestedSize, limits_, budget_, quitting_, decodeMs_, decoders_);
 }

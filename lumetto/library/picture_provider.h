@@ -1,25 +1,33 @@
 // The pages' pictures (book covers, intro pictures, album pictures) as
 // "image://picture/<address>", the address percent-encoded: an http(s), file: or qrc: URL.
 // A picture is read whole within the byte limit, its header is read at every chunk, and it is
-// decoded only when its format and size are taken (see picture_header.h), straight to the size
-// its item shows (sourceSize). The decoded pictures held at once stay within the budget; a
-// picture past it, like a refused one, ends as an error and its item keeps its placeholder.
+// decoded only when its format, size and data are taken (see picture_header.h), straight to the
+// size its item shows (sourceSize). Decoding happens on threads of the provider's own, each
+// decode within its time (see picture_decode.h), so that a slow picture holds up neither the
+// others nor the engine; when the provider goes (the program quits) every decode stops. The
+// decoded pictures held at once stay within the budget; a picture past it, like a refused
+// one, ends as an error and its item keeps its placeholder.
 #ifndef LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 #define LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 
 #include <QQuickAsyncImageProvider>
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <memory>
 
 #include "library/picture_budget.h"
+#include "library/picture_decode.h"
 #include "library/picture_header.h"
 
 class PictureProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char* kName = "picture";
 
-    PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget)
-        : limits_(limits), budget_(std::move(budget)) {}
+    PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs = DecodeStop::kDefaultMs);
+    // Stops the decodes under way and waits for them to end.
+    ~PictureProvider() override;
 
     // Called on the engine's picture thread.
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
@@ -27,6 +35,10 @@ public:
 private:
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;
+    const int decodeMs_;
+    const std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
+    // Shared with the responses, which may outlive the provider.
+    const std::shared_ptr<QThreadPool> decoders_ = std::make_shared<QThreadPool>();
 };
 
 #endif

@@ -69,7 +69,8 @@ void SongLibrary::changeAlbumPicture(const QString& picture) {
     const QFileInfo file(localPicturePath(picture));
     if (!file.isFile()) return;
     const QString suffix = file.suffix().toLower();
-    if (suffix != "png" && suffix != "ico" && suffix != "jpg" && suffix != "jpeg") return;
+    // No icons: an icon's header does not tell what its entries decode to.
+    if (suffix != "png" && suffix != "jpg" && suffix != "jpeg") return;
     QString failed, problem;
     if (!albumViewModel_->changePicture(picture, &failed, &problem))
         saveFailed_(SavedFile::AlbumPicture, failed, problem);

@@ -66,7 +66,8 @@ public:
     // played list is written to its file at once; a failed write is told.
     void addAlbum(const QString& name);
     void changeAlbumName(const QString& name);
-    // A picture file (path or file URL) of png, ico, jpg or jpeg for the selected albums.
+    // A picture file (path or file URL) of png, jpg or jpeg for the selected albums; one that is
+    // refused (see album_image.h) is told in a notice.
     void changeAlbumPicture(const QString& picture);
     // The album's picture as a file URL, or the default picture relative to the QML folder.
     QString getAlbumImagePath(const QString& name);

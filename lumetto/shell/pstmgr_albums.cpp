@@ -13,7 +13,7 @@ void PstMgr::changeAlbumPicture(QString p_albumPicture) { songLibrary_->changeAl
 
 QString PstMgr::chooseAlbumPicture() {
     const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Please choose a file"), QDir::homePath(),
-                                                      QStringLiteral("Image files (*.jpg *.png *.ico *.jpeg)"));
+                                                      QStringLiteral("Image files (*.jpg *.png *.jpeg)"));
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 

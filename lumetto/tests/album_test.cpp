@@ -11,6 +11,7 @@
 
 #include "library/album_model.h"
 #include "library/download_file.h"
+#include "picture_makers.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
 #include "test_files.h"
@@ -245,6 +246,37 @@ private slots:
         QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.PNG", "B.PNG"}));
         QVERIFY(!QFile::exists(home.path() + "/settings/x.PNG"));
     }
+
+    // A picture from the disk is held to the limits of every page picture: refused with the
+    // reason, before anything is decoded, and no album gets it.
+    void aPicturePastTheLimitsIsRefusedWithItsReason_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is too large";
+        QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20)
+                                            << "its picture data holds more than 100 x 100 pixels";
+        QByteArray icon("\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x00\x20\x00", 14);
+        const QByteArray png = greyPng(16, 16);
+        for (const quint32 value : {quint32(png.size()), quint32(22)})
+            for (int shift = 0; shift <= 24; shift += 8) icon.append(static_cast<char>((value >> shift) & 0xff));
+        QTest::newRow("an icon") << icon + png << "pictures in ico are not taken";
+    }
+    void aPicturePastTheLimitsIsRefusedWithItsReason() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        Home home(albumsWith({"A"}));
+        const QString source = home.path() + "/Sky.png";
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        AlbumModel model(home.path());
+        select(model, "A");
+        QString failed, problem;
+        QVERIFY(!model.changePicture(QUrl::fromLocalFile(source).toString(), &failed, &problem));
+        QVERIFY2(problem.contains(source) && problem.endsWith(reason), qPrintable(problem));
+        QVERIFY(!QFile::exists(home.picture("A.png")));
+    }
 };
 
 // The manager's album and category operations.
@@ -322,10 +354,13 @@ private slots:
             QDir().mkpath(home_->path() + "/my pictures");
             QVERIFY(image.save(source, "JPG"));
             QVERIFY(QFile::copy(source, home_->path() + "/my pictures/pic.gif"));
+            QVERIFY(QFile::copy(source, home_->path() + "/my pictures/pic.ico"));
             mgr.selectAlbum("Jazz", true);
             QCOMPARE(mgr.getSelectedAlbumCount(), 1);
-            mgr.changeAlbumPicture(QUrl::fromLocalFile(home_->path() + "/my pictures/pic.gif").toString());
-            QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
+            for (const char* other : {"pic.gif", "pic.ico"}) {
+                mgr.changeAlbumPicture(QUrl::fromLocalFile(home_->path() + "/my pictures/" + other).toString());
+                QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
+            }
             mgr.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
             QCOMPARE(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString());
             mgr.changeAlbumName("Blues");

@@ -1,18 +1,28 @@
 // The pages' pictures are known by their own header before they are decoded: generated pictures
 // (a PNG inside an ICO, a JPEG whose size comes after comment segments, an SVG whose size comes
 // after a long comment) are read as they arrive, whole and through the picture provider, which
-// decodes at the size shown and holds all pictures to one budget.
+// decodes at the size shown and holds all pictures to one budget. Pictures whose data asks more
+// than their size (an SVG holding pictures, a JPEG of endless scans, a PNG whose data inflates
+// far past its size) are refused before any decoder sees them.
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
+#include <zlib.h>
+
 #include "library/picture_arrival.h"
+#include "library/picture_decode.h"
+#include "library/picture_svg.h"
+#include "library/picture_work.h"
+#include "picture_makers.h"
 #include "library/picture_budget.h"
 #include "library/picture_header.h"
 #include "library/picture_provider.h"
@@ -87,6 +97,57 @@ QByteArray svg(int width, int height, int comment, bool before) {
     return "<?xml version=\"1.0\"?>\n" + (before ? note + root : root + note);
 }
 
+// An SVG of 100 x 100 drawing `body`, with `prologue` before it.
+QByteArray svgOf(const QByteArray& body, const QByteArray& prologue = QByteArray()) {
+    return "<?xml version=\"1.0\"?>\n" + prologue +
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"100\" height=\"100\">" +
+           body + "</svg>\n";
+}
+
+// <use> copies nested `levels` deep, `fan` of each: fan^levels rectangles drawn.
+QByteArray svgOfCopies(int levels, int fan) {
+    QByteArray defs = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+    for (int level = 1; level <= levels; ++level) {
+        defs += "<g id=\"l" + QByteArray::number(level) + "\">";
+        for (int i = 0; i < fan; ++i) defs += "<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\"/>";
+        defs += "</g>";
+    }
+    return svgOf(defs + "</defs><use xlink:href=\"#l" + QByteArray::number(levels) + "\"/>");
+}
+
+// The PNG with a chunk of `type` and `data` after its header.
+QByteArray withChunk(const QByteArray& png, const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray typed = type + data;
+    out.writeRawData(typed.constData(), typed.size());
+    out << quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size()));
+    return png.left(33) + chunk + png.mid(33);
+}
+
+QByteArray compressedZeros(int bytes) { return qCompress(QByteArray(bytes, '\0'), 9).mid(4); }
+
+// A bitmap stored top down: its height negative, its first row the picture's top (blue).
+QByteArray topDownBmp() {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int x = 0; x < 20; ++x) image.setPixel(x, 0, qRgb(0, 0, 255));
+    QByteArray bytes = saved(image, "BMP");
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint32 offset = 0;
+    in.skipRawData(10);
+    in >> offset;
+    const int row = (image.width() * 3 + 3) / 4 * 4;
+    QByteArray flipped = bytes.left(int(offset));
+    for (int y = image.height() - 1; y >= 0; --y) flipped += bytes.mid(int(offset) + y * row, row);
+    const qint32 height = -image.height();
+    std::memcpy(flipped.data() + 22, &height, 4);
+    return flipped;
+}
+
 // Where the header a JPEG reader needs ends: after the segment that starts the scan.
 int jpegHeaderEnd(const QByteArray& jpeg) {
     const int scan = jpeg.indexOf("\xff\xda");
@@ -132,7 +193,10 @@ private slots:
                                                     << QSize(8000, 8000);
         QTest::newRow("svg, large before a comment") << svg(8000, 8000, 300000, false) << true << Verdict::Refused
                                                      << QSize(8000, 8000);
-        QTest::newRow("svg, cut in its comment") << svg(8000, 8000, 300000, false).left(200000) << false
+        // Its root tells the size: the rest need not have come.
+        QTest::newRow("svg, cut after its root") << svg(8000, 8000, 300000, false).left(200000) << false
+                                                 << Verdict::Refused << QSize(8000, 8000);
+        QTest::newRow("svg, cut in its comment") << svg(8000, 8000, 300000, true).left(200000) << false
                                                  << Verdict::Incomplete << QSize();
         QTest::newRow("gif") << gif(20, 10) << true << Verdict::Accepted
                              << QSize(20, 10);
@@ -152,6 +216,185 @@ private slots:
         if (size.isValid()) QCOMPARE(header.size, size);
         QCOMPARE(header.problem.isEmpty(), verdict != Verdict::Refused);
         if (verdict == Verdict::Accepted) QCOMPARE(header.decodedBytes, qint64(size.width()) * size.height() * 4);
+    }
+
+    // Read whole, a picture whose data asks more than its size is refused before it is decoded.
+    void dataPastItsSizeIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("taken");
+        const QByteArray rect = "<rect width=\"100\" height=\"100\" fill=\"#336699\"/>";
+        QTest::newRow("svg holding pictures") << svgHoldingPictures(16000, "/usr/share/pixmaps/debian-logo.png")
+                                              << false;
+        QTest::newRow("svg holding an svg") << svgOf("<image width=\"9\" height=\"9\" xlink:href=\"data:image/svg+xml;"
+                                                     "base64,PHN2Zy8+\"/>")
+                                            << false;
+        QTest::newRow("svg naming a file") << svgOf("<image width=\"9\" height=\"9\" href=\"/etc/hostname\"/>") << false;
+        QTest::newRow("svg, image of another prefix") << svgOf("<s:image xmlns:s=\"http://www.w3.org/2000/svg\"/>")
+                                                      << false;
+        QTest::newRow("svg, filter picture") << svgOf("<filter id=\"f\"><feImage xlink:href=\"#r\"/></filter>") << false;
+        QTest::newRow("svg, copy from another file") << svgOf("<use xlink:href=\"other.svg#a\"/>") << false;
+        QTest::newRow("svg, copy of its own") << svgOf("<defs>" + rect.left(5) + " id=\"a\"" + rect.mid(5) +
+                                                       "</defs><use xlink:href=\"#a\"/><use href=\" #a\"/>")
+                                              << true;
+        QTest::newRow("svg, entity") << svgOf(rect, "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n") << false;
+        QTest::newRow("svg, style sheet") << svgOf(rect, "<?xml-stylesheet type=\"text/css\" href=\"a.css\"?>\n")
+                                          << false;
+        QTest::newRow("svg, outside style") << svgOf("<style>@import url(a.css);</style>" + rect) << false;
+        QTest::newRow("svg, outside fill") << svgOf("<rect width=\"9\" height=\"9\" fill=\"url(http://x/#g)\"/>")
+                                           << false;
+        QTest::newRow("svg, own fill") << svgOf("<linearGradient id=\"g\"/><rect width=\"9\" height=\"9\" "
+                                                "style=\"fill: url( '#g')\"/>")
+                                       << true;
+        QTest::newRow("svg, copies within the bound") << svgOfCopies(4, 10) << true;
+        QTest::newRow("svg, copies past the bound") << svgOfCopies(6, 10) << false;
+        QTest::newRow("svg, a copy of itself") << svgOf("<g id=\"a\"><use xlink:href=\"#a\"/></g>") << false;
+        QTest::newRow("svg, nested too deep") << svgOf(QByteArray("<g>").repeated(300) + QByteArray("</g>").repeated(300))
+                                              << false;
+        QTest::newRow("jpeg of many empty scans") << scansJpeg(512, 512, kMaxJpegScans + 1) << false;
+        QTest::newRow("jpeg of the most scans") << scansJpeg(512, 512, kMaxJpegScans) << true;
+        QImage colours(300, 200, QImage::Format_RGB32);
+        colours.fill(QColor(20, 120, 220));
+        QByteArray progressive;
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(colours));
+        QTest::newRow("progressive jpeg as written") << progressive << true;
+        QTest::newRow("png inflating far past its size") << inflatingPng(100, 100, 8 << 20) << false;
+        QTest::newRow("png inflating to its size") << greyPng(100, 100) << true;
+        const QByteArray text = QByteArray("Comment\0\0", 9) + compressedZeros(2 << 20);
+        QTest::newRow("png, compressed text") << withChunk(greyPng(10, 10), "zTXt", text) << false;
+        const QByteArray international = QByteArray("Comment\0\1\0en\0\0", 14) + compressedZeros(2 << 20);
+        QTest::newRow("png, compressed international text") << withChunk(greyPng(10, 10), "iTXt", international)
+                                                            << false;
+        const QByteArray profile = QByteArray("icc\0\0", 5) + compressedZeros(4000);
+        QTest::newRow("png, small profile") << withChunk(greyPng(10, 10), "iCCP", profile) << true;
+    }
+    void dataPastItsSizeIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, taken);
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QCOMPARE(header.verdict, taken ? Verdict::Accepted : Verdict::Refused);
+        QVERIFY2(header.problem.isEmpty() == taken, qPrintable(header.problem));
+    }
+
+    // The size an SVG's reader gives it, from its root alone.
+    void anSvgsSizeComesFromItsRoot_data() {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("pixels") << QByteArray("width=\"64\" height=\"32\"") << QSize(64, 32);
+        QTest::newRow("units") << QByteArray("width=\"10mm\" height=\"1in\"") << QSize(35, 90);
+        QTest::newRow("view box only") << QByteArray("viewBox=\"0 0 300,150\"") << QSize(300, 150);
+        QTest::newRow("share of the view box") << QByteArray("width=\"50%\" height=\"100\" viewBox=\"0 0 300 150\"")
+                                               << QSize(150, 100);
+        QTest::newRow("nothing") << QByteArray() << QSize();
+        QTest::newRow("a share of nothing") << QByteArray("width=\"50%\" height=\"100%\"") << QSize();
+    }
+    void anSvgsSizeComesFromItsRoot() {
+        QFETCH(QByteArray, root);
+        QFETCH(QSize, size);
+        const QByteArray bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + "><rect width=\"5\" height=\"5\"/></svg>";
+        const SvgScan scan = scanSvg(bytes, true);
+        QCOMPARE(scan.size, size);
+        // As the SVG reader itself tells it.
+        if (!size.isValid()) return;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&buffer, "svg").size(), size);
+    }
+
+    // What a decoder holds at once: the decoded picture in its own format and its copy in 32
+    // bits while it is converted, and a JPEG of several scans every coefficient.
+    void theBudgetCountsWhatDecodingTakes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("decoding");
+        QTest::newRow("png, 8 bits") << greyPng(300, 200) << qint64(300 * 200 * 8);
+        QTest::newRow("png, 16 bits") << deepPng(300, 200) << qint64(300 * 200 * 12);
+        QTest::newRow("jpeg, one scan") << jpeg(320, 200) << qint64(320 * 200 * 8);
+        QTest::newRow("jpeg, several scans") << scansJpeg(320, 200, 3) << qint64(320 * 200 * 8 + 40 * 25 * 128);
+        QTest::newRow("bmp") << topDownBmp() << qint64(20 * 10 * 8);
+    }
+    void theBudgetCountsWhatDecodingTakes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, decoding);
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QCOMPARE(header.verdict, Verdict::Accepted);
+        QCOMPARE(header.decodingBytes, decoding);
+    }
+
+    // A PNG of 16 bits a sample decodes to 8 bytes a pixel, then its copy in 32 bits: the
+    // count holds both, and the picture shown is in 32 bits at the size asked.
+    void aDeepPngDecodesWithinItsCount() {
+        const QByteArray bytes = deepPng(300, 200);
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage decoded = QImageReader(&buffer).read();
+        QCOMPARE(decoded.size(), QSize(300, 200));
+        QVERIFY(decoded.sizeInBytes() + 300 * 200 * 4 <= header.decodingBytes);
+        QString problem;
+        const QImage shown = decodePicture(bytes, header, QSize(150, 100), DecodeStop(), &problem);
+        QCOMPARE(shown.size(), QSize(150, 100));
+        QCOMPARE(shown.format(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void aTopDownBitmapIsRead() {
+        const QByteArray bytes = topDownBmp();
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QCOMPARE(header.verdict, Verdict::Accepted);
+        QCOMPARE(header.size, QSize(20, 10));
+        QString problem;
+        const QImage image = decodePicture(bytes, header, header.size, DecodeStop(), &problem);
+        QCOMPARE(image.size(), QSize(20, 10));
+        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 255));
+        QCOMPARE(image.pixel(0, 9), qRgb(255, 0, 0));
+    }
+
+    // An SVG is drawn at the size asked, whatever its own.
+    void anSvgIsDrawnAtTheSizeAsked() {
+        const QByteArray bytes = svg(8, 4, 0, true);
+        PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        header.size = QSize(80, 40);
+        QString problem;
+        QCOMPARE(decodePicture(bytes, header, header.size, DecodeStop(), &problem).size(), QSize(80, 40));
+    }
+
+    // A decode stopped from elsewhere, or past its time, ends as an error.
+    void aDecodeStops_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("problem");
+        for (const QByteArray& bytes : {png(300, 200), jpeg(300, 200)}) {
+            const QByteArray format = readPictureHeader(bytes, true, PictureLimits()).format;
+            QTest::addRow("%s, not stopped", format.constData()) << bytes << false << DecodeStop::kDefaultMs << QString();
+            QTest::addRow("%s, stopped", format.constData()) << bytes << true << DecodeStop::kDefaultMs
+                                                             << "its decoding was stopped";
+            QTest::addRow("%s, past its time", format.constData()) << bytes << false << -1
+                                                                   << "its decoding took longer than -1 ms";
+        }
+    }
+    void aDecodeStops() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, flag);
+        QFETCH(int, ms);
+        QFETCH(QString, problem);
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        const std::atomic<bool> stopped(flag);
+        DecodeStop stop;
+        stop.flags = {nullptr, &stopped};
+        stop.ms = ms;
+        QString told;
+        const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &told);
+        QCOMPARE(image.isNull(), !problem.isEmpty());
+        QCOMPARE(told, problem);
+        // Stopped, its decoder gets no more of the picture.
+        WatchedPictureBytes watched(bytes, stop);
+        QImageReader(&watched, header.format).read();
+        QCOMPARE(watched.pos() == bytes.size(), problem.isEmpty());
     }
 
     // The icon's own header lists a size within the limit, whatever its entry decodes to.
@@ -183,7 +426,8 @@ private slots:
         const QByteArray late = padded(jpeg(5000, 4000), 3000000);
         QTest::newRow("jpeg padded before its size") << late << jpegHeaderEnd(late);
         const QByteArray lateSvg = svg(8000, 8000, 3000000, true) + QByteArray(1000000, ' ');
-        QTest::newRow("svg with a comment before its root") << lateSvg << lateSvg.indexOf("</svg>") + 7;
+        // An SVG's size is known once its root element's start tag has come.
+        QTest::newRow("svg with a comment before its root") << lateSvg << lateSvg.indexOf("<rect");
     }
     void theHeaderIsReadAtEveryChunk() {
         QFETCH(QByteArray, bytes);
@@ -196,6 +440,27 @@ private slots:
             if (verdict == Verdict::Refused) break;
         }
         QCOMPARE(arrival.finish(), Verdict::Refused);
+    }
+
+    // Read again as its bytes come, however they are cut, an SVG's size is known with the byte
+    // that ends its root's start tag, and no sooner.
+    void anSvgIsReadOnAsItComes_data() {
+        QTest::addColumn<int>("chunk");
+        for (const int chunk : {1, 2, 3, 5, 16, 1000}) QTest::addRow("%d", chunk) << chunk;
+    }
+    void anSvgIsReadOnAsItComes() {
+        QFETCH(int, chunk);
+        const QByteArray root = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-x=\"a > b\" width=\"64\" height='32'>";
+        const QByteArray prolog = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- a - b > c ->-->\n<?pi x?>"
+                                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">\n";
+        const QByteArray bytes = prolog + root + "<rect width=\"5\" height=\"5\"/></svg>\n";
+        PictureArrival arrival{PictureLimits()};
+        for (int at = 0; at < bytes.size(); at += chunk) {
+            const Verdict verdict = arrival.add(bytes.mid(at, chunk));
+            QVERIFY2(verdict == (at + chunk < prolog.size() + root.size() ? Verdict::Incomplete : Verdict::Accepted), qPrintable(QString("%1 at %2: %3").arg(int(verdict)).arg(at).arg(arrival.header().problem)));
+        }
+        QCOMPARE(arrival.finish(), Verdict::Accepted);
+        QCOMPARE(arrival.header().size, QSize(64, 32));
     }
 
     void shownSize_data() {
@@ -241,6 +506,10 @@ private slots:
         QTest::newRow("late jpeg, no length") << "latejpeg:5000:5000:3000000+nolength" << "7" << 3 << QSize();
         QTest::newRow("late svg") << "latesvg:8000:8000:3000000" << "8" << 3 << QSize();
         QTest::newRow("small late jpeg") << "latejpeg:300:300:300000" << "9" << 1 << QSize(150, 150);
+        QTest::newRow("svg holding pictures") << "svgpictures:16000" << "10" << 3 << QSize();
+        QTest::newRow("jpeg of many scans") << "scansjpeg:1024:1024:5000" << "11" << 3 << QSize();
+        QTest::newRow("png inflating past its size") << "zlibpng:100:100:64" << "12" << 3 << QSize();
+        QTest::newRow("png of 16 bits") << "deeppng:300:200" << "13" << 1 << QSize(150, 100);
     }
     void theProviderShowsOnlyPicturesWithinTheLimits() {
         QFETCH(QString, fault);
@@ -263,12 +532,35 @@ private slots:
         }
     }
 
+    // A decode past its time ends as an error.
+    void theProviderStopsADecodePastItsTime() {
+        auto budget = std::make_shared<PictureBudget>();
+        QQmlEngine engine;
+        engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget, -1));
+        const std::unique_ptr<QObject> image = showPicture(engine, web_->page("category_file.jsp?f_num1=1&late="));
+        QVERIFY(image != nullptr);
+        QCOMPARE(image->property("status").toInt(), 3);
+        QCOMPARE(budget->held(), 0);
+    }
+
+    // A fault may name one record of a page: the others are served as they are.
+    void aFaultMayNameOneRecord() {
+        QVERIFY(web_->service().setFault("category_file.jsp?f_num1=2", "status:404"));
+        auto budget = std::make_shared<PictureBudget>();
+        QQmlEngine engine;
+        engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
+        const std::unique_ptr<QObject> one = showPicture(engine, web_->page("category_file.jsp?f_num1=1&one="));
+        const std::unique_ptr<QObject> two = showPicture(engine, web_->page("category_file.jsp?f_num1=2&two="));
+        QCOMPARE(one->property("status").toInt(), 1);
+        QCOMPARE(two->property("status").toInt(), 3);
+    }
+
     // A picture past the budget is refused; once the others are let go it shows.
     void picturesPastTheBudgetAreRefused() {
-        // Room for two pictures held and one decoded at its whole 300 x 200, not for three held
-        // and one decoded.
+        // Room for two pictures held and one decoded at its whole 300 x 200 (8 bytes a pixel
+        // while it is converted), not for three held and one decoded.
         constexpr qint64 kOne = 150 * 100 * 4;
-        auto budget = std::make_shared<PictureBudget>(300 * 200 * 4 + kOne);
+        auto budget = std::make_shared<PictureBudget>(300 * 200 * 8 + kOne);
         QQmlEngine engine;
         engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
         const QString address = web_->page("category_file.jsp?f_num1=1&copy=");

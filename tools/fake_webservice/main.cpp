@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
         } else if (option == "--log") {
             logPath = value;
         } else if (option == "--fault") {
-            const int eq = value.indexOf('=');
+            // The first "=" after which a fault kind follows: a page may name a record ("PAGE?KEY=VALUE").
+            int eq = value.indexOf('=');
+            while (eq > 0 && !parseFaultKind(value.mid(eq + 1)) && value.indexOf('=', eq + 1) > 0) eq = value.indexOf('=', eq + 1);
             QString problem;
             if (eq <= 0 || !parseFaultKind(value.mid(eq + 1), &problem))
                 return usage(qPrintable(problem.isEmpty() ? "--fault needs PAGE=KIND" : problem));

@@ -1,4 +1,5 @@
 #include "fake_web_service.h"
+#include "picture_makers.h"
 #include "sound_file_table.h"
 
 #include <QDateTime>
@@ -32,6 +33,8 @@ namespace {
 constexpr int kMaxHeaderBytes = 64 * 1024;
 // How long a late picture pauses before its size comes.
 constexpr int kLatePictureMs = 500;
+// The file an SVG's picture names: any picture on the user's disk.
+const QByteArray kSvgPicturePath = "/usr/share/pixmaps/debian-logo.png";
 const QString kXmlFolder = QStringLiteral("user/piano/_xml/");
 const QString kSoundFolder = QStringLiteral("_snd_src/");
 const char* const kRecoverySent = "임시비밀번호를 메일로 전송하였습니다.";
@@ -96,6 +99,11 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "drip") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
     else if (kind == "picture" || kind == "ico")
         ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
+    else if (kind == "svgpictures") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
+    else if (kind == "deeppng") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
+    else if (kind == "scansjpeg" || kind == "zlibpng")
+        ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
+             f.a <= 65535 && f.b <= 65535 && f.c > 0 && f.c <= (kind == "zlibpng" ? 8000 : 1000000);
     else if (kind == "latejpeg" || kind == "latesvg")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535;
@@ -149,53 +157,6 @@ QByteArray nestedXml(int bytes) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result total_record=\"1\"><row><f_uid>1</f_uid>"
            "<version>9.9.9</version><content>" +
            QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) + "</content></row></result>";
-}
-
-void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) {
-    const auto bigEndian = [png](quint32 value) {
-        for (int shift = 24; shift >= 0; shift -= 8) png->append(static_cast<char>((value >> shift) & 0xff));
-    };
-    bigEndian(static_cast<quint32>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    png->append(typed);
-    bigEndian(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())));
-}
-
-// A grey PNG of width x height that stays small on the wire however large it is decoded.
-QByteArray greyPng(int width, int height) {
-    static QMutex mutex;
-    static QMap<QPair<int, int>, QByteArray> made;
-    QMutexLocker lock(&mutex);
-    if (made.contains({width, height})) return made.value({width, height});
-    QByteArray header;
-    for (const quint32 value : {quint32(width), quint32(height)})
-        for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>((value >> shift) & 0xff));
-    header.append("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter, no interlace
-    // Each row: filter byte 0 and mid grey, deflated row by row.
-    QByteArray row(width + 1, char(0x80));
-    row[0] = 0;
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    QByteArray data;
-    QByteArray out(64 * 1024, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y) {
-        stream.next_in = reinterpret_cast<Bytef*>(row.data());
-        stream.avail_in = static_cast<uInt>(row.size());
-        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = static_cast<uInt>(out.size());
-            deflate(&stream, flush);
-            data.append(out.constData(), out.size() - static_cast<int>(stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendPngChunk(&png, "IHDR", header);
-    appendPngChunk(&png, "IDAT", data);
-    appendPngChunk(&png, "IEND", QByteArray());
-    made.insert({width, height}, png);
-    return png;
 }
 
 // An icon file whose one entry, listed as 256 x 256, holds a grey PNG of width x height.
@@ -276,6 +237,20 @@ int compareValues(const QString& a, const QString& b) {
     const qlonglong x = a.toLongLong(&aNumber), y = b.toLongLong(&bNumber);
     if (aNumber && bNumber) return x < y ? -1 : (x > y ? 1 : 0);
     return QString::compare(a, b);
+}
+
+// Whether a fault's page names the request: "*", the path, its last part or a folder above it,
+// and with "?KEY=VALUE&..." after it only requests with those values.
+bool faultMatches(const QString& given, const QString& path, const Params& params) {
+    const int question = given.indexOf('?');
+    const QString page = question < 0 ? given : given.left(question);
+    if (question >= 0) {
+        for (const QString& pair : given.mid(question + 1).split('&', Qt::SkipEmptyParts)) {
+            const int eq = pair.indexOf('=');
+            if (params.value(eq < 0 ? pair : pair.left(eq)) != (eq < 0 ? QString() : pair.mid(eq + 1))) return false;
+        }
+    }
+    return page == "*" || path == page || path.endsWith("/" + page) || path.startsWith(page + "/");
 }
 
 QString fieldName(const QString& key) { return key.startsWith(QLatin1String("a1.")) ? key.mid(3) : key; }
@@ -405,8 +380,7 @@ private:
             state_->requests.append(entry);
             if (state_->log) state_->log(logged);
             for (auto it = state_->faults.begin(); it != state_->faults.end() && path != "_fault"; ++it) {
-                const QString& page = it.key();
-                if (page == "*" || path == page || path.endsWith("/" + page) || path.startsWith(page + "/")) {
+                if (faultMatches(it.key(), path, params)) {
                     fault = it.value();
                     faulty = true;
                     break;
@@ -475,6 +449,14 @@ private:
             send(socket, connection, Response{200, "image/png", greyPng(fault.a, fault.b), {}});
         } else if (fault.kind == "ico") {
             send(socket, connection, Response{200, "image/x-icon", icoHoldingPng(fault.a, fault.b), {}});
+        } else if (fault.kind == "svgpictures") {
+            send(socket, connection, Response{200, "image/svg+xml", svgHoldingPictures(fault.a, kSvgPicturePath), {}});
+        } else if (fault.kind == "deeppng") {
+            send(socket, connection, Response{200, "image/png", deepPng(fault.a, fault.b), {}});
+        } else if (fault.kind == "zlibpng") {
+            send(socket, connection, Response{200, "image/png", inflatingPng(fault.a, fault.b, qint64(fault.c) << 20), {}});
+        } else if (fault.kind == "scansjpeg") {
+            send(socket, connection, Response{200, "image/jpeg", scansJpeg(fault.a, fault.b, fault.c), {}});
         } else if (fault.kind == "latejpeg" || fault.kind == "latesvg") {
             const bool jpeg = fault.kind == "latejpeg";
             Response response{200, jpeg ? "image/jpeg" : "image/svg+xml",

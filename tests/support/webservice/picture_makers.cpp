@@ -1,0 +1,197 @@
+#include "picture_makers.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+void appendBigEndian(QByteArray* bytes, quint32 value, int count) {
+    for (int shift = 8 * (count - 1); shift >= 0; shift -= 8) bytes->append(static_cast<char>((value >> shift) & 0xff));
+}
+
+void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) {
+    appendBigEndian(png, static_cast<quint32>(data.size()), 4);
+    const QByteArray typed = QByteArray(type) + data;
+    png->append(typed);
+    appendBigEndian(png, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())), 4);
+}
+
+// `height` copies of `row` (its filter byte first), deflated.
+QByteArray deflatedRows(const QByteArray& row, int height) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray data;
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    QByteArray input = row;
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            data.append(out.constData(), out.size() - static_cast<int>(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return data;
+}
+
+// Made once for each size: the large ones take a moment.
+QByteArray remembered(const char* kind, int a, int b, qint64 c, const std::function<QByteArray()>& make) {
+    static QMutex mutex;
+    static QMap<QString, QByteArray> made;
+    QMutexLocker lock(&mutex);
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(QLatin1String(kind)).arg(a).arg(b).arg(c);
+    if (!made.contains(key)) made.insert(key, make());
+    return made.value(key);
+}
+
+// Writes bits into entropy-coded JPEG data, most significant first, a 0 after every 0xff.
+class JpegBits {
+public:
+    void put(quint32 value, int count) {
+        for (int bit = count - 1; bit >= 0; --bit) {
+            byte_ = static_cast<uchar>(byte_ << 1 | ((value >> bit) & 1));
+            if (++filled_ == 8) flushByte();
+        }
+    }
+    QByteArray finish() {
+        while (filled_ != 0) put(1, 1);  // padded with ones
+        return bytes_;
+    }
+
+private:
+    void flushByte() {
+        bytes_.append(static_cast<char>(byte_));
+        if (byte_ == 0xff) bytes_.append('\0');
+        byte_ = 0;
+        filled_ = 0;
+    }
+    QByteArray bytes_;
+    uchar byte_ = 0;
+    int filled_ = 0;
+};
+
+QByteArray base64Address(const char* type, const QByteArray& bytes) {
+    return QByteArray("data:") + type + ";base64," + bytes.toBase64();
+}
+
+}  // namespace
+
+QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray& data) {
+    QByteArray header;
+    appendBigEndian(&header, quint32(width), 4);
+    appendBigEndian(&header, quint32(height), 4);
+    header.append(static_cast<char>(depth));
+    header.append(static_cast<char>(colour));
+    header.append("\x00\x00\x00", 3);  // deflate, no filter, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendPngChunk(&png, "IHDR", header);
+    // Picture data in parts of at most 1 MB, as encoders write it.
+    for (int at = 0; at < data.size(); at += 1 << 20) appendPngChunk(&png, "IDAT", data.mid(at, 1 << 20));
+    appendPngChunk(&png, "IEND", QByteArray());
+    return png;
+}
+
+QByteArray greyPng(int width, int height) {
+    return remembered("grey", width, height, 0, [width, height] {
+        // Each row: filter byte 0 and mid grey.
+        QByteArray row(width + 1, char(0x80));
+        row[0] = 0;
+        return pngOf(width, height, 8, 0, deflatedRows(row, height));
+    });
+}
+
+QByteArray deepPng(int width, int height) {
+    return remembered("deep", width, height, 0, [width, height] {
+        // Filter byte 0, then each pixel an opaque blue grey of 16-bit samples.
+        QByteArray pixel("\x40\x00\x60\x00\x90\x00\xff\xff", 8);
+        const QByteArray row = QByteArray(1, '\0') + pixel.repeated(width);
+        return pngOf(width, height, 16, 6, deflatedRows(row, height));
+    });
+}
+
+QByteArray inflatingPng(int width, int height, qint64 inflated) {
+    return remembered("inflating", width, height, inflated, [width, height, inflated] {
+        // A megabyte of zeros deflated after the first refers only to zeros before it, so its
+        // blocks, flushed to a byte, repeat as often as wanted.
+        constexpr int kPart = 1 << 20;
+        const qint64 parts = std::max<qint64>(1, (inflated + kPart - 1) / kPart);
+        QByteArray zeros(kPart, '\0');
+        z_stream stream{};
+        deflateInit(&stream, Z_BEST_COMPRESSION);
+        QByteArray out(kPart, Qt::Uninitialized);
+        QByteArray made[2];
+        for (QByteArray& part : made) {
+            stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+            stream.avail_in = kPart;
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = kPart;
+                deflate(&stream, Z_SYNC_FLUSH);
+                part.append(out.constData(), kPart - static_cast<int>(stream.avail_out));
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        QByteArray data = made[0] + made[1].repeated(static_cast<int>(parts - 1));
+        data.append("\x03\x00", 2);  // a last, empty block
+        // The zlib check of n zeros: its low sum stays 1, its high sum is n.
+        const qint64 total = parts * kPart;
+        appendBigEndian(&data, quint32((total % 65521) << 16 | 1), 4);
+        return pngOf(width, height, 8, 0, data);
+    });
+}
+
+QByteArray scansJpeg(int width, int height, int scans) {
+    return remembered("scans", width, height, scans, [width, height, scans] {
+        QByteArray jpeg("\xff\xd8", 2);
+        jpeg.append("\xff\xdb\x00\x43\x00", 5);  // one quantisation table of ones
+        jpeg.append(QByteArray(64, '\x01'));
+        jpeg.append("\xff\xc2\x00\x0b\x08", 5);  // progressive frame, 8 bits
+        appendBigEndian(&jpeg, quint32(height), 2);
+        appendBigEndian(&jpeg, quint32(width), 2);
+        jpeg.append("\x01\x01\x11\x00", 4);  // one component
+        // An AC table of one code, "0", for a run of 2^14 + 14 bits of empty blocks.
+        jpeg.append("\xff\xc4\x00\x14\x10", 5);
+        jpeg.append("\x01", 1);
+        jpeg.append(QByteArray(15, '\0'));
+        jpeg.append("\xe0", 1);
+        const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+        JpegBits bits;
+        for (qint64 run = 0; run < blocks; run += 32767) {
+            bits.put(0, 1);
+            bits.put(32767 - 16384, 14);
+        }
+        const QByteArray data = bits.finish();
+        // Each scan: the first pass over the bands 1 to 63, all of them empty.
+        const QByteArray scan = QByteArray("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10) + data;
+        jpeg += scan.repeated(scans);
+        jpeg.append("\xff\xd9", 2);
+        return jpeg;
+    });
+}
+
+QByteArray svgHoldingPictures(int side, const QByteArray& path) {
+    const QByteArray number = QByteArray::number(side);
+    const QByteArray inner = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number + "\" height=\"" + number +
+                             "\"><rect width=\"100%\" height=\"100%\" fill=\"#c04040\"/></svg>";
+    QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\">"
+                     "<rect width=\"100\" height=\"100\" fill=\"#4060c0\"/>";
+    const auto image = [&svg](const QByteArray& address) {
+        svg += "<image x=\"0\" y=\"0\" width=\"100\" height=\"100\" xlink:href=\"" + address + "\"/>";
+    };
+    image(base64Address("image/svg+xml", inner));
+    image(base64Address("image/png", greyPng(side, side)));
+    if (!path.isEmpty()) image(path);
+    return svg + "</svg>\n";
+}
