@@ -260,6 +260,14 @@ private slots:
                           "\"Quantizing\": 1.5, \"Duration\": 9}, \"print\": {\"RepeatBars\": 7}}")
             << QVariantList{100, 1, 1, 2, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 1, true, true,
                             10, 0, 127, false, false, "#d89191", "#a4eea4", true, 21, 4, 4, 4, 4, false, 1, -1};
+        // What a cast host could write before its values were held: the next song opens within range.
+        QTest::newRow("a host's staff values") << QByteArray("{\"staff\": {\"StaffStyle\": 2147483647, "
+                                                             "\"PartNoType\": 2147483647}}") << [&] {
+            QVariantList chosen = start;
+            chosen[1] = 2;
+            chosen[2] = 1;
+            return chosen;
+        }();
         QTest::newRow("staves out of range") << QByteArray("{\"staff\": {\"Staves\": -4}}") << [&] {
             QVariantList chosen = start;
             chosen.last() = 0;
