@@ -3,14 +3,15 @@
 recently played list) and changes settings through --drive, then starts it again and checks
 that every change it had acknowledged is there and that no file is damaged.
 
-    scripts/kill_restart_check.py BUILD/lumetto/lumetto [--runs 30] [--seed N]
+    scripts/kill_restart_check.py BUILD/lumetto/lumetto [--runs 30] [--seed N] [--signal TERM]
 
 An album or recent song counts as acknowledged once the program has answered a later {"wait"}
 line: by then its event loop has turned, as it does before the window shows the change. Settings
 are written once a burst of changes pauses: the check makes them in bursts of one to eight, and
 a setting counts as acknowledged once a later {"state"} answer says no settings write is pending
-("settingsPending"). Prints one line per run and a summary; exit 1 when a change was lost or a
-file was damaged.
+("settingsPending"). With --signal TERM, INT or HUP the program is ended by that signal instead,
+which quits as closing its window does: every change it answered counts as acknowledged.
+Prints one line per run and a summary; exit 1 when a change was lost or a file was damaged.
 """
 import argparse
 import collections
@@ -60,9 +61,9 @@ class Program:
             if "event" not in answer:  # message boxes, opens and invokes come between
                 return answer
 
-    def kill(self):
+    def kill(self, number=signal.SIGKILL):
         try:
-            self.proc.send_signal(signal.SIGKILL)
+            self.proc.send_signal(number)
         except ProcessLookupError:
             pass
 
@@ -114,8 +115,9 @@ def settle(program, killed):
             return False
 
 
-def run_once(binary, home, run, rng, expected):
-    """One start: checks what the last run left, makes changes, is killed. Problems found."""
+def run_once(binary, home, run, rng, expected, number=signal.SIGKILL):
+    """One start: checks what the last run left, makes changes, is killed by the signal of that
+    number. Problems found."""
     problems = []
     program = Program(binary, home)
     # The kill comes from another thread at a random moment: one start in ten is killed while it
@@ -130,7 +132,7 @@ def run_once(binary, home, run, rng, expected):
             answered.wait()
         time.sleep(delay)
         killed.set()
-        program.kill()
+        program.kill(number)
 
     threading.Thread(target=killer, daemon=True).start()
     state = state_of(program) if program.ask({"wait": 1}) is not None else None
@@ -184,6 +186,11 @@ def run_once(binary, home, run, rng, expected):
             break
         made += 1
         pending.append((kind, name))
+        if number != signal.SIGKILL:
+            # The quit a signal makes writes every change the program has answered.
+            acknowledge(pending)
+            pending = []
+            continue
         # May or may not have reached the disk before a kill: either value is fine.
         apply_change(expected, kind, name, acknowledged=False)
         if program.ask({"wait": 1}) is None or killed.is_set():
@@ -235,7 +242,9 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--signal", default="KILL", choices=["KILL", "TERM", "INT", "HUP"])
     args = parser.parse_args()
+    number = getattr(signal, "SIG" + args.signal)
     rng = random.Random(args.seed)
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
     expected = dict({"albums": [], "recent": []}, **{key: [] for key in SETTINGS})
@@ -245,7 +254,7 @@ def main():
             # The first start picks the defaults: take them as they come.
             expected.update({key: list(values) for key, (_, _, values) in SETTINGS.items()})
             expected["volume"] = list(range(0, 128))
-        found, n_made, n_ack = run_once(args.binary, home, run, rng, expected)
+        found, n_made, n_ack = run_once(args.binary, home, run, rng, expected, number)
         problems += found
         made += n_made
         acknowledged += n_ack
@@ -265,8 +274,8 @@ def main():
     program.quit()
     _, damaged = read_files(home)
     problems += ["final: %s damaged" % name for name in damaged]
-    print("seed %d, %d runs: %d changes made, %d acknowledged before a kill, %d problems" %
-          (args.seed, args.runs, made, acknowledged, len(problems)))
+    print("seed %d, %d runs ended by SIG%s: %d changes made, %d acknowledged before the end, %d problems" %
+          (args.seed, args.runs, args.signal, made, acknowledged, len(problems)))
     print("acknowledged: " + ", ".join("%d %s" % (n, kind) for kind, n in sorted(TALLY.items())))
     for problem in problems:
         print("  " + problem)

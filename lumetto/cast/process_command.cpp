@@ -41,6 +41,33 @@ int numberValue(const std::string& text) {
     return static_cast<int>(v);
 }
 
+// What a host may set: each value is held to the range the pages offer (or, for what no page
+// shows, the range the score engine knows) before it is used or kept. Octaves step and stop at
+// the engine's refusal; colours take any value; the key shift is held by the manager.
+struct SettingRange {
+    const char* name;
+    int low;
+    int high;
+};
+constexpr SettingRange kSettingRanges[] = {
+    {"mMelody1", 0, 1},
+    {"mMelody2", -1, 5},  // the second melody part, -1 none (the message sends one more)
+    {"mPartNoType", 1, 2},
+    {"mStaffStyle", 0, 1},
+    {"mCodeSize", 0, StaffSetting::kMaxTextSize},
+    {"mLyricSize ", 0, StaffSetting::kMaxTextSize},
+    {"mCapo", 0, StaffSetting::kMaxCapo},
+    {"mTopSaxophone", 0, StaffSetting::kMaxSaxophone},
+    {"mBottomSaxophone", 0, StaffSetting::kMaxSaxophone},
+};
+
+// The value held to the range of that setting; unlisted names keep it.
+int held(const std::string& name, long long value) {
+    for (const SettingRange& range : kSettingRanges)
+        if (name == range.name) return static_cast<int>(std::clamp<long long>(value, range.low, range.high));
+    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
 // Steps an octave transposition towards target, stopping at the first refused step.
 template <typename Step, typename Read>
 void stepTowards(int target, Step step, Read read) {
@@ -174,7 +201,7 @@ void ProcessCommand::applySyncSetting(const CastSyncSetting& setting) {
     StaffSetting& staff = settings_->castStaffSetting();
     staff.setLyricColor(static_cast<uint32_t>(swapRedBlue(setting.lyricColor)));
     staff.setTickColor(static_cast<uint32_t>(swapRedBlue(setting.tickColor)));
-    staff.setMelodyParts(setting.melody1, setting.melody2, true);
+    staff.setMelodyParts(held("mMelody1", setting.melody1), held("mMelody2", setting.melody2), true);
     settings_->redrawCastStaff();
 }
 
@@ -247,32 +274,33 @@ void ProcessCommand::applySimpleSetting(const std::string& name, const std::stri
     if (settings_ == nullptr) return;
     StaffSetting& staff = settings_->castStaffSetting();
     const int integer = integerValue(value);
+    const int choice = held(name, integer);
     if (name == "mMelody1") {
-        staff.setMelodyParts(integer, staff.melody2(), true);
+        staff.setMelodyParts(choice, staff.melody2(), true);
     } else if (name == "mMelody2") {
-        staff.setMelodyParts(staff.melody1(), integer == INT32_MIN ? integer : integer - 1, true);
+        staff.setMelodyParts(staff.melody1(), held(name, static_cast<long long>(integer) - 1), true);
     } else if (name == "mPartNoType") {
-        staff.setPartNoType(integer);
+        staff.setPartNoType(choice);
     } else if (name == "mStaffStyle") {
-        staff.setStaffStyle(integer);
+        staff.setStaffStyle(choice);
     } else if (name == "mLyricColor") {
         staff.setLyricColor(static_cast<uint32_t>(swapRedBlue(integer)));
     } else if (name == "mTickColor") {
         staff.setTickColor(static_cast<uint32_t>(swapRedBlue(integer)));
     } else if (name == "mCodeSize") {
-        staff.setCodeSize(numberValue(value));
+        staff.setCodeSize(held(name, numberValue(value)));
     } else if (name == "mLyricSize ") {
-        staff.setLyricSize(numberValue(value));
+        staff.setLyricSize(held(name, numberValue(value)));
     } else if (name == "mCapo") {
-        staff.setCapo(integer);
+        staff.setCapo(choice);
     } else if (name == "mTopOctave") {
         stepTowards(integer, [&](bool up) { staff.stepTopOctave(up); }, [&] { return staff.topOctave(); });
     } else if (name == "mBottomOctave") {
         stepTowards(integer, [&](bool up) { staff.stepBottomOctave(up); }, [&] { return staff.bottomOctave(); });
     } else if (name == "mTopSaxophone") {
-        staff.setTopSaxophone(integer, false);
+        staff.setTopSaxophone(choice, false);
     } else if (name == "mBottomSaxophone") {
-        staff.setBottomSaxophone(integer, false);
+        staff.setBottomSaxophone(choice, false);
     } else if (name == "mUse8va8vbSign") {
         staff.setUse8va8vbSign(integer == 1);
     } else if (name == "mKeyShift") {

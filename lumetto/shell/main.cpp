@@ -26,6 +26,7 @@
 #include "shell/drive_script.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
+#include "shell/quit_signals.h"
 #include "shell/update_check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,7 +40,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // The window, the manager and the event loop; the manager goes first, then the window.
-int runMainWindow(QApplication& app, const StartOptions& options) {
+int runMainWindow(QApplication& app, const StartOptions& options, const QuitSignals& quitSignals) {
     registerQmlTypes();
     appFolderPath = resolveAppFolder();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -89,7 +90,8 @@ int runMainWindow(QApplication& app, const StartOptions& options) {
         });
     }
 
-    const int code = app.exec();
+    // A signal that came while the window was being made has already asked to quit.
+    const int code = quitSignals.received() != 0 ? 0 : app.exec();
     script.reset();
     view.setManager(nullptr);
     unloadPages(view);
@@ -116,6 +118,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
         options.songFile.clear();
     }
+    // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::arrived, &app, [] { QCoreApplication::quit(); });
     if (!options.driveScript.isEmpty()) {
         setDriveEventsEnabled(true);
         // A scripted run reports the pages it would open and starts no browser.
@@ -123,9 +128,9 @@ int main(int argc, char** argv) {
     }
 
     // Before the data folder exists: the check leaves the disk alone.
-    if (runUpdateCheck(readServiceRoots(appFolderLocation()).serviceRoot)) return 0;
+    if (runUpdateCheck(readServiceRoots(appFolderLocation()).serviceRoot) || quitSignals.received() != 0) return 0;
 
-    const int code = runMainWindow(app, options);
+    const int code = runMainWindow(app, options, quitSignals);
     NX_Terminate();
     return code;
 }

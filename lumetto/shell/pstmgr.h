@@ -602,6 +602,9 @@ private:
     // Where the cursor stands during the count-in: a repeated section's start, not the moment
     // before it that playback resumes from.
     int countInCursorTime() const;
+    // The time the cursor and the bar counter show: the moment before a repeated section's
+    // first beat that playback resumes from shows as that beat.
+    int shownTime() const;
 public:
 
     // tempo and key

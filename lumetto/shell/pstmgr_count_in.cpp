@@ -37,6 +37,13 @@ int PstMgr::countInCursorTime() const {
     return staffView_->isSectionRepeat() ? staffView_->sectionStartTime(0) : currentTime_;
 }
 
+int PstMgr::shownTime() const {
+    if (!staffView_->isSectionRepeat()) return currentTime_;
+    const int start = staffView_->sectionStartTime(0);
+    const bool inLead = currentTime_ < start && currentTime_ >= staffView_->sectionStartTime(StaffView::kSectionLeadMs);
+    return inLead ? start : currentTime_;
+}
+
 void PstMgr::updateCountIn() {
     const int n = countInBeat_;
     const int beats = staffView_->countInBeats();

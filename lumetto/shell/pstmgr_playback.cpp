@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kEndDelayMs = 2000;
-constexpr int kSectionLeadMs = 20;
 const char* const kRepeatOnImage = "../image/StaffMenu/repeathighlight.png";
 const char* const kRepeatOffImage = "../image/StaffMenu/repeat.png";
 
@@ -30,14 +29,15 @@ void PstMgr::timeUpdate(int, int lParam) {
     const bool sectionRepeat = view.isSectionRepeat();
     const bool newBeat = view.isNewBeat(currentTime_);
     const bool leadInBeat = !sectionRepeat && newBeat && view.isInLeadIn(currentTime_);
-    const bool cursorBeat = view.isNewCursorBeat(currentTime_, SQ_GetCurBpm() - tempoChange_);
+    const int shown = shownTime();
+    const bool cursorBeat = view.isNewCursorBeat(shown, SQ_GetCurBpm() - tempoChange_);
 
     // With beat ticks the page is drawn once a beat; otherwise at every report.
     const bool beatTicks = staffSetting_.mTickEnabled && staffSetting_.mTickType == 0;
     bool leadInStep = leadInBeat;
     if (cursorBeat || !beatTicks) {
-        view.drawPage(currentTime_, false);
-        view.updatePlayNotes(currentTime_);
+        view.drawPage(shown, false);
+        view.updatePlayNotes(shown);
         view.drawPlayNotes(beatTicks);
         leadInStep = true;
     }
@@ -50,7 +50,7 @@ void PstMgr::timeUpdate(int, int lParam) {
     followKeySignature();
 
     if (sectionRepeat && currentTime_ >= view.sectionEndTime()) {
-        const int start = view.sectionStartTime(kSectionLeadMs);
+        const int start = view.sectionStartTime(StaffView::kSectionLeadMs);
         if (staffSetting_.mSectCountInEnabled) {
             pausePlay();
             seek(start, false);

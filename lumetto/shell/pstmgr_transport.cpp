@@ -115,7 +115,7 @@ void PstMgr::startPlay() {
     // Play during a start delay, a count-in or the end delay only cancels it.
     if (stopTransportTimers(true)) return;
     if (staffView_->isSectionRepeat()) {
-        const int start = staffView_->sectionStartTime(20);
+        const int start = staffView_->sectionStartTime(StaffView::kSectionLeadMs);
         if (currentTime_ < start || currentTime_ > staffView_->sectionEndTime()) {
             seek(start, false);
             redrawStaffImage(start);
@@ -217,7 +217,7 @@ void PstMgr::toggleSectRepeat(int firstPart, int lastPart, int firstBeat, int la
     sendMetronome();
 }
 
-int PstMgr::getCurPartNo() const { return songOpen_ ? staffView_->partNoAt(currentTime_) : -1; }
+int PstMgr::getCurPartNo() const { return songOpen_ ? staffView_->partNoAt(shownTime()) : -1; }
 
 int PstMgr::getMaxPartNo() const { return songOpen_ ? staffView_->measureCount : -1; }
 

@@ -63,6 +63,7 @@ std::string setting(const std::string& name, const std::string& value) {
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
+Q_DECLARE_METATYPE(std::string)
 
 class CastProcessTest : public QObject {
     Q_OBJECT
@@ -187,6 +188,49 @@ private slots:
         for (const std::string& call : fakenx::state().calls)
             if (call.rfind("NX_SetCapoTranspose", 0) == 0) calls << QString::fromStdString(call);
         QCOMPARE(calls, engine);
+    }
+
+    // A host's values are held to the ranges the pages offer before they are used or kept: the
+    // settings the client writes hold only what its pages show.
+    void hostValuesAreHeldToTheOfferedRanges_data() {
+        QTest::addColumn<std::string>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("held");
+        QTest::newRow("spacing past the top") << setting("mStaffStyle", "2147483647") << "StaffStyle" << 1;
+        QTest::newRow("spacing below") << setting("mStaffStyle", "-2147483648") << "StaffStyle" << 0;
+        QTest::newRow("bar numbers past the top") << setting("mPartNoType", "2147483647") << "PartNoType" << 2;
+        QTest::newRow("bar numbers below") << setting("mPartNoType", "-5") << "PartNoType" << 1;
+        QTest::newRow("chord size") << setting("mCodeSize", "1e30") << "CodeSize" << 10;
+        QTest::newRow("lyric size") << setting("mLyricSize ", "-1e30") << "LyricSize" << 0;
+        QTest::newRow("capo") << setting("mCapo", "99") << "capo" << 11;
+        QTest::newRow("first melody") << setting("mMelody1", "2147483647") << "melody1" << 1;
+        QTest::newRow("second melody past the top") << setting("mMelody2", "2147483647") << "melody2" << 5;
+        QTest::newRow("second melody below") << setting("mMelody2", "-2147483648") << "melody2" << -1;
+        QTest::newRow("upper saxophone") << setting("mTopSaxophone", "2147483647") << "topSax" << 2;
+        QTest::newRow("lower saxophone") << setting("mBottomSaxophone", "-3") << "bottomSax" << 0;
+        const std::string sync =
+            msg("SyncSetting", R"({"mLyricColor":0,"mTickColor":0,"mMelody1":-2147483648,"mMelody2":2147483647})");
+        QTest::newRow("synced first melody") << sync << "melody1" << 0;
+        QTest::newRow("synced second melody") << sync << "melody2" << 5;
+    }
+    void hostValuesAreHeldToTheOfferedRanges() {
+        QFETCH(std::string, message);
+        QFETCH(QString, field);
+        QFETCH(int, held);
+        Recorder recorder;
+        recorder.staff.mTopSaxophone = 1;
+        recorder.staff.mBottomSaxophone = 1;
+        ProcessCommand processor;
+        processor.registerListeners(&recorder, &recorder, &recorder);
+        processor.onCommandReceive(message, std::string(), CastOrigin::ChosenHost);
+        const StaffSetting& staff = recorder.staff;
+        const QMap<QString, int> fields{{"capo", staff.mCapo},           {"melody1", staff.melody1()},
+                                        {"melody2", staff.melody2()},    {"topSax", staff.mTopSaxophone},
+                                        {"bottomSax", staff.mBottomSaxophone}};
+        QJsonObject file;
+        staff.writeJson(file);
+        const int found = fields.contains(field) ? fields.value(field) : file.value("staff").toObject().value(field).toInt(-99);
+        QCOMPARE(found, held);
     }
 
     // One datagram of nested arrays used to end the program; now it is dropped and counted.

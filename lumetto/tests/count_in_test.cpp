@@ -2,6 +2,7 @@
 // play and pause cancel.
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 
 #include "shell/metronome_range.h"
@@ -159,6 +160,46 @@ private slots:
         QCOMPARE(shownMeasure(), 2);
         rig.mgr->updateCountIn();
         QCOMPARE(shownMeasure(), 2);
+    }
+
+    // The bar counter counts the section's first bar through its count-in, and as the pass
+    // starts playing the count-in's cursor and badge give way: one cursor shows, the new one.
+    void aSectionPassStartsInItsFirstBarWithOneCursor() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffView()->setStaffSize(800, 600);
+        rig.mgr->staffSetting().mSectCountInEnabled = true;
+        rig.mgr->toggleSectRepeat(3, 4, 1, 4);
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->currentTime(), 3980);
+        while (rig.mgr->runningTransportTimers().contains("countIn")) {
+            QCOMPARE(rig.mgr->getCurPartNo(), 2);
+            rig.mgr->updateCountIn();
+        }
+        QVERIFY(rig.mgr->isPlaying());
+        // The count-in's cursor stands where the engine put it; the playing one on its beat.
+        const int countInX = fakenx::state().cursorX;
+        const int beatX = fakenx::state().posX;
+        QVERIFY(countInX + 40 < beatX);
+        // The first beat's cursor, drawn before the page is due again.
+        TransportRig::clearLogs();
+        for (int i = 0; i < 5 && fakenx::count("NX_ClockToPos") == 0; ++i) TransportRig::advance(20);
+        QVERIFY(fakenx::count("NX_ClockToPos") > 0);
+        QCOMPARE(fakenx::count("NX_UpdateTime"), 0);
+        QCOMPARE(rig.mgr->getCurPartNo(), 2);
+        const QImage* display = rig.mgr->staffView()->displayImage();
+        QVERIFY(display != nullptr);
+        int left = display->width();
+        int right = -1;
+        for (int x = 0; x < display->width(); ++x)
+            for (int y = 0; y < display->height(); ++y)
+                if (display->pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    break;
+                }
+        QVERIFY2(left >= beatX && right > left && right < beatX + 40,
+                 qPrintable(QString("marks from x %1 to %2").arg(left).arg(right)));
     }
 };
 

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <signal.h>
+
 // One running program: a command line in, its answer line out (event lines are kept apart).
 class DriveSession {
 public:
@@ -75,6 +77,18 @@ public:
             send(QJsonObject{{"wait", 50}});
         }
         return true;
+    }
+    // Sends the signal to the program (run offscreen) and waits for its end: true when it ended
+    // by itself with code 0, as a quit does, not by the signal's default action.
+    bool endBySignal(int signal) {
+        if (process_.state() != QProcess::Running || ::kill(static_cast<pid_t>(process_.processId()), signal) != 0)
+            return false;
+        if (!process_.waitForFinished(60000)) {
+            process_.kill();
+            process_.waitForFinished();
+            return false;
+        }
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     QJsonArray soundCalls(const QString& name) {
         QJsonArray named;

@@ -12,6 +12,8 @@
 
 #include "audio/audio_setting.h"
 #include "cast/cast_manager.h"
+#include "cast/cast_message.h"
+#include "cast/process_command.h"
 #include "cast_sent_log.h"
 #include "fake_notarix.h"
 #include "shell/app_start.h"
@@ -331,6 +333,20 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].first, std::string("OpenMidi"));
         QCOMPARE(sent[0].second, std::string("2200\tMoon River\tComposer"));
+    }
+
+    // The staff values a host sends are held to the page's choices: the next song opens with
+    // them, computing nothing out of range.
+    void aHostsStaffValuesOpenTheNextSong() {
+        for (const char* name : {"mStaffStyle", "mPartNoType"})
+            ProcessCommand::instance()->onCommandReceive(writeSimpleSetting(name, 2147483647), std::string(),
+                                                         CastOrigin::ChosenHost);
+        mgr_->onMidiFileOpen(four_);
+        QVERIFY(mgr_->isMidiOpened());
+        QCOMPARE(mgr_->getPartType(), 1);
+        QCOMPARE(mgr_->getPartNoType(), 2);
+        mgr_->staffSetting().mStaffStyle = 0;
+        mgr_->staffSetting().mPartNoType = 1;
     }
 
     void songArgument_data() {

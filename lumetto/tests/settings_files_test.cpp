@@ -246,7 +246,7 @@ private slots:
                           "\"Quantizing\": 1, \"Duration\": 4}, \"print\": {\"HideLyrics\": true, "
                           "\"RepeatBars\": 1}}")
             << QVariantList{46, 2, 1, 6, true, "#00ff00", false, 1, "#2040ff", "#112233", false, 1, false, false,
-                            7, 0, 100, true, true, "#2040ff", "#20c040", false, 12, 0, 2, 1, 4, true, 1, -1};
+                            7, 0, 100, true, true, "#2040ff", "#20c040", false, 10, 0, 2, 1, 4, true, 1, -1};
         QTest::newRow("staves chosen") << QByteArray("{\"staff\": {\"Staves\": 1}}") << [&] {
             QVariantList chosen = start;
             chosen.last() = 1;
@@ -260,6 +260,14 @@ private slots:
                           "\"Quantizing\": 1.5, \"Duration\": 9}, \"print\": {\"RepeatBars\": 7}}")
             << QVariantList{100, 1, 1, 2, false, "#ff0000", true, 0, "#ff0000", "#5b8a00", true, 1, true, true,
                             10, 0, 127, false, false, "#d89191", "#a4eea4", true, 21, 4, 4, 4, 4, false, 1, -1};
+        // What a cast host could write before its values were held: the next song opens within range.
+        QTest::newRow("a host's staff values") << QByteArray("{\"staff\": {\"StaffStyle\": 2147483647, "
+                                                             "\"PartNoType\": 2147483647}}") << [&] {
+            QVariantList chosen = start;
+            chosen[1] = 2;
+            chosen[2] = 1;
+            return chosen;
+        }();
         QTest::newRow("staves out of range") << QByteArray("{\"staff\": {\"Staves\": -4}}") << [&] {
             QVariantList chosen = start;
             chosen.last() = 0;
@@ -277,6 +285,15 @@ private slots:
             << QByteArray("{\"practice\": {\"Mode\": 0}}") << start;
         QTest::newRow("no edit choice")
             << QByteArray("{\"practice\": {\"Mode\": 13}}") << start;
+        // A restart brings back what the page or the practice dialog shows: the page's play and
+        // edit choices, but no play mode with edit "Off".
+        const std::pair<int, int> keptModes[] = {{11, 11}, {20, 20}, {22, 21}};
+        for (const auto& kept : keptModes) {
+            QVariantList chosen = start;
+            chosen[22] = kept.second;
+            QTest::addRow("practice mode %d", kept.first)
+                << QByteArray("{\"practice\": {\"Mode\": ") + QByteArray::number(kept.first) + "}}" << chosen;
+        }
     }
     void pageChoicesInTheFile() {
         QFETCH(QByteArray, text);

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+
+#include "drive_session.h"
+
 namespace {
 
 // One answer line per script line; the drive events (lines with "event") go to `events`.
@@ -116,6 +120,30 @@ private slots:
         QCOMPARE(pageValues[5].toDouble(), 35.0);
         QCOMPARE(pageValues[6].toString(), QStringLiteral("300 ms"));
         QCOMPARE(pageValues[7].toString(), QStringLiteral("#102030"));
+    }
+
+    // A logout or a service stop ends the program as closing its window does: a change made
+    // just before, still waiting for its burst of changes to pause, is in the next run.
+    void aQuitSignalKeepsTheLastChange_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aQuitSignalKeepsTheLastChange() {
+        QFETCH(int, signal);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            DriveSession program(home.path(), {});
+            program.send(QJsonObject{{"wait", 1000}});
+            program.call("setMasterVolume", {37});
+            program.send(QJsonObject{{"wait", 100}});
+            QVERIFY(program.state().value("settingsPending").toBool());
+            QVERIFY(program.endBySignal(signal));
+        }
+        DriveSession again(home.path(), {});
+        QCOMPARE(again.call("getMasterVolume").toInt(), 37);
     }
 
     // Print on its page: the PDF under "Print/" of the data folder, its path on the page, and

@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(fakenx::last("NX_SetIncreaseFont"), std::string("NX_SetIncreaseFont(2, 12, 4)"));
     }
 
+    // Lyrics hidden from print stay hidden whichever way the lyric size changes, and come back
+    // at the size chosen meanwhile.
+    void hiddenLyricsStayHiddenAfterALyricSizeChange_data() {
+        QTest::addColumn<bool>("fromHost");
+        QTest::newRow("the page's slider") << false;
+        QTest::newRow("a cast host") << true;
+    }
+    void hiddenLyricsStayHiddenAfterALyricSizeChange() {
+        QFETCH(bool, fromHost);
+        mgr_->showLyricInPrint(1);
+        QCOMPARE(PrintSetting::instance()->printLyricSize, 0);
+        if (fromHost) mgr_->staffSetting().setLyricSize(7);
+        else mgr_->lyricSizeChanged(7);
+        QCOMPARE(mgr_->staffSetting().mLyricSize, 7);
+        QCOMPARE(PrintSetting::instance()->printLyricSize, 0);
+        mgr_->showLyricInPrint(0);
+        QCOMPARE(PrintSetting::instance()->printLyricSize, 7);
+    }
+
 private:
     StaffView& view() { return *mgr_->staffView(); }
 

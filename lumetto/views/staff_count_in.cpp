@@ -48,7 +48,7 @@ bool StaffView::needsCountIn(int timeMs) const {
             (settings_->mCountInType == 1 && third != nullptr && startTime_ == third->startTime))
             return true;
     }
-    if (sectionRepeat_) return timeMs == sectionStartTime(20);
+    if (sectionRepeat_) return timeMs == sectionStartTime(kSectionLeadMs);
     return false;
 }
 

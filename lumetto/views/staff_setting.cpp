@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr int kMaxTextSize = 10;
+constexpr int kMaxTextSize = StaffSetting::kMaxTextSize;
 constexpr int kMaxCursorDelay = 1000;
-// Capo positions: 0 none, then the frets up to an octave.
-constexpr int kMaxCapo = 11;
+constexpr int kMaxCapo = StaffSetting::kMaxCapo;
 
 int viewModeFor(int melody1, int melody2, bool on) {
     const int base = melody1 == 1 ? 8 : 1;

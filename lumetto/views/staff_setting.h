@@ -107,6 +107,11 @@ public:
     void setKeySigned(bool on) { mKeySigned = on; }
 
     // The ranges the pages offer, within which the settings file's values are held.
+    static constexpr int kMaxTextSize = 10;
+    // Capo positions: 0 none, then the frets up to an octave.
+    static constexpr int kMaxCapo = 11;
+    // Saxophone keys: 0 as sounding, 1 B-flat, 2 E-flat.
+    static constexpr int kMaxSaxophone = 2;
     static constexpr int kMinNoteSize = 1;
     static constexpr int kMaxNoteSize = 100;
     static constexpr int kMinPartCount = 2;

@@ -230,7 +230,12 @@ void StaffView::drawPage(int timeMs, bool force) {
         g_lastDrawTime = timeMs;
         if (timeMs >= 0) currentTime_ = timeMs;
     } else {
-        if (timeMs <= g_lastDrawTime + kThrottleMs && !force) return;
+        if (timeMs <= g_lastDrawTime + kThrottleMs && !force) {
+            // The page stands; the display starts again from it, so that the cursor drawn next
+            // replaces the last one instead of joining it.
+            if (pagePainter_) copyImageBits(&displayImage_, &pageImage_, -1, -1);
+            return;
+        }
         g_lastDrawTime = currentTime_ = timeMs;
     }
     const int time = timeMs < 0 ? currentTime_ : timeMs;

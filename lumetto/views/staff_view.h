@@ -88,6 +88,9 @@ public:
     void clearSectionRepeat() { sectionRepeat_ = false; }
     bool isSectionRepeat() const { return sectionRepeat_; }
     int sectionFirstPart() const { return sectionFirstPart_; }
+    // Playback resumes a repeated section this long before its first beat, so that its first
+    // notes sound.
+    static constexpr int kSectionLeadMs = 20;
     int sectionStartTime(int leadMs) const;
     int sectionEndTime() const;
     void drawSectionMarks();

@@ -1,0 +1,67 @@
+#include "shell/quit_signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The write end for the handler; -1 while no watcher is installed.
+volatile sig_atomic_t writeFd = -1;
+
+// Async-signal-safe: one byte, errno left as found.
+void onSignal(int signal) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    if (writeFd >= 0) {
+        const ssize_t written = ::write(writeFd, &number, 1);
+        static_cast<void>(written);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+const std::vector<int>& QuitSignals::handled() {
+    static const std::vector<int> numbers{SIGTERM, SIGINT, SIGHUP};
+    return numbers;
+}
+
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
+    if (writeFd >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0) return;
+    ::fcntl(fds_[0], F_SETFL, ::fcntl(fds_[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(fds_[1], F_SETFL, ::fcntl(fds_[1], F_GETFL) | O_NONBLOCK);
+    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
+    writeFd = fds_[0];
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // Once delivered the signal's own action is back: a second one ends the program at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    installed_ = true;
+    for (int signal : handled()) installed_ = ::sigaction(signal, &action, nullptr) == 0 && installed_;
+}
+
+QuitSignals::~QuitSignals() {
+    if (fds_[0] < 0) return;
+    for (int signal : handled()) std::signal(signal, SIG_DFL);
+    writeFd = -1;
+    delete notifier_;
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void QuitSignals::readSignal() {
+    unsigned char number = 0;
+    while (::read(fds_[1], &number, 1) == 1) {
+        if (received_ != 0) continue;
+        received_ = number;
+        emit arrived(number);
+    }
+}

@@ -1,0 +1,41 @@
+// SIGTERM, SIGINT and SIGHUP end the program as closing its window does. The handler only
+// writes the signal's number to a socket pair; the event loop reads it and reports it, so the
+// normal quit runs on the GUI thread. A second such signal ends the program at once.
+#ifndef LUMETTO_SHELL_QUIT_SIGNALS_H
+#define LUMETTO_SHELL_QUIT_SIGNALS_H
+
+#include <QObject>
+
+#include <vector>
+
+class QSocketNotifier;
+
+class QuitSignals : public QObject {
+    Q_OBJECT
+public:
+    // The signals handled.
+    static const std::vector<int>& handled();
+
+    // One at a time: the handlers write to this object's socket pair.
+    explicit QuitSignals(QObject* parent = nullptr);
+    ~QuitSignals() override;
+
+    // False when the socket pair or a handler could not be set up (the signals then end the
+    // program as they do by default).
+    bool installed() const { return installed_; }
+    // The first signal the event loop has seen, 0 before any.
+    int received() const { return received_; }
+
+signals:
+    void arrived(int signal);
+
+private:
+    void readSignal();
+
+    int fds_[2] = {-1, -1};
+    QSocketNotifier* notifier_ = nullptr;
+    bool installed_ = false;
+    int received_ = 0;
+};
+
+#endif
