@@ -107,11 +107,20 @@ const CKScoreNote* CKMidiEditor::FindOffRhythmReference(int r, const CKScoreTrac
     // Song notes still sounding at the press may have started long before it.
     auto it = std::lower_bound(notes.begin(), notes.end(), int64_t{start} - ScaledTicks(notarix::kLongestHeldNote),
                                [](const auto& note, int64_t from) { return note->tick < from; });
+    // A press on time for a song note of another key is a wrong key for it, not a later note played early.
+    const int tolerance = MatchTolerance();
+    bool onTimeForOther = false;
+    for (auto other = it; other != notes.end() && (*other)->tick < int64_t{start} + tolerance; ++other) {
+        const CKScoreNote* note = other->get();
+        if (note->key != key && std::abs(note->tick - start) < tolerance && !IsAnswered(record, note, reach))
+            onTimeForOther = true;
+    }
     const CKScoreNote* nearest = nullptr;
     for (; it != notes.end() && (*it)->tick <= int64_t{start} + reach; ++it) {
         const CKScoreNote* note = it->get();
         if (note->key != key) continue;
-        const bool near = std::abs(note->tick - start) <= reach || (note->tick < start && NoteEnd(note) > start);
+        const bool sounding = note->tick <= start && NoteEnd(note) > start;
+        const bool near = sounding || (std::abs(note->tick - start) <= reach && (note->tick < start || !onTimeForOther));
         if (!near || IsAnswered(record, note, reach)) continue;
         if (nearest == nullptr || std::abs(note->tick - start) < std::abs(nearest->tick - start)) nearest = note;
     }

@@ -90,6 +90,19 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
     }
 }
 
+// Every key a semitone too high: a wrong key on time for its note, not the next note played early.
+TEST_P(PracticeAnswersLevelTest, KeysASemitoneHighAreWrongPitch) {
+    MeterSong song{"a chromatic line of quarters", 4, 2};
+    song.unitsPerEighth = 1;
+    for (int i = 0; i < 8; ++i) song.right.push_back({2 * i, 2, 60 + i});
+    song.left = {{0, 8, 48}, {8, 8, 48}};
+    song.lengthEighths = 16;
+    std::vector<Played> sharp = Performance(song, kDivision, true, false, 0, 100);
+    for (Played& p : sharp) ++p.key;
+    const RunResult r = Run(song, kDivision, kRightHand, sharp);
+    EXPECT_EQ(r.counts, (std::array<int, 4>{8, 0, 8, 0})) << r.notes;
+}
+
 // Repeats of one key with every other one left out: each left-out note has its missed mark where
 // it stands, each press is a hit at its own note.
 TEST_P(PracticeAnswersLevelTest, EveryRepeatLeftOutIsMarkedMissed) {
