@@ -62,10 +62,8 @@ public:
     // Reference notes that went by unplayed: the first start entered, or -1.
     int AddMissedNotes(int t, int r, int clock);
     int QuantizeTick(int tick) const;
-    // Ticks from the tick to the nearest note of the key in reference track r that starts within
-    // the match tolerance of it; -1 when there is none.
-    int ReferenceKeyDistance(int r, int key, int tick) const;
-    // That nearest note itself, or null.
+    // The nearest note of the key in reference track r that starts within the match tolerance of
+    // the tick, or null.
     const CKScoreNote* NearestReferenceNote(int r, int key, int tick) const;
     // Whether a press of the length (within the tolerance) holds the reference note of track r
     // as the song lets one keyboard hold it: as long as a note of its key that starts with it in

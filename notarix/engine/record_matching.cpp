@@ -186,11 +186,6 @@ const CKScoreNote* CKMidiEditor::NearestReferenceNote(int r, int key, int tick) 
     return nearest;
 }
 
-int CKMidiEditor::ReferenceKeyDistance(int r, int key, int tick) const {
-    const CKScoreNote* nearest = NearestReferenceNote(r, key, tick);
-    return nearest != nullptr ? std::abs(nearest->tick - tick) : -1;
-}
-
 const CKScoreNote* CKMidiEditor::FindOverlappingReference(int r, int start, int length, int key, bool inMarker) {
     const CKScoreTrack* reference = TrackAt(r);
     if (reference == nullptr) return nullptr;
