@@ -47,8 +47,8 @@ bool SettingsFile::load(Values* values, StaffSetting* staff, JsonFileRead* outco
     readBoolKey(countIn, "MetronomeToEnd", &values->metronomeToEnd);
     readBoolKey(countIn, "LoopMetronomeToEnd", &values->loopMetronomeToEnd);
     const QJsonValue mode = root.value("practice").toObject().value("Mode");
-    if (mode.isDouble() && mode.toDouble() == mode.toInt() && keptPracticeMode(mode.toInt()) != 0)
-        values->practiceMode = keptPracticeMode(mode.toInt());
+    if (mode.isDouble() && mode.toDouble() == mode.toInt() && isShownPracticeMode(mode.toInt()))
+        values->practiceMode = mode.toInt();
     RtSetting::instance()->readJson(root);
     PrintSetting::instance()->readJson(root);
     PianoSetting::instance()->readJson(root);

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/json_file.h"
 
 class StaffSetting;
@@ -25,13 +28,12 @@ public:
         // The practice mode: play mode 1 or 2 times ten plus the edit choice 0..2.
         int practiceMode = 21;
     };
-    // The practice mode a restart brings back for a kept one, 0 for no practice mode. The page's
-    // play and edit choices come back while the edit choice practises a hand; with edit "Off"
-    // (no practice), the mode the practice dialog offers for that play mode, 10 or 21.
-    static int keptPracticeMode(int mode) {
-        if (mode / 10 < 1 || mode / 10 > 2 || mode % 10 > 2) return 0;
-        if (mode % 10 == 2) return mode / 10 == 1 ? 10 : 21;
-        return mode;
+    // The practice modes the practice settings page shows (play "Right Hand" or "Both" times
+    // ten plus edit "Right Hand", "Both" or "Off"), which hold the practice dialog's 10 and 21.
+    static constexpr int kShownPracticeModes[] = {10, 11, 12, 20, 21, 22};
+    static bool isShownPracticeMode(int mode) {
+        return std::find(std::begin(kShownPracticeModes), std::end(kShownPracticeModes), mode) !=
+               std::end(kShownPracticeModes);
     }
 
     explicit SettingsFile(QString appFolder);
@@ -41,7 +43,7 @@ public:
     // unreadable file, or text that is not a JSON object, changes nothing and returns false.
     // A null or missing "intro" or "language" keeps its value; any other non-integer gives 0.
     // A missing or mistyped entry of "countIn" keeps its value; numbers are held in range.
-    // A "practice" mode comes back as keptPracticeMode; one that is no practice mode keeps the value.
+    // A "practice" mode comes back when the practice page shows it; any other keeps the value.
     bool load(Values* values, StaffSetting* staff, JsonFileRead* outcome = nullptr) const;
     // "intro" is the intro index plus one, so every saved run advances it.
     bool save(const Values& values, const StaffSetting& staff, QString* problem = nullptr) const;

@@ -246,7 +246,7 @@ private slots:
                           "\"Quantizing\": 1, \"Duration\": 4}, \"print\": {\"HideLyrics\": true, "
                           "\"RepeatBars\": 1}}")
             << QVariantList{46, 2, 1, 6, true, "#00ff00", false, 1, "#2040ff", "#112233", false, 1, false, false,
-                            7, 0, 100, true, true, "#2040ff", "#20c040", false, 10, 0, 2, 1, 4, true, 1, -1};
+                            7, 0, 100, true, true, "#2040ff", "#20c040", false, 12, 0, 2, 1, 4, true, 1, -1};
         QTest::newRow("staves chosen") << QByteArray("{\"staff\": {\"Staves\": 1}}") << [&] {
             QVariantList chosen = start;
             chosen.last() = 1;
@@ -285,14 +285,17 @@ private slots:
             << QByteArray("{\"practice\": {\"Mode\": 0}}") << start;
         QTest::newRow("no edit choice")
             << QByteArray("{\"practice\": {\"Mode\": 13}}") << start;
-        // A restart brings back what the page or the practice dialog shows: the page's play and
-        // edit choices, but no play mode with edit "Off".
-        const std::pair<int, int> keptModes[] = {{11, 11}, {20, 20}, {22, 21}};
-        for (const auto& kept : keptModes) {
+        // A mode that neither the practice page nor the practice dialog shows keeps the value;
+        // every mode that one of them shows comes back (21 is the first start's).
+        for (const int unshown : {1, 2, 9, 19, 23, 29, -12, 112, 1012}) {
+            QTest::addRow("practice mode %d not shown", unshown)
+                << QByteArray("{\"practice\": {\"Mode\": ") + QByteArray::number(unshown) + "}}" << start;
+        }
+        for (const int shown : {10, 11, 12, 20, 22}) {
             QVariantList chosen = start;
-            chosen[22] = kept.second;
-            QTest::addRow("practice mode %d", kept.first)
-                << QByteArray("{\"practice\": {\"Mode\": ") + QByteArray::number(kept.first) + "}}" << chosen;
+            chosen[22] = shown;
+            QTest::addRow("practice mode %d", shown)
+                << QByteArray("{\"practice\": {\"Mode\": ") + QByteArray::number(shown) + "}}" << chosen;
         }
     }
     void pageChoicesInTheFile() {
@@ -332,6 +335,37 @@ private slots:
         QCOMPARE(second, first);
         reread.introIndex = values.introIndex;
         QCOMPARE(copy.toJson(reread, restaff), copy.toJson(values, staff));
+    }
+
+    // Each practice mode chosen as the practice page or the practice dialog hands it over is
+    // the mode at the next start.
+    void aChosenPracticeModeComesBack_data() {
+        QTest::addColumn<int>("play");    // the page's play choice: 1 "Right Hand", 2 "Both"
+        QTest::addColumn<int>("edit");    // the page's edit choice: 0 "Right Hand", 1 "Both", 2 "Off"
+        QTest::addColumn<int>("dialog");  // then the practice dialog's mode; 0 none
+        QTest::addColumn<int>("mode");
+        const char* const kPlay[] = {"", "Right Hand", "Both"};
+        const char* const kEdit[] = {"Right Hand", "Both", "Off"};
+        for (int play = 1; play <= 2; ++play)
+            for (int edit = 0; edit <= 2; ++edit)
+                QTest::addRow("page: play %s, edit %s", kPlay[play], kEdit[edit])
+                    << play << edit << 0 << play * 10 + edit;
+        QTest::newRow("dialog: Right Hand") << 2 << 2 << 10 << 10;
+        QTest::newRow("dialog: Both") << 1 << 2 << 21 << 21;
+    }
+    void aChosenPracticeModeComesBack() {
+        QFETCH(int, play);
+        QFETCH(int, edit);
+        QFETCH(int, dialog);
+        Manager manager;
+        manager.mgr->setPlayMode(play);
+        manager.mgr->setRtEditMode(edit);
+        if (dialog != 0) manager.mgr->setRtMode(dialog);
+        QTEST(manager.mgr->getRtMode(), "mode");
+        manager.mgr.reset();
+        resetSingletons();
+        manager.mgr = std::make_unique<PstMgr>();
+        QTEST(manager.mgr->getRtMode(), "mode");
     }
 
     void readingTakesAudioTypeAsItIsTheSetterDoesNot() {

@@ -42,6 +42,8 @@ Item {
         if (screenMode !== 2) scoreDialog.close()
         refreshSettings()
     }
+    // The practice dialog's mode of the practice mode's play mode: right hand 10, both 21.
+    function dialogMode(mode) { return Math.floor(mode / 10) === 1 ? 10 : 21 }
     function refreshKeyConnectImage() { keyConnected = pstMgr.hasConnectedMidiDev() }
     function refreshSettings() {
         rtMode = pstMgr.getRtMode()
@@ -139,7 +141,7 @@ Item {
         }
         PanelButton {
             objectName: "modeButton"
-            text: wordset.pst_play_mode + ": " + (panel.rtMode === 10 ? wordset.pst_right_hand : wordset.pst_both)
+            text: wordset.pst_play_mode + ": " + (dialogMode(panel.rtMode) === 10 ? wordset.pst_right_hand : wordset.pst_both)
             enabled: !panel.running
             onClicked: modeDialog.open()
         }
@@ -200,7 +202,7 @@ Item {
         objectName: "modeDialog"
         title: wordset.pst_play_mode
         choices: [{ label: wordset.pst_right_hand, value: 10 }, { label: wordset.pst_both, value: 21 }]
-        onAboutToShow: current = pstMgr.getRtMode()
+        onAboutToShow: current = panel.dialogMode(pstMgr.getRtMode())
         onChosen: {
             pstMgr.setRtMode(value)
             panel.refreshSettings()

@@ -174,6 +174,21 @@ Item {
             compare(find(panel, "levelButton").text, "Level: Medium")
         }
 
+        // The mode shown is the play mode, whatever the edit choice of the settings page.
+        function test_modeShowsThePlayMode_data() {
+            return [ { tag: "right hand, edit off", mode: 12, label: "Mode: Right Hand", checked: 0 },
+                     { tag: "right hand, edit both", mode: 11, label: "Mode: Right Hand", checked: 0 },
+                     { tag: "both, edit off", mode: 22, label: "Mode: Both", checked: 1 },
+                     { tag: "both, edit right hand", mode: 20, label: "Mode: Both", checked: 1 } ]
+        }
+        function test_modeShowsThePlayMode(data) {
+            pstMgr.screen = 1
+            pstMgr.rtMode = data.mode
+            panel.refresh()
+            compare(find(panel, "modeButton").text, data.label)
+            verify(choiceChecked(panel.modeDialog, data.checked))
+        }
+
         function test_dialogsFollowAndSetTheSettings() {
             panel.startPractice()
             pstMgr.log = []
