@@ -5,7 +5,6 @@
 #include <QNetworkReply>
 #include <QQuickTextureFactory>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QThreadStorage>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +16,7 @@
 
 #include "library/picture_arrival.h"
 #include "library/picture_decode.h"
+#include "library/picture_decoders.h"
 
 namespace {
 
@@ -50,43 +50,6 @@ public:
 private:
     const std::unique_ptr<DecodedPicture> picture_;
 };
-
-}  // namespace
-
-// The decoding threads, closed for good when the provider goes: a task starts only while they
-// are open, and closing stops the decodes under way and waits for them.
-class PictureDecoders {
-public:
-    explicit PictureDecoders(int threads) { pool_.setMaxThreadCount(threads); }
-    ~PictureDecoders() { close(); }
-    PictureDecoders(const PictureDecoders&) = delete;
-    PictureDecoders& operator=(const PictureDecoders&) = delete;
-
-    // False, running nothing, once closed.
-    bool start(std::function<void()> task) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_) return false;
-        pool_.start(std::move(task));
-        return true;
-    }
-    void close() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            closed_ = true;
-        }
-        pool_.clear();
-        pool_.waitForDone();
-    }
-    // Set once closed: the decodes under way read it to stop.
-    const std::atomic<bool>& closed() const { return closed_; }
-
-private:
-    std::mutex mutex_;
-    std::atomic<bool> closed_{false};
-    QThreadPool pool_;
-};
-
-namespace {
 
 // One network access per picture thread, kept until the thread ends.
 QNetworkAccessManager* threadNetwork() {

@@ -21,6 +21,7 @@
 
 #include "library/picture_arrival.h"
 #include "library/picture_decode.h"
+#include "library/picture_decoders.h"
 #include "library/picture_work.h"
 #include "picture_makers.h"
 #include "library/picture_budget.h"
@@ -175,6 +176,11 @@ private slots:
         QTest::newRow("bmp") << saved(QImage(20, 10, QImage::Format_RGB32), "BMP") << true << Verdict::Accepted
                              << QSize(20, 10);
         QTest::newRow("no picture") << QByteArray(200, 'x') << true << Verdict::Refused << QSize();
+        // Its root may be a drawing's: not waited for past a bound.
+        QTest::newRow("xml, no root yet") << "<?xml version=\"1.0\"?><!--" + QByteArray(60000, 'c') << false
+                                          << Verdict::Incomplete << QSize();
+        QTest::newRow("xml, no root in time") << "<?xml version=\"1.0\"?><!--" + QByteArray(70000, 'c') << false
+                                              << Verdict::Refused << QSize();
         QTest::newRow("longer than the limit") << png(40, 30) + QByteArray(8 << 20, 0) << true << Verdict::Refused
                                                << QSize();
     }
@@ -543,6 +549,23 @@ private slots:
         QVERIFY(image != nullptr);
         QCOMPARE(image->property("status").toInt(), 3);
         QCOMPARE(budget->waiting(), 0);
+    }
+
+    // Closing the decoding threads waits for the task under way; once closed they start nothing.
+    void closedDecodersStartNothing() {
+        PictureDecoders decoders(2);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> ran{false};
+        QVERIFY(decoders.start([&decoders, &ended] {
+            while (!decoders.closed()) QThread::msleep(1);
+            QThread::msleep(50);
+            ended = true;
+        }));
+        decoders.close();
+        QVERIFY(ended);
+        QVERIFY(!decoders.start([&ran] { ran = true; }));
+        decoders.close();
+        QVERIFY(!ran);
     }
 
     void theBudgetKeepsWhatWaitsUntilBytesComeBack() {
