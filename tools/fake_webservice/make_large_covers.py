@@ -44,7 +44,7 @@ def main(out):
     books = []
     for index in range(BOOKS):
         number = FIRST + index
-        books.append({"f_num1": str(number), "f_gid": "1", "f_the": "%05d" % (index + 1),
+        books.append({"f_num1": str(number), "f_gid": "1", "f_the": "00001",
                       "f_tit1": "Large cover %d" % (index + 1)})
         image = cover(index)
         if index % 2 == 0:
