@@ -7,11 +7,14 @@
 // read; drawings (SVG) are refused on every path, by their content whatever they are called.
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstring>
@@ -139,6 +142,7 @@ class PictureLimitsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WebTestService> web_;
+    QTemporaryDir folder_;
 
 private slots:
     void initTestCase() {
@@ -491,6 +495,31 @@ private slots:
         } else {
             QCOMPARE(budget->held(), 0);
         }
+    }
+
+    // Through the provider, a drawing called a PNG is refused on each road a page's picture
+    // takes: a cover and an intro picture from the service, an album's picture from the disk.
+    void aDrawingIsRefusedOnEveryPath_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("cover") << web_->page("category_file.jsp?f_num1=30");
+        QTest::newRow("intro picture") << web_->page("intro_file.jsp?f_num1=31");
+        QTest::newRow("album picture") << QUrl::fromLocalFile(folder_.filePath("drawing.png")).toString();
+    }
+    void aDrawingIsRefusedOnEveryPath() {
+        QFETCH(QString, address);
+        QVERIFY(web_->service().setFault("category_file.jsp?f_num1=30", "svgpng:20"));
+        QVERIFY(web_->service().setFault("intro_file.jsp", "svgpng:20"));
+        QFile album(folder_.filePath("drawing.png"));
+        QVERIFY(album.open(QIODevice::WriteOnly));
+        album.write(shapesSvg(20));
+        album.close();
+        auto budget = std::make_shared<PictureBudget>();
+        QQmlEngine engine;
+        engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
+        const std::unique_ptr<QObject> image = showPicture(engine, address);
+        album.remove();
+        QVERIFY(image != nullptr);
+        QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
     }
 
     // A decode past its time ends as an error.
