@@ -7,7 +7,7 @@ PictureHeader::Verdict PictureArrival::add(const QByteArray& chunk) {
         header_ = readPictureHeader(bytes_, false, limits_);
         bytes_.clear();
     } else if (header_.verdict == PictureHeader::Verdict::Incomplete) {
-        header_ = readPictureHeader(bytes_, false, limits_, &svg_);
+        header_ = readPictureHeader(bytes_, false, limits_);
     }
     return header_.verdict;
 }

@@ -1,6 +1,9 @@
-// Decodes a picture whose header was taken (see picture_header.h) at the size it is shown. The
-// decoder reads its bytes from a device that stops giving them once the decode is stopped or
-// has run past its time, so no picture holds its thread for longer than that.
+// Decodes a picture whose header was taken (see picture_header.h) at the size it is shown, by
+// the reader of its format alone (never one another reader would choose for its content, such
+// as the SVG reader's). The decoder reads its bytes from a device that stops giving them once
+// the decode is stopped or has run past its time, so no picture holds its thread for longer
+// than that. A PNG's decoder sees only the chunks that make its picture: no text and no colour
+// profile, so nothing compressed but its picture data is inflated.
 #ifndef LUMETTO_LIBRARY_PICTURE_DECODE_H
 #define LUMETTO_LIBRARY_PICTURE_DECODE_H
 
@@ -48,10 +51,16 @@ private:
     bool stoppedFromOutside_ = false;
 };
 
+// The chunks of a PNG that its picture needs, in their order: the header (IHDR), palette
+// (PLTE), transparency (tRNS), picture data (IDAT), end (IEND), and gamma, chromaticities and
+// sRGB (gAMA, cHRM, sRGB), which hold no compressed data. Text (tEXt, zTXt, iTXt), colour
+// profiles (iCCP) and every other chunk are left out, as is anything after IEND.
+QByteArray pngPictureChunks(const QByteArray& png);
+
 // The picture of `bytes` at `shown`, in 32 bits (premultiplied where it has alpha), turned
 // upright by its orientation tag when `upright` (a picture of 16 bits a sample is then left at
-// its whole size); a null image with the reason in `problem` when it cannot be read or was
-// stopped.
+// its whole size); a null image with the reason in `problem` when it cannot be read, was
+// stopped, or its format is not taken.
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
                      QString* problem, bool upright = false);
 

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "library/picture_svg.h"
-
 struct PictureLimits {
     qint64 maxBytes = 8 << 20;       // on the wire or on disk
     QSize maxSize{4096, 4096};       // no more pixels than this: 64 MB decoded
@@ -23,28 +21,32 @@ struct PictureHeader {
         Refused,
     };
     Verdict verdict = Verdict::Incomplete;
-    QByteArray format;       // "png", "jpeg", "gif", "bmp" or "svg"
-    QSize size;              // as the format's reader tells it
+    QByteArray format;       // "png", "jpeg", "gif" or "bmp"; a refused one's as far as known ("svg", "ico")
+    QSize size;              // as the format's header tells it
     qint64 decodedBytes = 0; // at that size
     qint64 decodingBytes = 0;// the most its decoder holds at once at that size (see picture_work.h)
     QString problem;         // why it is refused
 };
 
-// Reads the header of `bytes` with the format's own reader (nothing is decoded; an SVG's text is
-// read by scanSvg, not by its reader). `whole` says that no more bytes come: a size still
-// unknown then refuses the picture, and the data is checked for the work its decoding takes
-// (see picture_work.h, picture_svg.h). Formats whose size the header may not tell (icon
-// containers such as ICO, which report their entry's size while the entry holds a picture of
-// any size) are refused, as are pictures past the limits.
-// `svg` carries how far an SVG was read from one call to the next as its bytes come.
-PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits,
-                                SvgProgress* svg = nullptr);
+// Whether pictures in `format` are taken: raster formats whose header tells the size they
+// decode to. A drawing (SVG) is not: what drawing it costs is known only once it is drawn.
+bool isTakenPictureFormat(const QByteArray& format);
+
+// Reads the header of `bytes`, known by its content whatever its name or type: a PNG's size
+// from its IHDR alone (no other chunk is read), a JPEG's from its frame header, reached from
+// segment to segment; nothing is decoded or inflated. `whole` says that no more bytes come: a
+// size still unknown then refuses the picture, and the data is checked for the work its
+// decoding takes (see picture_work.h). Drawings (XML whose root is <svg>, or what the SVG
+// reader would take), formats whose size the header may not tell (icon containers such as ICO,
+// which report their entry's size while the entry holds a picture of any size) and pictures
+// past the limits are refused.
+PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.
 bool decodesTooLarge(QSize size, const PictureLimits& limits);
 
-// The most decoding the picture of `header` at `shown` takes at once: an SVG is drawn at that
-// size, any other picture decoded whole first where its decoder cannot scale.
+// The most decoding the picture of `header` at `shown` takes at once: the picture decoded
+// whole first where its decoder cannot scale, and its copy at `shown`.
 qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The size a picture of `size` is decoded to for an item that asks for `requested` (its

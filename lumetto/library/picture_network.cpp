@@ -26,10 +26,10 @@ public:
             return;
         }
         if (headerRead_) return;
-        const PictureHeader header = readPictureHeader(reply_->peek(available), false, limits_, &svg_);
+        const PictureHeader header = readPictureHeader(reply_->peek(available), false, limits_);
         if (header.verdict == PictureHeader::Verdict::Incomplete) return;
         headerRead_ = true;
-        // Replies that are no pictures (a page's XML) are left to their reader.
+        // Replies that are no pictures (a page's XML) are left to their reader; drawings are not.
         if (header.verdict == PictureHeader::Verdict::Refused && !header.format.isEmpty()) reply_->abort();
     }
 
@@ -37,7 +37,6 @@ private:
     QNetworkReply* reply_;
     const PictureLimits limits_;
     bool headerRead_ = false;
-    SvgProgress svg_;
 };
 
 class LimitedNetworkAccess : public QNetworkAccessManager {

@@ -1,8 +1,6 @@
 #include "library/picture_provider.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickTextureFactory>
@@ -12,10 +10,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "library/picture_arrival.h"
 #include "library/picture_decode.h"
+#include "library/picture_decoders.h"
 
 namespace {
 
@@ -66,22 +67,22 @@ struct Delivery {
     std::atomic<bool> cancelled{false};
 };
 
-// What a decode needs, on a decoding thread.
+// What a decode needs, on a decoding thread; kept by its response while it may be tried again.
 struct DecodeJob {
     QByteArray bytes;
     QSize requested;
     PictureLimits limits;
     std::shared_ptr<PictureBudget> budget;
-    std::shared_ptr<std::atomic<bool>> quitting;
     int ms = 0;
+    PictureHeader header;  // read on the first try
 };
 
 class PictureResponse : public QQuickImageResponse {
 public:
     PictureResponse(QUrl address, QSize requested, PictureLimits limits, std::shared_ptr<PictureBudget> budget,
-                    std::shared_ptr<std::atomic<bool>> quitting, int decodeMs, std::shared_ptr<QThreadPool> decoders)
+                    int decodeMs, std::shared_ptr<PictureDecoders> decoders)
         : address_(std::move(address)), requested_(requested), limits_(limits), budget_(std::move(budget)),
-          quitting_(std::move(quitting)), decodeMs_(decodeMs), decoders_(std::move(decoders)), arrival_(limits),
+          decodeMs_(decodeMs), decoders_(std::move(decoders)), arrival_(limits),
           delivery_(std::make_shared<Delivery>()) {
         delivery_->response = this;
         // Started from the event loop, so that the engine has connected to `finished` first.
@@ -152,44 +153,86 @@ private:
     // The whole picture goes to a decoding thread; its data is checked there too.
     void decode() {
         if (arrival_.header().verdict == PictureHeader::Verdict::Refused) return fail(arrival_.header().problem);
-        if (*quitting_) return fail(QStringLiteral("the pictures are closed"));
         done_ = true;
-        auto job = std::make_shared<DecodeJob>(
-            DecodeJob{arrival_.bytes(), requested_, limits_, budget_, quitting_, decodeMs_});
-        std::shared_ptr<Delivery> delivery = delivery_;
-        decoders_->start([job, delivery] { runDecode(*job, *delivery); });
+        job_ = std::make_shared<DecodeJob>(DecodeJob{arrival_.bytes(), requested_, limits_, budget_, decodeMs_, {}});
+        if (!startDecode(decoders_, job_, delivery_)) {
+            done_ = false;
+            fail(QStringLiteral("the pictures are closed"));
+        }
     }
 
-    static void runDecode(const DecodeJob& job, Delivery& delivery) {
+    static bool startDecode(const std::shared_ptr<PictureDecoders>& decoders, const std::shared_ptr<DecodeJob>& job,
+                            const std::shared_ptr<Delivery>& delivery) {
+        // The task holds no decoders: the last of them must not go on one of their own threads.
+        const std::weak_ptr<PictureDecoders> weakDecoders = decoders;
+        return decoders->start([weakDecoders, job, delivery] {
+            if (const std::shared_ptr<PictureDecoders> decoders = weakDecoders.lock()) runDecode(decoders, job, delivery);
+        });
+    }
+
+    static void runDecode(const std::shared_ptr<PictureDecoders>& decoders, const std::shared_ptr<DecodeJob>& job,
+                          const std::shared_ptr<Delivery>& delivery) {
         QString problem;
-        std::unique_ptr<DecodedPicture> picture = decodeJob(job, delivery, &problem);
-        std::lock_guard<std::mutex> lock(delivery.mutex);
-        if (delivery.response != nullptr) delivery.response->deliver(std::move(picture), problem);
+        bool later = false;
+        std::unique_ptr<DecodedPicture> picture = decodeJob(decoders, job, delivery, &problem, &later);
+        if (later) return;
+        std::lock_guard<std::mutex> lock(delivery->mutex);
+        if (delivery->response != nullptr) delivery->response->deliver(std::move(picture), problem);
     }
 
-    static std::unique_ptr<DecodedPicture> decodeJob(const DecodeJob& job, const Delivery& delivery, QString* problem) {
-        const PictureHeader header = readPictureHeader(job.bytes, true, job.limits);
+    // The picture, or none with the reason; none and `later` when it waits for the budget.
+    static std::unique_ptr<DecodedPicture> decodeJob(const std::shared_ptr<PictureDecoders>& decoders,
+                                                     const std::shared_ptr<DecodeJob>& job,
+                                                     const std::shared_ptr<Delivery>& delivery, QString* problem,
+                                                     bool* later) {
+        if (delivery->cancelled || decoders->closed()) {
+            *problem = QStringLiteral("its decoding was stopped");
+            return nullptr;
+        }
+        if (job->header.verdict == PictureHeader::Verdict::Incomplete)
+            job->header = readPictureHeader(job->bytes, true, job->limits);
+        const PictureHeader& header = job->header;
         if (header.verdict != PictureHeader::Verdict::Accepted) {
             *problem = header.problem;
             return nullptr;
         }
-        const QSize shown = shownPictureSize(header.size, job.requested);
+        const QSize shown = shownPictureSize(header.size, job->requested);
         const qint64 decoding = decodingBytes(header, shown);
-        if (!job.budget->take(decoding)) {
-            *problem = QStringLiteral("the pictures shown take all their memory");
-            return nullptr;
+        // Tried again, on a decoding thread, once bytes come back; not once its response has gone.
+        const std::weak_ptr<PictureDecoders> weakDecoders = decoders;
+        const std::weak_ptr<DecodeJob> weakJob = job;
+        const std::weak_ptr<Delivery> weakDelivery = delivery;
+        const auto retry = [weakDecoders, weakJob, weakDelivery] {
+            const std::shared_ptr<PictureDecoders> decoders = weakDecoders.lock();
+            const std::shared_ptr<DecodeJob> job = weakJob.lock();
+            const std::shared_ptr<Delivery> delivery = weakDelivery.lock();
+            if (decoders != nullptr && job != nullptr && delivery != nullptr && !delivery->cancelled)
+                startDecode(decoders, job, delivery);
+        };
+        switch (job->budget->takeOrWait(decoding, retry)) {
+            case PictureBudget::Answer::Taken:
+                break;
+            case PictureBudget::Answer::Later:
+                *later = true;
+                return nullptr;
+            case PictureBudget::Answer::Never:
+                *problem = QStringLiteral("it takes more than all the pictures' memory");
+                return nullptr;
         }
         DecodeStop stop;
-        stop.flags = {job.quitting.get(), &delivery.cancelled};
-        stop.ms = job.ms;
-        QImage image = decodePicture(job.bytes, header, shown, stop, problem);
-        job.budget->giveBack(decoding);
-        if (image.isNull()) return nullptr;
-        if (!job.budget->take(image.sizeInBytes())) {
+        stop.flags = {&decoders->closed(), &delivery->cancelled};
+        stop.ms = job->ms;
+        QImage image = decodePicture(job->bytes, header, shown, stop, problem);
+        // What the picture keeps stays taken; the rest of the decoding's bytes come back.
+        const qint64 kept = image.isNull() ? 0 : image.sizeInBytes();
+        if (kept > decoding && !job->budget->take(kept - decoding)) {
+            job->budget->giveBack(decoding);
             *problem = QStringLiteral("the pictures shown take all their memory");
             return nullptr;
         }
-        return std::make_unique<DecodedPicture>(std::move(image), job.budget);
+        if (kept < decoding) job->budget->giveBack(decoding - kept);
+        if (image.isNull()) return nullptr;
+        return std::make_unique<DecodedPicture>(std::move(image), job->budget);
     }
 
     void fail(const QString& problem) {
@@ -204,11 +247,11 @@ private:
     const QSize requested_;
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;
-    const std::shared_ptr<std::atomic<bool>> quitting_;
     const int decodeMs_;
-    const std::shared_ptr<QThreadPool> decoders_;
+    const std::shared_ptr<PictureDecoders> decoders_;
     PictureArrival arrival_;
     const std::shared_ptr<Delivery> delivery_;
+    std::shared_ptr<DecodeJob> job_;
     QNetworkReply* reply_ = nullptr;
     bool done_ = false;
     QString problem_;
@@ -221,17 +264,12 @@ constexpr int kDecodingThreads = 2;
 }  // namespace
 
 PictureProvider::PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs)
-    : limits_(limits), budget_(std::move(budget)), decodeMs_(decodeMs) {
-    decoders_->setMaxThreadCount(kDecodingThreads);
-}
+    : limits_(limits), budget_(std::move(budget)), decodeMs_(decodeMs),
+      decoders_(std::make_shared<PictureDecoders>(kDecodingThreads)) {}
 
-PictureProvider::~PictureProvider() {
-    *quitting_ = true;
-    decoders_->clear();
-    decoders_->waitForDone();
-}
+PictureProvider::~PictureProvider() { decoders_->close(); }
 
 QQuickImageResponse* PictureProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     const QUrl address(QUrl::fromPercentEncoding(id.toUtf8()));
-    return new PictureResponse(address, requestedSize, limits_, budget_, quitting_, decodeMs_, decoders_);
+    return new PictureResponse(address, requestedSize, limits_, budget_, decodeMs_, decoders_);
 }

@@ -4,29 +4,29 @@
 // decoded only when its format, size and data are taken (see picture_header.h), straight to the
 // size its item shows (sourceSize). Decoding happens on threads of the provider's own, each
 // decode within its time (see picture_decode.h), so that a slow picture holds up neither the
-// others nor the engine; when the provider goes (the program quits) every decode stops. The
-// decoded pictures held at once stay within the budget; a picture past it, like a refused
-// one, ends as an error and its item keeps its placeholder.
+// others nor the engine. When the provider goes (the program quits) every decode stops, and
+// none runs or starts once its destructor has returned. The decoded pictures held at once stay
+// within the budget: a picture that does not fit waits, and is decoded once pictures are let
+// go (see picture_budget.h); a refused one ends as an error and its item keeps its placeholder.
 #ifndef LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 #define LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 
 #include <QQuickAsyncImageProvider>
 
-#include <QThreadPool>
-
-#include <atomic>
 #include <memory>
 
 #include "library/picture_budget.h"
 #include "library/picture_decode.h"
 #include "library/picture_header.h"
 
+class PictureDecoders;
+
 class PictureProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char* kName = "picture";
 
     PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs = DecodeStop::kDefaultMs);
-    // Stops the decodes under way and waits for them to end.
+    // Stops the decodes under way and waits for them to end; none starts after.
     ~PictureProvider() override;
 
     // Called on the engine's picture thread.
@@ -36,9 +36,8 @@ private:
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;
     const int decodeMs_;
-    const std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
     // Shared with the responses, which may outlive the provider.
-    const std::shared_ptr<QThreadPool> decoders_ = std::make_shared<QThreadPool>();
+    const std::shared_ptr<PictureDecoders> decoders_;
 };
 
 #endif

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Compressed text and colour profiles of a PNG inflate to no more than this, all together.
-constexpr qint64 kMaxPngTextBytes = 1 << 20;
-
 quint32 bigEndian(const QByteArray& bytes, int at, int count) {
     quint32 value = 0;
     for (int i = 0; i < count; ++i) value = value << 8 | uchar(bytes[at + i]);
@@ -55,7 +52,6 @@ public:
         }
         return true;
     }
-    qint64 out() const { return out_bytes_; }
     bool tooMuch() const { return tooMuch_; }
 
 private:
@@ -177,42 +173,20 @@ PictureWork pngWork(const QByteArray& bytes, QSize size) {
         return refused(QStringLiteral("not a readable PNG"));
     const qint64 needed = pngDataBytes(size, samples * depth, interlaced);
     Inflation data(needed + 1024 + needed / 64);
-    qint64 text = 0;
     for (int at = kSignature; at + 12 <= bytes.size();) {
         const qint64 length = bigEndian(bytes, at, 4);
         const QByteArray type = bytes.mid(at + 4, 4);
         const int start = at + 8;
         if (length > bytes.size() - start) break;  // cut short: the decoder stops there too
         const int end = start + int(length);
-        if (type == "IDAT") {
-            if (!data.feed(bytes.constData() + start, end - start)) {
-                if (data.tooMuch())
-                    return refused(QStringLiteral("its picture data holds more than %1 x %2 pixels")
-                                       .arg(size.width())
-                                       .arg(size.height()));
-                return refused(QStringLiteral("not a readable PNG"));
-            }
-        } else if (type == "zTXt" || type == "iTXt" || type == "iCCP") {
-            // After the keyword and its zero: for iTXt a compressed flag, the method, a language
-            // and a translated keyword, each ended by a zero; for the others the method.
-            const int zero = bytes.indexOf('\0', start);
-            int stream = -1;
-            if (zero >= 0 && zero < end && type != "iTXt") {
-                stream = zero + 2;
-            } else if (zero >= 0 && zero + 2 < end && bytes[zero + 1] != 0) {
-                const int language = bytes.indexOf('\0', zero + 3);
-                const int keyword = language >= 0 && language < end ? bytes.indexOf('\0', language + 1) : -1;
-                if (keyword >= 0 && keyword < end) stream = keyword + 1;
-            }
-            if (stream >= 0 && stream < end) {
-                Inflation inflation(kMaxPngTextBytes - text);
-                if (!inflation.feed(bytes.constData() + stream, end - stream) && inflation.tooMuch())
-                    return refused(QStringLiteral("its text and colour profile inflate past %1 bytes").arg(kMaxPngTextBytes));
-                text += inflation.out();
-            }
-        } else if (type == "IEND") {
-            break;
+        if (type == "IDAT" && !data.feed(bytes.constData() + start, end - start)) {
+            if (data.tooMuch())
+                return refused(QStringLiteral("its picture data holds more than %1 x %2 pixels")
+                                   .arg(size.width())
+                                   .arg(size.height()));
+            return refused(QStringLiteral("not a readable PNG"));
         }
+        if (type == "IEND") break;
         at = end + 4;
     }
     PictureWork work;

@@ -1,6 +1,6 @@
 // What decoding a picture takes, read from its bytes before any decoder sees them: data that
 // asks far more work than its pixels is refused (a JPEG of more scans than any encoder writes,
-// a PNG whose compressed data inflates past what its size needs), and the memory its decoder
+// a PNG whose picture data inflates past what its size needs), and the memory its decoder
 // takes at most is told from what the header says (the bit depth of a PNG, the coefficients a
 // JPEG of several scans keeps).
 #ifndef LUMETTO_LIBRARY_PICTURE_WORK_H
@@ -23,8 +23,9 @@ constexpr int kMaxJpegScans = 100;
 // several scans keeps every coefficient of the picture while it is decoded.
 PictureWork jpegWork(const QByteArray& bytes, QSize size);
 
-// Inflates the PNG's picture data (IDAT) as far as its header's size needs and a little more,
-// and its compressed text and colour profile to a small bound: data past either is refused.
+// Inflates the PNG's picture data (IDAT) as far as its header's size needs and a little more:
+// data past it is refused. Its other chunks are not read (its decoder never sees them, see
+// picture_decode.h).
 // A PNG of 16 bits a sample decodes to 8 bytes a pixel, before its copy in 32 bits.
 PictureWork pngWork(const QByteArray& bytes, QSize size);
 

@@ -1,16 +1,20 @@
 // The pages' pictures are known by their own header before they are decoded: generated pictures
-// (a PNG inside an ICO, a JPEG whose size comes after comment segments, an SVG whose size comes
-// after a long comment) are read as they arrive, whole and through the picture provider, which
-// decodes at the size shown and holds all pictures to one budget. Pictures whose data asks more
-// than their size (an SVG holding pictures, a JPEG of endless scans, a PNG whose data inflates
-// far past its size) are refused before any decoder sees them.
+// (a PNG inside an ICO, a JPEG whose size comes after comment segments, a PNG whose header alone
+// has come) are read as they arrive, whole and through the picture provider, which decodes at
+// the size shown and holds all pictures to one budget, a picture waiting while it does not fit.
+// Pictures whose data asks more than their size (a JPEG of endless scans, a PNG whose data
+// inflates far past its size) are refused before any decoder sees them; a PNG's text is never
+// read; drawings (SVG) are refused on every path, by their content whatever they are called.
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstring>
@@ -20,7 +24,7 @@
 
 #include "library/picture_arrival.h"
 #include "library/picture_decode.h"
-#include "library/picture_svg.h"
+#include "library/picture_decoders.h"
 #include "library/picture_work.h"
 #include "picture_makers.h"
 #include "library/picture_budget.h"
@@ -88,32 +92,10 @@ QByteArray padded(const QByteArray& jpeg, int bytes) {
     return jpeg.left(2) + padding + jpeg.mid(2);
 }
 
-// An SVG of width x height with a comment of `comment` bytes before or after its root element.
-QByteArray svg(int width, int height, int comment, bool before) {
-    const QByteArray note = "<!--" + QByteArray(comment, 'c') + "-->\n";
-    const QByteArray root = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(width) +
-                            "\" height=\"" + QByteArray::number(height) +
-                            "\"><rect width=\"100%\" height=\"100%\" fill=\"#336699\"/></svg>\n";
-    return "<?xml version=\"1.0\"?>\n" + (before ? note + root : root + note);
-}
-
-// An SVG of 100 x 100 drawing `body`, with `prologue` before it.
-QByteArray svgOf(const QByteArray& body, const QByteArray& prologue = QByteArray()) {
-    return "<?xml version=\"1.0\"?>\n" + prologue +
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-           "width=\"100\" height=\"100\">" +
-           body + "</svg>\n";
-}
-
-// <use> copies nested `levels` deep, `fan` of each: fan^levels rectangles drawn.
-QByteArray svgOfCopies(int levels, int fan) {
-    QByteArray defs = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
-    for (int level = 1; level <= levels; ++level) {
-        defs += "<g id=\"l" + QByteArray::number(level) + "\">";
-        for (int i = 0; i < fan; ++i) defs += "<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\"/>";
-        defs += "</g>";
-    }
-    return svgOf(defs + "</defs><use xlink:href=\"#l" + QByteArray::number(levels) + "\"/>");
+// An SVG of width x height, its root after `prologue`.
+QByteArray svg(int width, int height, const QByteArray& prologue = "<?xml version=\"1.0\"?>\n") {
+    return prologue + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(width) +
+           "\" height=\"" + QByteArray::number(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#336699\"/></svg>\n";
 }
 
 // The PNG with a chunk of `type` and `data` after its header.
@@ -148,10 +130,10 @@ QByteArray topDownBmp() {
     return flipped;
 }
 
-// Where the header a JPEG reader needs ends: after the segment that starts the scan.
-int jpegHeaderEnd(const QByteArray& jpeg) {
-    const int scan = jpeg.indexOf("\xff\xda");
-    return scan + 2 + (uchar(jpeg[scan + 2]) << 8 | uchar(jpeg[scan + 3]));
+// Where a JPEG's frame header, which tells its size, ends.
+int jpegFrameEnd(const QByteArray& jpeg) {
+    const int frame = jpeg.indexOf("\xff\xc0");
+    return frame + 2 + (uchar(jpeg[frame + 2]) << 8 | uchar(jpeg[frame + 3]));
 }
 
 }  // namespace
@@ -160,6 +142,7 @@ class PictureLimitsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WebTestService> web_;
+    QTemporaryDir folder_;
 
 private slots:
     void initTestCase() {
@@ -180,6 +163,8 @@ private slots:
         QTest::newRow("png, too many pixels") << png(5000, 5000) << true << Verdict::Refused << QSize(5000, 5000);
         QTest::newRow("png, cut before its size") << smallPng.left(12) << false << Verdict::Incomplete << QSize();
         QTest::newRow("png, cut for good") << smallPng.left(12) << true << Verdict::Refused << QSize();
+        // Its size is in its first chunk: nothing after it is read.
+        QTest::newRow("png, only its header has come") << smallPng.left(33) << false << Verdict::Accepted << QSize(40, 30);
         QTest::newRow("ico holding a large png") << ico(png(5000, 5000)) << true << Verdict::Refused << QSize();
         QTest::newRow("ico holding a small png") << ico(smallPng) << true << Verdict::Refused << QSize();
         QTest::newRow("jpeg, padded before its size") << padded(jpeg(60, 50), 300000) << true << Verdict::Accepted
@@ -188,21 +173,18 @@ private slots:
                                                  << QSize(5000, 4000);
         QTest::newRow("jpeg, cut in its padding") << padded(jpeg(60, 50), 300000).left(200000) << false
                                                   << Verdict::Incomplete << QSize();
-        QTest::newRow("svg") << svg(64, 32, 10, true) << true << Verdict::Accepted << QSize(64, 32);
-        QTest::newRow("svg, large after a comment") << svg(8000, 8000, 300000, true) << true << Verdict::Refused
-                                                    << QSize(8000, 8000);
-        QTest::newRow("svg, large before a comment") << svg(8000, 8000, 300000, false) << true << Verdict::Refused
-                                                     << QSize(8000, 8000);
-        // Its root tells the size: the rest need not have come.
-        QTest::newRow("svg, cut after its root") << svg(8000, 8000, 300000, false).left(200000) << false
-                                                 << Verdict::Refused << QSize(8000, 8000);
-        QTest::newRow("svg, cut in its comment") << svg(8000, 8000, 300000, true).left(200000) << false
-                                                 << Verdict::Incomplete << QSize();
+        QTest::newRow("jpeg, its frame header alone") << jpeg(60, 50).left(jpegFrameEnd(jpeg(60, 50))) << false
+                                                      << Verdict::Accepted << QSize(60, 50);
         QTest::newRow("gif") << gif(20, 10) << true << Verdict::Accepted
                              << QSize(20, 10);
         QTest::newRow("bmp") << saved(QImage(20, 10, QImage::Format_RGB32), "BMP") << true << Verdict::Accepted
                              << QSize(20, 10);
         QTest::newRow("no picture") << QByteArray(200, 'x') << true << Verdict::Refused << QSize();
+        // Its root may be a drawing's: not waited for past a bound.
+        QTest::newRow("xml, no root yet") << "<?xml version=\"1.0\"?><!--" + QByteArray(60000, 'c') << false
+                                          << Verdict::Incomplete << QSize();
+        QTest::newRow("xml, no root in time") << "<?xml version=\"1.0\"?><!--" + QByteArray(70000, 'c') << false
+                                              << Verdict::Refused << QSize();
         QTest::newRow("longer than the limit") << png(40, 30) + QByteArray(8 << 20, 0) << true << Verdict::Refused
                                                << QSize();
     }
@@ -222,34 +204,6 @@ private slots:
     void dataPastItsSizeIsRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("taken");
-        const QByteArray rect = "<rect width=\"100\" height=\"100\" fill=\"#336699\"/>";
-        QTest::newRow("svg holding pictures") << svgHoldingPictures(16000, "/usr/share/pixmaps/debian-logo.png")
-                                              << false;
-        QTest::newRow("svg holding an svg") << svgOf("<image width=\"9\" height=\"9\" xlink:href=\"data:image/svg+xml;"
-                                                     "base64,PHN2Zy8+\"/>")
-                                            << false;
-        QTest::newRow("svg naming a file") << svgOf("<image width=\"9\" height=\"9\" href=\"/etc/hostname\"/>") << false;
-        QTest::newRow("svg, image of another prefix") << svgOf("<s:image xmlns:s=\"http://www.w3.org/2000/svg\"/>")
-                                                      << false;
-        QTest::newRow("svg, filter picture") << svgOf("<filter id=\"f\"><feImage xlink:href=\"#r\"/></filter>") << false;
-        QTest::newRow("svg, copy from another file") << svgOf("<use xlink:href=\"other.svg#a\"/>") << false;
-        QTest::newRow("svg, copy of its own") << svgOf("<defs>" + rect.left(5) + " id=\"a\"" + rect.mid(5) +
-                                                       "</defs><use xlink:href=\"#a\"/><use href=\" #a\"/>")
-                                              << true;
-        QTest::newRow("svg, entity") << svgOf(rect, "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n") << false;
-        QTest::newRow("svg, style sheet") << svgOf(rect, "<?xml-stylesheet type=\"text/css\" href=\"a.css\"?>\n")
-                                          << false;
-        QTest::newRow("svg, outside style") << svgOf("<style>@import url(a.css);</style>" + rect) << false;
-        QTest::newRow("svg, outside fill") << svgOf("<rect width=\"9\" height=\"9\" fill=\"url(http://x/#g)\"/>")
-                                           << false;
-        QTest::newRow("svg, own fill") << svgOf("<linearGradient id=\"g\"/><rect width=\"9\" height=\"9\" "
-                                                "style=\"fill: url( '#g')\"/>")
-                                       << true;
-        QTest::newRow("svg, copies within the bound") << svgOfCopies(4, 10) << true;
-        QTest::newRow("svg, copies past the bound") << svgOfCopies(6, 10) << false;
-        QTest::newRow("svg, a copy of itself") << svgOf("<g id=\"a\"><use xlink:href=\"#a\"/></g>") << false;
-        QTest::newRow("svg, nested too deep") << svgOf(QByteArray("<g>").repeated(300) + QByteArray("</g>").repeated(300))
-                                              << false;
         QTest::newRow("jpeg of many empty scans") << scansJpeg(512, 512, kMaxJpegScans + 1) << false;
         QTest::newRow("jpeg of the most scans") << scansJpeg(512, 512, kMaxJpegScans) << true;
         QImage colours(300, 200, QImage::Format_RGB32);
@@ -263,11 +217,12 @@ private slots:
         QTest::newRow("progressive jpeg as written") << progressive << true;
         QTest::newRow("png inflating far past its size") << inflatingPng(100, 100, 8 << 20) << false;
         QTest::newRow("png inflating to its size") << greyPng(100, 100) << true;
+        // Its text is never read, by this check or by the decoder (see aPngsTextIsNeverRead).
         const QByteArray text = QByteArray("Comment\0\0", 9) + compressedZeros(2 << 20);
-        QTest::newRow("png, compressed text") << withChunk(greyPng(10, 10), "zTXt", text) << false;
+        QTest::newRow("png, compressed text") << withChunk(greyPng(10, 10), "zTXt", text) << true;
         const QByteArray international = QByteArray("Comment\0\1\0en\0\0", 14) + compressedZeros(2 << 20);
         QTest::newRow("png, compressed international text") << withChunk(greyPng(10, 10), "iTXt", international)
-                                                            << false;
+                                                            << true;
         const QByteArray profile = QByteArray("icc\0\0", 5) + compressedZeros(4000);
         QTest::newRow("png, small profile") << withChunk(greyPng(10, 10), "iCCP", profile) << true;
     }
@@ -277,32 +232,6 @@ private slots:
         const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
         QCOMPARE(header.verdict, taken ? Verdict::Accepted : Verdict::Refused);
         QVERIFY2(header.problem.isEmpty() == taken, qPrintable(header.problem));
-    }
-
-    // The size an SVG's reader gives it, from its root alone.
-    void anSvgsSizeComesFromItsRoot_data() {
-        QTest::addColumn<QByteArray>("root");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("pixels") << QByteArray("width=\"64\" height=\"32\"") << QSize(64, 32);
-        QTest::newRow("units") << QByteArray("width=\"10mm\" height=\"1in\"") << QSize(35, 90);
-        QTest::newRow("view box only") << QByteArray("viewBox=\"0 0 300,150\"") << QSize(300, 150);
-        QTest::newRow("share of the view box") << QByteArray("width=\"50%\" height=\"100\" viewBox=\"0 0 300 150\"")
-                                               << QSize(150, 100);
-        QTest::newRow("nothing") << QByteArray() << QSize();
-        QTest::newRow("a share of nothing") << QByteArray("width=\"50%\" height=\"100%\"") << QSize();
-    }
-    void anSvgsSizeComesFromItsRoot() {
-        QFETCH(QByteArray, root);
-        QFETCH(QSize, size);
-        const QByteArray bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + "><rect width=\"5\" height=\"5\"/></svg>";
-        const SvgScan scan = scanSvg(bytes, true);
-        QCOMPARE(scan.size, size);
-        // As the SVG reader itself tells it.
-        if (!size.isValid()) return;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(QImageReader(&buffer, "svg").size(), size);
     }
 
     // What a decoder holds at once: the decoded picture in its own format and its copy in 32
@@ -353,13 +282,51 @@ private slots:
         QCOMPARE(image.pixel(0, 9), qRgb(255, 0, 0));
     }
 
-    // An SVG is drawn at the size asked, whatever its own.
-    void anSvgIsDrawnAtTheSizeAsked() {
-        const QByteArray bytes = svg(8, 4, 0, true);
-        PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
-        header.size = QSize(80, 40);
+    // A drawing is refused by its content, whatever it is called: as its header is read, and by
+    // the decoder even when told it is a PNG (no reader but the format's own is tried).
+    void drawingsAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray comment = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- <svg> -->\n<!DOCTYPE svg [<!ENTITY a \">\">]>\n";
+        QTest::newRow("svg") << svg(64, 32);
+        QTest::newRow("svg without a declaration") << svg(64, 32, "");
+        QTest::newRow("svg after comments and a document type") << svg(64, 32, comment);
+        QTest::newRow("svg of a prefix") << QByteArray("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>");
+        const QString text = QString::fromLatin1(svg(64, 32));
+        QTest::newRow("svg in utf-16") << QByteArray("\xff\xfe", 2) +
+                                              QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("svg compressed") << QByteArray("\x1f\x8b\x08\x00", 4) + qCompress(svg(64, 32)).mid(4);
+    }
+    void drawingsAreRefused() {
+        QFETCH(QByteArray, bytes);
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QCOMPARE(header.verdict, Verdict::Refused);
+        QVERIFY2(header.format == "svg" || header.format == "svgz", header.format.constData());
+        PictureHeader told;
+        told.verdict = Verdict::Accepted;
+        told.size = QSize(64, 32);
         QString problem;
-        QCOMPARE(decodePicture(bytes, header, header.size, DecodeStop(), &problem).size(), QSize(80, 40));
+        for (const QByteArray& format : {QByteArray("png"), QByteArray("svg")}) {
+            told.format = format;
+            QVERIFY(decodePicture(bytes, told, told.size, DecodeStop(), &problem).isNull());
+            QVERIFY(!problem.isEmpty());
+        }
+    }
+
+    // A PNG's decoder sees no text, compressed or not: nothing but its picture is inflated.
+    void aPngsTextIsNeverRead() {
+        QByteArray bytes = greyPng(10, 10);
+        bytes = withChunk(bytes, "tEXt", QByteArray("Title\0plain", 11));
+        bytes = withChunk(bytes, "zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray("packed")).mid(4));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&buffer).read().text("Comment"), QStringLiteral("packed"));  // as a reader finds it
+        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QString problem;
+        const QImage image = decodePicture(bytes, header, header.size, DecodeStop(), &problem);
+        QCOMPARE(image.size(), QSize(10, 10));
+        QVERIFY(image.textKeys().isEmpty());
+        QCOMPARE(pngPictureChunks(bytes), greyPng(10, 10));
     }
 
     // A decode stopped from elsewhere, or past its time, ends as an error.
@@ -424,10 +391,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("headerEnd");
         const QByteArray late = padded(jpeg(5000, 4000), 3000000);
-        QTest::newRow("jpeg padded before its size") << late << jpegHeaderEnd(late);
-        const QByteArray lateSvg = svg(8000, 8000, 3000000, true) + QByteArray(1000000, ' ');
-        // An SVG's size is known once its root element's start tag has come.
-        QTest::newRow("svg with a comment before its root") << lateSvg << lateSvg.indexOf("<rect");
+        QTest::newRow("jpeg padded before its size") << late << jpegFrameEnd(late);
     }
     void theHeaderIsReadAtEveryChunk() {
         QFETCH(QByteArray, bytes);
@@ -442,25 +406,25 @@ private slots:
         QCOMPARE(arrival.finish(), Verdict::Refused);
     }
 
-    // Read again as its bytes come, however they are cut, an SVG's size is known with the byte
-    // that ends its root's start tag, and no sooner.
-    void anSvgIsReadOnAsItComes_data() {
+    // Read again as its bytes come, however they are cut, a drawing is known with the byte that
+    // ends its root's name, and no sooner.
+    void aDrawingIsKnownAsItComes_data() {
         QTest::addColumn<int>("chunk");
         for (const int chunk : {1, 2, 3, 5, 16, 1000}) QTest::addRow("%d", chunk) << chunk;
     }
-    void anSvgIsReadOnAsItComes() {
+    void aDrawingIsKnownAsItComes() {
         QFETCH(int, chunk);
-        const QByteArray root = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-x=\"a > b\" width=\"64\" height='32'>";
         const QByteArray prolog = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- a - b > c ->-->\n<?pi x?>"
-                                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">\n";
-        const QByteArray bytes = prolog + root + "<rect width=\"5\" height=\"5\"/></svg>\n";
+                                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11>.dtd\">\n<svg";
+        const QByteArray bytes = svg(64, 32, prolog.left(prolog.size() - 4));
         PictureArrival arrival{PictureLimits()};
         for (int at = 0; at < bytes.size(); at += chunk) {
             const Verdict verdict = arrival.add(bytes.mid(at, chunk));
-            QVERIFY2(verdict == (at + chunk < prolog.size() + root.size() ? Verdict::Incomplete : Verdict::Accepted), qPrintable(QString("%1 at %2: %3").arg(int(verdict)).arg(at).arg(arrival.header().problem)));
+            QCOMPARE(verdict, at + chunk <= prolog.size() ? Verdict::Incomplete : Verdict::Refused);
+            if (verdict == Verdict::Refused) break;
         }
-        QCOMPARE(arrival.finish(), Verdict::Accepted);
-        QCOMPARE(arrival.header().size, QSize(64, 32));
+        QCOMPARE(arrival.finish(), Verdict::Refused);
+        QCOMPARE(arrival.header().format, QByteArray("svg"));
     }
 
     void shownSize_data() {
@@ -504,12 +468,13 @@ private slots:
         QTest::newRow("ico holding a large png") << "ico:5000:5000" << "5" << 3 << QSize();
         QTest::newRow("late jpeg") << "latejpeg:5000:5000:3000000" << "6" << 3 << QSize();
         QTest::newRow("late jpeg, no length") << "latejpeg:5000:5000:3000000+nolength" << "7" << 3 << QSize();
-        QTest::newRow("late svg") << "latesvg:8000:8000:3000000" << "8" << 3 << QSize();
+        QTest::newRow("drawing") << "shapesvg:2000" << "8" << 3 << QSize();
         QTest::newRow("small late jpeg") << "latejpeg:300:300:300000" << "9" << 1 << QSize(150, 150);
-        QTest::newRow("svg holding pictures") << "svgpictures:16000" << "10" << 3 << QSize();
+        QTest::newRow("drawing served as a png") << "svgpng:2000" << "10" << 3 << QSize();
         QTest::newRow("jpeg of many scans") << "scansjpeg:1024:1024:5000" << "11" << 3 << QSize();
         QTest::newRow("png inflating past its size") << "zlibpng:100:100:64" << "12" << 3 << QSize();
         QTest::newRow("png of 16 bits") << "deeppng:300:200" << "13" << 1 << QSize(150, 100);
+        QTest::newRow("png of compressed text") << "textpng:100:100:4" << "14" << 1 << QSize(100, 100);
     }
     void theProviderShowsOnlyPicturesWithinTheLimits() {
         QFETCH(QString, fault);
@@ -530,6 +495,31 @@ private slots:
         } else {
             QCOMPARE(budget->held(), 0);
         }
+    }
+
+    // Through the provider, a drawing called a PNG is refused on each road a page's picture
+    // takes: a cover and an intro picture from the service, an album's picture from the disk.
+    void aDrawingIsRefusedOnEveryPath_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("cover") << web_->page("category_file.jsp?f_num1=30");
+        QTest::newRow("intro picture") << web_->page("intro_file.jsp?f_num1=31");
+        QTest::newRow("album picture") << QUrl::fromLocalFile(folder_.filePath("drawing.png")).toString();
+    }
+    void aDrawingIsRefusedOnEveryPath() {
+        QFETCH(QString, address);
+        QVERIFY(web_->service().setFault("category_file.jsp?f_num1=30", "svgpng:20"));
+        QVERIFY(web_->service().setFault("intro_file.jsp", "svgpng:20"));
+        QFile album(folder_.filePath("drawing.png"));
+        QVERIFY(album.open(QIODevice::WriteOnly));
+        album.write(shapesSvg(20));
+        album.close();
+        auto budget = std::make_shared<PictureBudget>();
+        QQmlEngine engine;
+        engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
+        const std::unique_ptr<QObject> image = showPicture(engine, address);
+        album.remove();
+        QVERIFY(image != nullptr);
+        QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
     }
 
     // A decode past its time ends as an error.
@@ -555,8 +545,8 @@ private slots:
         QCOMPARE(two->property("status").toInt(), 3);
     }
 
-    // A picture past the budget is refused; once the others are let go it shows.
-    void picturesPastTheBudgetAreRefused() {
+    // A picture past the budget waits, and shows once the others are let go.
+    void aPicturePastTheBudgetWaitsForRoom() {
         // Room for two pictures held and one decoded at its whole 300 x 200 (8 bytes a pixel
         // while it is converted), not for three held and one decoded.
         constexpr qint64 kOne = 150 * 100 * 4;
@@ -570,25 +560,68 @@ private slots:
         QCOMPARE(first->property("status").toInt(), 1);
         QCOMPARE(second->property("status").toInt(), 1);
         QCOMPARE(budget->held(), 2 * kOne);
-        std::unique_ptr<QObject> third = showPicture(engine, address + "3");
-        QCOMPARE(third->property("status").toInt(), 3);
+        std::unique_ptr<QObject> third = showPicture(engine, address + "3", false);
+        QVERIFY(QTest::qWaitFor([&budget] { return budget->waiting() == 1; }, 10000));
+        QCOMPARE(third->property("status").toInt(), 2);  // Image.Loading
         first.reset();
         second.reset();
-        QVERIFY(QTest::qWaitFor([&budget] { return budget->held() == 0; }, 10000));
-        third = showPicture(engine, address + "4");
-        QCOMPARE(third->property("status").toInt(), 1);
+        QVERIFY(QTest::qWaitFor([&third] { return third->property("status").toInt() == 1; }, 20000));
+        QCOMPARE(budget->held(), kOne);
+    }
+
+    // A picture that would take more than the whole budget is refused: it would wait for ever.
+    void aPicturePastTheWholeBudgetIsRefused() {
+        auto budget = std::make_shared<PictureBudget>(300 * 200 * 8 - 1);
+        QQmlEngine engine;
+        engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
+        const std::unique_ptr<QObject> image = showPicture(engine, web_->page("category_file.jsp?f_num1=1&whole="));
+        QVERIFY(image != nullptr);
+        QCOMPARE(image->property("status").toInt(), 3);
+        QCOMPARE(budget->waiting(), 0);
+    }
+
+    // Closing the decoding threads waits for the task under way; once closed they start nothing.
+    void closedDecodersStartNothing() {
+        PictureDecoders decoders(2);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> ran{false};
+        QVERIFY(decoders.start([&decoders, &ended] {
+            while (!decoders.closed()) QThread::msleep(1);
+            QThread::msleep(50);
+            ended = true;
+        }));
+        decoders.close();
+        QVERIFY(ended);
+        QVERIFY(!decoders.start([&ran] { ran = true; }));
+        decoders.close();
+        QVERIFY(!ran);
+    }
+
+    void theBudgetKeepsWhatWaitsUntilBytesComeBack() {
+        PictureBudget budget(100);
+        int retried = 0;
+        QCOMPARE(budget.takeOrWait(60, [&retried] { ++retried; }), PictureBudget::Answer::Taken);
+        QCOMPARE(budget.takeOrWait(41, [&retried] { ++retried; }), PictureBudget::Answer::Later);
+        QCOMPARE(budget.takeOrWait(101, [&retried] { ++retried; }), PictureBudget::Answer::Never);
+        QCOMPARE(budget.waiting(), 1);
+        QCOMPARE(retried, 0);
+        budget.giveBack(60);
+        QCOMPARE(retried, 1);
+        QCOMPARE(budget.waiting(), 0);
+        QCOMPARE(budget.held(), 0);
     }
 
 private:
     // An Image item of the provider's picture of `address` at 150 x 100, once it has loaded or failed.
-    std::unique_ptr<QObject> showPicture(QQmlEngine& engine, const QString& address) {
+    // With `loaded` false, as soon as it is made.
+    std::unique_ptr<QObject> showPicture(QQmlEngine& engine, const QString& address, bool loaded = true) {
         QQmlComponent component(&engine);
         component.setData("import QtQuick 2.15\n"
                           "Image { property string address; cache: false; sourceSize: Qt.size(150, 100);"
                           " source: \"image://picture/\" + encodeURIComponent(address) }",
                           QUrl());
         std::unique_ptr<QObject> image(component.createWithInitialProperties({{"address", address}}));
-        if (image == nullptr) return nullptr;
+        if (image == nullptr || !loaded) return image;
         if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000)) return nullptr;
         return image;
     }

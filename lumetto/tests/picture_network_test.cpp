@@ -1,6 +1,6 @@
 // The QML engine's network access: pictures past the limit are aborted, whether their length is
 // announced or they never end, and so are pictures whose header says they decode too large,
-// however late it comes, or that come in an icon file; the page sees them as not loaded.
+// however late it comes, or that come in an icon file or are drawings; the page sees them as not loaded.
 #include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -104,12 +104,15 @@ private slots:
     }
 
     // Within the byte limit, a picture whose header comes late is read at every chunk until it
-    // tells the size, and an icon file, whose header lists no true size, is refused.
+    // tells the size, and an icon file, whose header lists no true size, is refused, as is a drawing.
     void lateOrContainedPicturesAreRefused_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("number");
         QTest::newRow("jpeg whose size comes after padding") << "latejpeg:5000:5000:3000000" << "20";
         QTest::newRow("icon file holding a large png") << "ico:5000:5000" << "21";
+        // A drawing is no picture, whatever type it is served as.
+        QTest::newRow("drawing") << "shapesvg:2000" << "22";
+        QTest::newRow("drawing served as a png") << "svgpng:2000" << "23";
     }
     void lateOrContainedPicturesAreRefused() {
         QFETCH(QString, fault);

@@ -33,8 +33,6 @@ namespace {
 constexpr int kMaxHeaderBytes = 64 * 1024;
 // How long a late picture pauses before its size comes.
 constexpr int kLatePictureMs = 500;
-// The file an SVG's picture names: any picture on the user's disk.
-const QByteArray kSvgPicturePath = "/usr/share/pixmaps/debian-logo.png";
 const QString kXmlFolder = QStringLiteral("user/piano/_xml/");
 const QString kSoundFolder = QStringLiteral("_snd_src/");
 const char* const kRecoverySent = "임시비밀번호를 메일로 전송하였습니다.";
@@ -99,12 +97,15 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "drip") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
     else if (kind == "picture" || kind == "ico")
         ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
-    else if (kind == "svgpictures") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0;
+    else if (kind == "shapesvg" || kind == "svgpng") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0 && f.a <= 110000;
     else if (kind == "deeppng") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
     else if (kind == "scansjpeg" || kind == "zlibpng")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c > 0 && f.c <= (kind == "zlibpng" ? 8000 : 1000000);
-    else if (kind == "latejpeg" || kind == "latesvg")
+    else if (kind == "textpng")
+        ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
+             f.a <= 65535 && f.b <= 65535 && f.c <= 999;
+    else if (kind == "latejpeg")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535;
     else if (kind == "status") ok = parts.size() == 2 && number(1, &f.a) && f.a >= 100 && f.a <= 999;
@@ -199,13 +200,6 @@ QByteArray lateJpeg(int width, int height, int padding) {
     jpeg.append("\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00", 14);  // the scan: standard tables
     jpeg.append("\xff\xd9", 2);
     return jpeg;
-}
-
-// A grey SVG of width x height whose root element (the size) comes after a comment of `padding` bytes.
-QByteArray lateSvg(int width, int height, int padding) {
-    return "<?xml version=\"1.0\"?>\n<!--" + QByteArray(padding, 'z') +
-           "-->\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(width) + "\" height=\"" +
-           QByteArray::number(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#808080\"/></svg>\n";
 }
 
 QByteArray reasonPhrase(int status) {
@@ -449,18 +443,20 @@ private:
             send(socket, connection, Response{200, "image/png", greyPng(fault.a, fault.b), {}});
         } else if (fault.kind == "ico") {
             send(socket, connection, Response{200, "image/x-icon", icoHoldingPng(fault.a, fault.b), {}});
-        } else if (fault.kind == "svgpictures") {
-            send(socket, connection, Response{200, "image/svg+xml", svgHoldingPictures(fault.a, kSvgPicturePath), {}});
+        } else if (fault.kind == "shapesvg" || fault.kind == "svgpng") {
+            // A drawing, as itself or passed off as a PNG.
+            const QByteArray type = fault.kind == "svgpng" ? "image/png" : "image/svg+xml";
+            send(socket, connection, Response{200, type, shapesSvg(fault.a), {}});
+        } else if (fault.kind == "textpng") {
+            send(socket, connection, Response{200, "image/png", textPng(fault.a, fault.b, fault.c), {}});
         } else if (fault.kind == "deeppng") {
             send(socket, connection, Response{200, "image/png", deepPng(fault.a, fault.b), {}});
         } else if (fault.kind == "zlibpng") {
             send(socket, connection, Response{200, "image/png", inflatingPng(fault.a, fault.b, qint64(fault.c) << 20), {}});
         } else if (fault.kind == "scansjpeg") {
             send(socket, connection, Response{200, "image/jpeg", scansJpeg(fault.a, fault.b, fault.c), {}});
-        } else if (fault.kind == "latejpeg" || fault.kind == "latesvg") {
-            const bool jpeg = fault.kind == "latejpeg";
-            Response response{200, jpeg ? "image/jpeg" : "image/svg+xml",
-                              jpeg ? lateJpeg(fault.a, fault.b, fault.c) : lateSvg(fault.a, fault.b, fault.c), {}};
+        } else if (fault.kind == "latejpeg") {
+            Response response{200, "image/jpeg", lateJpeg(fault.a, fault.b, fault.c), {}};
             response.noLength = fault.noLength;
             // Five sixths of the padding, a pause, then the rest with the size.
             sendWithPause(socket, connection, response, fault.c * 5 / 6, kLatePictureMs);

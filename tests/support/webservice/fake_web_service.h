@@ -40,10 +40,11 @@ public:
     // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply),
     // "drip:MS" (one byte every MS without end), "picture:W:H" (a grey PNG of W x H pixels),
     // "ico:W:H" (an icon file listing 256 x 256 whose entry holds a grey W x H PNG),
-    // "latejpeg:W:H:PAD" and "latesvg:W:H:PAD" (a W x H JPEG or SVG whose size comes after PAD
-    // bytes of comment; the reply pauses half a second after five sixths of them),
-    // "svgpictures:SIDE" (a 100 x 100 SVG whose <image>s hold a SIDE x SIDE SVG and PNG as data:
-    // addresses and name a file on the disk), "deeppng:W:H" (a PNG of 16 bits a sample),
+    // "latejpeg:W:H:PAD" (a W x H JPEG whose size comes after PAD bytes of comment; the reply
+    // pauses half a second after five sixths of them), "shapesvg:SHAPES" and "svgpng:SHAPES" (an
+    // SVG drawing SHAPES rectangles, served as image/svg+xml or as image/png),
+    // "textpng:W:H:CHUNKS" (a grey PNG with CHUNKS compressed text chunks of 7.5 MB inflated
+    // each), "deeppng:W:H" (a PNG of 16 bits a sample),
     // "zlibpng:W:H:MB" (a grey W x H PNG whose data inflates to MB megabytes) and
     // "scansjpeg:W:H:SCANS" (a progressive W x H JPEG of SCANS scans that change nothing).
     // False for a kind it does not know.

@@ -81,10 +81,6 @@ private:
     int filled_ = 0;
 };
 
-QByteArray base64Address(const char* type, const QByteArray& bytes) {
-    return QByteArray("data:") + type + ";base64," + bytes.toBase64();
-}
-
 }  // namespace
 
 QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray& data) {
@@ -180,18 +176,31 @@ QByteArray scansJpeg(int width, int height, int scans) {
     });
 }
 
-QByteArray svgHoldingPictures(int side, const QByteArray& path) {
-    const QByteArray number = QByteArray::number(side);
-    const QByteArray inner = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number + "\" height=\"" + number +
-                             "\"><rect width=\"100%\" height=\"100%\" fill=\"#c04040\"/></svg>";
-    QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\">"
-                     "<rect width=\"100\" height=\"100\" fill=\"#4060c0\"/>";
-    const auto image = [&svg](const QByteArray& address) {
-        svg += "<image x=\"0\" y=\"0\" width=\"100\" height=\"100\" xlink:href=\"" + address + "\"/>";
-    };
-    image(base64Address("image/svg+xml", inner));
-    image(base64Address("image/png", greyPng(side, side)));
-    if (!path.isEmpty()) image(path);
-    return svg + "</svg>\n";
+QByteArray textPng(int width, int height, int chunks) {
+    const QByteArray png = greyPng(width, height);  // not within the making: it is remembered too
+    return remembered("text", width, height, chunks, [&png, chunks] {
+        constexpr int kInflated = 7500 * 1000;
+        const QByteArray text = qCompress(QByteArray(kInflated, 'a'), 9).mid(4);  // the zlib stream alone
+        const QByteArray keyword("Comment\0", 8);
+        QByteArray chunksMade;
+        for (int i = 0; i < chunks; ++i) {
+            if (i % 2 == 0) appendPngChunk(&chunksMade, "zTXt", keyword + QByteArray(1, '\0') + text);
+            else appendPngChunk(&chunksMade, "iTXt", keyword + QByteArray("\1\0\0\0", 4) + text);
+        }
+        constexpr int kAfterHeader = 8 + 25;  // the signature and IHDR
+        return png.left(kAfterHeader) + chunksMade + png.mid(kAfterHeader);
+    });
+}
+
+QByteArray shapesSvg(int shapes) {
+    return remembered("shapes", shapes, 0, 0, [shapes] {
+        QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1440\" "
+                         "height=\"1440\"><defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#c04040\"/>"
+                         "<stop offset=\"1\" stop-color=\"#4060c0\"/></linearGradient></defs>\n";
+        for (int i = 0; i < shapes; ++i) {
+            svg += "<rect x=\"" + QByteArray::number(i % 1400) + "\" y=\"" + QByteArray::number(i / 7 % 1400) +
+                   "\" width=\"40\" height=\"40\" fill=\"url(#g)\"/>\n";
+        }
+        return svg + "</svg>\n";
+    });
 }

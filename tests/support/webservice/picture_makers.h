@@ -1,5 +1,6 @@
-// Pictures made to try a reader's limits, small on the wire whatever they ask of a decoder:
-// the service serves them as faults, and the program's tests read them directly.
+// Pictures made to try a reader's limits, small on the wire whatever they ask of a decoder
+// (and drawings, which the program takes for no picture): the service serves them as faults,
+// and the program's tests read them directly.
 #ifndef TESTS_SUPPORT_WEBSERVICE_PICTURE_MAKERS_H
 #define TESTS_SUPPORT_WEBSERVICE_PICTURE_MAKERS_H
 
@@ -23,8 +24,12 @@ QByteArray inflatingPng(int width, int height, qint64 inflated);
 // one still visits every block of the picture.
 QByteArray scansJpeg(int width, int height, int scans);
 
-// An SVG of 100 x 100 whose <image> elements hold a side x side SVG and a side x side PNG as
-// data: addresses, and name the file at `path` (none when empty).
-QByteArray svgHoldingPictures(int side, const QByteArray& path);
+// A grey PNG of width x height after whose header come `chunks` compressed text chunks, zTXt
+// and iTXt in turn, each inflating to about 7.5 MB (7 KB on the wire): 100 of them ask a
+// reader that inflates text for 750 MB.
+QByteArray textPng(int width, int height, int chunks);
+
+// An SVG of 1440 x 1440 drawing `shapes` rectangles filled with a gradient (about 70 bytes each).
+QByteArray shapesSvg(int shapes);
 
 #endif
