@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QUrl>
 #include <QtTest>
 
@@ -418,6 +419,21 @@ private slots:
         QVERIFY(made[0].encoded.isEmpty());
         QVERIFY(!made[1].stopped);
         QCOMPARE(QImage::fromData(made[1].encoded, "png").width(), 225);
+    }
+
+    // A picture made but not yet handed over when the maker stops never comes back.
+    void nothingComesBackAfterStop() {
+        QTemporaryDir dir;
+        const QString small = dir.filePath("small.jpg");
+        writeFile(small, filled(QSize(300, 400), Qt::green, "JPG"));
+        AlbumPictureMaker maker;
+        int made = 0;
+        maker.make(small, 225, "jpeg", [&made](const AlbumPicture&) { ++made; });
+        // Time for the thread to hand it over, with the event loop held.
+        QThread::msleep(1000);
+        maker.stop();
+        QTest::qWait(50);
+        QCOMPARE(made, 0);
     }
 
     // Closed while a picture is made (the program quits): the making stops, nothing comes back,
