@@ -449,7 +449,8 @@ private slots:
             library.library.selectAlbum("A", true);
             library.library.changeAlbumPicture(source);
             QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
-            QTest::qWait(50);
+            // Time for a picture that was not stopped to be made and handed over.
+            QTest::qWait(3000);
             QCOMPARE(library.notices, QStringList());
         }
         QCOMPARE(readFile(home.picture("A.png")), earlier);
