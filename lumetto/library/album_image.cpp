@@ -15,9 +15,11 @@ namespace {
 
 constexpr double kHeightPerWidth = 1.32;
 
-// What the album picture dialog offers, known by content: a drawing or an animation named .png
-// is not taken.
-bool albumTakes(const QByteArray& format) { return format == "png" || format == "jpeg"; }
+// What the album picture dialog offers, known by its first bytes before anything reads further:
+// a drawing, an animation or an icon named .png is not taken.
+bool albumTakes(const QByteArray& bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
+}
 
 bool stoppedFromOutside(const DecodeStop& stop) {
     return std::any_of(stop.flags.begin(), stop.flags.end(),
@@ -34,11 +36,11 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
         return QImage();
     }
     const QByteArray bytes = file.read(limits.maxBytes + 1);
-    PictureHeader header = readPictureHeader(bytes, true, limits);
-    if (header.verdict == PictureHeader::Verdict::Accepted && !albumTakes(header.format)) {
-        header.verdict = PictureHeader::Verdict::Refused;
-        header.problem = QStringLiteral("albums take PNG and JPEG pictures, not %1").arg(QString::fromLatin1(header.format));
+    if (!albumTakes(bytes)) {
+        *why = QStringLiteral("it is not a PNG or JPEG picture");
+        return QImage();
     }
+    const PictureHeader header = readPictureHeader(bytes, true, limits);
     if (header.verdict != PictureHeader::Verdict::Accepted) {
         *why = header.problem;
         return QImage();

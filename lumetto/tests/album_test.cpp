@@ -321,7 +321,8 @@ class AlbumPictureTest : public QObject {
 
 private slots:
     // Refused pictures are told with their reason, and every selected album keeps its picture
-    // byte for byte. An empty reason takes any.
+    // byte for byte. An empty reason takes any: the bounds on compressed text are the page
+    // pictures' own.
     void aRefusedPictureLeavesTheAlbumsAsTheyWere_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
@@ -332,14 +333,14 @@ private slots:
         const QByteArray png = greyPng(16, 16);
         for (const quint32 value : {quint32(png.size()), quint32(22)})
             for (int shift = 0; shift <= 24; shift += 8) icon.append(static_cast<char>((value >> shift) & 0xff));
-        QTest::newRow("an icon") << icon + png << "pictures in ico are not taken";
-        QTest::newRow("no picture") << QByteArray(300, 'x') << "not a picture";
+        QTest::newRow("an icon") << icon + png << "it is not a PNG or JPEG picture";
+        QTest::newRow("no picture") << QByteArray(300, 'x') << "it is not a PNG or JPEG picture";
         QTest::newRow("a bitmap named .png") << filled(QSize(300, 400), Qt::green, "BMP")
-                                             << "albums take PNG and JPEG pictures, not bmp";
+                                             << "it is not a PNG or JPEG picture";
         QTest::newRow("a drawing named .png")
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\">"
                           "<rect width=\"300\" height=\"400\" fill=\"green\"/></svg>")
-            << QString();
+            << "it is not a PNG or JPEG picture";
         QTest::newRow("compressed texts") << textChunksPng(4, 4 << 20) << QString();
     }
     void aRefusedPictureLeavesTheAlbumsAsTheyWere() {
