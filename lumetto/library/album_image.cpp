@@ -46,7 +46,8 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
         return QImage();
     }
     QString problem;
-    const QImage picture = decodePicture(bytes, header, shownPictureSize(header.size, QSize(side, side)), stop, &problem, true);
+    const QSize shown = shownPictureSize(header.size, QSize(side, side));
+    const QImage picture = decodePicture(bytes, header, shown, stop, &problem, true);
     if (picture.isNull()) *why = QStringLiteral("it cannot be read: %1").arg(problem);
     return picture;
 }

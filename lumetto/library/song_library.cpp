@@ -71,10 +71,9 @@ void SongLibrary::changeAlbumPicture(const QString& picture) {
     const QFileInfo file(source);
     if (!file.isFile()) return;
     const QString ext = file.suffix();
+    const QString suffix = ext.toLower();
     // No icons: an icon's header does not tell what its entries decode to.
-    if (ext.compare("png", Qt::CaseInsensitive) != 0 && ext.compare("jpg", Qt::CaseInsensitive) != 0 &&
-        ext.compare("jpeg", Qt::CaseInsensitive) != 0)
-        return;
+    if (suffix != "png" && suffix != "jpg" && suffix != "jpeg") return;
     const QStringList albums = albumViewModel_->selectedPictureNames();
     if (albums.isEmpty()) return;
     albumPictures_.make(source, AlbumModel::kPictureWidth, ext, [this, source, albums, ext](const AlbumPicture& made) {

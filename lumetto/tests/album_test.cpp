@@ -64,6 +64,12 @@ QByteArray albumsWith(const QStringList& albumNames, const QString& ext = QStrin
     return QJsonDocument(QJsonObject{{"Album", albums}}).toJson();
 }
 
+// The ext the album file holds for its first album.
+QString storedExt(const Home& home) {
+    const QJsonArray albums = readJson(home.path() + "/settings/album.json").value("Album").toArray();
+    return albums.first().toObject().value("ext").toString();
+}
+
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -359,11 +365,14 @@ private slots:
         library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
         QTRY_COMPARE(library.notices.size(), 1);
         const QString notice = library.notices.first();
-        QVERIFY2(notice.startsWith("The picture " + source + " was not taken for the album: " + reason), qPrintable(notice));
-        QVERIFY2(notice.endsWith("Choose a PNG or JPEG picture of at most 4096 x 4096 pixels and 8 MB."), qPrintable(notice));
+        QVERIFY2(notice.startsWith("The picture " + source + " was not taken for the album: " + reason),
+                 qPrintable(notice));
+        QVERIFY2(notice.endsWith("Choose a PNG or JPEG picture of at most 4096 x 4096 pixels and 8 MB."),
+                 qPrintable(notice));
         for (const QString name : {"A", "B"}) {
             QCOMPARE(readFile(home.picture(name + ".png")), earlier);
-            QCOMPARE(library.library.getAlbumImagePath(name), QUrl::fromLocalFile(home.picture(name + ".png")).toString());
+            QCOMPARE(library.library.getAlbumImagePath(name),
+                     QUrl::fromLocalFile(home.picture(name + ".png")).toString());
         }
         QCOMPARE(readJson(home.path() + "/settings/album.json"), albums);
     }
@@ -383,8 +392,7 @@ private slots:
         const QImage stored(home.picture("A.png"));
         QCOMPARE(stored.width(), 225);
         QCOMPARE(stored.pixelColor(100, 100), QColor(Qt::blue));
-        QCOMPARE(readJson(home.path() + "/settings/album.json").value("Album").toArray().first().toObject().value("ext"),
-                 QJsonValue("png"));
+        QCOMPARE(storedExt(home), QString("png"));
         QCOMPARE(library.notices, QStringList());
     }
 
@@ -455,8 +463,7 @@ private slots:
             QCOMPARE(library.notices, QStringList());
         }
         QCOMPARE(readFile(home.picture("A.png")), earlier);
-        QCOMPARE(readJson(home.path() + "/settings/album.json").value("Album").toArray().first().toObject().value("ext"),
-                 QJsonValue("png"));
+        QCOMPARE(storedExt(home), QString("png"));
     }
 };
 
