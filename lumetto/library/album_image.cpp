@@ -3,10 +3,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QMetaObject>
 #include <QUrl>
 
-#include "base/whole_file.h"
-#include "library/picture_decode.h"
+#include <algorithm>
+
 #include "library/picture_header.h"
 #include "platform/core/debug_sink.h"
 
@@ -14,9 +15,20 @@ namespace {
 
 constexpr double kHeightPerWidth = 1.32;
 
+// What the album picture dialog offers, known by its first bytes before anything reads further:
+// a drawing, an animation or an icon named .png is not taken.
+bool albumTakes(const QByteArray& bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
+}
+
+bool stoppedFromOutside(const DecodeStop& stop) {
+    return std::any_of(stop.flags.begin(), stop.flags.end(),
+                       [](const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); });
+}
+
 // The source within the pictures' limits, decoded no larger than a square of `side` needs to
 // be covered whichever way it is turned; a null image with the reason when it is refused.
-QImage readAlbumSource(const QString& source, int side, QString* why) {
+QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, QString* why) {
     const PictureLimits limits;
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -24,15 +36,19 @@ QImage readAlbumSource(const QString& source, int side, QString* why) {
         return QImage();
     }
     const QByteArray bytes = file.read(limits.maxBytes + 1);
+    if (!albumTakes(bytes)) {
+        *why = QStringLiteral("it is not a PNG or JPEG picture");
+        return QImage();
+    }
     const PictureHeader header = readPictureHeader(bytes, true, limits);
     if (header.verdict != PictureHeader::Verdict::Accepted) {
-        *why = QStringLiteral("the picture %1 is not taken: %2").arg(source, header.problem);
+        *why = header.problem;
         return QImage();
     }
     QString problem;
-    const QImage picture = decodePicture(bytes, header, shownPictureSize(header.size, QSize(side, side)), DecodeStop(),
-                                         &problem, true);
-    if (picture.isNull()) *why = QStringLiteral("the picture %1 cannot be read: %2").arg(source, problem);
+    const QSize shown = shownPictureSize(header.size, QSize(side, side));
+    const QImage picture = decodePicture(bytes, header, shown, stop, &problem, true);
+    if (picture.isNull()) *why = QStringLiteral("it cannot be read: %1").arg(problem);
     return picture;
 }
 
@@ -59,24 +75,50 @@ QImage extractImageWithGoldRatio(const QImage& picture) {
     return picture.copy(0, (h - newHeight) / 2, w, newHeight);
 }
 
-bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format,
-                    QString* problem) {
-    bool saved = false;
-    QString why;
-    // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
-    const QImage picture = width > 0 ? readAlbumSource(source, int(width * kHeightPerWidth) + 1, &why) : QImage();
-    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
-    if (!picture.isNull()) {
-        const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
-        // Encoded first: the file's write then fails, if it does, with the system's reason.
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format.toLatin1());
-        if (!writer.write(album)) why = writer.errorString();
-        else saved = writeWholeFile(destination, encoded, {}, &why);
+AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& format, DecodeStop stop) {
+    AlbumPicture made;
+    if (width < 1) {
+        made.problem = QStringLiteral("no album picture is %1 pixels wide").arg(width);
+        return made;
     }
-    if (!saved && problem != nullptr) *problem = why;
-    debugLine(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));
-    return saved;
+    // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
+    const QImage picture = readAlbumSource(source, int(width * kHeightPerWidth) + 1, stop, &made.problem);
+    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
+    if (picture.isNull()) {
+        made.stopped = stoppedFromOutside(stop);
+        return made;
+    }
+    const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);
+    QBuffer buffer(&made.encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    if (!writer.write(album)) {
+        made.problem = writer.errorString();
+        made.encoded.clear();
+    }
+    return made;
+}
+
+AlbumPictureMaker::AlbumPictureMaker() { thread_.setMaxThreadCount(1); }
+
+AlbumPictureMaker::~AlbumPictureMaker() { stop(); }
+
+void AlbumPictureMaker::make(const QString& source, int width, const QString& format, Done done) {
+    if (closing_) return;
+    if (current_ != nullptr) *current_ = true;
+    current_ = std::make_shared<std::atomic<bool>>(false);
+    // The thread reaches the maker only while the maker waits for it to end.
+    thread_.start([this, source, width, format, done = std::move(done), cancelled = current_] {
+        DecodeStop stop;
+        stop.flags = {&closing_, cancelled.get()};
+        const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);
+    });
+}
+
+void AlbumPictureMaker::stop() {
+    closing_ = true;
+    thread_.clear();
+    thread_.waitForDone();
 }

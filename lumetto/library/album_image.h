@@ -1,9 +1,19 @@
-// Album pictures: a portrait cut of 1 : 1.32 from the middle of any picture.
+// Album pictures: a portrait cut of 1 : 1.32 from the middle of any picture, made from the
+// user's file off the window's thread.
 #ifndef LUMETTO_LIBRARY_ALBUM_IMAGE_H
 #define LUMETTO_LIBRARY_ALBUM_IMAGE_H
 
+#include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "library/picture_decode.h"
 
 // The local path of a picture the file dialog gives as a file URL; a plain path stays as it is.
 QString localPicturePath(const QString& picture);
@@ -12,13 +22,41 @@ QString localPicturePath(const QString& picture);
 // as the picture allows.
 QImage extractImageWithGoldRatio(const QImage& picture);
 
-// Reads the source within the limits of every page picture (see picture_header.h), decoded no
-// larger than the album picture needs and turned upright by its own orientation tag, cuts it
-// as above, scales it to `width` and writes it to the destination in `format`; the destination
-// is replaced only once the picture is written whole. A picture that is refused or cannot be
-// read, or a width below 1, writes no file. True when the file was written, else the reason in
-// `problem`.
-bool saveAlbumImage(const QString& source, const QString& destination, int width, const QString& format,
-                    QString* problem = nullptr);
+// An album picture made from a file: its encoded bytes, or why none was made.
+struct AlbumPicture {
+    QByteArray encoded;
+    QString problem;       // the reason alone, without the file
+    bool stopped = false;  // the making was stopped from outside: nothing to tell the user
+};
+
+// Reads the source within the limits of every page picture (see picture_header.h), taking only
+// PNG and JPEG by their content, decoded no larger than the album picture needs under `stop` and
+// turned upright by its own orientation tag, cuts it as above, scales it to `width` and encodes
+// it in `format`. A picture that is refused or cannot be read, or a width below 1, makes none.
+AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& format, DecodeStop stop);
+
+// Makes album pictures one at a time on a thread of its own, so that the window answers while a
+// picture is read. The result comes back through the event loop of the thread that made the
+// maker. A new picture stops the one under way, which comes back stopped; `stop` and the
+// destructor stop it and wait for the thread, and nothing comes back after them.
+class AlbumPictureMaker {
+public:
+    using Done = std::function<void(const AlbumPicture& picture)>;
+
+    AlbumPictureMaker();
+    ~AlbumPictureMaker();
+    AlbumPictureMaker(const AlbumPictureMaker&) = delete;
+    AlbumPictureMaker& operator=(const AlbumPictureMaker&) = delete;
+
+    void make(const QString& source, int width, const QString& format, Done done);
+    void stop();
+
+private:
+    // Results are handed over through it; gone with the maker, it takes the undelivered ones along.
+    QObject receiver_;
+    std::atomic<bool> closing_{false};
+    std::shared_ptr<std::atomic<bool>> current_;
+    QThreadPool thread_;
+};
 
 #endif

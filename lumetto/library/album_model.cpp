@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "library/album_image.h"
 #include "base/json_file.h"
+#include "base/whole_file.h"
 
 AlbumModel::AlbumModel(QString appFolder, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
@@ -107,17 +107,28 @@ void AlbumModel::removeSelected() {
     reset();
 }
 
-bool AlbumModel::changePicture(const QString& picture, QString* failed, QString* problem) {
-    const QString source = localPicturePath(picture);
-    const QString ext = QFileInfo(source).suffix();
+QStringList AlbumModel::selectedPictureNames() const {
+    QStringList names;
+    for (const AlbumItem& album : albums_)
+        if (album.isSelected() && AlbumItem::isFileSafeName(album.getName())) names << album.getName();
+    return names;
+}
+
+bool AlbumModel::changePicture(const QStringList& albums, const QString& ext, const QByteArray& picture,
+                               QString* failed, QString* problem) {
     QDir().mkpath(pictureFolder());
     bool allSaved = true;
     for (AlbumItem& album : albums_) {
-        if (!album.isSelected() || !AlbumItem::isFileSafeName(album.getName())) continue;
-        album.setExt(ext);
-        const QString destination = album.picturePath(pictureFolder());
+        if (!albums.contains(album.getName()) || !AlbumItem::isFileSafeName(album.getName())) continue;
+        AlbumItem changed = album;
+        changed.setExt(ext);
+        const QString destination = changed.picturePath(pictureFolder());
         QString why;
-        if (saveAlbumImage(source, destination, kPictureWidth, ext, &why) || !allSaved) continue;
+        if (writeWholeFile(destination, picture, {}, &why)) {
+            album.setExt(ext);
+            continue;
+        }
+        if (!allSaved) continue;
         allSaved = false;
         if (failed != nullptr) *failed = destination;
         if (problem != nullptr) *problem = why;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "library/album_item.h"
 
@@ -46,9 +47,14 @@ public:
     void renameSelected(const QString& name);
     // Removes every selected album and its picture file.
     void removeSelected();
-    // The picture at the path (or file URL) becomes the picture of every selected album. False
-    // when a picture file could not be written: its path in `failed`, the reason in `problem`.
-    bool changePicture(const QString& picture, QString* failed = nullptr, QString* problem = nullptr);
+    // The names of the selected albums that can name a picture file, in list order.
+    QStringList selectedPictureNames() const;
+    // The encoded picture becomes the picture "<name>.<ext>" of every album of the names; an
+    // album's ext changes only once its file is written whole, and a file that is not written
+    // keeps the picture it had. False when a file could not be written: its path in `failed`,
+    // the reason in `problem`.
+    bool changePicture(const QStringList& albums, const QString& ext, const QByteArray& picture,
+                       QString* failed = nullptr, QString* problem = nullptr);
 
     void write(QJsonObject& json) const;
     void read(const QJsonObject& json);

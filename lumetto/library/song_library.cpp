@@ -4,11 +4,12 @@
 #include <QUrl>
 
 #include "base/save_notices.h"
-#include "library/album_image.h"
+#include "base/text_column.h"
+#include "library/picture_header.h"
 
 SongLibrary::SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                         WebRequests::MainInvoker invokeMain, SaveFailed saveFailed)
-    : saveFailed_(std::move(saveFailed)) {
+                         WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused)
+    : saveFailed_(std::move(saveFailed)), pictureRefused_(std::move(pictureRefused)) {
     playlistModel_.open(PlayListModel::filePath(appFolder));
     catalogue_ = std::make_unique<CatalogueRequests>(client, web, std::move(invokeMain));
     albumViewModel_ = std::make_unique<AlbumModel>(appFolder);
@@ -66,15 +67,42 @@ void SongLibrary::changeAlbumName(const QString& name) {
 
 void SongLibrary::changeAlbumPicture(const QString& picture) {
     if (picture.isEmpty()) return;
-    const QFileInfo file(localPicturePath(picture));
+    const QString source = localPicturePath(picture);
+    const QFileInfo file(source);
     if (!file.isFile()) return;
-    const QString suffix = file.suffix().toLower();
+    const QString ext = file.suffix();
+    const QString suffix = ext.toLower();
     // No icons: an icon's header does not tell what its entries decode to.
     if (suffix != "png" && suffix != "jpg" && suffix != "jpeg") return;
-    QString failed, problem;
-    if (!albumViewModel_->changePicture(picture, &failed, &problem))
-        saveFailed_(SavedFile::AlbumPicture, failed, problem);
-    keepAlbums();
+    const QStringList albums = albumViewModel_->selectedPictureNames();
+    if (albums.isEmpty()) return;
+    albumPictures_.make(source, AlbumModel::kPictureWidth, ext, [this, source, albums, ext](const AlbumPicture& made) {
+        // Stopped for a picture chosen after it: that one tells.
+        if (made.stopped) return;
+        if (made.encoded.isEmpty()) return pictureRefused_(source, made.problem);
+        QString failed, problem;
+        if (!albumViewModel_->changePicture(albums, ext, made.encoded, &failed, &problem))
+            saveFailed_(SavedFile::AlbumPicture, failed, problem);
+        keepAlbums();
+    });
+}
+
+QString SongLibrary::albumPictureRefusedText(const QString& source, const QString& problem, int language) {
+    // %1 file, %2 reason, %3 x %4 the most pixels, %5 the most megabytes.
+    static const char* const kRefused[4] = {
+        "The picture %1 was not taken for the album: %2. Choose a PNG or JPEG picture of at most %3 x %4 pixels "
+        "and %5 MB.",
+        "L'image %1 n'a pas été retenue pour l'album : %2. Choisissez une image PNG ou JPEG d'au plus %3 x %4 "
+        "pixels et %5 Mo.",
+        "%1 사진을 앨범 사진으로 쓸 수 없습니다: %2. %3 x %4 픽셀, %5MB 이하의 PNG 또는 JPEG 사진을 고르세요.",
+        "无法将图片 %1 用作相册图片：%2。请选择不超过 %3 x %4 像素、%5 MB 的 PNG 或 JPEG 图片。",
+    };
+    const PictureLimits limits;
+    return QString::fromUtf8(kRefused[textColumn(language)])
+        .arg(source, problem)
+        .arg(limits.maxSize.width())
+        .arg(limits.maxSize.height())
+        .arg(limits.maxBytes >> 20);
 }
 
 QString SongLibrary::getAlbumImagePath(const QString& name) {
@@ -118,6 +146,7 @@ void SongLibrary::removeSongFromAlbum(int songIndex, const QString& albumName) {
 }
 
 QStringList SongLibrary::closeLists(int language) {
+    albumPictures_.stop();
     QStringList problems;
     QString problem;
     const QString recentSongs = playlistModel_.path();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/save_notices.h"
+#include "library/album_image.h"
 #include "library/album_model.h"
 #include "library/catalogue_requests.h"
 #include "library/category_model.h"
@@ -25,10 +26,12 @@ class SongLibrary {
 public:
     // Tells the user that a file could not be written: what, where and why.
     using SaveFailed = std::function<void(SavedFile file, const QString& path, const QString& problem)>;
+    // Tells the user that the picture file chosen for the albums was not taken, and why.
+    using PictureRefused = std::function<void(const QString& source, const QString& problem)>;
 
     // Opens the recently played list and the albums of the data folder.
     SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                WebRequests::MainInvoker invokeMain, SaveFailed saveFailed);
+                WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused);
     SongLibrary(const SongLibrary&) = delete;
     SongLibrary& operator=(const SongLibrary&) = delete;
 
@@ -66,9 +69,12 @@ public:
     // played list is written to its file at once; a failed write is told.
     void addAlbum(const QString& name);
     void changeAlbumName(const QString& name);
-    // A picture file (path or file URL) of png, jpg or jpeg for the selected albums; one that is
-    // refused (see album_image.h) is told in a notice.
+    // A picture file (path or file URL) of png, jpg or jpeg for the albums selected now, made off
+    // the window's thread (see album_image.h); the albums change once it is made and written.
+    // One that is refused is told, and the albums keep the pictures they had.
     void changeAlbumPicture(const QString& picture);
+    // The notice of a picture that was not taken: the file, the reason, and what to choose.
+    static QString albumPictureRefusedText(const QString& source, const QString& problem, int language);
     // The album's picture as a file URL, or the default picture relative to the QML folder.
     QString getAlbumImagePath(const QString& name);
     void removeSelectedAlbum();
@@ -80,14 +86,15 @@ public:
     void addSongToAlbum(int songIndex, int albumIndex, bool search);
     void removeSongFromAlbum(int songIndex, const QString& albumName);
 
-    // Saves and closes the recently played list and the albums: the failed saves' texts in the
-    // language, in that order.
+    // Stops the album picture under way, then saves and closes the recently played list and the
+    // albums: the failed saves' texts in the language, in that order.
     QStringList closeLists(int language);
 
 private:
     void keepAlbums();
 
     SaveFailed saveFailed_;
+    PictureRefused pictureRefused_;
     SongListModel smallSonglistModel_;
     SongListModel searchSonglistModel_;
     PlayListModel playlistModel_;
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<CatalogueRequests> catalogue_;
     QString curAlbumName_;
     int searchType_ = 0;
+    // Last: it stops first, before anything its pictures reach goes.
+    AlbumPictureMaker albumPictures_;
 };
 
 #endif

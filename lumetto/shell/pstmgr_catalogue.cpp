@@ -8,6 +8,9 @@ void PstMgr::createLibraryModels() {
         [this](const char* function, QGenericArgument argument) { invokeMain(function, argument); },
         [this](SavedFile file, const QString& path, const QString& problem) {
             showNotice(saveFailedText(file, path, problem, language_));
+        },
+        [this](const QString& source, const QString& problem) {
+            showNotice(SongLibrary::albumPictureRefusedText(source, problem, language_));
         });
 }
 

@@ -1,16 +1,25 @@
 // The user's albums: the built-in list, the album file, names, songs and pictures, and the
 // manager's album and category operations, with the local web service in-process.
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QUrl>
 #include <QtTest>
 
+#include <zlib.h>
+
+#include <atomic>
+
+#include "library/album_image.h"
 #include "library/album_model.h"
 #include "library/download_file.h"
+#include "library/song_library.h"
 #include "picture_makers.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
@@ -54,6 +63,57 @@ QByteArray albumsWith(const QStringList& albumNames, const QString& ext = QStrin
     for (const QString& name : albumNames) albums.append(QJsonObject{{"name", name}, {"ext", ext}, {"Song", QJsonArray()}});
     return QJsonDocument(QJsonObject{{"Album", albums}}).toJson();
 }
+
+// The ext the album file holds for its first album.
+QString storedExt(const Home& home) {
+    const QJsonArray albums = readJson(home.path() + "/settings/album.json").value("Album").toArray();
+    return albums.first().toObject().value("ext").toString();
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray filled(QSize size, const QColor& colour, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return encoded(image, format);
+}
+
+// The PNG with chunks of `type` and `data` after its header.
+QByteArray withChunks(const QByteArray& png, const char* type, const QByteArray& data, int count) {
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray typed = type + data;
+    out.writeRawData(typed.constData(), typed.size());
+    out << quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size()));
+    return png.left(33) + chunk.repeated(count) + png.mid(33);
+}
+
+// A small PNG whose compressed texts, plain and international, inflate to `count` times 2 x
+// `each` bytes.
+QByteArray textChunksPng(int count, int each) {
+    const QByteArray zeros = qCompress(QByteArray(each, '\0'), 9).mid(4);
+    const QByteArray png = withChunks(greyPng(100, 100), "zTXt", QByteArray("Comment\0\0", 9) + zeros, count);
+    return withChunks(png, "iTXt", QByteArray("Comment\0\1\0en\0\0", 14) + zeros, count);
+}
+
+// A song library on a data folder, with the notices it gives.
+struct Library {
+    explicit Library(const QString& home)
+        : library(home, nullptr, nullptr, {},
+                  [this](SavedFile, const QString& path, const QString& problem) { notices << path + ": " + problem; },
+                  [this](const QString& source, const QString& problem) {
+                      notices << SongLibrary::albumPictureRefusedText(source, problem, QLocale::English);
+                  }) {}
+    QStringList notices;
+    SongLibrary library;
+};
 
 }  // namespace
 
@@ -226,20 +286,16 @@ private slots:
 
     void aPictureForEverySelectedAlbum() {
         Home home(albumsWith({"A", "B", "C", "../x"}));
-        const QString source = home.path() + "/Sky.PNG";
-        QImage big(1000, 1000, QImage::Format_RGB32);
-        big.fill(Qt::darkCyan);
-        QVERIFY(big.save(source, "PNG"));
         AlbumModel model(home.path());
         select(model, "A");
         select(model, "B");
         select(model, "../x");
-        model.changePicture(QUrl::fromLocalFile(source).toString());
+        QCOMPARE(model.selectedPictureNames(), QStringList({"A", "B"}));
+        const QByteArray picture = filled(QSize(225, 297), Qt::darkCyan, "PNG");
+        QVERIFY(model.changePicture({"A", "B", "../x"}, "PNG", picture));
         for (const QString name : {"A", "B"}) {
             QCOMPARE(model.getAlbumExt(name), QString("PNG"));
-            const QImage stored(home.picture(name + ".PNG"));
-            QCOMPARE(stored.width(), 225);
-            QVERIFY2(qAbs(stored.height() - 297) <= 1, qPrintable(QString::number(stored.height())));
+            QCOMPARE(readFile(home.picture(name + ".PNG")), picture);
         }
         QCOMPARE(model.getAlbumExt("C"), QString());
         QCOMPARE(model.getAlbumExt("../x"), QString());
@@ -247,9 +303,33 @@ private slots:
         QVERIFY(!QFile::exists(home.path() + "/settings/x.PNG"));
     }
 
-    // A picture from the disk is held to the limits of every page picture: refused with the
-    // reason, before anything is decoded, and no album gets it.
-    void aPicturePastTheLimitsIsRefusedWithItsReason_data() {
+    // An album whose new picture file cannot be written keeps the picture and the ext it had;
+    // the others take theirs.
+    void aPictureNotWrittenLeavesItsAlbumAsItWas() {
+        Home home(albumsWith({"A", "B"}, "jpg"));
+        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "JPG");
+        writeFile(home.picture("A.jpg"), earlier);
+        QDir().mkpath(home.picture("A.png"));
+        AlbumModel model(home.path());
+        QString failed, problem;
+        QVERIFY(!model.changePicture({"A", "B"}, "png", filled(QSize(225, 297), Qt::blue, "PNG"), &failed, &problem));
+        QCOMPARE(failed, home.picture("A.png"));
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(model.getAlbumExt("A"), QString("jpg"));
+        QCOMPARE(readFile(home.picture("A.jpg")), earlier);
+        QCOMPARE(model.getAlbumExt("B"), QString("png"));
+    }
+};
+
+// A picture file chosen for the albums, made off the window's thread.
+class AlbumPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Refused pictures are told with their reason, and every selected album keeps its picture
+    // byte for byte. An empty reason takes any: the bounds on compressed text are the page
+    // pictures' own.
+    void aRefusedPictureLeavesTheAlbumsAsTheyWere_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is too large";
@@ -259,23 +339,131 @@ private slots:
         const QByteArray png = greyPng(16, 16);
         for (const quint32 value : {quint32(png.size()), quint32(22)})
             for (int shift = 0; shift <= 24; shift += 8) icon.append(static_cast<char>((value >> shift) & 0xff));
-        QTest::newRow("an icon") << icon + png << "pictures in ico are not taken";
+        QTest::newRow("an icon") << icon + png << "it is not a PNG or JPEG picture";
+        QTest::newRow("no picture") << QByteArray(300, 'x') << "it is not a PNG or JPEG picture";
+        QTest::newRow("a bitmap named .png") << filled(QSize(300, 400), Qt::green, "BMP")
+                                             << "it is not a PNG or JPEG picture";
+        QTest::newRow("a drawing named .png")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\">"
+                          "<rect width=\"300\" height=\"400\" fill=\"green\"/></svg>")
+            << "it is not a PNG or JPEG picture";
+        QTest::newRow("compressed texts") << textChunksPng(4, 4 << 20) << QString();
     }
-    void aPicturePastTheLimitsIsRefusedWithItsReason() {
+    void aRefusedPictureLeavesTheAlbumsAsTheyWere() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        Home home(albumsWith({"A"}));
+        Home home(albumsWith({"A", "B"}, "png"));
+        QJsonObject albums = readJson(home.path() + "/settings/album.json");
+        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "PNG");
+        writeFile(home.picture("A.png"), earlier);
+        writeFile(home.picture("B.png"), earlier);
         const QString source = home.path() + "/Sky.png";
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        AlbumModel model(home.path());
-        select(model, "A");
-        QString failed, problem;
-        QVERIFY(!model.changePicture(QUrl::fromLocalFile(source).toString(), &failed, &problem));
-        QVERIFY2(problem.contains(source) && problem.endsWith(reason), qPrintable(problem));
+        writeFile(source, bytes);
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.selectAlbum("B", true);
+        library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+        QTRY_COMPARE(library.notices.size(), 1);
+        const QString notice = library.notices.first();
+        QVERIFY2(notice.startsWith("The picture " + source + " was not taken for the album: " + reason),
+                 qPrintable(notice));
+        QVERIFY2(notice.endsWith("Choose a PNG or JPEG picture of at most 4096 x 4096 pixels and 8 MB."),
+                 qPrintable(notice));
+        for (const QString name : {"A", "B"}) {
+            QCOMPARE(readFile(home.picture(name + ".png")), earlier);
+            QCOMPARE(library.library.getAlbumImagePath(name),
+                     QUrl::fromLocalFile(home.picture(name + ".png")).toString());
+        }
+        QCOMPARE(readJson(home.path() + "/settings/album.json"), albums);
+    }
+
+    // The picture is made on a thread of its own: the albums change only once it comes back
+    // through the event loop, and are then kept.
+    void aPictureIsMadeOffTheWindowsThread() {
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
+        const QString source = home.path() + "/Sky.png";
+        writeFile(source, filled(QSize(1000, 1000), Qt::blue, "PNG"));
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+        QCOMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("jpg"));
+        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        const QImage stored(home.picture("A.png"));
+        QCOMPARE(stored.width(), 225);
+        QCOMPARE(stored.pixelColor(100, 100), QColor(Qt::blue));
+        QCOMPARE(storedExt(home), QString("png"));
+        QCOMPARE(library.notices, QStringList());
+    }
+
+    // A picture chosen while another is made stops that one, which is not told; the last one
+    // chosen is the albums' picture.
+    void theLastPictureChosenIsTaken() {
+        Home home(albumsWith({"A"}));
+        const QString first = home.path() + "/big.png";
+        writeFile(first, greyPng(4096, 4096));
+        const QString last = home.path() + "/small.jpg";
+        writeFile(last, filled(QSize(300, 400), Qt::green, "JPG"));
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.changeAlbumPicture(first);
+        library.library.changeAlbumPicture(last);
+        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("jpg"));
         QVERIFY(!QFile::exists(home.picture("A.png")));
+        QCOMPARE(library.notices, QStringList());
+    }
+
+    // A new picture stops the one under way, which comes back stopped and made of nothing.
+    void aNewPictureStopsTheOneUnderWay() {
+        QTemporaryDir dir;
+        const QString big = dir.filePath("big.png");
+        writeFile(big, greyPng(4096, 4096));
+        AlbumPictureMaker maker;
+        QList<AlbumPicture> made;
+        const auto keep = [&made](const AlbumPicture& picture) { made << picture; };
+        maker.make(big, 225, "png", keep);
+        maker.make(big, 225, "png", keep);
+        QTRY_COMPARE(made.size(), 2);
+        QVERIFY(made[0].stopped);
+        QVERIFY(made[0].encoded.isEmpty());
+        QVERIFY(!made[1].stopped);
+        QCOMPARE(QImage::fromData(made[1].encoded, "png").width(), 225);
+    }
+
+    // A picture made but not yet handed over when the maker stops never comes back.
+    void nothingComesBackAfterStop() {
+        QTemporaryDir dir;
+        const QString small = dir.filePath("small.jpg");
+        writeFile(small, filled(QSize(300, 400), Qt::green, "JPG"));
+        AlbumPictureMaker maker;
+        int made = 0;
+        maker.make(small, 225, "jpeg", [&made](const AlbumPicture&) { ++made; });
+        // Time for the thread to hand it over, with the event loop held.
+        QThread::msleep(1000);
+        maker.stop();
+        QTest::qWait(50);
+        QCOMPARE(made, 0);
+    }
+
+    // Closed while a picture is made (the program quits): the making stops, nothing comes back,
+    // and the albums are kept as they were.
+    void closingWhileAPictureIsMadeKeepsTheAlbums() {
+        Home home(albumsWith({"A"}, "png"));
+        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "PNG");
+        writeFile(home.picture("A.png"), earlier);
+        const QString source = home.path() + "/big.png";
+        writeFile(source, greyPng(4096, 4096));
+        {
+            Library library(home.path());
+            library.library.selectAlbum("A", true);
+            library.library.changeAlbumPicture(source);
+            QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
+            // Time for a picture that was not stopped to be made and handed over.
+            QTest::qWait(3000);
+            QCOMPARE(library.notices, QStringList());
+        }
+        QCOMPARE(readFile(home.picture("A.png")), earlier);
+        QCOMPARE(storedExt(home), QString("png"));
     }
 };
 
@@ -362,7 +550,7 @@ private slots:
                 QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
             }
             mgr.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
-            QCOMPARE(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString());
+            QTRY_COMPARE(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString());
             mgr.changeAlbumName("Blues");
             QCOMPARE(mgr.getAlbumImagePath("Blues"), QUrl::fromLocalFile(picture("Blues.jpg")).toString());
             QCOMPARE(mgr.getCurAlbumName(), QString("Jazz"));
@@ -406,8 +594,10 @@ private slots:
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     AlbumTest albums;
+    AlbumPictureTest pictures;
     AlbumManagerTest manager;
-    return QTest::qExec(&albums, argc, argv) | QTest::qExec(&manager, argc, argv);
+    return QTest::qExec(&albums, argc, argv) | QTest::qExec(&pictures, argc, argv) |
+           QTest::qExec(&manager, argc, argv);
 }
 
 #include "album_test.moc"

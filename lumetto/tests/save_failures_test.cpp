@@ -181,11 +181,11 @@ private slots:
         mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
         const QString picture = home.path() + "/settings/AlbumImage/Jazz.png";
         if (!blocked) {
-            QCOMPARE(mgr->getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture).toString());
+            QTRY_COMPARE(mgr->getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture).toString());
             QCOMPARE(QImage(picture).width(), 225);
             QCOMPARE(page->property("mustNotice").toInt(), 0);
         } else {
-            QCOMPARE(page->property("mustNotice").toInt(), 1);
+            QTRY_COMPARE(page->property("mustNotice").toInt(), 1);
             const QString notice = page->property("noticeString").toString();
             QVERIFY2(notice.startsWith("Couldn't save the album picture to " + picture + " ("), qPrintable(notice));
         }
@@ -200,13 +200,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("bytesThatFit");
         QTest::addColumn<QString>("what");
-        QTest::newRow("albums") << "settings/album.json" << 16 << "the albums";
-        QTest::newRow("album picture") << "settings/AlbumImage/Jazz.png" << 64 * 1024 << "the album picture";
+        QTest::addColumn<int>("notices");
+        QTest::newRow("albums") << "settings/album.json" << 16 << "the albums" << 3;
+        QTest::newRow("album picture") << "settings/AlbumImage/Jazz.png" << 64 * 1024 << "the album picture" << 1;
     }
     void aSaveCutShortNamesTheSystemsReason() {
         QFETCH(QString, file);
         QFETCH(int, bytesThatFit);
         QFETCH(QString, what);
+        QFETCH(int, notices);
         TestHome home;
         const QString source = home.path() + "/pic.png";
         QImage noise(300, 400, QImage::Format_RGB32);
@@ -226,6 +228,8 @@ private slots:
             mgr->addAlbum("Jazz");
             mgr->selectAlbum("Jazz", true);
             mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+            // The picture is written once it is made, off the window's thread.
+            QTRY_COMPARE(page->property("mustNotice").toInt(), notices);
         }
         const QString notice = page->property("noticeString").toString();
         QCOMPARE(notice, "Couldn't save " + what + " to " + path + " (" + QString::fromLocal8Bit(std::strerror(EFBIG)) +

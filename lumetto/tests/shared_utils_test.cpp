@@ -139,13 +139,12 @@ private slots:
         QCOMPARE(album.pixelColor(last), QColor(Qt::green));
     }
 
-    void albumPictureIsCutScaledAndSaved() {
+    void albumPictureIsCutScaledAndEncoded() {
         QTemporaryDir dir;
         const QString source = dir.filePath("cover.png");
         QVERIFY(markedPicture(1000, 1000, QRect(121, 0, 757, 1000)).save(source));
-        const QString target = dir.filePath("album.png");
-        QVERIFY(saveAlbumImage(source, target, 200, "png"));
-        const QImage saved(target, "png");
+        const AlbumPicture made = makeAlbumPicture(source, 200, "png", DecodeStop());
+        const QImage saved = QImage::fromData(made.encoded, "png");
         QCOMPARE(saved.width(), 200);
         QVERIFY(qAbs(saved.height() - 1000 * 200 / 757.0) <= 1);
     }
@@ -166,9 +165,7 @@ private slots:
         lying.fill(Qt::blue);
         QPainter(&lying).fillRect(0, 0, 1000, 1000, Qt::red);
         QVERIFY(writeTurnedJpeg(lying, source, orientation));
-        const QString target = dir.filePath("album.jpg");
-        QVERIFY(saveAlbumImage(source, target, 100, "jpeg"));
-        const QImage album(target);
+        const QImage album = QImage::fromData(makeAlbumPicture(source, 100, "jpeg", DecodeStop()).encoded, "jpeg");
         QCOMPARE(album.size(), QSize(100, 132));
         const auto isRed = [&album](int x, int y) { return album.pixelColor(x, y).red() > 200; };
         for (const int x : {5, 95}) {
@@ -177,7 +174,7 @@ private slots:
         }
     }
 
-    void unreadableAlbumPictureWritesNothing() {
+    void unreadableAlbumPictureMakesNothing() {
         QTemporaryDir dir;
         const QString source = dir.filePath("broken.png");
         QFile broken(source);
@@ -185,11 +182,26 @@ private slots:
         broken.write("not a picture");
         broken.close();
         for (const QString& from : {source, dir.filePath("missing.png")}) {
-            QVERIFY(!saveAlbumImage(from, dir.filePath("album.png"), 100, "png"));
-            QVERIFY(!QFile::exists(dir.filePath("album.png")));
+            const AlbumPicture made = makeAlbumPicture(from, 100, "png", DecodeStop());
+            QVERIFY(made.encoded.isEmpty());
+            QVERIFY(!made.problem.isEmpty());
+            QVERIFY(!made.stopped);
         }
         QVERIFY(markedPicture(100, 100, QRect(12, 0, 75, 100)).save(source));
-        QVERIFY(!saveAlbumImage(source, dir.filePath("album.png"), 0, "png"));
+        QVERIFY(makeAlbumPicture(source, 0, "png", DecodeStop()).encoded.isEmpty());
+    }
+
+    // A picture whose making is stopped from outside makes nothing and says it was stopped.
+    void albumPictureStoppedMakesNothing() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("cover.png");
+        QVERIFY(markedPicture(1000, 1000, QRect(121, 0, 757, 1000)).save(source));
+        const std::atomic<bool> stopped{true};
+        DecodeStop stop;
+        stop.flags = {nullptr, &stopped};
+        const AlbumPicture made = makeAlbumPicture(source, 200, "png", stop);
+        QVERIFY(made.encoded.isEmpty());
+        QVERIFY(made.stopped);
     }
 
     void filesAreListedDepthFirst() {
