@@ -89,7 +89,7 @@ struct Sounding {
 };
 
 // Whether a one-handed line beside a track of both hands is another player's part: it plays
-// chords of its own (more than half of its strikes sound with another of its notes), and at
+// chords of its own (more than half of its strikes come with another of its keys at once), and at
 // least a third of its strikes while that hand sounds lie on or within the hand's sounding keys,
 // not above the right hand's highest nor below the left hand's lowest. Strikes the track makes
 // too count for neither: they are the hand's notes already. A line of single notes (a melody, a
