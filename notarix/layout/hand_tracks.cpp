@@ -141,6 +141,8 @@ bool NamesAHand(const std::string& name) { return HandInName(name).anyWord; }
 
 Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
 
+bool NamesAMelody(const std::string& name) { return HasWord(Words(name), {"melody"}); }
+
 int MeanKey(const CKScoreTrack& track) {
     long long sum = 0, count = 0;
     for (const CKScoreEvent* e : track.events) {

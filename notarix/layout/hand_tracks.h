@@ -20,6 +20,9 @@ Hand HandOfName(const std::string& name);
 // Whether the name holds a hand word, of one hand or of both.
 bool NamesAHand(const std::string& name);
 
+// Whether the name holds the word "melody" in any case ("Melody", "Lead melody", "Melody2").
+bool NamesAMelody(const std::string& name);
+
 enum class Keyboard { None, Piano, Organ };
 
 // A keyboard instrument: a name that says so (piano, keyboards, e-piano, organ, ...), else a

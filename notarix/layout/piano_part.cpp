@@ -25,9 +25,11 @@ constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
 // A track that strikes this share of its notes with another, longer track doubles it.
 constexpr int kDoublingPercent = 90;
-// A one-handed line beside a track of both hands that strikes a third of its notes among that
-// hand's sounding keys is another player's part.
-constexpr int kAmongParts = 3;
+// A line beside a track of both hands whose strikes are chords of its own more than one time in
+// kChordParts, and lie among that hand's keys at least one time in kAmongParts, is another
+// player's part.
+constexpr size_t kChordParts = 2;
+constexpr size_t kAmongParts = 3;
 constexpr uint32_t kVoiceSkip = 0x4;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
@@ -86,11 +88,26 @@ struct Sounding {
     bool operator>(const Sounding& other) const { return end > other.end; }
 };
 
-// Whether a one-handed line is another player's part beside a track of both hands: of its notes
-// struck while that hand of the track sounds (other than strikes they share), at least a third
-// lie on or within the hand's sounding keys, not above the right hand's highest
-// nor below the left hand's lowest. A melody stays above the right hand, a bass below the left.
-bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
+// Whether a one-handed line beside a track of both hands is another player's part: it plays
+// chords of its own (more than half of its strikes come with another of its keys at once), and at
+// least a third of its strikes while that hand sounds lie on or within the hand's sounding keys,
+// not above the right hand's highest nor below the left hand's lowest. Strikes the track makes
+// too count for neither: they are the hand's notes already. A line of single notes (a melody, a
+// descant, a counter-line) joins however close it comes.
+bool PlaysChordsAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
+    const Strikes shared = StrikesOf(both);
+    const Strikes strikes = StrikesOf(line);
+    std::map<int32_t, int> keysAt;  // tick: the line's keys struck then
+    for (const auto& strike : strikes) ++keysAt[strike.first];
+    Strikes own;
+    size_t chords = 0;
+    for (const auto& strike : strikes) {
+        if (shared.count(strike) != 0) continue;
+        own.insert(strike);
+        if (keysAt[strike.first] > 1) ++chords;
+    }
+    if (chords * kChordParts <= own.size()) return false;
+
     // The hand's notes, start and end, paired by channel and key in turn.
     std::vector<std::pair<int32_t, Sounding>> hand;  // start, note
     std::map<std::pair<int, int>, std::deque<size_t>> open;
@@ -109,27 +126,23 @@ bool StrikesAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool r
     }
     for (auto& [start, note] : hand) note.end = std::min(note.end, std::max(last, start + 1));
     std::stable_sort(hand.begin(), hand.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<int32_t, int>> strikes;  // tick, key
-    for (const CKScoreEvent* e : line.events)
-        if (IsNoteOn(*e)) strikes.emplace_back(e->tick, e->data1);
-    std::stable_sort(strikes.begin(), strikes.end());
 
-    const Strikes shared = StrikesOf(both);
     std::priority_queue<Sounding, std::vector<Sounding>, std::greater<Sounding>> ending;
     std::multiset<int> keys;  // the hand's sounding keys
     size_t next = 0;
-    int met = 0, among = 0;
-    for (const auto& [tick, key] : strikes) {
+    size_t met = 0, among = 0;
+    for (const auto& [tick, key] : own) {
         for (; next < hand.size() && hand[next].first <= tick; ++next) {
             ending.push(hand[next].second);
             keys.insert(hand[next].second.key);
         }
         for (; !ending.empty() && ending.top().end <= tick; ending.pop()) keys.erase(keys.find(ending.top().key));
-        if (keys.empty() || shared.count({tick, key}) != 0) continue;
+        if (keys.empty()) continue;
         ++met;
         if (right ? key <= *keys.rbegin() : key >= *keys.begin()) ++among;
     }
-    return met >= kLeastTogether && among * kAmongParts >= met;
+    // A line that never sounds with the hand cannot interleave with it.
+    return met > 0 && among * kAmongParts >= met;
 }
 
 // A voice of no role: the import gave the roles to the file's tracks.
@@ -265,14 +278,17 @@ bool CKMidiStaff::FindPianoPart() {
         pianoPart.leftNamed = notarix::FirstOfHand(left, notarix::Hand::Left);
     }
     // A track of both hands is the piano: the most played one of several, the others other
-    // players' parts. A one-handed line beside it joins the hand of its side of middle C, a
-    // melody above the right hand or a bass below the left, unless it strikes among that hand's
-    // notes: another player's part, whose notes would interleave with the hand's on one staff.
+    // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
+    // it plays chords among that hand's notes: another player's part, whose chords would
+    // interleave with the hand's on one staff. A line named as a melody always joins.
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
         unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
-                                     [&](const CKScoreTrack* t) { return StrikesAmongHand(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC); }),
+                                     [&](const CKScoreTrack* t) {
+                                         return !(t->name && notarix::NamesAMelody(*t->name)) &&
+                                                PlaysChordsAmongHand(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC);
+                                     }),
                       unnamed.end());
     }
     std::stable_sort(unnamed.begin(), unnamed.end(),

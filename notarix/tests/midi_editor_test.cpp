@@ -229,6 +229,30 @@ TEST_F(EditorTest, AMissedMarkIsNeverMatchedAgainByOverlap) {
     EXPECT_EQ(Record().notes[0]->referenceNote, nullptr);
 }
 
+// A press linked to its song note keeps that note and the answer it was given: a neighbour cut
+// by a wrong key is not matched again by overlap to the note before, and a new press is not
+// matched again at all, so the half-unit overlap rule never turns a tap of a dotted eighth into
+// a hit.
+TEST_F(EditorTest, APressLinkedToItsSongNoteKeepsItAndItsAnswer) {
+    Load({{0, 120, 60}, {120, 120, 60}, {240, 90, 62}});
+    editor->timeForMatch = editor->delayForMatch = editor->quantizingUnit = editor->durationUnit = 8;  // 60 ticks
+    const auto& song = editor->tracks[r]->notes;
+    // The second C pressed half an eighth early, off in rhythm; a wrong key inside it cuts it to
+    // a note that overlaps the first C more than the second.
+    ASSERT_EQ(editor->InsertRecordNote(60, t, 120, 60, kMatchPartial, r, 0, 0, song[1].get()), 0);
+    ASSERT_GE(editor->InsertRecordNote(150, t, 60, 65, kMatchWrong, r, 0, 0), 0);
+    EXPECT_EQ(Notes().front(), NoteShape(60, 90, kMatchPartial));
+    EXPECT_EQ(Record().notes.front()->referenceNote, song[1].get());
+
+    // The dotted eighth tapped for 20 ticks: more than an eighth short, written as an eighth.
+    const CKScoreNote* reference = nullptr;
+    const int tap = editor->AddRecordedNote(240, t, r, 20, 62, &reference, false);
+    ASSERT_GE(tap, 0);
+    EXPECT_EQ(reference, song[2].get());
+    EXPECT_EQ(Notes()[tap], NoteShape(240, 60, kMatchPartial));
+    EXPECT_EQ(Record().notes[tap]->referenceNote, song[2].get());
+}
+
 TEST_F(EditorTest, TickConstantsFollowTheDivision) {
     Load({{0, 480, 60}, {480, 480, 62}}, 480);
     EXPECT_EQ(editor->ticksPerBeat, 480);

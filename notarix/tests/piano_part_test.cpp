@@ -71,6 +71,80 @@ std::vector<Note> LineAmongTheLeftHand(int channel) {
     return notes;
 }
 
+// Chords of both hands as an arrangement's accompaniment plays them, a half note each: C3 under
+// C4 E4 G4.
+std::vector<Note> Accompaniment(int channel) {
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 2; ++i)
+        for (int key : {48, 60, 64, 67}) notes.push_back({i * 2 * kDivision, 2 * kDivision, channel, key});
+    return notes;
+}
+
+constexpr int kEighth = kDivision / 2;
+
+// Notes one after another from the start: each step its length in eighths and the keys it strikes.
+struct Step {
+    int eighths;
+    std::vector<int> keys;
+};
+
+std::vector<Note> Steps(int channel, const std::vector<Step>& steps) {
+    std::vector<Note> notes;
+    int tick = 0;
+    for (const Step& step : steps) {
+        for (int key : step.keys) notes.push_back({tick, step.eighths * kEighth, channel, key});
+        tick += step.eighths * kEighth;
+    }
+    return notes;
+}
+
+// Eighths off the beat (the second eighth of each beat, between the accompaniment's strikes),
+// each striking its keys in turn.
+std::vector<Note> OffBeats(int channel, const std::vector<std::vector<int>>& keys, int from = 0) {
+    std::vector<Note> notes;
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (int key : keys[i]) notes.push_back({from + static_cast<int>(2 * i + 1) * kEighth, kEighth, channel, key});
+    return notes;
+}
+
+// The key lists repeated count times.
+std::vector<std::vector<int>> Times(int count, const std::vector<std::vector<int>>& keys) {
+    std::vector<std::vector<int>> all;
+    for (int i = 0; i < count; ++i) all.insert(all.end(), keys.begin(), keys.end());
+    return all;
+}
+
+// A tune of quarters inside C4-G4, off the chords' keys on their beats.
+std::vector<Note> TuneInsideTheChords(int channel) {
+    const int keys[] = {62, 64, 65, 67, 65, 64, 62, 60};
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 4; ++i) notes.push_back({i * kDivision, kDivision, channel, keys[i % 8]});
+    return notes;
+}
+
+// A melody of eighths over E4-E5: A4 and up on the eighths, E4-G4 on every eighth between them.
+std::vector<Note> MelodyHalfAmongTheChords(int channel) {
+    const int high[] = {69, 71, 72, 74, 76, 74, 72, 71};
+    const int low[] = {64, 65, 67, 65};
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 8; ++i) notes.push_back({i * kEighth, kEighth, channel, i % 2 ? low[i / 2 % 4] : high[i / 2 % 8]});
+    return notes;
+}
+
+// A descant of 20 notes over A4-E5 that dips under G4 on 7, none of them on a key the chords strike.
+std::vector<Note> DescantUnderG4(int channel) {
+    return Steps(channel, {{2, {76}}, {1, {74}}, {1, {65}}, {2, {72}}, {2, {71}},
+                           {2, {69}}, {1, {65}}, {1, {62}}, {2, {71}}, {2, {72}},
+                           {2, {74}}, {1, {72}}, {1, {64}}, {2, {65}}, {2, {69}},
+                           {2, {71}}, {1, {62}}, {1, {65}}, {2, {74}}, {2, {76}}});
+}
+
+// Thirds between the accompaniment's strikes, among the right hand's keys and off the keys it
+// holds.
+std::vector<Note> OffBeatChordsAmongTheRightHand(int channel, int from = 0) {
+    return OffBeats(channel, Times(kBars, {{62, 65}, {63, 66}, {62, 66}, {61, 65}}), from);
+}
+
 // A bass line of half notes below the chords.
 std::vector<Note> BassLine(int channel) {
     const int keys[] = {36, 43, 41, 43};
@@ -85,7 +159,8 @@ std::vector<Note> AllButTheFirst(std::vector<Note> notes, int key) {
     return notes;
 }
 
-std::vector<Note> Join(std::vector<Note> a, const std::vector<Note>& b) {
+template <typename T>
+std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -210,11 +285,11 @@ TEST_F(PianoPartTest, TheKeyboardTracksOfABandAreTheTwoHands) {
          {{"Piano", 1}, {"Piano", 4}},
          Side(Chords(0), true),
          Join(Side(Chords(0), false), BassLine(1))},
-        {"a second keyboard striking among the left hand of a piano of both hands is another player's",
+        {"a second keyboard's single notes among the left hand of a piano of both hands join it",
          {{"Piano", {{0, 0}}, Chords(0)}, {"E-Piano", {{1, 4}}, LineAmongTheLeftHand(1)}},
          {{"Piano", 1}, {"Piano", 4}},
          Side(Chords(0), true),
-         Side(Chords(0), false)},
+         Join(Side(Chords(0), false), LineAmongTheLeftHand(1))},
         {"an organ's line beside a piano of both hands is left out",
          {{"Piano", {{0, 0}}, Chords(0)}, {"", {{1, 16}}, RightLine(1, 72)}},
          {{"Piano", 1}, {"Piano", 4}},
@@ -276,6 +351,98 @@ TEST_F(PianoPartTest, TheMelodyBesideAnAccompanimentIsPractised) {
     EXPECT_EQ(withoutMelody.counts[0], static_cast<int>(upper.size() + lower.size()));
     EXPECT_EQ(withoutMelody.counts[1], static_cast<int>(Chords(1).size())) << withoutMelody.notes;
     EXPECT_LT(withoutMelody.score, 100);
+}
+
+// A line of single notes beside an accompaniment of both hands joins the right hand however
+// close it comes, and so does a chordal line named as a melody; a second keyboard's chords among
+// the right hand's keys are another player's part. Each is shown, lit and practised as "Both":
+// played exactly it scores 100, and leaving the melody out costs the melody's share.
+TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
+    const Part accompaniment = {"Accompaniment", {{1, 0}}, Accompaniment(1)};
+    const std::vector<Note> upper = Side(Accompaniment(1), true), lower = Side(Accompaniment(1), false);
+    const struct {
+        const char* what;
+        std::vector<Part> parts;
+        Staves staves;
+        std::vector<Note> melody;  // the notes that join the right hand
+    } cases[] = {
+        {"a tune inside the right hand's chords",
+         {{"Melody", {{0, 0}}, TuneInsideTheChords(0)}, accompaniment},
+         {{"Melody", 1}, {"Accompaniment", 4}},
+         TuneInsideTheChords(0)},
+        {"a melody with half its notes among the chords, off their beats",
+         {{"Melody", {{0, 0}}, MelodyHalfAmongTheChords(0)}, accompaniment},
+         {{"Melody", 1}, {"Accompaniment", 4}},
+         MelodyHalfAmongTheChords(0)},
+        {"a descant that dips under the chords' top on 7 of its 20 notes",
+         {{"Descant", {{0, 0}}, DescantUnderG4(0)}, accompaniment},
+         {{"Descant", 1}, {"Accompaniment", 4}},
+         DescantUnderG4(0)},
+        {"a melody in thirds among the right hand's chords",
+         {{"Lead MELODY", {{0, 4}}, OffBeatChordsAmongTheRightHand(0)}, accompaniment},
+         {{"Lead MELODY", 1}, {"Accompaniment", 4}},
+         OffBeatChordsAmongTheRightHand(0)},
+        {"a melody above the chords beside a second keyboard of chords among them",
+         {{"Melody", {{0, 0}}, RightLine(0, 72)}, accompaniment, {"E-Piano", {{2, 4}}, OffBeatChordsAmongTheRightHand(2)}},
+         {{"Melody", 1}, {"Accompaniment", 4}},
+         RightLine(0, 72)},
+    };
+    const int endMs = testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Note> right = Join(c.melody, upper);
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(c.parts)).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(Shown(), c.staves);
+        EXPECT_EQ(ShownStrikes(), StrikesOf(Join(right, lower)));
+        EXPECT_EQ(HandKeys(0), KeysOf(right));
+        EXPECT_EQ(HandKeys(1), KeysOf(lower));
+
+        const int total = static_cast<int>(right.size() + lower.size());
+        const RunResult exact = RunFile(Write(c.parts), endMs, kBothHands, Playing(Join(right, lower)));
+        EXPECT_FLOAT_EQ(exact.score, 100) << exact.notes;
+        EXPECT_EQ(exact.counts[0], total);
+        EXPECT_EQ(exact.counts[1], total);
+
+        const RunResult withoutMelody = RunFile(Write(c.parts), endMs, kBothHands, Playing(Accompaniment(1)));
+        const int accompanimentNotes = static_cast<int>(Accompaniment(1).size());
+        EXPECT_EQ(withoutMelody.counts[0], total);
+        EXPECT_EQ(withoutMelody.counts[1], accompanimentNotes) << withoutMelody.notes;
+        EXPECT_FLOAT_EQ(withoutMelody.score, 100.0f * accompanimentNotes / total);
+    }
+}
+
+// A keyboard line beside an accompaniment of both hands, on each side of each threshold of the
+// rule: another player's part plays chords of its own on more than half of its strikes, and a
+// third of its strikes while a hand sounds lie among that hand's keys; strikes the accompaniment
+// makes too count for neither, and a name that says melody always joins.
+TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
+    const std::vector<int> dyad = {62, 65}, above = {69, 72};
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<Note> line;
+        bool joins;
+    } cases[] = {
+        {"chords on 10 of its 20 strikes", "E-Piano", OffBeats(2, Join(Times(5, {dyad}), Times(10, {{64}}))), true},
+        {"chords on 10 of its 19 strikes", "E-Piano", OffBeats(2, Join(Times(5, {dyad}), Times(9, {{64}}))), false},
+        {"chords with 4 of 12 strikes among the hand's keys, its top key among them", "E-Piano", OffBeats(2, Join(Times(2, {{65, 67}}), Times(4, {above}))), false},
+        {"chords with 3 of 12 strikes among the hand's keys", "E-Piano", OffBeats(2, Join(Times(1, {dyad, {65, 69}}), Times(4, {above}))), true},
+        {"chords above the right hand", "E-Piano", OffBeats(2, Times(8, {above})), true},
+        {"the right hand's chords doubled, with single notes of its own between them", "E-Piano",
+         Join(Side(Accompaniment(2), true), OffBeats(2, Times(kBars * 4, {{65}}))), true},
+        {"chords among the right hand's keys once the accompaniment has ended", "E-Piano",
+         OffBeatChordsAmongTheRightHand(2, kBars * 4 * kDivision), true},
+        {"chords among the left hand's keys", "E-Piano", OffBeats(2, Times(8, {{50, 53}})), false},
+        {"chords below the left hand", "E-Piano", OffBeats(2, Times(8, {{41, 45}})), true},
+        {"chords among the right hand's keys named as a melody", "Melody", OffBeatChordsAmongTheRightHand(2), true},
+        {"chords among the right hand's keys named for a melodic keyboard", "Melodic Keys", OffBeatChordsAmongTheRightHand(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(NX_SetMidiFile(U16(Write({{"Accompaniment", {{1, 0}}, Accompaniment(1)}, {c.name, {{2, 4}}, c.line}})).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(Shown(), (Staves{{"Accompaniment", 1}, {"Accompaniment", 4}}));
+        EXPECT_EQ(ShownStrikes(), StrikesOf(c.joins ? Join(Accompaniment(1), c.line) : Accompaniment(1)));
+    }
 }
 
 // Every note track on its own staff: a brace joins only the piano's two hands, never a bass

@@ -52,6 +52,7 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
         int level;
         int lateMs;
         bool inTime;
+        int heldPercent = 100;
     };
     const MeterSong waltz = Named("3/4 pickup, three quarters");
     const MeterSong quarters = RepeatedKey(1, 16, 2);
@@ -68,6 +69,8 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
         {"waltz, right hand, Medium, 150 ms early", waltz, kRightHand, kMediumUnit, -150, false},
         {"repeated quarters, Medium, 150 ms late", quarters, kRightHand, kMediumUnit, 150, false},
         {"repeated quarters, Medium, 150 ms early", quarters, kRightHand, kMediumUnit, -150, false},
+        // Released early each press is lengthened to the next: it still plays its own note.
+        {"repeated quarters, Medium, 150 ms early, released early", quarters, kRightHand, kMediumUnit, -150, false, 80},
         {"a scale of 16ths, Medium, 150 ms late", scale, kRightHand, kMediumUnit, 150, false},
         {"repeated quarters, Easy, 200 ms late", quarters, kRightHand, kEasyUnit, 200, true},
         {"waltz, both, Medium, 100 ms late", waltz, kBothHands, kMediumUnit, 100, true},
@@ -82,7 +85,7 @@ TEST_F(PracticeAnswersTest, RightKeysOutOfTimeAreWrongRhythm) {
                 for (MeterNote& n : *hand) n.start += 8 * song.unitsPerEighth;
         if (c.lateMs < 0) song.lengthEighths += 8;
         const RunResult r =
-            Run(song, kDivision, c.editMode, Performance(song, kDivision, true, both, c.lateMs, 100), false, c.level);
+            Run(song, kDivision, c.editMode, Performance(song, kDivision, true, both, c.lateMs, c.heldPercent), false, c.level);
         const int n = NoteCount(song, true, both);
         EXPECT_EQ(r.counts, (c.inTime ? std::array<int, 4>{n, n, 0, 0} : std::array<int, 4>{n, 0, 0, n})) << r.notes;
         EXPECT_EQ(MissedMarks("NewMelodyTrack"), 0) << r.notes;

@@ -1,0 +1,109 @@
+// The piano part of two band files behind the rule for lines beside a track of both hands: the
+// fast route's melody line (single notes) joins the piano's right hand, and tttheme2's two extra
+// keyboards (chords among the left hand's keys) stay out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/notarix_engine.h"
+#include "layout/midi_staff.h"
+#include "midi/midi_stream_ex.h"
+#include "midi/text_encoding.h"
+#include "notarix.h"
+#include "score/score_note.h"
+#include "score/score_track.h"
+#include "tests/support/fake_measurer.h"
+
+namespace {
+
+using Strikes = std::multiset<std::pair<int, int>>;  // tick, key
+using Staves = std::vector<std::pair<std::string, int>>;
+
+// The file of the gathered song of that name; empty when it was not gathered.
+std::string SongFile(const std::string& name) {
+    std::ifstream in(std::string(REAL_SONGS_DIR) + "/manifest.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string song, file;
+        if (fields >> song >> file && song == name) return file;
+    }
+    return {};
+}
+
+// The notes of the loaded file's tracks of those names, as the stream holds them.
+Strikes FileStrikes(const std::vector<std::string>& names) {
+    Strikes strikes;
+    for (const CMidiTrack* t = notarix::Engine()->Stream()->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) {
+        std::string name;
+        uint64_t tick = 0;
+        Strikes notes;
+        for (const CMidiEvent* e = t->FirstEvent(); e != nullptr; e = e->next) {
+            tick += e->deltaTicks;
+            if (const CMidiMetaEvent* meta = e->AsMeta(); meta != nullptr && meta->metaType == 3)
+                name.assign(meta->data.begin(), meta->data.end());
+            const CMidiMessageEvent* m = e->AsMessage();
+            if (m != nullptr && (e->status & 0xF0) == 0x90 && m->data2 > 0) notes.emplace(static_cast<int>(tick), m->data1);
+        }
+        if (std::find(names.begin(), names.end(), name) != names.end()) strikes.insert(notes.begin(), notes.end());
+    }
+    return strikes;
+}
+
+Strikes ShownStrikes() {
+    Strikes strikes;
+    const CKMidiStaff& staff = *notarix::Engine()->Staff();
+    for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+        for (const auto& note : staff.VisibleTrack(i)->notes) strikes.emplace(note->tick, note->key);
+    return strikes;
+}
+
+Staves ShownStaves() {
+    Staves staves;
+    for (int i = 0; i < NX_GetVisibleTrackCnt(); ++i) {
+        char name[64];
+        const int clef = NX_GetShownStaff(i, name, sizeof name);
+        staves.emplace_back(name, clef);
+    }
+    return staves;
+}
+
+class BandPianoPartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(NX_Init(), 0) << "no notation font";
+        measurer_.emplace();
+    }
+    void TearDown() override {
+        measurer_.reset();
+        NX_Terminate();
+    }
+    std::optional<testsupport::FakeMeasurer> measurer_;
+};
+
+TEST_F(BandPianoPartTest, AMelodyLineJoinsThePianoAndChordalKeyboardsStayOut) {
+    const struct {
+        const char* song;
+        Staves staves;
+        std::vector<std::string> tracks;  // the file's tracks the staves show
+    } cases[] = {
+        {"openmsx_the_fast_route", {{"MIDI Ch. 1", 1}, {"MIDI Ch. 1", 4}}, {"MIDI Ch. 1", "MIDI Ch. 2"}},
+        {"openmsx_tttheme2", {{"MIDI 04", 1}, {"MIDI 04", 4}}, {"MIDI 04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song);
+        const std::string file = SongFile(c.song);
+        if (file.empty()) GTEST_SKIP() << c.song << " was not gathered from Debian's packages";
+        ASSERT_EQ(NX_SetMidiFile(Utf8ToUtf16String(file.c_str()).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(ShownStaves(), c.staves);
+        EXPECT_EQ(ShownStrikes(), FileStrikes(c.tracks));
+    }
+}
+
+}  // namespace
