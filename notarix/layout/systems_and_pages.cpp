@@ -329,8 +329,8 @@ bool CKMidiStaff::LyricRoomUnderOctaveLinesChanged() const {
     for (int k = 0; k < shown; ++k) {
         const CKScoreTrack* track = VisibleTrack(k);
         if (track == nullptr) continue;
-        const int room =
-            track->height > 0 ? HeightClearOfOctaveLines(*track, layout, track->GetLineSpace(), fontIncrease[1] != 0) : 0;
+        const int ls = track->GetLineSpace();
+        const int room = track->height > 0 ? HeightClearOfOctaveLines(*track, layout, ls, fontIncrease[1] != 0) : 0;
         const int kept = k < static_cast<int>(lyricRoomUnderOctaveLines_.size()) ? lyricRoomUnderOctaveLines_[k] : 0;
         if (room != kept) return true;
     }
