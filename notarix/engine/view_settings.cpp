@@ -129,6 +129,12 @@ void CNotarix::SetPianoMode(int mode) {
 
 void CNotarix::RearrangeMeasures() {
     ScopedLock lock(&managerLock_);
+    // Notes written again may put octave lines over the lyrics, or take them away: the track
+    // heights that keep the lyrics below them come from a relayout.
+    if (IsSongLoaded() && staff_->LyricRoomUnderOctaveLinesChanged()) {
+        Relayout(viewWidth_, viewHeight_);
+        return;
+    }
     if (IsSongLoaded()) {
         staff_->ArrangeMeasures(nullptr);
         drawExtent_[0] = staff_->layout.totalWidth;

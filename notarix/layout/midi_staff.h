@@ -140,6 +140,9 @@ public:
     // Courses a screen page holds at least: one when a course holds record staves too.
     int FewestCourses() const;
     void ComputeTrackHeights(int s);
+    // Screen: whether a shown track needs another height than the last sizing gave it to keep
+    // its lyrics below its octave lines, as after its notes were written in another key.
+    bool LyricRoomUnderOctaveLinesChanged() const;
     void SumSystemHeight();
     void ShrinkLineSpace(int s, bool many);
     int ArrangeMeasures(void* lists);
@@ -292,6 +295,9 @@ private:
     // Sizes everything for one line space; false when the page asks for a smaller one.
     bool FitLineSpace(int lineSpace, bool many);
 
+    // Screen height each shown track took to keep its lyrics below its octave lines at the
+    // last sizing; 0 where none was needed.
+    std::vector<int> lyricRoomUnderOctaveLines_;
     std::unordered_map<const CKScoreTrack*, TrackDrawState> drawStates_;
     std::vector<CKScoreTrack*> waitingCopies_;
     std::vector<int> copyLyricLayers_;

@@ -75,6 +75,12 @@ inline int LyricBandTop(const CKBaseTrack& track, const CKScorePart* drawn, cons
     return track.GetStaffAreaHeight(source) + drawn->yShift;
 }
 
+// Screen: top of a lyric syllable textHeight tall in the lyric band: centred, or standing on the
+// band's bottom when the lyrics are enlarged.
+inline int ScreenLyricTop(int bandTop, int band, int textHeight, bool enlarged) {
+    return enlarged ? bandTop + band - textHeight : bandTop + (band - textHeight) / 2;
+}
+
 inline int HalfLyricBand(const CKBaseTrack& track, const StaffLayout* layout, const CKScorePart* source) {
     const int band = track.GetLyricBandHeight(source);
     if (band == 0 && layout->IsPrint()) return track.GetLineSpace() * track.lyricFactor;

@@ -4,6 +4,7 @@
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/note_drawing_common.h"
 #include "layout/note_item_list.h"
 #include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
@@ -115,7 +116,7 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, 
     const int band = GetLyricBandHeight(drawn);
     if (!print) {
         const int bandTop = drawn->yShift + GetStaffAreaHeight(drawn);
-        y = staff->fontIncrease[1] != 0 ? bandTop + band - size.height : bandTop + (band - size.height) / 2;
+        y = notedrawing::ScreenLyricTop(bandTop, band, size.height, staff->fontIncrease[1] != 0);
     } else {
         const int bandTop = drawn->yShift + GetHeight() - band;
         y = bandTop + (layout->chordRowGap + layout->lyricRowHeight) * row +

@@ -5,7 +5,9 @@
 
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
+#include "layout/note_drawing_common.h"
 #include "layout/note_item_list.h"
+#include "layout/octave_runs.h"
 #include "score/score_track.h"
 
 namespace {
@@ -46,6 +48,21 @@ constexpr int kUnsetTrackRows = 12;
 int TrackRows(const CKBaseTrack& track) { return track.textSize > 0 ? track.textSize : kUnsetTrackRows; }
 
 int TextEnlarged(int size, int increase) { return size + size * increase / 10; }
+
+// Room between an octave line under the staff and the lyrics below it, in staff spaces.
+constexpr double kOctaveLineLyricGap = 0.5;
+
+// The screen height that puts a track's lyrics, in the band at the bottom of its row, clear
+// below every octave line under its staff in a measure with lyrics; 0 when no line is there.
+// The syllables are as tall as the lyric size.
+int HeightClearOfOctaveLines(const CKScoreTrack& track, const StaffLayout& layout, int ls, bool enlargedLyrics) {
+    const int band = track.GetLyricBandHeight(track.GetVisiblePart(0));
+    if (band <= 0) return 0;
+    const int lowest = LowestOctaveLineOverLyrics(track, layout);
+    if (lowest <= 0) return 0;
+    const int textTop = notedrawing::ScreenLyricTop(0, band, layout.lyricTextSize, enlargedLyrics);
+    return lowest + static_cast<int>(kOctaveLineLyricGap * ls) - textTop + band;
+}
 
 }  // namespace
 
@@ -265,6 +282,7 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
     const bool zoomLarge = IsLargeCourseLayout() && View().zoomMode;
     const int thickness = displayMetrics[DisplayMetric::LineThickness];
     const int shown = VisibleTrackCount(false);
+    if (!print) lyricRoomUnderOctaveLines_.assign(std::max(shown, 0), 0);
     for (int k = 0; k < shown; ++k) {
         CKScoreTrack* track = VisibleTrack(k);
         if (track == nullptr) continue;
@@ -297,8 +315,26 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
             if (track->printLyrics) h += layout.printStyle[PrintStyle::LyricRowHeight];
             h += layout.printStyle[PrintStyle::TrackGap];
         }
+        if (!print && h > 0) {
+            lyricRoomUnderOctaveLines_[k] = HeightClearOfOctaveLines(*track, layout, ls, fontIncrease[1] != 0);
+            h = std::max(h, lyricRoomUnderOctaveLines_[k]);
+        }
         track->height = h;
     }
+}
+
+bool CKMidiStaff::LyricRoomUnderOctaveLinesChanged() const {
+    if (layout.IsPrint()) return false;
+    const int shown = VisibleTrackCount(false);
+    for (int k = 0; k < shown; ++k) {
+        const CKScoreTrack* track = VisibleTrack(k);
+        if (track == nullptr) continue;
+        const int ls = track->GetLineSpace();
+        const int room = track->height > 0 ? HeightClearOfOctaveLines(*track, layout, ls, fontIncrease[1] != 0) : 0;
+        const int kept = k < static_cast<int>(lyricRoomUnderOctaveLines_.size()) ? lyricRoomUnderOctaveLines_[k] : 0;
+        if (room != kept) return true;
+    }
+    return false;
 }
 
 void CKMidiStaff::SumSystemHeight() {

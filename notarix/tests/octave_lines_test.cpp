@@ -5,6 +5,7 @@
 
 #include "drawing_test_fixture.h"
 #include "layout/glyph_index.h"
+#include "layout/octave_runs.h"
 #include "layout/text_measure.h"
 
 namespace {
@@ -192,6 +193,28 @@ TEST_F(OctaveLinesTest, TheLineKeepsCloseToTheRunsInk) {
             EXPECT_GT(lineY, ink) << c.glyphHeight << " " << c.stemPosition;
             EXPECT_LE(lineY, ink + 4 * ls + layout->scaledBase3) << c.glyphHeight << " " << c.stemPosition;
         }
+    }
+}
+
+// The lyric room reckons with the lines under the staff in measures with lyrics, at their lowest:
+// labels of the largest height.
+TEST_F(OctaveLinesTest, TheLyricRoomCountsLinesUnderTheStaffOverLyrics) {
+    scope.measurer.Sizes().glyphHeight = 400;
+    ClearGlyphSizeCache();
+    Measure(0)->yShift = 500 - track->GetStaffTopY(layout);
+    const struct {
+        int shift;
+        int hasLyric;
+        bool counted;
+    } cases[] = {{1, 1, true}, {2, 1, true}, {1, 0, false}, {-1, 1, false}};
+    for (const auto& c : cases) {
+        Run(0, 2, c.shift);
+        Measure(0)->hasLyric = c.hasLyric;
+        Draw(0);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        const int lowest = LowestOctaveLineOverLyrics(*track, *layout);
+        EXPECT_EQ(lowest, c.counted ? segments.front().y[0] - Measure(0)->yShift : 0) << c.shift << " " << c.hasLyric;
     }
 }
 
