@@ -327,8 +327,7 @@ class AlbumPictureTest : public QObject {
 
 private slots:
     // Refused pictures are told with their reason, and every selected album keeps its picture
-    // byte for byte. An empty reason takes any: the bounds on compressed text are the page
-    // pictures' own.
+    // byte for byte.
     void aRefusedPictureLeavesTheAlbumsAsTheyWere_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
@@ -347,7 +346,6 @@ private slots:
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\">"
                           "<rect width=\"300\" height=\"400\" fill=\"green\"/></svg>")
             << "it is not a PNG or JPEG picture";
-        QTest::newRow("compressed texts") << textChunksPng(4, 4 << 20) << QString();
     }
     void aRefusedPictureLeavesTheAlbumsAsTheyWere() {
         QFETCH(QByteArray, bytes);
@@ -375,6 +373,20 @@ private slots:
                      QUrl::fromLocalFile(home.picture(name + ".png")).toString());
         }
         QCOMPARE(readJson(home.path() + "/settings/album.json"), albums);
+    }
+
+    // A PNG's compressed texts are never inflated: its picture is taken as if they were not there.
+    void aPicturesCompressedTextsAreLeftUnread() {
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
+        const QString source = home.path() + "/Sky.png";
+        writeFile(source, textChunksPng(100, 8 << 20));
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
+        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        QCOMPARE(QImage(home.picture("A.png")).width(), 225);
+        QCOMPARE(library.notices, QStringList());
     }
 
     // The picture is made on a thread of its own: the albums change only once it comes back
