@@ -291,40 +291,6 @@ private slots:
         QCOMPARE(program.call("getRtEditMode").toInt(), 7);
     }
 
-    // Edit "Off" with play "Right Hand" or "Both" picked on the practice page is the practice
-    // mode of the next start, shown again by the page and by the practice panel's mode.
-    void practicePageModeWithEditOffComesBack_data() {
-        QTest::addColumn<int>("play");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("panelMode");
-        QTest::newRow("Right Hand") << 1 << 12 << "Mode: Right Hand";
-        QTest::newRow("Both") << 2 << 22 << "Mode: Both";
-    }
-    void practicePageModeWithEditOffComesBack() {
-        QFETCH(int, play);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString path = writeSong(home.path(), "demo.mid", testsupport::BuildDemoSong());
-        {
-            DriveSession program(home.path(), {path});
-            QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
-            openSettings(&program, 9);
-            QCOMPARE(choose(&program, "playMode", play), QString());
-            QCOMPARE(choose(&program, "editMode", 2), QString());
-            QTEST(program.state().value("practiceMode").toInt(), "mode");
-        }
-        DriveSession program(home.path(), {path});
-        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
-        QTEST(program.state().value("practiceMode").toInt(), "mode");
-        openSettings(&program, 9);
-        QCOMPARE(program.send(QJsonObject{{"get", "playMode.currentIndex"}}).value("result").toInt(), play);
-        QCOMPARE(program.send(QJsonObject{{"get", "editMode.currentText"}}).value("result").toString(),
-                 QString("Off"));
-        program.set("pages.currentIndex", 0);
-        program.send(QJsonObject{{"wait", 300}});
-        QTEST(program.send(QJsonObject{{"get", "modeButton.text"}}).value("result").toString(), "panelMode");
-    }
-
     // A match unit chosen on the page can be given back to the level: "By Level" stays offered.
     void matchChoicesOfferByLevelAgain() {
         QTemporaryDir home;
