@@ -4,6 +4,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   python3 python3-fonttools python3-pil lilypond-fonts fonts-noto-core
   libhpdf-dev fonts-nanum fonts-liberation2 poppler-utils zlib1g-dev
+  # pictures: PNG and JPEG decoded by their own libraries
+  libpng-dev libjpeg62-turbo-dev
   qtbase5-dev qtdeclarative5-dev qml-module-qtquick2 qml-module-qtquick-window2
   qml-module-qtquick-controls2 qml-module-qttest xvfb
   python3-mido openttd-openmsx

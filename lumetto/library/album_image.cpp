@@ -6,25 +6,12 @@
 #include <QMetaObject>
 #include <QUrl>
 
-#include <algorithm>
-
 #include "library/picture_header.h"
 #include "platform/core/debug_sink.h"
 
 namespace {
 
 constexpr double kHeightPerWidth = 1.32;
-
-// What the album picture dialog offers, known by its first bytes before anything reads further:
-// a drawing, an animation or an icon named .png is not taken.
-bool albumTakes(const QByteArray& bytes) {
-    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
-}
-
-bool stoppedFromOutside(const DecodeStop& stop) {
-    return std::any_of(stop.flags.begin(), stop.flags.end(),
-                       [](const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); });
-}
 
 // The source within the pictures' limits, decoded no larger than a square of `side` needs to
 // be covered whichever way it is turned; a null image with the reason when it is refused.
@@ -36,7 +23,9 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
         return QImage();
     }
     const QByteArray bytes = file.read(limits.maxBytes + 1);
-    if (!albumTakes(bytes)) {
+    // What the album picture dialog offers, known by its first bytes before anything reads
+    // further: a drawing, an animation or an icon named .png is not taken.
+    if (signatureFormat(bytes).isEmpty()) {
         *why = QStringLiteral("it is not a PNG or JPEG picture");
         return QImage();
     }
@@ -85,7 +74,7 @@ AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& f
     const QImage picture = readAlbumSource(source, int(width * kHeightPerWidth) + 1, stop, &made.problem);
     debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
     if (picture.isNull()) {
-        made.stopped = stoppedFromOutside(stop);
+        made.stopped = stop.fromOutside();
         return made;
     }
     const QImage album = extractImageWithGoldRatio(picture).scaledToWidth(width, Qt::SmoothTransformation);

@@ -1,15 +1,13 @@
 // Decodes a picture whose header was taken (see picture_header.h) at the size it is shown, by
-// the reader of its format alone (never one another reader would choose for its content, such
-// as the SVG reader's). The decoder reads its bytes from a device that stops giving them once
-// the decode is stopped or has run past its time, so no picture holds its thread for longer
-// than that. A PNG's decoder sees only the chunks that make its picture: no text and no colour
-// profile, so nothing compressed but its picture data is inflated.
+// the decoder of its format alone: libpng for PNG, libjpeg for JPEG, each within its own
+// limits (see png_decoder.h, jpeg_decoder.h). A decode ends as soon as it is stopped from
+// elsewhere or has run past its time, through its decoder's own checks (libpng's reading and
+// row callback, libjpeg's progress monitor), so no picture holds its thread for longer.
 #ifndef LUMETTO_LIBRARY_PICTURE_DECODE_H
 #define LUMETTO_LIBRARY_PICTURE_DECODE_H
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -25,42 +23,35 @@ struct DecodeStop {
     // is set the decode ends at once.
     std::array<const std::atomic<bool>*, 2> flags{};
     int ms = kDefaultMs;  // the longest a decode may take
+
+    // Whether a flag is set.
+    bool fromOutside() const;
 };
 
-// The picture's bytes, given to its decoder only while the decode may go on: once stopped,
-// every read fails. Not a QBuffer: decoders read a QBuffer's memory straight, past any check.
-class WatchedPictureBytes : public QIODevice {
+// One decode's stop, asked by its decoder as it goes.
+class DecodeWatch {
 public:
-    WatchedPictureBytes(QByteArray bytes, DecodeStop stop);
-    bool stopped() const { return stoppedByTime_ || stoppedFromOutside_; }
-    bool stoppedByTime() const { return stoppedByTime_; }
-
-    qint64 size() const override { return bytes_.size(); }
-    bool seek(qint64 to) override;
-
-protected:
-    qint64 readData(char* data, qint64 size) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    explicit DecodeWatch(DecodeStop stop);
+    // Whether the decode is to end now; once true, it stays so.
+    bool stopped();
+    // Why it was stopped.
+    QString reason() const;
 
 private:
-    const QByteArray bytes_;
     const DecodeStop stop_;
     QElapsedTimer timer_;
-    qint64 at_ = 0;
-    bool stoppedByTime_ = false;
-    bool stoppedFromOutside_ = false;
+    bool byTime_ = false;
+    bool fromOutside_ = false;
 };
 
-// The chunks of a PNG that its picture needs, in their order: the header (IHDR), palette
-// (PLTE), transparency (tRNS), picture data (IDAT), end (IEND), and gamma, chromaticities and
-// sRGB (gAMA, cHRM, sRGB), which hold no compressed data. Text (tEXt, zTXt, iTXt), colour
-// profiles (iCCP) and every other chunk are left out, as is anything after IEND.
-QByteArray pngPictureChunks(const QByteArray& png);
+// The most that decoding the picture of `header` at `shown` holds at once: the pictures its
+// decoder makes (the whole one where it cannot scale, its copy at `shown`) and its own work.
+qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The picture of `bytes` at `shown`, in 32 bits (premultiplied where it has alpha), turned
-// upright by its orientation tag when `upright` (a picture of 16 bits a sample is then left at
-// its whole size); a null image with the reason in `problem` when it cannot be read, was
-// stopped, or its format is not taken.
+// upright by its orientation tag when `upright`; a null image with the reason in `problem`
+// when it cannot be read, was stopped, its format is not taken, or its decoder's own header
+// read does not give the size and work of `header`. Holds no more than decodingBytes().
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
                      QString* problem, bool upright = false);
 

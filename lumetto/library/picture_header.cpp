@@ -1,23 +1,17 @@
 #include "library/picture_header.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QString>
 
 #include <algorithm>
-#include <climits>
-#include <iterator>
 
-#include "library/picture_work.h"
+#include "library/jpeg_decoder.h"
+#include "library/picture_signature.h"
+#include "library/png_decoder.h"
 
 namespace {
 
-const char* const kTakenFormats[] = {"png", "jpeg", "gif", "bmp"};
-// Every format the readers know is known by this many first bytes.
-constexpr int kSignatureBytes = 64;
 // An XML text's root element comes within this many bytes, or the text is no picture.
 constexpr int kXmlRootBytes = 64 * 1024;
-// A PNG's signature and its IHDR chunk: length, type, the sizes and five bytes, CRC.
-constexpr int kPngHeaderBytes = 8 + 8 + 13 + 4;
 // Sides of an item that asks for one side only.
 constexpr int kUnbounded = 1 << 20;
 
@@ -25,21 +19,6 @@ PictureHeader refused(PictureHeader header, const QString& problem) {
     header.verdict = PictureHeader::Verdict::Refused;
     header.problem = problem;
     return header;
-}
-
-quint32 bigEndian(const QByteArray& bytes, int at, int count) {
-    quint32 value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | uchar(bytes[at + i]);
-    return value;
-}
-
-// The taken formats by their first bytes; none for any other.
-QByteArray signatureFormat(const QByteArray& bytes) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "png";
-    if (bytes.startsWith("\xff\xd8\xff")) return "jpeg";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return "gif";
-    if (bytes.startsWith("BM")) return "bmp";
-    return QByteArray();
 }
 
 enum class XmlRoot { NotXml, NotYet, Svg, Other };
@@ -88,44 +67,54 @@ XmlRoot xmlRoot(const QByteArray& bytes) {
     return root == "svg" ? XmlRoot::Svg : XmlRoot::Other;
 }
 
-// The size in a PNG's IHDR, the chunk that comes first; invalid when it is no IHDR.
-QSize pngSize(const QByteArray& bytes) {
-    if (bigEndian(bytes, 8, 4) != 13 || bytes.mid(12, 4) != "IHDR") return QSize();
-    const quint32 width = bigEndian(bytes, 16, 4), height = bigEndian(bytes, 20, 4);
-    return QSize(int(std::min<quint32>(width, INT_MAX)), int(std::min<quint32>(height, INT_MAX)));
+// The start of a text in UTF-16 (after its byte-order mark) in UTF-8, for its root to be read.
+QByteArray utf16Start(const QByteArray& bytes) {
+    const bool little = bytes.startsWith("\xff\xfe");
+    const int units = std::min(bytes.size(), 2 * kXmlRootBytes) / 2 - 1;
+    QString text(std::max(units, 0), Qt::Uninitialized);
+    for (int i = 0; i < units; ++i) {
+        const uchar first = uchar(bytes[2 + 2 * i]), second = uchar(bytes[3 + 2 * i]);
+        text[i] = little ? QChar(first, second) : QChar(second, first);
+    }
+    return text.toUtf8();
 }
 
-// The size in a JPEG's frame header, reached by hopping from segment to segment, as its
-// decoder does; invalid until it has come (or when a scan starts before it).
-QSize jpegSize(const QByteArray& bytes) {
-    const int count = bytes.size();
-    int at = 2;  // after the start of image
-    while (at + 4 <= count) {
-        const uchar marker = uchar(bytes[at + 1]);
-        if (uchar(bytes[at]) != 0xff || marker == 0xff) {  // stray or fill bytes before a marker
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // markers of no segment
-            at += 2;
-            continue;
-        }
-        if (marker == 0xd9 || marker == 0xda) return QSize();
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame) {
-            if (at + 9 > count) return QSize();
-            return QSize(int(bigEndian(bytes, at + 7, 2)), int(bigEndian(bytes, at + 5, 2)));
-        }
-        at += 2 + int(bigEndian(bytes, at + 2, 2));
+// A header of bytes in no taken format: refused, named as far as is known.
+PictureHeader notTaken(const QByteArray& bytes, bool whole) {
+    PictureHeader header;
+    if (bytes.startsWith("\x1f\x8b")) {  // a gzip stream: a compressed drawing or anything else
+        header.format = "gzip";
+        return refused(header, QStringLiteral("compressed data is not taken"));
     }
-    return QSize();
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+    switch (xmlRoot(utf16 ? utf16Start(bytes) : bytes)) {
+        case XmlRoot::Svg:
+            header.format = "svg";
+            return refused(header, QStringLiteral("drawings (SVG) are not taken"));
+        case XmlRoot::Other:  // a page of the service: no picture of any format
+            return refused(header, QStringLiteral("not a picture"));
+        case XmlRoot::NotYet:
+            if (bytes.size() < (utf16 ? 2 : 1) * kXmlRootBytes) {
+                if (!whole) return header;
+                return refused(header, QStringLiteral("not a picture"));
+            }
+            // Named, so that the engine's network drops it as it drops a drawing.
+            header.format = "xml";
+            return refused(header, QStringLiteral("XML whose root comes after %1 bytes is not taken").arg(kXmlRootBytes));
+        case XmlRoot::NotXml:
+            break;
+    }
+    // Every signature and mark of a text is known by this many first bytes.
+    if (!whole && bytes.size() < int(sizeof kPngSignature) - 1) return header;
+    return refused(header, QStringLiteral("it is not a PNG or JPEG picture"));
 }
 
 }  // namespace
 
-bool isTakenPictureFormat(const QByteArray& format) {
-    return std::any_of(std::begin(kTakenFormats), std::end(kTakenFormats),
-                       [&format](const char* name) { return format == name; });
+QByteArray signatureFormat(const QByteArray& bytes) {
+    if (bytes.startsWith(kPngSignature)) return "png";
+    if (bytes.startsWith(kJpegSignature)) return "jpeg";
+    return QByteArray();
 }
 
 bool decodesTooLarge(QSize size, const PictureLimits& limits) {
@@ -135,78 +124,23 @@ bool decodesTooLarge(QSize size, const PictureLimits& limits) {
 }
 
 PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits) {
-    PictureHeader header;
     if (bytes.size() > limits.maxBytes)
-        return refused(header, QStringLiteral("more than %1 bytes").arg(limits.maxBytes));
-    header.format = signatureFormat(bytes);
-    if (header.format.isEmpty()) {
-        switch (xmlRoot(bytes)) {
-            case XmlRoot::Svg:
-                header.format = "svg";
-                return refused(header, QStringLiteral("drawings (SVG) are not taken"));
-            case XmlRoot::Other:  // a page of the service: no picture of any format
-                return refused(header, QStringLiteral("not a picture"));
-            case XmlRoot::NotYet:
-                if (bytes.size() < kXmlRootBytes) {
-                    if (!whole) return header;
-                    return refused(header, QStringLiteral("not a picture"));
-                }
-                // Named, so that the engine's network drops it as it drops a drawing.
-                header.format = "xml";
-                return refused(header, QStringLiteral("XML whose root comes after %1 bytes is not taken").arg(kXmlRootBytes));
-            case XmlRoot::NotXml:
-                break;
-        }
-        if (!whole && bytes.size() < kSignatureBytes) return header;
-        // Named for the reason only: whatever the readers make of it, it is not taken.
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        header.format = QImageReader(&buffer).format();
-        if (header.format.isEmpty()) return refused(header, QStringLiteral("not a picture"));
-        if (header.format == "svg" || header.format == "svgz")
-            return refused(header, QStringLiteral("drawings (SVG) are not taken"));
-        return refused(header, QStringLiteral("pictures in %1 are not taken").arg(QString::fromLatin1(header.format)));
-    }
-    if (header.format == "png") {
-        if (bytes.size() < kPngHeaderBytes) {
-            if (!whole) return header;
-            return refused(header, QStringLiteral("its size cannot be read"));
-        }
-        header.size = pngSize(bytes);
-    } else if (header.format == "jpeg") {
-        header.size = jpegSize(bytes);
-    } else {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, header.format);
-        reader.setAutoDetectImageFormat(false);
-        header.size = reader.size();
-        // A bitmap stored top down tells a negative height.
-        if (header.format == "bmp" && header.size.height() < 0 && header.size.height() > INT_MIN)
-            header.size.setHeight(-header.size.height());
-    }
-    if (!header.size.isValid() || header.size.isEmpty()) {
+        return refused(PictureHeader(), QStringLiteral("more than %1 bytes").arg(limits.maxBytes));
+    const QByteArray format = signatureFormat(bytes);
+    if (format.isEmpty()) return notTaken(bytes, whole);
+    PictureHeader header = format == "png" ? readPngHeader(bytes, whole, limits) : readJpegHeader(bytes, whole, limits);
+    header.format = format;
+    if (header.verdict == PictureHeader::Verdict::Refused) return header;
+    // A size told before the header is whole is checked at once.
+    if (header.size.isValid() && decodesTooLarge(header.size, limits))
+        return refused(header, QStringLiteral("%1 x %2 pixels is too large").arg(header.size.width()).arg(header.size.height()));
+    if (header.verdict == PictureHeader::Verdict::Incomplete) {
         if (!whole) return header;
         return refused(header, QStringLiteral("its size cannot be read"));
     }
-    if (decodesTooLarge(header.size, limits))
-        return refused(header, QStringLiteral("%1 x %2 pixels is too large").arg(header.size.width()).arg(header.size.height()));
-    // At least four bytes a pixel: the page shows every picture in 32 bits.
+    if (header.size.isEmpty()) return refused(header, QStringLiteral("its size cannot be read"));
     header.decodedBytes = qint64(header.size.width()) * header.size.height() * 4;
-    PictureWork work = plainWork(header.size);
-    if (whole && header.format == "jpeg") work = jpegWork(bytes, header.size);
-    else if (whole && header.format == "png") work = pngWork(bytes, header.size);
-    if (!work.problem.isEmpty()) return refused(header, work.problem);
-    header.decodingBytes = work.decodingBytes;
-    header.verdict = PictureHeader::Verdict::Accepted;
     return header;
-}
-
-qint64 decodingBytes(const PictureHeader& header, QSize shown) {
-    const qint64 shownBytes = qint64(shown.width()) * shown.height() * 4;
-    return std::max(header.decodingBytes, 2 * shownBytes);
 }
 
 QSize shownPictureSize(QSize size, QSize requested) {

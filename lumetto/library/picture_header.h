@@ -1,5 +1,6 @@
-// What a picture's own header says before anything is decoded: its format, its size and the
-// bytes it decodes to, and whether the pictures of the pages may take it.
+// What a picture's own header says before anything is decoded: its format, told by its first
+// bytes alone, and its size as the format's decoder reads it from its header (see
+// png_decoder.h, jpeg_decoder.h), and whether the pictures of the pages may take it.
 #ifndef LUMETTO_LIBRARY_PICTURE_HEADER_H
 #define LUMETTO_LIBRARY_PICTURE_HEADER_H
 
@@ -21,33 +22,26 @@ struct PictureHeader {
         Refused,
     };
     Verdict verdict = Verdict::Incomplete;
-    QByteArray format;       // "png", "jpeg", "gif" or "bmp"; a refused one's as far as known ("svg", "ico")
-    QSize size;              // as the format's header tells it
-    qint64 decodedBytes = 0; // at that size
-    qint64 decodingBytes = 0;// the most its decoder holds at once at that size (see picture_work.h)
+    QByteArray format;       // "png" or "jpeg"; a refused one's as far as known ("svg", "gzip"), or none
+    QSize size;              // as the format's decoder reads it
+    qint64 decodedBytes = 0; // at that size, in 32 bits
+    qint64 workBytes = 0;    // what its decoder holds besides the pictures (rows, a JPEG's coefficients)
+    bool progressive = false;// a JPEG whose scans are all read before its first row comes
     QString problem;         // why it is refused
 };
 
-// Whether pictures in `format` are taken: raster formats whose header tells the size they
-// decode to. A drawing (SVG) is not: what drawing it costs is known only once it is drawn.
-bool isTakenPictureFormat(const QByteArray& format);
+// The format of `bytes` by its first bytes: "png", "jpeg", or none.
+QByteArray signatureFormat(const QByteArray& bytes);
 
-// Reads the header of `bytes`, known by its content whatever its name or type: a PNG's size
-// from its IHDR alone (no other chunk is read), a JPEG's from its frame header, reached from
-// segment to segment; nothing is decoded or inflated. `whole` says that no more bytes come: a
-// size still unknown then refuses the picture, and the data is checked for the work its
-// decoding takes (see picture_work.h). Drawings (XML whose root is <svg>, or what the SVG
-// reader would take), formats whose size the header may not tell (icon containers such as ICO,
-// which report their entry's size while the entry holds a picture of any size) and pictures
-// past the limits are refused.
+// Reads the header of `bytes` with the decoder of its format, known by its signature: nothing
+// is decoded or inflated, and no pixel is allocated. `whole` says that no more bytes come: a
+// size still unknown then refuses the picture. Every format but PNG and JPEG is refused, as
+// are drawings (XML whose root is <svg>, plain, compressed or in UTF-16) and pictures past the
+// limits.
 PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.
 bool decodesTooLarge(QSize size, const PictureLimits& limits);
-
-// The most decoding the picture of `header` at `shown` takes at once: the picture decoded
-// whole first where its decoder cannot scale, and its copy at `shown`.
-qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The size a picture of `size` is decoded to for an item that asks for `requested` (its
 // sourceSize): scaled down to cover it, or to fit inside it where covering would take more

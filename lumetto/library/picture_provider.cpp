@@ -17,6 +17,7 @@
 #include "library/picture_arrival.h"
 #include "library/picture_decode.h"
 #include "library/picture_decoders.h"
+#include "library/picture_job.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ struct Delivery {
     std::mutex mutex;
     PictureResponse* response = nullptr;
     std::atomic<bool> cancelled{false};
-};
-
-// What a decode needs, on a decoding thread; kept by its response while it may be tried again.
-struct DecodeJob {
-    QByteArray bytes;
-    QSize requested;
-    PictureLimits limits;
-    std::shared_ptr<PictureBudget> budget;
-    int ms = 0;
-    PictureHeader header;  // read on the first try
 };
 
 class PictureResponse : public QQuickImageResponse {
@@ -154,85 +145,44 @@ private:
     void decode() {
         if (arrival_.header().verdict == PictureHeader::Verdict::Refused) return fail(arrival_.header().problem);
         done_ = true;
-        job_ = std::make_shared<DecodeJob>(DecodeJob{arrival_.bytes(), requested_, limits_, budget_, decodeMs_, {}});
-        if (!startDecode(decoders_, job_, delivery_)) {
+        job_ = std::make_shared<DecodeJob>(DecodeJob{arrival_.bytes(), requested_, limits_, budget_, {}});
+        if (!startDecode(decoders_, job_, delivery_, decodeMs_)) {
             done_ = false;
             fail(QStringLiteral("the pictures are closed"));
         }
     }
 
     static bool startDecode(const std::shared_ptr<PictureDecoders>& decoders, const std::shared_ptr<DecodeJob>& job,
-                            const std::shared_ptr<Delivery>& delivery) {
+                            const std::shared_ptr<Delivery>& delivery, int ms) {
         // The task holds no decoders: the last of them must not go on one of their own threads.
         const std::weak_ptr<PictureDecoders> weakDecoders = decoders;
-        return decoders->start([weakDecoders, job, delivery] {
-            if (const std::shared_ptr<PictureDecoders> decoders = weakDecoders.lock()) runDecode(decoders, job, delivery);
+        return decoders->start([weakDecoders, job, delivery, ms] {
+            if (const std::shared_ptr<PictureDecoders> decoders = weakDecoders.lock()) runDecode(decoders, job, delivery, ms);
         });
     }
 
     static void runDecode(const std::shared_ptr<PictureDecoders>& decoders, const std::shared_ptr<DecodeJob>& job,
-                          const std::shared_ptr<Delivery>& delivery) {
-        QString problem;
-        bool later = false;
-        std::unique_ptr<DecodedPicture> picture = decodeJob(decoders, job, delivery, &problem, &later);
-        if (later) return;
-        std::lock_guard<std::mutex> lock(delivery->mutex);
-        if (delivery->response != nullptr) delivery->response->deliver(std::move(picture), problem);
-    }
-
-    // The picture, or none with the reason; none and `later` when it waits for the budget.
-    static std::unique_ptr<DecodedPicture> decodeJob(const std::shared_ptr<PictureDecoders>& decoders,
-                                                     const std::shared_ptr<DecodeJob>& job,
-                                                     const std::shared_ptr<Delivery>& delivery, QString* problem,
-                                                     bool* later) {
-        if (delivery->cancelled || decoders->closed()) {
-            *problem = QStringLiteral("its decoding was stopped");
-            return nullptr;
-        }
-        if (job->header.verdict == PictureHeader::Verdict::Incomplete)
-            job->header = readPictureHeader(job->bytes, true, job->limits);
-        const PictureHeader& header = job->header;
-        if (header.verdict != PictureHeader::Verdict::Accepted) {
-            *problem = header.problem;
-            return nullptr;
-        }
-        const QSize shown = shownPictureSize(header.size, job->requested);
-        const qint64 decoding = decodingBytes(header, shown);
+                          const std::shared_ptr<Delivery>& delivery, int ms) {
         // Tried again, on a decoding thread, once bytes come back; not once its response has gone.
         const std::weak_ptr<PictureDecoders> weakDecoders = decoders;
         const std::weak_ptr<DecodeJob> weakJob = job;
         const std::weak_ptr<Delivery> weakDelivery = delivery;
-        const auto retry = [weakDecoders, weakJob, weakDelivery] {
+        const auto retry = [weakDecoders, weakJob, weakDelivery, ms] {
             const std::shared_ptr<PictureDecoders> decoders = weakDecoders.lock();
             const std::shared_ptr<DecodeJob> job = weakJob.lock();
             const std::shared_ptr<Delivery> delivery = weakDelivery.lock();
             if (decoders != nullptr && job != nullptr && delivery != nullptr && !delivery->cancelled)
-                startDecode(decoders, job, delivery);
+                startDecode(decoders, job, delivery, ms);
         };
-        switch (job->budget->takeOrWait(decoding, retry)) {
-            case PictureBudget::Answer::Taken:
-                break;
-            case PictureBudget::Answer::Later:
-                *later = true;
-                return nullptr;
-            case PictureBudget::Answer::Never:
-                *problem = QStringLiteral("it takes more than all the pictures' memory");
-                return nullptr;
-        }
         DecodeStop stop;
         stop.flags = {&decoders->closed(), &delivery->cancelled};
-        stop.ms = job->ms;
-        QImage image = decodePicture(job->bytes, header, shown, stop, problem);
-        // What the picture keeps stays taken; the rest of the decoding's bytes come back.
-        const qint64 kept = image.isNull() ? 0 : image.sizeInBytes();
-        if (kept > decoding && !job->budget->take(kept - decoding)) {
-            job->budget->giveBack(decoding);
-            *problem = QStringLiteral("the pictures shown take all their memory");
-            return nullptr;
-        }
-        if (kept < decoding) job->budget->giveBack(decoding - kept);
-        if (image.isNull()) return nullptr;
-        return std::make_unique<DecodedPicture>(std::move(image), job->budget);
+        stop.ms = ms;
+        DecodeOutcome outcome = decodeJob(*job, stop, retry);
+        if (outcome.later) return;
+        std::unique_ptr<DecodedPicture> picture;
+        if (!outcome.image.isNull()) picture = std::make_unique<DecodedPicture>(std::move(outcome.image), job->budget);
+        std::lock_guard<std::mutex> lock(delivery->mutex);
+        if (delivery->response != nullptr) delivery->response->deliver(std::move(picture), outcome.problem);
     }
 
     void fail(const QString& problem) {

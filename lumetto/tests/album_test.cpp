@@ -1,7 +1,6 @@
 // The user's albums: the built-in list, the album file, names, songs and pictures, and the
 // manager's album and category operations, with the local web service in-process.
 #include <QBuffer>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,9 +11,10 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <zlib.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <thread>
 
 #include "library/album_image.h"
 #include "library/album_model.h"
@@ -84,23 +84,13 @@ QByteArray filled(QSize size, const QColor& colour, const char* format) {
     return encoded(image, format);
 }
 
-// The PNG with chunks of `type` and `data` after its header.
-QByteArray withChunks(const QByteArray& png, const char* type, const QByteArray& data, int count) {
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    const QByteArray typed = type + data;
-    out.writeRawData(typed.constData(), typed.size());
-    out << quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size()));
-    return png.left(33) + chunk.repeated(count) + png.mid(33);
-}
-
 // A small PNG whose compressed texts, plain and international, inflate to `count` times 2 x
 // `each` bytes.
 QByteArray textChunksPng(int count, int each) {
     const QByteArray zeros = qCompress(QByteArray(each, '\0'), 9).mid(4);
-    const QByteArray png = withChunks(greyPng(100, 100), "zTXt", QByteArray("Comment\0\0", 9) + zeros, count);
-    return withChunks(png, "iTXt", QByteArray("Comment\0\1\0en\0\0", 14) + zeros, count);
+    const QByteArray texts = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zeros) +
+                             pngChunk("iTXt", QByteArray("Comment\0\1\0en\0\0", 14) + zeros);
+    return withChunks(greyPng(100, 100), texts.repeated(count));
 }
 
 // A song library on a data folder, with the notices it gives.
@@ -332,8 +322,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is too large";
-        QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20)
-                                            << "its picture data holds more than 100 x 100 pixels";
+        QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20) << "it cannot be read: IDAT: Too much image data";
+        QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000)) << "16000 x 16000 pixels is too large";
+        QTest::newRow("a gif") << screenGif(16000, 16000) << "it is not a PNG or JPEG picture";
         QByteArray icon("\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x00\x20\x00", 14);
         const QByteArray png = greyPng(16, 16);
         for (const quint32 value : {quint32(png.size()), quint32(22)})
@@ -389,9 +380,43 @@ private slots:
         QCOMPARE(library.notices, QStringList());
     }
 
-    // The picture is made on a thread of its own: the albums change only once it comes back
-    // through the event loop, and are then kept.
+    // The picture is made on the maker's thread: asking for it returns before its file is read
+    // (a pipe, written only once the asking thread is free again), and it comes back through
+    // the event loop of the thread that asked.
     void aPictureIsMadeOffTheWindowsThread() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("Sky.png");
+        QCOMPARE(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        std::atomic<bool> asked{false};
+        std::atomic<bool> freeBeforeRead{false};
+        // Writes the picture once the asking has returned; or, should the asking thread read the
+        // pipe itself, after a while, so that it is not held for ever.
+        std::thread writer([&] {
+            for (int waited = 0; !asked && waited < 5000; waited += 10) QThread::msleep(10);
+            freeBeforeRead = asked.load();
+            QFile pipe(source);
+            if (pipe.open(QIODevice::WriteOnly)) pipe.write(filled(QSize(1000, 1000), Qt::blue, "PNG"));
+        });
+        AlbumPictureMaker maker;
+        QList<AlbumPicture> made;
+        QThread* cameOn = nullptr;
+        maker.make(source, 225, "png", [&made, &cameOn](const AlbumPicture& picture) {
+            made << picture;
+            cameOn = QThread::currentThread();
+        });
+        asked = true;
+        QVERIFY(made.isEmpty());
+        QTRY_COMPARE(made.size(), 1);
+        writer.join();
+        QVERIFY(freeBeforeRead);
+        QCOMPARE(cameOn, QThread::currentThread());
+        const QImage stored = QImage::fromData(made[0].encoded, "png");
+        QCOMPARE(stored.width(), 225);
+        QCOMPARE(stored.pixelColor(100, 100), QColor(Qt::blue));
+    }
+
+    // The albums change only once the picture comes back through the event loop, and are then kept.
+    void theAlbumsChangeOnceThePictureComesBack() {
         Home home(albumsWith({"A"}, "jpg"));
         writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
         const QString source = home.path() + "/Sky.png";

@@ -1,15 +1,15 @@
 // The pages' pictures are known by their own header before they are decoded: generated pictures
-// (a PNG inside an ICO, a JPEG whose size comes after comment segments, a PNG whose header alone
-// has come) are read as they arrive, whole and through the picture provider, which decodes at
-// the size shown and holds all pictures to one budget, a picture waiting while it does not fit.
-// Pictures whose data asks more than their size (a JPEG of endless scans, a PNG whose data
-// inflates far past its size) are refused before any decoder sees them; a PNG's text is never
-// read; drawings (SVG) are refused on every path, by their content whatever they are called.
+// (a PNG inside an ICO, a JPEG whose size comes after comment segments or behind a hop, a PNG
+// whose header alone has come) are read as they arrive, whole and through the picture provider,
+// which decodes at the size shown and holds all pictures to one budget, taken before each decode
+// and a picture waiting while it does not fit. Only PNG and JPEG are taken, each read by its
+// own library within its limits: a JPEG of endless scans is stopped by its decoder, a PNG's
+// chunks besides its pixels are never read; drawings (SVG) are refused on every path, by their
+// content whatever they are called.
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,19 +17,23 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include <zlib.h>
+#include <jpeglib.h>
 
+#include "library/jpeg_decoder.h"
 #include "library/picture_arrival.h"
+#include "library/picture_budget.h"
 #include "library/picture_decode.h"
 #include "library/picture_decoders.h"
-#include "library/picture_work.h"
-#include "picture_makers.h"
-#include "library/picture_budget.h"
 #include "library/picture_header.h"
+#include "library/picture_job.h"
 #include "library/picture_provider.h"
+#include "library/picture_signature.h"
+#include "picture_makers.h"
 #include "web_test_service.h"
 
 using Verdict = PictureHeader::Verdict;
@@ -37,11 +41,11 @@ Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
-QByteArray saved(const QImage& image, const char* format) {
+QByteArray saved(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    image.save(&buffer, format, quality);
     return bytes;
 }
 
@@ -56,19 +60,6 @@ QByteArray jpeg(int width, int height) {
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(200);
     return saved(image, "JPEG");
-}
-
-// A GIF whose screen and one image are width x height; its data is of one pixel (Qt writes no GIF).
-QByteArray gif(int width, int height) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("GIF89a", 6);
-    out << quint16(width) << quint16(height) << quint8(0x80) << quint8(0) << quint8(0);
-    out << quint8(255) << quint8(255) << quint8(255) << quint8(0) << quint8(0) << quint8(0);
-    out << quint8(0x2c) << quint16(0) << quint16(0) << quint16(width) << quint16(height) << quint8(0);
-    out << quint8(2) << quint8(2) << quint8(0x44) << quint8(0x01) << quint8(0) << quint8(0x3b);
-    return bytes;
 }
 
 // An icon file of one entry, listed as 256 x 256, holding `entry`.
@@ -98,42 +89,67 @@ QByteArray svg(int width, int height, const QByteArray& prologue = "<?xml versio
            "\" height=\"" + QByteArray::number(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#336699\"/></svg>\n";
 }
 
-// The PNG with a chunk of `type` and `data` after its header.
-QByteArray withChunk(const QByteArray& png, const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    const QByteArray typed = type + data;
-    out.writeRawData(typed.constData(), typed.size());
-    out << quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size()));
-    return png.left(33) + chunk + png.mid(33);
-}
-
-QByteArray compressedZeros(int bytes) { return qCompress(QByteArray(bytes, '\0'), 9).mid(4); }
-
-// A bitmap stored top down: its height negative, its first row the picture's top (blue).
-QByteArray topDownBmp() {
-    QImage image(20, 10, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    for (int x = 0; x < 20; ++x) image.setPixel(x, 0, qRgb(0, 0, 255));
-    QByteArray bytes = saved(image, "BMP");
-    QDataStream in(bytes);
-    in.setByteOrder(QDataStream::LittleEndian);
-    quint32 offset = 0;
-    in.skipRawData(10);
-    in >> offset;
-    const int row = (image.width() * 3 + 3) / 4 * 4;
-    QByteArray flipped = bytes.left(int(offset));
-    for (int y = image.height() - 1; y >= 0; --y) flipped += bytes.mid(int(offset) + y * row, row);
-    const qint32 height = -image.height();
-    std::memcpy(flipped.data() + 22, &height, 4);
-    return flipped;
-}
-
 // Where a JPEG's frame header, which tells its size, ends.
 int jpegFrameEnd(const QByteArray& jpeg) {
-    const int frame = jpeg.indexOf("\xff\xc0");
+    const int frame = jpeg.indexOf("\xff\xc0", 4 + jpeg.indexOf("\xff\xfe") + 2);
     return frame + 2 + (uchar(jpeg[frame + 2]) << 8 | uchar(jpeg[frame + 3]));
+}
+
+// A picture of `size` in colours that tell its corners apart: red at the top left, green at
+// the top right, blue at the bottom left, white at the bottom right.
+QImage corners(QSize size, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(size, format);
+    const int w = size.width() / 2, h = size.height() / 2;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, y < h ? (x < w ? Qt::red : Qt::green) : (x < w ? Qt::blue : Qt::white));
+    return image;
+}
+
+// A JPEG of one CMYK colour, stored inverted as Adobe's programs write it (libjpeg adds Adobe's
+// segment that says so).
+QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const unsigned char pixel[] = {uchar(255 - c), uchar(255 - m), uchar(255 - y), uchar(255 - k)};
+    QByteArray row = QByteArray(reinterpret_cast<const char*>(pixel), 4).repeated(width);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    free(out);
+    return bytes;
+}
+
+PictureHeader headerOf(const QByteArray& bytes) { return readPictureHeader(bytes, true, PictureLimits()); }
+
+QImage decoded(const QByteArray& bytes, QSize shown, QString* problem) {
+    const PictureHeader header = headerOf(bytes);
+    if (header.verdict != Verdict::Accepted) {
+        *problem = header.problem;
+        return QImage();
+    }
+    return decodePicture(bytes, header, shown.isValid() ? shown : header.size, DecodeStop(), problem);
+}
+
+// Whether two colours are within a JPEG's error of each other.
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
 
 }  // namespace
@@ -161,8 +177,10 @@ private slots:
         const QByteArray smallPng = png(40, 30);
         QTest::newRow("png") << smallPng << true << Verdict::Accepted << QSize(40, 30);
         QTest::newRow("png, too many pixels") << png(5000, 5000) << true << Verdict::Refused << QSize(5000, 5000);
+        QTest::newRow("png, a side too long") << greyPng(16385, 1) << true << Verdict::Refused << QSize();
         QTest::newRow("png, cut before its size") << smallPng.left(12) << false << Verdict::Incomplete << QSize();
         QTest::newRow("png, cut for good") << smallPng.left(12) << true << Verdict::Refused << QSize();
+        QTest::newRow("png signature, cut") << smallPng.left(5) << false << Verdict::Incomplete << QSize();
         // Its size is in its first chunk: nothing after it is read.
         QTest::newRow("png, only its header has come") << smallPng.left(33) << false << Verdict::Accepted << QSize(40, 30);
         QTest::newRow("ico holding a large png") << ico(png(5000, 5000)) << true << Verdict::Refused << QSize();
@@ -173,13 +191,26 @@ private slots:
                                                  << QSize(5000, 4000);
         QTest::newRow("jpeg, cut in its padding") << padded(jpeg(60, 50), 300000).left(200000) << false
                                                   << Verdict::Incomplete << QSize();
+        // Its size is known with its frame header; the rest of the header is still to come.
         QTest::newRow("jpeg, its frame header alone") << jpeg(60, 50).left(jpegFrameEnd(jpeg(60, 50))) << false
-                                                      << Verdict::Accepted << QSize(60, 50);
-        QTest::newRow("gif") << gif(20, 10) << true << Verdict::Accepted
-                             << QSize(20, 10);
-        QTest::newRow("bmp") << saved(QImage(20, 10, QImage::Format_RGB32), "BMP") << true << Verdict::Accepted
-                             << QSize(20, 10);
+                                                      << Verdict::Incomplete << QSize(60, 50);
+        QTest::newRow("jpeg, its frame header alone, too large")
+            << jpeg(5000, 4000).left(jpegFrameEnd(jpeg(5000, 4000))) << false << Verdict::Refused << QSize(5000, 4000);
+        // A reader that took FF 00 for a segment would find a frame of 16 x 16 in the comment.
+        QTest::newRow("jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000)) << true << Verdict::Refused
+                                           << QSize(16000, 16000);
+        QTest::newRow("small jpeg behind a hop") << hoppedJpeg(flatJpeg(64, 48)) << true << Verdict::Accepted
+                                                 << QSize(64, 48);
+        QTest::newRow("gif") << screenGif(1, 1) << true << Verdict::Refused << QSize();
+        QTest::newRow("gif, a large screen around a small frame") << screenGif(16000, 16000) << true
+                                                                  << Verdict::Refused << QSize();
+        QTest::newRow("bmp") << saved(QImage(20, 10, QImage::Format_RGB32), "BMP") << true << Verdict::Refused
+                             << QSize();
+        QTest::newRow("webp") << QByteArray("RIFF\x20\0\0\0WEBPVP8 ", 16) + QByteArray(20, '\0') << true
+                              << Verdict::Refused << QSize();
         QTest::newRow("no picture") << QByteArray(200, 'x') << true << Verdict::Refused << QSize();
+        QTest::newRow("no picture, cut") << QByteArray(5, 'x') << false << Verdict::Incomplete << QSize();
+        QTest::newRow("no picture, its first bytes") << QByteArray(8, 'x') << false << Verdict::Refused << QSize();
         // Its root may be a drawing's: not waited for past a bound.
         QTest::newRow("xml, no root yet") << "<?xml version=\"1.0\"?><!--" + QByteArray(60000, 'c') << false
                                           << Verdict::Incomplete << QSize();
@@ -194,139 +225,235 @@ private slots:
         QFETCH(Verdict, verdict);
         QFETCH(QSize, size);
         const PictureHeader header = readPictureHeader(bytes, whole, PictureLimits());
-        QCOMPARE(header.verdict, verdict);
+        QVERIFY2(header.verdict == verdict, qPrintable(header.problem));
         if (size.isValid()) QCOMPARE(header.size, size);
         QCOMPARE(header.problem.isEmpty(), verdict != Verdict::Refused);
         if (verdict == Verdict::Accepted) QCOMPARE(header.decodedBytes, qint64(size.width()) * size.height() * 4);
     }
 
-    // Read whole, a picture whose data asks more than its size is refused before it is decoded.
-    void dataPastItsSizeIsRefused_data() {
+    // Pictures of every kind their encoders write decode right: their corners keep their colours.
+    void picturesOfEveryKindDecode_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("jpeg of many empty scans") << scansJpeg(512, 512, kMaxJpegScans + 1) << false;
-        QTest::newRow("jpeg of the most scans") << scansJpeg(512, 512, kMaxJpegScans) << true;
-        QImage colours(300, 200, QImage::Format_RGB32);
-        colours.fill(QColor(20, 120, 220));
+        QTest::addColumn<bool>("alpha");
+        const QImage plain = corners(QSize(64, 48));
+        QTest::newRow("png, colour") << saved(plain, "PNG") << false;
+        QTest::newRow("png, palette") << saved(plain.convertToFormat(QImage::Format_Indexed8), "PNG") << false;
+        for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGBA64}) {
+            QImage translucent = corners(QSize(64, 48), format);
+            translucent.setPixelColor(63, 47, QColor(255, 255, 255, 0));
+            QTest::addRow("png, alpha, %d bits", format == QImage::Format_ARGB32 ? 8 : 16) << saved(translucent, "PNG")
+                                                                                        << true;
+        }
+        QTest::newRow("jpeg, colour") << saved(plain, "JPEG", 95) << false;
         QByteArray progressive;
         QBuffer buffer(&progressive);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setProgressiveScanWrite(true);
-        QVERIFY(writer.write(colours));
-        QTest::newRow("progressive jpeg as written") << progressive << true;
-        QTest::newRow("png inflating far past its size") << inflatingPng(100, 100, 8 << 20) << false;
-        QTest::newRow("png inflating to its size") << greyPng(100, 100) << true;
-        // Its text is never read, by this check or by the decoder (see aPngsTextIsNeverRead).
-        const QByteArray text = QByteArray("Comment\0\0", 9) + compressedZeros(2 << 20);
-        QTest::newRow("png, compressed text") << withChunk(greyPng(10, 10), "zTXt", text) << true;
-        const QByteArray international = QByteArray("Comment\0\1\0en\0\0", 14) + compressedZeros(2 << 20);
-        QTest::newRow("png, compressed international text") << withChunk(greyPng(10, 10), "iTXt", international)
-                                                            << true;
-        const QByteArray profile = QByteArray("icc\0\0", 5) + compressedZeros(4000);
-        QTest::newRow("png, small profile") << withChunk(greyPng(10, 10), "iCCP", profile) << true;
+        writer.setQuality(95);
+        writer.write(plain);
+        QTest::newRow("jpeg, progressive") << progressive << false;
     }
-    void dataPastItsSizeIsRefused() {
+    void picturesOfEveryKindDecode() {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, taken);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
-        QCOMPARE(header.verdict, taken ? Verdict::Accepted : Verdict::Refused);
-        QVERIFY2(header.problem.isEmpty() == taken, qPrintable(header.problem));
+        QFETCH(bool, alpha);
+        QString problem;
+        const QImage image = decoded(bytes, QSize(), &problem);
+        QVERIFY2(!image.isNull(), qPrintable(problem));
+        QCOMPARE(image.size(), QSize(64, 48));
+        QCOMPARE(image.format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        QVERIFY(near(image.pixel(2, 2), qRgb(255, 0, 0)));
+        QVERIFY(near(image.pixel(61, 2), qRgb(0, 255, 0)));
+        QVERIFY(near(image.pixel(2, 45), qRgb(0, 0, 255)));
+        QVERIFY(near(image.pixel(61, 45), qRgb(255, 255, 255)));
+        if (alpha) QCOMPARE(qAlpha(image.pixel(63, 47)), 0);
     }
 
-    // What a decoder holds at once: the decoded picture in its own format and its copy in 32
-    // bits while it is converted, and a JPEG of several scans every coefficient.
-    void theBudgetCountsWhatDecodingTakes_data() {
+    // Grey, palette with transparency and CMYK pictures, written by hand, decode right.
+    void picturesWrittenByHandDecode_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<qint64>("decoding");
-        QTest::newRow("png, 8 bits") << greyPng(300, 200) << qint64(300 * 200 * 8);
-        QTest::newRow("png, 16 bits") << deepPng(300, 200) << qint64(300 * 200 * 12);
-        QTest::newRow("jpeg, one scan") << jpeg(320, 200) << qint64(320 * 200 * 8);
-        QTest::newRow("jpeg, several scans") << scansJpeg(320, 200, 3) << qint64(320 * 200 * 8 + 40 * 25 * 128);
-        QTest::newRow("bmp") << topDownBmp() << qint64(20 * 10 * 8);
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("png, grey") << greyPng(10, 10) << qRgb(0x80, 0x80, 0x80);
+        QTest::newRow("png, grey, transparent") << withChunks(greyPng(10, 10), pngChunk("tRNS", QByteArray("\0\x80", 2)))
+                                                << qRgba(0, 0, 0, 0);
+        // A palette of one colour, made half transparent by tRNS.
+        QByteArray palette = pngOf(4, 4, 8, 3, qCompress(QByteArray(5, '\0').repeated(4)).mid(4));
+        palette = withChunks(palette, pngChunk("PLTE", QByteArray("\x10\x20\x30", 3)) + pngChunk("tRNS", QByteArray("\x80", 1)));
+        QTest::newRow("png, palette, transparent") << palette << qRgba(0x08, 0x10, 0x18, 0x80);
+        QTest::newRow("jpeg, grey") << jpeg(16, 16) << qRgb(200, 200, 200);
+        QTest::newRow("jpeg, cmyk") << cmykJpeg(16, 16, 0, 255, 255, 0) << qRgb(255, 0, 0);
+        QTest::newRow("jpeg, cmyk, dark") << cmykJpeg(16, 16, 0, 0, 0, 128) << qRgb(127, 127, 127);
     }
-    void theBudgetCountsWhatDecodingTakes() {
+    void picturesWrittenByHandDecode() {
         QFETCH(QByteArray, bytes);
-        QFETCH(qint64, decoding);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
-        QCOMPARE(header.verdict, Verdict::Accepted);
-        QCOMPARE(header.decodingBytes, decoding);
+        QFETCH(QRgb, colour);
+        QString problem;
+        const QImage image = decoded(bytes, QSize(), &problem);
+        QVERIFY2(!image.isNull(), qPrintable(problem));
+        for (const QPoint at : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1)}) {
+            const QRgb found = image.pixel(at);
+            QVERIFY2(near(found, colour) && std::abs(qAlpha(found) - qAlpha(colour)) < 2,
+                     qPrintable(QString::number(found, 16)));
+        }
     }
 
-    // A PNG of 16 bits a sample decodes to 8 bytes a pixel, then its copy in 32 bits: the
-    // count holds both, and the picture shown is in 32 bits at the size asked.
+    // An interlaced PNG: each of its seven passes fills its own pixels.
+    void anInterlacedPngDecodes() {
+        QByteArray header;
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out << quint32(8) << quint32(8) << quint8(8) << quint8(0) << quint8(0) << quint8(0) << quint8(1);
+        QByteArray rows;
+        const std::pair<int, int> passes[] = {{1, 1}, {1, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 4}, {8, 4}};
+        for (int pass = 0; pass < 7; ++pass)
+            for (int y = 0; y < passes[pass].second; ++y)
+                rows += QByteArray(1, '\0') + QByteArray(passes[pass].first, char(0x20 * (pass + 1)));
+        const QByteArray bytes = QByteArray(kPngSignature) + pngChunk("IHDR", header) +
+                                 pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", QByteArray());
+        QString problem;
+        const QImage image = decoded(bytes, QSize(), &problem);
+        QVERIFY2(!image.isNull(), qPrintable(problem));
+        // The first pixel each pass fills.
+        const QPoint first[] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+        for (int pass = 0; pass < 7; ++pass)
+            QCOMPARE(qGray(image.pixel(first[pass])), 0x20 * (pass + 1));
+    }
+
+    // A picture whose data asks more of its decoder than its size is stopped as it is decoded.
+    void aDecoderStopsDataPastItsSize_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("jpeg of many empty scans") << scansJpeg(512, 512, kMaxJpegScans + 1)
+                                                  << QString("a JPEG of more than 100 scans is not taken");
+        QTest::newRow("jpeg of the most scans") << scansJpeg(512, 512, kMaxJpegScans) << QString();
+        QTest::newRow("jpeg of many scans behind a hop") << hoppedJpeg(scansJpeg(512, 512, 5000))
+                                                         << QString("a JPEG of more than 100 scans is not taken");
+        // Its decoder stops with its last row: the data after it is never inflated.
+        QTest::newRow("png inflating far past its size") << inflatingPng(100, 100, 8 << 20)
+                                                         << QString("Too much image data");
+        QTest::newRow("png inflating to its size") << greyPng(100, 100) << QString();
+    }
+    void aDecoderStopsDataPastItsSize() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        QString told;
+        const QImage image = decoded(bytes, QSize(), &told);
+        QCOMPARE(image.isNull(), !problem.isEmpty());
+        QVERIFY2(told.contains(problem), qPrintable(told));
+    }
+
+    // What decoding holds at once: the picture as its decoder makes it and its copy at the size
+    // shown, and for a JPEG of several scans every coefficient of the picture.
+    void theBudgetCountsWhatDecodingTakes() {
+        const PictureHeader plain = headerOf(flatJpeg(320, 200));
+        const PictureHeader scans = headerOf(scansJpeg(320, 200, 3));
+        QVERIFY(!plain.progressive && scans.progressive);
+        QCOMPARE(scans.workBytes - plain.workBytes, qint64(40 * 25 * 128));
+        // libjpeg scales by eighths: a quarter of each side covers 80 x 50.
+        QCOMPARE(decodingBytes(plain, QSize(80, 50)), 80 * 50 * 4 + plain.workBytes);
+        QCOMPARE(decodingBytes(plain, QSize(70, 50)), 80 * 50 * 4 + 70 * 50 * 4 + plain.workBytes);
+        const PictureHeader grey = headerOf(greyPng(300, 200));
+        QCOMPARE(decodingBytes(grey, QSize(150, 100)), 300 * 200 * 4 + 150 * 100 * 4 + grey.workBytes);
+        QCOMPARE(decodingBytes(grey, QSize(300, 200)), 300 * 200 * 4 + grey.workBytes);
+    }
+
+    // A PNG of 16 bits a sample is read in 8 bits a sample and shown in 32 bits at the size asked.
     void aDeepPngDecodesWithinItsCount() {
         const QByteArray bytes = deepPng(300, 200);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const QImage decoded = QImageReader(&buffer).read();
-        QCOMPARE(decoded.size(), QSize(300, 200));
-        QVERIFY(decoded.sizeInBytes() + 300 * 200 * 4 <= header.decodingBytes);
+        const PictureHeader header = headerOf(bytes);
         QString problem;
         const QImage shown = decodePicture(bytes, header, QSize(150, 100), DecodeStop(), &problem);
         QCOMPARE(shown.size(), QSize(150, 100));
         QCOMPARE(shown.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(near(shown.pixel(75, 50), qRgb(0x40, 0x60, 0x90)));
     }
 
-    void aTopDownBitmapIsRead() {
-        const QByteArray bytes = topDownBmp();
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
-        QCOMPARE(header.verdict, Verdict::Accepted);
-        QCOMPARE(header.size, QSize(20, 10));
+    // A decoder takes only the header it was told, read by itself: another format, another size
+    // or another layout of scans is refused before any pixel is made.
+    void aDecoderTakesOnlyTheHeaderItWasTold_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("toldBy");
+        QTest::newRow("png told as a jpeg") << png(40, 30) << jpeg(40, 30);
+        QTest::newRow("jpeg told as a png") << jpeg(40, 30) << png(40, 30);
+        QTest::newRow("png told smaller") << png(400, 300) << png(40, 30);
+        QTest::newRow("jpeg told smaller") << jpeg(400, 300) << jpeg(40, 30);
+        QTest::newRow("jpeg of several scans told of one") << scansJpeg(320, 200, 3) << flatJpeg(320, 200);
+        QTest::newRow("drawing told as a png") << svg(40, 30) << png(40, 30);
+        QTest::newRow("drawing told as a jpeg") << svg(40, 30) << jpeg(40, 30);
+    }
+    void aDecoderTakesOnlyTheHeaderItWasTold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, toldBy);
+        const PictureHeader told = headerOf(toldBy);
+        QCOMPARE(told.verdict, Verdict::Accepted);
         QString problem;
-        const QImage image = decodePicture(bytes, header, header.size, DecodeStop(), &problem);
-        QCOMPARE(image.size(), QSize(20, 10));
-        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 255));
-        QCOMPARE(image.pixel(0, 9), qRgb(255, 0, 0));
+        QVERIFY(decodePicture(bytes, told, told.size, DecodeStop(), &problem).isNull());
+        QVERIFY(!problem.isEmpty());
     }
 
-    // A drawing is refused by its content, whatever it is called: as its header is read, and by
-    // the decoder even when told it is a PNG (no reader but the format's own is tried).
+    // A drawing is refused by its content, whatever it is called.
     void drawingsAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
         const QByteArray comment = "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- <svg> -->\n<!DOCTYPE svg [<!ENTITY a \">\">]>\n";
-        QTest::newRow("svg") << svg(64, 32);
-        QTest::newRow("svg without a declaration") << svg(64, 32, "");
-        QTest::newRow("svg after comments and a document type") << svg(64, 32, comment);
-        QTest::newRow("svg of a prefix") << QByteArray("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>");
+        QTest::newRow("svg") << svg(64, 32) << QByteArray("svg");
+        QTest::newRow("svg without a declaration") << svg(64, 32, "") << QByteArray("svg");
+        QTest::newRow("svg after comments and a document type") << svg(64, 32, comment) << QByteArray("svg");
+        QTest::newRow("svg of a prefix") << QByteArray("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>")
+                                         << QByteArray("svg");
         const QString text = QString::fromLatin1(svg(64, 32));
         QTest::newRow("svg in utf-16") << QByteArray("\xff\xfe", 2) +
-                                              QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        QTest::newRow("svg compressed") << QByteArray("\x1f\x8b\x08\x00", 4) + qCompress(svg(64, 32)).mid(4);
+                                              QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+                                       << QByteArray("svg");
+        QTest::newRow("svg compressed") << QByteArray("\x1f\x8b\x08\x00", 4) + qCompress(svg(64, 32)).mid(4)
+                                        << QByteArray("gzip");
     }
     void drawingsAreRefused() {
         QFETCH(QByteArray, bytes);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        QFETCH(QByteArray, format);
+        const PictureHeader header = headerOf(bytes);
         QCOMPARE(header.verdict, Verdict::Refused);
-        QVERIFY2(header.format == "svg" || header.format == "svgz", header.format.constData());
-        PictureHeader told;
-        told.verdict = Verdict::Accepted;
-        told.size = QSize(64, 32);
-        QString problem;
-        for (const QByteArray& format : {QByteArray("png"), QByteArray("svg")}) {
-            told.format = format;
-            QVERIFY(decodePicture(bytes, told, told.size, DecodeStop(), &problem).isNull());
-            QVERIFY(!problem.isEmpty());
-        }
+        QCOMPARE(header.format, format);
     }
 
-    // A PNG's decoder sees no text, compressed or not: nothing but its picture is inflated.
-    void aPngsTextIsNeverRead() {
-        QByteArray bytes = greyPng(10, 10);
-        bytes = withChunk(bytes, "tEXt", QByteArray("Title\0plain", 11));
-        bytes = withChunk(bytes, "zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray("packed")).mid(4));
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(QImageReader(&buffer).read().text("Comment"), QStringLiteral("packed"));  // as a reader finds it
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+    // A PNG's chunks besides its pixels are never read: each of these, faulty or kept aside by
+    // libpng, would refuse the picture if it were.
+    void aPngsOtherChunksAreNeverRead_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        const QByteArray zeros(100 * 1024, '\0');
+        QTest::newRow("tEXt") << pngChunk("tEXt", "Title" + zeros);
+        QTest::newRow("zTXt") << pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zeros);
+        QTest::newRow("iTXt") << pngChunk("iTXt", QByteArray("Comment\0\1\0en\0\0", 14) + zeros);
+        QTest::newRow("iCCP") << pngChunk("iCCP", QByteArray("icc\0\0", 5) + zeros);
+        QTest::newRow("eXIf") << pngChunk("eXIf", zeros);
+        QTest::newRow("sPLT") << pngChunk("sPLT", zeros);
+        QTest::newRow("gAMA") << pngChunk("gAMA", QByteArray(4, '\0'));
+        QTest::newRow("unknown") << pngChunk("vpAg", zeros);
+        QTest::newRow("wrong CRC") << pngChunk("tEXt", QByteArray("Title\0a", 7)).replace(17, 1, "x");
+    }
+    void aPngsOtherChunksAreNeverRead() {
+        QFETCH(QByteArray, chunk);
         QString problem;
-        const QImage image = decodePicture(bytes, header, header.size, DecodeStop(), &problem);
+        const QImage image = decoded(withChunks(greyPng(10, 10), chunk), QSize(), &problem);
+        QVERIFY2(!image.isNull(), qPrintable(problem));
         QCOMPARE(image.size(), QSize(10, 10));
         QVERIFY(image.textKeys().isEmpty());
-        QCOMPARE(pngPictureChunks(bytes), greyPng(10, 10));
+    }
+
+    // No chunk but the picture data may be longer than a bound, read or not.
+    void aPngsChunksAreBounded() {
+        QString problem;
+        const QByteArray within = pngChunk("tEXt", QByteArray((1 << 20) - 1, 'a'));
+        QVERIFY2(!decoded(withChunks(greyPng(10, 10), within), QSize(), &problem).isNull(), qPrintable(problem));
+        const QByteArray past = pngChunk("tEXt", QByteArray((1 << 20) + 1, 'a'));
+        QVERIFY(decoded(withChunks(greyPng(10, 10), past), QSize(), &problem).isNull());
+    }
+
+    // A fault that libpng would pass over in a chunk it reads refuses the picture.
+    void aFaultInAPixelChunkRefusesThePicture() {
+        QString problem;
+        QVERIFY(!decoded(withChunks(greyPng(4, 4), pngChunk("tRNS", QByteArray(2, '\0'))), QSize(), &problem).isNull());
+        QVERIFY(decoded(withChunks(greyPng(4, 4), pngChunk("tRNS", QByteArray(5, '\0'))), QSize(), &problem).isNull());
+        QVERIFY2(problem.contains("tRNS"), qPrintable(problem));
     }
 
     // A decode stopped from elsewhere, or past its time, ends as an error.
@@ -335,13 +462,13 @@ private slots:
         QTest::addColumn<bool>("flag");
         QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("problem");
-        for (const QByteArray& bytes : {png(300, 200), jpeg(300, 200)}) {
-            const QByteArray format = readPictureHeader(bytes, true, PictureLimits()).format;
-            QTest::addRow("%s, not stopped", format.constData()) << bytes << false << DecodeStop::kDefaultMs << QString();
-            QTest::addRow("%s, stopped", format.constData()) << bytes << true << DecodeStop::kDefaultMs
-                                                             << "its decoding was stopped";
-            QTest::addRow("%s, past its time", format.constData()) << bytes << false << -1
-                                                                   << "its decoding took longer than -1 ms";
+        for (const QByteArray& bytes : {png(300, 200), jpeg(300, 200), scansJpeg(300, 200, 3)}) {
+            const QByteArray name = headerOf(bytes).format + (headerOf(bytes).progressive ? " of scans" : "");
+            QTest::addRow("%s, not stopped", name.constData()) << bytes << false << DecodeStop::kDefaultMs << QString();
+            QTest::addRow("%s, stopped", name.constData()) << bytes << true << DecodeStop::kDefaultMs
+                                                           << "its decoding was stopped";
+            QTest::addRow("%s, past its time", name.constData()) << bytes << false << -1
+                                                                 << "its decoding took longer than -1 ms";
         }
     }
     void aDecodeStops() {
@@ -349,7 +476,7 @@ private slots:
         QFETCH(bool, flag);
         QFETCH(int, ms);
         QFETCH(QString, problem);
-        const PictureHeader header = readPictureHeader(bytes, true, PictureLimits());
+        const PictureHeader header = headerOf(bytes);
         const std::atomic<bool> stopped(flag);
         DecodeStop stop;
         stop.flags = {nullptr, &stopped};
@@ -358,18 +485,26 @@ private slots:
         const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &told);
         QCOMPARE(image.isNull(), !problem.isEmpty());
         QCOMPARE(told, problem);
-        // Stopped, its decoder gets no more of the picture.
-        WatchedPictureBytes watched(bytes, stop);
-        QImageReader(&watched, header.format).read();
-        QCOMPARE(watched.pos() == bytes.size(), problem.isEmpty());
     }
 
-    // The icon's own header lists a size within the limit, whatever its entry decodes to.
-    void anIconListsASizeThatIsNotItsPictures() {
-        QBuffer buffer;
-        buffer.setData(ico(png(5000, 5000)));
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(QImageReader(&buffer).size(), QSize(256, 256));
+    // A decode that is no longer wanted, or whose decoders are closed, reads, takes and keeps
+    // nothing: it does not wait for a budget that has no room either.
+    void aStoppedJobTakesNothing() {
+        auto budget = std::make_shared<PictureBudget>(100);
+        QVERIFY(budget->take(100));
+        DecodeJob job{png(300, 200), QSize(150, 100), PictureLimits(), budget, {}};
+        const std::atomic<bool> stopped(true);
+        DecodeStop stop;
+        stop.flags = {nullptr, &stopped};
+        int retried = 0;
+        const DecodeOutcome outcome = decodeJob(job, stop, [&retried] { ++retried; });
+        QVERIFY(!outcome.later);
+        QCOMPARE(outcome.problem, QString("its decoding was stopped"));
+        QCOMPARE(job.header.verdict, Verdict::Incomplete);
+        QCOMPARE(budget->waiting(), 0);
+        budget->giveBack(100);
+        QCOMPARE(retried, 0);
+        QCOMPARE(budget->held(), 0);
     }
 
     void decodedSizeLimit_data() {
@@ -392,6 +527,8 @@ private slots:
         QTest::addColumn<int>("headerEnd");
         const QByteArray late = padded(jpeg(5000, 4000), 3000000);
         QTest::newRow("jpeg padded before its size") << late << jpegFrameEnd(late);
+        const QByteArray hopped = hoppedJpeg(padded(flatJpeg(16000, 16000), 100000));
+        QTest::newRow("jpeg padded behind a hop") << hopped << jpegFrameEnd(hopped);
     }
     void theHeaderIsReadAtEveryChunk() {
         QFETCH(QByteArray, bytes);
@@ -475,6 +612,10 @@ private slots:
         QTest::newRow("png inflating past its size") << "zlibpng:100:100:64" << "12" << 3 << QSize();
         QTest::newRow("png of 16 bits") << "deeppng:300:200" << "13" << 1 << QSize(150, 100);
         QTest::newRow("png of compressed text") << "textpng:100:100:4" << "14" << 1 << QSize(100, 100);
+        QTest::newRow("jpeg behind a hop") << "hopjpeg:16000:16000" << "15" << 3 << QSize();
+        QTest::newRow("small jpeg behind a hop") << "hopjpeg:300:300" << "16" << 1 << QSize(150, 150);
+        QTest::newRow("jpeg of many scans behind a hop") << "hopscansjpeg:1024:1024:5000" << "17" << 3 << QSize();
+        QTest::newRow("gif of a large screen") << "screengif:16000:16000" << "18" << 3 << QSize();
     }
     void theProviderShowsOnlyPicturesWithinTheLimits() {
         QFETCH(QString, fault);
@@ -547,10 +688,10 @@ private slots:
 
     // A picture past the budget waits, and shows once the others are let go.
     void aPicturePastTheBudgetWaitsForRoom() {
-        // Room for two pictures held and one decoded at its whole 300 x 200 (8 bytes a pixel
-        // while it is converted), not for three held and one decoded.
+        // Room for one picture held and one decoding (its whole 300 x 200 and its copy at the size
+        // shown), not for two held and one decoding.
         constexpr qint64 kOne = 150 * 100 * 4;
-        auto budget = std::make_shared<PictureBudget>(300 * 200 * 8 + kOne);
+        auto budget = std::make_shared<PictureBudget>(decodingBytes(headerOf(png(300, 200)), QSize(150, 100)) + kOne);
         QQmlEngine engine;
         engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
         const QString address = web_->page("category_file.jsp?f_num1=1&copy=");
@@ -571,7 +712,7 @@ private slots:
 
     // A picture that would take more than the whole budget is refused: it would wait for ever.
     void aPicturePastTheWholeBudgetIsRefused() {
-        auto budget = std::make_shared<PictureBudget>(300 * 200 * 8 - 1);
+        auto budget = std::make_shared<PictureBudget>(decodingBytes(headerOf(png(300, 200)), QSize(150, 100)) - 1);
         QQmlEngine engine;
         engine.addImageProvider(PictureProvider::kName, new PictureProvider(PictureLimits(), budget));
         const std::unique_ptr<QObject> image = showPicture(engine, web_->page("category_file.jsp?f_num1=1&whole="));

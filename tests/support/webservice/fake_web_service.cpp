@@ -98,8 +98,11 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "picture" || kind == "ico")
         ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
     else if (kind == "shapesvg" || kind == "svgpng") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0 && f.a <= 110000;
+    else if (kind == "hopjpeg" || kind == "screengif")
+        ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0 && f.a <= 65535 &&
+             f.b <= 65535;
     else if (kind == "deeppng") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
-    else if (kind == "scansjpeg" || kind == "zlibpng")
+    else if (kind == "scansjpeg" || kind == "zlibpng" || kind == "hopscansjpeg")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c > 0 && f.c <= (kind == "zlibpng" ? 8000 : 1000000);
     else if (kind == "textpng")
@@ -455,6 +458,12 @@ private:
             send(socket, connection, Response{200, "image/png", inflatingPng(fault.a, fault.b, qint64(fault.c) << 20), {}});
         } else if (fault.kind == "scansjpeg") {
             send(socket, connection, Response{200, "image/jpeg", scansJpeg(fault.a, fault.b, fault.c), {}});
+        } else if (fault.kind == "hopjpeg") {
+            send(socket, connection, Response{200, "image/jpeg", hoppedJpeg(flatJpeg(fault.a, fault.b)), {}});
+        } else if (fault.kind == "hopscansjpeg") {
+            send(socket, connection, Response{200, "image/jpeg", hoppedJpeg(scansJpeg(fault.a, fault.b, fault.c)), {}});
+        } else if (fault.kind == "screengif") {
+            send(socket, connection, Response{200, "image/gif", screenGif(fault.a, fault.b), {}});
         } else if (fault.kind == "latejpeg") {
             Response response{200, "image/jpeg", lateJpeg(fault.a, fault.b, fault.c), {}};
             response.noLength = fault.noLength;

@@ -1,5 +1,7 @@
 #include "picture_makers.h"
 
+#include "library/picture_signature.h"
+
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,12 +18,7 @@ void appendBigEndian(QByteArray* bytes, quint32 value, int count) {
     for (int shift = 8 * (count - 1); shift >= 0; shift -= 8) bytes->append(static_cast<char>((value >> shift) & 0xff));
 }
 
-void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) {
-    appendBigEndian(png, static_cast<quint32>(data.size()), 4);
-    const QByteArray typed = QByteArray(type) + data;
-    png->append(typed);
-    appendBigEndian(png, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())), 4);
-}
+void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) { png->append(pngChunk(type, data)); }
 
 // `height` copies of `row` (its filter byte first), deflated.
 QByteArray deflatedRows(const QByteArray& row, int height) {
@@ -81,7 +78,23 @@ private:
     int filled_ = 0;
 };
 
+// The PNG's signature and IHDR chunk.
+constexpr int kPngHeaderBytes = 8 + 25;
+
 }  // namespace
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    appendBigEndian(&chunk, static_cast<quint32>(data.size()), 4);
+    const QByteArray typed = QByteArray(type) + data;
+    chunk.append(typed);
+    appendBigEndian(&chunk, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())), 4);
+    return chunk;
+}
+
+QByteArray withChunks(const QByteArray& png, const QByteArray& chunks) {
+    return png.left(kPngHeaderBytes) + chunks + png.mid(kPngHeaderBytes);
+}
 
 QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray& data) {
     QByteArray header;
@@ -90,7 +103,7 @@ QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray&
     header.append(static_cast<char>(depth));
     header.append(static_cast<char>(colour));
     header.append("\x00\x00\x00", 3);  // deflate, no filter, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray png(kPngSignature);
     appendPngChunk(&png, "IHDR", header);
     // Picture data in parts of at most 1 MB, as encoders write it.
     for (int at = 0; at < data.size(); at += 1 << 20) appendPngChunk(&png, "IDAT", data.mid(at, 1 << 20));
@@ -187,9 +200,60 @@ QByteArray textPng(int width, int height, int chunks) {
             if (i % 2 == 0) appendPngChunk(&chunksMade, "zTXt", keyword + QByteArray(1, '\0') + text);
             else appendPngChunk(&chunksMade, "iTXt", keyword + QByteArray("\1\0\0\0", 4) + text);
         }
-        constexpr int kAfterHeader = 8 + 25;  // the signature and IHDR
-        return png.left(kAfterHeader) + chunksMade + png.mid(kAfterHeader);
+        return withChunks(png, chunksMade);
     });
+}
+
+QByteArray flatJpeg(int width, int height) {
+    return remembered("flat", width, height, 0, [width, height] {
+        QByteArray jpeg("\xff\xd8", 2);
+        jpeg.append("\xff\xdb\x00\x43\x00", 5);  // one quantisation table of ones
+        jpeg.append(QByteArray(64, '\x01'));
+        jpeg.append("\xff\xc0\x00\x0b\x08", 5);  // baseline frame, 8 bits
+        appendBigEndian(&jpeg, quint32(height), 2);
+        appendBigEndian(&jpeg, quint32(width), 2);
+        jpeg.append("\x01\x01\x11\x00", 4);  // one component
+        // A DC table and an AC table of one code each, "0": no change of the DC, end of block.
+        jpeg.append("\xff\xc4\x00\x14\x00\x01", 6);
+        jpeg.append(QByteArray(15, '\0'));
+        jpeg.append("\x00", 1);
+        jpeg.append("\xff\xc4\x00\x14\x10\x01", 6);
+        jpeg.append(QByteArray(15, '\0'));
+        jpeg.append("\x00", 1);
+        jpeg.append("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10);
+        const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+        // Each block two bits of 0: a byte of zeros holds four blocks.
+        jpeg.append(QByteArray(static_cast<int>((blocks + 3) / 4), '\0'));
+        jpeg.append("\xff\xd9", 2);
+        return jpeg;
+    });
+}
+
+QByteArray hoppedJpeg(const QByteArray& jpeg) {
+    // The comment's data: a frame header of 16 x 16 and an end of image, which a reader that
+    // takes FF 00 for a segment of length 6 lands on.
+    const QByteArray lure("\xff\xc0\x00\x0b\x08\x00\x10\x00\x10\x01\x01\x11\x00\xff\xd9", 15);
+    QByteArray comment("\xff\xfe", 2);
+    appendBigEndian(&comment, quint32(lure.size() + 2), 2);
+    return jpeg.left(2) + QByteArray("\xff\x00\x00\x06", 4) + comment + lure + jpeg.mid(2);
+}
+
+QByteArray screenGif(int width, int height) {
+    QByteArray gif("GIF89a", 6);
+    const auto little = [&gif](int value) {
+        gif.append(static_cast<char>(value & 0xff));
+        gif.append(static_cast<char>((value >> 8) & 0xff));
+    };
+    little(width);
+    little(height);
+    gif.append("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9);  // a colour table of two
+    gif.append("\x2c", 1);  // one frame at the top left, of 1 x 1
+    little(0);
+    little(0);
+    little(1);
+    little(1);
+    gif.append("\x00\x02\x02\x44\x01\x00\x3b", 7);
+    return gif;
 }
 
 QByteArray shapesSvg(int shapes) {

@@ -7,6 +7,12 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+// A PNG chunk of `type` and `data`, between its length and its CRC.
+QByteArray pngChunk(const char* type, const QByteArray& data);
+
+// The PNG with `chunks` (made by pngChunk) right after its header (IHDR).
+QByteArray withChunks(const QByteArray& png, const QByteArray& chunks);
+
 // A PNG of the given header fields (8-bit grey: depth 8, colour 0) and compressed data.
 QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray& data);
 
@@ -23,6 +29,18 @@ QByteArray inflatingPng(int width, int height, qint64 inflated);
 // A progressive grey JPEG of width x height made of `scans` scans that change nothing: each
 // one still visits every block of the picture.
 QByteArray scansJpeg(int width, int height, int scans);
+
+// A grey baseline JPEG of width x height, each block of it flat: two bits a block on the wire
+// (16000 x 16000 is about 1 MB).
+QByteArray flatJpeg(int width, int height);
+
+// The JPEG with a hop after its start: the bytes FF 00 and a length, which a reader that takes
+// them for a segment follows into a comment holding a frame header of 16 x 16 and an end of
+// image; its decoder passes them over as stray bytes and finds the frame that follows.
+QByteArray hoppedJpeg(const QByteArray& jpeg);
+
+// A GIF whose logical screen is width x height around one frame of 1 x 1 pixel (35 bytes).
+QByteArray screenGif(int width, int height);
 
 // A grey PNG of width x height after whose header come `chunks` compressed text chunks, zTXt
 // and iTXt in turn, each inflating to about 7.5 MB (7 KB on the wire): 100 of them ask a

@@ -1,0 +1,37 @@
+// JPEG pictures through libjpeg, within its own limits: its header read gives the size and the
+// layout of the scans, from which the memory its decoder takes is known before any is
+// allocated (a picture of several scans keeps every coefficient), and its memory manager is held
+// to that. Its progress monitor stops a picture of more scans than any encoder writes, and a
+// decode that is stopped or past its time. Its warnings are not shown, and its errors end the
+// decode with their message.
+#ifndef LUMETTO_LIBRARY_JPEG_DECODER_H
+#define LUMETTO_LIBRARY_JPEG_DECODER_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "library/picture_header.h"
+
+class DecodeWatch;
+
+// libjpeg's own progression writes 10 scans (6 for grey), mozjpeg's searched ones about 20,
+// a hand-made script one per band and bit of each colour: fewer than 100 in every case met.
+constexpr int kMaxJpegScans = 100;
+
+// The header as libjpeg reads it, up to the first scan. Incomplete while it has not all come
+// (the size is told as soon as the frame header has come).
+PictureHeader readJpegHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+
+// libjpeg scales by 1/2, 1/4 or 1/8 as it decodes: the picture at the smallest of those that
+// still covers `shown`, and its copy at `shown`.
+qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown);
+
+// Decodes the picture in 32 bits at the smallest scale that covers `shown` and scales it to
+// `shown`; turned upright by its Exif orientation when `upright` (its sides may then swap).
+// A null image and the reason when it cannot.
+QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
+                  QString* problem, bool upright);
+
+#endif

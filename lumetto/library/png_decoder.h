@@ -1,0 +1,31 @@
+// PNG pictures through libpng, within its own limits: no side past the longest a picture may
+// have (its user limits, checked as it reads the header), no chunk of more than a small bound
+// allocated, and every chunk but those that make the pixels (IHDR, PLTE, tRNS, IDAT, IEND) left
+// unread: no text, profile or other data of its own is ever inflated or kept. A fault that
+// libpng would pass over in a chunk it reads refuses the picture, and nothing after the last
+// row is read.
+#ifndef LUMETTO_LIBRARY_PNG_DECODER_H
+#define LUMETTO_LIBRARY_PNG_DECODER_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "library/picture_header.h"
+
+class DecodeWatch;
+
+// The size in the PNG's header (IHDR) as libpng reads it, and the work of its decoder; no more
+// than the signature and IHDR are read. Incomplete while they have not all come.
+PictureHeader readPngHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+
+// The picture decoded whole, then scaled to `shown`.
+qint64 pngDecodingBytes(const PictureHeader& header, QSize shown);
+
+// Decodes the picture whole in 32 bits and scales it to `shown`, checking `watch` at every read
+// and row; a null image and the reason when it cannot.
+QImage decodePng(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
+                 QString* problem);
+
+#endif
