@@ -12,6 +12,8 @@ namespace {
 
 // An XML text's root element comes within this many bytes, or the text is no picture.
 constexpr int kXmlRootBytes = 64 * 1024;
+// A text shows no control character within this many first bytes, and every signature is shorter.
+constexpr int kTextBytes = 64;
 // Sides of an item that asks for one side only.
 constexpr int kUnbounded = 1 << 20;
 
@@ -104,8 +106,12 @@ PictureHeader notTaken(const QByteArray& bytes, bool whole) {
         case XmlRoot::NotXml:
             break;
     }
-    // Every signature and mark of a text is known by this many first bytes.
-    if (!whole && bytes.size() < int(sizeof kPngSignature) - 1) return header;
+    // Named when it is no text, so that the engine's network drops it as it drops a drawing:
+    // its reader there would be one of another format's (an icon's, a GIF's).
+    const auto control = [](char c) { return (uchar(c) < 0x20 && !QByteArray("\t\n\f\r").contains(c)) || c == 0x7f; };
+    const QByteArray start = bytes.left(kTextBytes);
+    if (std::any_of(start.begin(), start.end(), control)) header.format = "binary";
+    else if (!whole && bytes.size() < kTextBytes) return header;
     return refused(header, QStringLiteral("it is not a PNG or JPEG picture"));
 }
 

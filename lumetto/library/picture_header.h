@@ -22,7 +22,7 @@ struct PictureHeader {
         Refused,
     };
     Verdict verdict = Verdict::Incomplete;
-    QByteArray format;       // "png" or "jpeg"; a refused one's as far as known ("svg", "gzip"), or none
+    QByteArray format;       // "png" or "jpeg"; a refused one's as far as known ("svg", "gzip", "binary"), or none
     QSize size;              // as the format's decoder reads it
     qint64 decodedBytes = 0; // at that size, in 32 bits
     qint64 workBytes = 0;    // what its decoder holds besides the pictures (rows, a JPEG's coefficients)
@@ -35,9 +35,9 @@ QByteArray signatureFormat(const QByteArray& bytes);
 
 // Reads the header of `bytes` with the decoder of its format, known by its signature: nothing
 // is decoded or inflated, and no pixel is allocated. `whole` says that no more bytes come: a
-// size still unknown then refuses the picture. Every format but PNG and JPEG is refused, as
-// are drawings (XML whose root is <svg>, plain, compressed or in UTF-16) and pictures past the
-// limits.
+// size still unknown then refuses the picture. Every format but PNG and JPEG is refused (named
+// "binary" when its first bytes are no text), as are drawings (XML whose root is <svg>, plain,
+// compressed or in UTF-16) and pictures past the limits.
 PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.

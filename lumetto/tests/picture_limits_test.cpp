@@ -209,8 +209,9 @@ private slots:
         QTest::newRow("webp") << QByteArray("RIFF\x20\0\0\0WEBPVP8 ", 16) + QByteArray(20, '\0') << true
                               << Verdict::Refused << QSize();
         QTest::newRow("no picture") << QByteArray(200, 'x') << true << Verdict::Refused << QSize();
-        QTest::newRow("no picture, cut") << QByteArray(5, 'x') << false << Verdict::Incomplete << QSize();
-        QTest::newRow("no picture, its first bytes") << QByteArray(8, 'x') << false << Verdict::Refused << QSize();
+        QTest::newRow("text, cut") << QByteArray(63, 'x') << false << Verdict::Incomplete << QSize();
+        QTest::newRow("text, its first bytes") << QByteArray(64, 'x') << false << Verdict::Refused << QSize();
+        QTest::newRow("binary, its first bytes") << QByteArray("GIF89a\1\0", 8) << false << Verdict::Refused << QSize();
         // Its root may be a drawing's: not waited for past a bound.
         QTest::newRow("xml, no root yet") << "<?xml version=\"1.0\"?><!--" + QByteArray(60000, 'c') << false
                                           << Verdict::Incomplete << QSize();

@@ -110,6 +110,8 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::newRow("jpeg whose size comes after padding") << "latejpeg:5000:5000:3000000" << "20";
         QTest::newRow("icon file holding a large png") << "ico:5000:5000" << "21";
+        QTest::newRow("gif of a large screen around a small frame") << "screengif:16000:16000" << "24";
+        QTest::newRow("jpeg behind a hop") << "hopjpeg:16000:16000" << "25";
         // A drawing is no picture, whatever type it is served as.
         QTest::newRow("drawing") << "shapesvg:2000" << "22";
         QTest::newRow("drawing served as a png") << "svgpng:2000" << "23";
