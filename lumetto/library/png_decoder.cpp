@@ -76,8 +76,6 @@ public:
         png_set_chunk_malloc_max(png_, kChunkBytes);
         png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_set_benign_errors(png_, 0);
-        // Chunks left unread are still checked: a wrong CRC there is passed over in silence.
-        png_set_crc_action(png_, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
     }
     ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
     PngReader(const PngReader&) = delete;

@@ -376,6 +376,7 @@ private slots:
         QTest::newRow("png told as a jpeg") << png(40, 30) << jpeg(40, 30);
         QTest::newRow("jpeg told as a png") << jpeg(40, 30) << png(40, 30);
         QTest::newRow("png told smaller") << png(400, 300) << png(40, 30);
+        QTest::newRow("png told shorter") << png(40, 300) << png(40, 30);
         QTest::newRow("jpeg told smaller") << jpeg(400, 300) << jpeg(40, 30);
         QTest::newRow("jpeg of several scans told of one") << scansJpeg(320, 200, 3) << flatJpeg(320, 200);
         QTest::newRow("drawing told as a png") << svg(40, 30) << png(40, 30);
