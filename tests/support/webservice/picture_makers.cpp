@@ -78,6 +78,21 @@ private:
     int filled_ = 0;
 };
 
+// A JPEG's start, one quantisation table of ones and a frame header (`frame`: its marker) of
+// one grey component of 8 bits.
+QByteArray greyJpegStart(char frame, int width, int height) {
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg.append("\xff\xdb\x00\x43\x00", 5);
+    jpeg.append(QByteArray(64, '\x01'));
+    jpeg.append('\xff');
+    jpeg.append(frame);
+    jpeg.append("\x00\x0b\x08", 3);
+    appendBigEndian(&jpeg, quint32(height), 2);
+    appendBigEndian(&jpeg, quint32(width), 2);
+    jpeg.append("\x01\x01\x11\x00", 4);
+    return jpeg;
+}
+
 // The PNG's signature and IHDR chunk.
 constexpr int kPngHeaderBytes = 8 + 25;
 
@@ -162,13 +177,7 @@ QByteArray inflatingPng(int width, int height, qint64 inflated) {
 
 QByteArray scansJpeg(int width, int height, int scans) {
     return remembered("scans", width, height, scans, [width, height, scans] {
-        QByteArray jpeg("\xff\xd8", 2);
-        jpeg.append("\xff\xdb\x00\x43\x00", 5);  // one quantisation table of ones
-        jpeg.append(QByteArray(64, '\x01'));
-        jpeg.append("\xff\xc2\x00\x0b\x08", 5);  // progressive frame, 8 bits
-        appendBigEndian(&jpeg, quint32(height), 2);
-        appendBigEndian(&jpeg, quint32(width), 2);
-        jpeg.append("\x01\x01\x11\x00", 4);  // one component
+        QByteArray jpeg = greyJpegStart('\xc2', width, height);  // progressive
         // An AC table of one code, "0", for a run of 2^14 + 14 bits of empty blocks.
         jpeg.append("\xff\xc4\x00\x14\x10", 5);
         jpeg.append("\x01", 1);
@@ -206,13 +215,7 @@ QByteArray textPng(int width, int height, int chunks) {
 
 QByteArray flatJpeg(int width, int height) {
     return remembered("flat", width, height, 0, [width, height] {
-        QByteArray jpeg("\xff\xd8", 2);
-        jpeg.append("\xff\xdb\x00\x43\x00", 5);  // one quantisation table of ones
-        jpeg.append(QByteArray(64, '\x01'));
-        jpeg.append("\xff\xc0\x00\x0b\x08", 5);  // baseline frame, 8 bits
-        appendBigEndian(&jpeg, quint32(height), 2);
-        appendBigEndian(&jpeg, quint32(width), 2);
-        jpeg.append("\x01\x01\x11\x00", 4);  // one component
+        QByteArray jpeg = greyJpegStart('\xc0', width, height);  // baseline
         // A DC table and an AC table of one code each, "0": no change of the DC, end of block.
         jpeg.append("\xff\xc4\x00\x14\x00\x01", 6);
         jpeg.append(QByteArray(15, '\0'));
