@@ -1,7 +1,8 @@
 // The bytes of one picture as they arrive: its header is read again at every chunk until it
 // tells the size, so a picture that decodes too large, or comes in a refused format, is known
 // as soon as its header has come, however late in the bytes that is. Each reading is cheap
-// (see readPictureHeader): a PNG's first chunk, a JPEG's segments hopped, an XML's prolog.
+// (see readPictureHeader): libpng's read of a PNG's first chunk, libjpeg's of a JPEG's segments
+// up to its first scan, an XML's prolog.
 #ifndef LUMETTO_LIBRARY_PICTURE_ARRIVAL_H
 #define LUMETTO_LIBRARY_PICTURE_ARRIVAL_H
 

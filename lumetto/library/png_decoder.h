@@ -1,9 +1,9 @@
 // PNG pictures through libpng, within its own limits: no side past the longest a picture may
-// have (its user limits, checked as it reads the header), no chunk of more than a small bound
-// allocated, and every chunk but those that make the pixels (IHDR, PLTE, tRNS, IDAT, IEND) left
+// have (its user limits, checked as it reads the header), no chunk but the picture data longer
+// than 1 MB, and every chunk but those that make the pixels (IHDR, PLTE, tRNS, IDAT, IEND) left
 // unread: no text, profile or other data of its own is ever inflated or kept. A fault that
-// libpng would pass over in a chunk it reads refuses the picture, and nothing after the last
-// row is read.
+// libpng would pass over in a chunk it reads refuses the picture, and nothing after the picture
+// data is read.
 #ifndef LUMETTO_LIBRARY_PNG_DECODER_H
 #define LUMETTO_LIBRARY_PNG_DECODER_H
 
