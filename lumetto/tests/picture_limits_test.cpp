@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <jpeglib.h>
 
@@ -487,6 +488,25 @@ private slots:
         const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &told);
         QCOMPARE(image.isNull(), !problem.isEmpty());
         QCOMPARE(told, problem);
+    }
+
+    // A decode under way ends when it is stopped from elsewhere: a PNG whose data inflates to
+    // gigabytes after its rows is stopped as its decoder reads it.
+    void aDecodeUnderWayStops() {
+        const QByteArray bytes = inflatingPng(100, 100, qint64(4000) << 20);
+        const PictureHeader header = headerOf(bytes);
+        std::atomic<bool> stopped(false);
+        DecodeStop stop;
+        stop.flags = {&stopped, nullptr};
+        std::thread stopper([&stopped] {
+            QThread::msleep(100);
+            stopped = true;
+        });
+        QString problem;
+        const QImage image = decodePicture(bytes, header, header.size, stop, &problem);
+        stopper.join();
+        QVERIFY(image.isNull());
+        QCOMPARE(problem, QString("its decoding was stopped"));
     }
 
     // A decode that is no longer wanted, or whose decoders are closed, reads, takes and keeps
