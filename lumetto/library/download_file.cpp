@@ -27,17 +27,25 @@ DownloadFile::~DownloadFile() {
     delete file_;
 }
 
-QNetworkReply* DownloadFile::get(const QUrl& url, bool bounded) {
+QNetworkReply* DownloadFile::get(const QUrl& url, qint64 buffered) {
     logRequest(url.toString(QUrl::FullyEncoded));
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_.get(request);
-    // Without a bound the network thread reads on however far this thread lags behind; a
-    // transfer takes what arrives to the disk, which lets it read on.
-    if (bounded) reply->setReadBufferSize(kReadBufferBytes);
+    // Without a bound the network thread reads on however far this thread lags behind: a
+    // transfer takes what arrives to the disk, which lets it read on, and a request's wait
+    // sees one byte past its limit at most.
+    if (buffered >= 0) reply->setReadBufferSize(buffered);
     return reply;
 }
+
+namespace {
+
+// What the network thread may hold of a synchronous request's body: one byte past its limit.
+qint64 bufferFor(qint64 maxBytes) { return maxBytes >= 0 ? maxBytes + 1 : -1; }
+
+}  // namespace
 
 DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
                                          int stallMs) {
@@ -74,13 +82,16 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     take();
-    if (!tooLarge) *body = reply->readAll();
+    // An aborted reply is closed: nothing to read.
+    if (!tooLarge && reply->isOpen()) *body = reply->readAll();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
     lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
     else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;
+    else if (!PlainNetworkAccess::refusal(reply).isEmpty()) lastProblem_ = Problem::Unreadable;
     else lastProblem_ = reply->error() == QNetworkReply::NoError ? Problem::None : Problem::Error;
-    if (end == WaitEnd::TooLarge) reportProblem(reply->url().toString(QUrl::FullyEncoded), Problem::TooLarge);
+    if (lastProblem_ == Problem::TooLarge || lastProblem_ == Problem::Unreadable)
+        reportProblem(reply->url().toString(QUrl::FullyEncoded), lastProblem_);
     return end;
 }
 
@@ -111,7 +122,7 @@ void DownloadFile::release(QNetworkReply* reply) {
 }
 
 int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes, const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner,
@@ -133,7 +144,7 @@ void DownloadFile::cancelSync(const void* owner) {
 }
 
 int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes, int timeLimitMs) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(searchWait_, reply, &arrived, nullptr,
@@ -154,7 +165,7 @@ void DownloadFile::abortSearchLoop() {
 }
 
 int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes, const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
     QByteArray arrived;
     bool cancelled = false;
     listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes, -1, &cancelled);
@@ -166,7 +177,7 @@ int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes, co
 
 int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes,
                                      const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes,
@@ -189,7 +200,7 @@ int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDst
     if (QFileInfo::exists(downloadDstFile)) QFile::remove(downloadDstFile);
     QFile* file = openFileForWrite(downloadDstFile);
     if (file == nullptr) return 0;
-    QNetworkReply* reply = get(url);
+    QNetworkReply* reply = get(url, bufferFor(maxBytes));
     QByteArray bytes;
     const bool finished =
         wait(reply, &bytes, p_timeOut == -1 ? requestTimeLimitMs_ : p_timeOut, maxBytes) == WaitEnd::Finished;
@@ -227,7 +238,7 @@ void DownloadFile::startRequest(const QUrl& url) {
     aborted_ = false;
     transferWritten_ = 0;
     // The network thread waits while its buffer is not yet on the disk.
-    reply_ = get(url, true);
+    reply_ = get(url, kReadBufferBytes);
     if (transferTimeLimitMs_ >= 0) transferTimer_->start(transferTimeLimitMs_);
     // An error status, or a length announced past the limit, ends the transfer before its body
     // comes: an error page is not the file.
@@ -299,7 +310,8 @@ void DownloadFile::httpFinished() {
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        if (transferProblem_ == Problem::None) transferProblem_ = Problem::Error;
+        if (transferProblem_ == Problem::None)
+            transferProblem_ = PlainNetworkAccess::refusal(reply).isEmpty() ? Problem::Error : Problem::Unreadable;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }
