@@ -27,25 +27,17 @@ DownloadFile::~DownloadFile() {
     delete file_;
 }
 
-QNetworkReply* DownloadFile::get(const QUrl& url, qint64 buffered) {
+QNetworkReply* DownloadFile::get(const QUrl& url, bool bounded) {
     logRequest(url.toString(QUrl::FullyEncoded));
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_.get(request);
-    // Without a bound the network thread reads on however far this thread lags behind: a
-    // transfer takes what arrives to the disk, which lets it read on, and a request's wait
-    // sees one byte past its limit at most.
-    if (buffered >= 0) reply->setReadBufferSize(buffered);
+    // Without a bound the network thread reads on however far this thread lags behind; a
+    // transfer takes what arrives to the disk, which lets it read on.
+    if (bounded) reply->setReadBufferSize(kReadBufferBytes);
     return reply;
 }
-
-namespace {
-
-// What the network thread may hold of a synchronous request's body: one byte past its limit.
-qint64 bufferFor(qint64 maxBytes) { return maxBytes >= 0 ? maxBytes + 1 : -1; }
-
-}  // namespace
 
 DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
                                          int stallMs) {
@@ -122,7 +114,7 @@ void DownloadFile::release(QNetworkReply* reply) {
 }
 
 int DownloadFile::getSync(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes, const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner,
@@ -144,7 +136,7 @@ void DownloadFile::cancelSync(const void* owner) {
 }
 
 int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes, int timeLimitMs) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(searchWait_, reply, &arrived, nullptr,
@@ -165,7 +157,7 @@ void DownloadFile::abortSearchLoop() {
 }
 
 int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes, const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     QByteArray arrived;
     bool cancelled = false;
     listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes, -1, &cancelled);
@@ -177,7 +169,7 @@ int DownloadFile::getText(const QString& url, QString& text, qint64 maxBytes, co
 
 int DownloadFile::getTextWhileMoving(const QString& url, QString& text, int stallMs, qint64 maxBytes,
                                      const void* owner) {
-    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode), bufferFor(maxBytes));
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
     QByteArray arrived;
     bool cancelled = false;
     const WaitEnd end = listedWait(syncWait_, reply, &arrived, owner, requestTimeLimitMs_, maxBytes,
@@ -200,7 +192,7 @@ int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDst
     if (QFileInfo::exists(downloadDstFile)) QFile::remove(downloadDstFile);
     QFile* file = openFileForWrite(downloadDstFile);
     if (file == nullptr) return 0;
-    QNetworkReply* reply = get(url, bufferFor(maxBytes));
+    QNetworkReply* reply = get(url);
     QByteArray bytes;
     const bool finished =
         wait(reply, &bytes, p_timeOut == -1 ? requestTimeLimitMs_ : p_timeOut, maxBytes) == WaitEnd::Finished;
@@ -238,7 +230,7 @@ void DownloadFile::startRequest(const QUrl& url) {
     aborted_ = false;
     transferWritten_ = 0;
     // The network thread waits while its buffer is not yet on the disk.
-    reply_ = get(url, kReadBufferBytes);
+    reply_ = get(url, true);
     if (transferTimeLimitMs_ >= 0) transferTimer_->start(transferTimeLimitMs_);
     // An error status, or a length announced past the limit, ends the transfer before its body
     // comes: an error page is not the file.

@@ -141,9 +141,9 @@ private:
     // known to be longer than maxBytes (the body is then empty). Sets lastProblem_ and
     // lastStatus_ from how it ended.
     WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1);
-    // The GET; the network thread buffers no more of its body than `buffered` bytes before this
-    // thread has taken them (negative: no bound).
-    QNetworkReply* get(const QUrl& url, qint64 buffered);
+    // The GET; a bounded one's body is buffered by the network thread up to kReadBufferBytes
+    // (the synchronous requests are bounded by their size limits instead).
+    QNetworkReply* get(const QUrl& url, bool bounded = false);
     // Runs wait() with the request entered in `chain` for cancelSync or abortSearchLoop; true
     // in `cancelled` when one of them ended it.
     WaitEnd listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body, const void* owner, int totalMs,

@@ -56,8 +56,6 @@ QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes) {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
-    // The network thread holds one byte past the limit at most before it is seen here.
-    reply->setReadBufferSize(maxBytes + 1);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
