@@ -21,6 +21,7 @@ public:
             ChecksumDiffers,
             NotWritten,     // the file could not be written or put in place on this machine
             NoList,         // the server's file list could not be read (no file name)
+            Compressed,     // sent compressed, which no request asks for
         };
         QString name;  // "\sub\file" as listed
         Why why = Why::ServerAnswer;

@@ -25,6 +25,9 @@ const char* const kWhy[][4] = {
 const char* const kNoList[4] = {"the server's file list could not be read",
                                 "la liste des fichiers du serveur est illisible",
                                 "서버의 파일 목록을 읽을 수 없습니다", "无法读取服务器的文件列表"};
+const char* const kCompressed[4] = {"sent compressed, which was not asked for",
+                                    "envoyé compressé, ce qui n'était pas demandé", "요청하지 않은 압축 형식으로 전송됨",
+                                    "以未请求的压缩格式发送"};
 const char* const kMore[4] = {"and %1 more", "et %1 de plus", "외 %1개", "另有 %1 个"};
 const char* const kFailure[4] = {
     "The sound library download failed: %1. The installed library was not changed; files that arrived "
@@ -47,6 +50,7 @@ QString whyText(const SoundDownload::FailedFile& file, int col) {
         case Why::ChecksumDiffers: return QString::fromUtf8(kWhy[5][col]);
         case Why::NotWritten: return QString::fromUtf8(kWhy[6][col]);
         case Why::NoList: return QString::fromUtf8(kNoList[col]);
+        case Why::Compressed: return QString::fromUtf8(kCompressed[col]);
     }
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "library/album_image.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageWriter>
 #include <QMetaObject>
@@ -41,13 +42,13 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
     return picture;
 }
 
-void debugLine(const QString& text) {
+}  // namespace
+
+void albumPictureTrace(const QString& text) {
     if (!platform::DebugSinkEnabled()) return;
     const QByteArray line = text.toUtf8() + '\n';
     platform::WriteDebugText(line.constData(), static_cast<size_t>(line.size()));
 }
-
-}  // namespace
 
 QString localPicturePath(const QString& picture) {
     return picture.startsWith(QLatin1String("file:")) ? QUrl(picture).toLocalFile() : picture;
@@ -72,7 +73,7 @@ AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& f
     }
     // Every orientation, not only a quarter turn: a picture taken upside down stays readable.
     const QImage picture = readAlbumSource(source, int(width * kHeightPerWidth) + 1, stop, &made.problem);
-    debugLine(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
+    albumPictureTrace(QStringLiteral("extractImageWithGoldRatio %1x%2").arg(picture.width()).arg(picture.height()));
     if (picture.isNull()) {
         made.stopped = stop.fromOutside();
         return made;
@@ -92,18 +93,31 @@ AlbumPictureMaker::AlbumPictureMaker() { thread_.setMaxThreadCount(1); }
 
 AlbumPictureMaker::~AlbumPictureMaker() { stop(); }
 
-void AlbumPictureMaker::make(const QString& source, int width, const QString& format, Done done) {
-    if (closing_) return;
-    if (current_ != nullptr) *current_ = true;
-    current_ = std::make_shared<std::atomic<bool>>(false);
+AlbumPictureMaker::Ticket AlbumPictureMaker::make(const QString& source, int width, const QString& format, Done done) {
+    if (closing_ || finished_) return nullptr;
+    Ticket ticket = std::make_shared<std::atomic<bool>>(false);
     // The thread reaches the maker only while the maker waits for it to end.
-    thread_.start([this, source, width, format, done = std::move(done), cancelled = current_] {
+    thread_.start([this, source, width, format, done = std::move(done), cancelled = ticket] {
         DecodeStop stop;
         stop.flags = {&closing_, cancelled.get()};
         const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
         QMetaObject::invokeMethod(
             &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);
     });
+    return ticket;
+}
+
+void AlbumPictureMaker::cancel(const Ticket& ticket) {
+    if (ticket != nullptr) *ticket = true;
+}
+
+void AlbumPictureMaker::finish() {
+    if (closing_) return;
+    finished_ = true;
+    thread_.waitForDone();
+    // What was made waits in this thread's event queue: handed over now, not after the quit.
+    QCoreApplication::sendPostedEvents(&receiver_, QEvent::MetaCall);
+    closing_ = true;
 }
 
 void AlbumPictureMaker::stop() {

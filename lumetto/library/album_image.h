@@ -35,27 +35,37 @@ struct AlbumPicture {
 // it in `format`. A picture that is refused or cannot be read, or a width below 1, makes none.
 AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& format, DecodeStop stop);
 
-// Makes album pictures one at a time on a thread of its own, so that the window answers while a
-// picture is read. The result comes back through the event loop of the thread that made the
-// maker. A new picture stops the one under way, which comes back stopped; `stop` and the
-// destructor stop it and wait for the thread, and nothing comes back after them.
+// A line of the album pictures' debug trace, through the debug sink.
+void albumPictureTrace(const QString& text);
+
+// Makes album pictures one at a time, in the order asked, on a thread of its own, so that the
+// window answers while a picture is read. The result comes back through the event loop of the
+// thread that made the maker. `finish` (at quit) makes every picture asked for and hands it
+// over before it returns; `stop` and the destructor stop them and wait for the thread, and
+// nothing comes back after them. Neither takes a picture after it.
 class AlbumPictureMaker {
 public:
     using Done = std::function<void(const AlbumPicture& picture)>;
+    // Stops its picture (see cancel).
+    using Ticket = std::shared_ptr<std::atomic<bool>>;
 
     AlbumPictureMaker();
     ~AlbumPictureMaker();
     AlbumPictureMaker(const AlbumPictureMaker&) = delete;
     AlbumPictureMaker& operator=(const AlbumPictureMaker&) = delete;
 
-    void make(const QString& source, int width, const QString& format, Done done);
+    // The picture's ticket; null, and nothing comes back, once finished or stopped.
+    Ticket make(const QString& source, int width, const QString& format, Done done);
+    // The picture is made of nothing, or its making ends, and it comes back stopped.
+    static void cancel(const Ticket& ticket);
+    void finish();
     void stop();
 
 private:
     // Results are handed over through it; gone with the maker, it takes the undelivered ones along.
     QObject receiver_;
     std::atomic<bool> closing_{false};
-    std::shared_ptr<std::atomic<bool>> current_;
+    bool finished_ = false;
     QThreadPool thread_;
 };
 

@@ -14,6 +14,9 @@ public:
     explicit AlbumItem(QString name = QString()) : name_(std::move(name)) {}
 
     QString getName() const { return name_; }
+    // Tells this album apart for the run whatever its name becomes; given by its model, never stored.
+    quint64 key() const { return key_; }
+    void setKey(quint64 key) { key_ = key; }
     QString getExt() const { return ext_; }
     void setExt(const QString& ext) { ext_ = ext; }
     bool isSelected() const { return selected_; }
@@ -40,6 +43,7 @@ private:
     QString name_;
     QString ext_;
     bool selected_ = false;
+    quint64 key_ = 0;
 };
 
 // Whether `path` names an entry directly inside `folder`, after resolving links and "..".

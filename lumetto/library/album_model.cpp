@@ -11,6 +11,7 @@
 
 #include "base/json_file.h"
 #include "base/whole_file.h"
+#include "library/album_image.h"
 
 AlbumModel::AlbumModel(QString appFolder, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
@@ -38,6 +39,7 @@ void AlbumModel::reset() {
 void AlbumModel::addItem(const AlbumItem& album) {
     beginInsertRows(QModelIndex(), albums_.size(), albums_.size());
     albums_.append(album);
+    albums_.last().setKey(++lastKey_);
     endInsertRows();
 }
 
@@ -50,6 +52,12 @@ void AlbumModel::addAlbum(const AlbumItem& album) {
 AlbumItem* AlbumModel::findAlbum(const QString& name) {
     for (AlbumItem& album : albums_)
         if (album.getName() == name) return &album;
+    return nullptr;
+}
+
+AlbumItem* AlbumModel::findAlbum(quint64 key) {
+    for (AlbumItem& album : albums_)
+        if (album.key() == key) return &album;
     return nullptr;
 }
 
@@ -107,34 +115,40 @@ void AlbumModel::removeSelected() {
     reset();
 }
 
-QStringList AlbumModel::selectedPictureNames() const {
-    QStringList names;
+QList<quint64> AlbumModel::selectedKeys() const {
+    QList<quint64> keys;
     for (const AlbumItem& album : albums_)
-        if (album.isSelected() && AlbumItem::isFileSafeName(album.getName())) names << album.getName();
-    return names;
+        if (album.isSelected()) keys << album.key();
+    return keys;
 }
 
-bool AlbumModel::changePicture(const QStringList& albums, const QString& ext, const QByteArray& picture,
-                               QString* failed, QString* problem) {
+AlbumModel::PictureSave AlbumModel::changePicture(const QList<quint64>& albums, const QString& ext,
+                                                  const QByteArray& picture) {
     QDir().mkpath(pictureFolder());
-    bool allSaved = true;
-    for (AlbumItem& album : albums_) {
-        if (!albums.contains(album.getName()) || !AlbumItem::isFileSafeName(album.getName())) continue;
-        AlbumItem changed = album;
+    PictureSave save;
+    for (const quint64 key : albums) {
+        AlbumItem* album = findAlbum(key);
+        if (album == nullptr) {
+            ++save.gone;
+            continue;
+        }
+        AlbumItem changed = *album;
         changed.setExt(ext);
         const QString destination = changed.picturePath(pictureFolder());
         QString why;
-        if (writeWholeFile(destination, picture, {}, &why)) {
-            album.setExt(ext);
+        const bool saved = !destination.isEmpty() && writeWholeFile(destination, picture, {}, &why);
+        albumPictureTrace(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));
+        if (saved) {
+            album->setExt(ext);
+            ++save.written;
             continue;
         }
-        if (!allSaved) continue;
-        allSaved = false;
-        if (failed != nullptr) *failed = destination;
-        if (problem != nullptr) *problem = why;
+        if (!save.failed.isEmpty()) continue;
+        save.failed = destination.isEmpty() ? album->getName() : destination;
+        save.problem = destination.isEmpty() ? QStringLiteral("the album's name cannot name a file") : why;
     }
     reset();
-    return allSaved;
+    return save;
 }
 
 void AlbumModel::write(QJsonObject& json) const {

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "library/album_item.h"
 
@@ -29,11 +28,12 @@ public:
     QString filePath() const { return appFolder_ + "/settings/album.json"; }
     QString pictureFolder() const { return appFolder_ + "/settings/AlbumImage/"; }
 
-    // Appends a copy, announcing the new row.
+    // Appends a copy under a key of its own, announcing the new row.
     void addItem(const AlbumItem& album);
     // Adds an album unless one of the same name exists.
     void addAlbum(const AlbumItem& album);
     AlbumItem* findAlbum(const QString& name);
+    AlbumItem* findAlbum(quint64 key);
     QString getAlbumExt(const QString& name);
     int getSelectedCount() const;
     const QList<AlbumItem>& albums() const { return albums_; }
@@ -47,14 +47,20 @@ public:
     void renameSelected(const QString& name);
     // Removes every selected album and its picture file.
     void removeSelected();
-    // The names of the selected albums that can name a picture file, in list order.
-    QStringList selectedPictureNames() const;
-    // The encoded picture becomes the picture "<name>.<ext>" of every album of the names; an
-    // album's ext changes only once its file is written whole, and a file that is not written
-    // keeps the picture it had. False when a file could not be written: its path in `failed`,
-    // the reason in `problem`.
-    bool changePicture(const QStringList& albums, const QString& ext, const QByteArray& picture,
-                       QString* failed = nullptr, QString* problem = nullptr);
+    // The keys of the selected albums, in list order.
+    QList<quint64> selectedKeys() const;
+
+    // What became of a picture meant for some albums.
+    struct PictureSave {
+        int written = 0;  // albums that took it
+        int gone = 0;     // albums no longer there
+        QString failed;   // the first file not written, or the album whose name names no file
+        QString problem;  // and why
+    };
+    // The encoded picture becomes the picture "<name>.<ext>" of every album of the keys, under
+    // the name it has now; an album's ext changes only once its file is written whole, and a
+    // file that is not written keeps the picture it had.
+    PictureSave changePicture(const QList<quint64>& albums, const QString& ext, const QByteArray& picture);
 
     void write(QJsonObject& json) const;
     void read(const QJsonObject& json);
@@ -76,6 +82,7 @@ private:
 
     QString appFolder_;
     QList<AlbumItem> albums_;
+    quint64 lastKey_ = 0;
     bool closed_ = false;
     bool damaged_ = false;
     QString backupPath_;

@@ -74,13 +74,16 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     take();
-    if (!tooLarge) *body = reply->readAll();
+    // An aborted reply is closed: nothing to read.
+    if (!tooLarge && reply->isOpen()) *body = reply->readAll();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
     lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
     else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;
+    else if (!PlainNetworkAccess::refusal(reply).isEmpty()) lastProblem_ = Problem::Unreadable;
     else lastProblem_ = reply->error() == QNetworkReply::NoError ? Problem::None : Problem::Error;
-    if (end == WaitEnd::TooLarge) reportProblem(reply->url().toString(QUrl::FullyEncoded), Problem::TooLarge);
+    if (lastProblem_ == Problem::TooLarge || lastProblem_ == Problem::Unreadable)
+        reportProblem(reply->url().toString(QUrl::FullyEncoded), lastProblem_);
     return end;
 }
 
@@ -299,7 +302,8 @@ void DownloadFile::httpFinished() {
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        if (transferProblem_ == Problem::None) transferProblem_ = Problem::Error;
+        if (transferProblem_ == Problem::None)
+            transferProblem_ = PlainNetworkAccess::refusal(reply).isEmpty() ? Problem::Error : Problem::Unreadable;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }

@@ -6,7 +6,6 @@
 
 #include <QAuthenticator>
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +14,8 @@
 #include <QUrl>
 
 #include <functional>
+
+#include "library/plain_network_access.h"
 
 class QFile;
 
@@ -46,7 +47,8 @@ public:
     // The longest any synchronous request waits when its caller names no time-out.
     static constexpr int kRequestTimeLimitMs = 60000;
     // What ended the last synchronous request, or the last downloadFile transfer, short of a
-    // whole reply. Error covers every HTTP error status (see lastStatus).
+    // whole reply. Error covers every HTTP error status (see lastStatus); Unreadable, a reply that
+    // came compressed though every request asks for the body as it is.
     enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable, NotWritten };
 
     explicit DownloadFile(QObject* parent = nullptr);
@@ -155,7 +157,7 @@ private:
 
     QPointer<PProgressBar> progressBar_;
     QUrl url_;
-    QNetworkAccessManager manager_;
+    PlainNetworkAccess manager_;
     QNetworkReply* reply_ = nullptr;
     QFile* file_ = nullptr;
     bool aborted_ = false;

@@ -1,10 +1,11 @@
 #include "library/picture_network.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QVariant>
 
 #include <memory>
+
+#include "library/plain_network_access.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ private:
     bool headerRead_ = false;
 };
 
-class LimitedNetworkAccess : public QNetworkAccessManager {
+class LimitedNetworkAccess : public PlainNetworkAccess {
 public:
-    LimitedNetworkAccess(PictureLimits limits, QObject* parent) : QNetworkAccessManager(parent), limits_(limits) {}
+    LimitedNetworkAccess(PictureLimits limits, QObject* parent) : PlainNetworkAccess(parent), limits_(limits) {}
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
-        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+        QNetworkReply* reply = PlainNetworkAccess::createRequest(op, request, outgoingData);
         auto check = std::make_shared<PictureCheck>(reply, limits_);
         connect(reply, &QNetworkReply::metaDataChanged, reply, [check] { check->onHeaders(); });
         connect(reply, &QNetworkReply::readyRead, reply, [check] { check->onData(); });

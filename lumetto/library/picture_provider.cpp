@@ -1,7 +1,6 @@
 #include "library/picture_provider.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickTextureFactory>
 #include <QQuickWindow>
@@ -18,6 +17,7 @@
 #include "library/picture_decode.h"
 #include "library/picture_decoders.h"
 #include "library/picture_job.h"
+#include "library/plain_network_access.h"
 
 namespace {
 
@@ -55,11 +55,14 @@ private:
 // One network access per picture thread, kept until the thread ends.
 QNetworkAccessManager* threadNetwork() {
     static QThreadStorage<QNetworkAccessManager*> networks;
-    if (!networks.hasLocalData()) networks.setLocalData(new QNetworkAccessManager);
+    if (!networks.hasLocalData()) networks.setLocalData(new PlainNetworkAccess);
     return networks.localData();
 }
 
 class PictureResponse;
+
+// What the network thread may hold of a picture's reply before it is counted.
+constexpr qint64 kReadBufferBytes = 1 << 20;
 
 // Where a decode hands its picture: the response, while it is still there.
 struct Delivery {
@@ -118,6 +121,8 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         reply_ = threadNetwork()->get(request);
         reply_->setParent(this);
+        // The network thread holds no more than a chunk before this thread has counted it.
+        reply_->setReadBufferSize(kReadBufferBytes);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
             const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (announced.isValid() && announced.toLongLong() > limits_.maxBytes)
@@ -128,7 +133,10 @@ private:
         });
         connect(reply_, &QNetworkReply::finished, this, [this] {
             if (done_) return;
-            if (reply_->error() != QNetworkReply::NoError) return fail(reply_->errorString());
+            if (reply_->error() != QNetworkReply::NoError) {
+                const QString refusal = PlainNetworkAccess::refusal(reply_);
+                return fail(refusal.isEmpty() ? reply_->errorString() : refusal);
+            }
             arrival_.add(reply_->readAll());
             decode();
         });

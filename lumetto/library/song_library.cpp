@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "base/save_notices.h"
 #include "base/text_column.h"
 #include "library/picture_header.h"
@@ -50,7 +52,7 @@ void SongLibrary::addRecentSong(const SongItem& song) {
 
 void SongLibrary::keepAlbums() {
     QString problem;
-    if (!albumViewModel_->save(&problem)) saveFailed_(SavedFile::Albums, albumViewModel_->filePath(), problem);
+    if (!albumViewModel_->save(&problem)) tellSaveFailed(SavedFile::Albums, albumViewModel_->filePath(), problem);
 }
 
 void SongLibrary::addAlbum(const QString& name) {
@@ -74,17 +76,46 @@ void SongLibrary::changeAlbumPicture(const QString& picture) {
     const QString suffix = ext.toLower();
     // No icons: an icon's header does not tell what its entries decode to.
     if (suffix != "png" && suffix != "jpg" && suffix != "jpeg") return;
-    const QStringList albums = albumViewModel_->selectedPictureNames();
+    const QList<quint64> albums = albumViewModel_->selectedKeys();
     if (albums.isEmpty()) return;
-    albumPictures_.make(source, AlbumModel::kPictureWidth, ext, [this, source, albums, ext](const AlbumPicture& made) {
-        // Stopped for a picture chosen after it: that one tells.
-        if (made.stopped) return;
-        if (made.encoded.isEmpty()) return pictureRefused_(source, made.problem);
-        QString failed, problem;
-        if (!albumViewModel_->changePicture(albums, ext, made.encoded, &failed, &problem))
-            saveFailed_(SavedFile::AlbumPicture, failed, problem);
-        keepAlbums();
-    });
+    // A picture under way for no album but these would only be written over.
+    for (const PendingPicture& pending : pendingPictures_) {
+        if (std::all_of(pending.albums.begin(), pending.albums.end(),
+                        [&albums](quint64 key) { return albums.contains(key); }))
+            AlbumPictureMaker::cancel(pending.ticket);
+    }
+    const quint64 number = ++lastPicture_;
+    const AlbumPictureMaker::Ticket ticket =
+        albumPictures_.make(source, AlbumModel::kPictureWidth, ext, [this, number, source, albums, ext](const AlbumPicture& made) {
+            pendingPictures_.erase(std::remove_if(pendingPictures_.begin(), pendingPictures_.end(),
+                                                  [number](const PendingPicture& pending) { return pending.number == number; }),
+                                   pendingPictures_.end());
+            takeAlbumPicture(source, albums, ext, made);
+        });
+    if (ticket != nullptr) pendingPictures_.push_back({number, ticket, albums});
+}
+
+void SongLibrary::takeAlbumPicture(const QString& source, const QList<quint64>& albums, const QString& ext,
+                                   const AlbumPicture& made) {
+    // Stopped for a picture chosen after it for the same albums: that one tells.
+    if (made.stopped) return;
+    if (made.encoded.isEmpty()) return tellPictureRefused(source, made.problem);
+    const AlbumModel::PictureSave save = albumViewModel_->changePicture(albums, ext, made.encoded);
+    if (save.written == 0 && save.failed.isEmpty())
+        tellPictureRefused(source, QStringLiteral("its albums were removed before it was made"));
+    if (!save.failed.isEmpty()) tellSaveFailed(SavedFile::AlbumPicture, save.failed, save.problem);
+    // At quit the albums are kept once, as they close.
+    if (closing_ == nullptr) keepAlbums();
+}
+
+void SongLibrary::tellPictureRefused(const QString& source, const QString& problem) {
+    if (closing_ != nullptr) *closing_ << albumPictureRefusedText(source, problem, closingLanguage_);
+    else pictureRefused_(source, problem);
+}
+
+void SongLibrary::tellSaveFailed(SavedFile file, const QString& path, const QString& problem) {
+    if (closing_ != nullptr) *closing_ << saveFailedText(file, path, problem, closingLanguage_);
+    else saveFailed_(file, path, problem);
 }
 
 QString SongLibrary::albumPictureRefusedText(const QString& source, const QString& problem, int language) {
@@ -146,8 +177,12 @@ void SongLibrary::removeSongFromAlbum(int songIndex, const QString& albumName) {
 }
 
 QStringList SongLibrary::closeLists(int language) {
-    albumPictures_.stop();
     QStringList problems;
+    // The pictures chosen are small and bounded: each is written, or told, before the albums close.
+    closing_ = &problems;
+    closingLanguage_ = language;
+    albumPictures_.finish();
+    closing_ = nullptr;
     QString problem;
     const QString recentSongs = playlistModel_.path();
     if (!playlistModel_.close(&problem))

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/save_notices.h"
 #include "library/album_image.h"
@@ -70,8 +71,10 @@ public:
     void addAlbum(const QString& name);
     void changeAlbumName(const QString& name);
     // A picture file (path or file URL) of png, jpg or jpeg for the albums selected now, made off
-    // the window's thread (see album_image.h); the albums change once it is made and written.
-    // One that is refused is told, and the albums keep the pictures they had.
+    // the window's thread (see album_image.h); the albums change once it is made and written,
+    // under the names they have then. One that is refused is told, and the albums keep the
+    // pictures they had. Pictures are made in the order chosen; one chosen after another for
+    // the same albums or more stops that one.
     void changeAlbumPicture(const QString& picture);
     // The notice of a picture that was not taken: the file, the reason, and what to choose.
     static QString albumPictureRefusedText(const QString& source, const QString& problem, int language);
@@ -86,12 +89,24 @@ public:
     void addSongToAlbum(int songIndex, int albumIndex, bool search);
     void removeSongFromAlbum(int songIndex, const QString& albumName);
 
-    // Stops the album picture under way, then saves and closes the recently played list and the
-    // albums: the failed saves' texts in the language, in that order.
+    // Makes and writes the album pictures chosen, then saves and closes the recently played list
+    // and the albums: the texts of the pictures refused and of the failed saves in the language,
+    // in that order.
     QStringList closeLists(int language);
 
 private:
+    struct PendingPicture {
+        quint64 number;
+        AlbumPictureMaker::Ticket ticket;
+        QList<quint64> albums;
+    };
+
     void keepAlbums();
+    void takeAlbumPicture(const QString& source, const QList<quint64>& albums, const QString& ext,
+                          const AlbumPicture& made);
+    // Told at once, or while the lists close added to their problems.
+    void tellPictureRefused(const QString& source, const QString& problem);
+    void tellSaveFailed(SavedFile file, const QString& path, const QString& problem);
 
     SaveFailed saveFailed_;
     PictureRefused pictureRefused_;
@@ -105,6 +120,10 @@ private:
     std::unique_ptr<CatalogueRequests> catalogue_;
     QString curAlbumName_;
     int searchType_ = 0;
+    std::vector<PendingPicture> pendingPictures_;
+    quint64 lastPicture_ = 0;
+    QStringList* closing_ = nullptr;  // the problems of closeLists while it runs
+    int closingLanguage_ = 0;
     // Last: it stops first, before anything its pictures reach goes.
     AlbumPictureMaker albumPictures_;
 };

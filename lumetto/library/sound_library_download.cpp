@@ -314,6 +314,7 @@ void SoundLibraryDownload::checkArrivedFile() {
             failure.why = entry.length >= 0 ? FailedFile::Why::LongerThanListed : FailedFile::Why::LongerThanAllowed;
             break;
         case DownloadFile::Problem::NotWritten: failure.why = FailedFile::Why::NotWritten; break;
+        case DownloadFile::Problem::Unreadable: failure.why = FailedFile::Why::Compressed; break;
         default:
             failure.why = FailedFile::Why::ServerAnswer;
             failure.status = client_->transferStatus();

@@ -28,7 +28,8 @@ ServiceReply UserAccount::request(const QString& query) {
         case DownloadFile::Problem::TimedOut: lastProblem_ = Problem::NoAnswer; break;
         case DownloadFile::Problem::Cancelled: lastProblem_ = Problem::Cancelled; break;
         case DownloadFile::Problem::Error: lastProblem_ = Problem::Unreachable; break;
-        case DownloadFile::Problem::TooLarge: lastProblem_ = Problem::Unreadable; break;
+        case DownloadFile::Problem::TooLarge:
+        case DownloadFile::Problem::Unreadable: lastProblem_ = Problem::Unreadable; break;
         default:
             if (reply.problem() == ServiceReply::Problem::TooDeep) lastProblem_ = Problem::Unreadable;
     }

@@ -1,7 +1,6 @@
 #include "shell/update_check.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "library/plain_network_access.h"
 #include "library/service_xml.h"
 #include "base/msgbox_responder.h"
 #include "base/shell_launcher.h"
@@ -52,7 +52,7 @@ int compareNumbers(const QString& a, const QString& b) {
 }  // namespace
 
 QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes) {
-    QNetworkAccessManager manager;
+    PlainNetworkAccess manager;
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);

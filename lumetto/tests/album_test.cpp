@@ -274,15 +274,21 @@ private slots:
         QVERIFY(QFile::exists(home.path() + "/settings/..png"));
     }
 
+    // Every selected album takes the picture; one whose name names no file is told.
     void aPictureForEverySelectedAlbum() {
         Home home(albumsWith({"A", "B", "C", "../x"}));
         AlbumModel model(home.path());
         select(model, "A");
         select(model, "B");
         select(model, "../x");
-        QCOMPARE(model.selectedPictureNames(), QStringList({"A", "B"}));
+        const QList<quint64> keys = model.selectedKeys();
+        QCOMPARE(keys, QList<quint64>({model.findAlbum("A")->key(), model.findAlbum("B")->key(),
+                                       model.findAlbum("../x")->key()}));
         const QByteArray picture = filled(QSize(225, 297), Qt::darkCyan, "PNG");
-        QVERIFY(model.changePicture({"A", "B", "../x"}, "PNG", picture));
+        const AlbumModel::PictureSave save = model.changePicture(keys, "PNG", picture);
+        QCOMPARE(save.written, 2);
+        QCOMPARE(save.failed, QString("../x"));
+        QCOMPARE(save.problem, QString("the album's name cannot name a file"));
         for (const QString name : {"A", "B"}) {
             QCOMPARE(model.getAlbumExt(name), QString("PNG"));
             QCOMPARE(readFile(home.picture(name + ".PNG")), picture);
@@ -301,10 +307,11 @@ private slots:
         writeFile(home.picture("A.jpg"), earlier);
         QDir().mkpath(home.picture("A.png"));
         AlbumModel model(home.path());
-        QString failed, problem;
-        QVERIFY(!model.changePicture({"A", "B"}, "png", filled(QSize(225, 297), Qt::blue, "PNG"), &failed, &problem));
-        QCOMPARE(failed, home.picture("A.png"));
-        QVERIFY(!problem.isEmpty());
+        const AlbumModel::PictureSave save = model.changePicture(
+            {model.findAlbum("A")->key(), model.findAlbum("B")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"));
+        QCOMPARE(save.written, 1);
+        QCOMPARE(save.failed, home.picture("A.png"));
+        QVERIFY(!save.problem.isEmpty());
         QCOMPARE(model.getAlbumExt("A"), QString("jpg"));
         QCOMPARE(readFile(home.picture("A.jpg")), earlier);
         QCOMPARE(model.getAlbumExt("B"), QString("png"));
@@ -450,15 +457,15 @@ private slots:
         QCOMPARE(library.notices, QStringList());
     }
 
-    // A new picture stops the one under way, which comes back stopped and made of nothing.
-    void aNewPictureStopsTheOneUnderWay() {
+    // A cancelled picture comes back stopped and made of nothing; the next one is made.
+    void aCancelledPictureComesBackStopped() {
         QTemporaryDir dir;
         const QString big = dir.filePath("big.png");
         writeFile(big, greyPng(4096, 4096));
         AlbumPictureMaker maker;
         QList<AlbumPicture> made;
         const auto keep = [&made](const AlbumPicture& picture) { made << picture; };
-        maker.make(big, 225, "png", keep);
+        AlbumPictureMaker::cancel(maker.make(big, 225, "png", keep));
         maker.make(big, 225, "png", keep);
         QTRY_COMPARE(made.size(), 2);
         QVERIFY(made[0].stopped);
@@ -482,25 +489,130 @@ private slots:
         QCOMPARE(made, 0);
     }
 
-    // Closed while a picture is made (the program quits): the making stops, nothing comes back,
-    // and the albums are kept as they were.
-    void closingWhileAPictureIsMadeKeepsTheAlbums() {
-        Home home(albumsWith({"A"}, "png"));
-        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "PNG");
-        writeFile(home.picture("A.png"), earlier);
+    // Closed just after a picture was chosen (the program quits): the picture is made and
+    // written before the albums close, and kept for the next run.
+    void closingWritesThePictureChosen() {
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
         const QString source = home.path() + "/big.png";
-        writeFile(source, greyPng(4096, 4096));
+        writeFile(source, filled(QSize(3000, 4000), Qt::blue, "PNG"));
         {
             Library library(home.path());
             library.library.selectAlbum("A", true);
             library.library.changeAlbumPicture(source);
             QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
-            // Time for a picture that was not stopped to be made and handed over.
-            QTest::qWait(3000);
             QCOMPARE(library.notices, QStringList());
         }
-        QCOMPARE(readFile(home.picture("A.png")), earlier);
+        QCOMPARE(QImage(home.picture("A.png")).pixelColor(100, 100), QColor(Qt::blue));
         QCOMPARE(storedExt(home), QString("png"));
+    }
+
+    // A picture refused at quit is told among the closing problems, with its reason.
+    void aPictureRefusedAtQuitIsTold() {
+        Home home(albumsWith({"A"}, "png"));
+        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "PNG");
+        writeFile(home.picture("A.png"), earlier);
+        const QString source = home.path() + "/Sky.png";
+        writeFile(source, QByteArray(300, 'x'));
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.changeAlbumPicture(source);
+        QCOMPARE(library.library.closeLists(QLocale::English),
+                 QStringList({SongLibrary::albumPictureRefusedText(source, "it is not a PNG or JPEG picture",
+                                                                   QLocale::English)}));
+        QCOMPARE(library.notices, QStringList());
+        QCOMPARE(readFile(home.picture("A.png")), earlier);
+    }
+
+    // The albums change while the picture is made: it stays with the album it was chosen for,
+    // under that album's name of the moment, and after a restart; an album that is gone is told.
+    void aPictureFollowsItsAlbum_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("holder");  // the album that shows the picture, if any
+        QTest::addColumn<QString>("reason");  // what is told, if anything
+        QTest::newRow("renamed") << "rename" << "B" << "";
+        QTest::newRow("an album before it removed") << "remove first" << "A" << "";
+        QTest::newRow("an album added") << "add" << "A" << "";
+        QTest::newRow("removed, another of its name made")
+            << "remove and make again" << "" << "its albums were removed before it was made";
+    }
+    void aPictureFollowsItsAlbum() {
+        QFETCH(QString, change);
+        QFETCH(QString, holder);
+        QFETCH(QString, reason);
+        Home home(albumsWith({"First", "A"}));
+        const QString source = home.path() + "/Sky.png";
+        writeFile(source, filled(QSize(1000, 1000), Qt::blue, "PNG"));
+        {
+            Library library(home.path());
+            SongLibrary& albums = library.library;
+            albums.selectAlbum("A", true);
+            albums.changeAlbumPicture(source);
+            // The picture comes back through the event loop: every change here is made before it.
+            if (change == "rename") {
+                albums.changeAlbumName("B");
+            } else if (change == "remove first") {
+                albums.selectAlbum("A", false);
+                albums.selectAlbum("First", true);
+                albums.removeSelectedAlbum();
+            } else if (change == "add") {
+                albums.addAlbum("C");
+            } else {
+                albums.removeSelectedAlbum();
+                albums.addAlbum("A");
+            }
+            if (reason.isEmpty()) {
+                QTRY_COMPARE(albums.albumViewModel().getAlbumExt(holder), QString("png"));
+                QCOMPARE(library.notices, QStringList());
+            } else {
+                QTRY_COMPARE(library.notices.size(), 1);
+                QCOMPARE(library.notices.first(), SongLibrary::albumPictureRefusedText(source, reason, QLocale::English));
+                QCOMPARE(albums.albumViewModel().getAlbumExt("A"), QString());
+            }
+            QCOMPARE(albums.closeLists(QLocale::English), QStringList());
+        }
+        // As the next run finds them.
+        Library next(home.path());
+        const QStringList files = QDir(home.picture("")).entryList(QDir::Files);
+        if (holder.isEmpty()) {
+            QCOMPARE(files, QStringList());
+            return;
+        }
+        QCOMPARE(files, QStringList({holder + ".png"}));
+        QCOMPARE(next.library.getAlbumImagePath(holder), QUrl::fromLocalFile(home.picture(holder + ".png")).toString());
+        QCOMPARE(QImage(home.picture(holder + ".png")).pixelColor(100, 100), QColor(Qt::blue));
+    }
+
+    // A picture chosen for other albums while one is made does not stop it: both are written.
+    void picturesForOtherAlbumsAreAllWritten() {
+        Home home(albumsWith({"A", "B"}));
+        const QString blue = home.path() + "/blue.png";
+        writeFile(blue, filled(QSize(1000, 1000), Qt::blue, "PNG"));
+        const QString green = home.path() + "/green.jpg";
+        writeFile(green, filled(QSize(300, 400), Qt::green, "JPG"));
+        Library library(home.path());
+        library.library.selectAlbum("A", true);
+        library.library.changeAlbumPicture(blue);
+        library.library.selectAlbum("A", false);
+        library.library.selectAlbum("B", true);
+        library.library.changeAlbumPicture(green);
+        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("B"), QString("jpg"));
+        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        QCOMPARE(QImage(home.picture("A.png")).pixelColor(100, 100), QColor(Qt::blue));
+        QCOMPARE(library.notices, QStringList());
+    }
+
+    // Each album picture saved leaves its trace line in the debug sink, "true" or "false".
+    void aSavedPictureLeavesItsTraceLine() {
+        Home home(albumsWith({"A", "B"}));
+        QDir().mkpath(home.picture("B.png"));
+        const QString sink = home.path() + "/debug.txt";
+        qputenv("NOTARIX_DEBUG", sink.toUtf8());
+        AlbumModel model(home.path());
+        model.changePicture({model.findAlbum("A")->key(), model.findAlbum("B")->key()}, "png",
+                            filled(QSize(225, 297), Qt::blue, "PNG"));
+        qunsetenv("NOTARIX_DEBUG");
+        QCOMPARE(readFile(sink), QByteArray("AlbumImageSave true\nAlbumImageSave false\n"));
     }
 };
 

@@ -101,6 +101,7 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "hopjpeg" || kind == "screengif")
         ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0 && f.a <= 65535 &&
              f.b <= 65535;
+    else if (kind == "gzippng") ok = parts.size() == 2 && number(1, &f.a) && f.a > 0 && f.a <= 4000;
     else if (kind == "deeppng") ok = parts.size() == 3 && number(1, &f.a) && number(2, &f.b) && f.a > 0 && f.b > 0;
     else if (kind == "scansjpeg" || kind == "zlibpng" || kind == "hopscansjpeg")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
@@ -116,7 +117,7 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
         f.text = given.mid(given.indexOf(':') + 1);
         ok = parts.size() >= 2 && !f.text.isEmpty() && !f.text.contains('\r') && !f.text.contains('\n');
     } else if (kind == "empty" || kind == "garbage" || kind == "close" || kind == "hang" || kind == "endless" ||
-               kind == "nolength") {
+               kind == "nolength" || kind == "gzip") {
         ok = parts.size() == 1;
     }
     if (!ok) {
@@ -133,7 +134,23 @@ struct Response {
     QByteArray body;
     QByteArray location;
     bool noLength = false;  // no Content-Length: the body ends when the connection closes
+    QByteArray encoding = QByteArray();  // Content-Encoding, when the body is compressed
 };
+
+// The body compressed as gzip.
+QByteArray gzipped(const QByteArray& body) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<int>(deflateBound(&stream, static_cast<uLong>(body.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - static_cast<int>(stream.avail_out));
+    deflateEnd(&stream);
+    return out;
+}
 
 const char* const kPasswordKeys[] = {"f_pwd1", "f_pwd1_1", "f_pwd1_2"};
 
@@ -336,21 +353,25 @@ private:
         connection->buffer.remove(0, end + 4);
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        QByteArray acceptEncoding;
         for (const QByteArray& line : lines.mid(1)) {
             const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "connection" &&
-                line.mid(colon + 1).trimmed().toLower() == "close")
-                connection->closeAfter = true;
+            if (colon <= 0) continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "connection" && value.toLower() == "close") connection->closeAfter = true;
+            if (name == "accept-encoding") acceptEncoding = value;
         }
         if (requestLine.size() != 3 || !requestLine[1].startsWith('/')) {
             connection->closeAfter = true;
             send(socket, connection, Response{400, "text/plain", "bad request", {}});
             return;
         }
-        handle(socket, connection, requestLine[1]);
+        handle(socket, connection, requestLine[1], acceptEncoding);
     }
 
-    void handle(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const QByteArray& target) {
+    void handle(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const QByteArray& target,
+                const QByteArray& acceptEncoding) {
         const int question = target.indexOf('?');
         const QByteArray rawPath = question < 0 ? target : target.left(question);
         const QByteArray rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
@@ -365,7 +386,10 @@ private:
             params.insert(key, value);
             jsonParams.insert(key, value);
         }
-        const QJsonObject entry{{"path", "/" + path}, {"raw", QString::fromLatin1(target)}, {"params", jsonParams}};
+        const QJsonObject entry{{"path", "/" + path},
+                                {"raw", QString::fromLatin1(target)},
+                                {"params", jsonParams},
+                                {"acceptEncoding", QString::fromLatin1(acceptEncoding)}};
         QJsonObject masked = jsonParams;
         for (const char* key : kPasswordKeys)
             if (masked.contains(QLatin1String(key))) masked.insert(QLatin1String(key), QStringLiteral("***"));
@@ -433,6 +457,15 @@ private:
             Response response = route(path, params);
             response.body += QByteArray(fault.a, 'z');
             response.noLength = fault.noLength;
+            send(socket, connection, response);
+        } else if (fault.kind == "gzip") {
+            Response response = route(path, params);
+            response.body = gzipped(response.body);
+            response.encoding = "gzip";
+            send(socket, connection, response);
+        } else if (fault.kind == "gzippng") {
+            Response response{200, "image/png", gzippedPngBomb(qint64(fault.a) << 20), {}};
+            response.encoding = "gzip";
             send(socket, connection, response);
         } else if (fault.kind == "nolength") {
             Response response = route(path, params);
@@ -533,6 +566,7 @@ private:
                           "\r\nContent-Type: " + response.contentType + "\r\n";
         if (!response.noLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         if (!response.location.isEmpty()) head += "Location: " + response.location + "\r\n";
+        if (!response.encoding.isEmpty()) head += "Content-Encoding: " + response.encoding + "\r\n";
         head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         return head;
     }

@@ -46,7 +46,9 @@ public:
     // "textpng:W:H:CHUNKS" (a grey PNG with CHUNKS compressed text chunks of 7.5 MB inflated
     // each), "deeppng:W:H" (a PNG of 16 bits a sample),
     // "zlibpng:W:H:MB" (a grey W x H PNG whose data inflates to MB megabytes) and
-    // "scansjpeg:W:H:SCANS" (a progressive W x H JPEG of SCANS scans that change nothing).
+    // "scansjpeg:W:H:SCANS" (a progressive W x H JPEG of SCANS scans that change nothing),
+    // "gzip" (the reply compressed, sent with "Content-Encoding: gzip" whatever was asked) and
+    // "gzippng:MB" (a gzip reply that inflates to a PNG's head and MB megabytes of zeros).
     // False for a kind it does not know.
     bool setFault(const QString& page, const QString& kind);
     void clearFaults();
@@ -60,7 +62,7 @@ public:
     // The log sees passwords ("f_pwd1", "f_pwd1_1", "f_pwd1_2") as "***".
     void setRequestLog(RequestLog log);
     // Every request so far, oldest first, as it arrived (passwords too, for the tests that check
-    // what was sent); `clearRequests` forgets them.
+    // what was sent), with its "acceptEncoding" header as well; `clearRequests` forgets them.
     QList<QJsonObject> requests() const;
     void clearRequests();
 

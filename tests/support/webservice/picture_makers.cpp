@@ -42,6 +42,30 @@ QByteArray deflatedRows(const QByteArray& row, int height) {
     return data;
 }
 
+constexpr int kZeroPart = 1 << 20;
+
+// Raw deflated blocks of `head` and `parts` megabytes of zeros after it, ended by a last, empty
+// block, from a stream the caller has opened. A megabyte of zeros deflated after the first
+// refers only to zeros before it, so its blocks, flushed to a byte, repeat as often as wanted.
+QByteArray deflatedZeros(z_stream* stream, const QByteArray& head, qint64 parts) {
+    QByteArray inputs[2] = {head + QByteArray(kZeroPart, '\0'), QByteArray(kZeroPart, '\0')};
+    QByteArray out(kZeroPart, Qt::Uninitialized);
+    QByteArray made[2];
+    for (int i = 0; i < 2; ++i) {
+        stream->next_in = reinterpret_cast<Bytef*>(inputs[i].data());
+        stream->avail_in = static_cast<uInt>(inputs[i].size());
+        do {
+            stream->next_out = reinterpret_cast<Bytef*>(out.data());
+            stream->avail_out = kZeroPart;
+            deflate(stream, Z_SYNC_FLUSH);
+            made[i].append(out.constData(), kZeroPart - static_cast<int>(stream->avail_out));
+        } while (stream->avail_out == 0);
+    }
+    QByteArray data = made[0] + made[1].repeated(static_cast<int>(parts - 1));
+    data.append("\x03\x00", 2);  // a last, empty block
+    return data;
+}
+
 // Made once for each size: the large ones take a moment.
 QByteArray remembered(const char* kind, int a, int b, qint64 c, const std::function<QByteArray()>& make) {
     static QMutex mutex;
@@ -146,32 +170,37 @@ QByteArray deepPng(int width, int height) {
 
 QByteArray inflatingPng(int width, int height, qint64 inflated) {
     return remembered("inflating", width, height, inflated, [width, height, inflated] {
-        // A megabyte of zeros deflated after the first refers only to zeros before it, so its
-        // blocks, flushed to a byte, repeat as often as wanted.
-        constexpr int kPart = 1 << 20;
-        const qint64 parts = std::max<qint64>(1, (inflated + kPart - 1) / kPart);
-        QByteArray zeros(kPart, '\0');
+        const qint64 parts = std::max<qint64>(1, (inflated + kZeroPart - 1) / kZeroPart);
         z_stream stream{};
         deflateInit(&stream, Z_BEST_COMPRESSION);
-        QByteArray out(kPart, Qt::Uninitialized);
-        QByteArray made[2];
-        for (QByteArray& part : made) {
-            stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
-            stream.avail_in = kPart;
-            do {
-                stream.next_out = reinterpret_cast<Bytef*>(out.data());
-                stream.avail_out = kPart;
-                deflate(&stream, Z_SYNC_FLUSH);
-                part.append(out.constData(), kPart - static_cast<int>(stream.avail_out));
-            } while (stream.avail_out == 0);
-        }
+        QByteArray data = deflatedZeros(&stream, QByteArray(), parts);
         deflateEnd(&stream);
-        QByteArray data = made[0] + made[1].repeated(static_cast<int>(parts - 1));
-        data.append("\x03\x00", 2);  // a last, empty block
         // The zlib check of n zeros: its low sum stays 1, its high sum is n.
-        const qint64 total = parts * kPart;
+        const qint64 total = parts * kZeroPart;
         appendBigEndian(&data, quint32((total % 65521) << 16 | 1), 4);
         return pngOf(width, height, 8, 0, data);
+    });
+}
+
+QByteArray gzippedPngBomb(qint64 inflated) {
+    // The signature and the header chunk of a small grey PNG.
+    const QByteArray head = greyPng(100, 100).left(33);
+    return remembered("gzip", 0, 0, inflated, [inflated, head] {
+        const qint64 parts = std::max<qint64>(1, (inflated + kZeroPart - 1) / kZeroPart);
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+        gzip += deflatedZeros(&stream, head, parts);
+        deflateEnd(&stream);
+        const QByteArray zeros(kZeroPart, '\0');
+        const uLong zerosCheck = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), kZeroPart);
+        uLong check = crc32(0, reinterpret_cast<const Bytef*>(head.constData()), static_cast<uInt>(head.size()));
+        for (qint64 part = 0; part < parts; ++part) check = crc32_combine(check, zerosCheck, kZeroPart);
+        const qint64 total = head.size() + parts * kZeroPart;
+        // Both in little-endian order.
+        for (const quint32 value : {quint32(check), quint32(total & 0xffffffff)})
+            for (int shift = 0; shift <= 24; shift += 8) gzip.append(static_cast<char>((value >> shift) & 0xff));
+        return gzip;
     });
 }
 

@@ -26,6 +26,10 @@ QByteArray deepPng(int width, int height);
 // however few its size needs (1000 times smaller on the wire).
 QByteArray inflatingPng(int width, int height, qint64 inflated);
 
+// A gzip body, to be sent as "Content-Encoding: gzip", that inflates to the signature and header
+// chunk of a small grey PNG followed by `inflated` bytes of zeros (1000 times smaller on the wire).
+QByteArray gzippedPngBomb(qint64 inflated);
+
 // A progressive grey JPEG of width x height made of `scans` scans that change nothing: each
 // one still visits every block of the picture.
 QByteArray scansJpeg(int width, int height, int scans);

@@ -1,0 +1,23 @@
+// The program's network access: every request asks for its body as it is ("Accept-Encoding:
+// identity"), so no reply is inflated before its size limit sees it, and a reply that comes
+// encoded anyway is aborted as soon as its header is read, before any of its body is kept.
+#ifndef LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
+#define LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
+
+#include <QNetworkAccessManager>
+#include <QString>
+
+class QNetworkReply;
+
+class PlainNetworkAccess : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+    // Why the reply was aborted for its encoding; empty when it was not.
+    static QString refusal(const QNetworkReply* reply);
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
+};
+
+#endif
