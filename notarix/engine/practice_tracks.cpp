@@ -8,6 +8,7 @@
 #include "engine/record_units.h"
 #include "engine/relayout.h"
 #include "layout/stage_orders.h"
+#include "layout/transposed_tracks.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
 #include "midi/mng_tempo.h"
@@ -26,12 +27,6 @@ const CMidiTrack* EtudeTrack(const CMidiStreamEx* stream, int k) {
         if (t->etude && k-- == 0) return t;
     }
     return nullptr;
-}
-
-bool IsEtudeName(const CKScoreTrack& track) {
-    if (!track.name || track.name->size() <= 5) return false;
-    return std::equal(track.name->begin(), track.name->begin() + 5, "ETUDE",
-                      [](char a, char b) { return (a & ~0x20) == b; });
 }
 
 // Measures, marks and notation of a record track after its notes changed.
@@ -260,7 +255,7 @@ EtudeNoteInfo* CNotarix::GetEtudeNotes(int rate, int* count) {
     if (!IsSongLoaded()) return nullptr;
     std::vector<const CKScoreTrack*> chosen;
     for (const auto& track : staff_->tracks) {
-        if (track && IsEtudeName(*track)) chosen.push_back(track.get());
+        if (track && notarix::IsPlayedTrack(*track)) chosen.push_back(track.get());
         if (chosen.size() == 2) break;
     }
     etudeNotes_.clear();

@@ -62,6 +62,8 @@ class PracticeRunTest : public MeasuredEngineTest {
 public:
     // The level of a run that names none.
     int level_ = kLevelUnit;
+    // The key shift set after every open, of the song and of the saved run, as the program sets it.
+    int keyShift_ = 0;
 
     CNotarix& E() { return *notarix::Engine(); }
 
@@ -130,6 +132,7 @@ public:
         NX_SetDurationUnit(level);
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
+        if (keyShift_ != 0) NX_SetTransposeTone(keyShift_);
         EXPECT_EQ(E().StartRecording(true, 0, false), 1);
         size_t next = 0;
         for (int ms = 0; ms <= endMs + 200; ms += 10) {
@@ -143,7 +146,7 @@ public:
         EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
-        if (keyAfterOpen) NX_SetTransposeTone(0);
+        if (keyAfterOpen || keyShift_ != 0) NX_SetTransposeTone(keyShift_);
         result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
         result.notes = Describe();
         result.page = pagerecords::FirstPageItems();

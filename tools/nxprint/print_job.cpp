@@ -100,6 +100,8 @@ PrintResult RunPrintJob(const PrintJob& job) {
         return result;
     }
     const int mode = *shown;
+    // The key control, as the program sets it after the song opens.
+    if (job.keyShift != 0) result.key = NX_SetTransposeTone(job.keyShift);
     result.staves = ShownStaves();
     SetPrintDefaults(job);
     {
