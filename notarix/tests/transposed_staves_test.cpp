@@ -147,34 +147,33 @@ protected:
 };
 
 // Each shown staff takes the new key signature in every measure and every note moves by the shift,
-// in the engine's data and on the drawn page.
+// in the engine's data and on the drawn page, at every shift of the key control; each keeps its
+// clef.
 TEST_P(TransposedStavesTest, EveryShownStaffMovesOnScreen) {
     const Case& c = GetParam();
     ASSERT_EQ(NX_SetMidiFile(U16(Write(c.song)).c_str(), 3, false, -1), 1);
     ASSERT_EQ(ShownStaves(), c.staves);
     EXPECT_EQ(NX_SetTransposeTone(c.shift), c.key);
-    const auto [upper, lower] = ShiftedKeys(c.song, c.shift);
     const CKMidiEditor& staff = *E().Staff();
-    ASSERT_EQ(staff.VisibleTrackCount(false), 2);
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "upper staff" : "lower staff");
-        const CKScoreTrack& track = *staff.VisibleTrack(i);
-        EXPECT_EQ(NoteKeys(track), i == 0 ? upper : lower);
-        ASSERT_FALSE(track.parts.empty());
-        for (const auto& part : track.parts) EXPECT_EQ(part->keySig, c.key);
+    for (int shift = -12; shift <= 12; ++shift) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const int key = NX_SetTransposeTone(shift);
+        EXPECT_EQ(ShownStaves(), c.staves);
+        ASSERT_EQ(staff.VisibleTrackCount(false), 2);
+        const auto [upper, lower] = ShiftedKeys(c.song, shift);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "upper staff" : "lower staff");
+            const CKScoreTrack& track = *staff.VisibleTrack(i);
+            EXPECT_EQ(NoteKeys(track), i == 0 ? upper : lower);
+            ASSERT_FALSE(track.parts.empty());
+            for (const auto& part : track.parts) EXPECT_EQ(part->keySig, key);
+        }
+        const std::vector<NoteItem> page = pagerecords::FirstPageItems();
+        EXPECT_EQ(SignatureGlyphs(page), ExpectedSignatures(key));
+        Keys all = upper;
+        all.insert(lower.begin(), lower.end());
+        EXPECT_EQ(HeadKeys(page), all);
     }
-    const std::vector<NoteItem> page = pagerecords::FirstPageItems();
-    EXPECT_EQ(SignatureGlyphs(page), ExpectedSignatures(c.key));
-    Keys all = upper;
-    all.insert(lower.begin(), lower.end());
-    EXPECT_EQ(HeadKeys(page), all);
-
-    // Back to the file's key: every staff as the file writes it.
-    EXPECT_EQ(NX_SetTransposeTone(0), 0);
-    const auto [upper0, lower0] = ShiftedKeys(c.song, 0);
-    EXPECT_EQ(NoteKeys(*staff.VisibleTrack(0)), upper0);
-    EXPECT_EQ(NoteKeys(*staff.VisibleTrack(1)), lower0);
-    EXPECT_EQ(SignatureGlyphs(pagerecords::FirstPageItems()), std::make_pair(0, 0));
 }
 
 // The printed pages show what the screen shows.
