@@ -101,7 +101,11 @@ PrintResult RunPrintJob(const PrintJob& job) {
     }
     const int mode = *shown;
     // The key control, as the program sets it after the song opens.
-    if (job.keyShift != 0) result.key = NX_SetTransposeTone(job.keyShift);
+    if (job.keyShift != 0) {
+        NX_SetTransposeTone(job.keyShift);
+        int minor = 0;
+        NX_GetKeySignatureAt(0, &result.key, &minor);
+    }
     result.staves = ShownStaves();
     SetPrintDefaults(job);
     {

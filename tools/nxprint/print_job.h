@@ -36,7 +36,7 @@ std::vector<ShownStaff> ShownStaves();
 
 struct PrintResult {
     bool loaded = false;
-    int key = 0;  // with a key shift, the key signature printed (NX_SetTransposeTone's answer), sharps positive
+    int key = 0;  // with a key shift, the upper staff's first key signature, sharps positive
     std::string loadError;  // why the load failed (NX_GetLoadErrorText)
     std::string refused;    // why the song was not printed as asked; empty when it was
     int pages = 0;  // 0 when no PDF was written
