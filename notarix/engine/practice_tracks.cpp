@@ -7,7 +7,6 @@
 #include "engine/notarix_engine.h"
 #include "engine/record_units.h"
 #include "engine/relayout.h"
-#include "layout/stage_orders.h"
 #include "layout/transposed_tracks.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
@@ -29,11 +28,9 @@ const CMidiTrack* EtudeTrack(const CMidiStreamEx* stream, int k) {
     return nullptr;
 }
 
-// Measures, marks and notation of a record track after its notes changed.
+// Measures, marks and notation of a record track after its notes changed, in its source's key.
 void RebuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack* track) {
-    TrackBuildRequest request;
-    request.build = TrackBuild::Record;
-    RunTrackBuild(staff, *track, request);
+    notarix::BuildRecordTrack(staff, *track, track->sourceTrack != nullptr ? track->sourceTrack->transpose : 0);
 }
 
 }  // namespace

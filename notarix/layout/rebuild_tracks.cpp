@@ -12,8 +12,10 @@ namespace {
 constexpr int kCapoMode = 3;
 constexpr int kChordMode = 0;
 
-// The file's roles select part 0, the copies and low-bass staves part 1, tablature either.
+// The file's roles select part 0, the copies and low-bass staves part 1, tablature either. A
+// practice run's played notes are what was struck, whatever role its track took.
 bool IsSelected(const CKScoreTrack& track, int partSelector) {
+    if (notarix::IsPlayedTrack(track)) return false;
     if (track.flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab)) return true;
     if (partSelector == 0) return (track.voice & (CKMidiStaff::kRap1 | CKMidiStaff::kRap2)) != 0;
     if (partSelector == 1) return notarix::IsSecondPartTrack(track);
@@ -41,6 +43,11 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             CKScoreTrack* track = owned.get();
             if (track->IsTabTrack()) track->saveBasePositions = 1;
             if (track->flags & CKBaseTrack::kGuitarTab) guitarTabFret = 0;
+            // A record track keeps the keys struck; its measures take part 0's key.
+            if (notarix::IsRecordTrack(*track)) {
+                if (partSelector == 0) notarix::BuildRecordTrack(*this, *track, transpose);
+                continue;
+            }
             // Every other staff of the song moves with part 0, keeping its own lyrics.
             if (partSelector == 0 && notarix::IsRolelessSongTrack(*track))
                 RebuildTrack(track, transpose, keySig, keyMode, track->lyricVerse);

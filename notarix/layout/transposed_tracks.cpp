@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "layout/midi_staff.h"
+#include "layout/stage_orders.h"
 #include "score/score_track.h"
 
 namespace notarix {
@@ -17,6 +18,19 @@ bool IsPlayedTrack(const CKScoreTrack& track) {
 bool IsSecondPartTrack(const CKScoreTrack& track) {
     return (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) != 0 ||
            (track.flags & CKBaseTrack::kLowBass) != 0;
+}
+
+bool IsRecordTrack(const CKScoreTrack& track) {
+    return track.sourceTrack != nullptr && !track.IsTabTrack() &&
+           (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) == 0;
+}
+
+void BuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack& track, int transpose) {
+    TrackBuildRequest request;
+    request.build = TrackBuild::Record;
+    RunTrackBuild(staff, track, request);
+    // The measures are built in the song's key.
+    if (transpose != 0) track.BuildParts(false, transpose);
 }
 
 bool IsRolelessSongTrack(const CKScoreTrack& track) {

@@ -2,6 +2,7 @@
 #ifndef NOTARIX_LAYOUT_TRANSPOSED_TRACKS_H
 #define NOTARIX_LAYOUT_TRANSPOSED_TRACKS_H
 
+class CKMidiStaff;
 class CKScoreTrack;
 
 namespace notarix {
@@ -11,6 +12,14 @@ bool IsPlayedTrack(const CKScoreTrack& track);
 
 // Part 1: the derived copies and the low-bass staves; tablature in either part.
 bool IsSecondPartTrack(const CKScoreTrack& track);
+
+// A practice run's record track: the keys the player struck, beside the staff they answer. No
+// copy of a track.
+bool IsRecordTrack(const CKScoreTrack& track);
+
+// A record track's measures and notation after its notes changed, in the key of a transposition
+// of transpose semitones; its notes stay the keys struck.
+void BuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack& track, int transpose);
 
 // A staff of part 0 beyond the file's two roles: a pitched song track of no role, as the staves
 // split from a track of both hands, hands joined from several tracks and the band's other tracks.

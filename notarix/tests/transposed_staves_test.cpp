@@ -14,6 +14,7 @@
 #include "score/score_note.h"
 #include "score/score_part.h"
 #include "shown_staves.h"
+#include "tests/support/two_hand_song.h"
 
 namespace {
 
@@ -204,6 +205,75 @@ TEST_P(TransposedStavesTest, PlayingThePageScoresFull) {
     const RunResult run = Run(c.song, kDivision, kBothHands, played);
     EXPECT_FLOAT_EQ(run.score, 100) << run.notes;
     EXPECT_EQ(run.counts, (std::array<int, 4>{total, total, 0, 0})) << run.notes;
+    // The saved run's played notes are the keys pressed, which the shift does not move again.
+    Keys pressed, recorded;
+    for (const Played& p : played)
+        if (p.on) pressed.insert(p.key);
+    int count = 0;
+    const EtudeNoteInfo* notes = NX_GetEtudeNotes(1000, &count);
+    for (int i = 0; i < count; ++i) recorded.insert(notes[i].key);
+    EXPECT_EQ(recorded, pressed);
+}
+
+// A key change after a live run leaves the notes it recorded as they were struck, in measures of
+// the new key.
+TEST_P(TransposedStavesTest, AKeyChangeKeepsTheNotesARunRecorded) {
+    const Case& c = GetParam();
+    NX_SetRtEditMode(kBothHands);
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(c.song)).c_str(), 3, true, -1), 1);
+    const std::vector<Played> played = PageNotesPlayed();
+    ASSERT_EQ(E().StartRecording(true, 0, false), 1);
+    size_t next = 0;
+    const int endMs = testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter);
+    for (int ms = 0; ms <= endMs + 200; ms += 10) {
+        E().SetSongTime(ms);
+        for (; next < played.size() && played[next].ms <= ms; ++next)
+            NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
+        if (ms % 100 == 0) E().RunRecorderCycle();
+    }
+    NX_StopRecording();
+    NX_SetTransposeTone(c.shift);
+    Keys pressed, recorded;
+    for (const Played& p : played)
+        if (p.on) pressed.insert(p.key);
+    for (const CKScoreTrack* record : PlayedRecordTracks(*E().Staff())) {
+        for (const auto& note : record->notes) recorded.insert(note->key);
+        // Its measures are in the page's key.
+        for (const auto& part : record->parts) EXPECT_EQ(part->keySig, c.key);
+    }
+    EXPECT_EQ(recorded, pressed);
+}
+
+using TransposedBandTest = PracticeRunTest;
+
+// Every track of the every-track view moves too, a bass guitar among them; drum keys name drums and
+// stay.
+TEST_F(TransposedBandTest, EveryTrackOfABandMovesButTheDrums) {
+    const std::string path = testsupport::TempPath("transposed_band") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildTwoHandSong({})));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    ASSERT_TRUE(NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, false));
+    const CKMidiEditor& staff = *E().Staff();
+    const int shown = staff.VisibleTrackCount(false);
+    ASSERT_EQ(shown, 4);
+    std::vector<std::multiset<int>> before;
+    for (int i = 0; i < shown; ++i) {
+        before.emplace_back();
+        for (const auto& note : staff.VisibleTrack(i)->notes) before.back().insert(note->key);
+    }
+    const Staves staves = ShownStaves();
+    EXPECT_EQ(NX_SetTransposeTone(2), 2);
+    EXPECT_EQ(ShownStaves(), staves);
+    for (int i = 0; i < shown; ++i) {
+        const CKScoreTrack& track = *staff.VisibleTrack(i);
+        SCOPED_TRACE(track.name.value_or("?"));
+        std::multiset<int> moved;
+        for (int key : before[i]) moved.insert(track.IsDrumKit() ? key : key + 2);
+        std::multiset<int> keys;
+        for (const auto& note : track.notes) keys.insert(note->key);
+        EXPECT_EQ(keys, moved);
+        for (const auto& part : track.parts) EXPECT_EQ(part->keySig, track.IsDrumKit() ? 0 : 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, TransposedStavesTest, ::testing::ValuesIn(kCases),
