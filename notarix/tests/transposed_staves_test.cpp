@@ -222,16 +222,7 @@ TEST_P(TransposedStavesTest, AKeyChangeKeepsTheNotesARunRecorded) {
     NX_SetRtEditMode(kBothHands);
     ASSERT_EQ(NX_SetMidiFile(U16(Write(c.song)).c_str(), 3, true, -1), 1);
     const std::vector<Played> played = PageNotesPlayed();
-    ASSERT_EQ(E().StartRecording(true, 0, false), 1);
-    size_t next = 0;
-    const int endMs = testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter);
-    for (int ms = 0; ms <= endMs + 200; ms += 10) {
-        E().SetSongTime(ms);
-        for (; next < played.size() && played[next].ms <= ms; ++next)
-            NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
-        if (ms % 100 == 0) E().RunRecorderCycle();
-    }
-    NX_StopRecording();
+    PlayLive(played, testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter));
     NX_SetTransposeTone(c.shift);
     Keys pressed, recorded;
     for (const Played& p : played)
