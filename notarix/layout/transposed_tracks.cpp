@@ -1,4 +1,4 @@
-// Layout: the tracks a transposition of each part moves.
+// Layout: the tracks a transposition of each part moves, and a record track's key.
 #include "layout/transposed_tracks.h"
 
 #include <algorithm>

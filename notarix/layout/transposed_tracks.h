@@ -1,4 +1,5 @@
-// Which tracks a transposition moves: every staff the song can show, in the part it belongs to.
+// Which tracks a transposition moves, and how: every staff the song can show, in the part it
+// belongs to, its notes and key; a practice run's record track its key alone.
 #ifndef NOTARIX_LAYOUT_TRANSPOSED_TRACKS_H
 #define NOTARIX_LAYOUT_TRANSPOSED_TRACKS_H
 
