@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, and starts the program on a song (the demo by default).
 # usage: ./run.sh [FILE.mid]
-#        ./run.sh --print [FILE.mid [OUT.pdf]] [nxprint options: --piano --page K --lyrics FILE --view-mode N --all]
+#        ./run.sh --print [FILE.mid [OUT.pdf]] [nxprint options: --piano --page K --lyrics FILE --view-mode N --all --key S]
 # Without a display the program runs under Xvfb on the null sound back end for about 15 s,
 # plays the first bars and leaves build/screens/run.png.
 set -euo pipefail

@@ -34,9 +34,11 @@ void CNotarix::GiveClefs(const int* tracks, const int* clefs, int count) {
         CKScoreTrack* track = staff_->TrackAt(i);
         const int clef = chosen[i] == kUnlisted ? 0 : chosen[i];
         if (track == nullptr || track->chosenClef == clef) continue;
-        // A track whose own clef is the one asked for needs no choice.
-        if (track->chosenClef == 0 && track->clef == clef) continue;
+        // A track whose own clef is the one asked for needs no rebuild, but keeps that clef when a
+        // transposition moves its notes to the other side of middle C.
+        const bool ownClef = track->chosenClef == 0 && track->clef == clef;
         track->chosenClef = clef;
+        if (ownClef) continue;
         staff_->RebuildTrack(track, track->transpose, track->firstKeySig, track->firstKeyMode, track->lyricVerse);
         // The next relayout arranges the measures of the rebuilt track.
         staff_->layout.arrangedSize = 0;

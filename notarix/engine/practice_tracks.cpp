@@ -7,7 +7,7 @@
 #include "engine/notarix_engine.h"
 #include "engine/record_units.h"
 #include "engine/relayout.h"
-#include "layout/stage_orders.h"
+#include "layout/transposed_tracks.h"
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
 #include "midi/mng_tempo.h"
@@ -28,17 +28,9 @@ const CMidiTrack* EtudeTrack(const CMidiStreamEx* stream, int k) {
     return nullptr;
 }
 
-bool IsEtudeName(const CKScoreTrack& track) {
-    if (!track.name || track.name->size() <= 5) return false;
-    return std::equal(track.name->begin(), track.name->begin() + 5, "ETUDE",
-                      [](char a, char b) { return (a & ~0x20) == b; });
-}
-
-// Measures, marks and notation of a record track after its notes changed.
+// Measures, marks and notation of a record track after its notes changed, in its source's key.
 void RebuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack* track) {
-    TrackBuildRequest request;
-    request.build = TrackBuild::Record;
-    RunTrackBuild(staff, *track, request);
+    notarix::BuildRecordTrack(staff, *track, track->sourceTrack != nullptr ? track->sourceTrack->transpose : 0);
 }
 
 }  // namespace
@@ -260,7 +252,7 @@ EtudeNoteInfo* CNotarix::GetEtudeNotes(int rate, int* count) {
     if (!IsSongLoaded()) return nullptr;
     std::vector<const CKScoreTrack*> chosen;
     for (const auto& track : staff_->tracks) {
-        if (track && IsEtudeName(*track)) chosen.push_back(track.get());
+        if (track && notarix::IsPlayedTrack(*track)) chosen.push_back(track.get());
         if (chosen.size() == 2) break;
     }
     etudeNotes_.clear();

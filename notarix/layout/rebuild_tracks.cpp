@@ -2,6 +2,7 @@
 #include "layout/midi_staff.h"
 #include "layout/mng_part_len.h"
 #include "layout/stage_orders.h"
+#include "layout/transposed_tracks.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "score/score_track.h"
@@ -11,12 +12,13 @@ namespace {
 constexpr int kCapoMode = 3;
 constexpr int kChordMode = 0;
 
+// The file's roles select part 0, the copies and low-bass staves part 1, tablature either. A
+// practice run's played notes are what was struck, whatever role its track took.
 bool IsSelected(const CKScoreTrack& track, int partSelector) {
+    if (notarix::IsPlayedTrack(track)) return false;
     if (track.flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab)) return true;
     if (partSelector == 0) return (track.voice & (CKMidiStaff::kRap1 | CKMidiStaff::kRap2)) != 0;
-    if (partSelector == 1)
-        return (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) != 0 ||
-               (track.flags & CKBaseTrack::kLowBass) != 0;
+    if (partSelector == 1) return notarix::IsSecondPartTrack(track);
     return false;
 }
 
@@ -41,8 +43,16 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
             CKScoreTrack* track = owned.get();
             if (track->IsTabTrack()) track->saveBasePositions = 1;
             if (track->flags & CKBaseTrack::kGuitarTab) guitarTabFret = 0;
-            if (!IsSelected(*track, partSelector)) continue;
-            RebuildTrack(track, transpose, keySig, keyMode, lyricGroup);
+            // A record track keeps the keys struck; its measures take part 0's key.
+            if (notarix::IsRecordTrack(*track)) {
+                if (partSelector == 0) notarix::BuildRecordTrack(*this, *track, transpose);
+                continue;
+            }
+            // Every other staff of the song moves with part 0, keeping its own lyrics.
+            if (partSelector == 0 && notarix::IsRolelessSongTrack(*track))
+                RebuildTrack(track, transpose, keySig, keyMode, track->lyricVerse);
+            else if (IsSelected(*track, partSelector))
+                RebuildTrack(track, transpose, keySig, keyMode, lyricGroup);
         }
     }
     if (CKScoreTrack* first = VisibleTrack(0)) first->AttachChordSymbols();

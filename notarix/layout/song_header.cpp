@@ -15,6 +15,7 @@
 #include "midi/score_data.h"
 #include "midi/text_encoding.h"
 #include "midi/text_replace.h"
+#include "score/score_part.h"
 #include "score/score_track.h"
 
 namespace {
@@ -159,6 +160,8 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
                 minor = entry->minorFlag != 0;
             }
         }
+        // Moved by the key control: the key the staves are written in.
+        if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
         const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
         const std::string text = std::string("Key = ") + (name != nullptr ? name : "C");
         const int width = list->TextExtentUtf8(text.c_str()).width;

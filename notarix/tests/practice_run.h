@@ -62,6 +62,8 @@ class PracticeRunTest : public MeasuredEngineTest {
 public:
     // The level of a run that names none.
     int level_ = kLevelUnit;
+    // The key shift set after every open, of the song and of the saved run, as the program sets it.
+    int keyShift_ = 0;
 
     CNotarix& E() { return *notarix::Engine(); }
 
@@ -102,6 +104,19 @@ public:
         return out.str();
     }
 
+    // The recording of the loaded song with the notes played at their times, to endMs and a little after.
+    void PlayLive(const std::vector<Played>& played, int endMs) {
+        EXPECT_EQ(E().StartRecording(true, 0, false), 1);
+        size_t next = 0;
+        for (int ms = 0; ms <= endMs + 200; ms += 10) {
+            E().SetSongTime(ms);
+            for (; next < played.size() && played[next].ms <= ms; ++next)
+                NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
+            if (ms % 100 == 0) E().RunRecorderCycle();
+        }
+        NX_StopRecording();
+    }
+
     // A live run as the program makes it, then the saved run reloaded and scored.
     // keyAfterOpen: the key set again after the reload, as the program does after every open.
     // level: the unit of every match setting, as the level's choice sets them (0: the test's level).
@@ -130,20 +145,13 @@ public:
         NX_SetDurationUnit(level);
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
-        EXPECT_EQ(E().StartRecording(true, 0, false), 1);
-        size_t next = 0;
-        for (int ms = 0; ms <= endMs + 200; ms += 10) {
-            E().SetSongTime(ms);
-            for (; next < played.size() && played[next].ms <= ms; ++next)
-                NX_NotifyNoteEvent(0, played[next].key, played[next].on, played[next].ms);
-            if (ms % 100 == 0) E().RunRecorderCycle();
-        }
-        NX_StopRecording();
+        if (keyShift_ != 0) NX_SetTransposeTone(keyShift_);
+        PlayLive(played, endMs);
         const std::string saved = path + "_rt.rtm";
         EXPECT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
         NX_SetRtEditMode(editMode);
         EXPECT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
-        if (keyAfterOpen) NX_SetTransposeTone(0);
+        if (keyAfterOpen || keyShift_ != 0) NX_SetTransposeTone(keyShift_);
         result.score = NX_EvaluateRtScore1(&result.counts[0], &result.counts[1], &result.counts[2], &result.counts[3]);
         result.notes = Describe();
         result.page = pagerecords::FirstPageItems();

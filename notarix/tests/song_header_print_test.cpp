@@ -27,6 +27,7 @@ struct HeaderCase {
     std::vector<std::string> shown;         // texts the first page holds
     std::vector<std::string> absent;        // texts it must not hold
     bool songFile = true;                   // an "@KMIDI" second track: the song files' text rules
+    int keyShift = 0;                       // the key control's semitones
 };
 
 std::string WriteSong(const HeaderCase& c) {
@@ -59,7 +60,7 @@ std::vector<std::string> FirstPageTexts() {
 
 class SongHeaderPrintTest : public MeasuredEngineTest {};
 
-TEST_F(SongHeaderPrintTest, HeaderShowsTheFilesKeyAndOnlyTheCreditsItHas) {
+TEST_F(SongHeaderPrintTest, HeaderShowsTheShownKeyAndOnlyTheCreditsItHas) {
     const std::string longCredit = "Input filename: 06-Greensleeves for pianoforte and voice.mid";
     ASSERT_EQ(longCredit.size(), 60u);
     const std::vector<std::string> labels = {"작사", "작곡", "노래"};
@@ -67,6 +68,8 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheFilesKeyAndOnlyTheCreditsItHas) {
         {"C without a key signature", std::nullopt, {}, {"Morning Song", "Key = C"}, {"Key = Am"}},
         {"F with one flat", Key{-1, false}, {}, {"Key = F"}, {"Key = Am"}},
         {"a minor signature stays minor", Key{0, true}, {}, {"Key = Am"}, {"Key = C"}},
+        {"F moved up two by the key control", Key{-1, false}, {}, {"Key = G"}, {"Key = F"}, true, 2},
+        {"A minor moved down three", Key{0, true}, {}, {"Key = F#m"}, {"Key = Am"}, true, -3},
         {"no credits, no labels", std::nullopt, {}, {}, {"작사", "작곡", "노래", "", "    "}},
         {"one credit, its label only", std::nullopt, {"Kim"}, {"Kim", "노래"}, {"작사", "작곡", ""}},
         {"three credits, three labels", std::nullopt, {"Kim/Lee/Park"}, {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {}},
@@ -81,6 +84,7 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheFilesKeyAndOnlyTheCreditsItHas) {
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(c)).c_str(), 3, false, -1), 1);
+        if (c.keyShift != 0) NX_SetTransposeTone(c.keyShift);
         ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
         ASSERT_GT(NX_UpdatePrintPage(1), 0);
         const std::vector<std::string> texts = FirstPageTexts();

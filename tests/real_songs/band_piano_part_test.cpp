@@ -18,6 +18,7 @@
 #include "midi/text_encoding.h"
 #include "notarix.h"
 #include "score/score_note.h"
+#include "score/score_part.h"
 #include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
 
@@ -103,6 +104,42 @@ TEST_F(BandPianoPartTest, AMelodyLineJoinsThePianoAndChordalKeyboardsStayOut) {
         ASSERT_EQ(NX_SetMidiFile(Utf8ToUtf16String(file.c_str()).c_str(), 3, false, -1), 1);
         EXPECT_EQ(ShownStaves(), c.staves);
         EXPECT_EQ(ShownStrikes(), FileStrikes(c.tracks));
+    }
+}
+
+// Band files whose piano part is one track split at middle C: the key control moves both staves,
+// every measure's key signature and every note, at each shift from -7 to 7, and each staff keeps
+// its clef.
+TEST_F(BandPianoPartTest, TheKeyControlMovesBothStavesSplitFromOneTrack) {
+    for (const char* song : {"openmsx_city_blues_redfarn", "openmsx_moo_redfarn", "openmsx_the_hobo_redfarn"}) {
+        SCOPED_TRACE(song);
+        const std::string file = SongFile(song);
+        if (file.empty()) GTEST_SKIP() << song << " was not gathered from Debian's packages";
+        ASSERT_EQ(NX_SetMidiFile(Utf8ToUtf16String(file.c_str()).c_str(), 3, false, -1), 1);
+        const Staves staves = ShownStaves();
+        ASSERT_EQ(staves.size(), 2u);
+        EXPECT_EQ(staves[0].first, staves[1].first);  // one track's two hands
+        const Strikes original = ShownStrikes();
+        int originalKey = 0, originalMinor = 0;
+        ASSERT_TRUE(NX_GetKeySignatureAt(0, &originalKey, &originalMinor));
+        const CKMidiStaff& staff = *notarix::Engine()->Staff();
+        for (int shift = -7; shift <= 7; ++shift) {
+            SCOPED_TRACE("shift " + std::to_string(shift));
+            NX_SetTransposeTone(shift);
+            EXPECT_EQ(ShownStaves(), staves);
+            Strikes moved;
+            for (const auto& [tick, key] : original) moved.emplace(tick, key + shift);
+            EXPECT_EQ(ShownStrikes(), moved);
+            std::vector<int> keys[2];
+            for (int i = 0; i < 2; ++i)
+                for (const auto& part : staff.VisibleTrack(i)->parts) keys[i].push_back(part->keySig);
+            EXPECT_EQ(keys[1], keys[0]);
+            int key = 0, minor = 0;
+            ASSERT_TRUE(NX_GetKeySignatureAt(0, &key, &minor));
+            ASSERT_FALSE(keys[0].empty());
+            EXPECT_EQ(keys[0].front(), key);
+            EXPECT_EQ(key == originalKey, shift == 0);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all]: prints a
+// nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all] [--key S]: prints a
 // MIDI file's piano staves (or a staff view mode's tracks, or every note track) as the main
 // program prints and reports {"pages": n, "measures": m, "totalMs": t, "tracks": [...]}.
 #include <cstdio>
@@ -19,7 +19,7 @@
 namespace {
 
 int Usage(const std::string& problem) {
-    std::cerr << "nxprint: " << problem << "\nusage: nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all]\n";
+    std::cerr << "nxprint: " << problem << "\nusage: nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all] [--key S]\n";
     return 2;
 }
 
@@ -29,6 +29,16 @@ std::optional<int> ParsePage(const std::string& text) {
 }
 
 constexpr int kLastViewMode = 19;
+constexpr int kMaxKeyShift = 12;
+
+// Semitones of the key control: -12 to 12, with or without a sign.
+std::optional<int> ParseKeyShift(const std::string& text) {
+    const bool hasSign = !text.empty() && (text[0] == '-' || text[0] == '+');
+    const bool negative = hasSign && text[0] == '-';
+    const std::optional<int> size = ParsePage(hasSign ? text.substr(1) : text);
+    if (!size || *size > kMaxKeyShift) return {};
+    return negative ? -*size : *size;
+}
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -65,11 +75,15 @@ std::string ParseOptions(const std::vector<std::string>& args, nxprint::PrintJob
             options->piano = true;
         } else if (arg == "--all") {
             options->all = true;
-        } else if (arg == "--page" || arg == "--lyrics" || arg == "--view-mode") {
+        } else if (arg == "--page" || arg == "--lyrics" || arg == "--view-mode" || arg == "--key") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--lyrics") {
                 *lyricsFile = value;
+            } else if (arg == "--key") {
+                const std::optional<int> shift = ParseKeyShift(value);
+                if (!shift) return "--key wants semitones from -12 to 12: " + value;
+                options->keyShift = *shift;
             } else if (arg == "--view-mode") {
                 const std::optional<int> mode = ParsePage(value);
                 if (!mode || *mode > kLastViewMode) return "--view-mode wants a staff view mode from 0 to 19: " + value;
@@ -140,7 +154,8 @@ int main(int argc, char** argv) {
         std::cerr << "nxprint: no PDF pages written to " << job.out << ": the song lays out no print page\n";
         return 1;
     }
-    std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d, \"tracks\": %s}\n", result.pages,
-                result.measures, result.totalMs, TracksJson(result.staves).c_str());
+    const std::string key = job.keyShift != 0 ? ", \"key\": " + std::to_string(result.key) : std::string();
+    std::printf("{\"pages\": %d, \"measures\": %d, \"totalMs\": %d, \"tracks\": %s%s}\n", result.pages,
+                result.measures, result.totalMs, TracksJson(result.staves).c_str(), key.c_str());
     return 0;
 }

@@ -100,6 +100,12 @@ PrintResult RunPrintJob(const PrintJob& job) {
         return result;
     }
     const int mode = *shown;
+    // The key control, as the program sets it after the song opens.
+    if (job.keyShift != 0) {
+        NX_SetTransposeTone(job.keyShift);
+        int minor = 0;
+        NX_GetKeySignatureAt(0, &result.key, &minor);
+    }
     result.staves = ShownStaves();
     SetPrintDefaults(job);
     {

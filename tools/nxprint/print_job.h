@@ -16,6 +16,7 @@ struct PrintJob {
     std::optional<std::u16string> lyrics;
     std::optional<int> viewMode;  // a staff view mode of the engine instead of the piano staves
     bool all = false;             // every track that has notes
+    int keyShift = 0;             // semitones the key control moves the song, -12 to 12
     std::string locale;           // the machine's message locale ("ko_KR.UTF-8"); labels the credits
 };
 
@@ -35,6 +36,7 @@ std::vector<ShownStaff> ShownStaves();
 
 struct PrintResult {
     bool loaded = false;
+    int key = 0;  // with a key shift, the upper staff's first key signature, sharps positive
     std::string loadError;  // why the load failed (NX_GetLoadErrorText)
     std::string refused;    // why the song was not printed as asked; empty when it was
     int pages = 0;  // 0 when no PDF was written

@@ -101,6 +101,10 @@ TEST_F(NxprintTest, BadArgumentsExitTwoWithoutAFile) {
         song + " " + out_ + " --lyrics",
         song + " " + out_ + " --lyrics " + dir_ + "/missing.txt",
         song + " " + out_ + " --color",
+        song + " " + out_ + " --key",
+        song + " " + out_ + " --key 13",
+        song + " " + out_ + " --key -13",
+        song + " " + out_ + " --key up",
     };
     for (const std::string& args : cases) {
         PrintRun run = Run(args);
@@ -294,6 +298,29 @@ TEST_F(NxprintPagesTest, TwoHandsPrintAsPianoStavesOrAsAsked) {
     }
     EXPECT_EQ(Run(song + " " + out_ + " --all --view-mode 1").status, 2);
     EXPECT_EQ(Run(song + " " + out_ + " --view-mode 20").status, 2);
+}
+
+// The key control moves the song as the program's does: one track of both hands still prints on
+// its two staves, in the key the shift gives.
+TEST_F(NxprintPagesTest, KeyShiftPrintsTheSongInTheMovedKey) {
+    using Staves = std::vector<std::pair<std::string, std::string>>;
+    testsupport::TwoHandSong oneTrack;
+    oneTrack.band = false;
+    oneTrack.oneTrack = true;
+    oneTrack.rightName = "Piano";
+    const std::string song = dir_ + "/piano.mid";
+    ASSERT_TRUE(testsupport::WriteFile(song, testsupport::BuildTwoHandSong(oneTrack)));
+    const struct {
+        const char* shift;
+        int key;
+    } cases[] = {{"3", -3}, {"-5", 1}, {"+2", 2}, {"12", 0}};
+    for (const auto& c : cases) {
+        PrintRun run = Run(song + " " + out_ + " --key " + c.shift);
+        ASSERT_EQ(run.status, 0) << c.shift << run.err;
+        EXPECT_EQ(run.json["key"].asInt(), c.key) << c.shift;
+        EXPECT_EQ(StavesOf(run.json), (Staves{{"Piano", "treble"}, {"Piano", "bass"}})) << c.shift;
+    }
+    EXPECT_FALSE(Run(song + " " + out_).json.isMember("key"));
 }
 
 TEST_F(NxprintPagesTest, StaffTakesTheOtherClefWhenNearlyAllItsNotesLieBeyondMiddleC) {

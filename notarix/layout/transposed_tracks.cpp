@@ -1,0 +1,42 @@
+// Layout: the tracks a transposition of each part moves, and a record track's key.
+#include "layout/transposed_tracks.h"
+
+#include <algorithm>
+
+#include "layout/midi_staff.h"
+#include "layout/stage_orders.h"
+#include "score/score_track.h"
+
+namespace notarix {
+
+bool IsPlayedTrack(const CKScoreTrack& track) {
+    if (!track.name || track.name->size() <= 5) return false;
+    return std::equal(track.name->begin(), track.name->begin() + 5, "ETUDE",
+                      [](char a, char b) { return (a & ~0x20) == b; });
+}
+
+bool IsSecondPartTrack(const CKScoreTrack& track) {
+    return (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) != 0 ||
+           (track.flags & CKBaseTrack::kLowBass) != 0;
+}
+
+bool IsRecordTrack(const CKScoreTrack& track) {
+    return track.sourceTrack != nullptr && !track.IsTabTrack() &&
+           (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) == 0;
+}
+
+void BuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack& track, int transpose) {
+    TrackBuildRequest request;
+    request.build = TrackBuild::Record;
+    RunTrackBuild(staff, track, request);
+    // The measures are built in the song's key.
+    if (transpose != 0) track.BuildParts(false, transpose);
+}
+
+bool IsRolelessSongTrack(const CKScoreTrack& track) {
+    if ((track.voice & (CKMidiStaff::kRap1 | CKMidiStaff::kRap2)) != 0) return false;
+    return track.sourceTrack == nullptr && !track.IsDrumKit() && !track.IsTabTrack() && !IsSecondPartTrack(track) &&
+           !IsPlayedTrack(track);
+}
+
+}  // namespace notarix
