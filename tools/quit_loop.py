@@ -6,7 +6,7 @@ and at random moments, also while the intro pictures decode (the service makes t
 last seconds). Every run must end by itself with status 0 within a few seconds of the quit.
 
 usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
-                    [--ways close,term,int,quit] [--quit-at SECONDS] [--limit SECONDS]
+                    [--ways close,term,int,quit] [--at-decode] [--limit SECONDS]
 
 It runs its own Xvfb screen. Exit status 0 when every run ended well; one line per run and a
 summary with the figures on standard output.
@@ -21,12 +21,15 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-# The intro pictures as progressive JPEGs of many scans: each one keeps a decode busy for seconds.
-SLOW_INTRO = "intro_file.jsp=scansjpeg:4096:4096:200000"
-# (service present, song open), in the order the runs of each way take them.
-COMBINATIONS = [(True, False), (False, True), (True, True), (False, False)]
+# The intro pictures as PNGs of 4096 x 4096 pixels of 16 bits a sample: each decode takes a while.
+SLOW_INTRO = "intro_file.jsp=deeppng:4096:4096"
+# (service present, song open, quit while an intro picture decodes), in the order the runs of each
+# way take them; a quit that is not at a decode comes at a random moment.
+COMBINATIONS = [(True, False, True), (False, True, False), (True, True, False), (False, False, False),
+                (True, True, True), (True, False, False)]
 # The program's trace line once its pictures' decodes have ended, at every quit after the window.
 PICTURES_CLOSED = b"PagePictures closed"
 SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:", b"ThreadSanitizer")
@@ -137,17 +140,27 @@ def start_screen():
     return server, ":" + number.decode().strip()
 
 
-def start_service(binary, catalog):
-    service = subprocess.Popen([binary, "--catalog", catalog, "--port", "0", "--fault", SLOW_INTRO],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    root = json.loads(service.stdout.readline())["root"]
-    # The request lines are not read: they go nowhere.
-    devnull = open(os.devnull, "wb")
-    subprocess.Popen(["cat"], stdin=service.stdout, stdout=devnull)
-    return service, root
+class Service:
+    """The test service, serving slow intro pictures; it counts the intro pictures it served."""
+
+    def __init__(self, binary, catalog):
+        self.process = subprocess.Popen([binary, "--catalog", catalog, "--port", "0", "--fault", SLOW_INTRO],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.root = json.loads(self.process.stdout.readline())["root"]
+        self.intro_pictures = 0
+        threading.Thread(target=self.count, daemon=True).start()
+
+    def count(self):
+        for line in self.process.stdout:
+            if b"intro_file.jsp" in line:
+                self.intro_pictures += 1
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
 
 
-def one_run(args, screen, display, home, way, song, root, rng):
+def one_run(args, screen, display, home, way, song, root, service, at_decode, rng):
     env = dict(os.environ)
     env.update({"DISPLAY": display, "LUMETTO_HOME": home, "LUMETTO_SERVICE_ROOT": root, "LUMETTO_SOUND": "null",
                 "LUMETTO_MSGBOX": "reject", "QT_QUICK_BACKEND": "software"})
@@ -159,15 +172,23 @@ def one_run(args, screen, display, home, way, song, root, rng):
     errors = tempfile.TemporaryFile()
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=errors)
-    # A random moment after the start, or after the window's first appearance for a close.
-    wait = args.quit_at if args.quit_at is not None else rng.uniform(0.0, 3.5)
-    if way == "close":
+    served = service.intro_pictures
+    # A random moment after the start, or after the window's first appearance for a close; or a
+    # moment while an intro picture decodes, once one has come.
+    wait = rng.uniform(0.2, 1.5) if at_decode else rng.uniform(0.0, 3.5)
+    if at_decode:
+        while service.intro_pictures == served and program.poll() is None and \
+                time.monotonic() - started < 60:
+            time.sleep(0.01)
+        time.sleep(wait)
+    elif way == "close":
         while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < args.limit:
             time.sleep(0.005)
         time.sleep(wait)
     else:
         time.sleep(max(0.0, wait - (time.monotonic() - started)))
     asked = time.monotonic()
+    wait = asked - started
     window_made = bool(screen.shown("Lumetto"))
     if program.poll() is None:
         if way == "close":
@@ -202,7 +223,7 @@ def main():
     parser.add_argument("--song", required=True)
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--ways", default="close,term,int,quit")
-    parser.add_argument("--quit-at", type=float, default=None, help="seconds after the start (default: random)")
+    parser.add_argument("--at-decode", action="store_true", help="every quit while an intro picture decodes")
     parser.add_argument("--limit", type=float, default=5.0, help="seconds a quit may take")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -210,7 +231,7 @@ def main():
     ways = args.ways.split(",")
 
     server, display = start_screen()
-    service, root = start_service(args.service, args.catalog)
+    service = Service(args.service, args.catalog)
     absent = "http://127.0.0.1:9/"
     homes = tempfile.TemporaryDirectory()
     failures = 0
@@ -219,21 +240,22 @@ def main():
         screen = Screen(display)
         for run in range(args.runs):
             way = ways[run % len(ways)]
-            present, song = COMBINATIONS[(run // len(ways)) % len(COMBINATIONS)]
+            present, song, at_decode = COMBINATIONS[(run // len(ways)) % len(COMBINATIONS)]
+            if args.at_decode:
+                present, at_decode = True, True
             home = os.path.join(homes.name, "present" if present else "absent")
             os.makedirs(home, exist_ok=True)
             ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,
-                                                          root if present else absent, rng)
+                                                          service.root if present else absent, service, at_decode, rng)
             figures.setdefault(way, []).append(took)
             failures += 0 if ok else 1
-            print("run %3d %-5s song=%d service=%d quit at %.2f s: status %s after %.2f s%s" %
-                  (run + 1, way, song, present, wait, code, took, " " + ",".join(reports) if reports else ""),
-                  flush=True)
+            print("run %3d %-5s song=%d service=%d%s quit at %.2f s: status %s after %.2f s%s" %
+                  (run + 1, way, song, present, " decoding" if at_decode else "", wait, code, took,
+                   " " + ",".join(reports) if reports else ""), flush=True)
             if not ok:
                 sys.stdout.write(text.decode(errors="replace")[-4000:])
     finally:
-        service.terminate()
-        service.wait()
+        service.stop()
         server.terminate()
         server.wait()
     for way, times in figures.items():

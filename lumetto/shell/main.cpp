@@ -39,7 +39,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // The window, the manager and the event loop; the manager goes first, then the window.
-int runMainWindow(QApplication& app, const StartOptions& options, const QuitSignals& quitSignals) {
+int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals) {
     registerQmlTypes();
     appFolderPath = resolveAppFolder();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -98,6 +98,8 @@ int runMainWindow(QApplication& app, const StartOptions& options, const QuitSign
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
+    QuitSignals quitSignals;
     applySoundEnvironment();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(svresources);
@@ -115,9 +117,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
         options.songFile.clear();
     }
-    // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
-    QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::arrived, &app, [] { QCoreApplication::quit(); });
+    quitSignals.watch();
     if (!options.driveScript.isEmpty()) {
         setDriveEventsEnabled(true);
         // A scripted run reports the pages it would open and starts no browser.
