@@ -160,6 +160,11 @@ class Service:
         self.process.wait()
 
 
+def read_lines(stream, lines):
+    for line in stream:
+        lines.append(line)
+
+
 def one_run(args, screen, display, home, way, song, root, service, at_decode, rng):
     env = dict(os.environ)
     env.update({"DISPLAY": display, "LUMETTO_HOME": home, "LUMETTO_SERVICE_ROOT": root, "LUMETTO_SOUND": "null",
@@ -171,22 +176,25 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     command = [args.lumetto] + (["--drive", "-"] if way == "quit" else []) + ([args.song] if song else [])
     errors = tempfile.TemporaryFile()
     started = time.monotonic()
-    program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=errors)
+    program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
+    answers = []
+    threading.Thread(target=read_lines, args=(program.stdout, answers), daemon=True).start()
     served = service.intro_pictures
-    # A random moment after the start, or after the window's first appearance for a close; or a
-    # moment while an intro picture decodes, once one has come.
-    wait = rng.uniform(0.2, 1.5) if at_decode else rng.uniform(0.0, 3.5)
-    if at_decode:
-        while service.intro_pictures == served and program.poll() is None and \
-                time.monotonic() - started < 60:
-            time.sleep(0.01)
-        time.sleep(wait)
-    elif way == "close":
-        while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < args.limit:
+    # Once the program runs (its window is up, a script has had its first answer): a random moment
+    # of its start, or one while an intro picture decodes, once one has come.
+    while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
+        time.sleep(0.005)
+    if way == "quit":
+        program.stdin.write(b'{"wait": 1}\n')
+        program.stdin.flush()
+        while not answers and program.poll() is None and time.monotonic() - started < 60:
             time.sleep(0.005)
-        time.sleep(wait)
+    if at_decode:
+        while service.intro_pictures == served and program.poll() is None and time.monotonic() - started < 60:
+            time.sleep(0.01)
+        time.sleep(rng.uniform(0.2, 1.5))
     else:
-        time.sleep(max(0.0, wait - (time.monotonic() - started)))
+        time.sleep(rng.uniform(0.0, 3.5))
     asked = time.monotonic()
     wait = asked - started
     window_made = bool(screen.shown("Lumetto"))
