@@ -16,7 +16,7 @@ import ctypes
 import json
 import os
 import random
-import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -177,6 +177,15 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     errors = tempfile.TemporaryFile()
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
+    try:
+        return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng):
     answers = []
     threading.Thread(target=read_lines, args=(program.stdout, answers), daemon=True).start()
     served = service.intro_pictures
@@ -210,6 +219,11 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     try:
         code = program.wait(timeout=args.limit)
     except subprocess.TimeoutExpired:
+        # Where it was held, for the report, where gdb is.
+        stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "thread apply all bt 30"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) if shutil.which("gdb") else None
+        errors.write(b"" if stacks is None else b"".join(line + b"\n" for line in stacks.stdout.splitlines()
+                              if line.startswith(b"Thread") or b" at ../" in line))
         program.kill()
         program.wait()
         code = "held"
@@ -238,6 +252,8 @@ def main():
     rng = random.Random(args.seed)
     ways = args.ways.split(",")
 
+    # Stopped, it still ends its screen and service.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     server, display = start_screen()
     service = Service(args.service, args.catalog)
     absent = "http://127.0.0.1:9/"
@@ -261,7 +277,7 @@ def main():
                   (run + 1, way, song, present, " decoding" if at_decode else "", wait, code, took,
                    " " + ",".join(reports) if reports else ""), flush=True)
             if not ok:
-                sys.stdout.write(text.decode(errors="replace")[-4000:])
+                sys.stdout.write(text.decode(errors="replace")[-12000:])
     finally:
         service.stop()
         server.terminate()
