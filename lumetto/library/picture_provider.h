@@ -32,6 +32,10 @@ public:
     // Called on the engine's picture thread.
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
+    // For its owner to close: the engine keeps the provider for as long as any response lives,
+    // which can be past the engine's own end.
+    const std::shared_ptr<PictureDecoders>& decoders() const { return decoders_; }
+
 private:
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 #include "views/color_components.h"
@@ -90,6 +91,10 @@ void setContextProperties(QQmlContext* context, PstMgr& manager) {
 void unloadPages(QQuickView& view) {
     view.hide();
     view.setSource(QUrl());
+}
+
+int runEventLoop(bool signalled, const Pst_Viewer& view) {
+    return signalled || view.closed() ? 0 : QCoreApplication::exec();
 }
 
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name) {

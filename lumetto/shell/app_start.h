@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class PstMgr;
+class Pst_Viewer;
 class QObject;
 class QQmlContext;
 class QQuickView;
@@ -42,6 +43,11 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 
 // Hides the window and unloads its pages, which call the manager: before the manager goes.
 void unloadPages(QQuickView& view);
+
+// The event loop's exit code; 0 without running it when a quit came first: a signal
+// (`signalled`) or a close the window took while it and the manager were being made. A quit
+// asked outside the loop does not end a loop started after it.
+int runEventLoop(bool signalled, const Pst_Viewer& view);
 
 // What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
 // else an item of the window by objectName.

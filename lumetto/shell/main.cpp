@@ -19,8 +19,7 @@
 #include "notarix.h"
 #include "base/app_globals.h"
 #include "base/shell_launcher.h"
-#include "library/picture_network.h"
-#include "library/picture_provider.h"
+#include "library/page_pictures.h"
 #include "library/service_root.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
@@ -40,19 +39,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // The window, the manager and the event loop; the manager goes first, then the window.
-int runMainWindow(QApplication& app, const StartOptions& options, const QuitSignals& quitSignals) {
+int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals) {
     registerQmlTypes();
     appFolderPath = resolveAppFolder();
     QScreen* screen = QGuiApplication::primaryScreen();
     primaryScreenSize = screen != nullptr ? screen->size() : QSize();
 
-    // The pages' pictures from the service come through it; it outlives the view's engine.
-    PictureNetworkFactory pictureNetwork;
+    // The pages' pictures; it outlives the view's engine.
+    PagePictures pictures;
     Pst_Viewer view;
-    view.engine()->setNetworkAccessManagerFactory(&pictureNetwork);
-    // Covers, intro and album pictures: within the limits, and all together within the budget.
-    view.engine()->addImageProvider(QLatin1String(PictureProvider::kName),
-                                    new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>()));
+    pictures.install(*view.engine());
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
     QSplashScreen splash(splashPicture);
@@ -90,8 +86,9 @@ int runMainWindow(QApplication& app, const StartOptions& options, const QuitSign
         });
     }
 
-    // A signal that came while the window was being made has already asked to quit.
-    const int code = quitSignals.received() != 0 ? 0 : app.exec();
+    const int code = runEventLoop(quitSignals.received() != 0, view);
+    // No decode runs while the pages and the manager go, nor after main() returns.
+    pictures.close();
     script.reset();
     view.setManager(nullptr);
     unloadPages(view);
@@ -101,6 +98,8 @@ int runMainWindow(QApplication& app, const StartOptions& options, const QuitSign
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
+    QuitSignals quitSignals;
     applySoundEnvironment();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(svresources);
@@ -118,9 +117,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
         options.songFile.clear();
     }
-    // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
-    QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::arrived, &app, [] { QCoreApplication::quit(); });
+    quitSignals.watch();
     if (!options.driveScript.isEmpty()) {
         setDriveEventsEnabled(true);
         // A scripted run reports the pages it would open and starts no browser.

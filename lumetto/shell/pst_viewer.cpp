@@ -11,5 +11,7 @@ bool Pst_Viewer::event(QEvent* event) {
         event->ignore();
         manager_->requestClose();
     }
-    return QQuickView::event(event);
+    const bool handled = QQuickView::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted()) closed_ = true;
+    return handled;
 }

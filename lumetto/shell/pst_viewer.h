@@ -1,4 +1,5 @@
-// The main window: a QML view that refuses to close while the sound library downloads.
+// The main window: a QML view that refuses to close while the sound library downloads, and
+// remembers a close it took.
 #ifndef LUMETTO_SHELL_PST_VIEWER_H
 #define LUMETTO_SHELL_PST_VIEWER_H
 
@@ -12,12 +13,15 @@ public:
     explicit Pst_Viewer(QWindow* parent = nullptr) : QQuickView(parent) {}
     ~Pst_Viewer() override;
     void setManager(PstMgr* manager) { manager_ = manager; }
+    // Set once a close has been taken: the window is gone for good.
+    bool closed() const { return closed_; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     PstMgr* manager_ = nullptr;
+    bool closed_ = false;
 };
 
 #endif

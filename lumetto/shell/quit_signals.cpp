@@ -36,8 +36,6 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0) return;
     ::fcntl(fds_[0], F_SETFL, ::fcntl(fds_[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(fds_[1], F_SETFL, ::fcntl(fds_[1], F_GETFL) | O_NONBLOCK);
-    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
     writeFd = fds_[0];
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -55,6 +53,17 @@ QuitSignals::~QuitSignals() {
     delete notifier_;
     ::close(fds_[0]);
     ::close(fds_[1]);
+}
+
+void QuitSignals::watch() {
+    if (fds_[1] < 0 || notifier_ != nullptr) return;
+    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
+}
+
+int QuitSignals::received() {
+    if (fds_[1] >= 0) readSignal();
+    return received_;
 }
 
 void QuitSignals::readSignal() {

@@ -16,15 +16,18 @@ public:
     // The signals handled.
     static const std::vector<int>& handled();
 
-    // One at a time: the handlers write to this object's socket pair.
+    // One at a time: the handlers write to this object's socket pair. Made first thing, before
+    // the application exists, so that a signal sent while the program starts is not its end.
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
 
     // False when the socket pair or a handler could not be set up (the signals then end the
     // program as they do by default).
     bool installed() const { return installed_; }
-    // The first signal the event loop has seen, 0 before any.
-    int received() const { return received_; }
+    // Once the application exists: its event loops report each signal as it comes.
+    void watch();
+    // The first signal that came, 0 before any; the ones no event loop has seen yet count too.
+    int received();
 
 signals:
     void arrived(int signal);

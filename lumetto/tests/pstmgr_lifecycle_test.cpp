@@ -19,8 +19,7 @@
 #include "fake_notarix.h"
 #include "midiin_virtual.h"
 #include "base/app_globals.h"
-#include "library/picture_budget.h"
-#include "library/picture_provider.h"
+#include "library/page_pictures.h"
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
@@ -204,9 +203,32 @@ private slots:
             QVERIFY(view.isVisible());
             QCOMPARE(page.property("mustClose").toInt(), attempt);
         }
+        QVERIFY(!view.closed());
         SoundDownload::getInstance()->stopDownload();
         QVERIFY(view.close());
         QVERIFY(!view.isVisible());
+        QVERIFY(view.closed());
+    }
+
+    // A quit that comes while the window and the manager are made, before the loop runs (the
+    // manager's start waits for the service in loops of its own), still ends the program.
+    void aQuitBeforeTheLoopEndsIt_data() {
+        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<bool>("windowClosed");
+        QTest::newRow("a signal") << true << false;
+        QTest::newRow("a window close") << false << true;
+    }
+    void aQuitBeforeTheLoopEndsIt() {
+        QFETCH(bool, signalled);
+        QFETCH(bool, windowClosed);
+        Pst_Viewer view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (windowClosed) QVERIFY(view.close());
+        // A loop that ran would end only by this.
+        QObject guard;
+        QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
+        QCOMPARE(runEventLoop(signalled, view), 0);
     }
 
     // The root scene as main() builds it: the splash page, then the main page after the queued
@@ -221,9 +243,9 @@ private slots:
             if (type == QtWarningMsg && text.startsWith("qrc:")) s_warnings->append(text);
         });
         {
+            PagePictures pictures;
             Pst_Viewer view;
-            view.engine()->addImageProvider(QLatin1String(PictureProvider::kName),
-                                            new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>()));
+            pictures.install(*view.engine());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.setSource(QUrl("qrc:/svresources/qml/main1.qml"));
             view.resize(800, 600);

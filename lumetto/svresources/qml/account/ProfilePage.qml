@@ -5,7 +5,7 @@ import QtQuick.Controls 2.15
 AccountPopup {
     id: page
     objectName: "profilePage"
-    title: wordset.pst_login
+    title: wordset.pst_profile
     signal changePasswordRequested()
     signal loggedOut()
 

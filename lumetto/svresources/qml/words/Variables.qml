@@ -56,6 +56,7 @@ QtObject {
     readonly property string pst_practice: "Practice"
     readonly property string pst_login: "Log In"
     readonly property string pst_logout: "Log Out"
+    readonly property string pst_profile: "Profile"
     readonly property string pst_exit: "Exit"
 
     // settings

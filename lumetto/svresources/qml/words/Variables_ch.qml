@@ -56,6 +56,7 @@ QtObject {
     readonly property string pst_practice: "练习"
     readonly property string pst_login: "登录"
     readonly property string pst_logout: "退出登录"
+    readonly property string pst_profile: "个人资料"
     readonly property string pst_exit: "退出"
 
     // settings

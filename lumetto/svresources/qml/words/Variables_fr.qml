@@ -56,6 +56,7 @@ QtObject {
     readonly property string pst_practice: "Entraînement"
     readonly property string pst_login: "Connexion"
     readonly property string pst_logout: "Déconnexion"
+    readonly property string pst_profile: "Profil"
     readonly property string pst_exit: "Quitter"
 
     // settings

@@ -56,6 +56,7 @@ QtObject {
     readonly property string pst_practice: "연습"
     readonly property string pst_login: "로그인"
     readonly property string pst_logout: "로그아웃"
+    readonly property string pst_profile: "프로필"
     readonly property string pst_exit: "종료"
 
     // settings

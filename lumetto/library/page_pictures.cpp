@@ -1,0 +1,30 @@
+#include "library/page_pictures.h"
+
+#include <QQmlEngine>
+
+#include "library/picture_budget.h"
+#include "library/picture_decoders.h"
+#include "library/picture_provider.h"
+#include "platform/core/debug_sink.h"
+
+PagePictures::PagePictures() = default;
+
+PagePictures::~PagePictures() { close(); }
+
+void PagePictures::install(QQmlEngine& engine) {
+    engine.setNetworkAccessManagerFactory(&network_);
+    // Covers, intro and album pictures: within the limits, and all together within the budget.
+    auto* provider = new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>());
+    decoders_ = provider->decoders();
+    engine.addImageProvider(QLatin1String(PictureProvider::kName), provider);
+}
+
+void PagePictures::close() {
+    if (decoders_ == nullptr) return;
+    decoders_->close();
+    decoders_.reset();
+    if (platform::DebugSinkEnabled()) {
+        static const char line[] = "PagePictures closed\n";
+        platform::WriteDebugText(line, sizeof line - 1);
+    }
+}

@@ -1,0 +1,34 @@
+// The pages' pictures of one QML engine: the network they come through and the provider that
+// decodes them (see picture_network.h, picture_provider.h). The engine keeps its provider for
+// as long as any picture response lives, and a response whose decode is under way when the
+// engine goes is never freed, so the provider's own end cannot be relied on at quit: close()
+// stops every decode and waits for its thread, and the program calls it when its loop ends.
+#ifndef LUMETTO_LIBRARY_PAGE_PICTURES_H
+#define LUMETTO_LIBRARY_PAGE_PICTURES_H
+
+#include <memory>
+
+#include "library/picture_network.h"
+
+class PictureDecoders;
+class QQmlEngine;
+
+class PagePictures {
+public:
+    PagePictures();
+    // Closes, if that has not been done.
+    ~PagePictures();
+    PagePictures(const PagePictures&) = delete;
+    PagePictures& operator=(const PagePictures&) = delete;
+
+    // Gives the engine its network and picture provider, once; this object outlives the engine.
+    void install(QQmlEngine& engine);
+    // Stops the decodes under way and waits for them to end; none starts after.
+    void close();
+
+private:
+    PictureNetworkFactory network_;
+    std::shared_ptr<PictureDecoders> decoders_;
+};
+
+#endif

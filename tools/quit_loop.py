@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""Starts the program again and again and ends it each time as a user or the system would: a
+window close (WM_DELETE_WINDOW, as a window manager sends it), SIGTERM, SIGINT, or a drive
+script's quit. Runs go with and without a song open, with the test service absent and present,
+and at random moments, also while the intro pictures decode (the service makes their decode
+last seconds). Every run must end by itself with status 0 within a few seconds of the quit.
+
+usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
+                    [--ways close,term,int,quit] [--at-decode] [--limit SECONDS]
+
+It runs its own Xvfb screen. Exit status 0 when every run ended well; one line per run and a
+summary with the figures on standard output.
+"""
+import argparse
+import ctypes
+import json
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+# The intro pictures as PNGs of 4096 x 4096 pixels of 16 bits a sample: each decode takes a while.
+SLOW_INTRO = "intro_file.jsp=deeppng:4096:4096"
+# (service present, song open, quit while an intro picture decodes), in the order the runs of each
+# way take them; a quit that is not at a decode comes at a random moment.
+COMBINATIONS = [(True, False, True), (False, True, False), (True, True, False), (False, False, False),
+                (True, True, True), (True, False, False)]
+# The program's trace line once its pictures' decodes have ended, at every quit after the window.
+PICTURES_CLOSED = b"PagePictures closed"
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:", b"ThreadSanitizer")
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    # Up to map_state; the rest is room for the fields after it.
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("rest", ctypes.c_long * 8)]
+
+
+class Screen:
+    """Closes top-level windows by their title, as a window manager's close button does."""
+    IS_VIEWABLE = 2
+    CLIENT_MESSAGE = 33
+    NO_EVENT_MASK = 0
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                      ctypes.POINTER(ctypes.c_uint)]
+        self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.POINTER(XEvent)]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # A window that goes between the listing and the look at it is no error to stop at.
+        self.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x.XSetErrorHandler(self.handler)
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display)
+        self.protocols = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        self.delete = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+
+    def shown(self, title):
+        """The viewable top-level windows of that title."""
+        root = self.x.XDefaultRootWindow(self.display)
+        parent, top = ctypes.c_ulong(), ctypes.c_ulong()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_uint()
+        found = []
+        if not self.x.XQueryTree(self.display, root, ctypes.byref(top), ctypes.byref(parent), ctypes.byref(children),
+                                 ctypes.byref(count)):
+            return found
+        for i in range(count.value):
+            window = children[i]
+            name = ctypes.c_char_p()
+            attributes = XWindowAttributes()
+            if not self.x.XFetchName(self.display, window, ctypes.byref(name)):
+                continue
+            titled = name.value == title.encode()
+            self.x.XFree(name)
+            if titled and self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
+                    and attributes.map_state == self.IS_VIEWABLE:
+                found.append(window)
+        if children:
+            self.x.XFree(children)
+        return found
+
+    def close(self, window):
+        event = XEvent()
+        event.xclient.type = self.CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = self.protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = self.delete
+        event.xclient.data[1] = 0  # CurrentTime
+        self.x.XSendEvent(self.display, window, 0, self.NO_EVENT_MASK, ctypes.byref(event))
+        self.x.XSync(self.display, 0)
+
+
+def start_screen():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+class Service:
+    """The test service, serving slow intro pictures; it counts the intro pictures it served."""
+
+    def __init__(self, binary, catalog):
+        self.process = subprocess.Popen([binary, "--catalog", catalog, "--port", "0", "--fault", SLOW_INTRO],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.root = json.loads(self.process.stdout.readline())["root"]
+        self.intro_pictures = 0
+        threading.Thread(target=self.count, daemon=True).start()
+
+    def count(self):
+        for line in self.process.stdout:
+            if b"intro_file.jsp" in line:
+                self.intro_pictures += 1
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def read_lines(stream, lines):
+    for line in stream:
+        lines.append(line)
+
+
+def one_run(args, screen, display, home, way, song, root, service, at_decode, rng):
+    env = dict(os.environ)
+    env.update({"DISPLAY": display, "LUMETTO_HOME": home, "LUMETTO_SERVICE_ROOT": root, "LUMETTO_SOUND": "null",
+                "LUMETTO_MSGBOX": "reject", "QT_QUICK_BACKEND": "software"})
+    trace = tempfile.NamedTemporaryFile(suffix=".log")
+    env["NOTARIX_DEBUG"] = trace.name
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    command = [args.lumetto] + (["--drive", "-"] if way == "quit" else []) + ([args.song] if song else [])
+    errors = tempfile.TemporaryFile()
+    started = time.monotonic()
+    program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
+    try:
+        return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng):
+    answers = []
+    threading.Thread(target=read_lines, args=(program.stdout, answers), daemon=True).start()
+    served = service.intro_pictures
+    # Once the program runs (its window is up, a script has had its first answer): a random moment
+    # of its start, or one while an intro picture decodes, once one has come.
+    while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
+        time.sleep(0.005)
+    if way == "quit":
+        program.stdin.write(b'{"wait": 1}\n')
+        program.stdin.flush()
+        while not answers and program.poll() is None and time.monotonic() - started < 60:
+            time.sleep(0.005)
+    if at_decode:
+        while service.intro_pictures == served and program.poll() is None and time.monotonic() - started < 60:
+            time.sleep(0.01)
+        time.sleep(rng.uniform(0.2, 1.5))
+    else:
+        time.sleep(rng.uniform(0.0, 3.5))
+    asked = time.monotonic()
+    wait = asked - started
+    window_made = bool(screen.shown("Lumetto"))
+    if program.poll() is None:
+        if way == "close":
+            for window in screen.shown("Lumetto"):
+                screen.close(window)
+        elif way == "quit":
+            program.stdin.write(b'{"quit": 0}\n')
+            program.stdin.flush()
+        else:
+            program.send_signal(signal.SIGTERM if way == "term" else signal.SIGINT)
+    try:
+        code = program.wait(timeout=args.limit)
+    except subprocess.TimeoutExpired:
+        # Where it was held, for the report, where gdb is.
+        stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "thread apply all bt 30"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) if shutil.which("gdb") else None
+        errors.write(b"" if stacks is None else b"".join(line + b"\n" for line in stacks.stdout.splitlines()
+                              if line.startswith(b"Thread") or b" at ../" in line))
+        program.kill()
+        program.wait()
+        code = "held"
+    took = time.monotonic() - asked
+    errors.seek(0)
+    text = errors.read()
+    reports = [mark.decode() for mark in SANITIZER_MARKS if mark in text]
+    if window_made and PICTURES_CLOSED not in open(trace.name, "rb").read():
+        reports.append("the pictures were not closed")
+    ok = code == 0 and took <= args.limit and not reports
+    return ok, code, took, wait, reports, text
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lumetto", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--catalog", required=True)
+    parser.add_argument("--song", required=True)
+    parser.add_argument("--runs", type=int, default=100)
+    parser.add_argument("--ways", default="close,term,int,quit")
+    parser.add_argument("--at-decode", action="store_true", help="every quit while an intro picture decodes")
+    parser.add_argument("--limit", type=float, default=5.0, help="seconds a quit may take")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    ways = args.ways.split(",")
+
+    # Stopped, it still ends its screen and service.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+    server, display = start_screen()
+    service = Service(args.service, args.catalog)
+    absent = "http://127.0.0.1:9/"
+    homes = tempfile.TemporaryDirectory()
+    failures = 0
+    figures = {}
+    try:
+        screen = Screen(display)
+        for run in range(args.runs):
+            way = ways[run % len(ways)]
+            present, song, at_decode = COMBINATIONS[(run // len(ways)) % len(COMBINATIONS)]
+            if args.at_decode:
+                present, at_decode = True, True
+            home = os.path.join(homes.name, "present" if present else "absent")
+            os.makedirs(home, exist_ok=True)
+            ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,
+                                                          service.root if present else absent, service, at_decode, rng)
+            figures.setdefault(way, []).append(took)
+            failures += 0 if ok else 1
+            print("run %3d %-5s song=%d service=%d%s quit at %.2f s: status %s after %.2f s%s" %
+                  (run + 1, way, song, present, " decoding" if at_decode else "", wait, code, took,
+                   " " + ",".join(reports) if reports else ""), flush=True)
+            if not ok:
+                sys.stdout.write(text.decode(errors="replace")[-12000:])
+    finally:
+        service.stop()
+        server.terminate()
+        server.wait()
+    for way, times in figures.items():
+        print("%-5s %3d runs: longest quit %.2f s, mean %.2f s" % (way, len(times), max(times), sum(times) / len(times)))
+    print("%d of %d runs failed" % (failures, args.runs))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
