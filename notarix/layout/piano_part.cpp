@@ -9,6 +9,7 @@
 #include <climits>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <queue>
 #include <set>
@@ -26,6 +27,8 @@ namespace {
 // Each side holds at least this share of the notes, and both hands strike together this often.
 constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
+// One hand reaches an octave.
+constexpr int kHandSpan = 12;
 // Hands that take turns: one side strikes chords, the other side's keys lie on average at least
 // this many keys from middle C.
 constexpr int kWellApart = 7;
@@ -106,6 +109,18 @@ bool HoldsBothHands(const CKScoreTrack& t) {
 }
 
 using Strikes = std::set<std::pair<int32_t, int>>;  // tick, key
+
+// Whether each strike's keys lie within one hand's reach: a tune in octaves or sixths that
+// crosses middle C, not two hands.
+bool WithinOneHand(const CKScoreTrack& t) {
+    std::map<int32_t, std::pair<int, int>> keys;  // tick: lowest and highest key struck then
+    for (const CKScoreEvent* e : t.events) {
+        if (!IsNoteOn(*e)) continue;
+        auto [at, first] = keys.try_emplace(e->tick, e->data1, e->data1);
+        if (!first) at->second = {std::min<int>(at->second.first, e->data1), std::max<int>(at->second.second, e->data1)};
+    }
+    return std::all_of(keys.begin(), keys.end(), [](const auto& k) { return k.second.second - k.second.first <= kHandSpan; });
+}
 
 Strikes StrikesOf(const CKScoreTrack& t) {
     Strikes strikes;
@@ -342,6 +357,15 @@ bool CKMidiStaff::FindPianoPart() {
     // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
     // it is another player's part, whose chords would interleave with the hand's on one staff. A
     // line named as a melody or a voice always joins.
+    // Beside another track of both hands, one whose strikes each lie within one hand is a line.
+    if (both.size() > 1) {
+        std::vector<CKScoreTrack*> lines;
+        std::copy_if(both.begin(), both.end(), std::back_inserter(lines), [](const CKScoreTrack* t) { return WithinOneHand(*t); });
+        if (lines.size() < both.size()) {
+            for (CKScoreTrack* t : lines) both.erase(std::find(both.begin(), both.end(), t));
+            unnamed.insert(unnamed.end(), lines.begin(), lines.end());
+        }
+    }
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
