@@ -518,6 +518,10 @@ TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
          TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 65, 64}, 3), false},
         {"octaves among the left hand's keys, their top moving on each strike over 5 keys", "Lead",
          TopsWith(2, {53, 55, 57, 58, 59, 58, 57, 55, 53, 55, 57, 58, 59, 58, 57}, 12), false},
+        {"octaves across middle C, each strike within a hand's reach", "Lead",
+         TopsWith(2, {66, 67, 69, 71, 72, 71, 69, 67, 66, 67, 69, 71, 72, 71, 69}, 12), true},
+        {"minor ninths across middle C, each strike beyond a hand's reach", "Lead",
+         TopsWith(2, {66, 67, 69, 71, 72, 71, 69, 67, 66, 67, 69, 71, 72, 71, 69}, 13), false},
         {"chords above the right hand, the right hand's chords doubled on their beats", "E-Piano",
          Join(Side(Accompaniment(2), true), OffBeats(2, Times(8, {above}))), true},
     };
