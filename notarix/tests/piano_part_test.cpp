@@ -514,6 +514,8 @@ TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
          TopsWith(2, {64, 65, 66, 67, 66, 65, 64, 65, 66, 67, 66, 65, 64, 65, 66}, 3), false},
         {"thirds among the right hand's keys, their top moving on 8 of 14 steps over 5 keys", "Lead",
          TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 64, 63}, 3), true},
+        {"thirds among the right hand's keys, their top moving on 8 of 15 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 64, 63, 63}, 3), true},
         {"thirds among the right hand's keys, their top moving on 7 of 14 steps over 5 keys", "Lead",
          TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 65, 64}, 3), false},
         {"octaves among the left hand's keys, their top moving on each strike over 5 keys", "Lead",
