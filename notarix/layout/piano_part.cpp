@@ -156,7 +156,7 @@ bool TopMovesLikeATune(const Strikes& strikes) {
         previous = key;
         keys.insert(key);
     }
-    return keys.size() >= kTuneKeys && moves * 2 > top.size() - 1;
+    return keys.size() >= kTuneKeys && moves * 2 + 1 > top.size();
 }
 
 // Whether a one-handed line beside a track of both hands is another player's part: it plays
@@ -353,10 +353,6 @@ bool CKMidiStaff::FindPianoPart() {
         pianoPart.rightNamed = notarix::FirstOfHand(right, notarix::Hand::Right);
         pianoPart.leftNamed = notarix::FirstOfHand(left, notarix::Hand::Left);
     }
-    // A track of both hands is the piano: the most played one of several, the others other
-    // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
-    // it is another player's part, whose chords would interleave with the hand's on one staff. A
-    // line named as a melody or a voice always joins.
     // Beside another track of both hands, one whose strikes each lie within one hand is a line.
     if (both.size() > 1) {
         std::vector<CKScoreTrack*> lines;
@@ -366,6 +362,10 @@ bool CKMidiStaff::FindPianoPart() {
             unnamed.insert(unnamed.end(), lines.begin(), lines.end());
         }
     }
+    // A track of both hands is the piano: the most played one of several, the others other
+    // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
+    // it is another player's part, whose chords would interleave with the hand's on one staff. A
+    // line named as a melody or a voice always joins.
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};

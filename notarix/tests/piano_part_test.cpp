@@ -412,9 +412,11 @@ TEST_F(PianoPartTest, TheMelodyBesideAnAccompanimentIsPractised) {
 }
 
 // A line of single notes beside an accompaniment of both hands joins the right hand however
-// close it comes, and so does a chordal line named as a melody; a second keyboard's chords among
-// the right hand's keys are another player's part. Each is shown, lit and practised as "Both":
-// played exactly it scores 100, and leaving the melody out costs the melody's share.
+// close it comes, and so does a tune in thirds, sixths or octaves under any name, and a line named
+// as a melody or a voice on any program, an organ's too; a second keyboard's chords among the
+// right hand's keys are another player's part. Each is shown on treble and bass with no
+// two-octave line, lit and practised as "Both": played exactly it scores 100, and leaving the
+// melody out costs the melody's share.
 TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
     const Part accompaniment = {"Accompaniment", {{1, 0}}, Accompaniment(1)};
     const std::vector<Note> upper = Side(Accompaniment(1), true), lower = Side(Accompaniment(1), false);
@@ -482,9 +484,12 @@ TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
 }
 
 // A keyboard line beside an accompaniment of both hands, on each side of each threshold of the
-// rule: another player's part plays chords of its own on more than half of its strikes, and a
-// third of its strikes while a hand sounds lie among that hand's keys; strikes the accompaniment
-// makes too count for neither, and a name that says melody always joins.
+// rule: another player's part plays chords of its own on more than half of its strikes, a third
+// of its strikes while a hand sounds lie among that hand's keys, and on the right hand's side its
+// top does not move like a tune (changing key on more than half of its steps over 5 keys or
+// more); a line each of whose strikes lies within an octave is a line even across middle C;
+// strikes the accompaniment makes too count for none of these (the doubled chords would put the
+// line among the hand's keys), and a name that says melody or voice always joins.
 TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
     const std::vector<int> dyad = {62, 65}, above = {69, 72};
     const struct {
