@@ -141,7 +141,9 @@ bool NamesAHand(const std::string& name) { return HandInName(name).anyWord; }
 
 Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
 
-bool NamesAMelody(const std::string& name) { return HasWord(Words(name), {"melody"}); }
+bool NamesAMelody(const std::string& name) {
+    return HasWord(Words(name), {"melody", "vocal", "vocals", "voice", "voices", "vox", "singer"});
+}
 
 int MeanKey(const CKScoreTrack& track) {
     long long sum = 0, count = 0;

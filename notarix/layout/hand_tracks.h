@@ -20,7 +20,8 @@ Hand HandOfName(const std::string& name);
 // Whether the name holds a hand word, of one hand or of both.
 bool NamesAHand(const std::string& name);
 
-// Whether the name holds the word "melody" in any case ("Melody", "Lead melody", "Melody2").
+// Whether the name is a melody's or a voice's: it holds the word melody, vocal, vocals, voice,
+// voices, vox or singer in any case ("Melody", "Lead melody", "Melody2", "Lead Vocal").
 bool NamesAMelody(const std::string& name);
 
 enum class Keyboard { None, Piano, Organ };

@@ -1,11 +1,15 @@
 // The piano part of a song that follows no song-file convention: its keyboard tracks, each note
-// once on one of two staves. A doubling of another keyboard track is left out, a track of both
-// hands is split at middle C, a line beside it joins the hand of its side unless it is another
-// player's part, and the notes of several tracks of one hand join on one staff.
+// once on one of two staves. A doubling of another keyboard track is left out. A track of both
+// hands (both sides of middle C struck together, or chords on one side taking turns with notes
+// well away on the other) is split at middle C. A line beside it joins the hand of its side
+// unless it is another player's part: chords among that hand's keys whose top voice does not move
+// like a tune. A line named as a melody or a voice joins whatever its program. The notes of
+// several tracks of one hand join on one staff.
 #include <algorithm>
 #include <climits>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <queue>
 #include <set>
@@ -23,13 +27,19 @@ namespace {
 // Each side holds at least this share of the notes, and both hands strike together this often.
 constexpr int kLeastSidePercent = 15;
 constexpr int kLeastTogether = 4;
+// One hand reaches an octave.
+constexpr int kHandSpan = 12;
+// Hands that take turns: one side strikes chords, the other side's keys lie on average at least
+// this many keys from middle C.
+constexpr int kWellApart = 7;
 // A track that strikes this share of its notes with another, longer track doubles it.
 constexpr int kDoublingPercent = 90;
 // A line beside a track of both hands whose strikes are chords of its own more than one time in
 // kChordParts, and lie among that hand's keys at least one time in kAmongParts, is another
-// player's part.
+// player's part, unless its top voice moves like a tune over at least kTuneKeys keys.
 constexpr size_t kChordParts = 2;
 constexpr size_t kAmongParts = 3;
+constexpr size_t kTuneKeys = 5;
 constexpr uint32_t kVoiceSkip = 0x4;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
@@ -48,24 +58,69 @@ bool IsPitched(const CKScoreTrack& t) {
     return notes;
 }
 
-// Notes on both sides of middle C, often struck together: two hands, not one wide line. The
-// channels do not matter: a piano part may give each hand, or each voice, its own.
+struct SideStrikes {
+    int notes = 0;
+    long long keys = 0;  // the sum of its notes' keys
+    int strikes = 0;     // times it strikes
+    int chords = 0;      // times it strikes two keys or more at once
+};
+
+// Notes on both sides of middle C, often struck together, or taking turns (a waltz's bass on the
+// beat, its chords after): two hands, not one wide line. Taking turns, one side strikes chords on
+// more than half of its strikes, at least kLeastTogether times; the other side strikes on at least
+// kLeastSidePercent of the track's strikes, its keys on average well away from middle C. A line of
+// single notes that crosses middle C stays one hand. The channels do not matter: a piano part may
+// give each hand, or each voice, its own.
 bool HoldsBothHands(const CKScoreTrack& t) {
-    int below = 0, above = 0;
-    std::map<int32_t, std::pair<bool, bool>> starts;  // tick: a note below, a note above
+    SideStrikes sides[2];                            // below middle C, from middle C up
+    std::map<int32_t, std::pair<int, int>> starts;  // tick: keys struck below, above
     for (const CKScoreEvent* e : t.events) {
         if (!IsNoteOn(*e)) continue;
-        const bool low = e->data1 < kMiddleC;
-        (low ? below : above) += 1;
-        (low ? starts[e->tick].first : starts[e->tick].second) = true;
+        const bool high = e->data1 >= kMiddleC;
+        sides[high].notes += 1;
+        sides[high].keys += e->data1;
+        (high ? starts[e->tick].second : starts[e->tick].first) += 1;
     }
-    const int total = below + above;
-    if (total == 0 || below * 100 < total * kLeastSidePercent || above * 100 < total * kLeastSidePercent) return false;
-    const auto together = std::count_if(starts.begin(), starts.end(), [](const auto& s) { return s.second.first && s.second.second; });
-    return together >= kLeastTogether;
+    int together = 0;
+    for (const auto& [tick, keys] : starts) {
+        together += keys.first > 0 && keys.second > 0;
+        for (const int high : {0, 1}) {
+            const int struck = high ? keys.second : keys.first;
+            sides[high].strikes += struck > 0;
+            sides[high].chords += struck > 1;
+        }
+    }
+    const int total = sides[0].notes + sides[1].notes;
+    if (total == 0) return false;
+    const bool shares = sides[0].notes * 100 >= total * kLeastSidePercent && sides[1].notes * 100 >= total * kLeastSidePercent;
+    if (shares && together >= kLeastTogether) return true;
+    const auto strikes = static_cast<long long>(starts.size());
+    for (const int chordSide : {0, 1}) {
+        const SideStrikes& chords = sides[chordSide];
+        const SideStrikes& other = sides[1 - chordSide];
+        if (chords.chords < kLeastTogether || chords.chords * 2 <= chords.strikes) continue;
+        if (other.strikes * 100LL < strikes * kLeastSidePercent) continue;
+        const long long apart = other.notes * static_cast<long long>(kWellApart);
+        const bool wellApart = chordSide == 1 ? other.keys <= other.notes * static_cast<long long>(kMiddleC) - apart
+                                              : other.keys >= other.notes * static_cast<long long>(kMiddleC) + apart;
+        if (wellApart) return true;
+    }
+    return false;
 }
 
 using Strikes = std::set<std::pair<int32_t, int>>;  // tick, key
+
+// Whether each strike's keys lie within one hand's reach: a tune in octaves or sixths that
+// crosses middle C, not two hands.
+bool WithinOneHand(const CKScoreTrack& t) {
+    std::map<int32_t, std::pair<int, int>> keys;  // tick: lowest and highest key struck then
+    for (const CKScoreEvent* e : t.events) {
+        if (!IsNoteOn(*e)) continue;
+        auto [at, first] = keys.try_emplace(e->tick, e->data1, e->data1);
+        if (!first) at->second = {std::min<int>(at->second.first, e->data1), std::max<int>(at->second.second, e->data1)};
+    }
+    return std::all_of(keys.begin(), keys.end(), [](const auto& k) { return k.second.second - k.second.first <= kHandSpan; });
+}
 
 Strikes StrikesOf(const CKScoreTrack& t) {
     Strikes strikes;
@@ -88,13 +143,30 @@ struct Sounding {
     bool operator>(const Sounding& other) const { return end > other.end; }
 };
 
+// Whether the line's top voice moves like a tune: its highest key changes from one strike to the
+// next more often than not, over at least kTuneKeys keys. Repeated chords do not.
+bool TopMovesLikeATune(const Strikes& strikes) {
+    std::map<int32_t, int> top;  // tick: the highest key struck then
+    for (const auto& [tick, key] : strikes) top[tick] = std::max(top[tick], key);
+    size_t moves = 0;
+    std::set<int> keys;
+    int previous = -1;
+    for (const auto& [tick, key] : top) {
+        moves += previous >= 0 && key != previous;
+        previous = key;
+        keys.insert(key);
+    }
+    return keys.size() >= kTuneKeys && moves * 2 + 1 > top.size();
+}
+
 // Whether a one-handed line beside a track of both hands is another player's part: it plays
 // chords of its own (more than half of its strikes come with another of its keys at once), and at
 // least a third of its strikes while that hand sounds lie on or within the hand's sounding keys,
 // not above the right hand's highest nor below the left hand's lowest. Strikes the track makes
-// too count for neither: they are the hand's notes already. A line of single notes (a melody, a
-// descant, a counter-line) joins however close it comes.
-bool PlaysChordsAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
+// too count for none of these: they are the hand's notes already. A line of single notes (a
+// melody, a descant, a counter-line) joins however close it comes, and so does a line on the
+// right hand's side whose top voice moves like a tune, in thirds, sixths or octaves.
+bool IsAnotherPlayersPart(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
     const Strikes shared = StrikesOf(both);
     const Strikes strikes = StrikesOf(line);
     std::map<int32_t, int> keysAt;  // tick: the line's keys struck then
@@ -107,6 +179,7 @@ bool PlaysChordsAmongHand(const CKScoreTrack& line, const CKScoreTrack& both, bo
         if (keysAt[strike.first] > 1) ++chords;
     }
     if (chords * kChordParts <= own.size()) return false;
+    if (right && TopMovesLikeATune(own)) return false;
 
     // The hand's notes, start and end, paired by channel and key in turn.
     std::vector<std::pair<int32_t, Sounding>> hand;  // start, note
@@ -225,14 +298,17 @@ bool CKMidiStaff::FindPianoPart() {
         pianoPart = NamedPianoPart(tracks);
         return pianoPart.upper != nullptr;
     }
+    // The keyboard tracks, and beside them the lines named as a melody or a voice, whatever their
+    // program: a pianist's tune.
+    const auto namedTune = [](const CKScoreTrack* t) { return t->name && notarix::NamesAMelody(*t->name); };
     std::vector<CKScoreTrack*> keyboards;
     std::vector<CKScoreTrack*> pitched;
     for (const auto& t : tracks) {
         if (!t || !IsPitched(*t)) continue;
         pitched.push_back(t.get());
-        if (notarix::IsKeyboardTrack(*t)) keyboards.push_back(t.get());
+        if (notarix::IsKeyboardTrack(*t) || namedTune(t.get())) keyboards.push_back(t.get());
     }
-    if (keyboards.empty()) {
+    if (std::none_of(keyboards.begin(), keyboards.end(), [](const CKScoreTrack* t) { return notarix::IsKeyboardTrack(*t); })) {
         // No keyboard: the only pitched track, when it holds both hands, is split all the same.
         if (pitched.size() != 1 || !HoldsBothHands(*pitched.front())) return false;
         CKScoreTrack* only = pitched.front();
@@ -241,7 +317,7 @@ bool CKMidiStaff::FindPianoPart() {
     }
 
     // A written piano part names both its hands: its tracks are the piano, the band's other
-    // keyboards are not. Else the pianos, and only without one the organs.
+    // keyboards are not. Else the pianos and the tunes, and only without a piano the organs.
     auto named = [](const CKScoreTrack* t, notarix::Hand hand) { return t->name && notarix::HandOfName(*t->name) == hand; };
     const bool handNames = std::any_of(keyboards.begin(), keyboards.end(), [&](const CKScoreTrack* t) { return named(t, notarix::Hand::Right); }) &&
                            std::any_of(keyboards.begin(), keyboards.end(), [&](const CKScoreTrack* t) { return named(t, notarix::Hand::Left); });
@@ -249,7 +325,7 @@ bool CKMidiStaff::FindPianoPart() {
     keyboards.erase(std::remove_if(keyboards.begin(), keyboards.end(),
                                    [&](const CKScoreTrack* t) {
                                        if (handNames) return !t->name || !notarix::NamesAHand(*t->name);
-                                       return pianos && notarix::KeyboardOf(*t) != notarix::Keyboard::Piano;
+                                       return pianos && !namedTune(t) && notarix::KeyboardOf(*t) != notarix::Keyboard::Piano;
                                    }),
                     keyboards.end());
 
@@ -277,17 +353,25 @@ bool CKMidiStaff::FindPianoPart() {
         pianoPart.rightNamed = notarix::FirstOfHand(right, notarix::Hand::Right);
         pianoPart.leftNamed = notarix::FirstOfHand(left, notarix::Hand::Left);
     }
+    // Beside another track of both hands, one whose strikes each lie within one hand is a line.
+    if (both.size() > 1) {
+        std::vector<CKScoreTrack*> lines;
+        std::copy_if(both.begin(), both.end(), std::back_inserter(lines), [](const CKScoreTrack* t) { return WithinOneHand(*t); });
+        if (lines.size() < both.size()) {
+            for (CKScoreTrack* t : lines) both.erase(std::find(both.begin(), both.end(), t));
+            unnamed.insert(unnamed.end(), lines.begin(), lines.end());
+        }
+    }
     // A track of both hands is the piano: the most played one of several, the others other
     // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
-    // it plays chords among that hand's notes: another player's part, whose chords would
-    // interleave with the hand's on one staff. A line named as a melody always joins.
+    // it is another player's part, whose chords would interleave with the hand's on one staff. A
+    // line named as a melody or a voice always joins.
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
         unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
                                      [&](const CKScoreTrack* t) {
-                                         return !(t->name && notarix::NamesAMelody(*t->name)) &&
-                                                PlaysChordsAmongHand(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC);
+                                         return !namedTune(t) && IsAnotherPlayersPart(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC);
                                      }),
                       unnamed.end());
     }

@@ -165,10 +165,17 @@ std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
     return a;
 }
 
-testsupport::Bytes BuildBand(const std::vector<Part>& parts) {
+// A time signature: beats of 1/2^power notes a bar.
+struct Meter {
+    int beats, power;
+    int BarTicks() const { return beats * kDivision * 4 >> power; }
+};
+constexpr Meter kFourFour = {4, 2};
+
+testsupport::Bytes BuildBand(const std::vector<Part>& parts, Meter meter = kFourFour) {
     testsupport::SmfBuilder b;
     b.Division(kDivision);
-    b.Track().Name("Band").Tempo(0, kUsPerQuarter).TimeSignature(0, 4, 2).EndOfTrack(kBars * 4 * kDivision);
+    b.Track().Name("Band").Tempo(0, kUsPerQuarter).TimeSignature(0, meter.beats, meter.power).EndOfTrack(kBars * meter.BarTicks());
     for (const Part& part : parts) {
         auto& track = b.Track().Name(part.name);
         for (const auto& [channel, program] : part.programs) track.Program(0, channel, program);
@@ -188,6 +195,48 @@ testsupport::Bytes BuildBand(const std::vector<Part>& parts) {
     return b.Build();
 }
 
+// Strikes of one bar, each its start and length in eighths and its keys, repeated every bar.
+std::vector<Note> EveryBar(int channel, Meter meter, const std::vector<Step>& bar) {
+    std::vector<Note> notes;
+    for (int b = 0; b < kBars; ++b) {
+        int tick = b * meter.BarTicks();
+        for (const Step& step : bar) {
+            for (int key : step.keys) notes.push_back({tick, step.eighths * kEighth, channel, key});
+            tick += step.eighths * kEighth;
+        }
+    }
+    return notes;
+}
+
+// One key a strike on the accompaniment's strikes, the keys of a tune over D5-A5 in turn.
+std::vector<Note> TuneOnTheStrikes(int channel, const std::vector<Note>& accompaniment) {
+    const int keys[] = {74, 76, 77, 79, 81, 79, 77, 76};
+    std::vector<Note> notes;
+    for (const Note& n : accompaniment)
+        if (notes.empty() || notes.back().tick != n.tick)
+            notes.push_back({n.tick, n.length, channel, keys[notes.size() % 8]});
+    return notes;
+}
+
+// Strikes off the beat, each the top key given with another keys under it (3 a minor third, 12 an
+// octave, 9 a sixth).
+std::vector<Note> TopsWith(int channel, const std::vector<int>& tops, int under) {
+    std::vector<std::vector<int>> keys;
+    for (int top : tops) keys.push_back({top - under, top});
+    return OffBeats(channel, keys);
+}
+
+// A tune of quarters from the start, each strike its top key with another under it, none on a
+// key the accompaniment strikes with it: it moves stepwise among the right hand's chords and
+// above them.
+std::vector<Note> TuneWith(int channel, int under) {
+    const int tops[] = {65, 67, 71, 72, 74, 72, 71, 69, 68, 67, 66, 64, 65, 67, 71, 72};
+    std::vector<Note> notes;
+    for (int i = 0; i < kBars * 4; ++i)
+        for (int key : {tops[i] - under, tops[i]}) notes.push_back({i * kDivision, kDivision, channel, key});
+    return notes;
+}
+
 Strikes StrikesOf(const std::vector<Note>& notes) {
     Strikes strikes;
     for (const Note& n : notes) strikes.emplace(n.tick, n.key);
@@ -196,10 +245,19 @@ Strikes StrikesOf(const std::vector<Note>& notes) {
 
 class PianoPartTest : public PracticeRunTest {
 protected:
-    std::string Write(const std::vector<Part>& parts) {
+    std::string Write(const std::vector<Part>& parts, Meter meter = kFourFour) {
         const std::string path = testsupport::TempPath("piano_part") + ".mid";
-        EXPECT_TRUE(testsupport::WriteFile(path, BuildBand(parts)));
+        EXPECT_TRUE(testsupport::WriteFile(path, BuildBand(parts, meter)));
         return path;
+    }
+    // The notes of the shown staves that an octave line of two octaves (15ma, 15mb) moves.
+    static int TwoOctaveLines() {
+        int lines = 0;
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+            for (const auto& voice : staff.VisibleTrack(i)->noteLines)
+                for (const auto& line : voice) lines += line->octaveShift >= 2 || line->octaveShift <= -2;
+        return lines;
     }
     static Staves Shown() { return ShownStaves(); }
     static Strikes ShownStrikes() {
@@ -354,9 +412,11 @@ TEST_F(PianoPartTest, TheMelodyBesideAnAccompanimentIsPractised) {
 }
 
 // A line of single notes beside an accompaniment of both hands joins the right hand however
-// close it comes, and so does a chordal line named as a melody; a second keyboard's chords among
-// the right hand's keys are another player's part. Each is shown, lit and practised as "Both":
-// played exactly it scores 100, and leaving the melody out costs the melody's share.
+// close it comes, and so does a tune in thirds, sixths or octaves under any name, and a line named
+// as a melody or a voice on any program, an organ's too; a second keyboard's chords among the
+// right hand's keys are another player's part. Each is shown on treble and bass with no
+// two-octave line, lit and practised as "Both": played exactly it scores 100, and leaving the
+// melody out costs the melody's share.
 TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
     const Part accompaniment = {"Accompaniment", {{1, 0}}, Accompaniment(1)};
     const std::vector<Note> upper = Side(Accompaniment(1), true), lower = Side(Accompaniment(1), false);
@@ -386,6 +446,17 @@ TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
          {{"Melody", {{0, 0}}, RightLine(0, 72)}, accompaniment, {"E-Piano", {{2, 4}}, OffBeatChordsAmongTheRightHand(2)}},
          {{"Melody", 1}, {"Accompaniment", 4}},
          RightLine(0, 72)},
+        {"a tune in thirds named as a lead", {{"Lead", {{0, 0}}, TuneWith(0, 3)}, accompaniment}, {{"Lead", 1}, {"Accompaniment", 4}}, TuneWith(0, 3)},
+        {"a tune in thirds named as a tune", {{"Tune", {{0, 4}}, TuneWith(0, 3)}, accompaniment}, {{"Tune", 1}, {"Accompaniment", 4}}, TuneWith(0, 3)},
+        {"a tune in thirds without a name", {{"", {{0, 0}}, TuneWith(0, 3)}, accompaniment}, {{"", 1}, {"Accompaniment", 4}}, TuneWith(0, 3)},
+        {"a tune in sixths named as a lead", {{"Lead", {{0, 0}}, TuneWith(0, 9)}, accompaniment}, {{"Lead", 1}, {"Accompaniment", 4}}, TuneWith(0, 9)},
+        {"a tune in octaves named as a lead", {{"Lead", {{0, 0}}, TuneWith(0, 12)}, accompaniment}, {{"Lead", 1}, {"Accompaniment", 4}}, TuneWith(0, 12)},
+        {"a tune in octaves named as a tune", {{"Tune", {{0, 4}}, TuneWith(0, 12)}, accompaniment}, {{"Tune", 1}, {"Accompaniment", 4}}, TuneWith(0, 12)},
+        {"a tune in octaves without a name", {{"", {{0, 0}}, TuneWith(0, 12)}, accompaniment}, {{"", 1}, {"Accompaniment", 4}}, TuneWith(0, 12)},
+        {"an organ melody (program 16)", {{"Melody", {{0, 16}}, TuneWith(0, 3)}, accompaniment}, {{"Melody", 1}, {"Accompaniment", 4}}, TuneWith(0, 3)},
+        {"an organ melody (program 19)", {{"Melody", {{0, 19}}, RightLine(0, 72)}, accompaniment}, {{"Melody", 1}, {"Accompaniment", 4}}, RightLine(0, 72)},
+        {"a vocal line on a choir's program", {{"Vocal", {{0, 52}}, TuneInsideTheChords(0)}, accompaniment}, {{"Vocal", 1}, {"Accompaniment", 4}}, TuneInsideTheChords(0)},
+        {"a voice's line on a flute's program", {{"Lead Voice", {{0, 73}}, RightLine(0, 72)}, accompaniment}, {{"Lead Voice", 1}, {"Accompaniment", 4}}, RightLine(0, 72)},
     };
     const int endMs = testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter);
     for (const auto& c : cases) {
@@ -394,6 +465,7 @@ TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
         ASSERT_EQ(NX_SetMidiFile(U16(Write(c.parts)).c_str(), 3, false, -1), 1);
         EXPECT_EQ(Shown(), c.staves);
         EXPECT_EQ(ShownStrikes(), StrikesOf(Join(right, lower)));
+        EXPECT_EQ(TwoOctaveLines(), 0);
         EXPECT_EQ(HandKeys(0), KeysOf(right));
         EXPECT_EQ(HandKeys(1), KeysOf(lower));
 
@@ -412,9 +484,12 @@ TEST_F(PianoPartTest, EveryMelodyBesideAnAccompanimentJoinsItsHand) {
 }
 
 // A keyboard line beside an accompaniment of both hands, on each side of each threshold of the
-// rule: another player's part plays chords of its own on more than half of its strikes, and a
-// third of its strikes while a hand sounds lie among that hand's keys; strikes the accompaniment
-// makes too count for neither, and a name that says melody always joins.
+// rule: another player's part plays chords of its own on more than half of its strikes, a third
+// of its strikes while a hand sounds lie among that hand's keys, and on the right hand's side its
+// top does not move like a tune (changing key on more than half of its steps over 5 keys or
+// more); a line each of whose strikes lies within an octave is a line even across middle C;
+// strikes the accompaniment makes too count for none of these (the doubled chords would put the
+// line among the hand's keys), and a name that says melody or voice always joins.
 TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
     const std::vector<int> dyad = {62, 65}, above = {69, 72};
     const struct {
@@ -436,12 +511,122 @@ TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
         {"chords below the left hand", "E-Piano", OffBeats(2, Times(8, {{41, 45}})), true},
         {"chords among the right hand's keys named as a melody", "Melody", OffBeatChordsAmongTheRightHand(2), true},
         {"chords among the right hand's keys named for a melodic keyboard", "Melodic Keys", OffBeatChordsAmongTheRightHand(2), false},
+        {"chords among the right hand's keys named as a vocal", "Vocal", OffBeatChordsAmongTheRightHand(2), true},
+        {"chords among the right hand's keys named as a lead", "Lead", OffBeatChordsAmongTheRightHand(2), false},
+        {"thirds among the right hand's keys, their top moving on each strike over 5 keys", "Lead",
+         TopsWith(2, {63, 64, 65, 66, 67, 66, 65, 64, 63, 64, 65, 66, 67, 66, 65}, 3), true},
+        {"thirds among the right hand's keys, their top moving on each strike over 4 keys", "Lead",
+         TopsWith(2, {64, 65, 66, 67, 66, 65, 64, 65, 66, 67, 66, 65, 64, 65, 66}, 3), false},
+        {"thirds among the right hand's keys, their top moving on 8 of 14 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 64, 63}, 3), true},
+        {"thirds among the right hand's keys, their top moving on 8 of 15 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 64, 63, 63}, 3), true},
+        {"thirds among the right hand's keys, their top moving on 7 of 14 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 65, 64}, 3), false},
+        {"octaves among the left hand's keys, their top moving on each strike over 5 keys", "Lead",
+         TopsWith(2, {53, 55, 57, 58, 59, 58, 57, 55, 53, 55, 57, 58, 59, 58, 57}, 12), false},
+        {"octaves across middle C, each strike within a hand's reach", "Lead",
+         TopsWith(2, {66, 67, 69, 71, 72, 71, 69, 67, 66, 67, 69, 71, 72, 71, 69}, 12), true},
+        {"minor ninths across middle C, each strike beyond a hand's reach", "Lead",
+         TopsWith(2, {66, 67, 69, 71, 72, 71, 69, 67, 66, 67, 69, 71, 72, 71, 69}, 13), false},
+        {"chords above the right hand, the right hand's chords doubled on their beats", "E-Piano",
+         Join(Side(Accompaniment(2), true), OffBeats(2, Times(8, {above}))), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(NX_SetMidiFile(U16(Write({{"Accompaniment", {{1, 0}}, Accompaniment(1)}, {c.name, {{2, 4}}, c.line}})).c_str(), 3, false, -1), 1);
         EXPECT_EQ(Shown(), (Staves{{"Accompaniment", 1}, {"Accompaniment", 4}}));
         EXPECT_EQ(ShownStrikes(), StrikesOf(c.joins ? Join(Accompaniment(1), c.line) : Accompaniment(1)));
+    }
+}
+
+// An accompaniment of one track whose bass and chords take turns (a waltz, an oom-pah) holds both
+// hands: under a melody it is split at middle C, the melody and the chords on the treble staff and
+// the bass on the bass staff, no note under a two-octave line, and "Both" played as the page
+// shows it scores 100.
+TEST_F(PianoPartTest, AnAccompanimentOfBassAndChordsTakingTurnsIsTwoHands) {
+    const Meter threeFour = {3, 2}, sixEight = {6, 3};
+    const std::vector<int> chord = {60, 64, 67}, high = {64, 67, 72};
+    const struct {
+        const char* what;
+        Meter meter;
+        std::vector<Step> bar;
+    } accompaniments[] = {
+        {"a waltz in 3/4", threeFour, {{2, {48}}, {2, chord}, {2, chord}}},
+        {"one bass note a bar under three-note chords in 3/4", threeFour, {{2, {36}}, {2, high}, {2, high}}},
+        {"an oom-pah in 6/8", sixEight, {{2, {48}}, {1, chord}, {2, {43}}, {1, {62, 65, 71}}}},
+        {"a waltz in 6/8", sixEight, {{1, {41}}, {1, {60, 65, 69}}, {1, {60, 65, 69}}, {1, {48}}, {1, chord}, {1, chord}}},
+        {"one bass note a bar under three-note chords in 4/4", kFourFour, {{2, {43}}, {2, high}, {2, high}, {2, high}}},
+    };
+    const struct {
+        std::string melody, accompaniment;
+        Staves staves;
+    } names[] = {
+        {"Melody", "Accompaniment", {{"Melody", 1}, {"Accompaniment", 4}}},
+        {"Tune", "Piano", {{"Tune", 1}, {"Piano", 4}}},
+        {"RH Melody", "Accompaniment", {{"RH Melody", 1}, {"Accompaniment", 4}}},
+    };
+    for (const auto& a : accompaniments) {
+        const std::vector<Note> accompaniment = EveryBar(1, a.meter, a.bar);
+        const std::vector<Note> melody = TuneOnTheStrikes(0, accompaniment);
+        const std::vector<Note> upper = Join(melody, Side(accompaniment, true)), lower = Side(accompaniment, false);
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(a.what) + " under " + n.melody);
+            const std::vector<Part> parts = {{n.melody, {{0, 0}}, melody}, {n.accompaniment, {{1, 0}}, accompaniment}};
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(parts, a.meter)).c_str(), 3, false, -1), 1);
+            EXPECT_EQ(Shown(), n.staves);
+            EXPECT_EQ(ShownStrikes(), StrikesOf(Join(upper, lower)));
+            EXPECT_EQ(HandKeys(0), KeysOf(upper));
+            EXPECT_EQ(HandKeys(1), KeysOf(lower));
+            EXPECT_EQ(TwoOctaveLines(), 0);
+
+            const int endMs = testsupport::TickToMs(kBars * a.meter.BarTicks(), kDivision, kUsPerQuarter);
+            const RunResult run = RunFile(Write(parts, a.meter), endMs, kBothHands, Playing(Join(upper, lower)));
+            EXPECT_FLOAT_EQ(run.score, 100) << run.notes;
+            EXPECT_EQ(run.counts[0], static_cast<int>(upper.size() + lower.size()));
+            EXPECT_EQ(run.counts[1], run.counts[0]);
+        }
+    }
+}
+
+// One piano track whose two sides never strike together, on each side of each threshold: chords
+// on one side on more than half of its strikes and at least 4 times, the other side on at least
+// 15% of the track's strikes, its keys on average a fifth or more from middle C.
+TEST_F(PianoPartTest, OnlyChordsTakingTurnsWithNotesWellAwayAreTwoHands) {
+    const std::vector<int> chord = {60, 64, 67}, low = {48, 52, 55};
+    // Each bass strike followed by chords.
+    const auto turns = [](const std::vector<int>& bass, const std::vector<std::vector<int>>& chords, size_t each) {
+        std::vector<Step> steps;
+        for (size_t i = 0, k = 0; i < bass.size(); ++i) {
+            steps.push_back({1, {bass[i]}});
+            for (size_t j = 0; j < each && k < chords.size(); ++j) steps.push_back({1, chords[k++]});
+        }
+        return steps;
+    };
+    std::vector<Step> line;
+    for (int key : {48, 52, 55, 57, 59, 60, 62, 64, 65, 67, 72, 67, 65, 64, 62, 60, 59, 57, 55, 52}) line.push_back({1, {key}});
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        bool split;
+    } cases[] = {
+        {"chords 4 times", turns({48, 43, 48, 43}, Times(4, {chord}), 1), true},
+        {"chords 3 times", turns({48, 43, 48, 43}, Times(3, {chord}), 1), false},
+        {"chords on 4 of 7 strikes of their side", turns({48, 43, 48, 43}, Join(Times(4, {chord}), Times(3, {{72}})), 2), true},
+        {"chords on 4 of 8 strikes of their side", turns({48, 43, 48, 43}, Join(Times(4, {chord}), Times(4, {{72}})), 2), false},
+        {"bass on 3 of 20 strikes", turns({48, 43, 48}, Times(17, {chord}), 6), true},
+        {"bass on 3 of 21 strikes", turns({48, 43, 48}, Times(18, {chord}), 6), false},
+        {"bass a fifth under middle C on average", turns({53, 53, 52, 54}, Times(8, {chord}), 2), true},
+        {"bass less than a fifth under middle C on average", turns({54, 54, 53, 55}, Times(8, {chord}), 2), false},
+        {"chords under notes a fifth over middle C on average", turns({67, 67, 66, 68}, Times(8, {low}), 2), true},
+        {"chords under notes less than a fifth over middle C on average", turns({66, 66, 65, 67}, Times(8, {low}), 2), false},
+        {"a line of single notes crossing middle C", line, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(NX_SetMidiFile(U16(Write({{"Piano", {{0, 0}}, Steps(0, c.steps)}})).c_str(), 3, false, -1), 1);
+        if (c.split) EXPECT_EQ(Shown(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+        else EXPECT_EQ(Shown().size(), 1u);
     }
 }
 
