@@ -20,6 +20,8 @@
 // keyboard, "staffCanvas" the score).
 // {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
 // points (item coordinates): pressed at the first, released at the last.
+// {"reach": true} lists the visible controls and texts that no scrolling shows whole (see
+// drive_reach.h).
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
