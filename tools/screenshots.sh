@@ -167,7 +167,7 @@ every_settings_page() {
     script+=("{\"set\":\"settingsPage.currentSection\",\"value\":$section}" '{"wait":400}'
       "{\"grab\":\"$out/settings_${names[$section]}_${lang}_$size.png\"}")
     if [ -n "${scrolled[${names[$section]}]:-}" ]; then
-      script+=("{\"drag\":\"${scrolled[${names[$section]}]}\",\"points\":$up}" '{"wait":600}'
+      script+=("{\"drag\":\"${scrolled[${names[$section]}]}\",\"points\":$up,\"stepMs\":16}" '{"wait":600}'
         "{\"grab\":\"$out/settings_${names[$section]}_${lang}_${size}_end.png\"}")
     fi
     if [ "${names[$section]}" = effects ]; then

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -107,30 +108,79 @@ QString cutBy(const QQuickWindow* window, const QQuickItem* item, QRectF* sceneR
     return cut;
 }
 
+QJsonArray sceneBox(const QRectF& rect) {
+    return QJsonArray{qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height())};
+}
+
+// A control that shows whole, with the part of it that the window shows now and the popup it
+// lies in (null for the pages).
+struct ShownControl {
+    const QQuickItem* item;
+    QRectF shown;
+    const QQuickItem* layer;
+};
+
+QRectF shownNow(const QQuickWindow* window, const QQuickItem* item) {
+    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem* up = item->parentItem(); up != nullptr; up = up->parentItem())
+        if (up->clip()) shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    return shown & QRectF(0, 0, window->width(), window->height());
+}
+
+const QQuickItem* popupOf(const QQuickItem* item) {
+    for (; item != nullptr; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem")) return item;
+    return nullptr;
+}
+
+bool isAncestor(const QQuickItem* up, const QQuickItem* item) {
+    for (item = item->parentItem(); item != nullptr; item = item->parentItem())
+        if (item == up) return true;
+    return false;
+}
+
 // The parts of a cut item are not named again.
-void collect(const QQuickWindow* window, QQuickItem* item, QJsonArray* found) {
+void collect(const QQuickWindow* window, QQuickItem* item, QJsonArray* found, std::vector<ShownControl>* controls) {
     if (!item->isVisible() || item->opacity() <= 0) return;
-    const bool text = isText(item);
-    if ((isControl(item) || (text && !item->property("text").toString().isEmpty())) && item->width() > 0 &&
+    const bool control = isControl(item);
+    if ((control || (isText(item) && !item->property("text").toString().isEmpty())) && item->width() > 0 &&
         item->height() > 0) {
         QRectF scene;
         const QString cut = cutBy(window, item, &scene);
         if (!cut.isEmpty()) {
-            found->append(QJsonObject{{"item", nameOf(item)},
-                                      {"text", item->property("text").toString()},
-                                      {"rect", QJsonArray{qRound(scene.x()), qRound(scene.y()), qRound(scene.width()),
-                                                          qRound(scene.height())}},
-                                      {"cutBy", cut}});
+            found->append(QJsonObject{
+                {"item", nameOf(item)}, {"text", item->property("text").toString()}, {"rect", sceneBox(scene)}, {"cutBy", cut}});
             return;
         }
+        if (control) controls->push_back({item, shownNow(window, item), popupOf(item)});
     }
-    for (QQuickItem* child : item->childItems()) collect(window, child, found);
+    for (QQuickItem* child : item->childItems()) collect(window, child, found, controls);
+}
+
+// Two controls of one page or popup, neither part of the other, that lie over each other.
+void addOverlaps(const std::vector<ShownControl>& controls, QJsonArray* found) {
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const ShownControl& a = controls[i];
+            const ShownControl& b = controls[j];
+            if (a.layer != b.layer || isAncestor(a.item, b.item) || isAncestor(b.item, a.item)) continue;
+            const QRectF both = a.shown & b.shown;
+            if (both.width() <= 2 * kSlack || both.height() <= 2 * kSlack) continue;
+            found->append(QJsonObject{{"item", nameOf(a.item)},
+                                      {"text", a.item->property("text").toString()},
+                                      {"rect", sceneBox(both)},
+                                      {"overlaps", nameOf(b.item)}});
+        }
+    }
 }
 
 }  // namespace
 
 QJsonArray unreachableItems(QQuickWindow* window) {
     QJsonArray found;
-    if (window != nullptr && window->contentItem() != nullptr) collect(window, window->contentItem(), &found);
+    if (window == nullptr || window->contentItem() == nullptr) return found;
+    std::vector<ShownControl> controls;
+    collect(window, window->contentItem(), &found, &controls);
+    addOverlaps(controls, &found);
     return found;
 }

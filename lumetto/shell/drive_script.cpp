@@ -410,7 +410,10 @@ void DriveScript::handle(const QByteArray& line) {
     } else if (name == "drag") {
         auto* item = qobject_cast<QQuickItem*>(value.isString() && items_ ? items_(value.toString()) : nullptr);
         if (item == nullptr) item = findSceneItem(window_, value.toString());
-        const QString why = dragThrough(window_, item, command.value("points").toArray());
+        const QJsonValue step = command.value("stepMs");
+        const QString why = step.isUndefined() || step.isDouble()
+                                ? dragThrough(window_, item, command.value("points").toArray(), step.toInt(0))
+                                : QStringLiteral("stepMs needs 0 to 1000");
         writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
     } else if (name == "reach") {
         writeDriveLine(result(unreachableItems(window_)));

@@ -1,7 +1,7 @@
 // Every control and text of every page within a user's reach at the smallest window and at
 // 1024 x 768, in English and in French (the longest words): the built program under Xvfb on a
 // screen of that size, each page, tab and popup opened in turn, none of them cut by the window
-// or by the page that holds it, however the page is scrolled.
+// or by the page that holds it, however the page is scrolled, and no control over another.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -90,7 +90,7 @@ private slots:
         const QStringList size = screen.split('x');
         QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), size.at(0).toInt());
         QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), size.at(1).toInt());
-        QStringList cut;
+        QStringList faults;
         for (const View& view : everyView()) {
             for (const QJsonObject& line : view.open) {
                 const QJsonObject answer = program.send(line);
@@ -98,11 +98,12 @@ private slots:
             }
             program.send(QJsonObject{{"wait", 400}});
             for (const QJsonValue& item : program.send(QJsonObject{{"reach", true}}).value("result").toArray())
-                cut << view.name + ": " + QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact));
+                faults << view.name + ": " + QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact));
             for (const QJsonObject& line : view.close) program.send(line);
         }
-        for (const QString& line : cut) qWarning("%s", qPrintable(line));
-        QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 items cut, the first: %2").arg(cut.size()).arg(cut.value(0))));
+        for (const QString& line : faults) qWarning("%s", qPrintable(line));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString("%1 items cut or covered, the first: %2").arg(faults.size()).arg(faults.value(0))));
     }
 };
 
