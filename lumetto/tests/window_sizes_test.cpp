@@ -1,7 +1,8 @@
 // Every control and text of every page within a user's reach at the smallest window and at
-// 1024 x 768, in English and in French (the longest words): the built program under Xvfb on a
-// screen of that size, each page, tab and popup opened in turn, none of them cut by the window
-// or by the page that holds it, however the page is scrolled, and no control over another.
+// 1024 x 768, in English and in French (the longest words), and in Korean and Chinese at the
+// smallest: the built program under Xvfb on a screen of that size, each page, tab and popup
+// opened in turn, none of them cut by the window or by the page that holds it, however the page
+// is scrolled, and no control over another.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -70,6 +71,8 @@ private slots:
         QTest::addColumn<int>("language");  // getLanguage() index
         QTest::newRow("800x600 English") << "800x600" << 0;
         QTest::newRow("800x600 French") << "800x600" << 3;
+        QTest::newRow("800x600 Korean") << "800x600" << 1;
+        QTest::newRow("800x600 Chinese") << "800x600" << 2;
         QTest::newRow("1024x768 English") << "1024x768" << 0;
         QTest::newRow("1024x768 French") << "1024x768" << 3;
     }
@@ -85,6 +88,15 @@ private slots:
             first.call("setLanguage", {language});
             first.call("setKeyboardVisible", {true});
         }
+        // One kept result, so that the score table has a row.
+        QVERIFY(QDir(home.path()).mkpath("RTPlay"));
+        QVERIFY(QFile::copy(DEMO_SONG, home.filePath("RTPlay/demo_rt.rtm")));
+        QFile info(home.filePath("RTPlay/demo_rt.rti"));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write(R"({"RtInfo": {"Score": 88, "MatchedCnt": 12, "WrongCnt": 2, "WrongDurCnt": 0, "Tempo": 120,
+            "TempoDelta": 0, "KeyDelta": 0, "Level": 1, "Title": "demo", "Composer": "", "Time": "2026-12-13 10:02",
+            "PlayMode": 10, "Path": ""}})");
+        info.close();
         DriveSession program(home.path(), {DEMO_SONG}, {}, screen);
         QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
         const QStringList size = screen.split('x');
