@@ -19,8 +19,8 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("playText");
         QTest::addColumn<QString>("panelMode");
-        QTest::newRow("Right Hand") << 1 << 12 << "Right Hand" << "Mode: Right Hand";
-        QTest::newRow("Both") << 2 << 22 << "Both" << "Mode: Both";
+        QTest::newRow("Right Hand") << 1 << 12 << "Right Hand" << "Right Hand";
+        QTest::newRow("Both") << 2 << 22 << "Both" << "Both";
     }
     void pageModeWithEditOffComesBack() {
         QFETCH(int, play);
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(get(&program, "editMode.currentText").toString(), QString("Off"));
         program.set("pages.currentIndex", 0);
         program.send(QJsonObject{{"wait", 300}});
-        QTEST(get(&program, "modeButton.text").toString(), "panelMode");
+        QTEST(get(&program, "modeButton.choice").toString(), "panelMode");
     }
 
     // Each play mode the page's Play list offers, picked from the list, shows at once, is on
@@ -85,7 +85,7 @@ private slots:
             QCOMPARE(program.click("practiceButton").value("error").toString(), QString());
             program.send(QJsonObject{{"wait", 300}});
             QCOMPARE(program.call("getPlayMode").toInt(), practised.value(offered.at(index)));
-            QCOMPARE(get(&program, "modeButton.text").toString(), "Mode: " + offered.at(index));
+            QCOMPARE(get(&program, "modeButton.choice").toString(), offered.at(index));
         }
     }
 
