@@ -144,11 +144,13 @@ settings_pages() {
 }
 
 # Every settings page (both effect tabs), then the practice panel with its melody-part dialog
-# open, in one start on a screen of SIZE in language LANG (fr or ko), as
-# settings_<section>_<lang>_<size>.png and practice_panel_<lang>_<size>.png.
+# open, in one start on a screen of SIZE in language LANG (en, fr, ko or zh), as
+# settings_<section>_<lang>_<size>.png and practice_panel_<lang>_<size>.png. A page that
+# scrolls is also shown dragged to its end, as settings_<section>_<lang>_<size>_end.png.
 every_settings_page() {
   local lang=$1 size=$2 index home section
   case $lang in
+    en) index=0 ;;
     ko) index=1 ;;
     zh) index=2 ;;
     *) index=3 ;;
@@ -156,10 +158,18 @@ every_settings_page() {
   home=$work/every_$lang
   [ -d "$home" ] || drive "$home" "{\"call\":\"setLanguage\",\"args\":[$index]}"
   local names=(sound instruments effects midi_input language cast score keyboard count_in practice print)
+  # The pages that scroll, by section: dragged up along their left margin, clear of controls.
+  local -A scrolled=([sound]=VolumeSettingTab [instruments]=channelList [score]=scoreSettingTab
+    [keyboard]=keyboardSettingTab [count_in]=countInSettingTab [practice]=practiceSettingTab [print]=printSettingTab)
+  local up='[[4,400],[4,300],[4,200],[4,100],[4,0],[4,-100],[4,-200],[4,-300],[4,-400],[4,-500],[4,-600]]'
   local script=("$settle" '{"set":"pages.currentIndex","value":1}')
   for section in "${!names[@]}"; do
     script+=("{\"set\":\"settingsPage.currentSection\",\"value\":$section}" '{"wait":400}'
       "{\"grab\":\"$out/settings_${names[$section]}_${lang}_$size.png\"}")
+    if [ -n "${scrolled[${names[$section]}]:-}" ]; then
+      script+=("{\"drag\":\"${scrolled[${names[$section]}]}\",\"points\":$up,\"stepMs\":16}" '{"wait":600}'
+        "{\"grab\":\"$out/settings_${names[$section]}_${lang}_${size}_end.png\"}")
+    fi
     if [ "${names[$section]}" = effects ]; then
       script+=('{"set":"AudioEffectSettingTabView.currentTab","value":1}' '{"wait":400}'
         "{\"grab\":\"$out/settings_reverb_${lang}_$size.png\"}" '{"set":"AudioEffectSettingTabView.currentTab","value":0}')
@@ -196,7 +206,9 @@ practice_view() {
 screens=(main_page mid_playback count_in "language_page 1 korean" "language_page 2 chinese" "language_page 3 french"
   practice_screen result_screen score_table record_dialog two_hand_playing practice_view
   "settings_pages en 1600x900" "settings_pages en 1366x768" "settings_pages ko 1600x900" "settings_pages ko 1366x768"
-  "every_settings_page fr 1366x768" "every_settings_page ko 1366x768")
+  "every_settings_page fr 1366x768" "every_settings_page ko 1366x768"
+  "every_settings_page en 1024x768" "every_settings_page fr 1024x768" "every_settings_page en 800x600"
+  "every_settings_page fr 800x600")
 [ $# -gt 2 ] && screens=("${@:3}")
 for screen in "${screens[@]}"; do
   $screen

@@ -48,7 +48,8 @@ void registerQmlTypes() {
 }
 
 QSize initialWindowSize(const QSize& available) {
-    return {std::min(available.width(), 1440), std::min(available.height(), 900)};
+    return {std::clamp(available.width(), kSmallestWindowSize.width(), 1440),
+            std::clamp(available.height(), kSmallestWindowSize.height(), 900)};
 }
 
 QRect fittedWindowGeometry(const QRect& available, const QMargins& frame) {
@@ -62,6 +63,7 @@ QRect fittedWindowGeometry(const QRect& available, const QMargins& frame) {
 }
 
 void fitWindowToScreen(QWindow* window) {
+    window->setMinimumSize(kSmallestWindowSize);
     QScreen* screen = window->screen();
     if (screen == nullptr) return;
     window->setGeometry(fittedWindowGeometry(screen->availableGeometry(), window->frameMargins()));

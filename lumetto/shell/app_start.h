@@ -29,13 +29,18 @@ void applySoundEnvironment();
 // StaffImage, Piano and ColorComponents for QML.
 void registerQmlTypes();
 
-// The window's first size: the screen's free area, at most 1440 x 900.
+// The smallest window the pages are laid out for: every control of every page can be reached
+// there, and the window cannot be made smaller.
+inline constexpr QSize kSmallestWindowSize{800, 600};
+// The window's first size: the screen's free area, at most 1440 x 900 and at least the
+// smallest window.
 QSize initialWindowSize(const QSize& available);
 // The window's own area (without its frame) that, framed, lies inside the screen's available
-// geometry: at most 1440 x 900, centred there.
+// geometry: at most 1440 x 900, centred there. On a screen too small for the smallest window
+// it starts at the free area's top left corner.
 QRect fittedWindowGeometry(const QRect& available, const QMargins& frame);
-// Places the window by fittedWindowGeometry now, and once more when the window manager has
-// framed it (the frame is known only then).
+// Sets the smallest window size and places the window by fittedWindowGeometry now, and once
+// more when the window manager has framed it (the frame is known only then).
 void fitWindowToScreen(QWindow* window);
 
 // The manager and its lists as the root context's properties, in order.

@@ -36,6 +36,7 @@
 #include "base/drive_events.h"
 #include "library/download_file.h"
 #include "shell/drive_pointer.h"
+#include "shell/drive_reach.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
@@ -58,7 +59,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // casting
                                   "cast",
                                   // the pointer
-                                  "drag"};
+                                  "drag",
+                                  // controls that no scrolling brings into view
+                                  "reach"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -407,8 +410,13 @@ void DriveScript::handle(const QByteArray& line) {
     } else if (name == "drag") {
         auto* item = qobject_cast<QQuickItem*>(value.isString() && items_ ? items_(value.toString()) : nullptr);
         if (item == nullptr) item = findSceneItem(window_, value.toString());
-        const QString why = dragThrough(window_, item, command.value("points").toArray());
+        const QJsonValue step = command.value("stepMs");
+        const QString why = step.isUndefined() || step.isDouble()
+                                ? dragThrough(window_, item, command.value("points").toArray(), step.toInt(0))
+                                : QStringLiteral("stepMs needs 0 to 1000");
         writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
+    } else if (name == "reach") {
+        writeDriveLine(result(unreachableItems(window_)));
     } else if (name == "cast") {
         auto* manager = qobject_cast<PstMgr*>(target_);
         writeDriveLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))

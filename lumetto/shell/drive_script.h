@@ -19,7 +19,10 @@
 // {"grab": PATH, "item": ITEM} saves only that item's rectangle of the window ("piano" is the
 // keyboard, "staffCanvas" the score).
 // {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
-// points (item coordinates): pressed at the first, released at the last.
+// points (item coordinates): pressed at the first, released at the last; "stepMs" puts the
+// events that many milliseconds apart (a flick of a scrolling page needs it).
+// {"reach": true} lists the visible controls and texts that no scrolling shows whole (see
+// drive_reach.h).
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 

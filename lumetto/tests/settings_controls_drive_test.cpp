@@ -251,7 +251,7 @@ private slots:
             QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
             songStaves = program.state().value("staves");
             openSettings(&program, 9);
-            QCOMPARE(choose(&program, "playMode", 1), QString());
+            QCOMPARE(choose(&program, "playMode", 0), QString());
             QCOMPARE(choose(&program, "editMode", 1), QString());
             QCOMPARE(program.call("getRtMode").toInt(), 11);
             program.click("timeForMatch");
@@ -281,7 +281,7 @@ private slots:
         openSettings(&program, 9);
         QCOMPARE(program.send(QJsonObject{{"get", "timeForMatch.displayText"}}).value("result").toString(),
                  QString("1/32"));
-        QCOMPARE(program.send(QJsonObject{{"get", "playMode.currentIndex"}}).value("result").toInt(), 1);
+        QCOMPARE(program.send(QJsonObject{{"get", "playMode.currentText"}}).value("result").toString(), QString("Right Hand"));
         QCOMPARE(program.send(QJsonObject{{"get", "editMode.currentIndex"}}).value("result").toInt(), 1);
         program.set("pages.currentIndex", 0);
         QCOMPARE(program.click("practiceButton").value("error").toString(), QString());

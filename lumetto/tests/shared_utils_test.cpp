@@ -88,6 +88,26 @@ private slots:
         QVERIFY(available.contains(fitted.marginsAdded(frame)));
     }
 
+    // A screen with less room than the smallest window gets the smallest window from its top
+    // left corner; one just large enough gets it whole.
+    void theWindowIsNeverSmallerThanTheSmallest_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("margins");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("640x480") << QRect(0, 0, 640, 480) << QRect() << QRect(0, 0, 800, 600);
+        QTest::newRow("800x600 with a title") << QRect(0, 0, 800, 600) << QRect(4, 40, 4, 4) << QRect(4, 40, 800, 600);
+        QTest::newRow("1024x600 under a panel") << QRect(0, 24, 1024, 576) << QRect() << QRect(0, 24, 1024, 600);
+        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QRect() << QRect(0, 0, 800, 600);
+        QTest::newRow("802x602 with a 1 px frame") << QRect(0, 0, 802, 602) << QRect(1, 1, 1, 1) << QRect(1, 1, 800, 600);
+    }
+    void theWindowIsNeverSmallerThanTheSmallest() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, margins);
+        QFETCH(QRect, window);
+        const QMargins frame(margins.x(), margins.y(), margins.width(), margins.height());
+        QCOMPARE(fittedWindowGeometry(available, frame), window);
+    }
+
     void colours() {
         QCOMPARE(colorFromColorRef(0x0000FF), QColor(Qt::red));
         QCOMPARE(colorFromArgb(0x0000FF), QColor(Qt::blue));

@@ -106,6 +106,23 @@ Item {
         palette.buttonText: "white"
         focusPolicy: Qt.NoFocus
     }
+    // A button that names its setting before its choice, or only the choice when the panel
+    // is short of room.
+    component SettingButton: PanelButton {
+        id: setting
+        property string name: ""
+        property string choice: ""
+        // Its width with the setting's name.
+        readonly property real namedWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                                    named.advanceWidth + leftPadding + rightPadding)
+        text: panel.choicesOnly ? choice : name + ": " + choice
+        TextMetrics { id: named; font: setting.font; text: setting.name + ": " + setting.choice }
+    }
+    // The practice controls with the settings' names would reach under DONE.
+    readonly property bool choicesOnly: keyConnectImage.width + modeButton.namedWidth + levelButton.namedWidth
+                                        + melodyButton.width + startStopButton.width + 4 * practiceControls.spacing
+                                        > width - practiceControls.anchors.leftMargin - doneButton.width
+                                          - doneButton.anchors.rightMargin - practiceControls.spacing
 
     Rectangle { anchors.fill: parent; color: "#232838"; radius: 8; opacity: 0.92; visible: panel.screenMode !== 0 }
 
@@ -126,11 +143,13 @@ Item {
     }
 
     Row {
+        id: practiceControls
         objectName: "practiceControls"
         visible: panel.screenMode === 1
         spacing: 10
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         Image {
+            id: keyConnectImage
             objectName: "keyConnectImage"
             width: 40; height: 40
             anchors.verticalCenter: parent.verticalCenter
@@ -139,24 +158,30 @@ Item {
             ToolTip.text: panel.keyConnected ? wordset.pst_key_connected : wordset.pst_key_disconnected
             HoverHandler { id: keyHover }
         }
-        PanelButton {
+        SettingButton {
+            id: modeButton
             objectName: "modeButton"
-            text: wordset.pst_play_mode + ": " + (dialogMode(panel.rtMode) === 10 ? wordset.pst_right_hand : wordset.pst_both)
+            name: wordset.pst_play_mode
+            choice: dialogMode(panel.rtMode) === 10 ? wordset.pst_right_hand : wordset.pst_both
             enabled: !panel.running
             onClicked: modeDialog.open()
         }
-        PanelButton {
+        SettingButton {
+            id: levelButton
             objectName: "levelButton"
-            text: wordset.pst_level + ": " + [wordset.pst_easy, wordset.pst_medium, wordset.pst_expert][Math.max(0, Math.min(2, panel.level))]
+            name: wordset.pst_level
+            choice: [wordset.pst_easy, wordset.pst_medium, wordset.pst_expert][Math.max(0, Math.min(2, panel.level))]
             enabled: !panel.running
             onClicked: levelDialog.open()
         }
         PanelButton {
+            id: melodyButton
             objectName: "melodyButton"
             text: wordset.pst_melody_part
             onClicked: melodyDialog.open()
         }
         PanelButton {
+            id: startStopButton
             objectName: "startStopButton"
             width: 110
             text: panel.running ? wordset.pst_practice_stop : wordset.pst_practice_start
@@ -190,6 +215,7 @@ Item {
     }
 
     PanelButton {
+        id: doneButton
         objectName: "doneButton"
         visible: panel.screenMode !== 0
         text: wordset.pst_done

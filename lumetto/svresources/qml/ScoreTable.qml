@@ -45,12 +45,20 @@ Popup {
     }
 
     Flickable {
+        id: columnsView
+        objectName: "scoreTableColumns"
         anchors { left: parent.left; right: parent.right; top: heading.bottom; topMargin: 10
                   bottom: buttons.top; bottomMargin: 10 }
         contentWidth: header.width
         clip: true
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
+        // On a narrow window the columns scroll sideways, under a bar that says so.
+        readonly property bool narrow: contentWidth > width
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "scoreTableScrollBar"
+            policy: columnsView.narrow ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Row {
             id: header
@@ -84,7 +92,7 @@ Popup {
             objectName: "scoreTableRows"
             y: header.height + 1
             width: header.width
-            height: parent.height - y
+            height: columnsView.height - y - (columnsView.narrow ? columnsView.ScrollBar.horizontal.height : 0)
             clip: true
             model: rtInfoModel
             boundsBehavior: Flickable.StopAtBounds

@@ -3,13 +3,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Flickable {
+OptionPage {
     id: countInTab
     objectName: "countInSettingTab"
     property ColorPickerPopup colorPicker: null
-    contentHeight: Math.max(cursor.height, counting.height) + 32
-    contentWidth: width
-    clip: true
 
     function refresh() {
         tick.checked = pstMgr.isTickEnable()
@@ -30,10 +27,8 @@ Flickable {
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: refresh()
 
-    Column {
+    OptionColumn {
         id: cursor
-        x: 16; y: 12
-        spacing: 8
 
         SectionTitle { text: wordset.pst_play_cursor }
         OptionRow {
@@ -107,11 +102,8 @@ Flickable {
         }
     }
 
-    Column {
+    OptionColumn {
         id: counting
-        x: cursor.x + cursor.width + 48; y: 12
-        width: countInTab.width - x - 16
-        spacing: 8
 
         SectionTitle { text: wordset.pst_count_in }
         OptionRow {

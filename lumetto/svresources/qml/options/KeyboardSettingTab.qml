@@ -4,7 +4,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "../sound"
 
-Flickable {
+OptionPage {
     id: keyboardTab
     objectName: "keyboardSettingTab"
     property ColorPickerPopup colorPicker: null
@@ -12,9 +12,6 @@ Flickable {
     readonly property int tabIndex: 7
     property bool positioned: false
     signal keyboardToggled()
-    contentHeight: column.height + 32
-    contentWidth: width
-    clip: true
 
     function refresh() {
         shown.checked = pstMgr.isKeyboardVisible()
@@ -39,11 +36,8 @@ Flickable {
         })
     }
 
-    Column {
+    OptionColumn {
         id: column
-        x: 16; y: 12
-        width: keyboardTab.width - 32
-        spacing: 8
 
         SectionTitle { text: wordset.pst_keyboard }
         OptionRow {

@@ -3,22 +3,20 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Flickable {
+OptionPage {
     id: practiceTab
     objectName: "practiceSettingTab"
     property ColorPickerPopup colorPicker: null
-    contentHeight: Math.max(modes.height, colours.height) + 32
-    contentWidth: width
-    clip: true
 
     // The engine's edit modes 1, 7 and 0 are the edit choices 0, 1 and 2.
     function editChoice(engineMode) { return engineMode === 1 ? 0 : engineMode === 7 ? 1 : 2 }
 
-    // The kept practice mode (play mode times ten plus the edit choice) shows once there is
-    // one; until then the modes in use.
+    // The practice mode practice starts with: its play mode ("Right Hand" 1, "Both" 2, as the
+    // practice dialog reads it) and its edit choice (the units digit; the edit mode in use for a
+    // mode of no practice).
     function refresh() {
         var mode = pstMgr.getRtMode()
-        playMode.currentIndex = mode >= 10 ? Math.floor(mode / 10) : pstMgr.getPlayMode()
+        playMode.currentIndex = Math.floor(mode / 10) === 1 ? 0 : 1
         editMode.currentIndex = mode >= 10 ? mode % 10 : editChoice(pstMgr.getRtEditMode())
         timeForMatch.currentIndex = choice(pstMgr.getTimeForMatch())
         delayForMatch.currentIndex = choice(pstMgr.getDelayForMatch())
@@ -45,18 +43,17 @@ Flickable {
 
     readonly property var noteValues: [wordset.pst_by_level, "1/8", "1/16", "1/32"]
 
-    Column {
+    OptionColumn {
         id: modes
-        x: 16; y: 12
-        spacing: 8
 
         SectionTitle { text: wordset.pst_practice }
         OptionRow {
             label: wordset.pst_play_mode
-            ComboBox {
+            ChoiceBox {
                 id: playMode; objectName: "playMode"; width: 220
-                model: [wordset.pst_off, wordset.pst_right_hand, wordset.pst_both]
-                onActivated: pstMgr.setPlayMode(index)
+                // Play modes 1 and 2: practice always plays with one hand or both.
+                model: [wordset.pst_right_hand, wordset.pst_both]
+                onActivated: pstMgr.setPlayMode(index + 1)
             }
         }
         OptionRow {
@@ -103,11 +100,8 @@ Flickable {
         }
     }
 
-    Column {
+    OptionColumn {
         id: colours
-        x: modes.x + modes.width + 48; y: 12
-        width: practiceTab.width - x - 16
-        spacing: 8
 
         SectionTitle { text: wordset.pst_result_colors }
         OptionRow {

@@ -3,13 +3,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Flickable {
+OptionPage {
     id: printTab
     objectName: "printSettingTab"
     property string printedPath: pstMgr.getPrintFilePath()
-    contentHeight: column.height + 32
-    contentWidth: width
-    clip: true
 
     function refresh() {
         var open = pstMgr.isMidiOpened()
@@ -29,11 +26,9 @@ Flickable {
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: refresh()
 
-    Column {
+    OptionColumn {
         id: column
-        x: 16; y: 12
-        width: printTab.width - 32
-        spacing: 8
+        width: availableWidth
 
         SectionTitle { text: wordset.pst_print }
         Label {

@@ -3,13 +3,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Flickable {
+OptionPage {
     id: scoreTab
     objectName: "scoreSettingTab"
     property ColorPickerPopup colorPicker: null
-    contentHeight: Math.max(sizes.height, colours.height) + 32
-    contentWidth: width
-    clip: true
 
     // Engine view modes: the song's own staves (hands or melody) and every note track.
     readonly property int songStavesMode: 3
@@ -43,10 +40,8 @@ Flickable {
         })
     }
 
-    Column {
+    OptionColumn {
         id: sizes
-        x: 16; y: 12
-        spacing: 8
 
         SectionTitle { text: wordset.pst_sizes }
         OptionRow {
@@ -119,11 +114,8 @@ Flickable {
         }
     }
 
-    Column {
+    OptionColumn {
         id: colours
-        x: sizes.x + sizes.width + 48; y: 12
-        width: scoreTab.width - x - 16
-        spacing: 8
 
         SectionTitle { text: wordset.pst_colors }
         OptionRow {

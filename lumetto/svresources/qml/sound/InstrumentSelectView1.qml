@@ -2,11 +2,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+InstrumentListPopup {
     id: view
     signal chosen(int index)
-    x: 8; y: 40; width: 240; height: 520
-    modal: false
+    column: 0
     onVisibleChanged: if (visible) families.currentIndex = -1
     contentItem: ListView {
         id: families

@@ -2,12 +2,11 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+InstrumentListPopup {
     id: view
     signal chosen(int index)
     signal back()
-    x: 256; y: 40; width: 240; height: 520
-    modal: false
+    column: 1
     onVisibleChanged: if (visible) subFamilies.currentIndex = -1
     contentItem: ListView {
         id: subFamilies

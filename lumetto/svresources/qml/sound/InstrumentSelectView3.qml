@@ -2,12 +2,11 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+InstrumentListPopup {
     id: view
     signal chosen(int idx, string name)
     signal back()
-    x: 504; y: 40; width: 240; height: 520
-    modal: false
+    column: 2
     onVisibleChanged: if (visible) names.currentIndex = -1
     contentItem: ListView {
         id: names

@@ -47,6 +47,7 @@ Item {
 
     InstrumentListView {
         id: channels
+        objectName: "channelList"
         x: 8
         channelColumnWidth: allChannels.width
         anchors { top: header.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; leftMargin: 8 }

@@ -79,11 +79,21 @@ Column {
         }
     }
 
+    // The bar, and under it what the download reports, over the width the page gives.
     Row {
         spacing: 10
-        Label { text: wordset.pst_download; width: 150; anchors.verticalCenter: parent.verticalCenter }
-        Label { id: txtDownLoadLog; objectName: "txtDownLoadLog"; width: 200; anchors.verticalCenter: parent.verticalCenter }
-        PProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: wordset.pst_download; width: 150; height: progressbar.height; verticalAlignment: Text.AlignVCenter }
+        Column {
+            spacing: 4
+            PProgressBar { id: progressbar; objectName: "progressbar"; from: 0; to: 100; width: 200 }
+            Label {
+                id: txtDownLoadLog
+                objectName: "txtDownLoadLog"
+                width: Math.max(200, soundSource.width - 160)
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+            }
+        }
     }
 
     Component.onCompleted: {

@@ -5,6 +5,7 @@ import QtQuick.Controls 2.15
 Flickable {
     id: volumeTab
     contentHeight: column.height + 20
+    contentWidth: width
     clip: true
     signal openWarning()
     signal openDownloadQuestion()
@@ -25,6 +26,7 @@ Flickable {
         spacing: 14
 
         SoundSourceSetting {
+            width: volumeTab.width - 32
             onOpenWarning: volumeTab.openWarning()
             onOpenDownloadQuestion: volumeTab.openDownloadQuestion()
         }
