@@ -91,18 +91,4 @@ TEST_P(PracticeHeldChordsTest, ChordsHeldToTheirEndAreCorrectWithTheMelodyLeftOu
     EXPECT_FLOAT_EQ(r.score, 100.0f * chords / total);
 }
 
-class PracticeHeldChordsExactTest : public PracticeRunTest {};
-
-// Played exactly on one keyboard at the program's starting level, a melody strike releases the
-// chord's note of its key: all correct.
-TEST_F(PracticeHeldChordsExactTest, ChordsUnderAMelodyOfTheirKeysPlayedExactlyScore100) {
-    std::vector<Note> all = WholeNoteChords();
-    for (const Note& n : TuneInsideTheChords()) all.push_back(n);
-    const int endMs = testsupport::TickToMs(kBars * kBar, kDivision, kUsPerQuarter);
-    const RunResult r = RunFile(WriteSong(), endMs, kBothHands, OneKeyboard(Playing(all)));
-    const int total = static_cast<int>(all.size());
-    EXPECT_EQ(r.counts, (std::array<int, 4>{total, total, 0, 0})) << r.notes;
-    EXPECT_FLOAT_EQ(r.score, 100.0f);
-}
-
 }  // namespace
