@@ -69,6 +69,10 @@ public:
     // as the song lets one keyboard hold it: as long as a note of its key that starts with it in
     // the played staves, or up to the song's next strike of the key while that note sounds.
     bool HeldAsWritten(int r, const CKScoreNote* reference, int length, int tolerance) const;
+    // Ticks the song sounds the reference note's key from its start on the keyboard of track r
+    // when its later strikes of the key are left out: to the end of the last note of the key that
+    // starts while it sounds.
+    int64_t SoundingLength(int r, const CKScoreNote* reference) const;
     // The reference track r and, when both hands play on one keyboard, the other hand's staff.
     std::vector<const CKScoreTrack*> KeyboardTracks(int r) const;
     // The hand-th visible track index, -1 out of range.

@@ -2,6 +2,8 @@
 // and the scores of the reference-display edit method.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/midi_editor.h"
 #include "engine/record_units.h"
@@ -51,6 +53,26 @@ bool IsAnswered(const CKScoreTrack* record, const CKScoreNote* reference, int re
             return true;
     }
     return false;
+}
+
+// The first note of the track that starts after the tick.
+auto FirstAfter(const CKScoreTrack& track, int tick) {
+    return std::upper_bound(track.notes.begin(), track.notes.end(), tick,
+                            [](int at, const auto& note) { return at < note->tick; });
+}
+
+// The lengths of the notes of the reference's key that the tracks strike with it; the
+// reference's own when they strike none.
+std::vector<int> LengthsStruckWith(const std::vector<const CKScoreTrack*>& tracks, const CKScoreNote& reference) {
+    std::vector<int> lengths;
+    for (const CKScoreTrack* track : tracks) {
+        auto it = std::lower_bound(track->notes.begin(), track->notes.end(), reference.tick,
+                                   [](const auto& note, int at) { return note->tick < at; });
+        for (; it != track->notes.end() && (*it)->tick == reference.tick; ++it)
+            if ((*it)->key == reference.key) lengths.push_back((*it)->duration);
+    }
+    if (lengths.empty()) lengths.push_back(reference.duration);
+    return lengths;
 }
 
 }  // namespace
@@ -145,23 +167,12 @@ std::vector<const CKScoreTrack*> CKMidiEditor::KeyboardTracks(int r) const {
 bool CKMidiEditor::HeldAsWritten(int r, const CKScoreNote* reference, int length, int tolerance) const {
     if (reference == nullptr) return false;
     const std::vector<const CKScoreTrack*> tracks = KeyboardTracks(r);
-    const auto firstAfter = [](const CKScoreTrack* track, int tick) {
-        return std::upper_bound(track->notes.begin(), track->notes.end(), tick,
-                                [](int at, const auto& note) { return at < note->tick; });
-    };
     // The notes of the key struck with it, and the song's next strike of the key while they sound.
-    std::vector<int> lengths;
-    for (const CKScoreTrack* track : tracks) {
-        auto it = std::lower_bound(track->notes.begin(), track->notes.end(), reference->tick,
-                                   [](const auto& note, int at) { return note->tick < at; });
-        for (; it != track->notes.end() && (*it)->tick == reference->tick; ++it)
-            if ((*it)->key == reference->key) lengths.push_back((*it)->duration);
-    }
-    if (lengths.empty()) lengths.push_back(reference->duration);
+    const std::vector<int> lengths = LengthsStruckWith(tracks, *reference);
     const int longest = *std::max_element(lengths.begin(), lengths.end());
     int64_t restrike = int64_t{reference->tick} + longest;
     for (const CKScoreTrack* track : tracks) {
-        for (auto it = firstAfter(track, reference->tick); it != track->notes.end() && (*it)->tick < restrike; ++it)
+        for (auto it = FirstAfter(*track, reference->tick); it != track->notes.end() && (*it)->tick < restrike; ++it)
             if ((*it)->key == reference->key) restrike = (*it)->tick;
     }
     for (int held : lengths) {
@@ -169,6 +180,25 @@ bool CKMidiEditor::HeldAsWritten(int r, const CKScoreNote* reference, int length
         if (std::abs(length - held) <= tolerance) return true;
     }
     return false;
+}
+
+int64_t CKMidiEditor::SoundingLength(int r, const CKScoreNote* reference) const {
+    if (reference == nullptr) return 0;
+    const std::vector<const CKScoreTrack*> tracks = KeyboardTracks(r);
+    const std::vector<int> lengths = LengthsStruckWith(tracks, *reference);
+    const int longest = *std::max_element(lengths.begin(), lengths.end());
+    // No held note is followed past the longest one the recorder keeps.
+    const int64_t reach = int64_t{reference->tick} + std::max(longest, ScaledTicks(notarix::kLongestHeldNote));
+    std::vector<std::pair<int, int>> later;  // start, end
+    for (const CKScoreTrack* track : tracks) {
+        for (auto it = FirstAfter(*track, reference->tick); it != track->notes.end() && (*it)->tick < reach; ++it)
+            if ((*it)->key == reference->key) later.emplace_back((*it)->tick, NoteEnd(it->get()));
+    }
+    std::sort(later.begin(), later.end());
+    int64_t soundsUntil = int64_t{reference->tick} + longest;
+    for (const auto& [start, end] : later)
+        if (start < soundsUntil) soundsUntil = std::max<int64_t>(soundsUntil, end);
+    return soundsUntil - reference->tick;
 }
 
 const CKScoreNote* CKMidiEditor::NearestReferenceNote(int r, int key, int tick) const {
@@ -220,8 +250,10 @@ void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r)
                                                             MarkerRangeAt(track, note->tick) != nullptr);
     // A note linked to its song note keeps it: the overlap may reach the note before.
     if (reference == nullptr || (note->referenceNote != nullptr && reference != note->referenceNote)) return;
+    // Held to the end of the key's sounding, the song's later strikes of it left out, is held too.
     const bool close = std::abs(note->tick - reference->tick) <= halfUnit &&
-                       std::abs(note->duration - reference->duration) <= halfUnit;
+                       (std::abs(note->duration - reference->duration) <= halfUnit ||
+                        std::llabs(note->duration - SoundingLength(r, reference)) <= halfUnit);
     note->matchResult = close ? kMatchHit : kMatchPartial;
     note->referenceNote = reference;
 }

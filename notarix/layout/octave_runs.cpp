@@ -116,3 +116,19 @@ int LowestOctaveLineOverLyrics(const CKScoreTrack& track, const StaffLayout& lay
     }
     return lowest;
 }
+
+int HighestOctaveLabelUnderLyrics(const CKScoreTrack& track, const CKScoreTrack& above, const StaffLayout& layout) {
+    const int labelHeight = kOctaveLabelSpaces * track.GetLineSpace();
+    int highest = INT_MIN;
+    for (size_t v = 0; v < std::min(track.visibleParts.size(), above.visibleParts.size()); ++v) {
+        const CKScorePart* measure = track.GetVisiblePart(static_cast<int>(v));
+        const CKScorePart* lyrics = above.GetVisiblePart(static_cast<int>(v));
+        if (measure == nullptr || lyrics == nullptr || lyrics->hasLyric == 0) continue;
+        const int staffTop = measure->yShift + track.GetStaffTopY(&layout);
+        for (const OctaveRunPiece& piece : OctaveRunPieces(track, layout, *measure))
+            if (piece.shift < 0)
+                highest = std::max(highest, staffTop + labelHeight -
+                                                OctaveLineY(track, layout, *measure, piece, staffTop, labelHeight));
+    }
+    return highest;
+}

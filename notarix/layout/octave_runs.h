@@ -39,4 +39,9 @@ int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKSc
 // over the shown measures that carry lyrics (labels of the largest height); 0 without one.
 int LowestOctaveLineOverLyrics(const CKScoreTrack& track, const StaffLayout& layout);
 
+// How far above the track's top staff line the highest label of an above-form octave run can
+// reach, over the shown measures whose measure of the staff above carries lyrics (labels of the
+// largest height); INT_MIN without one.
+int HighestOctaveLabelUnderLyrics(const CKScoreTrack& track, const CKScoreTrack& above, const StaffLayout& layout);
+
 #endif

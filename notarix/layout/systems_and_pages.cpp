@@ -1,5 +1,6 @@
 // Layout: line space, metrics, track heights and colours of a view, and the layout of systems into pages.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +63,21 @@ int HeightClearOfOctaveLines(const CKScoreTrack& track, const StaffLayout& layou
     if (lowest <= 0) return 0;
     const int textTop = notedrawing::ScreenLyricTop(0, band, layout.lyricTextSize, enlargedLyrics);
     return lowest + static_cast<int>(kOctaveLineLyricGap * ls) - textTop + band;
+}
+
+// Room above a track's staff that puts the labels of its octave lines above the staff clear
+// below the lyrics of the track above it, whose lyric band ends where this track's row begins;
+// 0 when no line is there. The syllables are as tall as the lyric size.
+int RoomAboveClearOfLyrics(const CKScoreTrack& track, const CKScoreTrack& above, const StaffLayout& layout, int ls,
+                           bool enlargedLyrics) {
+    const int band = above.GetLyricBandHeight(above.GetVisiblePart(0));
+    if (band <= 0) return 0;
+    const int reach = HighestOctaveLabelUnderLyrics(track, above, layout);
+    if (reach == INT_MIN) return 0;
+    const int textBottom = notedrawing::ScreenLyricTop(-band, band, layout.lyricTextSize, enlargedLyrics) +
+                           layout.lyricTextSize;
+    const int labelTop = track.GetStaffTopY(&layout) - track.roomAboveStaff - reach;
+    return std::max(0, textBottom + static_cast<int>(kOctaveLineLyricGap * ls) - labelTop);
 }
 
 }  // namespace
@@ -316,8 +332,13 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
             h += layout.printStyle[PrintStyle::TrackGap];
         }
         if (!print && h > 0) {
+            const CKScoreTrack* above = k > 0 ? VisibleTrack(k - 1) : nullptr;
+            track->roomAboveStaff =
+                above != nullptr ? RoomAboveClearOfLyrics(*track, *above, layout, ls, fontIncrease[1] != 0) : 0;
             lyricRoomUnderOctaveLines_[k] = HeightClearOfOctaveLines(*track, layout, ls, fontIncrease[1] != 0);
-            h = std::max(h, lyricRoomUnderOctaveLines_[k]);
+            h = std::max(h + track->roomAboveStaff, lyricRoomUnderOctaveLines_[k]);
+        } else if (!print) {
+            track->roomAboveStaff = 0;
         }
         track->height = h;
     }
@@ -333,6 +354,11 @@ bool CKMidiStaff::LyricRoomUnderOctaveLinesChanged() const {
         const int room = track->height > 0 ? HeightClearOfOctaveLines(*track, layout, ls, fontIncrease[1] != 0) : 0;
         const int kept = k < static_cast<int>(lyricRoomUnderOctaveLines_.size()) ? lyricRoomUnderOctaveLines_[k] : 0;
         if (room != kept) return true;
+        const CKScoreTrack* above = k > 0 ? VisibleTrack(k - 1) : nullptr;
+        const int roomAbove = track->height > 0 && above != nullptr
+                                  ? RoomAboveClearOfLyrics(*track, *above, layout, ls, fontIncrease[1] != 0)
+                                  : 0;
+        if (roomAbove != track->roomAboveStaff) return true;
     }
     return false;
 }

@@ -481,6 +481,8 @@ public:
     int32_t staffHeight = 0;
     int32_t lyricFactor = 0;
     int32_t topFactor = 0;
+    // Screen: room above the staff that keeps its octave lines clear of the lyrics of the staff above.
+    int32_t roomAboveStaff = 0;
     float minYFactor = 0;
     int32_t spaceFactor = 0;
     int32_t visibleStart = 0;

@@ -173,7 +173,7 @@ int CKBaseTrack::GetStaffTopY(const StaffLayout* layout) const {
     if ((layout->layoutFlags & StaffLayout::kScreen) && (layout->layoutFlags & StaffLayout::kManyCourses) &&
         textSize > 14 && View().zoomMode && !IsDrumKit() && !IsTabTrack())
         base -= l;
-    return y + base;
+    return y + base + roomAboveStaff;
 }
 
 int CKBaseTrack::GetStemLength() const {

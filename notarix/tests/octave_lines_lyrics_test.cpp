@@ -74,7 +74,12 @@ protected:
         for (const NoteItem& item : items) {
             // The records are packed: their fields are read by value.
             const int x0 = item.x[0], x1 = item.x[1], y0 = item.y[0], y1 = item.y[1];
-            if (item.colour == kOctaveColour && item.kind == kNoteItemGlyph) ++boxes.octaveLabels;
+            if (item.colour == kOctaveColour && item.kind == kNoteItemGlyph) {
+                ++boxes.octaveLabels;
+                // Painted with its baseline half its font size below the record.
+                const int baseline = y0 + item.size / 2;
+                boxes.octave.push_back({x0, baseline - label, x0 + kGlyphWidth, baseline + 1});
+            }
             if (item.colour == kOctaveColour && item.kind == kNoteItemLine)
                 boxes.octave.push_back(
                     {std::min(x0, x1), std::min(y0, y1) - label, std::max(x0, x1) + 1, std::max(y0, y1) + 1});
@@ -87,6 +92,9 @@ protected:
     }
     static void ExpectClear(const PageBoxes& boxes) {
         EXPECT_GT(boxes.octaveLabels, 0) << "an octave-below sign under the melody";
+        ExpectNoneCrossed(boxes);
+    }
+    static void ExpectNoneCrossed(const PageBoxes& boxes) {
         EXPECT_FALSE(boxes.lyrics.empty());
         for (const Box& line : boxes.octave)
             for (const Box& lyric : boxes.lyrics)
@@ -132,6 +140,33 @@ TEST_F(OctaveLinesLyricsTest, LyricsStayBelowTheOctaveLineInPrint) {
         NX_SetTransposeTone(shift);
         ExpectClear(BoxesOf(FirstPrintPage()));
     }
+}
+
+// At every key the control offers, no octave label or line of any staff crosses a syllable:
+// neither one under the melody nor one over the accompaniment, below the melody's lyrics.
+TEST_F(OctaveLinesLyricsTest, NoOctaveLineCrossesALyricAtAnyKey) {
+    const struct {
+        int width, height;
+    } views[] = {{800, 400}, {1262, 695}};
+    int labels = 0;
+    for (int shift = -12; shift <= 12; ++shift) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << " view " << view.width << "x" << view.height);
+            ASSERT_NO_FATAL_FAILURE(Load());
+            NX_ResizeStaff(view.width, view.height);
+            NX_SetTransposeTone(shift);
+            const PageBoxes boxes = BoxesOf(pagerecords::FirstPageItems());
+            labels += boxes.octaveLabels;
+            ExpectNoneCrossed(boxes);
+        }
+        SCOPED_TRACE(testing::Message() << "shift " << shift << " in print");
+        ASSERT_NO_FATAL_FAILURE(Load());
+        NX_SetTransposeTone(shift);
+        const PageBoxes printed = BoxesOf(FirstPrintPage());
+        labels += printed.octaveLabels;
+        ExpectNoneCrossed(printed);
+    }
+    EXPECT_GT(labels, 0);
 }
 
 // Past the room every staff of the page gets from the view (the accompaniment's share shows it),
