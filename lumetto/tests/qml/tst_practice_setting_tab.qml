@@ -64,7 +64,8 @@ Item {
             pstMgr.rtMode = 12
             pstMgr.editMode = 7
             var tab = page()
-            compare(findChild(tab, "playMode").currentIndex, 1)
+            // Play mode 1 is "Right Hand", the list's first choice.
+            compare(findChild(tab, "playMode").currentIndex, 0)
             compare(findChild(tab, "editMode").currentIndex, 2)
             pstMgr.rtMode = 0
         }
@@ -82,7 +83,8 @@ Item {
 
         function test_choicesSendTheirOperations_data() {
             return [
-                { tag: "play mode", name: "playMode", index: 2, call: "setPlayMode 2" },
+                { tag: "play right hand", name: "playMode", index: 0, call: "setPlayMode 1" },
+                { tag: "play both", name: "playMode", index: 1, call: "setPlayMode 2" },
                 { tag: "edit mode", name: "editMode", index: 1, call: "setRtEditMode 1" },
                 { tag: "match window by level", name: "timeForMatch", index: 0, call: "setTimeForMatch 4" },
                 { tag: "match window", name: "timeForMatch", index: 1, call: "setTimeForMatch 0" },
