@@ -241,6 +241,7 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
             }
         }
     }
+    NestRestruckChordNotes();
     minKey = lowest;
     maxKey = highest;
 

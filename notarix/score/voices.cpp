@@ -35,6 +35,13 @@ private:
     CKScoreNoteLine* line_ = nullptr;
 };
 
+// A line that gave notes to the second voice lasts as long as the notes it keeps.
+void KeepLengthOfOwnNotes(CKScoreNoteLine* line) {
+    int32_t longest = 0;
+    for (const NoteEntry& entry : line->entries) longest = std::max(longest, entry.duration);
+    if (line->GetNoteCount() > 0) line->duration = longest;
+}
+
 }  // namespace
 
 int CKBaseTrack::SeparateVoices() {
@@ -77,6 +84,7 @@ int CKBaseTrack::SeparateVoices() {
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
+                    KeepLengthOfOwnNotes(a);
                     UpdateNoteLineStem(a, 0);
                 }
                 break;
@@ -88,6 +96,7 @@ int CKBaseTrack::SeparateVoices() {
             if (topSustains) {
                 VoiceMover mover(*this, a->tick);
                 for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
+                KeepLengthOfOwnNotes(a);
                 UpdateNoteLineStem(a, 0);
             }
             VoiceMover mover(*this, b->tick);
@@ -105,7 +114,8 @@ int CKBaseTrack::SeparateVoices() {
     if (rangeEnd > LineRangeBegin(0) && !hymnVoice) {
         CKScoreNoteLine* last = lines[rangeEnd - 1].get();
         VoiceMover mover(*this, last->tick);
-        for (int e = last->GetNoteCount() - 1; e >= 0; --e) {
+        const int notesBefore = last->GetNoteCount();
+        for (int e = notesBefore - 1; e >= 0; --e) {
             const CKScoreNote* note = GetNote(last->GetNoteIndex(e));
             if (note != nullptr && MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice)
                 mover.Move(last, e, false);
@@ -115,6 +125,7 @@ int CKBaseTrack::SeparateVoices() {
             RemoveNoteLine(0, rangeEnd - 1);
             AdjustLineRange(0, -1);
         } else {
+            if (last->GetNoteCount() < notesBefore) KeepLengthOfOwnNotes(last);
             UpdateNoteLineStem(last, 0);
         }
     }
