@@ -208,6 +208,8 @@ public:
     int GroupEditNoteLines();
     int ReduceHymnChords();
     int SeparateVoices();
+    // Before the voices part: a key struck again inside a chord that holds it leaves the chord whole.
+    void NestRestruckChordKeys();
     int KeepOneHymnVoice();
     int NormalizeDrumDurations();
     int ClipNoteLineDurations();
@@ -337,8 +339,6 @@ public:
     // Keeps at most kTextMarkBytes of the text, cut at a UTF-8 character boundary.
     void AddTextMark(int tick, const char* text);
     void BuildNotes(int transposeBy, int keySigArg, int keyModeArg);
-    // A key struck again inside a chord that holds it keeps the chord whole (a step of BuildNotes).
-    void NestRestruckChordNotes();
     int ChooseClefByRange();
     void BuildParts(bool create, int transposeBy);
     void RebuildParts();

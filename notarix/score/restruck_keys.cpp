@@ -1,67 +1,62 @@
 // A key struck again while a chord holds it. Note-offs pair with note-ons in order, so the
 // chord's note ends at the later strike's release and the later strike runs on to the chord's
-// end. When the chord's other notes end with that later release, the two ends change places:
-// the chord stays whole and the later strike lasts as it was played.
+// end. When the chord's other notes end with that later release, the notation gives the two
+// lengths back to their strikes: the chord stays whole and the later strike lasts as played.
+// The notes keep their paired lengths; only the note lines' entries change.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "score/base_track.h"
-#include "score/score_note.h"
 
 namespace {
 
-// Notes this close in start time form one chord, as the note lines group them.
-constexpr int kChordTicks = 4;
-// Chord neighbours looked at on each side: a chord has no more keys than this.
-constexpr int kChordReach = 16;
+int64_t EndOf(const CKScoreNoteLine& line, const NoteEntry& entry) { return int64_t{line.tick} + entry.duration; }
 
-int64_t EndOf(const CKScoreNote& note) { return int64_t{note.tick} + note.duration; }
-
-// Whether a note struck with notes[at] (another key) ends with the later release, within the
-// tolerance, and none ends with the earlier one.
-bool ChordEndsAt(const std::vector<std::unique_ptr<CKScoreNote>>& notes, int at, int64_t earlier, int64_t later,
-                 int64_t tolerance) {
-    const CKScoreNote& held = *notes[at];
+// Whether another key of the chord ends with the later release, within the tolerance, and none
+// ends with the earlier one.
+bool ChordEndsWithLater(const CKScoreNoteLine& chord, int entry, int64_t earlier, int64_t later, int64_t tolerance) {
     bool withLater = false;
-    const int count = static_cast<int>(notes.size());
-    for (int step : {-1, 1}) {
-        for (int i = at + step, seen = 0; i >= 0 && i < count && seen < kChordReach; i += step, ++seen) {
-            const CKScoreNote* mate = notes[i].get();
-            if (mate == nullptr) continue;
-            if (std::abs(int64_t{mate->tick} - held.tick) > kChordTicks) break;
-            if (mate->key == held.key) continue;
-            if (std::llabs(EndOf(*mate) - earlier) < tolerance) return false;
-            withLater |= std::llabs(EndOf(*mate) - later) < tolerance;
-        }
+    for (int e = 0; e < chord.GetNoteCount(); ++e) {
+        if (e == entry || chord.entries[e].pitchKey == chord.entries[entry].pitchKey) continue;
+        const int64_t end = EndOf(chord, chord.entries[e]);
+        if (std::llabs(end - earlier) < tolerance) return false;
+        withLater |= std::llabs(end - later) < tolerance;
     }
     return withLater;
 }
 
 }  // namespace
 
-void CKBaseTrack::NestRestruckChordNotes() {
+void CKBaseTrack::NestRestruckChordKeys() {
     if (IsDrumKit()) return;
     const int64_t tolerance = std::max(GridUnit(), 1);
-    std::array<int, 128> sounding;  // per key, the index of its latest note
-    sounding.fill(-1);
-    const int count = static_cast<int>(notes.size());
-    for (int i = 0; i < count; ++i) {
-        CKScoreNote* later = notes[i].get();
-        if (later == nullptr) continue;
-        const int key = later->key & 0x7F;
-        const int previous = sounding[key];
-        sounding[key] = i;
-        if (previous < 0) continue;
-        CKScoreNote* held = notes[previous].get();
-        const int64_t heldEnd = EndOf(*held);
-        const int64_t laterEnd = EndOf(*later);
-        if (held->tick >= later->tick || later->tick >= heldEnd || laterEnd <= heldEnd) continue;
-        if (!ChordEndsAt(notes, previous, heldEnd, laterEnd, tolerance)) continue;
-        held->duration = static_cast<int32_t>(laterEnd - held->tick);
-        later->duration = static_cast<int32_t>(heldEnd - later->tick);
+    struct Strike {
+        CKScoreNoteLine* line = nullptr;
+        int entry = 0;
+    };
+    std::array<Strike, 128> latest;  // per key, its latest strike
+    auto& lines = noteLines[0];
+    const int end = std::min(LineRangeEnd(0), static_cast<int>(lines.size()));
+    for (int i = LineRangeBegin(0); i < end; ++i) {
+        CKScoreNoteLine* line = lines[i].get();
+        if (line == nullptr) continue;
+        for (int e = 0; e < line->GetNoteCount(); ++e) {
+            NoteEntry& later = line->entries[e];
+            Strike& held = latest[later.pitchKey & 0x7F];
+            const Strike previous = held;
+            held = {line, e};
+            if (previous.line == nullptr || previous.line == line) continue;
+            NoteEntry& chordNote = previous.line->entries[previous.entry];
+            const int64_t heldEnd = EndOf(*previous.line, chordNote);
+            const int64_t laterEnd = EndOf(*line, later);
+            if (line->tick >= heldEnd || laterEnd <= heldEnd) continue;
+            if (!ChordEndsWithLater(*previous.line, previous.entry, heldEnd, laterEnd, tolerance)) continue;
+            chordNote.duration = static_cast<int32_t>(laterEnd - previous.line->tick);
+            later.duration = static_cast<int32_t>(heldEnd - line->tick);
+            previous.line->FitDurationToEntries();
+            line->FitDurationToEntries();
+        }
     }
 }

@@ -241,7 +241,6 @@ void CKBaseTrack::BuildNotes(int transposeBy, int keySigArg, int keyModeArg) {
             }
         }
     }
-    NestRestruckChordNotes();
     minKey = lowest;
     maxKey = highest;
 

@@ -15,8 +15,10 @@ class VoiceMover {
 public:
     VoiceMover(CKBaseTrack& track, int tick) : track_(track), tick_(tick) {}
 
+    // The moved entry keeps the length the note line gave it.
     void Move(CKScoreNoteLine* from, int entry, bool keepNote) {
         const int noteIndex = from->GetNoteIndex(entry);
+        const int32_t length = from->entries[entry].duration;
         from->RemoveEntry(entry);
         if (keepNote) return;
         if (line_ == nullptr) {
@@ -27,6 +29,10 @@ public:
         } else {
             track_.AddNoteToLine(line_, noteIndex, 1);
         }
+        if (line_ == nullptr) return;
+        for (NoteEntry& moved : line_->entries)
+            if (moved.noteIndex == noteIndex) moved.duration = length;
+        line_->FitDurationToEntries();
     }
 
 private:
@@ -34,13 +40,6 @@ private:
     const int tick_;
     CKScoreNoteLine* line_ = nullptr;
 };
-
-// A line that gave notes to the second voice lasts as long as the notes it keeps.
-void KeepLengthOfOwnNotes(CKScoreNoteLine* line) {
-    int32_t longest = 0;
-    for (const NoteEntry& entry : line->entries) longest = std::max(longest, entry.duration);
-    if (line->GetNoteCount() > 0) line->duration = longest;
-}
 
 }  // namespace
 
@@ -50,6 +49,7 @@ int CKBaseTrack::SeparateVoices() {
     const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
     const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
     const bool hymnVoice = IsHymnVoice();
+    NestRestruckChordKeys();
     auto& lines = noteLines[0];
     const int end = LineRangeEnd(0);
     // Lines that move out of the first voice leave a gap until the scan is over.
@@ -74,7 +74,7 @@ int CKBaseTrack::SeparateVoices() {
             for (int e = 0; e < notesInA; ++e) {
                 const CKScoreNote* note = GetNote(a->GetNoteIndex(e));
                 if (note == nullptr) continue;
-                lastSustain = int64_t{note->duration} - (int64_t{b->tick} - a->tick);
+                lastSustain = int64_t{a->entries[e].duration} - (int64_t{b->tick} - a->tick);
                 sustains[e] = lastSustain >= window || MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice;
                 if (sustains[e]) ++sustaining;
                 if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
@@ -84,7 +84,7 @@ int CKBaseTrack::SeparateVoices() {
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
-                    KeepLengthOfOwnNotes(a);
+                    a->FitDurationToEntries();
                     UpdateNoteLineStem(a, 0);
                 }
                 break;
@@ -96,7 +96,7 @@ int CKBaseTrack::SeparateVoices() {
             if (topSustains) {
                 VoiceMover mover(*this, a->tick);
                 for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
-                KeepLengthOfOwnNotes(a);
+                a->FitDurationToEntries();
                 UpdateNoteLineStem(a, 0);
             }
             VoiceMover mover(*this, b->tick);
@@ -125,7 +125,7 @@ int CKBaseTrack::SeparateVoices() {
             RemoveNoteLine(0, rangeEnd - 1);
             AdjustLineRange(0, -1);
         } else {
-            if (last->GetNoteCount() < notesBefore) KeepLengthOfOwnNotes(last);
+            if (last->GetNoteCount() < notesBefore) last->FitDurationToEntries();
             UpdateNoteLineStem(last, 0);
         }
     }
