@@ -105,15 +105,20 @@ private:
     int splitGap_ = 106;
 };
 
-// Whether the other voice strikes a note with the line and holds it past the line's end: the
-// line then keeps the length it was played with.
+bool TiedIn(const CKScoreNoteLine& line) {
+    return (line.flags & (CKScoreNoteLine::kTieMiddle | CKScoreNoteLine::kTieEnd)) != 0;
+}
+
+// Whether a first-voice line is struck together with a second-voice note that sounds past the
+// line's end: the line then keeps the length it was played with.
 bool StruckWithHeldNote(const CKBaseTrack& track, int v, const CKScoreNoteLine& line) {
-    const auto& other = track.noteLines[1 - v];
+    if (v != 0 || TiedIn(line)) return false;
+    const auto& other = track.noteLines[1];
     auto at = std::lower_bound(other.begin(), other.end(), line.tick,
                                [](const std::unique_ptr<CKScoreNoteLine>& l, int tick) { return l->tick < tick; });
     const int64_t end = int64_t{line.tick} + line.duration;
     for (; at != other.end() && (*at)->tick == line.tick; ++at)
-        if (!(*at)->IsRest() && int64_t{(*at)->tick} + (*at)->duration > end) return true;
+        if (!(*at)->IsRest() && !TiedIn(**at) && int64_t{(*at)->tick} + (*at)->duration > end) return true;
     return false;
 }
 

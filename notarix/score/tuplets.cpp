@@ -189,7 +189,7 @@ bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const Tuplet
         const int tooLong = scaled.tooLong[k];
         int pos = 0;
         // The members already lie in this part.
-        if (!notation::SameBeatInPart(part, first, *line) || line->duration < 1) return false;
+        if (!notation::SameBeatInPart(part, first, *line)) return false;
         if (line->IsRest()) {
             if (line->duration > tooLong || ++rests > 1) return false;
             pos = line->tick - part.startTick;

@@ -15,10 +15,8 @@ class VoiceMover {
 public:
     VoiceMover(CKBaseTrack& track, int tick) : track_(track), tick_(tick) {}
 
-    // The moved entry keeps the length the note line gave it.
     void Move(CKScoreNoteLine* from, int entry, bool keepNote) {
         const int noteIndex = from->GetNoteIndex(entry);
-        const int32_t length = from->entries[entry].duration;
         from->RemoveEntry(entry);
         if (keepNote) return;
         if (line_ == nullptr) {
@@ -29,10 +27,6 @@ public:
         } else {
             track_.AddNoteToLine(line_, noteIndex, 1);
         }
-        if (line_ == nullptr) return;
-        for (NoteEntry& moved : line_->entries)
-            if (moved.noteIndex == noteIndex) moved.duration = length;
-        line_->FitDurationToEntries();
     }
 
 private:
@@ -84,7 +78,11 @@ int CKBaseTrack::SeparateVoices() {
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
+                    // What stays was struck with the held notes: it keeps its own length when
+                    // a silence of the window follows it before the next line.
+                    const int32_t held = a->duration;
                     a->FitDurationToEntries();
+                    if (int64_t{b->tick} - a->tick - a->duration < window) a->duration = held;
                     UpdateNoteLineStem(a, 0);
                 }
                 break;
@@ -96,7 +94,6 @@ int CKBaseTrack::SeparateVoices() {
             if (topSustains) {
                 VoiceMover mover(*this, a->tick);
                 for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
-                a->FitDurationToEntries();
                 UpdateNoteLineStem(a, 0);
             }
             VoiceMover mover(*this, b->tick);
@@ -114,8 +111,7 @@ int CKBaseTrack::SeparateVoices() {
     if (rangeEnd > LineRangeBegin(0) && !hymnVoice) {
         CKScoreNoteLine* last = lines[rangeEnd - 1].get();
         VoiceMover mover(*this, last->tick);
-        const int notesBefore = last->GetNoteCount();
-        for (int e = notesBefore - 1; e >= 0; --e) {
+        for (int e = last->GetNoteCount() - 1; e >= 0; --e) {
             const CKScoreNote* note = GetNote(last->GetNoteIndex(e));
             if (note != nullptr && MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice)
                 mover.Move(last, e, false);
@@ -125,7 +121,6 @@ int CKBaseTrack::SeparateVoices() {
             RemoveNoteLine(0, rangeEnd - 1);
             AdjustLineRange(0, -1);
         } else {
-            if (last->GetNoteCount() < notesBefore) last->FitDurationToEntries();
             UpdateNoteLineStem(last, 0);
         }
     }
