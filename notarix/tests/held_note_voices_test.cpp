@@ -128,6 +128,17 @@ TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteKeepsItsStartAndValue) {
     }
 }
 
+// A silence shorter than the voice window (two grid units) after the short note is no rest:
+// the note lasts until the next line, as in one voice.
+TEST_F(HeldNoteVoicesTest, ASilenceShorterThanTheWindowIsNoRest) {
+    for (int length : {95, 105}) {
+        SCOPED_TRACE(length);
+        const CKScoreTrack* track = Arrange({{0, 240, C4}, {0, length, E4}, {120, 120, F4}, {240, 240, G4}}, 120);
+        const std::vector<Line> upper = {{0, 120, {E4}}, {120, 120, {F4}}, {240, 240, {G4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+    }
+}
+
 // The same chord alone in one voice, its lowest key short: the empty rest before the first line
 // is no tuplet member, so nothing becomes a triplet.
 TEST_F(HeldNoteVoicesTest, AChordOnTheFirstBeatMakesNoTuplet) {
