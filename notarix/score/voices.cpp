@@ -35,6 +35,17 @@ private:
     CKScoreNoteLine* line_ = nullptr;
 };
 
+// Whether a length lies nearer a multiple of the triplet of the grid unit than a multiple of
+// the unit itself.
+bool NearerTriplet(int64_t length, int unit) {
+    if (unit < 1 || length < 1) return false;
+    const int64_t straight = length % unit;
+    const int64_t straightError = 3 * std::min(straight, unit - straight);
+    const int64_t triplet = 3 * length % (4 * int64_t{unit});
+    const int64_t tripletError = std::min(triplet, 4 * int64_t{unit} - triplet);
+    return tripletError < straightError;
+}
+
 }  // namespace
 
 int CKBaseTrack::SeparateVoices() {
@@ -79,10 +90,12 @@ int CKBaseTrack::SeparateVoices() {
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
                     // What stays was struck with the held notes: it keeps its own length when
-                    // a silence of the window follows it before the next line.
+                    // a silence of the window follows it before the next line and that length
+                    // reads as a straight value (a swung triplet note keeps the held length).
                     const int32_t held = a->duration;
                     a->FitDurationToEntries();
-                    if (int64_t{b->tick} - a->tick - a->duration < window) a->duration = held;
+                    if (int64_t{b->tick} - a->tick - a->duration < window || NearerTriplet(a->duration, unit))
+                        a->duration = held;
                     UpdateNoteLineStem(a, 0);
                 }
                 break;

@@ -128,6 +128,26 @@ TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteKeepsItsStartAndValue) {
     }
 }
 
+// A swung line: a triplet-eighth chord struck with a held C4, a silence, then a triplet on beat 2.
+// The short note is no straight value, so it lasts the beat as in one voice and the triplet stays.
+TEST_F(HeldNoteVoicesTest, ATripletNoteStruckWithAHeldNoteKeepsTheSwing) {
+    for (int division : {120, 480}) {
+        SCOPED_TRACE(division);
+        const CKScoreTrack* track = Arrange({{0, 480, C4}, {0, 38, E4}, {0, 38, G4}, {120, 38, E4}, {160, 38, G4},
+                                             {200, 38, E4}, {240, 240, F4}},
+                                            division);
+        const std::vector<Line> upper = {{0, 120, {E4, G4}}, {120, 40, {E4}}, {160, 40, {G4}}, {200, 40, {E4}},
+                                         {240, 240, {F4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+        for (const auto& line : track->noteLines[0]) {
+            const int at = line->tick / scale_;
+            if (at >= 120 && at < 240) {
+                EXPECT_NE(line->flags & kTupletMember, 0u) << "at " << at;
+            }
+        }
+    }
+}
+
 // A silence shorter than the voice window (two grid units) after the short note is no rest:
 // the note lasts until the next line, as in one voice.
 TEST_F(HeldNoteVoicesTest, ASilenceShorterThanTheWindowIsNoRest) {
