@@ -208,6 +208,8 @@ public:
     int GroupEditNoteLines();
     int ReduceHymnChords();
     int SeparateVoices();
+    // Before the voices part: a key struck again inside a chord that holds it leaves the chord whole.
+    void NestRestruckChordKeys();
     int KeepOneHymnVoice();
     int NormalizeDrumDurations();
     int ClipNoteLineDurations();

@@ -57,6 +57,13 @@ void CKScoreNoteLine::RemoveEntry(int i) {
     entries.erase(entries.begin() + i);
 }
 
+void CKScoreNoteLine::FitDurationToEntries() {
+    if (entries.empty()) return;
+    int32_t longest = 0;
+    for (const NoteEntry& entry : entries) longest = std::max(longest, entry.duration);
+    duration = longest;
+}
+
 void CKScoreNoteLine::ClearEntries() { entries.clear(); }
 
 // The copy's entries are in order and unmatched.

@@ -42,6 +42,8 @@ public:
         return entries[i].noteIndex;
     }
     void RemoveEntry(int i);
+    // The line lasts as long as its longest entry (a line without entries keeps its length).
+    void FitDurationToEntries();
     void ClearEntries();
     void CopyFrom(const CKScoreNoteLine* other);
     bool SameShape(const CKScoreNoteLine* other) const;

@@ -142,9 +142,10 @@ FirstMember FirstMemberOf(const CKBaseTrack& track, const CKScorePart& part, con
     return m;
 }
 
-// False when the line is too long to start any pattern row (FirstFits fails for each).
+// False when the line is too long to start any pattern row (FirstFits fails for each), or
+// takes no time: the empty rest before a voice's first line is no member.
 bool MayStartPattern(const FirstMember& head, const PatternScale& scale) {
-    if (!head.usable) return false;
+    if (!head.usable || head.duration < 1) return false;
     if (head.rest) return head.duration <= scale.longestFirst;
     return head.tiedIn || head.noteDuration <= scale.longestFirst;
 }

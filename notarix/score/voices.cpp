@@ -35,6 +35,17 @@ private:
     CKScoreNoteLine* line_ = nullptr;
 };
 
+// Whether a length lies nearer a multiple of the triplet of the grid unit than a multiple of
+// the unit itself.
+bool NearerTriplet(int64_t length, int unit) {
+    if (unit < 1 || length < 1) return false;
+    const int64_t straight = length % unit;
+    const int64_t straightError = 3 * std::min(straight, unit - straight);
+    const int64_t triplet = 3 * length % (4 * int64_t{unit});
+    const int64_t tripletError = std::min(triplet, 4 * int64_t{unit} - triplet);
+    return tripletError < straightError;
+}
+
 }  // namespace
 
 int CKBaseTrack::SeparateVoices() {
@@ -43,6 +54,7 @@ int CKBaseTrack::SeparateVoices() {
     const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
     const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
     const bool hymnVoice = IsHymnVoice();
+    NestRestruckChordKeys();
     auto& lines = noteLines[0];
     const int end = LineRangeEnd(0);
     // Lines that move out of the first voice leave a gap until the scan is over.
@@ -67,7 +79,7 @@ int CKBaseTrack::SeparateVoices() {
             for (int e = 0; e < notesInA; ++e) {
                 const CKScoreNote* note = GetNote(a->GetNoteIndex(e));
                 if (note == nullptr) continue;
-                lastSustain = int64_t{note->duration} - (int64_t{b->tick} - a->tick);
+                lastSustain = int64_t{a->entries[e].duration} - (int64_t{b->tick} - a->tick);
                 sustains[e] = lastSustain >= window || MarkOfVelocity(note->velocity) == VelocityMark::kSecondVoice;
                 if (sustains[e]) ++sustaining;
                 if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
@@ -77,6 +89,13 @@ int CKBaseTrack::SeparateVoices() {
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
+                    // What stays was struck with the held notes: it keeps its own length when
+                    // a silence of the window follows it before the next line and that length
+                    // reads as a straight value (a swung triplet note keeps the held length).
+                    const int32_t held = a->duration;
+                    a->FitDurationToEntries();
+                    if (int64_t{b->tick} - a->tick - a->duration < window || NearerTriplet(a->duration, unit))
+                        a->duration = held;
                     UpdateNoteLineStem(a, 0);
                 }
                 break;

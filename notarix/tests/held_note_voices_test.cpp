@@ -1,0 +1,209 @@
+// Voices of one staff where a note is held under shorter ones: what was struck together keeps
+// its start and its value, a held chord stays whole in its own voice, no tuplet appears where
+// none was played and no tie reaches from one voice into the other.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "score/base_track.h"
+#include "tests/support/song_fixture.h"
+
+namespace {
+
+using L = CKScoreNoteLine;
+
+constexpr int C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67;
+constexpr uint32_t kTupletMember = 0x100000;
+
+struct Note {
+    int tick;  // at 120 ticks a quarter
+    int duration;
+    int key;
+};
+
+// One line of a voice: its start and length at 120 ticks a quarter and its keys (none for a rest).
+struct Line {
+    int tick;
+    int duration;
+    std::vector<int> keys;
+    bool operator==(const Line& other) const {
+        return tick == other.tick && duration == other.duration && keys == other.keys;
+    }
+};
+
+std::string Describe(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& line : lines) {
+        out += "(" + std::to_string(line.tick) + "," + std::to_string(line.duration);
+        for (int key : line.keys) out += "," + std::to_string(key);
+        out += line.keys.empty() ? ",rest) " : ") ";
+    }
+    return out;
+}
+
+class HeldNoteVoicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { notarix::ResetSettings(); }
+    void TearDown() override { notarix::ResetSettings(); }
+
+    // Notes of one 4/4 staff at the division, written at 120 ticks a quarter.
+    CKScoreTrack* Arrange(const std::vector<Note>& notes, int ticksPerQuarter) {
+        testsupport::SmallSongOptions options;
+        options.ticksPerQuarter = ticksPerQuarter;
+        options.measures = 2;
+        staff_ = testsupport::MakeSmallSong(options);
+        scale_ = ticksPerQuarter / 120;
+        CKScoreTrack* track = testsupport::FirstTrack(*staff_);
+        for (const Note& n : notes) {
+            auto* note = new CKScoreNote;
+            note->tick = n.tick * scale_;
+            note->duration = n.duration * scale_;
+            note->key = static_cast<uint8_t>(n.key);
+            note->velocity = 100;
+            note->stemDir = 1;
+            track->InsertNote(note);
+        }
+        track->ArrangeNotation();
+        return track;
+    }
+
+    // The voice's lines of the first measure at 120 ticks a quarter.
+    std::vector<Line> FirstBar(const CKBaseTrack* track, int voice) const {
+        std::vector<Line> out;
+        for (const auto& line : track->noteLines[voice]) {
+            if (line->tick >= 480 * scale_) break;
+            Line shown{line->tick / scale_, line->duration / scale_, {}};
+            for (int e = 0; e < line->GetNoteCount(); ++e) shown.keys.push_back(track->GetNote(line->GetNoteIndex(e))->key);
+            out.push_back(shown);
+        }
+        return out;
+    }
+
+    static void ExpectNoTupletAndNoTie(const CKBaseTrack* track) {
+        for (int v = 0; v < 2; ++v)
+            for (const auto& line : track->noteLines[v]) {
+                EXPECT_EQ(line->flags & kTupletMember, 0u) << "voice " << v + 1 << " at " << line->tick;
+                EXPECT_EQ(line->flags & (L::kTied | L::kTieStart), 0u) << "voice " << v + 1 << " at " << line->tick;
+            }
+    }
+
+    std::unique_ptr<CKMidiStaff> staff_;
+    int scale_ = 1;
+};
+
+// C4 held a half, a short E4 struck with it, F4 on beat 2: E4 keeps its value on beat 1, the
+// silence after it is a rest, and C4 is a half note of the second voice.
+TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteKeepsItsStartAndValue) {
+    const struct {
+        const char* what;
+        int length;
+        std::vector<Line> rests;  // from E4's end to beat 2
+    } shapes[] = {
+        {"an eighth", 60, {{60, 60, {}}}},
+        {"a sixteenth", 30, {{30, 90, {}}}},
+        {"a dotted eighth", 90, {{90, 30, {}}}},
+    };
+    for (int division : {120, 480}) {
+        for (const auto& shape : shapes) {
+            for (bool silence : {true, false}) {
+                SCOPED_TRACE(std::string(shape.what) + (silence ? " then a silence" : " then D4") + " at " +
+                             std::to_string(division));
+                std::vector<Note> notes = {{0, 240, C4}, {0, shape.length, E4}, {120, 120, F4}, {240, 240, G4}};
+                if (!silence) notes.push_back({shape.length, 120 - shape.length, D4});
+                const CKScoreTrack* track = Arrange(notes, division);
+
+                std::vector<Line> upper = {{0, shape.length, {E4}}};
+                if (silence) upper.insert(upper.end(), shape.rests.begin(), shape.rests.end());
+                else upper.push_back({shape.length, 120 - shape.length, {D4}});
+                upper.push_back({120, 120, {F4}});
+                upper.push_back({240, 240, {G4}});
+                const std::vector<Line> lower = {{0, 240, {C4}}};
+                EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+                EXPECT_EQ(FirstBar(track, 1), lower) << Describe(FirstBar(track, 1));
+                ExpectNoTupletAndNoTie(track);
+            }
+        }
+    }
+}
+
+// A swung line: a triplet-eighth chord struck with a held C4, a silence, then a triplet on beat 2.
+// The short note is no straight value, so it lasts the beat as in one voice and the triplet stays.
+TEST_F(HeldNoteVoicesTest, ATripletNoteStruckWithAHeldNoteKeepsTheSwing) {
+    for (int division : {120, 480}) {
+        SCOPED_TRACE(division);
+        const CKScoreTrack* track = Arrange({{0, 480, C4}, {0, 38, E4}, {0, 38, G4}, {120, 38, E4}, {160, 38, G4},
+                                             {200, 38, E4}, {240, 240, F4}},
+                                            division);
+        const std::vector<Line> upper = {{0, 120, {E4, G4}}, {120, 40, {E4}}, {160, 40, {G4}}, {200, 40, {E4}},
+                                         {240, 240, {F4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+        for (const auto& line : track->noteLines[0]) {
+            const int at = line->tick / scale_;
+            if (at >= 120 && at < 240) {
+                EXPECT_NE(line->flags & kTupletMember, 0u) << "at " << at;
+            }
+        }
+    }
+}
+
+// A silence shorter than the voice window (two grid units) after the short note is no rest:
+// the note lasts until the next line, as in one voice.
+TEST_F(HeldNoteVoicesTest, ASilenceShorterThanTheWindowIsNoRest) {
+    for (int length : {95, 105}) {
+        SCOPED_TRACE(length);
+        const CKScoreTrack* track = Arrange({{0, 240, C4}, {0, length, E4}, {120, 120, F4}, {240, 240, G4}}, 120);
+        const std::vector<Line> upper = {{0, 120, {E4}}, {120, 120, {F4}}, {240, 240, {G4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+    }
+}
+
+// The same chord alone in one voice, its lowest key short: the empty rest before the first line
+// is no tuplet member, so nothing becomes a triplet.
+TEST_F(HeldNoteVoicesTest, AChordOnTheFirstBeatMakesNoTuplet) {
+    for (int division : {120, 480}) {
+        SCOPED_TRACE(division);
+        const CKScoreTrack* track = Arrange({{0, 60, C4}, {0, 120, E4}, {120, 120, F4}, {240, 240, G4}}, division);
+        const std::vector<Line> upper = {{0, 120, {C4, E4}}, {120, 120, {F4}}, {240, 240, {G4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+        ExpectNoTupletAndNoTie(track);
+    }
+}
+
+// Half-note chords C4 E4 G4 under eighths D4 E4 F4 G4. The melody's E4 is struck while the chord
+// holds E4, and note-offs pair in order, so the chord's E4 ends at the melody E4's release and
+// the melody E4 runs on to the chord's end: the notes below are as that pairing gives them. The
+// chord stays one half-note chord of the second voice, the eighths are the first voice's.
+TEST_F(HeldNoteVoicesTest, AHeldChordStaysWholeUnderAMelodyThatStrikesItsKey) {
+    for (int division : {120, 480}) {
+        SCOPED_TRACE(division);
+        std::vector<Note> notes;
+        for (int at : {0, 240}) {
+            notes.insert(notes.end(), {{at, 240, C4}, {at, 120, E4}, {at, 240, G4}, {at, 60, D4}, {at + 60, 180, E4},
+                                       {at + 120, 60, F4}, {at + 180, 60, G4}});
+        }
+        const CKScoreTrack* track = Arrange(notes, division);
+        std::vector<Line> upper;
+        for (int at : {0, 240})
+            for (int k = 0; k < 4; ++k) upper.push_back({at + 60 * k, 60, {std::vector<int>{D4, E4, F4, G4}[k]}});
+        const std::vector<Line> lower = {{0, 240, {C4, E4, G4}}, {240, 240, {C4, E4, G4}}};
+        EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+        EXPECT_EQ(FirstBar(track, 1), lower) << Describe(FirstBar(track, 1));
+        ExpectNoTupletAndNoTie(track);
+    }
+}
+
+// A chord of which a key ends with the earlier release, its E4 struck again inside it: the
+// strikes keep their pairing, so the later E4 sounds on to the end of the half note.
+TEST_F(HeldNoteVoicesTest, AChordEndingWithTheFirstReleaseKeepsThePairing) {
+    const CKScoreTrack* track = Arrange({{0, 240, C4}, {0, 120, E4}, {0, 120, G4}, {60, 180, E4}}, 120);
+    const std::vector<Line> bar = FirstBar(track, 0);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar[0], (Line{0, 60, {C4, E4, G4}})) << Describe(bar);
+    int laterE4 = 0;
+    for (size_t i = 1; i < bar.size() && bar[i].keys == std::vector<int>{E4}; ++i) laterE4 += bar[i].duration;
+    EXPECT_EQ(laterE4, 180) << Describe(bar);
+}
+
+}  // namespace
