@@ -1,8 +1,6 @@
 // Every request of the program asks for its body as it is, and a reply that comes compressed
 // anyway is refused before any of it is inflated: pages, song files, transfers into a folder,
 // the pages' pictures and the update check.
-#include <QBuffer>
-#include <QImage>
 #include <QNetworkReply>
 #include <QQuickImageResponse>
 #include <QtTest>
@@ -13,6 +11,7 @@
 #include "library/picture_network.h"
 #include "library/picture_provider.h"
 #include "library/plain_network_access.h"
+#include "picture_makers.h"
 #include "shell/update_check.h"
 #include "web_test_service.h"
 
@@ -24,15 +23,7 @@ struct Outcome {
     bool toldCompressed = false;
 };
 
-QByteArray smallPng() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray smallPng() { return greyPng(40, 30); }
 
 }  // namespace
 
