@@ -44,9 +44,10 @@ dirs=("build-fuzz/corpus/$target" tests/fuzz/corpus "$seeds")
 jobs=()
 [[ -n ${FUZZ_JOBS:-} ]] && jobs=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS")
 
-# The cast reader reads message texts: its own dictionary.
+# The cast reader reads message texts and the picture reader pictures: their own dictionaries.
 dict=tests/fuzz/midi.dict
 [[ $target == cast_message ]] && dict=tests/fuzz/cast.dict
+[[ $target == picture_decode ]] && dict=tests/fuzz/picture.dict
 
 # The engine targets keep the engine and its song from one input to the next, so every input
 # ends holding more memory than it freed: libFuzzer's leak check would run each input twice.

@@ -1,5 +1,7 @@
 #include "base/image_utils.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,4 +23,17 @@ QColor colorFromColorRef(int value) {
 QColor colorFromArgb(unsigned value) {
     if (value > 0xFFFFFF) return QColor::fromRgba(value);
     return QColor::fromRgb(value);
+}
+
+bool orientationTurnsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+QImage uprightImage(QImage image, int orientation) {
+    // Mirrored across, mirrored down, turned a quarter clockwise: for each orientation.
+    static const bool kTurns[9][3] = {{false, false, false}, {false, false, false}, {true, false, false},
+                                      {true, true, false},   {false, true, false},  {false, true, true},
+                                      {false, false, true},  {true, false, true},   {true, true, true}};
+    const bool* turns = kTurns[orientation >= 1 && orientation <= 8 ? orientation : 1];
+    if (turns[0] || turns[1]) image = std::move(image).mirrored(turns[0], turns[1]);
+    if (turns[2]) image = image.transformed(QTransform().rotate(90));
+    return image;
 }

@@ -24,12 +24,6 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
         return QImage();
     }
     const QByteArray bytes = file.read(limits.maxBytes + 1);
-    // What the album picture dialog offers, known by its first bytes before anything reads
-    // further: a drawing, an animation or an icon named .png is not taken.
-    if (signatureFormat(bytes).isEmpty()) {
-        *why = QStringLiteral("it is not a PNG or JPEG picture");
-        return QImage();
-    }
     const PictureHeader header = readPictureHeader(bytes, true, limits);
     if (header.verdict != PictureHeader::Verdict::Accepted) {
         *why = header.problem;
@@ -37,7 +31,7 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
     }
     QString problem;
     const QSize shown = shownPictureSize(header.size, QSize(side, side));
-    const QImage picture = decodePicture(bytes, header, shown, stop, &problem, true);
+    const QImage picture = decodePicture(bytes, header, shown, stop, &problem);
     if (picture.isNull()) *why = QStringLiteral("it cannot be read: %1").arg(problem);
     return picture;
 }

@@ -1,6 +1,5 @@
 #include "library/jpeg_decoder.h"
 
-#include <QTransform>
 #include <QtEndian>
 
 // libjpeg's header leaves out what it needs of the standard headers.
@@ -10,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "base/image_utils.h"
 #include "library/picture_decode.h"
 
 namespace {
@@ -19,6 +19,33 @@ namespace {
 constexpr qint64 kLibraryBytes = 1 << 20;
 qint64 rowBytes(QSize size) { return 256 * qint64(size.width()); }
 
+// The orientation of an Exif block (an APP1 segment's data): 1 to 8, or 0 when it tells none.
+int exifOrientation(const uchar* data, qint64 size) {
+    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
+    const uchar* tiff = data + 6;
+    const qint64 count = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+    const auto word = [tiff, count, little](qint64 at) -> qint64 {
+        if (at < 0 || at + 2 > count) return -1;
+        return little ? qFromLittleEndian<quint16>(tiff + at) : qFromBigEndian<quint16>(tiff + at);
+    };
+    const auto longWord = [tiff, count, little](qint64 at) -> qint64 {
+        if (at < 0 || at + 4 > count) return -1;
+        return little ? qFromLittleEndian<quint32>(tiff + at) : qFromBigEndian<quint32>(tiff + at);
+    };
+    const qint64 directory = longWord(4);
+    const qint64 entries = word(directory);
+    for (qint64 i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + 12 * i;
+        if (word(entry) < 0) return 0;
+        if (word(entry) != 0x0112) continue;
+        const qint64 value = word(entry + 8);
+        return value >= 1 && value <= 8 ? int(value) : 0;
+    }
+    return 0;
+}
+
 // One read of a JPEG held in memory, as libjpeg's client: its errors end the read with their
 // message, its progress monitor counts the scans and asks the watch.
 struct JpegRead {
@@ -27,14 +54,11 @@ struct JpegRead {
     jpeg_source_mgr source{};
     jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
-    const QByteArray& bytes;
-    bool whole;
+    bool whole = true;      // no more bytes come
+    qint64 skipping = 0;    // bytes of a segment still to skip once they come
     DecodeWatch* watch = nullptr;
-    bool cutShort = false;  // it asked past the bytes that have come
-    int orientation = 0;    // the first Exif orientation met, when asked for
+    int orientation = 0;    // the first Exif orientation met
     QString problem;
-
-    JpegRead(const QByteArray& data, bool all) : bytes(data), whole(all) {}
 };
 
 JpegRead* readOf(j_common_ptr common) { return static_cast<JpegRead*>(common->client_data); }
@@ -64,71 +88,49 @@ void jpegProgress(j_common_ptr common) {
 void sourceStart(j_decompress_ptr) {}
 void sourceEnd(j_decompress_ptr) {}
 
-// All the bytes are given at once: asked for more, the read waits for them (it suspends) while
-// more may come, and ends as if the picture ended where they do once none will.
+// Asked for more than has come, the read waits for it (it suspends, and goes on from the same
+// place once more is given) while more may come, and ends as if the picture ended there once
+// none will.
 boolean sourceFill(j_decompress_ptr info) {
-    JpegRead* read = readOf(info);
-    read->cutShort = true;
-    if (!read->whole) return FALSE;
+    if (!readOf(info)->whole) return FALSE;
     static const JOCTET kEnd[] = {0xff, JPEG_EOI};
     info->src->next_input_byte = kEnd;
     info->src->bytes_in_buffer = sizeof kEnd;
     return TRUE;
 }
 
+// What lies past the bytes given is skipped as it comes.
 void sourceSkip(j_decompress_ptr info, long count) {
     if (count <= 0) return;
     jpeg_source_mgr* source = info->src;
     const size_t skipped = std::min(size_t(count), source->bytes_in_buffer);
     source->next_input_byte += skipped;
     source->bytes_in_buffer -= skipped;
+    readOf(info)->skipping += qint64(count) - qint64(skipped);
 }
 
-// The orientation of an Exif block (an APP1 segment's data): 1 to 8, or 0 when it tells none.
-int exifOrientation(const uchar* data, qint64 size) {
-    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
-    const uchar* tiff = data + 6;
-    const qint64 count = size - 6;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
-    const auto word = [tiff, count, little](qint64 at) -> qint64 {
-        if (at < 0 || at + 2 > count) return -1;
-        return little ? qFromLittleEndian<quint16>(tiff + at) : qFromBigEndian<quint16>(tiff + at);
-    };
-    const auto longWord = [tiff, count, little](qint64 at) -> qint64 {
-        if (at < 0 || at + 4 > count) return -1;
-        return little ? qFromLittleEndian<quint32>(tiff + at) : qFromBigEndian<quint32>(tiff + at);
-    };
-    const qint64 directory = longWord(4);
-    const qint64 entries = word(directory);
-    for (qint64 i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + 12 * i;
-        if (word(entry) < 0) return 0;
-        if (word(entry) != 0x0112) continue;
-        const qint64 value = word(entry + 8);
-        return value >= 1 && value <= 8 ? int(value) : 0;
-    }
-    return 0;
-}
-
-// An APP1 segment: its Exif orientation is kept when it is the first, nothing else of it.
+// An APP1 segment, read once it has all come: the orientation of the first Exif block is kept,
+// nothing else of it.
 boolean app1Segment(j_decompress_ptr info) {
     jpeg_source_mgr* source = info->src;
+    JpegRead* read = readOf(info);
     if (source->bytes_in_buffer < 2) {
+        if (!read->whole) return FALSE;
         sourceSkip(info, long(source->bytes_in_buffer));
         return TRUE;
     }
-    const qint64 length = qFromBigEndian<quint16>(source->next_input_byte) - 2;
+    const qint64 length = std::max(0, int(qFromBigEndian<quint16>(source->next_input_byte)) - 2);
+    const qint64 there = qint64(source->bytes_in_buffer) - 2;
+    if (there < length && !read->whole) return FALSE;
     source->next_input_byte += 2;
     source->bytes_in_buffer -= 2;
-    JpegRead* read = readOf(info);
     if (read->orientation == 0 && length > 0)
-        read->orientation = exifOrientation(source->next_input_byte, std::min<qint64>(length, qint64(source->bytes_in_buffer)));
+        read->orientation = exifOrientation(source->next_input_byte, std::min(length, there));
     sourceSkip(info, long(length));
     return TRUE;
 }
 
-// libjpeg's reader of one picture.
+// libjpeg's reader of one picture, its orientation read as its header is.
 class JpegReader {
 public:
     explicit JpegReader(JpegRead* read) : read_(read) {
@@ -137,15 +139,16 @@ public:
         read->errors.error_exit = jpegError;
         read->errors.output_message = jpegMessage;
         info->client_data = read;
-        made_ = run([info] { jpeg_create_decompress(info); });
+        made_ = run([info] {
+            jpeg_create_decompress(info);
+            jpeg_set_marker_processor(info, JPEG_APP0 + 1, app1Segment);
+        });
         if (!made_) return;
         read->source.init_source = sourceStart;
         read->source.fill_input_buffer = sourceFill;
         read->source.skip_input_data = sourceSkip;
         read->source.resync_to_restart = jpeg_resync_to_restart;
         read->source.term_source = sourceEnd;
-        read->source.next_input_byte = reinterpret_cast<const JOCTET*>(read->bytes.constData());
-        read->source.bytes_in_buffer = size_t(read->bytes.size());
         info->src = &read->source;
         read->progress.progress_monitor = jpegProgress;
         info->progress = &read->progress;
@@ -157,6 +160,21 @@ public:
     JpegReader& operator=(const JpegReader&) = delete;
 
     bool made() const { return made_; }
+
+    // Gives the read `bytes` from `at` on, past what it still had to skip; the next byte it
+    // would read is then at the returned place.
+    qint64 give(const QByteArray& bytes, qint64 at) {
+        const qint64 skipped = std::min(read_->skipping, bytes.size() - at);
+        read_->skipping -= skipped;
+        at += skipped;
+        read_->source.next_input_byte = reinterpret_cast<const JOCTET*>(bytes.constData()) + at;
+        read_->source.bytes_in_buffer = size_t(bytes.size() - at);
+        return at;
+    }
+    // Where in `bytes` the read has come to.
+    qint64 readTo(const QByteArray& bytes) const {
+        return reinterpret_cast<const char*>(read_->source.next_input_byte) - bytes.constData();
+    }
 
     // Runs `calls` of libjpeg; false when one of them ended in an error. Nothing in `calls` may
     // hold an object that needs destroying: an error leaves them at once.
@@ -209,60 +227,68 @@ void cmykRow(const uchar* cmyk, QRgb* row, int width, bool inverted) {
     }
 }
 
-// The picture turned as an Exif orientation of 1 to 8 asks.
-QImage turned(QImage image, int orientation) {
-    // Mirrored across, mirrored down, turned a quarter clockwise: for each orientation.
-    static const bool kTurns[9][3] = {{false, false, false}, {false, false, false}, {true, false, false},
-                                      {true, true, false},   {false, true, false},  {false, true, true},
-                                      {false, false, true},  {true, false, true},   {true, true, true}};
-    const bool* turns = kTurns[orientation >= 1 && orientation <= 8 ? orientation : 1];
-    if (turns[0] || turns[1]) image = std::move(image).mirrored(turns[0], turns[1]);
-    if (turns[2]) image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
 }  // namespace
 
-PictureHeader readJpegHeader(const QByteArray& bytes, bool whole, const PictureLimits&) {
+struct JpegHeaderReader::State {
+    JpegRead read;
+    JpegReader reader{&read};
+    qint64 at = 0;  // the next byte the read takes
     PictureHeader header;
-    JpegRead read(bytes, whole);
-    JpegReader reader(&read);
+};
+
+JpegHeaderReader::JpegHeaderReader() : state_(std::make_unique<State>()) {}
+
+JpegHeaderReader::~JpegHeaderReader() = default;
+
+PictureHeader JpegHeaderReader::read(const QByteArray& bytes, bool whole) {
+    PictureHeader& header = state_->header;
+    if (header.verdict != PictureHeader::Verdict::Incomplete) return header;
+    JpegRead& read = state_->read;
+    JpegReader& reader = state_->reader;
     j_decompress_ptr info = &read.info;
+    read.whole = whole;
+    reader.give(bytes, std::min<qint64>(state_->at, bytes.size()));
     int result = JPEG_SUSPENDED;
     const bool readOk = reader.made() && reader.run([info, &result] { result = jpeg_read_header(info, TRUE); });
+    if (readOk && !whole) state_->at = reader.readTo(bytes);
     if (info->image_width > 0 && info->image_height > 0 && info->image_width <= JPEG_MAX_DIMENSION &&
-        info->image_height <= JPEG_MAX_DIMENSION)
-        header.size = QSize(int(info->image_width), int(info->image_height));
+        info->image_height <= JPEG_MAX_DIMENSION) {
+        const QSize stored(int(info->image_width), int(info->image_height));
+        header.orientation = read.orientation != 0 ? read.orientation : 1;
+        header.size = orientationTurnsSides(header.orientation) ? stored.transposed() : stored;
+    }
     if (!readOk) {
         header.verdict = PictureHeader::Verdict::Refused;
         header.problem = QStringLiteral("not a readable JPEG: %1").arg(read.problem);
     } else if (result == JPEG_HEADER_OK) {
         header.verdict = PictureHeader::Verdict::Accepted;
-        header.progressive = coefficientBytes(read.info) > 0;
-        header.workBytes = coefficientBytes(read.info) + rowBytes(header.size) + kLibraryBytes;
+        header.workBytes = coefficientBytes(read.info) + rowBytes(header.storedSize()) + kLibraryBytes;
     }
     return header;
 }
 
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown) {
-    const QSize scaled = scaledSize(header.size, scaleDenominator(header.size, shown));
-    const qint64 shownBytes = shown == scaled ? 0 : qint64(shown.width()) * shown.height() * 4;
+    const QSize stored = header.storedSize();
+    const QSize scaled = scaledSize(stored, scaleDenominator(stored, header.stored(shown)));
+    const qint64 shownBytes = header.stored(shown) == scaled ? 0 : qint64(shown.width()) * shown.height() * 4;
     return qint64(scaled.width()) * scaled.height() * 4 + shownBytes + header.workBytes;
 }
 
 QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
-                  QString* problem, bool upright) {
-    JpegRead read(bytes, true);
+                  QString* problem) {
+    JpegRead read;
     read.watch = watch;
     JpegReader reader(&read);
     if (!reader.made()) {
         *problem = read.problem;
         return QImage();
     }
+    reader.give(bytes, 0);
     j_decompress_ptr info = &read.info;
-    const int denominator = scaleDenominator(header.size, shown);
-    const bool set = reader.run([info, upright, denominator, &header] {
-        if (upright) jpeg_set_marker_processor(info, JPEG_APP0 + 1, app1Segment);
+    const QSize stored = header.storedSize();
+    const QSize storedShown = header.stored(shown);
+    const int denominator = scaleDenominator(stored, storedShown);
+    const bool set = reader.run([info, denominator, &header] {
         jpeg_read_header(info, TRUE);
         const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -280,10 +306,11 @@ QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize sh
         *problem = read.problem;
         return QImage();
     }
-    const QSize scaled = scaledSize(header.size, denominator);
-    const qint64 work = coefficientBytes(read.info) + rowBytes(header.size) + kLibraryBytes;
-    if (QSize(int(info->image_width), int(info->image_height)) != header.size ||
-        QSize(int(info->output_width), int(info->output_height)) != scaled || work != header.workBytes) {
+    const QSize scaled = scaledSize(stored, denominator);
+    const qint64 work = coefficientBytes(read.info) + rowBytes(stored) + kLibraryBytes;
+    if (QSize(int(info->image_width), int(info->image_height)) != stored ||
+        QSize(int(info->output_width), int(info->output_height)) != scaled || work != header.workBytes ||
+        (read.orientation != 0 ? read.orientation : 1) != header.orientation) {
         *problem = QStringLiteral("its decoder read another header");
         return QImage();
     }
@@ -312,7 +339,6 @@ QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize sh
         *problem = read.problem;
         return QImage();
     }
-    if (shown != image.size()) image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (upright) image = turned(std::move(image), read.orientation);
-    return image;
+    if (storedShown != image.size()) image = image.scaled(storedShown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return uprightImage(std::move(image), header.orientation);
 }

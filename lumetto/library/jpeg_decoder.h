@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 #include "library/picture_header.h"
 
 class DecodeWatch;
@@ -20,18 +22,34 @@ class DecodeWatch;
 // a hand-made script one per band and bit of each colour: fewer than 100 in every case met.
 constexpr int kMaxJpegScans = 100;
 
-// The header as libjpeg reads it, up to the first scan. Incomplete while it has not all come
-// (the size is told as soon as the frame header has come).
-PictureHeader readJpegHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+// The header as libjpeg reads it, up to the first scan, with the orientation of its first Exif
+// block (APP1), as the bytes arrive: each call goes on where the last one stopped (libjpeg
+// suspends where the bytes end), so every byte of the header is read once however it is cut.
+// Incomplete while it has not all come (the size is told as soon as the frame header has come).
+class JpegHeaderReader {
+public:
+    JpegHeaderReader();
+    ~JpegHeaderReader();
+    JpegHeaderReader(const JpegHeaderReader&) = delete;
+    JpegHeaderReader& operator=(const JpegHeaderReader&) = delete;
+
+    // `bytes`: all that has come, those of the calls before at its start. Once accepted or
+    // refused, the header stays as it is.
+    PictureHeader read(const QByteArray& bytes, bool whole);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // libjpeg scales by 1/2, 1/4 or 1/8 as it decodes: the picture at the smallest of those that
 // still covers `shown`, and its copy at `shown`.
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown);
 
-// Decodes the picture in 32 bits at the smallest scale that covers `shown` and scales it to
-// `shown`; turned upright by its Exif orientation when `upright` (its sides may then swap).
-// A null image and the reason when it cannot.
+// Decodes the picture in 32 bits at the smallest scale that covers `shown` turned back as it is
+// stored, scales it to that and turns it upright by its Exif orientation (`shown` is the upright
+// size). A null image and the reason when it cannot.
 QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
-                  QString* problem, bool upright);
+                  QString* problem);
 
 #endif

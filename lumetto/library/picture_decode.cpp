@@ -30,7 +30,7 @@ qint64 decodingBytes(const PictureHeader& header, QSize shown) {
 }
 
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
-                     QString* problem, bool upright) {
+                     QString* problem) {
     QString why;
     QImage image;
     DecodeWatch watch(stop);
@@ -39,7 +39,7 @@ QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize
     else if (header.format == "png" && signatureFormat(bytes) == "png")
         image = decodePng(bytes, header, shown, &watch, &why);
     else if (header.format == "jpeg" && signatureFormat(bytes) == "jpeg")
-        image = decodeJpeg(bytes, header, shown, &watch, &why, upright);
+        image = decodeJpeg(bytes, header, shown, &watch, &why);
     else
         why = QStringLiteral("it is not a PNG or JPEG picture");
     if (problem != nullptr) *problem = why;

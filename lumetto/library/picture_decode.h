@@ -48,11 +48,11 @@ private:
 // decoder makes (the whole one where it cannot scale, its copy at `shown`) and its own work.
 qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
-// The picture of `bytes` at `shown`, in 32 bits (premultiplied where it has alpha), turned
-// upright by its orientation tag when `upright`; a null image with the reason in `problem`
+// The picture of `bytes` at `shown` (a size as it is viewed), in 32 bits (premultiplied where it
+// has alpha), turned upright by the orientation its header read; a null image with the reason in `problem`
 // when it cannot be read, was stopped, its format is not taken, or its decoder's own header
 // read does not give the size and work of `header`. Holds no more than decodingBytes().
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
-                     QString* problem, bool upright = false);
+                     QString* problem);
 
 #endif

@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 
+#include "base/image_utils.h"
 #include "library/jpeg_decoder.h"
 #include "library/picture_signature.h"
 #include "library/png_decoder.h"
@@ -25,71 +27,119 @@ PictureHeader refused(PictureHeader header, const QString& problem) {
 
 enum class XmlRoot { NotXml, NotYet, Svg, Other };
 
-// The root element of a text that starts as XML does: past a byte-order mark, white space, the
-// declaration, processing instructions, comments and a document type (its quoted texts and
-// internal subset included).
-XmlRoot xmlRoot(const QByteArray& bytes) {
-    const int end = std::min(bytes.size(), kXmlRootBytes);
-    int at = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
-    const auto after = [&bytes, end](const char* closing, int from) {
-        const int found = bytes.indexOf(closing, from);
-        return found < 0 || found + int(qstrlen(closing)) > end ? -1 : found + int(qstrlen(closing));
-    };
-    for (bool prolog = true; prolog;) {
-        while (at < end && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
-        if (at >= end) return XmlRoot::NotYet;
-        if (bytes[at] != '<') return XmlRoot::NotXml;
-        if (at + 1 >= end) return XmlRoot::NotYet;
-        if (bytes[at + 1] == '?') {
-            at = after("?>", at + 2);
-        } else if (bytes.mid(at, 4) == "<!--") {
-            at = after("-->", at + 4);
-        } else if (bytes[at + 1] == '!') {
-            int depth = 0;
-            char quote = 0;
-            for (++at; at < end; ++at) {
-                const char c = bytes[at];
-                if (quote != 0) quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'') quote = c;
-                else if (c == '[') ++depth;
-                else if (c == ']') --depth;
-                else if (c == '>' && depth <= 0) break;
+// The root element of a text that starts as XML does, read a character at a time as the text
+// comes: past a byte-order mark, white space, the declaration, processing instructions,
+// comments and a document type (its quoted texts and internal subset included).
+class XmlRootReader {
+public:
+    // Reads on through `bytes`, all of the text so far (UTF-8, or UTF-16 after its byte-order mark).
+    XmlRoot read(const QByteArray& bytes, bool utf16) {
+        if (at_ == 0) at_ = utf16 ? 2 : bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+        const int step = utf16 ? 2 : 1;
+        const bool little = bytes.startsWith("\xff\xfe");
+        for (; root_ == XmlRoot::NotYet && read_ < kXmlRootBytes && at_ + step <= bytes.size(); at_ += step, ++read_) {
+            char c = bytes[at_];
+            if (utf16) {
+                const uchar low = uchar(bytes[at_ + (little ? 0 : 1)]), high = uchar(bytes[at_ + (little ? 1 : 0)]);
+                c = high == 0 && low < 0x80 ? char(low) : '\x80';  // only the ASCII marks count
             }
-            at = at < end ? at + 1 : -1;
-        } else {
-            prolog = false;
+            take(c);
         }
-        if (at < 0) return XmlRoot::NotYet;
+        return root_;
     }
-    int name = at + 1;
-    while (name < end && !QByteArray(" \t\r\n/>").contains(bytes[name])) ++name;
-    if (name >= end) return XmlRoot::NotYet;
-    QByteArray root = bytes.mid(at + 1, name - at - 1);
-    root = root.mid(root.lastIndexOf(':') + 1);
-    return root == "svg" ? XmlRoot::Svg : XmlRoot::Other;
-}
 
-// The start of a text in UTF-16 (after its byte-order mark) in UTF-8, for its root to be read.
-QByteArray utf16Start(const QByteArray& bytes) {
-    const bool little = bytes.startsWith("\xff\xfe");
-    const int units = std::min(bytes.size(), 2 * kXmlRootBytes) / 2 - 1;
-    QString text(std::max(units, 0), Qt::Uninitialized);
-    for (int i = 0; i < units; ++i) {
-        const uchar first = uchar(bytes[2 + 2 * i]), second = uchar(bytes[3 + 2 * i]);
-        text[i] = little ? QChar(first, second) : QChar(second, first);
+private:
+    enum class Place { Between, Open, Bang, Instruction, Comment, Declaration, Name };
+
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    void take(char c) {
+        switch (place_) {
+            case Place::Between:
+                if (c == '<') place_ = Place::Open;
+                else if (!space(c)) root_ = XmlRoot::NotXml;
+                break;
+            case Place::Open:
+                last_ = {0, 0};
+                if (c == '?') {
+                    place_ = Place::Instruction;
+                } else if (c == '!') {
+                    place_ = Place::Bang;
+                    bang_.clear();
+                } else {
+                    place_ = Place::Name;
+                    name(c);
+                }
+                break;
+            case Place::Bang:  // "<!": a comment when "--" follows, else a declaration from the "!"
+                if (c == '-' && bang_.size() < 2) {
+                    bang_ += c;
+                    if (bang_ == "--") place_ = Place::Comment;
+                    break;
+                }
+                place_ = Place::Declaration;
+                depth_ = 0;
+                quote_ = 0;
+                for (const char earlier : bang_) declaration(earlier);
+                declaration(c);
+                break;
+            case Place::Instruction:
+                if (c == '>' && last_[1] == '?') place_ = Place::Between;
+                remember(c);
+                break;
+            case Place::Comment:
+                if (c == '>' && last_[0] == '-' && last_[1] == '-') place_ = Place::Between;
+                remember(c);
+                break;
+            case Place::Declaration:
+                declaration(c);
+                break;
+            case Place::Name:
+                name(c);
+                break;
+        }
     }
-    return text.toUtf8();
-}
+
+    void remember(char c) { last_ = {last_[1], c}; }
+
+    void declaration(char c) {
+        if (quote_ != 0) quote_ = c == quote_ ? 0 : quote_;
+        else if (c == '"' || c == '\'') quote_ = c;
+        else if (c == '[') ++depth_;
+        else if (c == ']') --depth_;
+        else if (c == '>' && depth_ <= 0) place_ = Place::Between;
+    }
+
+    void name(char c) {
+        if (!QByteArray(" \t\r\n/>").contains(c)) {
+            name_ += c;
+            return;
+        }
+        root_ = name_.mid(name_.lastIndexOf(':') + 1) == "svg" ? XmlRoot::Svg : XmlRoot::Other;
+    }
+
+    int at_ = 0;    // the next byte to read
+    int read_ = 0;  // characters read
+    Place place_ = Place::Between;
+    XmlRoot root_ = XmlRoot::NotYet;
+    std::array<char, 2> last_{};  // the last two characters of an instruction or comment
+    QByteArray bang_;
+    int depth_ = 0;
+    char quote_ = 0;
+    QByteArray name_;
+};
 
 // A header of bytes in no taken format: refused, named as far as is known.
-PictureHeader notTaken(const QByteArray& bytes, bool whole) {
+PictureHeader notTaken(const QByteArray& bytes, bool whole, XmlRootReader& xml) {
     PictureHeader header;
+    // Too few bytes to tell a byte-order mark or a compressed stream: more are waited for.
+    if (!whole && bytes.size() < 3) return header;
     if (bytes.startsWith("\x1f\x8b")) {  // a gzip stream: a compressed drawing or anything else
         header.format = "gzip";
         return refused(header, QStringLiteral("compressed data is not taken"));
     }
     const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
-    switch (xmlRoot(utf16 ? utf16Start(bytes) : bytes)) {
+    switch (xml.read(bytes, utf16)) {
         case XmlRoot::Svg:
             header.format = "svg";
             return refused(header, QStringLiteral("drawings (SVG) are not taken"));
@@ -115,6 +165,18 @@ PictureHeader notTaken(const QByteArray& bytes, bool whole) {
     return refused(header, QStringLiteral("it is not a PNG or JPEG picture"));
 }
 
+// Which of the size limits a picture of `size` is past, with the limit.
+QString tooLarge(QSize size, const PictureLimits& limits) {
+    const int side = std::max(size.width(), size.height());
+    if (side > limits.maxSide)
+        return QStringLiteral("a side of %1 pixels is longer than the %2 a picture may have").arg(side).arg(limits.maxSide);
+    return QStringLiteral("%1 x %2 pixels is more than the %3 x %4 a picture may have")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(limits.maxSize.width())
+        .arg(limits.maxSize.height());
+}
+
 }  // namespace
 
 QByteArray signatureFormat(const QByteArray& bytes) {
@@ -129,24 +191,43 @@ bool decodesTooLarge(QSize size, const PictureLimits& limits) {
            size.height() > limits.maxSide;
 }
 
-PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits) {
-    if (bytes.size() > limits.maxBytes)
-        return refused(PictureHeader(), QStringLiteral("more than %1 bytes").arg(limits.maxBytes));
+QSize PictureHeader::stored(QSize upright) const {
+    return orientationTurnsSides(orientation) ? upright.transposed() : upright;
+}
+
+struct PictureHeaderReader::State {
+    XmlRootReader xml;
+    JpegHeaderReader jpeg;
+    PictureHeader header;
+};
+
+PictureHeaderReader::PictureHeaderReader(PictureLimits limits) : limits_(limits), state_(std::make_unique<State>()) {}
+
+PictureHeaderReader::~PictureHeaderReader() = default;
+
+PictureHeader PictureHeaderReader::read(const QByteArray& bytes, bool whole) {
+    PictureHeader& header = state_->header;
+    if (header.verdict != PictureHeader::Verdict::Incomplete) return header;
+    if (bytes.size() > limits_.maxBytes)
+        return header = refused(PictureHeader(), QStringLiteral("more than %1 bytes").arg(limits_.maxBytes));
     const QByteArray format = signatureFormat(bytes);
-    if (format.isEmpty()) return notTaken(bytes, whole);
-    PictureHeader header = format == "png" ? readPngHeader(bytes, whole, limits) : readJpegHeader(bytes, whole, limits);
+    if (format.isEmpty()) return header = notTaken(bytes, whole, state_->xml);
+    header = format == "png" ? readPngHeader(bytes, whole, limits_) : state_->jpeg.read(bytes, whole);
     header.format = format;
     if (header.verdict == PictureHeader::Verdict::Refused) return header;
     // A size told before the header is whole is checked at once.
-    if (header.size.isValid() && decodesTooLarge(header.size, limits))
-        return refused(header, QStringLiteral("%1 x %2 pixels is too large").arg(header.size.width()).arg(header.size.height()));
+    if (header.size.isValid() && decodesTooLarge(header.size, limits_)) return header = refused(header, tooLarge(header.size, limits_));
     if (header.verdict == PictureHeader::Verdict::Incomplete) {
         if (!whole) return header;
-        return refused(header, QStringLiteral("its size cannot be read"));
+        return header = refused(header, QStringLiteral("its size cannot be read"));
     }
-    if (header.size.isEmpty()) return refused(header, QStringLiteral("its size cannot be read"));
+    if (header.size.isEmpty()) return header = refused(header, QStringLiteral("its size cannot be read"));
     header.decodedBytes = qint64(header.size.width()) * header.size.height() * 4;
     return header;
+}
+
+PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits) {
+    return PictureHeaderReader(limits).read(bytes, whole);
 }
 
 QSize shownPictureSize(QSize size, QSize requested) {

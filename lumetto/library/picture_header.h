@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 struct PictureLimits {
     qint64 maxBytes = 8 << 20;       // on the wire or on disk
     QSize maxSize{4096, 4096};       // no more pixels than this: 64 MB decoded
@@ -23,11 +25,15 @@ struct PictureHeader {
     };
     Verdict verdict = Verdict::Incomplete;
     QByteArray format;       // "png" or "jpeg"; a refused one's as far as known ("svg", "gzip", "binary"), or none
-    QSize size;              // as the format's decoder reads it
+    QSize size;              // as the format's decoder reads it, turned upright
+    int orientation = 1;     // how it is stored (Exif, 1 to 8): a JPEG's first Exif block tells
     qint64 decodedBytes = 0; // at that size, in 32 bits
     qint64 workBytes = 0;    // what its decoder holds besides the pictures (rows, a JPEG's coefficients)
-    bool progressive = false;// a JPEG whose scans are all read before its first row comes
     QString problem;         // why it is refused
+
+    // `upright` (a size as the picture is viewed) as the picture is stored.
+    QSize stored(QSize upright) const;
+    QSize storedSize() const { return stored(size); }
 };
 
 // The format of `bytes` by its first bytes: "png", "jpeg", or none.
@@ -39,6 +45,24 @@ QByteArray signatureFormat(const QByteArray& bytes);
 // "binary" when its first bytes are no text), as are drawings (XML whose root is <svg>, plain,
 // compressed or in UTF-16) and pictures past the limits.
 PictureHeader readPictureHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
+
+// The same read as the bytes arrive: what the calls before have read is not read again (a JPEG's
+// segments, a text's prolog), and once accepted or refused the header stays as it is.
+class PictureHeaderReader {
+public:
+    explicit PictureHeaderReader(PictureLimits limits);
+    ~PictureHeaderReader();
+    PictureHeaderReader(const PictureHeaderReader&) = delete;
+    PictureHeaderReader& operator=(const PictureHeaderReader&) = delete;
+
+    // `bytes`: all that has come, those of the calls before at its start.
+    PictureHeader read(const QByteArray& bytes, bool whole);
+
+private:
+    struct State;
+    const PictureLimits limits_;
+    std::unique_ptr<State> state_;
+};
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.
 bool decodesTooLarge(QSize size, const PictureLimits& limits);

@@ -12,7 +12,7 @@ namespace {
 // Watches one reply: its length, and what its header says while it is a picture's.
 class PictureCheck {
 public:
-    PictureCheck(QNetworkReply* reply, PictureLimits limits) : reply_(reply), limits_(limits) {}
+    PictureCheck(QNetworkReply* reply, PictureLimits limits) : reply_(reply), limits_(limits), header_(limits) {}
 
     void onHeaders() {
         const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
@@ -27,7 +27,7 @@ public:
             return;
         }
         if (headerRead_) return;
-        const PictureHeader header = readPictureHeader(reply_->peek(available), false, limits_);
+        const PictureHeader header = header_.read(reply_->peek(available), false);
         if (header.verdict == PictureHeader::Verdict::Incomplete) return;
         headerRead_ = true;
         // Replies that are no pictures (a page's XML) are left to their reader; drawings are not.
@@ -37,6 +37,7 @@ public:
 private:
     QNetworkReply* reply_;
     const PictureLimits limits_;
+    PictureHeaderReader header_;
     bool headerRead_ = false;
 };
 
@@ -47,6 +48,9 @@ public:
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
         QNetworkReply* reply = PlainNetworkAccess::createRequest(op, request, outgoingData);
+        // The engine reads a reply once it is complete: the network reads no further ahead than
+        // one byte past the limit, however long the engine's thread is busy elsewhere.
+        reply->setReadBufferSize(limits_.maxBytes + 1);
         auto check = std::make_shared<PictureCheck>(reply, limits_);
         connect(reply, &QNetworkReply::metaDataChanged, reply, [check] { check->onHeaders(); });
         connect(reply, &QNetworkReply::readyRead, reply, [check] { check->onData(); });

@@ -1,9 +1,10 @@
 // The QML engine's network access: every request asks for the body as it is, and a reply that
 // comes compressed anyway is aborted (see plain_network_access.h); a reply that announces or
-// delivers more than the byte limit is aborted, and so is a picture whose header, read again at
-// every chunk until it tells the size, comes in a refused format or says it decodes past the
-// size limit (see picture_header.h), so one picture cannot fill the memory; the page then shows
-// it as not loaded and keeps its default picture. The pages' own pictures come through
+// delivers more than the byte limit is aborted (the network reads no more than one byte past
+// it before the check sees it), and so is a picture whose header, read on with every chunk until
+// it tells the size, comes in a refused format or says it decodes past the size limit (see
+// picture_header.h), so one picture cannot fill the memory; the page then shows it as not
+// loaded and keeps its default picture. The pages' own pictures come through
 // PictureProvider, which also holds them to the budget.
 #ifndef LUMETTO_LIBRARY_PICTURE_NETWORK_H
 #define LUMETTO_LIBRARY_PICTURE_NETWORK_H

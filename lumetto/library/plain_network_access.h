@@ -1,6 +1,7 @@
 // The program's network access: every request asks for its body as it is ("Accept-Encoding:
 // identity"), so no reply is inflated before its size limit sees it, and a reply that comes
-// encoded anyway is aborted as soon as its header is read, before any of its body is kept.
+// encoded anyway is aborted as soon as its header is read, before any of its body is kept. A
+// reply's read buffer size holds after a redirect too.
 #ifndef LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
 #define LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
 

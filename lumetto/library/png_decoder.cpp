@@ -31,9 +31,17 @@ struct PngRead {
     QString problem;
 };
 
+// libpng's message, or for a chunk past the bound ("iCCP: chunk data is too large") the bound
+// that was met.
+QString pngProblem(const QString& message) {
+    static const QString kTooLarge = QStringLiteral(": chunk data is too large");
+    if (!message.endsWith(kTooLarge)) return message;
+    return QStringLiteral("a side chunk (%1) is over %2 MB").arg(message.chopped(kTooLarge.size())).arg(kChunkBytes >> 20);
+}
+
 void pngError(png_structp png, png_const_charp message) {
     auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
-    if (read->problem.isEmpty()) read->problem = QString::fromLatin1(message);
+    if (read->problem.isEmpty()) read->problem = pngProblem(QString::fromLatin1(message));
     png_longjmp(png, 1);
 }
 

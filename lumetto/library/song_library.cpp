@@ -7,7 +7,6 @@
 
 #include "base/save_notices.h"
 #include "base/text_column.h"
-#include "library/picture_header.h"
 
 SongLibrary::SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
                          WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused)
@@ -119,21 +118,14 @@ void SongLibrary::tellSaveFailed(SavedFile file, const QString& path, const QStr
 }
 
 QString SongLibrary::albumPictureRefusedText(const QString& source, const QString& problem, int language) {
-    // %1 file, %2 reason, %3 x %4 the most pixels, %5 the most megabytes.
+    // %1 file, %2 reason: the reason names the limit that was met.
     static const char* const kRefused[4] = {
-        "The picture %1 was not taken for the album: %2. Choose a PNG or JPEG picture of at most %3 x %4 pixels "
-        "and %5 MB.",
-        "L'image %1 n'a pas été retenue pour l'album : %2. Choisissez une image PNG ou JPEG d'au plus %3 x %4 "
-        "pixels et %5 Mo.",
-        "%1 사진을 앨범 사진으로 쓸 수 없습니다: %2. %3 x %4 픽셀, %5MB 이하의 PNG 또는 JPEG 사진을 고르세요.",
-        "无法将图片 %1 用作相册图片：%2。请选择不超过 %3 x %4 像素、%5 MB 的 PNG 或 JPEG 图片。",
+        "The picture %1 was not taken for the album: %2.",
+        "L'image %1 n'a pas été retenue pour l'album : %2.",
+        "%1 사진을 앨범 사진으로 쓸 수 없습니다: %2.",
+        "无法将图片 %1 用作相册图片：%2。",
     };
-    const PictureLimits limits;
-    return QString::fromUtf8(kRefused[textColumn(language)])
-        .arg(source, problem)
-        .arg(limits.maxSize.width())
-        .arg(limits.maxSize.height())
-        .arg(limits.maxBytes >> 20);
+    return QString::fromUtf8(kRefused[textColumn(language)]).arg(source, problem);
 }
 
 QString SongLibrary::getAlbumImagePath(const QString& name) {

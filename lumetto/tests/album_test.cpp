@@ -328,9 +328,9 @@ private slots:
     void aRefusedPictureLeavesTheAlbumsAsTheyWere_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is too large";
+        QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is more than the 4096 x 4096 a picture may have";
         QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20) << "it cannot be read: IDAT: Too much image data";
-        QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000)) << "16000 x 16000 pixels is too large";
+        QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000)) << "16000 x 16000 pixels is more than the 4096 x 4096 a picture may have";
         QTest::newRow("a gif") << screenGif(16000, 16000) << "it is not a PNG or JPEG picture";
         QByteArray icon("\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x00\x20\x00", 14);
         const QByteArray png = greyPng(16, 16);
@@ -343,7 +343,11 @@ private slots:
         QTest::newRow("a drawing named .png")
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\">"
                           "<rect width=\"300\" height=\"400\" fill=\"green\"/></svg>")
-            << "it is not a PNG or JPEG picture";
+            << "drawings (SVG) are not taken";
+        // Within the size and byte limits, past the bound of a chunk beside the pixels.
+        QTest::newRow("a png with a 2 MB colour profile")
+            << withChunks(greyPng(300, 396), pngChunk("iCCP", QByteArray("icc\0\0", 5) + QByteArray(2 << 20, '\0')))
+            << "it cannot be read: a side chunk (iCCP) is over 1 MB";
     }
     void aRefusedPictureLeavesTheAlbumsAsTheyWere() {
         QFETCH(QByteArray, bytes);
@@ -361,10 +365,8 @@ private slots:
         library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
         QTRY_COMPARE(library.notices.size(), 1);
         const QString notice = library.notices.first();
-        QVERIFY2(notice.startsWith("The picture " + source + " was not taken for the album: " + reason),
-                 qPrintable(notice));
-        QVERIFY2(notice.endsWith("Choose a PNG or JPEG picture of at most 4096 x 4096 pixels and 8 MB."),
-                 qPrintable(notice));
+        // Only the limit that was met is named.
+        QCOMPARE(notice, "The picture " + source + " was not taken for the album: " + reason + ".");
         for (const QString name : {"A", "B"}) {
             QCOMPARE(readFile(home.picture(name + ".png")), earlier);
             QCOMPARE(library.library.getAlbumImagePath(name),

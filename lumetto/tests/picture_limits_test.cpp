@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageResponse>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -137,6 +138,36 @@ QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k) {
     return bytes;
 }
 
+// Whether two colours are within a JPEG's error of each other.
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
+}
+
+// The JPEG of `stored` with an Exif block (big-endian TIFF) saying it is stored in `orientation`.
+QByteArray turnedJpeg(const QImage& stored, int orientation) {
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 32);
+    exif[25] = char(orientation);
+    const QByteArray jpeg = saved(stored, "JPEG", 95);
+    const int length = exif.size() + 2;
+    return jpeg.left(2) + QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + exif + jpeg.mid(2);
+}
+
+// The colours of a picture's corners, read as "RGBW" (red, green, blue, white) from the top left,
+// along the top, then along the bottom.
+QString cornerColours(const QImage& image) {
+    QString named;
+    const int right = image.width() - 3, bottom = image.height() - 3;
+    for (const QPoint at : {QPoint(2, 2), QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)}) {
+        const QRgb found = image.pixel(at);
+        named += near(found, qRgb(255, 0, 0))     ? 'R'
+                 : near(found, qRgb(0, 255, 0))   ? 'G'
+                 : near(found, qRgb(0, 0, 255))   ? 'B'
+                 : near(found, qRgb(255, 255, 255)) ? 'W'
+                                                    : '?';
+    }
+    return named;
+}
+
 PictureHeader headerOf(const QByteArray& bytes) { return readPictureHeader(bytes, true, PictureLimits()); }
 
 QImage decoded(const QByteArray& bytes, QSize shown, QString* problem) {
@@ -146,11 +177,6 @@ QImage decoded(const QByteArray& bytes, QSize shown, QString* problem) {
         return QImage();
     }
     return decodePicture(bytes, header, shown.isValid() ? shown : header.size, DecodeStop(), problem);
-}
-
-// Whether two colours are within a JPEG's error of each other.
-bool near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
 
 }  // namespace
@@ -166,6 +192,9 @@ private slots:
         web_ = std::make_unique<WebTestService>();
         web_->addFile("files/category_file/1.png", png(300, 200));
         web_->addFile("files/category_file/2.jpg", jpeg(400, 400));
+        // A camera picture stored on its side.
+        web_->addFile("files/category_file/40.jpg", turnedJpeg(corners(QSize(64, 48)), 6));
+        web_->addFile("files/intro_file/41.jpg", turnedJpeg(corners(QSize(64, 48)), 6));
         QVERIFY(web_->start());
     }
     void cleanup() { web_->service().clearFaults(); }
@@ -348,7 +377,6 @@ private slots:
     void theBudgetCountsWhatDecodingTakes() {
         const PictureHeader plain = headerOf(flatJpeg(320, 200));
         const PictureHeader scans = headerOf(scansJpeg(320, 200, 3));
-        QVERIFY(!plain.progressive && scans.progressive);
         QCOMPARE(scans.workBytes - plain.workBytes, qint64(40 * 25 * 128));
         // libjpeg scales by eighths: a quarter of each side covers 80 x 50.
         QCOMPARE(decodingBytes(plain, QSize(80, 50)), 80 * 50 * 4 + plain.workBytes);
@@ -465,8 +493,10 @@ private slots:
         QTest::addColumn<bool>("flag");
         QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("problem");
-        for (const QByteArray& bytes : {png(300, 200), jpeg(300, 200), scansJpeg(300, 200, 3)}) {
-            const QByteArray name = headerOf(bytes).format + (headerOf(bytes).progressive ? " of scans" : "");
+        const std::pair<const char*, QByteArray> pictures[] = {
+            {"png", png(300, 200)}, {"jpeg", jpeg(300, 200)}, {"jpeg of scans", scansJpeg(300, 200, 3)}};
+        for (const auto& [label, bytes] : pictures) {
+            const QByteArray name(label);
             QTest::addRow("%s, not stopped", name.constData()) << bytes << false << DecodeStop::kDefaultMs << QString();
             QTest::addRow("%s, stopped", name.constData()) << bytes << true << DecodeStop::kDefaultMs
                                                            << "its decoding was stopped";
@@ -527,6 +557,59 @@ private slots:
         budget->giveBack(100);
         QCOMPARE(retried, 0);
         QCOMPARE(budget->held(), 0);
+    }
+
+    // A camera picture stored on its side (its Exif orientation) is turned upright as it is
+    // decoded: its header tells the upright size, the corners land where the orientation says.
+    void aPictureIsTurnedUpright_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("corners");  // as viewed; stored "RGBW"
+        const char* const viewed[] = {"RGBW", "GRWB", "WBGR", "BWRG", "RBGW", "BRWG", "WGBR", "GWRB"};
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("%d", orientation) << orientation << QString(viewed[orientation - 1]);
+    }
+    void aPictureIsTurnedUpright() {
+        QFETCH(int, orientation);
+        QFETCH(QString, corners);
+        const QByteArray bytes = turnedJpeg(::corners(QSize(64, 48)), orientation);
+        const PictureHeader header = headerOf(bytes);
+        QCOMPARE(header.orientation, orientation);
+        const QSize upright = orientation >= 5 ? QSize(48, 64) : QSize(64, 48);
+        QCOMPARE(header.size, upright);
+        for (const QSize shown : {upright, upright / 2}) {
+            QString problem;
+            const QImage image = decodePicture(bytes, header, shown, DecodeStop(), &problem);
+            QVERIFY2(!image.isNull(), qPrintable(problem));
+            QCOMPARE(image.size(), shown);
+            QCOMPARE(cornerColours(image), corners);
+        }
+    }
+
+    // The same camera picture shows upright on every road a page's picture takes: a cover and
+    // an intro picture from the service, an album's picture from the disk.
+    void everyRoadShowsAPictureUpright_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("cover") << web_->page("category_file.jsp?f_num1=40");
+        QTest::newRow("intro picture") << web_->page("intro_file.jsp?f_num1=41");
+        QTest::newRow("album picture") << QUrl::fromLocalFile(folder_.filePath("turned.jpg")).toString();
+    }
+    void everyRoadShowsAPictureUpright() {
+        QFETCH(QString, address);
+        const QByteArray bytes = turnedJpeg(::corners(QSize(64, 48)), 6);
+        QFile album(folder_.filePath("turned.jpg"));
+        QVERIFY(album.open(QIODevice::WriteOnly));
+        album.write(bytes);
+        album.close();
+        PictureProvider provider(PictureLimits(), std::make_shared<PictureBudget>());
+        const QString id = QString::fromUtf8(QUrl::toPercentEncoding(address));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize(150, 198)));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(10000));
+        std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
+        QVERIFY2(picture != nullptr, qPrintable(response->errorString()));
+        const QImage image = picture->image();
+        QCOMPARE(image.size(), QSize(48, 64));
+        QCOMPARE(cornerColours(image), QString("BRWG"));
     }
 
     void decodedSizeLimit_data() {

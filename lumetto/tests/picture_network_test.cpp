@@ -1,18 +1,23 @@
 // The QML engine's network access: pictures past the limit are aborted, whether their length is
 // announced or they never end, and so are pictures whose header says they decode too large,
 // however late it comes, or that come in an icon file or are drawings; the page sees them as not loaded.
+// On both roads of a page's picture, a refused reply stops at its limit, redirected or not,
+// however long the thread that reads it is held up.
 #include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageResponse>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
 
+#include "library/picture_budget.h"
 #include "library/picture_network.h"
+#include "library/picture_provider.h"
 #include "web_test_service.h"
 
 namespace {
@@ -130,6 +135,71 @@ private slots:
         image->setProperty("address", QUrl(web_->page("category_file.jsp?f_num1=" + number)));
         QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
         QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
+    }
+
+    // A refused picture, served at once or behind a redirect: an endless body (refused at the byte
+    // limit), a compressed one (refused by its header) and a slow one (refused by its first bytes).
+    // The thread that reads the reply is held up a while as soon as its body flows, as a busy
+    // page's would be: the network reads on no further than the limit and a read buffer, and stops.
+    void aRefusedReplyStopsAtItsLimit_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("redirected");
+        for (const char* road : {"provider", "engine"})
+            for (const char* body : {"endlesspng", "gzippng:64", "drip:5"})
+                for (const bool redirected : {false, true})
+                    // The engine's road takes text as it comes (a page's, say): a slow text is not refused.
+                    if (QByteArray(road) != "engine" || QByteArray(body) != "drip:5")
+                        QTest::addRow("%s, %s%s", road, body, redirected ? ", redirected" : "") << road << body << redirected;
+    }
+    void aRefusedReplyStopsAtItsLimit() {
+        QFETCH(QString, road);
+        QFETCH(QString, body);
+        QFETCH(bool, redirected);
+        static int serial = 100;
+        const QString target = web_->page(QStringLiteral("intro_file.jsp?f_num1=%1").arg(++serial));
+        QVERIFY(web_->service().setFault("intro_file.jsp", body));
+        QString address = target;
+        if (redirected) {
+            address = web_->page(QStringLiteral("category_file.jsp?f_num1=%1").arg(serial));
+            QVERIFY(web_->service().setFault("category_file.jsp", "redirect:" + target));
+        }
+        const qint64 before = web_->service().bytesSent();
+        const auto sent = [this, before] { return web_->service().bytesSent() - before; };
+        std::unique_ptr<QQuickImageResponse> response;
+        std::unique_ptr<QNetworkAccessManager> access;
+        std::unique_ptr<QNetworkReply> reply;
+        PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+        PictureNetworkFactory factory(PictureLimits{kLimit});
+        if (road == "provider") {
+            response.reset(provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(address)), QSize(150, 100)));
+        } else {
+            access.reset(factory.create(nullptr));
+            QNetworkRequest request{QUrl(address)};
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+            reply.reset(access->get(request));
+        }
+        // The body flows (past the redirect and the header), then this thread
+        // stops taking it for a while.
+        QVERIFY(QTest::qWaitFor([&sent] { return sent() > 120; }, 10000));
+        QThread::msleep(1000);
+        if (response != nullptr) {
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(10000));
+            std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
+            QVERIFY(picture == nullptr);
+            QVERIFY(!response->errorString().isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+            QVERIFY(reply->error() != QNetworkReply::NoError);
+        }
+        QTest::qWait(300);
+        const qint64 ended = sent();
+        QTest::qWait(500);
+        qInfo("%s: %lld bytes sent", QTest::currentDataTag(), ended);
+        QCOMPARE(sent(), ended);
+        // The limit, the read buffer of the provider's road (1 MB) and the sockets' buffers.
+        QVERIFY2(ended < kLimit + (8 << 20), qPrintable(QString::number(ended)));
     }
 };
 

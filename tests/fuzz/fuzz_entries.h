@@ -9,6 +9,7 @@
 #include "tests/fuzz/cast_message_entry.h"
 #include "tests/fuzz/engine_interface_entry.h"
 #include "tests/fuzz/midi_load_entry.h"
+#include "tests/fuzz/picture_decode_entry.h"
 #include "tests/fuzz/print_pdf_entry.h"
 #include "tests/fuzz/score_build_entry.h"
 #include "tests/fuzz/screen_pages_entry.h"
@@ -31,6 +32,8 @@ inline constexpr NamedFuzzEntry kFuzzEntries[] = {
     {"print_pdf", &FuzzPrintPdf, true},
     // The program's casting reader: messages from the network.
     {"cast_message", &FuzzCastMessage, false},
+    // The program's picture header reader and decoders: covers, intro and album pictures.
+    {"picture_decode", &FuzzPictureDecode, false},
 };
 
 inline const NamedFuzzEntry* FindFuzzEntry(const char* name) {

@@ -117,7 +117,7 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
         f.text = given.mid(given.indexOf(':') + 1);
         ok = parts.size() >= 2 && !f.text.isEmpty() && !f.text.contains('\r') && !f.text.contains('\n');
     } else if (kind == "empty" || kind == "garbage" || kind == "close" || kind == "hang" || kind == "endless" ||
-               kind == "nolength" || kind == "gzip") {
+               kind == "nolength" || kind == "gzip" || kind == "endlesspng") {
         ok = parts.size() == 1;
     }
     if (!ok) {
@@ -473,6 +473,8 @@ private:
             send(socket, connection, response);
         } else if (fault.kind == "endless") {
             endless(socket, connection);
+        } else if (fault.kind == "endlesspng") {
+            endlessPng(socket, connection);
         } else if (fault.kind == "drip") {
             drip(socket, connection, fault.a);
         } else if (fault.kind == "picture") {
@@ -516,6 +518,22 @@ private:
         const auto feed = [socket, rows] {
             while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * rows.size())
                 socket->write(rows);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+        feed();
+    }
+
+    // A PNG's header and picture data without end, as fast as the client reads them; the
+    // connection is never answered again.
+    void endlessPng(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+        connection->busy = true;
+        const QByteArray png = greyPng(100, 100);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n" + png.left(33) +
+                      QByteArray("\x7f\xff\xff\xffIDAT", 8));
+        const QByteArray zeros(64 * 1024, '\0');
+        const auto feed = [socket, zeros] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * zeros.size())
+                socket->write(zeros);
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, feed);
         feed();

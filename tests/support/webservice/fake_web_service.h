@@ -36,6 +36,7 @@ public:
     // A fault for requests whose path is `page`, ends in "/" + `page` or lies under it ("*":
     // every page); "PAGE?KEY=VALUE" only for the requests of that page with that value. Kinds: "delay:MS", "trickle:BYTES:MS", "status:CODE", "empty", "garbage",
     // "redirect:PATH", "close", "hang" (a silent server), "endless" (rows without end),
+    // "endlesspng" (a PNG's header, then picture data without end),
     // "nested:BYTES" (XML nested one element in the next), "pad:BYTES" (the reply with BYTES
     // more), "nolength" (no Content-Length; "KIND+nolength" drops it from another kind's reply),
     // "drip:MS" (one byte every MS without end), "picture:W:H" (a grey PNG of W x H pixels),
