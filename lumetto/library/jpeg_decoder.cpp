@@ -306,33 +306,29 @@ QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize sh
         *problem = read.problem;
         return QImage();
     }
-    const QSize scaled = scaledSize(stored, denominator);
-    const qint64 work = coefficientBytes(read.info) + rowBytes(stored) + kLibraryBytes;
+    // What it decodes to follows from the size and the scale; its work is held by its memory manager.
     if (QSize(int(info->image_width), int(info->image_height)) != stored ||
-        QSize(int(info->output_width), int(info->output_height)) != scaled || work != header.workBytes ||
         (read.orientation != 0 ? read.orientation : 1) != header.orientation) {
         *problem = QStringLiteral("its decoder read another header");
         return QImage();
     }
     const bool cmyk = info->out_color_space == JCS_CMYK;
-    QImage image(scaled, QImage::Format_RGB32);
-    QByteArray samples(cmyk ? scaled.width() * 4 : 0, Qt::Uninitialized);
+    QImage image(int(info->output_width), int(info->output_height), QImage::Format_RGB32);
+    QByteArray samples(cmyk ? image.width() * 4 : 0, Qt::Uninitialized);
     if (image.isNull()) {
         *problem = QStringLiteral("no memory to decode it");
         return QImage();
     }
     const bool inverted = info->saw_Adobe_marker != 0;
-    const bool decoded = reader.run([info, &image, &samples, cmyk, inverted, watch, &read] {
+    // Its progress monitor, called for every row read and every row of every scan taken in,
+    // ends the decode when it is stopped.
+    const bool decoded = reader.run([info, &image, &samples, cmyk, inverted] {
         jpeg_start_decompress(info);
         while (info->output_scanline < info->output_height) {
             const int y = int(info->output_scanline);
             JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(samples.data()) : image.scanLine(y);
             jpeg_read_scanlines(info, &row, 1);
             if (cmyk) cmykRow(row, reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), inverted);
-            if (watch->stopped()) {
-                read.problem = watch->reason();
-                jpegError(reinterpret_cast<j_common_ptr>(info));
-            }
         }
     });
     if (!decoded) {

@@ -28,6 +28,7 @@ struct PngRead {
     DecodeWatch* const watch;   // none while the header alone is read
     qint64 at = 0;
     bool cutShort = false;      // it asked past the bytes that have come
+    QString warning;            // the first warning, which may tell why an error came
     QString problem;
 };
 
@@ -41,11 +42,17 @@ QString pngProblem(const QString& message) {
 
 void pngError(png_structp png, png_const_charp message) {
     auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
-    if (read->problem.isEmpty()) read->problem = pngProblem(QString::fromLatin1(message));
+    if (read->problem.isEmpty()) {
+        read->problem = pngProblem(QString::fromLatin1(message));
+        if (!read->warning.isEmpty()) read->problem += QStringLiteral(" (%1)").arg(read->warning);
+    }
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp) {}
+void pngWarning(png_structp png, png_const_charp message) {
+    auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
+    if (read->warning.isEmpty()) read->warning = QString::fromLatin1(message);
+}
 
 void pngBytes(png_structp png, png_bytep data, size_t count) {
     auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
@@ -79,9 +86,8 @@ public:
         png_set_read_fn(png_, read, pngBytes);
         png_set_read_status_fn(png_, pngRow);
         png_set_user_limits(png_, png_uint_32(limits.maxSide), png_uint_32(limits.maxSide));
-        // A chunk kept aside (text, suggested palettes, unknown ones) errs at once: none is read.
-        png_set_chunk_cache_max(png_, 2);
         png_set_chunk_malloc_max(png_, kChunkBytes);
+        // Every chunk but those that make the pixels is passed over unread: none is kept aside.
         png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_set_benign_errors(png_, 0);
     }

@@ -8,6 +8,7 @@
 // content whatever they are called.
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -18,6 +19,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,7 @@
 #include "library/picture_job.h"
 #include "library/picture_provider.h"
 #include "library/picture_signature.h"
+#include "library/png_decoder.h"
 #include "picture_makers.h"
 #include "web_test_service.h"
 
@@ -407,7 +411,10 @@ private slots:
         QTest::newRow("png told smaller") << png(400, 300) << png(40, 30);
         QTest::newRow("png told shorter") << png(40, 300) << png(40, 30);
         QTest::newRow("jpeg told smaller") << jpeg(400, 300) << jpeg(40, 30);
-        QTest::newRow("jpeg of several scans told of one") << scansJpeg(320, 200, 3) << flatJpeg(320, 200);
+        // Its coefficients are more than its decoder's memory manager is let take.
+        QTest::newRow("jpeg of several scans told of one") << scansJpeg(2048, 2048, 3) << flatJpeg(2048, 2048);
+        QTest::newRow("jpeg turned, told as stored") << turnedJpeg(corners(QSize(64, 48)), 3)
+                                                     << turnedJpeg(corners(QSize(64, 48)), 1);
         QTest::newRow("drawing told as a png") << svg(40, 30) << png(40, 30);
         QTest::newRow("drawing told as a jpeg") << svg(40, 30) << jpeg(40, 30);
     }
@@ -610,6 +617,70 @@ private slots:
         const QImage image = picture->image();
         QCOMPARE(image.size(), QSize(48, 64));
         QCOMPARE(cornerColours(image), QString("BRWG"));
+    }
+
+    // Told a narrower picture than its bytes hold, libpng itself refuses them as it reads their
+    // header (its user limits), before it makes a row of them.
+    void aPngWiderThanToldIsRefusedByLibpng() {
+        const PictureHeader told = headerOf(greyPng(40, 300));
+        QString problem;
+        QVERIFY(decodePicture(greyPng(400, 30), told, told.size, DecodeStop(), &problem).isNull());
+        QVERIFY2(problem.contains("Image width exceeds user limit"), qPrintable(problem));
+    }
+
+    // A PNG whose data is all read with its first reads (a large white picture of one bit a
+    // pixel) is stopped between its rows, not only at its next read: stopped a quarter of the
+    // way through, it ends long before a whole decode would.
+    void aPngDecodeStopsBetweenItsRows() {
+        const QByteArray bytes = png(4096, 4096);
+        const PictureHeader header = headerOf(bytes);
+        QString problem;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull(), qPrintable(problem));
+        const qint64 whole = timer.nsecsElapsed();
+        std::atomic<bool> stopped(false);
+        DecodeStop stop;
+        stop.flags = {&stopped, nullptr};
+        std::thread stopper([&stopped, whole] {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(whole / 4));
+            stopped = true;
+        });
+        timer.restart();
+        const QImage image = decodePicture(bytes, header, header.size, stop, &problem);
+        const qint64 taken = timer.nsecsElapsed();
+        stopper.join();
+        QVERIFY(image.isNull());
+        QCOMPARE(problem, QString("its decoding was stopped"));
+        QVERIFY2(taken < whole * 3 / 4, qPrintable(QString("%1 of %2 ms").arg(taken / 1000000).arg(whole / 1000000)));
+    }
+
+    // However its bytes are cut, a header read as they come is read as the whole is: a JPEG's
+    // Exif block, comment segments longer than a chunk and its frame.
+    void aHeaderCutAnywhereReadsAsWhole_data() {
+        QTest::addColumn<int>("chunk");
+        for (const int chunk : {1, 2, 7, 100, 4096, 70000}) QTest::addRow("%d", chunk) << chunk;
+    }
+    void aHeaderCutAnywhereReadsAsWhole() {
+        QFETCH(int, chunk);
+        const QByteArray turned = turnedJpeg(corners(QSize(64, 48)), 6);
+        // The comments go after the Exif block: APP1 first, then 150000 bytes of comments.
+        const int app1End = 4 + (uchar(turned[4]) << 8 | uchar(turned[5]));
+        const QByteArray bytes = turned.left(app1End) + padded(turned.mid(app1End - 2), 150000).mid(2);
+        const PictureHeader whole = headerOf(bytes);
+        QCOMPARE(whole.verdict, Verdict::Accepted);
+        QCOMPARE(whole.size, QSize(48, 64));
+        const int frameEnd = jpegFrameEnd(bytes);
+        PictureArrival arrival{PictureLimits()};
+        for (int at = 0; at < bytes.size(); at += chunk) {
+            const Verdict verdict = arrival.add(bytes.mid(at, chunk));
+            if (at + chunk < frameEnd) QCOMPARE(verdict, Verdict::Incomplete);
+            else QVERIFY(verdict != Verdict::Refused);
+        }
+        QCOMPARE(arrival.finish(), Verdict::Accepted);
+        QCOMPARE(arrival.header().size, whole.size);
+        QCOMPARE(arrival.header().orientation, 6);
+        QCOMPARE(arrival.header().workBytes, whole.workBytes);
     }
 
     void decodedSizeLimit_data() {
