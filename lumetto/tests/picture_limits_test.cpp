@@ -635,9 +635,11 @@ private slots:
         const QByteArray bytes = png(4096, 4096);
         const PictureHeader header = headerOf(bytes);
         QString problem;
+        QVERIFY2(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull(), qPrintable(problem));
+        // Timed once warm.
         QElapsedTimer timer;
         timer.start();
-        QVERIFY2(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull(), qPrintable(problem));
+        QVERIFY(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull());
         const qint64 whole = timer.nsecsElapsed();
         std::atomic<bool> stopped(false);
         DecodeStop stop;
