@@ -79,12 +79,14 @@ QByteArray ico(const QByteArray& entry) {
     return bytes + entry;
 }
 
-// The JPEG with `bytes` of comment segments (COM) between its start and its frame header.
-QByteArray padded(const QByteArray& jpeg, int bytes) {
+// The JPEG with `bytes` of comment segments (COM) between its start and its frame header, each
+// filled with `filling` over and over.
+QByteArray padded(const QByteArray& jpeg, int bytes, const QByteArray& filling = "c") {
     QByteArray padding;
     for (int left = bytes; left > 0; left -= 65533) {
         const int part = std::min(left, 65533);
-        padding += QByteArray("\xff\xfe", 2) + char((part + 2) >> 8) + char((part + 2) & 0xff) + QByteArray(part, 'c');
+        padding += QByteArray("\xff\xfe", 2) + char((part + 2) >> 8) + char((part + 2) & 0xff) +
+                   filling.repeated(part / filling.size() + 1).left(part);
     }
     return jpeg.left(2) + padding + jpeg.mid(2);
 }
@@ -410,6 +412,7 @@ private slots:
         QTest::newRow("jpeg told as a png") << jpeg(40, 30) << png(40, 30);
         QTest::newRow("png told smaller") << png(400, 300) << png(40, 30);
         QTest::newRow("png told shorter") << png(40, 300) << png(40, 30);
+        QTest::newRow("png told shorter than its sides") << png(40, 30) << png(40, 20);
         QTest::newRow("jpeg told smaller") << jpeg(400, 300) << jpeg(40, 30);
         // Its coefficients are more than its decoder's memory manager is let take.
         QTest::newRow("jpeg of several scans told of one") << scansJpeg(2048, 2048, 3) << flatJpeg(2048, 2048);
@@ -658,7 +661,8 @@ private slots:
     }
 
     // However its bytes are cut, a header read as they come is read as the whole is: a JPEG's
-    // Exif block, comment segments longer than a chunk and its frame.
+    // Exif block, comment segments longer than a chunk (full of frame headers of 16 x 16, which a
+    // reader that lost its place in them would take) and its frame.
     void aHeaderCutAnywhereReadsAsWhole_data() {
         QTest::addColumn<int>("chunk");
         for (const int chunk : {1, 2, 7, 100, 4096, 70000}) QTest::addRow("%d", chunk) << chunk;
@@ -668,11 +672,13 @@ private slots:
         const QByteArray turned = turnedJpeg(corners(QSize(64, 48)), 6);
         // The comments go after the Exif block: APP1 first, then 150000 bytes of comments.
         const int app1End = 4 + (uchar(turned[4]) << 8 | uchar(turned[5]));
-        const QByteArray bytes = turned.left(app1End) + padded(turned.mid(app1End - 2), 150000).mid(2);
+        const QByteArray frame("\xff\xc0\x00\x0b\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13);
+        const QByteArray bytes = turned.left(app1End) + padded(turned.mid(app1End - 2), 150000, frame).mid(2);
         const PictureHeader whole = headerOf(bytes);
         QCOMPARE(whole.verdict, Verdict::Accepted);
         QCOMPARE(whole.size, QSize(48, 64));
-        const int frameEnd = jpegFrameEnd(bytes);
+        const int frameAt = bytes.lastIndexOf(frame.left(2));
+        const int frameEnd = frameAt + 2 + (uchar(bytes[frameAt + 2]) << 8 | uchar(bytes[frameAt + 3]));
         PictureArrival arrival{PictureLimits()};
         for (int at = 0; at < bytes.size(); at += chunk) {
             const Verdict verdict = arrival.add(bytes.mid(at, chunk));
