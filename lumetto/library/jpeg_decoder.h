@@ -1,7 +1,7 @@
-// JPEG pictures through libjpeg, within its own limits: its header read gives the size and the
-// layout of the scans, from which the memory its decoder takes is known before any is
-// allocated (a picture of several scans keeps every coefficient), and its memory manager is held
-// to that. Its progress monitor stops a picture of more scans than any encoder writes, and a
+// JPEG pictures through libjpeg, within its own limits: its header read gives the size, the
+// orientation of its Exif block and the layout of the scans, from which the memory its decoder
+// takes is known before any is allocated (a picture of several scans keeps every coefficient),
+// and its memory manager is held to that. Its progress monitor stops a picture of more scans than any encoder writes, and a
 // decode that is stopped or past its time. Its warnings are not shown, and its errors end the
 // decode with their message.
 #ifndef LUMETTO_LIBRARY_JPEG_DECODER_H

@@ -49,9 +49,10 @@ private:
 qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The picture of `bytes` at `shown` (a size as it is viewed), in 32 bits (premultiplied where it
-// has alpha), turned upright by the orientation its header read; a null image with the reason in `problem`
-// when it cannot be read, was stopped, its format is not taken, or its decoder's own header
-// read does not give the size and work of `header`. Holds no more than decodingBytes().
+// has alpha), turned upright by the orientation its header read; a null image with the reason
+// in `problem` when it cannot be read, was stopped, its format is not taken, its decoder's own
+// header read does not give the size and orientation of `header`, or it would take more work
+// than `header` tells. Holds no more than decodingBytes().
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
                      QString* problem);
 
