@@ -270,7 +270,9 @@ PictureHeader JpegHeaderReader::read(const QByteArray& bytes, bool whole) {
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown) {
     const QSize stored = header.storedSize();
     const QSize scaled = scaledSize(stored, scaleDenominator(stored, header.stored(shown)));
-    const qint64 shownBytes = header.stored(shown) == scaled ? 0 : qint64(shown.width()) * shown.height() * 4;
+    // A copy at the size shown: scaled to it, or turned a quarter to stand upright.
+    const bool copied = header.stored(shown) != scaled || orientationTurnsSides(header.orientation);
+    const qint64 shownBytes = copied ? qint64(shown.width()) * shown.height() * 4 : 0;
     return qint64(scaled.width()) * scaled.height() * 4 + shownBytes + header.workBytes;
 }
 

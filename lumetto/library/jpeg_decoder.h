@@ -43,7 +43,7 @@ private:
 };
 
 // libjpeg scales by 1/2, 1/4 or 1/8 as it decodes: the picture at the smallest of those that
-// still covers `shown`, and its copy at `shown`.
+// still covers `shown`, and its copy at `shown` (scaled, or turned a quarter).
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown);
 
 // Decodes the picture in 32 bits at the smallest scale that covers `shown` turned back as it is

@@ -387,6 +387,9 @@ private slots:
         // libjpeg scales by eighths: a quarter of each side covers 80 x 50.
         QCOMPARE(decodingBytes(plain, QSize(80, 50)), 80 * 50 * 4 + plain.workBytes);
         QCOMPARE(decodingBytes(plain, QSize(70, 50)), 80 * 50 * 4 + 70 * 50 * 4 + plain.workBytes);
+        // Turned a quarter to stand upright, it is copied even at the size it decodes to.
+        const PictureHeader turned = headerOf(turnedJpeg(corners(QSize(64, 48)), 6));
+        QCOMPARE(decodingBytes(turned, QSize(48, 64)), 2 * 48 * 64 * 4 + turned.workBytes);
         const PictureHeader grey = headerOf(greyPng(300, 200));
         QCOMPARE(decodingBytes(grey, QSize(150, 100)), 300 * 200 * 4 + 150 * 100 * 4 + grey.workBytes);
         QCOMPARE(decodingBytes(grey, QSize(300, 200)), 300 * 200 * 4 + grey.workBytes);
