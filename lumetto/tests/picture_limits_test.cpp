@@ -635,7 +635,7 @@ private slots:
     }
 
     // A PNG whose data is all read with its first reads (a large white picture of one bit a
-    // pixel) is stopped between its rows, not only at its next read: stopped a quarter of the
+    // pixel) is stopped between its rows, not only at its next read: stopped an eighth of the
     // way through, it ends long before a whole decode would.
     void aPngDecodeStopsBetweenItsRows() {
         const QByteArray bytes = png(4096, 4096);
@@ -651,7 +651,7 @@ private slots:
         DecodeStop stop;
         stop.flags = {&stopped, nullptr};
         std::thread stopper([&stopped, whole] {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(whole / 4));
+            std::this_thread::sleep_for(std::chrono::nanoseconds(whole / 8));
             stopped = true;
         });
         timer.restart();
@@ -660,7 +660,7 @@ private slots:
         stopper.join();
         QVERIFY(image.isNull());
         QCOMPARE(problem, QString("its decoding was stopped"));
-        QVERIFY2(taken < whole * 3 / 4, qPrintable(QString("%1 of %2 ms").arg(taken / 1000000).arg(whole / 1000000)));
+        QVERIFY2(taken < whole * 2 / 3, qPrintable(QString("%1 of %2 ms").arg(taken / 1000000).arg(whole / 1000000)));
     }
 
     // However its bytes are cut, a header read as they come is read as the whole is: a JPEG's
