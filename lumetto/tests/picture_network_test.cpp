@@ -198,8 +198,9 @@ private slots:
         QTest::qWait(500);
         qInfo("%s: %lld bytes sent", QTest::currentDataTag(), ended);
         QCOMPARE(sent(), ended);
-        // The limit, the read buffer of the provider's road (1 MB) and the sockets' buffers.
-        QVERIFY2(ended < kLimit + (8 << 20), qPrintable(QString::number(ended)));
+        // The limit, the read buffer of the provider's road (1 MB) and the sockets' buffers (a few
+        // MB each way); a network that reads on takes hundreds of MB in that second.
+        QVERIFY2(ended < kLimit + (48 << 20), qPrintable(QString::number(ended)));
     }
 };
 
