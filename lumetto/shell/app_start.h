@@ -30,17 +30,19 @@ void applySoundEnvironment();
 void registerQmlTypes();
 
 // The smallest window the pages are laid out for: every control of every page can be reached
-// there, and the window cannot be made smaller.
+// there, and the window cannot be made smaller while the screen has room for it.
 inline constexpr QSize kSmallestWindowSize{800, 600};
-// The window's first size: the screen's free area, at most 1440 x 900 and at least the
-// smallest window.
-QSize initialWindowSize(const QSize& available);
+// The window's own area (without its frame) on a screen whose free area leaves `room` for it:
+// the smallest window, or the room where the screen has less.
+QSize smallestWindowSize(const QSize& room);
+// The window's first size: the room, at most 1440 x 900.
+QSize initialWindowSize(const QSize& room);
 // The window's own area (without its frame) that, framed, lies inside the screen's available
-// geometry: at most 1440 x 900, centred there. On a screen too small for the smallest window
-// it starts at the free area's top left corner.
+// geometry: at most 1440 x 900, centred there.
 QRect fittedWindowGeometry(const QRect& available, const QMargins& frame);
-// Sets the smallest window size and places the window by fittedWindowGeometry now, and once
-// more when the window manager has framed it (the frame is known only then).
+// Sets the smallest window size and places the window by fittedWindowGeometry now, once more
+// when the window manager has framed it (the frame is known only then), and again on each move
+// to another screen.
 void fitWindowToScreen(QWindow* window);
 
 // The manager and its lists as the root context's properties, in order.

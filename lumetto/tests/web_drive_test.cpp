@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <utility>
+
 #include "library/download_file.h"
 #include "web_test_service.h"
 
@@ -193,6 +195,43 @@ private slots:
         QVERIFY(probe.service().requests().isEmpty());
         for (const QJsonObject& request : web.service().requests())
             QVERIFY2(!request.value("raw").toString().contains("f_num1=img"), qPrintable(request.value("raw").toString()));
+    }
+
+    // Over a category's books the library counts the catalogue's songs and says so; over a
+    // book's songs, that book's.
+    void aBookCountsItsOwnSongs() {
+        QJsonArray songs;
+        for (const auto& [number, book] : {std::pair{"1", "501"}, {"2", "502"}, {"3", "502"}, {"4", "502"}})
+            songs.append(QJsonObject{{"f_num1", number}, {"f_file1", QString(number) + ".mid"}, {"f_tit1", QString("Song ") + number},
+                                     {"f_tit2", "Anon"}, {"f_sbj1", "Easy"}, {"f_sbj2", ""}, {"f_ref1", book},
+                                     {"f_ed", number}, {"f_wd", "2026-12-01 10:00:00"}});
+        WebTestService web(QJsonObject{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}},
+            {"books", QJsonArray{QJsonObject{{"f_num1", "501"}, {"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "One"}},
+                                 QJsonObject{{"f_num1", "502"}, {"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Three"}}}},
+            {"songs", songs}});
+        QVERIFY(web.start());
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 2})" "\n"
+            R"({"wait": 1500})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"call": "setSmallSongListModel", "args": ["501"]})" "\n"
+            R"({"set": "libraryBoard.board", "value": 1})" "\n"
+            R"({"wait": 300})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"call": "setSmallSongListModel", "args": ["502"]})" "\n"
+            R"({"wait": 300})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"set": "libraryBoard.board", "value": 0})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 13);
+        QCOMPARE(answers[2].value("result").toString(), QString("All songs: 4"));
+        QCOMPARE(answers[6].value("result").toString(), QString("Songs: 1"));
+        QCOMPARE(answers[9].value("result").toString(), QString("Songs: 3"));
+        QCOMPARE(answers[11].value("result").toString(), QString("All songs: 4"));
     }
 
     // About 300 KB of nested XML in the update, category and login replies, and replies without
