@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "library/page_pictures.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -117,8 +118,10 @@ void unloadPages(QQuickView& view) {
     view.setSource(QUrl());
 }
 
-int runEventLoop(bool signalled, const Pst_Viewer& view) {
-    return signalled || view.closed() ? 0 : QCoreApplication::exec();
+int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures) {
+    const int code = quitAsked || view.closed() ? 0 : QCoreApplication::exec();
+    pictures.close();
+    return code;
 }
 
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name) {

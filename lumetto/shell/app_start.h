@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class PagePictures;
 class PstMgr;
 class Pst_Viewer;
 class QObject;
@@ -51,10 +52,11 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 // Hides the window and unloads its pages, which call the manager: before the manager goes.
 void unloadPages(QQuickView& view);
 
-// The event loop's exit code; 0 without running it when a quit came first: a signal
-// (`signalled`) or a close the window took while it and the manager were being made. A quit
-// asked outside the loop does not end a loop started after it.
-int runEventLoop(bool signalled, const Pst_Viewer& view);
+// The event loop's exit code; 0 without running it when a quit came first: a signal or a close
+// of the start-up picture (`quitAsked`), or a close the window took while it and the manager
+// were being made. A quit asked outside the loop does not end a loop started after it. The
+// pages' picture decodes stop as soon as the loop is over, before the pages and the manager go.
+int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures);
 
 // What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
 // else an item of the window by objectName.

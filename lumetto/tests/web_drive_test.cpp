@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include <signal.h>
+
 #include "library/download_file.h"
 #include "web_test_service.h"
 
@@ -234,7 +236,44 @@ private slots:
         QCOMPARE(answers[11].value("result").toString(), QString("All songs: 4"));
     }
 
-    // About 300 KB of nested XML in the update, category and login replies, and replies without
+    // A signal that comes while the manager's start waits for the service, in a loop of its
+    // own before the program's loop, ends the program once its start is done; the script, whose
+    // input stays open, would keep it running.
+    void aSignalWhileTheProgramStartsEndsIt() {
+        WebTestService web;
+        QVERIFY(web.start());
+        QVERIFY(web.service().setFault("intro.jsp", "delay:4000"));
+        QTemporaryDir home;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", home.path());
+        env.insert("LUMETTO_SERVICE_ROOT", web.root());
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(LUMETTO_BINARY, {"--drive", "-"});
+        QVERIFY(process.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        const auto introAsked = [&] {
+            for (const QJsonObject& request : web.service().requests())
+                if (request.value("raw").toString().contains("intro.jsp")) return true;
+            return false;
+        };
+        while (!introAsked() && clock.elapsed() < 60000) QTest::qWait(20);
+        QVERIFY(introAsked());
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("the program ran on after the signal");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+
     // end: the program keeps running, within a bounded amount of memory, and says what failed.
     // A reply without end is ended by the size limit or by the time limit, whichever it reaches
     // first, and that depends on how fast the machine reads: either is a right answer.
