@@ -123,11 +123,18 @@ private slots:
                 return rect("available").contains(rect("frame"));
             }, 5000));
             QCOMPARE(rect("frame").height(), size.at(1).toInt());
+            // The smallest window gives way to the room the frame leaves, and no further.
+            QCOMPARE(place.value("minimum").toArray(),
+                     (QJsonArray{rect("available").width() - (rect("frame").width() - rect("geometry").width()),
+                                 rect("available").height() - (rect("frame").height() - rect("geometry").height())}));
             QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), rect("geometry").width());
             QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), rect("geometry").height());
         } else {
             QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), size.at(0).toInt());
             QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), size.at(1).toInt());
+            // With room enough the window cannot be made smaller than the pages are laid out for.
+            QCOMPARE(program.send(QJsonObject{{"window", true}}).value("result").toObject().value("minimum").toArray(),
+                     (QJsonArray{800, 600}));
         }
         QStringList faults;
         for (const View& view : everyView()) {
