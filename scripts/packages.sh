@@ -22,6 +22,8 @@ PACKAGES=(
   iproute2
   # the program as run.sh starts it, headless runs and screenshots
   qml-module-qtquick-particles2 libqt5multimedia5-plugins gstreamer1.0-plugins-good xauth imagemagick
+  # the window-size check under a window manager's frame
+  openbox x11-utils
 )
 
 ensure_packages() {

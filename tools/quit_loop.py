@@ -3,10 +3,13 @@
 window close (WM_DELETE_WINDOW, as a window manager sends it), SIGTERM, SIGINT, or a drive
 script's quit. Runs go with and without a song open, with the test service absent and present,
 and at random moments, also while the intro pictures decode (the service makes their decode
-last seconds). Every run must end by itself with status 0 within a few seconds of the quit.
+last seconds). With --start-picture the quits land before, during and after the start-up
+picture: a signal before any window shows, a window close sent to the picture itself, and a
+close of the main window once it shows. Every run must end by itself with status 0 within a few
+seconds of the quit.
 
 usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
-                    [--ways close,term,int,quit] [--at-decode] [--limit SECONDS]
+                    [--ways close,term,int,quit] [--at-decode] [--start-picture] [--limit SECONDS]
 
 It runs its own Xvfb screen. Exit status 0 when every run ended well; one line per run and a
 summary with the figures on standard output.
@@ -30,6 +33,11 @@ SLOW_INTRO = "intro_file.jsp=deeppng:4096:4096"
 # way take them; a quit that is not at a decode comes at a random moment.
 COMBINATIONS = [(True, False, True), (False, True, False), (True, True, False), (False, False, False),
                 (True, True, True), (True, False, False)]
+# The start-up picture's size: its window is told from the main window by it.
+START_PICTURE = (640, 360)
+# With --start-picture, the runs in turn: (where the quit lands, how it is made).
+START_PHASES = [("before", "term"), ("during", "close"), ("after", "close"), ("before", "int"), ("during", "close"),
+                ("after", "close")]
 # The program's trace line once its pictures' decodes have ended, at every quit after the window.
 PICTURES_CLOSED = b"PagePictures closed"
 SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:", b"ThreadSanitizer")
@@ -88,8 +96,8 @@ class Screen:
         self.protocols = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
         self.delete = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
 
-    def shown(self, title):
-        """The viewable top-level windows of that title."""
+    def shown(self, title, size=None):
+        """The viewable top-level windows of that title, and of that size when one is given."""
         root = self.x.XDefaultRootWindow(self.display)
         parent, top = ctypes.c_ulong(), ctypes.c_ulong()
         children = ctypes.POINTER(ctypes.c_ulong)()
@@ -107,7 +115,8 @@ class Screen:
             titled = name.value == title.encode()
             self.x.XFree(name)
             if titled and self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
-                    and attributes.map_state == self.IS_VIEWABLE:
+                    and attributes.map_state == self.IS_VIEWABLE \
+                    and (size is None or (attributes.width, attributes.height) == size):
                 found.append(window)
         if children:
             self.x.XFree(children)
@@ -165,7 +174,7 @@ def read_lines(stream, lines):
         lines.append(line)
 
 
-def one_run(args, screen, display, home, way, song, root, service, at_decode, rng):
+def one_run(args, screen, display, home, way, song, root, service, at_decode, rng, phase=None):
     env = dict(os.environ)
     env.update({"DISPLAY": display, "LUMETTO_HOME": home, "LUMETTO_SERVICE_ROOT": root, "LUMETTO_SOUND": "null",
                 "LUMETTO_MSGBOX": "reject", "QT_QUICK_BACKEND": "software"})
@@ -178,11 +187,63 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
     try:
+        if phase in ("before", "during"):
+            return quit_at_start(args, screen, program, way, phase, started, errors, rng)
         return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
     finally:
         if program.poll() is None:
             program.kill()
             program.wait()
+
+
+def catches(pid, number):
+    """Whether the process has a handler for the signal."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) >> (number - 1) & 1)
+    except OSError:
+        pass
+    return False
+
+
+def quit_at_start(args, screen, program, way, phase, started, errors, rng):
+    """A signal before any window shows, or a close sent to the start-up picture while it shows;
+    reports "missed" when the moment passed before the quit was made."""
+    reports = []
+    if phase == "before":
+        # Once the program handles the signal (before, the signal's own action ends it).
+        number = signal.SIGTERM if way == "term" else signal.SIGINT
+        while not catches(program.pid, number) and program.poll() is None and time.monotonic() - started < 60:
+            time.sleep(0.002)
+        time.sleep(rng.uniform(0.0, 0.3))
+        if screen.shown("Lumetto"):
+            reports.append("missed")
+        program.send_signal(number)
+    else:
+        pictures = []
+        while not pictures and program.poll() is None and time.monotonic() - started < 60:
+            pictures = screen.shown("Lumetto", START_PICTURE)
+            time.sleep(0.002)
+        if not pictures:
+            reports.append("missed")
+        time.sleep(rng.uniform(0.0, 0.1))
+        for window in pictures:
+            screen.close(window)
+    asked = time.monotonic()
+    try:
+        code = program.wait(timeout=args.limit)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        program.wait()
+        code = "held"
+    took = time.monotonic() - asked
+    errors.seek(0)
+    text = errors.read()
+    reports += [mark.decode() for mark in SANITIZER_MARKS if mark in text]
+    ok = code == 0 and took <= args.limit and all(report == "missed" for report in reports)
+    return ok, code, took, asked - started, reports, text
 
 
 def quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng):
@@ -246,6 +307,8 @@ def main():
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--ways", default="close,term,int,quit")
     parser.add_argument("--at-decode", action="store_true", help="every quit while an intro picture decodes")
+    parser.add_argument("--start-picture", action="store_true",
+                        help="quits before, during and after the start-up picture, in turn")
     parser.add_argument("--limit", type=float, default=5.0, help="seconds a quit may take")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -267,14 +330,20 @@ def main():
             present, song, at_decode = COMBINATIONS[(run // len(ways)) % len(COMBINATIONS)]
             if args.at_decode:
                 present, at_decode = True, True
+            phase = None
+            if args.start_picture:
+                phase, way = START_PHASES[run % len(START_PHASES)]
+                at_decode = False
             home = os.path.join(homes.name, "present" if present else "absent")
             os.makedirs(home, exist_ok=True)
             ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,
-                                                          service.root if present else absent, service, at_decode, rng)
+                                                          service.root if present else absent, service, at_decode, rng,
+                                                          phase)
             figures.setdefault(way, []).append(took)
             failures += 0 if ok else 1
             print("run %3d %-5s song=%d service=%d%s quit at %.2f s: status %s after %.2f s%s" %
-                  (run + 1, way, song, present, " decoding" if at_decode else "", wait, code, took,
+                  (run + 1, way, song, present, " decoding" if at_decode else " " + phase if phase else "", wait,
+                   code, took,
                    " " + ",".join(reports) if reports else ""), flush=True)
             if not ok:
                 sys.stdout.write(text.decode(errors="replace")[-12000:])

@@ -25,6 +25,8 @@ public:
     void install(QQmlEngine& engine);
     // Stops the decodes under way and waits for them to end; none starts after.
     void close();
+    // Installed and not closed: decodes may run.
+    bool open() const { return decoders_ != nullptr; }
 
 private:
     PictureNetworkFactory network_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "library/page_pictures.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -47,26 +48,50 @@ void registerQmlTypes() {
     qmlRegisterType<ColorComponents>("qmlColorComponents", 1, 0, "ColorComponents");
 }
 
-QSize initialWindowSize(const QSize& available) {
-    return {std::clamp(available.width(), kSmallestWindowSize.width(), 1440),
-            std::clamp(available.height(), kSmallestWindowSize.height(), 900)};
+QSize smallestWindowSize(const QSize& room) {
+    return kSmallestWindowSize.boundedTo(room).expandedTo(QSize(1, 1));
 }
 
+QSize initialWindowSize(const QSize& room) { return room.boundedTo(QSize(1440, 900)).expandedTo(QSize(1, 1)); }
+
+namespace {
+
+// The room a framed window has on that free area.
+QSize roomFor(const QRect& available, const QMargins& frame) {
+    return QSize(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+}
+
+// The smallest size and the place that fit the window to the screen it is on now.
+void fitNow(QWindow* window) {
+    QScreen* screen = window->screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = window->frameMargins();
+    window->setMinimumSize(smallestWindowSize(roomFor(available, frame)));
+    const QRect fitted = fittedWindowGeometry(available, frame);
+    if (window->geometry() != fitted) window->setGeometry(fitted);
+}
+
+}  // namespace
+
 QRect fittedWindowGeometry(const QRect& available, const QMargins& frame) {
-    const int framedWidth = frame.left() + frame.right();
-    const int framedHeight = frame.top() + frame.bottom();
-    const QSize size = initialWindowSize(
-        QSize(std::max(1, available.width() - framedWidth), std::max(1, available.height() - framedHeight)));
-    const int x = available.x() + std::max(0, (available.width() - size.width() - framedWidth) / 2) + frame.left();
-    const int y = available.y() + std::max(0, (available.height() - size.height() - framedHeight) / 2) + frame.top();
+    const QSize room = roomFor(available, frame);
+    const QSize size = initialWindowSize(room);
+    const int x = available.x() + frame.left() + std::max(0, (room.width() - size.width()) / 2);
+    const int y = available.y() + frame.top() + std::max(0, (room.height() - size.height()) / 2);
     return QRect(QPoint(x, y), size);
 }
 
 void fitWindowToScreen(QWindow* window) {
-    window->setMinimumSize(kSmallestWindowSize);
-    QScreen* screen = window->screen();
-    if (screen == nullptr) return;
-    window->setGeometry(fittedWindowGeometry(screen->availableGeometry(), window->frameMargins()));
+    fitNow(window);
+    // On another screen the window keeps its place, but no more than that screen's room.
+    QObject::connect(window, &QWindow::screenChanged, window, [window](QScreen* screen) {
+        if (screen == nullptr) return;
+        const QSize room = roomFor(screen->availableGeometry(), window->frameMargins());
+        window->setMinimumSize(smallestWindowSize(room));
+        if (window->width() > room.width() || window->height() > room.height())
+            window->resize(window->size().boundedTo(room));
+    });
     auto* quick = qobject_cast<QQuickWindow*>(window);
     if (quick == nullptr) return;
     // Fitted again once a window manager has put its frame round the window; a screen without
@@ -75,10 +100,8 @@ void fitWindowToScreen(QWindow* window) {
     auto* watcher = new QObject(window);
     auto frames = std::make_shared<int>(0);
     QObject::connect(quick, &QQuickWindow::frameSwapped, watcher, [window, watcher, frames] {
-        const QMargins frame = window->frameMargins();
-        if (!frame.isNull() && window->screen() != nullptr) {
-            const QRect fitted = fittedWindowGeometry(window->screen()->availableGeometry(), frame);
-            if (window->geometry() != fitted) window->setGeometry(fitted);
+        if (!window->frameMargins().isNull()) {
+            fitNow(window);
             watcher->deleteLater();
         } else if (++*frames >= kFramesWatched) {
             watcher->deleteLater();
@@ -95,8 +118,10 @@ void unloadPages(QQuickView& view) {
     view.setSource(QUrl());
 }
 
-int runEventLoop(bool signalled, const Pst_Viewer& view) {
-    return signalled || view.closed() ? 0 : QCoreApplication::exec();
+int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures) {
+    const int code = quitAsked || view.closed() ? 0 : QCoreApplication::exec();
+    pictures.close();
+    return code;
 }
 
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class PagePictures;
 class PstMgr;
 class Pst_Viewer;
 class QObject;
@@ -30,17 +31,19 @@ void applySoundEnvironment();
 void registerQmlTypes();
 
 // The smallest window the pages are laid out for: every control of every page can be reached
-// there, and the window cannot be made smaller.
+// there, and the window cannot be made smaller while the screen has room for it.
 inline constexpr QSize kSmallestWindowSize{800, 600};
-// The window's first size: the screen's free area, at most 1440 x 900 and at least the
-// smallest window.
-QSize initialWindowSize(const QSize& available);
+// The window's own area (without its frame) on a screen whose free area leaves `room` for it:
+// the smallest window, or the room where the screen has less.
+QSize smallestWindowSize(const QSize& room);
+// The window's first size: the room, at most 1440 x 900.
+QSize initialWindowSize(const QSize& room);
 // The window's own area (without its frame) that, framed, lies inside the screen's available
-// geometry: at most 1440 x 900, centred there. On a screen too small for the smallest window
-// it starts at the free area's top left corner.
+// geometry: at most 1440 x 900, centred there.
 QRect fittedWindowGeometry(const QRect& available, const QMargins& frame);
-// Sets the smallest window size and places the window by fittedWindowGeometry now, and once
-// more when the window manager has framed it (the frame is known only then).
+// Sets the smallest window size and places the window by fittedWindowGeometry now, once more
+// when the window manager has framed it (the frame is known only then), and again on each move
+// to another screen.
 void fitWindowToScreen(QWindow* window);
 
 // The manager and its lists as the root context's properties, in order.
@@ -49,10 +52,11 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 // Hides the window and unloads its pages, which call the manager: before the manager goes.
 void unloadPages(QQuickView& view);
 
-// The event loop's exit code; 0 without running it when a quit came first: a signal
-// (`signalled`) or a close the window took while it and the manager were being made. A quit
-// asked outside the loop does not end a loop started after it.
-int runEventLoop(bool signalled, const Pst_Viewer& view);
+// The event loop's exit code; 0 without running it when a quit came first: a signal or a close
+// of the start-up picture (`quitAsked`), or a close the window took while it and the manager
+// were being made. A quit asked outside the loop does not end a loop started after it. The
+// pages' picture decodes stop as soon as the loop is over, before the pages and the manager go.
+int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures);
 
 // What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
 // else an item of the window by objectName.

@@ -61,7 +61,9 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   // the pointer
                                   "drag",
                                   // controls that no scrolling brings into view
-                                  "reach"};
+                                  "reach",
+                                  // the window on its screen
+                                  "window"};
 // playback loop and transport: the engine clock moves in report-sized steps, at most an hour.
 constexpr int kAdvanceStepMs = 20;
 constexpr int kMaxAdvanceMs = 3600 * 1000;
@@ -417,6 +419,8 @@ void DriveScript::handle(const QByteArray& line) {
         writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
     } else if (name == "reach") {
         writeDriveLine(result(unreachableItems(window_)));
+    } else if (name == "window") {
+        writeDriveLine(windowPlace());
     } else if (name == "cast") {
         auto* manager = qobject_cast<PstMgr*>(target_);
         writeDriveLine(manager != nullptr ? result(QJsonObject::fromVariantMap(manager->castDriveState()))
@@ -430,6 +434,16 @@ void DriveScript::handle(const QByteArray& line) {
         writeDriveLine(result(QJsonValue()));
         finish(static_cast<int>(code));
     }
+}
+
+QJsonObject DriveScript::windowPlace() const {
+    if (window_ == nullptr) return error(QStringLiteral("no window"));
+    const auto rect = [](const QRect& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+    const QScreen* screen = window_->screen();
+    return result(QJsonObject{{"geometry", rect(window_->geometry())},
+                              {"frame", rect(window_->frameGeometry())},
+                              {"available", rect(screen != nullptr ? screen->availableGeometry() : QRect())},
+                              {"minimum", QJsonArray{window_->minimumWidth(), window_->minimumHeight()}}});
 }
 
 QJsonObject DriveScript::call(const QJsonObject& command) {

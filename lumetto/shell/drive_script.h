@@ -22,7 +22,9 @@
 // points (item coordinates): pressed at the first, released at the last; "stepMs" puts the
 // events that many milliseconds apart (a flick of a scrolling page needs it).
 // {"reach": true} lists the visible controls and texts that no scrolling shows whole (see
-// drive_reach.h).
+// drive_reach.h). {"window": true} gives the window's "geometry" and "frame" (with the window
+// manager's frame), its screen's "available" geometry, each [x, y, width, height], and its
+// "minimum" size [width, height].
 #ifndef LUMETTO_SHELL_DRIVE_SCRIPT_H
 #define LUMETTO_SHELL_DRIVE_SCRIPT_H
 
@@ -69,6 +71,7 @@ private:
     QJsonObject get(const QString& path);
     QJsonObject grab(const QString& path, const QString& itemName);
     QJsonObject soundCalls();
+    QJsonObject windowPlace() const;
     // "midi", "listSong" and "state"
     QJsonObject songCommand(const QString& name, const QJsonValue& value);
     // song library and web service

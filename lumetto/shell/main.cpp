@@ -9,7 +9,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
-#include <QSplashScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,6 +25,7 @@
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "shell/quit_signals.h"
+#include "shell/start_picture.h"
 #include "shell/update_check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,7 +51,9 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     pictures.install(*view.engine());
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
-    QSplashScreen splash(splashPicture);
+    // A close of the start-up picture quits, in the loop or before it.
+    StartPicture splash(splashPicture);
+    QObject::connect(&splash, &StartPicture::closeTaken, &app, [] { QCoreApplication::quit(); });
     splash.show();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
@@ -86,9 +88,8 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
         });
     }
 
-    const int code = runEventLoop(quitSignals.received() != 0, view);
     // No decode runs while the pages and the manager go, nor after main() returns.
-    pictures.close();
+    const int code = runEventLoop(quitSignals.received() != 0 || splash.closed(), view, pictures);
     script.reset();
     view.setManager(nullptr);
     unloadPages(view);

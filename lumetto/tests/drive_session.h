@@ -18,9 +18,10 @@
 // One running program: a command line in, its answer line out (event lines are kept apart).
 class DriveSession {
 public:
-    // On the offscreen platform, or with a SCREEN such as "1366x768" under Xvfb on a screen of that size.
+    // On the offscreen platform, or with a SCREEN such as "1366x768" under Xvfb on a screen of that size,
+    // there with a window manager (openbox, which frames the window with a title bar) when asked.
     DriveSession(const QString& home, const QStringList& arguments, const QMap<QString, QString>& extra = {},
-                 const QString& screen = {}) {
+                 const QString& screen = {}, bool windowManager = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LUMETTO_HOME", home);
         env.insert("LUMETTO_SERVICE_ROOT", "http://127.0.0.1:9/");
@@ -33,10 +34,18 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QStringList drive = QStringList{"--drive", "-"} + arguments;
+        const QStringList xvfb{"-a", "-s", "-screen 0 " + screen + "x24"};
+        // The program starts once the window manager has taken the screen.
+        const QString managed = QStringLiteral(
+            "openbox >/dev/null 2>&1 & for i in $(seq 100); do "
+            "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done; "
+            "exec \"$0\" \"$@\"");
         if (screen.isEmpty())
             process_.start(LUMETTO_BINARY, drive);
+        else if (windowManager)
+            process_.start("xvfb-run", xvfb + QStringList{"sh", "-c", managed, LUMETTO_BINARY} + drive);
         else
-            process_.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 " + screen + "x24", LUMETTO_BINARY} + drive);
+            process_.start("xvfb-run", xvfb + QStringList{LUMETTO_BINARY} + drive);
         process_.waitForStarted();
     }
     ~DriveSession() {

@@ -23,6 +23,7 @@
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
+#include "shell/start_picture.h"
 #include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
@@ -211,24 +212,54 @@ private slots:
     }
 
     // A quit that comes while the window and the manager are made, before the loop runs (the
-    // manager's start waits for the service in loops of its own), still ends the program.
+    // manager's start waits for the service in loops of its own), still ends the program; the
+    // pages' picture decodes stop as soon as the loop is over, run or not.
     void aQuitBeforeTheLoopEndsIt_data() {
-        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<bool>("quitAsked");
         QTest::addColumn<bool>("windowClosed");
-        QTest::newRow("a signal") << true << false;
+        QTest::newRow("a signal or a close of the start-up picture") << true << false;
         QTest::newRow("a window close") << false << true;
+        QTest::newRow("a quit in the loop") << false << false;
     }
     void aQuitBeforeTheLoopEndsIt() {
-        QFETCH(bool, signalled);
+        QFETCH(bool, quitAsked);
         QFETCH(bool, windowClosed);
+        PagePictures pictures;
         Pst_Viewer view;
+        pictures.install(*view.engine());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         if (windowClosed) QVERIFY(view.close());
-        // A loop that ran would end only by this.
         QObject guard;
-        QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
-        QCOMPARE(runEventLoop(signalled, view), 0);
+        if (!quitAsked && !windowClosed) QTimer::singleShot(0, &guard, [] { QCoreApplication::exit(0); });
+        // A loop that ran for a quit that came before it would end only by this.
+        else QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
+        QVERIFY(pictures.open());
+        QCOMPARE(runEventLoop(quitAsked, view, pictures), 0);
+        QVERIFY(!pictures.open());
+    }
+
+    // A close that lands on the start-up picture, as a window manager sends it, is a quit: also
+    // when it is handled once the picture is hidden.
+    void aCloseOfTheStartPictureIsAQuit_data() {
+        QTest::addColumn<bool>("hiddenFirst");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden") << true;
+    }
+    void aCloseOfTheStartPictureIsAQuit() {
+        QFETCH(bool, hiddenFirst);
+        QPixmap image(64, 36);
+        image.fill(Qt::darkBlue);
+        StartPicture picture(image);
+        QSignalSpy taken(&picture, &StartPicture::closeTaken);
+        picture.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picture));
+        if (hiddenFirst) picture.hide();
+        QVERIFY(!picture.closed());
+        QVERIFY(picture.windowHandle() != nullptr);
+        picture.windowHandle()->close();
+        QVERIFY(picture.closed());
+        QCOMPARE(taken.count(), 1);
     }
 
     // The root scene as main() builds it: the splash page, then the main page after the queued

@@ -141,6 +141,32 @@ private slots:
         QCOMPARE(countPixels(*view().displayImage(), view().displayImage()->rect(), QColor("#ec8019")), 0);
     }
 
+    // The badge of a count-in from the song's start leaves the clef and time that open the
+    // first line as they are: no drawn pixel left of the first note's column changes.
+    void theBadgeLeavesTheFirstClefClear() {
+        QVERIFY(openSongInView(view(), nullptr, eightMeasures(), nullptr));
+        view().draw(-1, true);
+        const QImage plain = view().displayImage()->copy();
+        view().drawCountIn(4);
+        const QImage badged = view().displayImage()->copy();
+        int x = 0;
+        int y = 0;
+        NX_TimeToPos(50, &x, &y);
+        QVERIFY(x > 0);
+        const int opening = x - static_cast<int>(NX_GetStavesSpace());
+        int changed = 0;
+        int changedInOpening = 0;
+        for (int row = 0; row < plain.height(); ++row) {
+            for (int column = 0; column < plain.width(); ++column) {
+                if (plain.pixel(column, row) == badged.pixel(column, row)) continue;
+                ++changed;
+                if (column < opening && plain.pixelColor(column, row) != Qt::white) ++changedInOpening;
+            }
+        }
+        QVERIFY(changed > 50);
+        QCOMPARE(changedInOpening, 0);
+    }
+
     void theBadgeMarksTheBeatsStillToCome() {
         QImage image(400, 200, QImage::Format_ARGB32);
         image.fill(Qt::white);

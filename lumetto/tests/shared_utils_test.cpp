@@ -88,24 +88,37 @@ private slots:
         QVERIFY(available.contains(fitted.marginsAdded(frame)));
     }
 
-    // A screen with less room than the smallest window gets the smallest window from its top
-    // left corner; one just large enough gets it whole.
-    void theWindowIsNeverSmallerThanTheSmallest_data() {
+    // Framed, the window never leaves the screen's free area: on a screen with less room than
+    // the smallest window it takes the room there is; with room enough it is at least the
+    // smallest window.
+    void theWindowFitsASmallScreen_data() {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QRect>("margins");
         QTest::addColumn<QRect>("window");
-        QTest::newRow("640x480") << QRect(0, 0, 640, 480) << QRect() << QRect(0, 0, 800, 600);
-        QTest::newRow("800x600 with a title") << QRect(0, 0, 800, 600) << QRect(4, 40, 4, 4) << QRect(4, 40, 800, 600);
-        QTest::newRow("1024x600 under a panel") << QRect(0, 24, 1024, 576) << QRect() << QRect(0, 24, 1024, 600);
-        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QRect() << QRect(0, 0, 800, 600);
-        QTest::newRow("802x602 with a 1 px frame") << QRect(0, 0, 802, 602) << QRect(1, 1, 1, 1) << QRect(1, 1, 800, 600);
+        QTest::addColumn<QSize>("smallest");
+        QTest::newRow("640x480") << QRect(0, 0, 640, 480) << QRect() << QRect(0, 0, 640, 480) << QSize(640, 480);
+        QTest::newRow("800x600 with a 22 px title") << QRect(0, 0, 800, 600) << QRect(1, 22, 1, 1)
+                                                    << QRect(1, 22, 798, 577) << QSize(798, 577);
+        QTest::newRow("1024x600 under a panel") << QRect(0, 24, 1024, 576) << QRect() << QRect(0, 24, 1024, 576)
+                                                << QSize(800, 576);
+        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QRect() << QRect(0, 0, 800, 600) << QSize(800, 600);
+        QTest::newRow("802x602 with a 1 px frame") << QRect(0, 0, 802, 602) << QRect(1, 1, 1, 1)
+                                                   << QRect(1, 1, 800, 600) << QSize(800, 600);
+        QTest::newRow("1024x768 with a title") << QRect(0, 0, 1024, 768) << QRect(4, 40, 4, 4)
+                                               << QRect(4, 40, 1016, 724) << QSize(800, 600);
     }
-    void theWindowIsNeverSmallerThanTheSmallest() {
+    void theWindowFitsASmallScreen() {
         QFETCH(QRect, available);
         QFETCH(QRect, margins);
         QFETCH(QRect, window);
+        QFETCH(QSize, smallest);
         const QMargins frame(margins.x(), margins.y(), margins.width(), margins.height());
-        QCOMPARE(fittedWindowGeometry(available, frame), window);
+        const QRect fitted = fittedWindowGeometry(available, frame);
+        QCOMPARE(fitted, window);
+        QVERIFY(available.contains(fitted.marginsAdded(frame)));
+        const QSize room = available.marginsRemoved(frame).size();
+        QCOMPARE(smallestWindowSize(room), smallest);
+        QVERIFY(fitted.width() >= smallest.width() && fitted.height() >= smallest.height());
     }
 
     void colours() {

@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <utility>
+
+#include <signal.h>
+
 #include "library/download_file.h"
 #include "web_test_service.h"
 
@@ -195,7 +199,81 @@ private slots:
             QVERIFY2(!request.value("raw").toString().contains("f_num1=img"), qPrintable(request.value("raw").toString()));
     }
 
-    // About 300 KB of nested XML in the update, category and login replies, and replies without
+    // Over a category's books the library counts the catalogue's songs and says so; over a
+    // book's songs, that book's.
+    void aBookCountsItsOwnSongs() {
+        QJsonArray songs;
+        for (const auto& [number, book] : {std::pair{"1", "501"}, {"2", "502"}, {"3", "502"}, {"4", "502"}})
+            songs.append(QJsonObject{{"f_num1", number}, {"f_file1", QString(number) + ".mid"}, {"f_tit1", QString("Song ") + number},
+                                     {"f_tit2", "Anon"}, {"f_sbj1", "Easy"}, {"f_sbj2", ""}, {"f_ref1", book},
+                                     {"f_ed", number}, {"f_wd", "2026-12-01 10:00:00"}});
+        WebTestService web(QJsonObject{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}},
+            {"books", QJsonArray{QJsonObject{{"f_num1", "501"}, {"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "One"}},
+                                 QJsonObject{{"f_num1", "502"}, {"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Three"}}}},
+            {"songs", songs}});
+        QVERIFY(web.start());
+        QTemporaryDir home;
+        const QByteArray script =
+            R"({"set": "pages.currentIndex", "value": 2})" "\n"
+            R"({"wait": 1500})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"call": "setSmallSongListModel", "args": ["501"]})" "\n"
+            R"({"set": "libraryBoard.board", "value": 1})" "\n"
+            R"({"wait": 300})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"call": "setSmallSongListModel", "args": ["502"]})" "\n"
+            R"({"wait": 300})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"set": "libraryBoard.board", "value": 0})" "\n"
+            R"({"get": "totalSongCount.text"})" "\n"
+            R"({"quit": 0})" "\n";
+        const QList<QJsonObject> answers = runScript(home.path(), web.root(), script);
+        QCOMPARE(answers.size(), 13);
+        QCOMPARE(answers[2].value("result").toString(), QString("All songs: 4"));
+        QCOMPARE(answers[6].value("result").toString(), QString("Songs: 1"));
+        QCOMPARE(answers[9].value("result").toString(), QString("Songs: 3"));
+        QCOMPARE(answers[11].value("result").toString(), QString("All songs: 4"));
+    }
+
+    // A signal that comes while the manager's start waits for the service, in a loop of its
+    // own before the program's loop, ends the program once its start is done; the script, whose
+    // input stays open, would keep it running.
+    void aSignalWhileTheProgramStartsEndsIt() {
+        WebTestService web;
+        QVERIFY(web.start());
+        QVERIFY(web.service().setFault("intro.jsp", "delay:4000"));
+        QTemporaryDir home;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", home.path());
+        env.insert("LUMETTO_SERVICE_ROOT", web.root());
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(LUMETTO_BINARY, {"--drive", "-"});
+        QVERIFY(process.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        const auto introAsked = [&] {
+            for (const QJsonObject& request : web.service().requests())
+                if (request.value("raw").toString().contains("intro.jsp")) return true;
+            return false;
+        };
+        while (!introAsked() && clock.elapsed() < 60000) QTest::qWait(20);
+        QVERIFY(introAsked());
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("the program ran on after the signal");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+
     // end: the program keeps running, within a bounded amount of memory, and says what failed.
     // A reply without end is ended by the size limit or by the time limit, whichever it reaches
     // first, and that depends on how fast the machine reads: either is a right answer.

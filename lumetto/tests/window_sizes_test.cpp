@@ -1,6 +1,7 @@
 // Every control and text of every page within a user's reach at the smallest window and at
 // 1024 x 768, in English and in French (the longest words), and in Korean and Chinese at the
-// smallest: the built program under Xvfb on a screen of that size, each page, tab and popup
+// smallest, and in French at the smallest screen under a window manager, whose title bar leaves
+// less: the built program under Xvfb on a screen of that size, each page, tab and popup
 // opened in turn, none of them cut by the window or by the page that holds it, however the page
 // is scrolled, and no control over another.
 #include <QJsonArray>
@@ -69,17 +70,23 @@ private slots:
     void everyControlIsWithinReach_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("language");  // getLanguage() index
-        QTest::newRow("800x600 English") << "800x600" << 0;
-        QTest::newRow("800x600 French") << "800x600" << 3;
-        QTest::newRow("800x600 Korean") << "800x600" << 1;
-        QTest::newRow("800x600 Chinese") << "800x600" << 2;
-        QTest::newRow("1024x768 English") << "1024x768" << 0;
-        QTest::newRow("1024x768 French") << "1024x768" << 3;
+        QTest::addColumn<bool>("managed");  // under a window manager, whose title bar takes room
+        QTest::newRow("800x600 English") << "800x600" << 0 << false;
+        QTest::newRow("800x600 French") << "800x600" << 3 << false;
+        QTest::newRow("800x600 Korean") << "800x600" << 1 << false;
+        QTest::newRow("800x600 Chinese") << "800x600" << 2 << false;
+        QTest::newRow("1024x768 English") << "1024x768" << 0 << false;
+        QTest::newRow("1024x768 French") << "1024x768" << 3 << false;
+        QTest::newRow("800x600 French, framed") << "800x600" << 3 << true;
     }
     void everyControlIsWithinReach() {
         QFETCH(QString, screen);
         QFETCH(int, language);
+        QFETCH(bool, managed);
         if (QStandardPaths::findExecutable("xvfb-run").isEmpty()) QSKIP("no xvfb-run");
+        if (managed && (QStandardPaths::findExecutable("openbox").isEmpty() ||
+                        QStandardPaths::findExecutable("xprop").isEmpty()))
+            QSKIP("no openbox or xprop");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         {
@@ -97,11 +104,38 @@ private slots:
             "TempoDelta": 0, "KeyDelta": 0, "Level": 1, "Title": "demo", "Composer": "", "Time": "2026-12-13 10:02",
             "PlayMode": 10, "Path": ""}})");
         info.close();
-        DriveSession program(home.path(), {DEMO_SONG}, {}, screen);
+        DriveSession program(home.path(), {DEMO_SONG}, {}, screen, managed);
         QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
         const QStringList size = screen.split('x');
-        QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), size.at(0).toInt());
-        QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), size.at(1).toInt());
+        if (managed) {
+            // Framed, the window lies on the screen whole, its pages as large as the room left.
+            QJsonObject place;
+            QVERIFY(program.waitFor([&] {
+                place = program.send(QJsonObject{{"window", true}}).value("result").toObject();
+                return place.value("frame").toArray() != place.value("geometry").toArray();
+            }));
+            const auto rect = [&](const char* key) {
+                const QJsonArray r = place.value(key).toArray();
+                return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+            };
+            QVERIFY(program.waitFor([&] {
+                place = program.send(QJsonObject{{"window", true}}).value("result").toObject();
+                return rect("available").contains(rect("frame"));
+            }, 5000));
+            QCOMPARE(rect("frame").height(), size.at(1).toInt());
+            // The smallest window gives way to the room the frame leaves, and no further.
+            QCOMPARE(place.value("minimum").toArray(),
+                     (QJsonArray{rect("available").width() - (rect("frame").width() - rect("geometry").width()),
+                                 rect("available").height() - (rect("frame").height() - rect("geometry").height())}));
+            QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), rect("geometry").width());
+            QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), rect("geometry").height());
+        } else {
+            QCOMPARE(program.send(QJsonObject{{"get", "main.width"}}).value("result").toInt(), size.at(0).toInt());
+            QCOMPARE(program.send(QJsonObject{{"get", "main.height"}}).value("result").toInt(), size.at(1).toInt());
+            // With room enough the window cannot be made smaller than the pages are laid out for.
+            QCOMPARE(program.send(QJsonObject{{"window", true}}).value("result").toObject().value("minimum").toArray(),
+                     (QJsonArray{800, 600}));
+        }
         QStringList faults;
         for (const View& view : everyView()) {
             for (const QJsonObject& line : view.open) {

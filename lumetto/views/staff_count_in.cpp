@@ -87,8 +87,11 @@ void StaffView::drawBadgeAt(int anchorMeasure, int k) {
     int x = 0;
     int y = 0;
     NX_TimeToPos(anchor->startTime + 50, &x, &y);
-    const int left = x - static_cast<int>((n + 0.5) * d * 1.5) / 2;
-    drawCountInBadge(displayPainter_.get(), n, k, left, y + kTopMargin - firstTrackY_, d);
+    // The badge starts half a circle before the anchor's first column, clear of the clef, key
+    // and time that open its line, and stays inside the image.
+    const int width = static_cast<int>((n + 0.5) * d * 1.5);
+    const int background = std::min(x - d / 2, displayImage_.width() - width - 2);
+    drawCountInBadge(displayPainter_.get(), n, k, background + 3 * d / 4, y + kTopMargin - firstTrackY_, d);
 }
 
 void StaffView::drawLeadInCountdown() {

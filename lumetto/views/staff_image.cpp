@@ -1,6 +1,7 @@
 #include "views/staff_image.h"
 
 #include <QDebug>
+#include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -64,11 +65,6 @@ bool StaffImage::event(QEvent* e) {
         default:
             return QQuickPaintedItem::event(e);
     }
-}
-
-bool StaffImage::load(QString path) {
-    spare_ = QImage(path);
-    return !spare_.isNull();
 }
 
 void StaffImage::sizeChanged(int p_width, int p_height) {

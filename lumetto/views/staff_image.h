@@ -3,7 +3,6 @@
 #ifndef LUMETTO_VIEWS_STAFF_IMAGE_H
 #define LUMETTO_VIEWS_STAFF_IMAGE_H
 
-#include <QImage>
 #include <QQuickPaintedItem>
 #include <QRectF>
 
@@ -30,7 +29,6 @@ public:
     void setWholeSizeMode(bool on) { wholeSize_ = on; }
 
 public slots:
-    bool load(QString path);
     void sizeChanged(int p_width, int p_height);
     void timeChanged(int p_val);
     void UpdateStaffImage(int p_time, bool p_bForce);
@@ -58,7 +56,6 @@ private:
     bool loaded() const;
     void redraw();
 
-    QImage spare_;
     int currentTime_ = 0;
     StaffView* view_ = nullptr;
     bool pinch_ = false;

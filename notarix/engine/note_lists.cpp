@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/notarix_engine.h"
+#include "midi/midi_track.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
 #include "score/score_note.h"
@@ -88,7 +89,7 @@ int CNotarix::GetRapStartTime() const {
     for (const auto& track : staff_->tracks) {
         if (!track) continue;
         const std::string name = track->name.value_or(std::string());
-        if ((name.size() > 4 && StartsWith(name, "ETUDE")) || name == "NewMelodyTrack" || name == "NewObligatoTrack")
+        if (IsPlayedTrackName(name) || name == "NewMelodyTrack" || name == "NewObligatoTrack")
             continue;
         const bool rap = (track->voice & kHandRoles) != 0 || (name.size() > 2 && StartsWith(name, "RAP"));
         if (!rap || track->notes.empty()) continue;

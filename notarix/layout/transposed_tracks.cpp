@@ -1,19 +1,14 @@
 // Layout: the tracks a transposition of each part moves, and a record track's key.
 #include "layout/transposed_tracks.h"
 
-#include <algorithm>
-
 #include "layout/midi_staff.h"
 #include "layout/stage_orders.h"
+#include "midi/midi_track.h"
 #include "score/score_track.h"
 
 namespace notarix {
 
-bool IsPlayedTrack(const CKScoreTrack& track) {
-    if (!track.name || track.name->size() <= 5) return false;
-    return std::equal(track.name->begin(), track.name->begin() + 5, "ETUDE",
-                      [](char a, char b) { return (a & ~0x20) == b; });
-}
+bool IsPlayedTrack(const CKScoreTrack& track) { return track.name && IsPlayedTrackName(*track.name); }
 
 bool IsSecondPartTrack(const CKScoreTrack& track) {
     return (track.voice & (CKMidiStaff::kRap1Copy | CKMidiStaff::kRap2Copy)) != 0 ||

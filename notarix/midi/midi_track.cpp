@@ -22,6 +22,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
+bool IsPlayedTrackName(const std::string& name) { return StartsWithNoCase(name, "ETUDE"); }
+
 CMidiTrack::CMidiTrack(int32_t trackNumber, TempoList* tempos) : number(trackNumber), tempoList(tempos) {
     if (tempoList != nullptr && tempoList->Empty()) AddTempo(0, kDefaultTempo);
 }
@@ -77,7 +79,7 @@ void CMidiTrack::ApplyTrackName(const std::string& name) {
     } else if (StartsWithNoCase(name, "EX TRACK")) {
         exTrack = true;
     }
-    if (!rap && !exTrack && StartsWithNoCase(name, "ETUDE")) etude = true;
+    if (!rap && !exTrack && IsPlayedTrackName(name)) etude = true;
 }
 
 bool CMidiTrack::ReadEvents(MidiArchive* archive) {

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "midi/midi_chunk.h"
 #include "midi/midi_event.h"
 #include "midi/tempo_list.h"
+
+// A practice run's played track: its name begins with "ETUDE", in any case.
+bool IsPlayedTrackName(const std::string& name);
 
 class CMidiTrack : public CMidiChunk {
 public:

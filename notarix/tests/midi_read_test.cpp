@@ -3,7 +3,10 @@
 #include <functional>
 #include <set>
 
+#include "layout/transposed_tracks.h"
 #include "midi/midi_stream.h"
+#include "midi/midi_track.h"
+#include "score/score_track.h"
 #include "tests/support/midi_load.h"
 #include "tests/support/smf_builder.h"
 
@@ -181,6 +184,26 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackNameFlags,
                                            NameCase{"Etudes", false, false, false, true},
                                            NameCase{"ETU", false, false, false, false},
                                            NameCase{"Melody", false, false, false, false}));
+
+// One rule names a practice run's played tracks, for the file reader and the layout alike.
+TEST(PlayedTrackName, ReaderAndLayoutAgree) {
+    const struct {
+        const char* name;
+        bool played;
+    } cases[] = {{"ETUDE1", true}, {"etude2", true}, {"ETUDE", true},     {"Etude 1", true},
+                 {"ETUD", false},  {"RAP1", false},  {"MY ETUDE", false}, {"Melody", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPlayedTrackName(c.name), c.played) << c.name;
+        SmfBuilder b;
+        b.Track().Name(c.name).NoteOn(0, 0, 60, 1);
+        CMidiStream s;
+        ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+        EXPECT_EQ(s.Tracks().FirstTrack()->etude, c.played) << c.name;
+        CKScoreTrack track(nullptr);
+        track.name = std::string(c.name);
+        EXPECT_EQ(notarix::IsPlayedTrack(track), c.played) << c.name;
+    }
+}
 
 TEST(TrackNameFlagsAccumulate, SeveralNamesInOneTrack) {
     SmfBuilder b;

@@ -57,7 +57,7 @@ Item {
     Item {
         id: topMenu
         anchors { left: menu.right; right: parent.right; top: parent.top }
-        height: 48
+        height: Math.max(48, heading.height + 12)
         Button {
             id: back
             objectName: "backButton"
@@ -67,20 +67,29 @@ Item {
             text: "<"
             onClicked: library.board = library.songsFromAlbum ? 2 : 0
         }
-        Label {
-            objectName: "boardTitle"
-            anchors { left: back.visible ? back.right : parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            // A category's or book's name from the service.
-            textFormat: Text.PlainText
-            text: library.boardTitle
-            font.pixelSize: 20
-            font.bold: true
-            color: "white"
-        }
-        LibraryHeader {
-            id: header
-            active: library.active
-            anchors { right: levelBox.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        // The board's name, and under it the counts, which give way to it in a narrow window.
+        Column {
+            id: heading
+            anchors { left: back.visible ? back.right : parent.left; leftMargin: 12; right: levelBox.left; rightMargin: 16
+                      verticalCenter: parent.verticalCenter }
+            Label {
+                objectName: "boardTitle"
+                width: parent.width
+                // A category's or book's name from the service.
+                textFormat: Text.PlainText
+                text: library.boardTitle
+                elide: Text.ElideRight
+                font.pixelSize: 20
+                font.bold: true
+                color: "white"
+            }
+            LibraryHeader {
+                id: header
+                width: parent.width
+                active: library.active
+                // A book's or an album's own songs; the catalogue's on the other boards.
+                shownSongCount: library.board === 1 ? songList.count : -1
+            }
         }
         ComboBox {
             id: levelBox
@@ -106,6 +115,7 @@ Item {
             }
         }
         SongListView {
+            id: songList
             objectName: "smallSongList"
             anchors.fill: parent
             visible: library.board === 1

@@ -12,6 +12,8 @@ Rectangle {
     readonly property bool recording: recordButton.imgPath.indexOf("recordstop") >= 0
     // The seek bar is off while recording, but the song is still there to play and pause.
     readonly property bool songReady: seekBar.enabled || playing || recording
+    // Without a song, Play has nothing to play.
+    property bool songOpen: false
     signal recordStopRequested()
     // The song's own tempo, named in the tempo control's tip.
     property int originBpm: 0
@@ -70,6 +72,7 @@ Rectangle {
             height: 48
             imgPath: "../image/StaffMenu/play.png"
             tip: menu.playing ? wordset.pst_pause : wordset.pst_play
+            enabled: menu.songOpen || menu.playing
             onClicked: pstMgr.playPause()
             background: Rectangle {
                 radius: width / 2

@@ -118,6 +118,7 @@ Rectangle {
             StaffTopMenu {
                 id: staffTopMenu
                 anchors { left: parent.left; right: parent.right; top: parent.top }
+                songOpen: root.songOpen
                 opacity: pinned || !playing || menuHover.hovered ? 1.0 : 0.3
                 onRecordStopRequested: root.recordStop()
                 Behavior on opacity { NumberAnimation { duration: 250 } }

@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import QtTest 1.2
 
-// The about page shows the service's texts as they are, and leaves out a line whose text the
-// service has not given; before the service answers it names the program and asks to check the
+// The about page shows the service's texts as they are, each after its name, and leaves out a
+// line whose text the service has not given; before the service answers it names the program and asks to check the
 // connection.
 Item {
     id: root
@@ -24,6 +24,9 @@ Item {
         id: wordset
         property string pst_about: "About"
         property string pst_version: "Version"
+        property string pst_address: "Address"
+        property string pst_phone: "Phone"
+        property string pst_email: "Email"
         property string pst_close: "Close"
         property string pst_check_net_1: "Please check your internet connection."
     }
@@ -44,8 +47,8 @@ Item {
         function test_linesFollowTheTextsGiven_data() {
             return [{ tag: "all given", info: { name: "Lumetto", version: "1.2", address: "Main St 1", phone: "123",
                                                email: "a@b.test", website: "b.test" },
-                      shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2", aboutAddress: ": Main St 1",
-                               aboutPhone: ": 123", aboutEmail: ": a@b.test", aboutWebsite: "b.test" } },
+                      shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2", aboutAddress: "Address: Main St 1",
+                               aboutPhone: "Phone: 123", aboutEmail: "Email: a@b.test", aboutWebsite: "b.test" } },
                     { tag: "none given", info: {},
                       shown: { aboutName: "Lumetto", aboutOffline: "Please check your internet connection." } },
                     { tag: "version only", info: { version: "1.2" },

@@ -47,6 +47,11 @@ Item {
         property string pst_confirm_pwd_err: "Confirm password do not match."
         property string pst_ok: "OK"
         property string pst_cancel: "Cancel"
+        property string pst_close: "Close"
+        property string pst_user_name: "Name"
+        property string pst_phone: "Phone"
+        property string pst_register: "Register"
+        property string pst_send_pwd_reset: "SEND PASSWORD"
     }
 
     TestCase {
@@ -115,6 +120,29 @@ Item {
             p.password = "no"
             compare(p.submit(), false)
             compare(p.message, "The service did not answer within 30 seconds.")
+        }
+
+        // Each form has a close button in sight, beside its title, that closes it; while a
+        // request waits, Cancel takes its place.
+        function test_aVisibleWayOut_data() {
+            return [{ tag: "log in", name: "LoginPage" }, { tag: "sign up", name: "RegisterPage" },
+                    { tag: "forgot password", name: "PasswordDialog" },
+                    { tag: "change password", name: "PasswordChangePage" }]
+        }
+        function test_aVisibleWayOut(data) {
+            var p = page(data.name)
+            tryCompare(p, "opened", true)
+            var button = findChild(p.contentItem, "closeButton")
+            verify(button !== null)
+            verify(button.visible)
+            verify(button.enabled)
+            var corner = button.mapToItem(p.contentItem, button.width, button.height)
+            verify(corner.x <= p.contentItem.width && corner.y <= p.contentItem.height)
+            p.busy = true
+            verify(!button.enabled)
+            p.busy = false
+            mouseClick(button)
+            tryCompare(p, "visible", false)
         }
 
         function test_passwordChange_data() {

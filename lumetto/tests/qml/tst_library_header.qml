@@ -14,7 +14,8 @@ Item {
     }
     QtObject {
         id: wordset
-        property string pst_songs: "Songs"
+        property string pst_all_songs: "All songs"
+        property string pst_song_count: "Songs"
         property string pst_last_updated: "Last Updated"
     }
 
@@ -35,9 +36,30 @@ Item {
             compare(pstMgr.asked, 0)
             verify(!labelNamed(header, "totalSongCount").visible)
             header.active = true
-            compare(labelNamed(header, "totalSongCount").text, "Songs: 12")
+            compare(labelNamed(header, "totalSongCount").text, "All songs: 12")
             compare(labelNamed(header, "lastUpdateDate").text, "Last Updated 2026-12-01")
             verify(labelNamed(header, "totalSongCount").visible)
+        }
+
+        // Over a list of songs the count is that list's, the catalogue's date still beside it.
+        function test_countsTheShownList() {
+            var header = createTemporaryObject(Qt.createComponent("qrc:/svresources/qml/LibraryHeader.qml"), root,
+                                               {active: true, shownSongCount: 2})
+            compare(labelNamed(header, "totalSongCount").text, "Songs: 2")
+            compare(labelNamed(header, "lastUpdateDate").text, "Last Updated 2026-12-01")
+            header.shownSongCount = 0
+            verify(!labelNamed(header, "totalSongCount").visible)
+        }
+
+        // In a narrow space the date goes under the count, and neither runs past the edge.
+        function test_staysWithinItsWidth() {
+            var header = createTemporaryObject(Qt.createComponent("qrc:/svresources/qml/LibraryHeader.qml"), root,
+                                               {active: true, width: 120})
+            var count = labelNamed(header, "totalSongCount")
+            var date = labelNamed(header, "lastUpdateDate")
+            verify(date.y >= count.y + count.height)
+            verify(count.x + count.width <= 120)
+            verify(date.x + date.width <= 120)
         }
     }
 }

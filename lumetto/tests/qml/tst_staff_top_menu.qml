@@ -35,6 +35,8 @@ Item {
         function setMenuFixedButton(item) {}
         function setTimeSeekBar(item) {}
         function setRecordButton(item) {}
+        property int playPauses: 0
+        function playPause() { playPauses += 1 }
     }
     QtObject {
         id: wordset
@@ -107,6 +109,22 @@ Item {
             mouseClick(find(menu, "keyReset"))
             compare(find(menu, "keyLabel").text, "C  0")
             compare(find(menu, "tempoControl").tip, "Tempo  (\u2669 = 120)")
+        }
+
+        // Play offers itself only with a song to play; once playing it still pauses.
+        function test_playWaitsForASong() {
+            pstMgr.playPauses = 0
+            var play = find(menu, "playButton")
+            verify(!play.enabled)
+            mouseClick(play)
+            compare(pstMgr.playPauses, 0)
+            menu.songOpen = true
+            verify(play.enabled)
+            mouseClick(play)
+            compare(pstMgr.playPauses, 1)
+            menu.songOpen = false
+            play.imgPath = "../image/StaffMenu/pause.png"
+            verify(play.enabled)
         }
 
         function test_noSongShowsNoKeyAsNoTempo() {

@@ -1,5 +1,6 @@
-// The frame of an account page: a modal panel with a title and a message line under the form.
-// While a request to the service waits, a busy sign and a Cancel button replace the form's use.
+// The frame of an account page: a modal panel with a title, a close button and a message line
+// under the form. While a request to the service waits, a busy sign and a Cancel button replace
+// the form's use and the close button.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -46,7 +47,35 @@ Popup {
 
     contentItem: Column {
         spacing: 12
-        Label { text: panel.title; color: "white"; font.pixelSize: 20; font.bold: true }
+        // The title, and the close button: a visible way out besides Escape.
+        Item {
+            width: Math.max(form.width, titleLabel.implicitWidth + closeButton.width + 8)
+            height: Math.max(titleLabel.implicitHeight, closeButton.height)
+            Label {
+                id: titleLabel
+                anchors { left: parent.left; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                text: panel.title
+                elide: Text.ElideRight
+                color: "white"
+                font.pixelSize: 20
+                font.bold: true
+            }
+            ToolButton {
+                id: closeButton
+                objectName: "closeButton"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                width: 36
+                height: 36
+                text: "\u2715"
+                enabled: !panel.busy
+                focusPolicy: Qt.NoFocus
+                Accessible.name: wordset.pst_close
+                ToolTip.visible: hovered
+                ToolTip.text: wordset.pst_close
+                ToolTip.delay: 700
+                onClicked: panel.close()
+            }
+        }
         Column { id: form; spacing: 10; enabled: !panel.busy }
         Row {
             objectName: "busyRow"

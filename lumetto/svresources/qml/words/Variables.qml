@@ -161,6 +161,8 @@ QtObject {
     readonly property string pst_very_easy: "Very Easy"
     readonly property string pst_hard: "Hard"
     readonly property string pst_last_updated: "Last Updated"
+    readonly property string pst_all_songs: "All songs"
+    readonly property string pst_song_count: "Songs"
     readonly property string pst_composer: "Composer"
 
     // practice settings and practice run
@@ -237,6 +239,7 @@ QtObject {
     readonly property string pst_confirm_password: "Confirm Password"
     readonly property string pst_user_name: "Name"
     readonly property string pst_phone: "Phone"
+    readonly property string pst_address: "Address"
     readonly property string pst_current_password: "Current Password"
     readonly property string pst_new_password: "New Password"
     readonly property string pst_about: "About"

@@ -161,6 +161,8 @@ QtObject {
     readonly property string pst_very_easy: "非常简单"
     readonly property string pst_hard: "困难"
     readonly property string pst_last_updated: "最近更新"
+    readonly property string pst_all_songs: "全部曲目"
+    readonly property string pst_song_count: "曲目数"
     readonly property string pst_composer: "作曲"
 
     // practice settings and practice run
@@ -237,6 +239,7 @@ QtObject {
     readonly property string pst_confirm_password: "确认密码"
     readonly property string pst_user_name: "姓名"
     readonly property string pst_phone: "电话"
+    readonly property string pst_address: "地址"
     readonly property string pst_current_password: "当前密码"
     readonly property string pst_new_password: "新密码"
     readonly property string pst_about: "关于"

@@ -161,6 +161,8 @@ QtObject {
     readonly property string pst_very_easy: "Très facile"
     readonly property string pst_hard: "Difficile"
     readonly property string pst_last_updated: "Dernière mise à jour"
+    readonly property string pst_all_songs: "Tous les morceaux"
+    readonly property string pst_song_count: "Morceaux"
     readonly property string pst_composer: "Compositeur"
 
     // practice settings and practice run
@@ -237,6 +239,7 @@ QtObject {
     readonly property string pst_confirm_password: "Confirmer le mot de passe"
     readonly property string pst_user_name: "Nom"
     readonly property string pst_phone: "Téléphone"
+    readonly property string pst_address: "Adresse"
     readonly property string pst_current_password: "Mot de passe actuel"
     readonly property string pst_new_password: "Nouveau mot de passe"
     readonly property string pst_about: "À propos"

@@ -161,6 +161,8 @@ QtObject {
     readonly property string pst_very_easy: "아주 쉬움"
     readonly property string pst_hard: "어려움"
     readonly property string pst_last_updated: "최근 업데이트"
+    readonly property string pst_all_songs: "전체 곡 수"
+    readonly property string pst_song_count: "곡 수"
     readonly property string pst_composer: "작곡가"
 
     // practice settings and practice run
@@ -237,6 +239,7 @@ QtObject {
     readonly property string pst_confirm_password: "비밀번호 확인"
     readonly property string pst_user_name: "이름"
     readonly property string pst_phone: "전화번호"
+    readonly property string pst_address: "주소"
     readonly property string pst_current_password: "현재 비밀번호"
     readonly property string pst_new_password: "새 비밀번호"
     readonly property string pst_about: "정보"
