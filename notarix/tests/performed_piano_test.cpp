@@ -109,7 +109,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Levels, PerformedPracticeTest, ::testing::Values(kEasyUnit, kMediumUnit), LevelName);
 
 // "Right Hand" and "Both" played as the performed file sounds score 98 or more, on one channel
-// and on two: practice asks each hand for its own notes.
+// and on two: practice asks each hand for its own notes. The kept run, reloaded and opened again
+// as a song, shows each hand's staff and the keys it played under it, on treble and bass.
 TEST_P(PerformedPracticeTest, RightHandAndBothPlayedAsTheFileSoundsScoreWell) {
     const testsupport::Performance how = {7, -20, 15, 80, 100, 15};
     for (const PianoPiece& piece : testsupport::TwoHandPieces())
@@ -123,6 +124,26 @@ TEST_P(PerformedPracticeTest, RightHandAndBothPlayedAsTheFileSoundsScoreWell) {
             const RunResult both = RunFile(Write(piece, notes, leftChannel), endMs, kBothHands, AsItSounds(notes, true, true));
             EXPECT_GE(both.score, 98) << both.notes;
             EXPECT_EQ(both.counts[0], static_cast<int>(notes.size()));
+            // The kept run shows each hand and, under it, what that hand played, in its clef.
+            EXPECT_EQ(both.clefs, (std::vector<int>{1, 4, 1, 4}));
+            EXPECT_EQ(right.clefs, (std::vector<int>{1, 1}));
+            {
+                ScopedLock lock(&E().ManagerLock());
+                const std::vector<const CKScoreTrack*> played = PlayedRecordTracks(*E().Staff());
+                ASSERT_EQ(played.size(), 2u);
+                for (const bool left : {false, true}) {
+                    std::multiset<int> keys, expected;
+                    for (const auto& note : played[left]->notes) keys.insert(note->key);
+                    for (const PianoNote& n : notes)
+                        if (n.left == left) expected.insert(n.key);
+                    EXPECT_EQ(keys, expected) << (left ? "left" : "right");
+                }
+            }
+            // Opened again as a song, the kept run shows the hands on treble and bass.
+            ASSERT_EQ(NX_SetMidiFile(U16(both.songPath + "_rt.rtm").c_str(), 3, false, -1), 1);
+            std::vector<int> clefs;
+            for (const auto& staff : ShownStaves()) clefs.push_back(staff.second);
+            EXPECT_EQ(clefs, (std::vector<int>{1, 4, 1, 4}));
         }
 }
 
