@@ -83,7 +83,8 @@ protected:
 };
 
 // Each piece, played on the grid and at every timing, on one channel and on two: the right hand on
-// the treble staff and the left on the bass staff, each note once, no octave line.
+// the treble staff and the left on the bass staff, each note once, no octave line; the key control
+// moves both.
 TEST_F(PerformedPianoTest, APerformedPieceShowsEachHandOnItsStaff) {
     for (const PianoPiece& piece : testsupport::TwoHandPieces())
         for (const testsupport::Performance& how : Timings())
@@ -95,6 +96,15 @@ TEST_F(PerformedPianoTest, APerformedPieceShowsEachHandOnItsStaff) {
                 EXPECT_EQ(StaffStrikes(0), HandStrikes(notes, false));
                 EXPECT_EQ(StaffStrikes(1), HandStrikes(notes, true));
                 EXPECT_EQ(OctaveLineNotes(), 0);
+                // The key control moves both staves, each keeping its clef.
+                NX_SetTransposeTone(-3);
+                EXPECT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+                Strikes moved[2];
+                for (const bool left : {false, true})
+                    for (const auto& [tick, key] : HandStrikes(notes, left)) moved[left].emplace(tick, key - 3);
+                EXPECT_EQ(StaffStrikes(0), moved[0]);
+                EXPECT_EQ(StaffStrikes(1), moved[1]);
+                NX_SetTransposeTone(0);
             }
 }
 
