@@ -78,7 +78,8 @@ struct Sound {
 };
 
 // The keys a hand strikes together: struck at one tick, or, on a performed track, sounding
-// together after starts at most a window apart (a chord rolled, a hand early or late).
+// together with the first of them after starts at most a window apart (a chord rolled, a hand
+// early or late).
 struct Moment {
     int32_t tick;           // its first start
     std::vector<int> keys;  // the keys struck, lowest first
@@ -149,16 +150,14 @@ Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
     Playing playing;
     playing.sounds = SoundsOf(t);
     if (IsPerformed(playing.sounds, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
-    std::vector<const Sound*> members;  // the current moment's notes
+    const Sound* first = nullptr;  // the current moment's first note
     for (const Sound& sound : playing.sounds) {
-        const bool joins = !playing.moments.empty() && sound.start - playing.moments.back().tick <= playing.window &&
-                           std::any_of(members.begin(), members.end(), [&](const Sound* m) { return SoundTogether(*m, sound); });
+        const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(*first, sound);
         if (!joins) {
             playing.moments.push_back({sound.start, {}});
-            members.clear();
+            first = &sound;
         }
         playing.moments.back().keys.push_back(sound.key);
-        members.push_back(&sound);
     }
     for (Moment& moment : playing.moments) std::sort(moment.keys.begin(), moment.keys.end());
     return playing;
