@@ -1,13 +1,14 @@
 // The piano part of a song that follows no song-file convention: its keyboard tracks and the lines
 // named as a melody or a voice, each note once on one of two staves. A doubling of another keyboard
 // track is left out. Notes struck together are those of one tick, or on a performed track (most
-// of its notes off the grid) those sounding together after starts a 16th note or 60 ms apart. A
-// track of both hands (both sides of middle C struck together, or sounding beyond one hand's reach,
-// or chords on one side taking turns with notes well away on the other) is split at middle C;
-// beside a second such track, one each of whose strikes lies within an octave is a line. A line
-// beside it joins the hand of its side unless it is another player's part: chords the hand cannot
-// reach, or chords among that hand's keys that are no tune (on the right hand's side only a tune
-// can join). The notes of several tracks of one hand join on one staff.
+// of its notes off the grid) those sounding with the first of them after starts a 16th note or
+// 60 ms apart. A track of both hands (both sides of middle C struck together, or sounding beyond
+// one hand's reach, or chords on one side taking turns with notes well away on the other) is split
+// at middle C; beside a second such track, one each of whose strikes lies within an octave is a
+// line, not a second piano. A line beside it joins the hand of its side unless it is another
+// player's part: chords of its own that the hand cannot reach, or of three keys or more, or among
+// that hand's keys and no tune (only on the right hand's side do chords of two keys make a tune).
+// The notes of several tracks of one hand join on one staff.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -35,7 +36,7 @@ constexpr int kLeastTogether = 4;
 // One hand reaches an octave.
 constexpr int kHandSpan = 12;
 // Hands that take turns: one side strikes chords, the other side's keys lie on average at least
-// this many keys from middle C, or more than kHandSpan from the chords' nearest keys.
+// this many keys from middle C, or kHandSpan or more from the chords' nearest keys.
 constexpr int kWellApart = 7;
 // Notes of a performed track that start at most this far apart, or a 16th note when that is
 // longer, and sound together are struck together.
@@ -165,9 +166,9 @@ Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
 
 struct SideStrikes {
     int notes = 0;
-    long long keys = 0;  // the sum of its notes' keys
-    int strikes = 0;     // times it strikes
-    int chords = 0;      // times it strikes two keys or more at once
+    long long keys = 0;     // the sum of its notes' keys
+    int strikes = 0;        // times it strikes
+    int chords = 0;         // times it strikes two keys or more at once
     int alone = 0;          // chords struck while the other side strikes nothing
     long long nearest = 0;  // the sum over those chords of the key nearest middle C
 };
@@ -199,7 +200,7 @@ int BeyondOneHand(const Playing& playing) {
 // one hand's reach), or that take turns (a waltz's bass on the beat, its chords after): two hands,
 // not one wide line. Taking turns, one side strikes chords on more than half of its strikes, at
 // least kLeastTogether times; the other side strikes on at least kLeastSidePercent of the
-// track's strikes, its keys on average well away from middle C or more than an octave from the
+// track's strikes, its keys on average well away from middle C or an octave or more from the
 // chords' nearest keys. A line of single notes that crosses middle C stays one hand. The channels
 // do not matter: a piano part may give each hand, or each voice, its own.
 bool HoldsBothHands(const Playing& playing) {
@@ -238,7 +239,7 @@ bool HoldsBothHands(const Playing& playing) {
         const SideStrikes& other = sides[1 - chordSide];
         if (chords.chords < kLeastTogether || chords.chords * 2 <= chords.strikes) continue;
         if (other.strikes * 100LL < strikes * kLeastSidePercent) continue;
-        // Well away from middle C, or more than an octave from the nearest keys of the chords
+        // Well away from middle C, or an octave or more from the nearest keys of the chords
         // struck alone on their side, both on average.
         const long long n = other.notes, c = chords.alone;
         const bool fromMiddleC = chordSide == 1 ? other.keys <= n * (kMiddleC - kWellApart) : other.keys >= n * (kMiddleC + kWellApart);

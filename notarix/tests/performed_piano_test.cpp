@@ -161,7 +161,7 @@ TEST_P(PerformedPracticeTest, RightHandAndBothPlayedAsTheFileSoundsScoreWell) {
 // (a 16th note, or 60 ms at a fast tempo) that sound together are struck together on a performed
 // track (most of its notes off the grid of 32nds and 16th triplets), never on a track on the grid;
 // sounding keys beyond one hand's reach at least 4 times and on at least a quarter of the strikes;
-// chords struck alone on one side taking turns with notes more than an octave from their nearest
+// chords struck alone on one side taking turns with notes an octave or more from their nearest
 // keys; a performed line of single notes across middle C stays one hand.
 TEST_F(PerformedPianoTest, OneTrackIsTwoHandsByWhatHandsCanDo) {
     // Right-hand quarters on D4/E4 and left-hand quarters on G3/A3 (within an octave of them),
