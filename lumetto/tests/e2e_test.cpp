@@ -1,8 +1,9 @@
 // The program as a user meets it, in one process: the main window and its pages, the real score
 // engine, the sound engine's null back end and a fresh data folder. It opens the demo song, plays
 // it through while the score, keyboard and seek bar follow, ends and rewinds, records the output,
-// practises the right hand and keeps the result, and a second run of the built program on the
-// same folder finds the settings and the history the first one left.
+// practises the right hand and keeps the result, keeps a two-hand take played with a person's
+// timing and opens it again, and a second run of the built program on the same folder finds the
+// settings and the history the first one left.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "notarix.h"
@@ -29,6 +31,7 @@
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 #include "test_home.h"
+#include "tests/support/performed_piano.h"
 #include "views/piano.h"
 
 namespace {
@@ -292,6 +295,58 @@ private slots:
         mgr_->setRtMode(0, false);
     }
 
+    // A one-track two-hand piece as a person plays it, practised with both hands on the MIDI
+    // keyboard with the same timing (the left hand early, every note a little off, held short,
+    // chords rolled): the take scores at least 98, and kept and opened again it shows each hand
+    // and what it played on treble and bass.
+    void aPerformedTwoHandTakeReadsBackOnTrebleAndBass() {
+        constexpr int kDivision = 480, kUsPerQuarter = 500000;
+        const testsupport::PianoPiece piece = testsupport::TwoHandPieces().front();
+        const std::vector<testsupport::PianoNote> notes =
+            testsupport::Perform(piece.notes, {11, -20, 15, 80, 100, 15}, kDivision, kUsPerQuarter);
+        const QString song = home_->path() + "/performed.mid";
+        QVERIFY(testsupport::WriteFile(song.toStdString(), testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, 0,
+                                                                                      kDivision, kUsPerQuarter)));
+        mgr_->onMidiFileOpen(song);
+        deliver();
+        QTRY_VERIFY(mgr_->isMidiOpened());
+        QCOMPARE(shownClefs(), (QStringList{"treble", "bass"}));
+        mgr_->setScreenMode(1);
+        mgr_->setRtMode(21);
+        deliver();
+        mgr_->playPause();
+        deliver();
+        std::vector<std::pair<int, int>> events;  // ms, key (negative: released)
+        const auto ms = [&](int tick) { return static_cast<int>(static_cast<long long>(tick) * kUsPerQuarter / kDivision / 1000); };
+        for (const auto& n : notes) {
+            events.emplace_back(ms(n.tick) + 1, n.key);
+            events.emplace_back(ms(n.tick + n.length), -n.key);
+        }
+        std::sort(events.begin(), events.end());
+        int now = 0;
+        for (const auto& [at, key] : events) {
+            advanceTo(&now, at);
+            midiIn(key > 0 ? 0x90 : 0x80, std::abs(key), key > 0 ? 90 : 0);
+        }
+        advanceTo(&now, mgr_->driveState().value("totalTime").toInt() - 10);
+        mgr_->playPause();
+        deliver();
+        QVERIFY2(mgr_->currentRtInfo().score >= 98, qPrintable(QString::number(mgr_->currentRtInfo().score)));
+        QCOMPARE(mgr_->currentRtInfo().total, int(notes.size()));
+        mgr_->addCurRtHistory();
+        const QString kept = mgr_->practiceTrackPath();
+        QVERIFY(QFile::exists(kept));
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+        mgr_->onMidiFileOpen(kept);
+        deliver();
+        QTRY_VERIFY(mgr_->isMidiOpened());
+        QCOMPARE(shownClefs(), (QStringList{"treble", "bass", "treble", "bass"}));
+        // The history keeps the right hand's run alone, as the second run expects.
+        QVERIFY(QFile::remove(kept));
+        QVERIFY(QFile::remove(kept.left(kept.size() - 4) + ".rti"));
+    }
+
     void aSecondRunFindsTheSettings() {
         mgr_->setLanguage(3);
         const int intro = mgr_->getIntroIndex();
@@ -325,6 +380,13 @@ private slots:
     }
 
 private:
+    // The clefs of the shown staves, top to bottom.
+    QStringList shownClefs() const {
+        QStringList clefs;
+        for (const QVariant& staff : mgr_->driveState().value("staves").toList()) clefs << staff.toMap().value("clef").toString();
+        return clefs;
+    }
+
     QObject* findItem(const QString& name) const {
         return view_->rootObject() != nullptr ? view_->rootObject()->findChild<QObject*>(name) : nullptr;
     }

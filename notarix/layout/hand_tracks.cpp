@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -77,25 +77,51 @@ NamedHand HandInName(const std::string& name) {
     return both ? NamedHand{Hand::None, false, true} : named;
 }
 
-bool HasWord(const std::vector<std::string>& words, std::initializer_list<const char*> list) {
+enum class NamedInstrument { None, Piano, Organ, Tune, Other };
+
+// The one list of instrument words of a track's name. A tune's words name a line to be played as
+// a tune (a singer's, a melody); the others' name an instrument or a sound that is never a hand,
+// the sounds of a choir or a pad among them. No word stands in two of these.
+struct NameWord {
+    const char* word;
+    NamedInstrument instrument;
+};
+
+constexpr NameWord kNameWords[] = {
+    {"piano", NamedInstrument::Piano},       {"pianos", NamedInstrument::Piano},     {"pianoforte", NamedInstrument::Piano},
+    {"epiano", NamedInstrument::Piano},      {"keyboard", NamedInstrument::Piano},   {"keyboards", NamedInstrument::Piano},
+    {"keys", NamedInstrument::Piano},        {"harpsichord", NamedInstrument::Piano}, {"clavinet", NamedInstrument::Piano},
+    {"clav", NamedInstrument::Piano},        {"clavichord", NamedInstrument::Piano}, {"rhodes", NamedInstrument::Piano},
+    {"celesta", NamedInstrument::Piano},     {"organ", NamedInstrument::Organ},      {"melody", NamedInstrument::Tune},
+    {"vocal", NamedInstrument::Tune},        {"vocals", NamedInstrument::Tune},      {"voice", NamedInstrument::Tune},
+    {"voices", NamedInstrument::Tune},       {"vox", NamedInstrument::Tune},         {"singer", NamedInstrument::Tune},
+    {"guitar", NamedInstrument::Other},      {"gtr", NamedInstrument::Other},        {"string", NamedInstrument::Other},
+    {"strings", NamedInstrument::Other},     {"violin", NamedInstrument::Other},     {"viola", NamedInstrument::Other},
+    {"cello", NamedInstrument::Other},       {"drum", NamedInstrument::Other},       {"drums", NamedInstrument::Other},
+    {"kit", NamedInstrument::Other},         {"percussion", NamedInstrument::Other}, {"perc", NamedInstrument::Other},
+    {"pad", NamedInstrument::Other},         {"pads", NamedInstrument::Other},       {"flute", NamedInstrument::Other},
+    {"sax", NamedInstrument::Other},         {"saxophone", NamedInstrument::Other},  {"trumpet", NamedInstrument::Other},
+    {"trombone", NamedInstrument::Other},    {"horn", NamedInstrument::Other},       {"brass", NamedInstrument::Other},
+    {"clarinet", NamedInstrument::Other},    {"oboe", NamedInstrument::Other},       {"choir", NamedInstrument::Other},
+    {"oohs", NamedInstrument::Other},       {"aahs", NamedInstrument::Other},
+    {"ooh", NamedInstrument::Other},         {"aah", NamedInstrument::Other},        {"backing", NamedInstrument::Other},
+    {"harmony", NamedInstrument::Other},
+};
+
+bool HasWordOf(const std::vector<std::string>& words, NamedInstrument instrument) {
     return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
-        return std::any_of(list.begin(), list.end(), [&](const char* w) { return word == w; });
+        return std::any_of(std::begin(kNameWords), std::end(kNameWords),
+                           [&](const NameWord& w) { return w.instrument == instrument && word == w.word; });
     });
 }
 
-enum class NamedInstrument { None, Piano, Organ, Other };
-
+// A keyboard's word first, then another instrument's or sound's, then a tune's.
 NamedInstrument InstrumentInName(const std::optional<std::string>& name) {
     if (!name) return NamedInstrument::None;
     const std::vector<std::string> words = Words(*name);
-    if (HasWord(words, {"piano", "pianos", "pianoforte", "epiano", "keyboard", "keyboards", "keys", "harpsichord",
-                        "clavinet", "clav", "clavichord", "rhodes", "celesta"}))
-        return NamedInstrument::Piano;
-    if (HasWord(words, {"organ"})) return NamedInstrument::Organ;
-    if (HasWord(words, {"guitar", "gtr", "string", "strings", "violin", "viola", "cello", "drum", "drums", "kit",
-                        "percussion", "perc", "pad", "flute", "sax", "saxophone", "trumpet", "trombone", "horn",
-                        "brass", "clarinet", "oboe", "choir", "vocal", "vocals", "voice"}))
-        return NamedInstrument::Other;
+    for (const NamedInstrument instrument :
+         {NamedInstrument::Piano, NamedInstrument::Organ, NamedInstrument::Other, NamedInstrument::Tune})
+        if (HasWordOf(words, instrument)) return instrument;
     return NamedInstrument::None;
 }
 
@@ -128,6 +154,7 @@ Keyboard KeyboardOf(const CKScoreTrack& t) {
     switch (InstrumentInName(t.name)) {
         case NamedInstrument::Piano: return Keyboard::Piano;
         case NamedInstrument::Organ: return Keyboard::Organ;
+        case NamedInstrument::Tune:
         case NamedInstrument::Other: return Keyboard::None;
         case NamedInstrument::None: break;
     }
@@ -142,7 +169,8 @@ bool NamesAHand(const std::string& name) { return HandInName(name).anyWord; }
 Hand HandOfName(const std::string& name) { return HandInName(name).hand; }
 
 bool NamesAMelody(const std::string& name) {
-    return HasWord(Words(name), {"melody", "vocal", "vocals", "voice", "voices", "vox", "singer"});
+    const std::vector<std::string> words = Words(name);
+    return HasWordOf(words, NamedInstrument::Tune) && !HasWordOf(words, NamedInstrument::Other);
 }
 
 int MeanKey(const CKScoreTrack& track) {

@@ -21,13 +21,16 @@ Hand HandOfName(const std::string& name);
 bool NamesAHand(const std::string& name);
 
 // Whether the name is a melody's or a voice's: it holds the word melody, vocal, vocals, voice,
-// voices, vox or singer in any case ("Melody", "Lead melody", "Melody2", "Lead Vocal").
+// voices, vox or singer in any case ("Melody", "Lead melody", "Melody2", "Lead Vocal"), and no word
+// of another instrument or of a choir's or pad's sound ("Voice Oohs", "Backing Vocals", "Vocal
+// Harmony" and "Voice Pad" are none).
 bool NamesAMelody(const std::string& name);
 
 enum class Keyboard { None, Piano, Organ };
 
 // A keyboard instrument: a name that says so (piano, keyboards, e-piano, organ, ...), else a
-// name that names no other instrument on a piano or organ program (or none, which is a piano).
+// name that names no other instrument, sound or melody on a piano or organ program (or none, which
+// is a piano).
 // Never a drum kit.
 Keyboard KeyboardOf(const CKScoreTrack& track);
 bool IsKeyboardTrack(const CKScoreTrack& track);

@@ -1,12 +1,17 @@
-// The piano part of a song that follows no song-file convention: its keyboard tracks, each note
-// once on one of two staves. A doubling of another keyboard track is left out. A track of both
-// hands (both sides of middle C struck together, or chords on one side taking turns with notes
-// well away on the other) is split at middle C. A line beside it joins the hand of its side
-// unless it is another player's part: chords among that hand's keys whose top voice does not move
-// like a tune. A line named as a melody or a voice joins whatever its program. The notes of
-// several tracks of one hand join on one staff.
+// The piano part of a song that follows no song-file convention: its keyboard tracks and the lines
+// named as a melody or a voice, each note once on one of two staves. A doubling of another keyboard
+// track is left out. Notes struck together are those of one tick, or on a performed track (most
+// of its notes off the grid) those sounding with the first of them after starts a 16th note or
+// 60 ms apart. A track of both hands (both sides of middle C struck together, or sounding beyond
+// one hand's reach, or chords on one side taking turns with notes well away on the other) is split
+// at middle C; beside a second such track, one each of whose strikes lies within an octave is a
+// line, not a second piano. A line beside it joins the hand of its side unless it is another
+// player's part: chords of its own that the hand cannot reach, or of three keys or more, or among
+// that hand's keys and no tune (only on the right hand's side do chords of two keys make a tune).
+// The notes of several tracks of one hand join on one staff.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -14,6 +19,7 @@
 #include <queue>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "layout/hand_tracks.h"
 #include "layout/midi_staff.h"
@@ -30,16 +36,24 @@ constexpr int kLeastTogether = 4;
 // One hand reaches an octave.
 constexpr int kHandSpan = 12;
 // Hands that take turns: one side strikes chords, the other side's keys lie on average at least
-// this many keys from middle C.
+// this many keys from middle C, or kHandSpan or more from the chords' nearest keys.
 constexpr int kWellApart = 7;
+// Notes of a performed track that start at most this far apart, or a 16th note when that is
+// longer, and sound together are struck together.
+constexpr int32_t kTogetherMs = 60;
+// Sounding keys beyond one hand's reach this often, at least kLeastTogether times, are two hands.
+constexpr size_t kLeastBeyondPercent = 25;
 // A track that strikes this share of its notes with another, longer track doubles it.
 constexpr int kDoublingPercent = 90;
 // A line beside a track of both hands whose strikes are chords of its own more than one time in
-// kChordParts, and lie among that hand's keys at least one time in kAmongParts, is another
-// player's part, unless its top voice moves like a tune over at least kTuneKeys keys.
+// kChordParts is another player's part when the hand cannot reach them, when they are of three
+// keys or more, or when they lie among that hand's keys at least one time in kAmongParts and are no
+// tune: a tune's top voice changes key on at least one step in kTuneMoveParts, over at least
+// kTuneKeys keys.
 constexpr size_t kChordParts = 2;
 constexpr size_t kAmongParts = 3;
 constexpr size_t kTuneKeys = 5;
+constexpr size_t kTuneMoveParts = 3;
 constexpr uint32_t kVoiceSkip = 0x4;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
@@ -58,51 +72,180 @@ bool IsPitched(const CKScoreTrack& t) {
     return notes;
 }
 
-struct SideStrikes {
-    int notes = 0;
-    long long keys = 0;  // the sum of its notes' keys
-    int strikes = 0;     // times it strikes
-    int chords = 0;      // times it strikes two keys or more at once
+// A note as it sounds: from its start to its end.
+struct Sound {
+    int32_t start, end;
+    int key;
 };
 
-// Notes on both sides of middle C, often struck together, or taking turns (a waltz's bass on the
-// beat, its chords after): two hands, not one wide line. Taking turns, one side strikes chords on
-// more than half of its strikes, at least kLeastTogether times; the other side strikes on at least
-// kLeastSidePercent of the track's strikes, its keys on average well away from middle C. A line of
-// single notes that crosses middle C stays one hand. The channels do not matter: a piano part may
-// give each hand, or each voice, its own.
-bool HoldsBothHands(const CKScoreTrack& t) {
-    SideStrikes sides[2];                            // below middle C, from middle C up
-    std::map<int32_t, std::pair<int, int>> starts;  // tick: keys struck below, above
+// The keys a hand strikes together: struck at one tick, or, on a performed track, sounding
+// together with the first of them after starts at most a window apart (a chord rolled, a hand
+// early or late).
+struct Moment {
+    int32_t tick;           // its first start
+    std::vector<int> keys;  // the keys struck, lowest first
+};
+
+// A track's notes as a pianist's strikes.
+struct Playing {
+    std::vector<Sound> sounds;  // in start order
+    std::vector<Moment> moments;
+    int32_t window = 0;  // how far apart strikes may start and still be struck together
+};
+
+// The track's notes, start and end, paired by channel and key in turn; a note never ended ends at
+// the track's last event.
+std::vector<Sound> SoundsOf(const CKScoreTrack& t) {
+    std::vector<Sound> sounds;
+    std::map<std::pair<int, int>, std::deque<size_t>> open;
+    int32_t last = 0;
     for (const CKScoreEvent* e : t.events) {
-        if (!IsNoteOn(*e)) continue;
-        const bool high = e->data1 >= kMiddleC;
-        sides[high].notes += 1;
-        sides[high].keys += e->data1;
-        (high ? starts[e->tick].second : starts[e->tick].first) += 1;
+        last = std::max(last, e->tick);
+        if (!IsNoteEvent(*e)) continue;
+        auto& starts = open[{e->channel, e->data1}];
+        if (IsNoteOn(*e)) {
+            starts.push_back(sounds.size());
+            sounds.push_back({e->tick, INT32_MAX, e->data1});
+        } else if (!starts.empty()) {
+            sounds[starts.front()].end = e->tick;
+            starts.pop_front();
+        }
     }
+    for (Sound& sound : sounds) sound.end = std::min(sound.end, std::max(last, sound.start + 1));
+    std::stable_sort(sounds.begin(), sounds.end(),
+                     [](const Sound& a, const Sound& b) { return std::make_pair(a.start, a.key) < std::make_pair(b.start, b.key); });
+    return sounds;
+}
+
+// Whether two notes sound together for at least half of the shorter one.
+bool SoundTogether(const Sound& a, const Sound& b) {
+    const int64_t shared = int64_t{std::min(a.end, b.end)} - std::max(a.start, b.start);
+    const int64_t shorter = std::min(int64_t{a.end} - a.start, int64_t{b.end} - b.start);
+    return shared * 2 >= shorter;
+}
+
+// Whether the track was played rather than written on a grid: most of its notes start off the
+// grid of 32nd notes and of 16th-note triplets.
+bool IsPerformed(const std::vector<Sound>& sounds, int32_t division) {
+    if (division <= 0) return false;
+    const auto onGrid = [&](const Sound& s) {
+        return int64_t{s.start} * 8 % division == 0 || int64_t{s.start} * 6 % division == 0;
+    };
+    const auto off = std::count_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return !onGrid(s); });
+    return static_cast<size_t>(off) * 2 > sounds.size();
+}
+
+// How far apart a performed track's strikes may start and still be struck together: a 16th note,
+// or kTogetherMs at the tempo of its first bars when that is longer.
+int32_t PerformedWindow(const std::vector<Sound>& sounds, const ScoreData& song) {
+    constexpr int32_t kQuarters = 16;
+    const int32_t division = song.ticksPerQuarter;
+    const int32_t first = sounds.empty() ? 0 : sounds.front().start;
+    const int32_t end = first <= INT32_MAX - kQuarters * division ? first + kQuarters * division : INT32_MAX;
+    const int64_t ms = int64_t{song.TickToTimePastEnd(end)} - song.TickToTimePastEnd(first);
+    const int64_t msWindow = ms > 0 ? (int64_t{kTogetherMs} * (end - first) * 2 + ms) / (ms * 2) : 0;
+    return static_cast<int32_t>(std::max<int64_t>(division / 4, msWindow));
+}
+
+Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
+    Playing playing;
+    playing.sounds = SoundsOf(t);
+    if (IsPerformed(playing.sounds, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
+    const Sound* first = nullptr;  // the current moment's first note
+    for (const Sound& sound : playing.sounds) {
+        const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(*first, sound);
+        if (!joins) {
+            playing.moments.push_back({sound.start, {}});
+            first = &sound;
+        }
+        playing.moments.back().keys.push_back(sound.key);
+    }
+    for (Moment& moment : playing.moments) std::sort(moment.keys.begin(), moment.keys.end());
+    return playing;
+}
+
+struct SideStrikes {
+    int notes = 0;
+    long long keys = 0;     // the sum of its notes' keys
+    int strikes = 0;        // times it strikes
+    int chords = 0;         // times it strikes two keys or more at once
+    int alone = 0;          // chords struck while the other side strikes nothing
+    long long nearest = 0;  // the sum over those chords of the key nearest middle C
+};
+
+// Moments whose sounding keys, struck then or held from before and sounding a window on, span
+// more than one hand's reach.
+int BeyondOneHand(const Playing& playing) {
+    int beyond = 0;
+    size_t next = 0;
+    std::multiset<std::pair<int32_t, int>> held;  // end, key of notes struck before
+    std::multiset<int> keys;
+    for (const Moment& moment : playing.moments) {
+        for (; next < playing.sounds.size() && playing.sounds[next].start < moment.tick; ++next) {
+            held.emplace(playing.sounds[next].end, playing.sounds[next].key);
+            keys.insert(playing.sounds[next].key);
+        }
+        while (!held.empty() && held.begin()->first <= int64_t{moment.tick} + playing.window) {
+            keys.erase(keys.find(held.begin()->second));
+            held.erase(held.begin());
+        }
+        const int low = std::min(moment.keys.front(), keys.empty() ? INT_MAX : *keys.begin());
+        const int high = std::max(moment.keys.back(), keys.empty() ? INT_MIN : *keys.rbegin());
+        beyond += high - low > kHandSpan;
+    }
+    return beyond;
+}
+
+// Notes on both sides of middle C that often sound together (struck together, or sounding beyond
+// one hand's reach), or that take turns (a waltz's bass on the beat, its chords after): two hands,
+// not one wide line. Taking turns, one side strikes chords on more than half of its strikes, at
+// least kLeastTogether times; the other side strikes on at least kLeastSidePercent of the
+// track's strikes, its keys on average well away from middle C or an octave or more from the
+// chords' nearest keys. A line of single notes that crosses middle C stays one hand. The channels
+// do not matter: a piano part may give each hand, or each voice, its own.
+bool HoldsBothHands(const Playing& playing) {
+    SideStrikes sides[2];  // below middle C, from middle C up
     int together = 0;
-    for (const auto& [tick, keys] : starts) {
-        together += keys.first > 0 && keys.second > 0;
+    for (const Moment& moment : playing.moments) {
+        int struck[2] = {0, 0};
+        for (const int key : moment.keys) {
+            const bool high = key >= kMiddleC;
+            sides[high].notes += 1;
+            sides[high].keys += key;
+            struck[high] += 1;
+        }
+        together += struck[0] > 0 && struck[1] > 0;
         for (const int high : {0, 1}) {
-            const int struck = high ? keys.second : keys.first;
-            sides[high].strikes += struck > 0;
-            sides[high].chords += struck > 1;
+            sides[high].strikes += struck[high] > 0;
+            sides[high].chords += struck[high] > 1;
+        }
+        for (const int high : {0, 1}) {
+            if (struck[high] < 2 || struck[1 - high] > 0) continue;
+            sides[high].alone += 1;
+            sides[high].nearest += high ? moment.keys.front() : moment.keys.back();
         }
     }
     const int total = sides[0].notes + sides[1].notes;
     if (total == 0) return false;
     const bool shares = sides[0].notes * 100 >= total * kLeastSidePercent && sides[1].notes * 100 >= total * kLeastSidePercent;
     if (shares && together >= kLeastTogether) return true;
-    const auto strikes = static_cast<long long>(starts.size());
+    if (shares) {
+        const int beyond = BeyondOneHand(playing);
+        if (beyond >= kLeastTogether && static_cast<size_t>(beyond) * 100 >= playing.moments.size() * kLeastBeyondPercent) return true;
+    }
+    const auto strikes = static_cast<long long>(playing.moments.size());
     for (const int chordSide : {0, 1}) {
         const SideStrikes& chords = sides[chordSide];
         const SideStrikes& other = sides[1 - chordSide];
         if (chords.chords < kLeastTogether || chords.chords * 2 <= chords.strikes) continue;
         if (other.strikes * 100LL < strikes * kLeastSidePercent) continue;
-        const long long apart = other.notes * static_cast<long long>(kWellApart);
-        const bool wellApart = chordSide == 1 ? other.keys <= other.notes * static_cast<long long>(kMiddleC) - apart
-                                              : other.keys >= other.notes * static_cast<long long>(kMiddleC) + apart;
+        // Well away from middle C, or an octave or more from the nearest keys of the chords
+        // struck alone on their side, both on average.
+        const long long n = other.notes, c = chords.alone;
+        const bool fromMiddleC = chordSide == 1 ? other.keys <= n * (kMiddleC - kWellApart) : other.keys >= n * (kMiddleC + kWellApart);
+        const bool fromChords = c > 0 && (chordSide == 1 ? other.keys * c <= (chords.nearest - c * kHandSpan) * n
+                                                          : other.keys * c >= (chords.nearest + c * kHandSpan) * n);
+        const bool wellApart = fromMiddleC || fromChords;
         if (wellApart) return true;
     }
     return false;
@@ -112,14 +255,9 @@ using Strikes = std::set<std::pair<int32_t, int>>;  // tick, key
 
 // Whether each strike's keys lie within one hand's reach: a tune in octaves or sixths that
 // crosses middle C, not two hands.
-bool WithinOneHand(const CKScoreTrack& t) {
-    std::map<int32_t, std::pair<int, int>> keys;  // tick: lowest and highest key struck then
-    for (const CKScoreEvent* e : t.events) {
-        if (!IsNoteOn(*e)) continue;
-        auto [at, first] = keys.try_emplace(e->tick, e->data1, e->data1);
-        if (!first) at->second = {std::min<int>(at->second.first, e->data1), std::max<int>(at->second.second, e->data1)};
-    }
-    return std::all_of(keys.begin(), keys.end(), [](const auto& k) { return k.second.second - k.second.first <= kHandSpan; });
+bool WithinOneHand(const Playing& playing) {
+    return std::all_of(playing.moments.begin(), playing.moments.end(),
+                       [](const Moment& m) { return m.keys.back() - m.keys.front() <= kHandSpan; });
 }
 
 Strikes StrikesOf(const CKScoreTrack& t) {
@@ -143,77 +281,82 @@ struct Sounding {
     bool operator>(const Sounding& other) const { return end > other.end; }
 };
 
-// Whether the line's top voice moves like a tune: its highest key changes from one strike to the
-// next more often than not, over at least kTuneKeys keys. Repeated chords do not.
-bool TopMovesLikeATune(const Strikes& strikes) {
-    std::map<int32_t, int> top;  // tick: the highest key struck then
-    for (const auto& [tick, key] : strikes) top[tick] = std::max(top[tick], key);
+// Whether more than half of the line's chords are of two keys: a tune with another key under it,
+// not a pad's or a comping keyboard's voicings.
+bool ChordsOfTwoKeys(const std::vector<Moment>& moments) {
+    size_t chords = 0, twoKeys = 0;
+    for (const Moment& m : moments) {
+        chords += m.keys.size() > 1;
+        twoKeys += m.keys.size() == 2;
+    }
+    return twoKeys * 2 > chords;
+}
+
+// Whether the line's top voice moves like a tune: its highest key changes on at least one step in
+// kTuneMoveParts (a tune of repeated notes too), over at least kTuneKeys keys. Repeated chords do
+// not.
+bool TopMovesLikeATune(const std::vector<Moment>& moments) {
     size_t moves = 0;
     std::set<int> keys;
-    int previous = -1;
-    for (const auto& [tick, key] : top) {
-        moves += previous >= 0 && key != previous;
-        previous = key;
-        keys.insert(key);
+    for (size_t i = 0; i < moments.size(); ++i) {
+        moves += i > 0 && moments[i].keys.back() != moments[i - 1].keys.back();
+        keys.insert(moments[i].keys.back());
     }
-    return keys.size() >= kTuneKeys && moves * 2 + 1 > top.size();
+    return keys.size() >= kTuneKeys && moments.size() > 1 && moves * kTuneMoveParts >= moments.size() - 1;
 }
 
 // Whether a one-handed line beside a track of both hands is another player's part: it plays
-// chords of its own (more than half of its strikes come with another of its keys at once), and at
-// least a third of its strikes while that hand sounds lie on or within the hand's sounding keys,
-// not above the right hand's highest nor below the left hand's lowest. Strikes the track makes
-// too count for none of these: they are the hand's notes already. A line of single notes (a
-// melody, a descant, a counter-line) joins however close it comes, and so does a line on the
-// right hand's side whose top voice moves like a tune, in thirds, sixths or octaves.
-bool IsAnotherPlayersPart(const CKScoreTrack& line, const CKScoreTrack& both, bool right) {
+// chords of its own (more than half of its strikes come with another of its keys at once), and
+// the hand could not reach them (with the hand's sounding keys they span more than an octave on
+// more than half of the strikes made while the hand sounds, as a second piano doubling the right
+// hand an octave up does), or they are chords of three keys or more (a pad's, a comping
+// keyboard's), or they are no tune (on the right hand's side a top voice that moves like a tune, or
+// a name that says melody or voice, makes one) and at least a third of its strikes while that hand
+// sounds lie on or within the hand's sounding keys, not above the right hand's highest nor below
+// the left hand's lowest. Strikes the track makes too count for none of these: they are the
+// hand's notes already. A line of single notes (a melody, a descant, a counter-line) joins however
+// close it comes.
+bool IsAnotherPlayersPart(const Playing& line, const CKScoreTrack& both, const Playing& bothPlaying, bool right,
+                          bool namedTune) {
     const Strikes shared = StrikesOf(both);
-    const Strikes strikes = StrikesOf(line);
-    std::map<int32_t, int> keysAt;  // tick: the line's keys struck then
-    for (const auto& strike : strikes) ++keysAt[strike.first];
-    Strikes own;
-    size_t chords = 0;
-    for (const auto& strike : strikes) {
-        if (shared.count(strike) != 0) continue;
-        own.insert(strike);
-        if (keysAt[strike.first] > 1) ++chords;
+    std::vector<Moment> own;
+    size_t strikes = 0, chords = 0;
+    for (const Moment& moment : line.moments) {
+        Moment kept{moment.tick, {}};
+        for (const int key : moment.keys)
+            if (shared.count({moment.tick, key}) == 0) kept.keys.push_back(key);
+        if (kept.keys.empty()) continue;
+        strikes += kept.keys.size();
+        if (moment.keys.size() > 1) chords += kept.keys.size();
+        own.push_back(std::move(kept));
     }
-    if (chords * kChordParts <= own.size()) return false;
-    if (right && TopMovesLikeATune(own)) return false;
+    if (chords * kChordParts <= strikes) return false;
 
-    // The hand's notes, start and end, paired by channel and key in turn.
-    std::vector<std::pair<int32_t, Sounding>> hand;  // start, note
-    std::map<std::pair<int, int>, std::deque<size_t>> open;
-    int32_t last = 0;
-    for (const CKScoreEvent* e : both.events) {
-        last = std::max(last, e->tick);
-        if (!IsNoteEvent(*e) || (e->data1 >= kMiddleC) != right) continue;
-        auto& starts = open[{e->channel, e->data1}];
-        if (IsNoteOn(*e)) {
-            starts.push_back(hand.size());
-            hand.push_back({e->tick, {INT32_MAX, e->data1}});
-        } else if (!starts.empty()) {
-            hand[starts.front()].second.end = e->tick;
-            starts.pop_front();
-        }
-    }
-    for (auto& [start, note] : hand) note.end = std::min(note.end, std::max(last, start + 1));
-    std::stable_sort(hand.begin(), hand.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The hand's notes.
+    std::vector<Sound> hand;
+    std::copy_if(bothPlaying.sounds.begin(), bothPlaying.sounds.end(), std::back_inserter(hand),
+                 [&](const Sound& s) { return (s.key >= kMiddleC) == right; });
 
     std::priority_queue<Sounding, std::vector<Sounding>, std::greater<Sounding>> ending;
     std::multiset<int> keys;  // the hand's sounding keys
     size_t next = 0;
-    size_t met = 0, among = 0;
-    for (const auto& [tick, key] : own) {
-        for (; next < hand.size() && hand[next].first <= tick; ++next) {
-            ending.push(hand[next].second);
-            keys.insert(hand[next].second.key);
+    size_t met = 0, among = 0, metMoments = 0, beyond = 0;
+    for (const Moment& moment : own) {
+        for (; next < hand.size() && hand[next].start <= moment.tick; ++next) {
+            ending.push({hand[next].end, hand[next].key});
+            keys.insert(hand[next].key);
         }
-        for (; !ending.empty() && ending.top().end <= tick; ending.pop()) keys.erase(keys.find(ending.top().key));
+        for (; !ending.empty() && ending.top().end <= moment.tick; ending.pop()) keys.erase(keys.find(ending.top().key));
         if (keys.empty()) continue;
-        ++met;
-        if (right ? key <= *keys.rbegin() : key >= *keys.begin()) ++among;
+        ++metMoments;
+        beyond += std::max(moment.keys.back(), *keys.rbegin()) - std::min(moment.keys.front(), *keys.begin()) > kHandSpan;
+        for (const int key : moment.keys) {
+            ++met;
+            if (right ? key <= *keys.rbegin() : key >= *keys.begin()) ++among;
+        }
     }
+    if (beyond * 2 > metMoments || !ChordsOfTwoKeys(own)) return true;
+    if (right && (namedTune || TopMovesLikeATune(own))) return false;
     // A line that never sounds with the hand cannot interleave with it.
     return met > 0 && among * kAmongParts >= met;
 }
@@ -294,6 +437,8 @@ CKMidiStaff::PianoPart NamedPianoPart(const std::vector<std::unique_ptr<CKScoreT
 bool CKMidiStaff::FindPianoPart() {
     pianoPart = PianoPart{};
     if (!scoreData) return false;
+    const ScoreData& song = *scoreData;
+    const auto playing = [&](const CKScoreTrack* t) { return PlayingOf(*t, song); };
     if (scoreData->songConventions) {
         pianoPart = NamedPianoPart(tracks);
         return pianoPart.upper != nullptr;
@@ -310,7 +455,7 @@ bool CKMidiStaff::FindPianoPart() {
     }
     if (std::none_of(keyboards.begin(), keyboards.end(), [](const CKScoreTrack* t) { return notarix::IsKeyboardTrack(*t); })) {
         // No keyboard: the only pitched track, when it holds both hands, is split all the same.
-        if (pitched.size() != 1 || !HoldsBothHands(*pitched.front())) return false;
+        if (pitched.size() != 1 || !HoldsBothHands(playing(pitched.front()))) return false;
         CKScoreTrack* only = pitched.front();
         tracks.insert(tracks.begin() + PlaceOf(only) + 1, SplitLowerHand(this, *only));
         return true;
@@ -346,7 +491,7 @@ bool CKMidiStaff::FindPianoPart() {
         const notarix::Hand named = t->name ? notarix::HandOfName(*t->name) : notarix::Hand::None;
         if (named == notarix::Hand::Right) right.push_back(t);
         else if (named == notarix::Hand::Left) left.push_back(t);
-        else if (HoldsBothHands(*t)) both.push_back(t);
+        else if (HoldsBothHands(playing(t))) both.push_back(t);
         else unnamed.push_back(t);
     }
     if (handNames) {
@@ -356,7 +501,7 @@ bool CKMidiStaff::FindPianoPart() {
     // Beside another track of both hands, one whose strikes each lie within one hand is a line.
     if (both.size() > 1) {
         std::vector<CKScoreTrack*> lines;
-        std::copy_if(both.begin(), both.end(), std::back_inserter(lines), [](const CKScoreTrack* t) { return WithinOneHand(*t); });
+        std::copy_if(both.begin(), both.end(), std::back_inserter(lines), [&](const CKScoreTrack* t) { return WithinOneHand(playing(t)); });
         if (lines.size() < both.size()) {
             for (CKScoreTrack* t : lines) both.erase(std::find(both.begin(), both.end(), t));
             unnamed.insert(unnamed.end(), lines.begin(), lines.end());
@@ -364,14 +509,15 @@ bool CKMidiStaff::FindPianoPart() {
     }
     // A track of both hands is the piano: the most played one of several, the others other
     // players' parts. A one-handed line beside it joins the hand of its side of middle C, unless
-    // it is another player's part, whose chords would interleave with the hand's on one staff. A
-    // line named as a melody or a voice always joins.
+    // it is another player's part: chords the hand cannot reach, or chords that are no tune
+    // interleaving with the hand's on one staff, whatever the line's name.
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
+        const Playing piano = playing(both.front());
         unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
                                      [&](const CKScoreTrack* t) {
-                                         return !namedTune(t) && IsAnotherPlayersPart(*t, *both.front(), notarix::MeanKey(*t) >= kMiddleC);
+                                         return IsAnotherPlayersPart(playing(t), *both.front(), piano, notarix::MeanKey(*t) >= kMiddleC, namedTune(t));
                                      }),
                       unnamed.end());
     }

@@ -237,6 +237,29 @@ std::vector<Note> TuneWith(int channel, int under) {
     return notes;
 }
 
+// A tune of 24 repeated notes whose key changes on 10 of its 23 steps, over E4-D5.
+const std::vector<int> kChorus = {67, 67, 67, 69, 69, 71, 71, 71, 72, 72, 72, 74, 74, 74, 72, 72, 72, 71, 71, 71, 69, 69, 69, 67};
+
+// Chords off the beat among the right hand's keys, their top changing on each strike over five
+// keys: of three keys, or of two (the middle one left out).
+std::vector<Note> Pad(int channel, size_t keys) {
+    std::vector<std::vector<int>> chords = Times(3, {{60, 64, 67}, {60, 65, 69}, {62, 65, 70}, {62, 67, 71}, {59, 62, 65}});
+    if (keys == 2)
+        for (auto& chord : chords) chord.erase(chord.begin() + 1);
+    return OffBeats(channel, chords);
+}
+
+// Three-key voicings off the beat, each struck twice and changed every half bar.
+std::vector<Note> Comping(int channel) {
+    return OffBeats(channel, Times(2, {{60, 64, 67}, {60, 64, 67}, {60, 65, 69}, {60, 65, 69}, {62, 65, 70}, {62, 65, 70}, {59, 62, 67}, {59, 62, 67}}));
+}
+
+// The notes moved by steps keys.
+std::vector<Note> Octave(std::vector<Note> notes, int steps) {
+    for (Note& n : notes) n.key += steps;
+    return notes;
+}
+
 Strikes StrikesOf(const std::vector<Note>& notes) {
     Strikes strikes;
     for (const Note& n : notes) strikes.emplace(n.tick, n.key);
@@ -522,7 +545,34 @@ TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
         {"thirds among the right hand's keys, their top moving on 8 of 15 steps over 5 keys", "Lead",
          TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 64, 63, 63}, 3), true},
         {"thirds among the right hand's keys, their top moving on 7 of 14 steps over 5 keys", "Lead",
-         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 65, 64}, 3), false},
+         TopsWith(2, {63, 63, 64, 64, 65, 65, 66, 66, 67, 67, 66, 66, 65, 65, 64}, 3), true},
+        {"thirds among the right hand's keys, their top moving on 5 of 14 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 63, 64, 64, 64, 65, 65, 65, 66, 66, 66, 67, 67, 66}, 3), true},
+        {"thirds among the right hand's keys, their top moving on 4 of 14 steps over 5 keys", "Lead",
+         TopsWith(2, {63, 63, 63, 64, 64, 64, 65, 65, 65, 66, 66, 66, 67, 67, 67}, 3), false},
+        {"a tune of repeated notes in thirds, its top moving on 10 of 23 steps", "Lead", TopsWith(2, kChorus, 3), true},
+        {"a tune of repeated notes in sixths without a name", "", TopsWith(2, kChorus, 9), true},
+        {"a tune of repeated notes in thirds named as a voice", "Voice", TopsWith(2, kChorus, 3), true},
+        {"three-key chords among the right hand's keys, their top moving on each strike", "", Pad(2, 3), false},
+        {"three-key chords named as voices", "Voices", Pad(2, 3), false},
+        {"three-key chords named as a synth voice", "Synth Voice", Pad(2, 3), false},
+        {"three-key chords named as a vox organ", "Vox Organ", Pad(2, 3), false},
+        {"the same chords of two keys", "", Pad(2, 2), true},
+        {"chords of two keys on 8 of 15", "", Join(OffBeats(2, Times(1, {{60, 67}, {60, 69}, {62, 70}, {62, 71}, {60, 67}, {59, 65}, {62, 71}, {60, 69}})),
+                                             OffBeats(2, Times(1, {{60, 64, 67}, {60, 65, 69}, {62, 65, 70}, {62, 67, 71}, {60, 64, 67}, {59, 62, 65}, {62, 67, 71}}), 8 * kDivision)), true},
+        {"chords of two keys on 7 of 14", "", Join(OffBeats(2, Times(1, {{60, 67}, {60, 69}, {62, 70}, {62, 71}, {60, 67}, {59, 65}, {62, 71}})),
+                                             OffBeats(2, Times(1, {{60, 64, 67}, {60, 65, 69}, {62, 65, 70}, {62, 67, 71}, {60, 64, 67}, {59, 62, 65}, {62, 67, 71}}), 7 * kDivision)), false},
+        {"a keyboard comping in voicings that change each half bar", "Keys", Comping(2), false},
+        {"a keyboard without a name comping", "", Comping(2), false},
+        {"a single-note tune named for a choir's sound", "Voice Oohs", RightLine(2, 72), false},
+        {"a single-note tune named as backing vocals", "Backing Vocals", RightLine(2, 72), false},
+        {"a single-note tune named as a vocal harmony", "Vocal Harmony", RightLine(2, 72), false},
+        {"a single-note tune named as a voice pad", "Voice Pad", RightLine(2, 72), false},
+        {"a second piano doubling the right hand an octave up", "Piano 2", Octave(Side(Accompaniment(2), true), 12), false},
+        {"three-key chords above the right hand", "E-Piano", OffBeats(2, Times(8, {{68, 70, 72}})), false},
+        {"three-key chords below the left hand", "E-Piano", OffBeats(2, Times(8, {{36, 40, 43}})), false},
+        {"chords beyond the hand's reach on 4 of 8 strikes", "E-Piano", OffBeats(2, Join(Times(4, {{69, 73}}), Times(4, {{69, 72}}))), true},
+        {"chords beyond the hand's reach on 5 of 8 strikes", "E-Piano", OffBeats(2, Join(Times(5, {{69, 73}}), Times(3, {{69, 72}}))), false},
         {"octaves among the left hand's keys, their top moving on each strike over 5 keys", "Lead",
          TopsWith(2, {53, 55, 57, 58, 59, 58, 57, 55, 53, 55, 57, 58, 59, 58, 57}, 12), false},
         {"octaves across middle C, each strike within a hand's reach", "Lead",

@@ -1,0 +1,252 @@
+// One-track two-hand pieces as a person plays them (a hand early or late, every note a little off,
+// notes held short, chords rolled), on one channel and on two: shown on treble and bass as the
+// same pieces played on the grid are, and practised as the file sounds.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "practice_run.h"
+#include "shown_staves.h"
+#include "tests/support/performed_piano.h"
+
+namespace {
+
+using testsupport::PianoNote;
+using testsupport::PianoPiece;
+using Strikes = std::multiset<std::pair<int, int>>;  // tick, key
+
+constexpr int kDivision = 480;
+
+// The timings of the checks: the left hand early or late, every note off by a seeded jitter,
+// held 80-100 % and chords rolled.
+std::vector<testsupport::Performance> Timings() {
+    std::vector<testsupport::Performance> timings;
+    const struct {
+        int leftMs, jitterMs, heldMin, rollMs;
+    } ways[] = {
+        {0, 0, 100, 0},     {-10, 0, 100, 0},   {10, 0, 100, 0},    {-25, 10, 100, 0},  {15, 15, 100, 0},
+        {-30, 15, 80, 0},   {30, 15, 80, 0},    {-20, 15, 80, 15},  {20, 15, 80, 25},   {0, 15, 80, 30},
+    };
+    unsigned seed = 1;
+    for (const auto& w : ways) timings.push_back({seed++, w.leftMs, w.jitterMs, w.heldMin, 100, w.rollMs});
+    return timings;
+}
+
+std::string TimingName(const PianoPiece& piece, const testsupport::Performance& how, int leftChannel) {
+    return piece.name + ", left hand " + std::to_string(how.leftMs) + " ms, +-" + std::to_string(how.jitterMs) +
+           " ms, held " + std::to_string(how.heldMinPercent) + "%, rolled " + std::to_string(how.rollMs) +
+           " ms, left channel " + std::to_string(leftChannel);
+}
+
+Strikes HandStrikes(const std::vector<PianoNote>& notes, bool left) {
+    Strikes strikes;
+    for (const PianoNote& n : notes)
+        if (n.left == left) strikes.emplace(n.tick, n.key);
+    return strikes;
+}
+
+class PerformedPianoTest : public PracticeRunTest {
+protected:
+    std::string Write(const PianoPiece& piece, const std::vector<PianoNote>& notes, int leftChannel) {
+        const std::string path = testsupport::TempPath("performed_piano") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
+                                                                            kDivision, kUsPerQuarter)));
+        return path;
+    }
+    static Strikes StaffStrikes(int staff) {
+        Strikes strikes;
+        for (const auto& note : notarix::Engine()->Staff()->VisibleTrack(staff)->notes) strikes.emplace(note->tick, note->key);
+        return strikes;
+    }
+    // The notes of the shown staves under an octave line (8va, 15ma and their lower kin).
+    static int OctaveLineNotes() {
+        int lines = 0;
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+            for (const auto& voice : staff.VisibleTrack(i)->noteLines)
+                for (const auto& line : voice) lines += line->octaveShift != 0;
+        return lines;
+    }
+    // The hands' notes as the file sounds them.
+    static std::vector<Played> AsItSounds(const std::vector<PianoNote>& notes, bool right, bool left) {
+        std::vector<Played> played;
+        for (const PianoNote& n : notes) {
+            if (n.left ? !left : !right) continue;
+            played.push_back({testsupport::TickToMs(n.tick, kDivision, kUsPerQuarter), true, n.key});
+            played.push_back({testsupport::TickToMs(n.tick + n.length, kDivision, kUsPerQuarter), false, n.key});
+        }
+        return OneKeyboard(LowNotesFirst(played));
+    }
+};
+
+// Each piece, played on the grid and at every timing, on one channel and on two: the right hand on
+// the treble staff and the left on the bass staff, each note once, no octave line; the key control
+// moves both.
+TEST_F(PerformedPianoTest, APerformedPieceShowsEachHandOnItsStaff) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces())
+        for (const testsupport::Performance& how : Timings())
+            for (const int leftChannel : {0, 1}) {
+                SCOPED_TRACE(TimingName(piece, how, leftChannel));
+                const std::vector<PianoNote> notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+                ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, leftChannel)).c_str(), 3, false, -1), 1);
+                ASSERT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+                EXPECT_EQ(StaffStrikes(0), HandStrikes(notes, false));
+                EXPECT_EQ(StaffStrikes(1), HandStrikes(notes, true));
+                EXPECT_EQ(OctaveLineNotes(), 0);
+                // The key control moves both staves, each keeping its clef.
+                NX_SetTransposeTone(-3);
+                EXPECT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+                Strikes moved[2];
+                for (const bool left : {false, true})
+                    for (const auto& [tick, key] : HandStrikes(notes, left)) moved[left].emplace(tick, key - 3);
+                EXPECT_EQ(StaffStrikes(0), moved[0]);
+                EXPECT_EQ(StaffStrikes(1), moved[1]);
+                NX_SetTransposeTone(0);
+            }
+}
+
+class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PerformedPianoTest::SetUp());
+        level_ = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, PerformedPracticeTest, ::testing::Values(kEasyUnit, kMediumUnit), LevelName);
+
+// "Right Hand" and "Both" played as the performed file sounds score 98 or more, on one channel
+// and on two: practice asks each hand for its own notes. The kept run, reloaded and opened again
+// as a song, shows each hand's staff and the keys it played under it, on treble and bass.
+TEST_P(PerformedPracticeTest, RightHandAndBothPlayedAsTheFileSoundsScoreWell) {
+    const testsupport::Performance how = {7, -20, 15, 80, 100, 15};
+    for (const PianoPiece& piece : testsupport::TwoHandPieces())
+        for (const int leftChannel : {0, 1}) {
+            SCOPED_TRACE(TimingName(piece, how, leftChannel));
+            const std::vector<PianoNote> notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+            const int endMs = testsupport::TickToMs(piece.bars * piece.numerator * kDivision, kDivision, kUsPerQuarter);
+            const RunResult right = RunFile(Write(piece, notes, leftChannel), endMs, kRightHand, AsItSounds(notes, true, false));
+            EXPECT_GE(right.score, 98) << right.notes;
+            EXPECT_EQ(right.counts[0], static_cast<int>(HandStrikes(notes, false).size()));
+            const RunResult both = RunFile(Write(piece, notes, leftChannel), endMs, kBothHands, AsItSounds(notes, true, true));
+            EXPECT_GE(both.score, 98) << both.notes;
+            EXPECT_EQ(both.counts[0], static_cast<int>(notes.size()));
+            // The kept run shows each hand and, under it, what that hand played, in its clef.
+            EXPECT_EQ(both.clefs, (std::vector<int>{1, 4, 1, 4}));
+            EXPECT_EQ(right.clefs, (std::vector<int>{1, 1}));
+            {
+                ScopedLock lock(&E().ManagerLock());
+                const std::vector<const CKScoreTrack*> played = PlayedRecordTracks(*E().Staff());
+                ASSERT_EQ(played.size(), 2u);
+                for (const bool left : {false, true}) {
+                    std::multiset<int> keys, expected;
+                    for (const auto& note : played[left]->notes) keys.insert(note->key);
+                    for (const PianoNote& n : notes)
+                        if (n.left == left) expected.insert(n.key);
+                    EXPECT_EQ(keys, expected) << (left ? "left" : "right");
+                }
+            }
+            // Opened again as a song, the kept run shows the hands on treble and bass.
+            ASSERT_EQ(NX_SetMidiFile(U16(both.songPath + "_rt.rtm").c_str(), 3, false, -1), 1);
+            std::vector<int> clefs;
+            for (const auto& staff : ShownStaves()) clefs.push_back(staff.second);
+            EXPECT_EQ(clefs, (std::vector<int>{1, 4, 1, 4}));
+        }
+}
+
+// One piano track on each side of each threshold of finding two hands: strikes a window apart
+// (a 16th note, or 60 ms at a fast tempo) that sound together are struck together on a performed
+// track (most of its notes off the grid of 32nds and 16th triplets), never on a track on the grid;
+// sounding keys beyond one hand's reach at least 4 times and on at least a quarter of the strikes;
+// chords struck alone on one side taking turns with notes an octave or more from their nearest
+// keys; a performed line of single notes across middle C stays one hand.
+TEST_F(PerformedPianoTest, OneTrackIsTwoHandsByWhatHandsCanDo) {
+    // Right-hand quarters on D4/E4 and left-hand quarters on G3/A3 (within an octave of them),
+    // the right hand from tick from, the left lag ticks after it.
+    const auto lagging = [](int from, int lag, int count) {
+        std::vector<PianoNote> notes;
+        for (int i = 0; i < count; ++i) {
+            notes.push_back({i * kDivision + from, kDivision, i % 2 ? 64 : 62, false});
+            notes.push_back({i * kDivision + from + lag, kDivision, i % 2 ? 57 : 55, true});
+        }
+        return notes;
+    };
+    const auto firstAt = [](std::vector<PianoNote> notes, int tick) {
+        notes.front().tick = tick;
+        return notes;
+    };
+    // Right-hand eighths on beats, left-hand eighths after the beats of the left beats; the first
+    // left-hand note held over the next held beats.
+    const auto heldUnder = [](int beats, const std::vector<int>& leftBeats, int held) {
+        std::vector<PianoNote> notes;
+        for (int i = 0; i < beats; ++i) notes.push_back({i * kDivision, kDivision / 2, 72 + i % 5, false});
+        for (size_t k = 0; k < leftBeats.size(); ++k)
+            notes.push_back({leftBeats[k] * kDivision + kDivision / 2, k == 0 ? held * kDivision : kDivision / 2,
+                             48 + 2 * static_cast<int>(k), true});
+        return notes;
+    };
+    // A bar of 3/4 eight times: a single note on the beat, then two chords.
+    const auto waltz = [](int single, const std::vector<int>& chord) {
+        std::vector<PianoNote> notes;
+        for (int bar = 0; bar < 8; ++bar) {
+            const int tick = bar * 3 * kDivision;
+            notes.push_back({tick, kDivision, single, single < 60});
+            for (int beat : {1, 2})
+                for (int key : chord) notes.push_back({tick + beat * kDivision, kDivision, key, key < 60});
+        }
+        return notes;
+    };
+    // Single notes each the given ticks long: up and down C3-C5, or leaping from under middle C
+    // to more than an octave over it and back.
+    const auto line = [](int length, bool leaping) {
+        std::vector<PianoNote> notes;
+        const int keys[] = {48, 52, 55, 60, 64, 67, 72, 67, 64, 60, 55, 52};
+        const int leaps[] = {48, 64, 50, 65, 52, 67, 53, 69, 55, 71, 53, 69};
+        const int* steps = leaping ? leaps : keys;
+        for (int i = 0; i < 48; ++i) notes.push_back({i * length, length, steps[i % 12], false});
+        return notes;
+    };
+    const int fast = 200000;  // 300 quarters a minute: 60 ms is 144 ticks
+    const struct {
+        const char* what;
+        std::vector<PianoNote> notes;
+        int usPerQuarter;
+        bool twoHands;
+    } cases[] = {
+        {"performed, the left hand a 16th late", lagging(7, 120, 16), kUsPerQuarter, true},
+        {"performed, the left hand a 16th and a tick late", lagging(7, 121, 16), kUsPerQuarter, false},
+        {"performed fast, the left hand 60 ms late", lagging(7, 144, 16), fast, true},
+        {"performed fast, the left hand 60 ms and a tick late", lagging(7, 145, 16), fast, false},
+        {"on the grid, the left hand a 32nd late", lagging(0, 60, 16), kUsPerQuarter, false},
+        {"performed, the left hand a 32nd late", lagging(7, 60, 16), kUsPerQuarter, true},
+        {"half the notes off the grid", lagging(0, 100, 16), kUsPerQuarter, false},
+        {"more than half the notes off the grid", firstAt(lagging(0, 100, 16), 1), kUsPerQuarter, true},
+        {"beyond a hand's reach 3 times of 12", heldUnder(9, {0, 3, 6}, 3), kUsPerQuarter, false},
+        {"beyond a hand's reach 4 times of 12", heldUnder(9, {0, 3, 6}, 4), kUsPerQuarter, true},
+        {"beyond a hand's reach 4 times of 16", heldUnder(13, {0, 4, 8}, 4), kUsPerQuarter, true},
+        {"beyond a hand's reach 4 times of 17", heldUnder(14, {0, 4, 8}, 4), kUsPerQuarter, false},
+        {"beyond a hand's reach 6 times of 24", heldUnder(20, {0, 8, 14, 18}, 6), kUsPerQuarter, true},
+        {"beyond a hand's reach 6 times of 25", heldUnder(21, {0, 8, 14, 20}, 6), kUsPerQuarter, false},
+        {"a waltz whose bass lies in the tenor", waltz(55, {67, 71, 74}), kUsPerQuarter, true},
+        {"a waltz whose bass lies less than an octave under its chords", waltz(55, {66, 69, 74}), kUsPerQuarter, false},
+        {"chords under notes an octave over their top", waltz(64, {45, 48, 52}), kUsPerQuarter, true},
+        {"chords under notes less than an octave over their top", waltz(64, {46, 50, 53}), kUsPerQuarter, false},
+        {"a performed line of eighths across middle C",
+         testsupport::Perform(line(kDivision / 2, false), {3, 0, 15, 80, 100, 0}, kDivision, kUsPerQuarter), kUsPerQuarter, false},
+        {"a performed line of 16ths leaping across middle C, each held into the next",
+         testsupport::Perform(line(kDivision / 4, true), {4, 0, 15, 100, 120, 0}, kDivision, kUsPerQuarter), kUsPerQuarter, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = testsupport::TempPath("one_track") + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(c.notes, "Piano", 4, 0, kDivision, c.usPerQuarter)));
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        if (c.twoHands) EXPECT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+        else EXPECT_EQ(ShownStaves().size(), 1u);
+    }
+}
+
+}  // namespace

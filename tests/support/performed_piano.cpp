@@ -1,0 +1,149 @@
+#include "tests/support/performed_piano.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <tuple>
+#include <utility>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kQuarter = 480;
+
+// Notes one after another: each step its length in eighths and the keys it strikes.
+struct Step {
+    int eighths;
+    std::vector<int> keys;
+};
+
+void Add(std::vector<PianoNote>& notes, const std::vector<Step>& steps, bool left) {
+    int tick = 0;
+    for (const Step& step : steps) {
+        for (int key : step.keys) notes.push_back({tick, step.eighths * kQuarter / 2, key, left});
+        tick += step.eighths * kQuarter / 2;
+    }
+}
+
+// The bar's steps once for each root, moved from the first root.
+std::vector<Step> EachBar(const std::vector<Step>& bar, const std::vector<int>& roots) {
+    std::vector<Step> steps;
+    for (int root : roots)
+        for (Step step : bar) {
+            for (int& key : step.keys) key += root - roots.front();
+            steps.push_back(step);
+        }
+    return steps;
+}
+
+PianoPiece FolkTune() {
+    PianoPiece p{"folk tune", 4, 8, {}};
+    Add(p.notes, {{2, {67}}, {2, {67}}, {2, {72}}, {2, {74}}, {2, {76}}, {2, {74}}, {4, {72}},
+                  {2, {71}}, {2, {69}}, {2, {67}}, {2, {69}}, {4, {71}}, {4, {67}},
+                  {2, {67}}, {2, {72}}, {2, {76}}, {2, {79}}, {2, {77}}, {2, {76}}, {2, {74}}, {2, {72}},
+                  {2, {74}}, {2, {71}}, {2, {69}}, {2, {71}}, {8, {72}}},
+        false);
+    Add(p.notes, {{4, {48, 55}}, {4, {48, 55}}, {4, {43, 50}}, {4, {48, 55}}, {4, {43, 50}}, {4, {50, 57}},
+                  {4, {43, 50}}, {4, {43, 50}}, {4, {48, 55}}, {4, {45, 52}}, {4, {41, 48}}, {4, {43, 50}},
+                  {4, {43, 50}}, {4, {43, 50}}, {8, {36, 43}}},
+        true);
+    return p;
+}
+
+PianoPiece Waltz() {
+    PianoPiece p{"waltz", 3, 8, {}};
+    Add(p.notes, {{4, {64}}, {2, {67}}, {6, {72}}, {2, {71}}, {2, {69}}, {2, {67}}, {6, {65}},
+                  {4, {62}}, {2, {65}}, {6, {71}}, {2, {69}}, {2, {67}}, {2, {65}}, {6, {64}}},
+        false);
+    Add(p.notes, EachBar({{2, {36}}, {2, {43, 48}}, {2, {43, 48}}}, {36, 36, 41, 41, 38, 43, 43, 36}), true);
+    return p;
+}
+
+PianoPiece HeldChords() {
+    PianoPiece p{"held chords", 4, 8, {}};
+    std::vector<Step> tune;
+    const int keys[] = {72, 71, 69, 67, 69, 71, 72, 74, 76, 74, 72, 71, 72, 69, 67, 65,
+                        64, 65, 67, 69, 71, 72, 74, 76, 77, 76, 74, 72, 71, 72, 74, 72};
+    for (int key : keys) tune.push_back({2, {key}});
+    Add(p.notes, tune, false);
+    Add(p.notes, EachBar({{8, {48, 52, 55}}}, {48, 45, 41, 43, 48, 45, 43, 48}), true);
+    return p;
+}
+
+PianoPiece BrokenChords() {
+    PianoPiece p{"broken chords", 4, 8, {}};
+    Add(p.notes, {{4, {76}}, {2, {74}}, {2, {72}}, {4, {74}}, {4, {71}}, {4, {72}}, {2, {76}}, {2, {79}},
+                  {8, {77}}, {4, {76}}, {2, {74}}, {2, {72}}, {4, {71}}, {4, {67}}, {6, {69}}, {2, {71}}, {8, {72}}},
+        false);
+    Add(p.notes, EachBar({{1, {48}}, {1, {55}}, {1, {52}}, {1, {55}}, {1, {48}}, {1, {55}}, {1, {52}}, {1, {55}}},
+                         {48, 43, 48, 41, 48, 43, 45, 48}),
+        true);
+    return p;
+}
+
+}  // namespace
+
+std::vector<PianoPiece> TwoHandPieces() { return {FolkTune(), Waltz(), HeldChords(), BrokenChords()}; }
+
+std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Performance& how, int division,
+                               int usPerQuarter) {
+    std::mt19937 random(how.seed);
+    std::uniform_int_distribution<int> jitter(-how.jitterMs, how.jitterMs);
+    std::uniform_int_distribution<int> held(how.heldMinPercent, how.heldMaxPercent);
+    const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
+    // Each hand's chords: the notes of one tick from the lowest key up.
+    std::map<std::tuple<bool, int>, std::vector<int>> chords;  // hand, tick: keys
+    for (const PianoNote& n : notes) chords[{n.left, n.tick}].push_back(n.key);
+    for (auto& [at, keys] : chords) std::sort(keys.begin(), keys.end());
+    std::vector<PianoNote> played;
+    for (const PianoNote& n : notes) {
+        const std::vector<int>& chord = chords[{n.left, n.tick}];
+        const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
+        const int ms = (n.left ? how.leftMs : 0) + jitter(random) + place * how.rollMs;
+        const int start = std::max(0, n.tick + ticks(ms));
+        const int length = std::max(1, n.length * held(random) / 100);
+        played.push_back({start, length, n.key, n.left});
+    }
+    // A key struck again is released first, as on a keyboard.
+    std::stable_sort(played.begin(), played.end(), [](const PianoNote& a, const PianoNote& b) { return a.tick < b.tick; });
+    std::map<int, size_t> last;  // key: its latest note
+    for (size_t i = 0; i < played.size(); ++i) {
+        const auto before = last.find(played[i].key);
+        if (before != last.end()) {
+            PianoNote& held = played[before->second];
+            held.length = std::max(1, std::min(held.length, played[i].tick - held.tick));
+        }
+        last[played[i].key] = i;
+    }
+    return played;
+}
+
+Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
+                      int division, int usPerQuarter) {
+    SmfBuilder b;
+    b.Division(static_cast<uint16_t>(division));
+    int end = 0;
+    for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
+    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, 2).EndOfTrack(
+        static_cast<uint32_t>(end));
+    auto& track = b.Track().Name(name).Program(0, 0, 0);
+    if (leftChannel != 0) track.Program(0, leftChannel, 0);
+    std::multimap<int, std::pair<bool, PianoNote>> ordered;  // tick x 2, a release before a press: on, note
+    for (const PianoNote& n : notes) {
+        ordered.emplace((n.tick + n.length) * 2, std::make_pair(false, n));
+        ordered.emplace(n.tick * 2 + 1, std::make_pair(true, n));
+    }
+    int at = 0;
+    for (const auto& [key, event] : ordered) {
+        const int tick = key / 2;
+        const auto& [on, n] = event;
+        const int channel = n.left ? leftChannel : 0;
+        if (on) track.NoteOn(static_cast<uint32_t>(tick - at), channel, n.key, 80);
+        else track.NoteOff(static_cast<uint32_t>(tick - at), channel, n.key);
+        at = tick;
+    }
+    return b.Build();
+}
+
+}  // namespace testsupport

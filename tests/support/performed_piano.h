@@ -1,0 +1,52 @@
+// Two-hand piano pieces written on a grid, and the same played by a person: each note moved by a
+// seeded jitter, one hand early or late, notes held short of their length, chords rolled.
+#ifndef TESTS_SUPPORT_PERFORMED_PIANO_H
+#define TESTS_SUPPORT_PERFORMED_PIANO_H
+
+#include <string>
+#include <vector>
+
+#include "tests/support/smf_builder.h"
+
+namespace testsupport {
+
+struct PianoNote {
+    int tick;
+    int length;
+    int key;
+    bool left;  // the left hand's
+};
+
+struct PianoPiece {
+    std::string name;
+    int numerator = 4;  // quarters a bar
+    int bars = 0;
+    std::vector<PianoNote> notes;
+};
+
+// Pieces at 480 ticks a quarter, the right hand from middle C up and the left hand below it: a
+// folk tune in 4/4 over fifths, a waltz in 3/4 (bass, then two chords), a tune in 4/4 over left-hand
+// chords held through the bar, and a 4/4 tune over broken chords in eighths.
+std::vector<PianoPiece> TwoHandPieces();
+
+struct Performance {
+    unsigned seed = 1;
+    int leftMs = 0;        // the left hand this much late (negative: early)
+    int jitterMs = 0;      // each note up to this much early or late
+    int heldMinPercent = 100;  // each note held this share of its length or more,
+    int heldMaxPercent = 100;  // and this share or less
+    int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart
+};
+
+// The notes as played at the tempo (microseconds a quarter): none starts before the piece.
+std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Performance& how, int division,
+                               int usPerQuarter);
+
+// The notes as a format 1 file: a conductor track (tempo, meter) and one track named name on
+// a piano program, the right hand on channel 0 and the left on leftChannel.
+Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
+                      int division, int usPerQuarter);
+
+}  // namespace testsupport
+
+#endif

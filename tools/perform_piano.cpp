@@ -1,0 +1,45 @@
+// Writes the two-hand pieces of tests/support as a person plays them, each on one channel and on
+// two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS] (one NAME.mid each;
+// prints the paths). Without the timing it writes them on the grid.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tests/support/performed_piano.h"
+#include "tests/support/smf_builder.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 7) {
+        std::cerr << "usage: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS]\n";
+        return 2;
+    }
+    constexpr int kDivision = 480, kUsPerQuarter = 500000;
+    testsupport::Performance how;
+    if (argc == 7) {
+        how.seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+        how.leftMs = std::atoi(argv[3]);
+        how.jitterMs = std::abs(std::atoi(argv[4]));
+        how.heldMinPercent = std::atoi(argv[5]);
+        how.rollMs = std::atoi(argv[6]);
+        if (how.heldMinPercent < 1 || how.heldMinPercent > 100) {
+            std::cerr << "perform_piano: HELD_MIN_PERCENT is 1 to 100\n";
+            return 2;
+        }
+    }
+    for (const testsupport::PianoPiece& piece : testsupport::TwoHandPieces()) {
+        const auto notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+        for (const int leftChannel : {0, 1}) {
+            std::string name = piece.name + (leftChannel == 0 ? " one channel" : " two channels");
+            for (char& c : name) c = c == ' ' ? '_' : c;
+            const std::string path = (std::filesystem::path(argv[1]) / (name + ".mid")).string();
+            if (!testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
+                                                                           kDivision, kUsPerQuarter))) {
+                std::cerr << "perform_piano: cannot write " << path << "\n";
+                return 1;
+            }
+            std::cout << path << "\n";
+        }
+    }
+    return 0;
+}
