@@ -17,7 +17,8 @@ public:
     static constexpr int kPictureWidth = 225;
     static constexpr const char* kDefaultAlbums = ":/svresources/setting/defaultAlbum.json";
 
-    // Loads "<appFolder>/settings/album.json" and removes the stray pictures (see below).
+    // Loads "<appFolder>/settings/album.json" and deletes the files of the picture folder that
+    // are no album's picture, as every change of the albums does.
     explicit AlbumModel(QString appFolder, QObject* parent = nullptr);
     // Saves unless closed.
     ~AlbumModel() override;
@@ -47,10 +48,6 @@ public:
     void renameSelected(const QString& name);
     // Removes every selected album and its picture file.
     void removeSelected();
-    // Removes every file of the picture folder that is no album's picture: one of a removed
-    // album, one replaced under another ext, one of a write cut short. Nothing is removed
-    // while the album file is damaged: its pictures wait for it to be mended.
-    void removeStrayPictures() const;
     // The keys of the selected albums, in list order.
     QList<quint64> selectedKeys() const;
 
@@ -81,6 +78,10 @@ public:
 
 private:
     void reset();
+    // Removes every file of the picture folder that is no album's picture: one of a removed
+    // album, one replaced under another ext, one of a write cut short. Nothing is removed
+    // while the album file is damaged: its pictures wait for it to be mended.
+    void removeStrayPictures() const;
     // Removes the picture file when it lies in the picture folder.
     void removePicture(const QString& path) const;
 
