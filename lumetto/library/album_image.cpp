@@ -93,7 +93,7 @@ AlbumPictureMaker::Ticket AlbumPictureMaker::make(const QString& source, int wid
     // The thread reaches the maker only while the maker waits for it to end.
     thread_.start([this, source, width, format, done = std::move(done), cancelled = ticket] {
         DecodeStop stop;
-        stop.flags = {&closing_, cancelled.get()};
+        stop.flags = {&stopping_, cancelled.get()};
         const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
         QMetaObject::invokeMethod(
             &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);
@@ -108,6 +108,8 @@ void AlbumPictureMaker::cancel(const Ticket& ticket) {
 void AlbumPictureMaker::finish() {
     if (closing_) return;
     finished_ = true;
+    stopping_ = true;
+    thread_.clear();
     thread_.waitForDone();
     // What was made waits in this thread's event queue: handed over now, not after the quit.
     QCoreApplication::sendPostedEvents(&receiver_, QEvent::MetaCall);
@@ -115,6 +117,7 @@ void AlbumPictureMaker::finish() {
 }
 
 void AlbumPictureMaker::stop() {
+    stopping_ = true;
     closing_ = true;
     thread_.clear();
     thread_.waitForDone();

@@ -40,9 +40,11 @@ void albumPictureTrace(const QString& text);
 
 // Makes album pictures one at a time, in the order asked, on a thread of its own, so that the
 // window answers while a picture is read. The result comes back through the event loop of the
-// thread that made the maker. `finish` (at quit) makes every picture asked for and hands it
-// over before it returns; `stop` and the destructor stop them and wait for the thread, and
-// nothing comes back after them. Neither takes a picture after it.
+// thread that made the maker. `finish` (at quit) stops the picture being made, which comes back
+// stopped, drops those not begun, and hands over what was made before it returns; `stop` and the
+// destructor stop them too and wait for the thread, and nothing comes back after them. A stopped
+// decode ends at its decoder's next check, so neither waits on a slow picture. Neither takes a
+// picture after it.
 class AlbumPictureMaker {
 public:
     using Done = std::function<void(const AlbumPicture& picture)>;
@@ -64,7 +66,8 @@ public:
 private:
     // Results are handed over through it; gone with the maker, it takes the undelivered ones along.
     QObject receiver_;
-    std::atomic<bool> closing_{false};
+    std::atomic<bool> stopping_{false};  // the picture under way ends
+    std::atomic<bool> closing_{false};   // nothing more is handed over
     bool finished_ = false;
     QThreadPool thread_;
 };

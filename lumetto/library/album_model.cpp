@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <utility>
 
@@ -16,6 +17,7 @@
 AlbumModel::AlbumModel(QString appFolder, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
     load();
+    removeStrayPictures();
 }
 
 AlbumModel::~AlbumModel() {
@@ -88,14 +90,30 @@ void AlbumModel::renameSelected(const QString& name) {
     if (findAlbum(name) != nullptr) return;
     for (AlbumItem& album : albums_) {
         if (!album.isSelected()) continue;
+        // No album has the name: a file of it is stray, and must not stand for this album.
+        removeStrayPictures();
         album.setName(name, pictureFolder());
         reset();
         return;
     }
 }
 
-void AlbumModel::removePicture(const AlbumItem& album) const {
-    const QString path = album.picturePath(pictureFolder());
+void AlbumModel::removeStrayPictures() const {
+    if (damaged_) return;
+    QSet<QString> kept;
+    for (const AlbumItem& album : albums_) {
+        const QString path = album.picturePath(pictureFolder());
+        if (!path.isEmpty()) kept.insert(QFileInfo(path).fileName());
+    }
+    const QDir folder(pictureFolder());
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (kept.contains(entry.fileName())) continue;
+        const QString path = entry.filePath();
+        if (liesInFolder(path, pictureFolder())) QFile::remove(path);
+    }
+}
+
+void AlbumModel::removePicture(const QString& path) const {
     if (!path.isEmpty() && QFileInfo(path).isFile() && liesInFolder(path, pictureFolder())) QFile::remove(path);
 }
 
@@ -103,7 +121,7 @@ void AlbumModel::removeSelected() {
     const QList<AlbumItem> snapshot = albums_;
     for (const AlbumItem& album : snapshot) {
         if (!album.isSelected()) continue;
-        removePicture(album);
+        removePicture(album.picturePath(pictureFolder()));
         for (int i = 0; i < albums_.size(); ++i) {
             if (albums_.at(i).getName() != album.getName()) continue;
             beginRemoveRows(QModelIndex(), i, i);
@@ -112,6 +130,7 @@ void AlbumModel::removeSelected() {
             break;
         }
     }
+    removeStrayPictures();
     reset();
 }
 
@@ -134,6 +153,7 @@ AlbumModel::PictureSave AlbumModel::changePicture(const QList<quint64>& albums, 
         }
         AlbumItem changed = *album;
         changed.setExt(ext);
+        const QString earlier = album->picturePath(pictureFolder());
         const QString destination = changed.picturePath(pictureFolder());
         QString why;
         const bool saved = !destination.isEmpty() && writeWholeFile(destination, picture, {}, &why);
@@ -141,6 +161,7 @@ AlbumModel::PictureSave AlbumModel::changePicture(const QList<quint64>& albums, 
         if (saved) {
             album->setExt(ext);
             ++save.written;
+            if (earlier != destination) removePicture(earlier);
             continue;
         }
         if (!save.failed.isEmpty()) continue;

@@ -17,7 +17,8 @@ public:
     static constexpr int kPictureWidth = 225;
     static constexpr const char* kDefaultAlbums = ":/svresources/setting/defaultAlbum.json";
 
-    // Loads "<appFolder>/settings/album.json".
+    // Loads "<appFolder>/settings/album.json" and deletes the files of the picture folder that
+    // are no album's picture, as every change of the albums does.
     explicit AlbumModel(QString appFolder, QObject* parent = nullptr);
     // Saves unless closed.
     ~AlbumModel() override;
@@ -42,8 +43,8 @@ public:
     void addSong(int albumIndex, const SongItem& song);
     // Removes the first equal song of the named album.
     void removeSong(const QString& albumName, const SongItem& song);
-    // The first selected album takes the name (and its picture file follows) unless an album
-    // has that name already.
+    // The first selected album takes the name (and its picture file follows, in place of any
+    // stray file of that name) unless an album has that name already.
     void renameSelected(const QString& name);
     // Removes every selected album and its picture file.
     void removeSelected();
@@ -58,8 +59,8 @@ public:
         QString problem;  // and why
     };
     // The encoded picture becomes the picture "<name>.<ext>" of every album of the keys, under
-    // the name it has now; an album's ext changes only once its file is written whole, and a
-    // file that is not written keeps the picture it had.
+    // the name it has now; an album's ext changes only once its file is written whole, its
+    // file of the old ext then going, and a file that is not written keeps the picture it had.
     PictureSave changePicture(const QList<quint64>& albums, const QString& ext, const QByteArray& picture);
 
     void write(QJsonObject& json) const;
@@ -77,8 +78,12 @@ public:
 
 private:
     void reset();
-    // Removes the album's picture file when it lies in the picture folder.
-    void removePicture(const AlbumItem& album) const;
+    // Removes every file of the picture folder that is no album's picture: one of a removed
+    // album, one replaced under another ext, one of a write cut short. Nothing is removed
+    // while the album file is damaged: its pictures wait for it to be mended.
+    void removeStrayPictures() const;
+    // Removes the picture file when it lies in the picture folder.
+    void removePicture(const QString& path) const;
 
     QString appFolder_;
     QList<AlbumItem> albums_;

@@ -2,7 +2,9 @@
 // the decoder of its format alone: libpng for PNG, libjpeg for JPEG, each within its own
 // limits (see png_decoder.h, jpeg_decoder.h). A decode ends as soon as it is stopped from
 // elsewhere or has run past its time, through its decoder's own checks (libpng's reading and
-// row callback, libjpeg's progress monitor), so no picture holds its thread for longer.
+// row callback, libjpeg's progress monitor), so no picture holds its thread for longer. Its time
+// is scaled to the picture's bytes and size (see decodeTimeMs), so that a legal picture that asks
+// far more of its decoder than those tell ends soon.
 #ifndef LUMETTO_LIBRARY_PICTURE_DECODE_H
 #define LUMETTO_LIBRARY_PICTURE_DECODE_H
 
@@ -14,25 +16,38 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 #include "library/picture_header.h"
 
 struct DecodeStop {
     static constexpr int kDefaultMs = 8000;
+    // A decode that has run this long is slow.
+    static constexpr int kSlowMs = 250;
     // Flags set from elsewhere (the picture is no longer wanted, the program quits): when any
     // is set the decode ends at once.
     std::array<const std::atomic<bool>*, 2> flags{};
-    int ms = kDefaultMs;  // the longest a decode may take
+    int ms = kDefaultMs;  // the longest any decode may take
+    // Called once, on the decoding thread, when the decode has been running for kSlowMs.
+    std::function<void()> slow;
 
     // Whether a flag is set.
     bool fromOutside() const;
 };
 
+// The longest the decode of a picture of `bytes` bytes and `size` pixels may take, at most
+// `most`: a quarter second, a millisecond a kilobyte read and 25 ms a million pixels made, many
+// times what such a picture takes. A legal picture whose decoder works far longer than its bytes
+// and size tell (a small JPEG of many scans, each refining every coefficient of every block)
+// ends soon.
+int decodeTimeMs(qint64 bytes, QSize size, int most = DecodeStop::kDefaultMs);
+
 // One decode's stop, asked by its decoder as it goes.
 class DecodeWatch {
 public:
     explicit DecodeWatch(DecodeStop stop);
-    // Whether the decode is to end now; once true, it stays so.
+    // Whether the decode is to end now; once true, it stays so. Tells the stop once that the
+    // decode is slow.
     bool stopped();
     // Why it was stopped.
     QString reason() const;
@@ -42,6 +57,7 @@ private:
     QElapsedTimer timer_;
     bool byTime_ = false;
     bool fromOutside_ = false;
+    bool slowTold_ = false;
 };
 
 // The most that decoding the picture of `header` at `shown` holds at once: the pictures its
@@ -50,9 +66,10 @@ qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The picture of `bytes` at `shown` (a size as it is viewed), in 32 bits (premultiplied where it
 // has alpha), turned upright by the orientation its header read; a null image with the reason
-// in `problem` when it cannot be read, was stopped, its format is not taken, its decoder's own
-// header read does not give the size and orientation of `header`, or it would take more work
-// than `header` tells. Holds no more than decodingBytes().
+// in `problem` when it cannot be read, was stopped or ran past its time (the stop's time or
+// decodeTimeMs, whichever is less), its format is not taken, its decoder's own header read does
+// not give the size and orientation of `header`, or it would take more work than `header` tells.
+// Holds no more than decodingBytes().
 QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeStop stop,
                      QString* problem);
 

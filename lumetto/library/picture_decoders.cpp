@@ -2,15 +2,42 @@
 
 #include <utility>
 
-PictureDecoders::PictureDecoders(int threads) { pool_.setMaxThreadCount(threads); }
+namespace {
+
+// Whether the task running on this thread has stepped aside.
+thread_local bool steppedAside = false;
+
+}  // namespace
+
+PictureDecoders::PictureDecoders(int threads, int mostAside) : mostAside_(mostAside) {
+    pool_.setMaxThreadCount(threads);
+}
 
 PictureDecoders::~PictureDecoders() { close(); }
 
 bool PictureDecoders::start(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return false;
-    pool_.start(std::move(task));
+    // The pool is waited for before this object goes.
+    pool_.start([this, task = std::move(task)] {
+        task();
+        if (!steppedAside) return;
+        steppedAside = false;
+        pool_.reserveThread();
+        --aside_;
+    });
     return true;
+}
+
+void PictureDecoders::stepAside() {
+    if (steppedAside) return;
+    int aside = aside_;
+    do {
+        if (aside >= mostAside_) return;
+    } while (!aside_.compare_exchange_weak(aside, aside + 1));
+    steppedAside = true;
+    // The pool counts one thread less: a task waiting starts on another.
+    pool_.releaseThread();
 }
 
 void PictureDecoders::close() {

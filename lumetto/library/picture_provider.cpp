@@ -185,6 +185,8 @@ private:
         DecodeStop stop;
         stop.flags = {&decoders->closed(), &delivery->cancelled};
         stop.ms = ms;
+        // A slow picture keeps no other waiting.
+        stop.slow = [&decoders] { decoders->stepAside(); };
         DecodeOutcome outcome = decodeJob(*job, stop, retry);
         if (outcome.later) return;
         std::unique_ptr<DecodedPicture> picture;
@@ -216,7 +218,7 @@ private:
     mutable std::unique_ptr<DecodedPicture> picture_;
 };
 
-// Two threads: a slow picture leaves the other to the rest.
+// Two threads, and a slow picture steps aside (see picture_decoders.h).
 constexpr int kDecodingThreads = 2;
 
 }  // namespace

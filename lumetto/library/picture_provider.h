@@ -3,8 +3,8 @@
 // A picture is read whole within the byte limit, its header is read at every chunk, and it is
 // decoded only when its format, size and data are taken (see picture_header.h), straight to the
 // size its item shows (sourceSize). Decoding happens on threads of the provider's own, each
-// decode within its time (see picture_decode.h), so that a slow picture holds up neither the
-// others nor the engine. When the provider goes (the program quits) every decode stops, and
+// decode within its time (see picture_decode.h) and a slow one stepping aside for the others
+// (see picture_decoders.h), so that a slow picture holds up neither the others nor the engine. When the provider goes (the program quits) every decode stops, and
 // none runs or starts once its destructor has returned. The decoded pictures held at once stay
 // within the budget: a picture that does not fit waits, and is decoded once pictures are let
 // go (see picture_budget.h); a refused one ends as an error and its item keeps its placeholder.

@@ -170,7 +170,8 @@ void SongLibrary::removeSongFromAlbum(int songIndex, const QString& albumName) {
 
 QStringList SongLibrary::closeLists(int language) {
     QStringList problems;
-    // The pictures chosen are small and bounded: each is written, or told, before the albums close.
+    // A picture made is written, or told, before the albums close; one still being made is
+    // stopped, so that no picture holds the quit.
     closing_ = &problems;
     closingLanguage_ = language;
     albumPictures_.finish();

@@ -89,9 +89,9 @@ public:
     void addSongToAlbum(int songIndex, int albumIndex, bool search);
     void removeSongFromAlbum(int songIndex, const QString& albumName);
 
-    // Makes and writes the album pictures chosen, then saves and closes the recently played list
-    // and the albums: the texts of the pictures refused and of the failed saves in the language,
-    // in that order.
+    // Writes the album pictures made, dropping those still being made (their albums keep the
+    // pictures they had), then saves and closes the recently played list and the albums: the
+    // texts of the pictures refused and of the failed saves in the language, in that order.
     QStringList closeLists(int language);
 
 private:

@@ -2,6 +2,7 @@
 // manager's album and category operations, with the local web service in-process.
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -274,6 +275,56 @@ private slots:
         QVERIFY(QFile::exists(home.path() + "/settings/..png"));
     }
 
+    // At start every file of the picture folder that is no album's picture goes: one of a
+    // removed album, one of another ext, a write cut short. While the album file is damaged
+    // nothing goes, its pictures waiting for it to be mended.
+    void strayPicturesGoAtStart_data() {
+        QTest::addColumn<QByteArray>("albumFile");
+        QTest::addColumn<QStringList>("kept");
+        const QStringList all{".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.png"};
+        QTest::newRow("albums") << albumsWith({"A", "B", "C"}, "png") << QStringList({"A.png", "B.png"});
+        QTest::newRow("damaged album file") << QByteArray("{\"Album\": [") << all;
+    }
+    void strayPicturesGoAtStart() {
+        QFETCH(QByteArray, albumFile);
+        QFETCH(QStringList, kept);
+        Home home(albumFile);
+        for (const char* file : {".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.png"})
+            writeFile(home.picture(file), file);
+        QDir().mkpath(home.picture("folder"));
+        AlbumModel model(home.path());
+        QDir pictures(home.picture(""));
+        QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
+        QVERIFY(QFileInfo(home.picture("folder")).isDir());
+    }
+
+    // A picture replaced under another ext leaves no file of the old one, a removed album none
+    // of any ext, and an album renamed onto a removed album's name shows its own picture, never
+    // one the other left.
+    void anAlbumsPictureIsItsOwn() {
+        Home home(albumsWith({"A", "B"}, "jpg"));
+        const QByteArray red = filled(QSize(225, 297), Qt::red, "JPG");
+        const QByteArray green = filled(QSize(225, 297), Qt::green, "JPG");
+        writeFile(home.picture("A.jpg"), red);
+        writeFile(home.picture("B.jpg"), green);
+        AlbumModel model(home.path());
+        QDir pictures(home.picture(""));
+        QCOMPARE(model.changePicture({model.findAlbum("A")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"))
+                     .written,
+                 1);
+        QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.png", "B.jpg"}));
+        // Left by a run ended at the wrong moment.
+        writeFile(home.picture("A.jpeg"), red);
+        select(model, "A");
+        model.removeSelected();
+        QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"B.jpg"}));
+        writeFile(home.picture("A.jpg"), red);
+        select(model, "B");
+        model.renameSelected("A");
+        QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.jpg"}));
+        QCOMPARE(readFile(home.picture("A.jpg")), green);
+    }
+
     // Every selected album takes the picture; one whose name names no file is told.
     void aPictureForEverySelectedAlbum() {
         Home home(albumsWith({"A", "B", "C", "../x"}));
@@ -491,25 +542,53 @@ private slots:
         QCOMPARE(made, 0);
     }
 
-    // Closed just after a picture was chosen (the program quits): the picture is made and
-    // written before the albums close, and kept for the next run.
-    void closingWritesThePictureChosen() {
+    // Closed once a picture was made but before it came back (the program quits): the picture
+    // is written before the albums close, and kept for the next run.
+    void closingWritesThePictureMade() {
         Home home(albumsWith({"A"}, "jpg"));
         writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
-        const QString source = home.path() + "/big.png";
-        writeFile(source, filled(QSize(3000, 4000), Qt::blue, "PNG"));
+        const QString source = home.path() + "/small.png";
+        writeFile(source, filled(QSize(300, 400), Qt::blue, "PNG"));
         {
             Library library(home.path());
             library.library.selectAlbum("A", true);
             library.library.changeAlbumPicture(source);
+            // Time for the maker, with the event loop held.
+            QThread::msleep(1000);
             QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
             QCOMPARE(library.notices, QStringList());
         }
         QCOMPARE(QImage(home.picture("A.png")).pixelColor(100, 100), QColor(Qt::blue));
         QCOMPARE(storedExt(home), QString("png"));
+        QVERIFY(!QFile::exists(home.picture("A.jpg")));
     }
 
-    // A picture refused at quit is told among the closing problems, with its reason.
+    // A quit never waits on a picture: the one being made (a picture whose data inflates to
+    // gigabytes takes seconds) is stopped and dropped at once, untold, and the album keeps the
+    // picture it had.
+    void closingStopsThePictureBeingMade() {
+        Home home(albumsWith({"A"}, "jpg"));
+        const QByteArray earlier = filled(QSize(225, 297), Qt::red, "JPG");
+        writeFile(home.picture("A.jpg"), earlier);
+        const QString source = home.path() + "/slow.png";
+        writeFile(source, inflatingPng(100, 100, qint64(4000) << 20));
+        {
+            Library library(home.path());
+            library.library.selectAlbum("A", true);
+            library.library.changeAlbumPicture(source);
+            QThread::msleep(300);
+            QElapsedTimer closing;
+            closing.start();
+            QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
+            QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+            QCOMPARE(library.notices, QStringList());
+        }
+        QCOMPARE(readFile(home.picture("A.jpg")), earlier);
+        QCOMPARE(storedExt(home), QString("jpg"));
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.jpg"}));
+    }
+
+    // A picture refused before the quit is told among the closing problems, with its reason.
     void aPictureRefusedAtQuitIsTold() {
         Home home(albumsWith({"A"}, "png"));
         const QByteArray earlier = filled(QSize(225, 297), Qt::red, "PNG");
@@ -519,6 +598,7 @@ private slots:
         Library library(home.path());
         library.library.selectAlbum("A", true);
         library.library.changeAlbumPicture(source);
+        QThread::msleep(500);
         QCOMPARE(library.library.closeLists(QLocale::English),
                  QStringList({SongLibrary::albumPictureRefusedText(source, "it is not a PNG or JPEG picture",
                                                                    QLocale::English)}));

@@ -217,9 +217,12 @@ private slots:
             for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random() | 0xff000000u);
         QVERIFY(noise.save(source, "PNG"));
         const QString path = home.path() + "/" + file;
-        // No albums, in the file's own form; the picture file gets the same bytes.
+        // No albums, in the file's own form; the picture file gets the same bytes, as the
+        // picture of an album Jazz (a file of no album would go at start).
         const QByteArray before = "{\"Album\": []}";
         writeFile(path, before);
+        if (file.endsWith(".png"))
+            writeFile(home.path() + "/settings/album.json", R"({"Album": [{"name": "Jazz", "ext": "png", "Song": []}]})");
         auto mgr = std::make_unique<PstMgr>();
         std::unique_ptr<QObject> page = makeMainPage(engine_);
         mgr->setMainObject(page.get());

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "library/download_file.h"
+#include "picture_makers.h"
 #include "web_test_service.h"
 
 namespace {
@@ -395,6 +396,57 @@ private slots:
         QCOMPARE(answers[1].value("result").toString(),
                  QString("The service did not answer within 30 seconds. Check the network connection and try again."));
         QCOMPARE(answers[2].value("result").toBool(), false);
+    }
+
+    // A quit never waits on a picture: album pictures that each take seconds to be read (their
+    // data inflates to gigabytes) are dropped, and the program ends with status 0 within 3 s of a
+    // SIGTERM or of the script's quit, its albums as they were.
+    void aQuitWaitsOnNoAlbumPicture_data() {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("SIGTERM") << true;
+        QTest::newRow("the script's quit") << false;
+    }
+    void aQuitWaitsOnNoAlbumPicture() {
+        QFETCH(bool, signal);
+        WebTestService web;
+        QVERIFY(web.start());
+        QTemporaryDir home;
+        const QString slow = home.path() + "/slow.png";
+        QFile picture(slow);
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write(inflatingPng(100, 100, qint64(4000) << 20));
+        picture.close();
+        QByteArray script = R"({"wait": 500})" "\n";
+        for (const char* album : {"Beginner", "Easy", "Medium"}) {
+            script += QStringLiteral(R"({"call": "selectAlbum", "args": ["%1", true]})" "\n"
+                                     R"({"call": "changeAlbumPicture", "args": ["%2"]})" "\n"
+                                     R"({"call": "selectAlbum", "args": ["%1", false]})" "\n")
+                          .arg(QLatin1String(album), slow)
+                          .toUtf8();
+        }
+        script += R"({"call": "getSelectedAlbumCount"})" "\n";
+        script += signal ? R"({"wait": 60000})" "\n" : R"({"wait": 300})" "\n" R"({"quit": 0})" "\n";
+        QProcess process;
+        QVERIFY(startScript(process, home.path(), web.root(), script));
+        // Once the pictures are chosen (the last call has answered).
+        QVERIFY(QTest::qWaitFor([&process] { return process.readAllStandardOutput().contains(R"("result":0)"); },
+                                60000));
+        QElapsedTimer quitting;
+        if (signal) {
+            QThread::msleep(300);
+            process.terminate();
+        }
+        quitting.start();
+        QVERIFY(process.waitForFinished(30000));
+        const qint64 took = quitting.elapsed() - (signal ? 0 : 300);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QFile albums(home.path() + "/settings/album.json");
+        QVERIFY(albums.open(QIODevice::ReadOnly));
+        for (const QJsonValue album : QJsonDocument::fromJson(albums.readAll()).object().value("Album").toArray())
+            QCOMPARE(album.toObject().value("ext").toString(), QString());
+        QVERIFY(QDir(home.path() + "/settings/AlbumImage").entryList(QDir::Files).isEmpty());
     }
 
     // The service as a program: its root first, faults from the command line and while it

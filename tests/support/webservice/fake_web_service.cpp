@@ -106,6 +106,9 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
     else if (kind == "scansjpeg" || kind == "zlibpng" || kind == "hopscansjpeg")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c > 0 && f.c <= (kind == "zlibpng" ? 8000 : 1000000);
+    else if (kind == "slowjpeg")
+        ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
+             f.a <= 65535 && f.b <= 65535 && f.c > 0;
     else if (kind == "textpng")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c <= 999;
@@ -493,6 +496,8 @@ private:
             send(socket, connection, Response{200, "image/png", inflatingPng(fault.a, fault.b, qint64(fault.c) << 20), {}});
         } else if (fault.kind == "scansjpeg") {
             send(socket, connection, Response{200, "image/jpeg", scansJpeg(fault.a, fault.b, fault.c), {}});
+        } else if (fault.kind == "slowjpeg") {
+            send(socket, connection, Response{200, "image/jpeg", slowJpeg(fault.a, fault.b, fault.c), {}});
         } else if (fault.kind == "hopjpeg") {
             send(socket, connection, Response{200, "image/jpeg", hoppedJpeg(flatJpeg(fault.a, fault.b)), {}});
         } else if (fault.kind == "hopscansjpeg") {

@@ -9,8 +9,13 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -223,6 +228,73 @@ QByteArray scansJpeg(int width, int height, int scans) {
         const QByteArray scan = QByteArray("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10) + data;
         jpeg += scan.repeated(scans);
         jpeg.append("\xff\xd9", 2);
+        return jpeg;
+    });
+}
+
+QByteArray slowJpeg(int width, int height, int scans) {
+    return remembered("slow", width, height, scans, [width, height, scans] {
+        constexpr int kColours = 3;
+        constexpr int kLastBit = 10;  // the most bits libjpeg lets a scan leave out
+        // The DC of every colour together; then the bands 1 to 63 of each colour, first down to
+        // the last bit and then refined a bit a scan, the colours in turn. Each refinement walks
+        // every band up to the block's last coefficient.
+        const int count = std::max(1, std::min(scans, 1 + kColours * (kLastBit + 1)));
+        std::vector<jpeg_scan_info> script(count);
+        script[0].comps_in_scan = kColours;
+        for (int c = 0; c < kColours; ++c) script[0].component_index[c] = c;
+        for (int i = 1; i < count; ++i) {
+            const int level = (i - 1) / kColours;
+            script[i].comps_in_scan = 1;
+            script[i].component_index[0] = (i - 1) % kColours;
+            script[i].Ss = 1;
+            script[i].Se = DCTSIZE2 - 1;
+            script[i].Ah = level == 0 ? 0 : kLastBit - level + 1;
+            script[i].Al = kLastBit - level;
+        }
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = JDIMENSION(width);
+        info.image_height = JDIMENSION(height);
+        info.input_components = kColours;
+        info.in_color_space = JCS_YCbCr;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 100, TRUE);
+        // Full-size colours: as many blocks in each as in the grey.
+        for (int c = 0; c < kColours; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jvirt_barray_ptr colours[kColours];
+        const JDIMENSION across = JDIMENSION((width + 7) / 8);
+        const JDIMENSION down = JDIMENSION((height + 7) / 8);
+        for (int c = 0; c < kColours; ++c) {
+            colours[c] = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE,
+                                                          across, down, 1);
+        }
+        (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
+        // Each block: a shade of a soft diagonal, and the last coefficient as large as it may be.
+        for (int c = 0; c < kColours; ++c) {
+            for (JDIMENSION y = 0; y < down; ++y) {
+                JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), colours[c],
+                                                                  y, 1, TRUE);
+                for (JDIMENSION x = 0; x < across; ++x) {
+                    std::fill(std::begin(row[0][x]), std::end(row[0][x]), JCOEF(0));
+                    row[0][x][0] = JCOEF(c == 0 ? int((x + y) % 256) * 8 - 1024 : 0);
+                    row[0][x][DCTSIZE2 - 1] = JCOEF((1 << (kLastBit + 1)) - 1);
+                }
+            }
+        }
+        info.arith_code = TRUE;
+        info.scan_info = script.data();
+        info.num_scans = count;
+        jpeg_write_coefficients(&info, colours);
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        const QByteArray jpeg(reinterpret_cast<const char*>(out), int(size));
+        std::free(out);
         return jpeg;
     });
 }

@@ -34,6 +34,13 @@ QByteArray gzippedPngBomb(qint64 inflated);
 // one still visits every block of the picture.
 QByteArray scansJpeg(int width, int height, int scans);
 
+// A colour JPEG of width x height, legal and small on the wire, that is slow to decode: every
+// block flat (one coefficient), arithmetic coded and progressive, its DC in one scan and then
+// one band of one colour in each of the other `scans` - 1 (at most 190): each of them visits
+// every block of its colour. At 4096 x 4096 it is about 60 KB, and each scan takes a good part
+// of a second.
+QByteArray slowJpeg(int width, int height, int scans);
+
 // A grey baseline JPEG of width x height, each block of it flat: two bits a block on the wire
 // (16000 x 16000 is about 1 MB).
 QByteArray flatJpeg(int width, int height);
