@@ -45,6 +45,13 @@ TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
         {"one below the bottom", {52}, +1, 2},       // position -5, written an octave higher
         {"two octaves below", {36}, +2, 0},          // position -14: |(-14 + 4) / 7| + 1
         {"beyond both limits", {52, 86}, 0, -5},
+        // The other notes of the line stay on the staff or in the space just outside it.
+        {"a chord that fits an octave lower", {74, 86}, -1, 1},
+        {"a chord whose lower note would fall on a ledger line", {72, 86}, 0, 7},
+        {"a chord whose lower note would fall below the staff", {67, 86}, 0, 4},
+        {"two octaves above, the chord fitting one", {79, 98}, -1, 4},
+        {"one below the bottom, a chord tone rising to the space above the staff", {52, 67}, +1, 2},
+        {"one below the bottom, a chord tone rising above the staff", {52, 69}, 0, -5},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
