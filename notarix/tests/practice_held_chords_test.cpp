@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,60 @@ TEST_P(PracticeHeldChordsTest, ChordsHeldToTheirEndAreCorrectWithTheMelodyLeftOu
     const RunResult r = RunFile(WriteSong(), endMs, kBothHands, Playing(WholeNoteChords()));
     EXPECT_EQ(r.counts, (std::array<int, 4>{total, chords, total - chords, 0})) << r.notes;
     EXPECT_FLOAT_EQ(r.score, 100.0f * chords / total);
+}
+
+}  // namespace
+
+namespace {
+
+// The tune's notes that strike a key the chord holds, held to the chord's end as the file's
+// note-offs pair them; the others as written.
+std::vector<Note> TuneHeldAsTheFileEndsIt() {
+    std::vector<Note> notes;
+    for (Note n : TuneInsideTheChords()) {
+        if (n.key == 60 || n.key == 64 || n.key == 67) n.length = (n.tick / kBar + 1) * kBar - n.tick;
+        notes.push_back(n);
+    }
+    return notes;
+}
+
+// The notes pressed on time on one keyboard and held for their lengths: a key struck again is
+// released at that strike, and notes of a key struck together are one press held to the
+// longest's end.
+std::vector<Played> OnOneKeyboard(std::vector<Note> notes) {
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& a, const Note& b) { return std::tie(a.key, a.tick) < std::tie(b.key, b.tick); });
+    std::vector<Played> played;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i];
+        const int start = testsupport::TickToMs(n.tick, kDivision, kUsPerQuarter);
+        int release = testsupport::TickToMs(n.tick + n.length, kDivision, kUsPerQuarter);
+        size_t next = i + 1;
+        for (; next < notes.size() && notes[next].key == n.key && notes[next].tick == n.tick; ++next)
+            release = std::max(release, testsupport::TickToMs(notes[next].tick + notes[next].length, kDivision, kUsPerQuarter));
+        if (next < notes.size() && notes[next].key == n.key)
+            release = std::min(release, testsupport::TickToMs(notes[next].tick, kDivision, kUsPerQuarter));
+        played.push_back({start, true, n.key});
+        played.push_back({release, false, n.key});
+        i = next - 1;
+    }
+    return LowNotesFirst(played);
+}
+
+// Played on one keyboard, as the page draws it (the chord whole, the tune's note of its key a
+// quarter) or as the file's note-offs end it (that note held to the chord's end), every note is
+// correct.
+TEST_P(PracticeHeldChordsTest, ChordsUnderATuneOfTheirKeysPlayedAsThePageOrTheFileScore100) {
+    const int endMs = testsupport::TickToMs(kBars * kBar, kDivision, kUsPerQuarter);
+    for (const bool asTheFile : {false, true}) {
+        SCOPED_TRACE(asTheFile ? "as the file ends it" : "as the page draws it");
+        std::vector<Note> all = WholeNoteChords();
+        for (const Note& n : asTheFile ? TuneHeldAsTheFileEndsIt() : TuneInsideTheChords()) all.push_back(n);
+        const RunResult r = RunFile(WriteSong(), endMs, kBothHands, OnOneKeyboard(all));
+        const int total = static_cast<int>(all.size());
+        EXPECT_EQ(r.counts, (std::array<int, 4>{total, total, 0, 0})) << r.notes;
+        EXPECT_FLOAT_EQ(r.score, 100.0f);
+    }
 }
 
 }  // namespace
