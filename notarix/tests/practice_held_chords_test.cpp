@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace {
 constexpr int kDivision = 480;
 constexpr int kBars = 4;
 constexpr int kBar = 4 * kDivision;
-constexpr int kHardUnit = 32;
 
 struct Note {
     int tick, length, key;
@@ -107,27 +105,10 @@ std::vector<Note> TuneHeldAsTheFileEndsIt() {
     return notes;
 }
 
-// The notes pressed on time on one keyboard and held for their lengths: a key struck again is
-// released at that strike, and notes of a key struck together are one press held to the
-// longest's end.
-std::vector<Played> OnOneKeyboard(std::vector<Note> notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Note& a, const Note& b) { return std::tie(a.key, a.tick) < std::tie(b.key, b.tick); });
-    std::vector<Played> played;
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const Note& n = notes[i];
-        const int start = testsupport::TickToMs(n.tick, kDivision, kUsPerQuarter);
-        int release = testsupport::TickToMs(n.tick + n.length, kDivision, kUsPerQuarter);
-        size_t next = i + 1;
-        for (; next < notes.size() && notes[next].key == n.key && notes[next].tick == n.tick; ++next)
-            release = std::max(release, testsupport::TickToMs(notes[next].tick + notes[next].length, kDivision, kUsPerQuarter));
-        if (next < notes.size() && notes[next].key == n.key)
-            release = std::min(release, testsupport::TickToMs(notes[next].tick, kDivision, kUsPerQuarter));
-        played.push_back({start, true, n.key});
-        played.push_back({release, false, n.key});
-        i = next - 1;
-    }
-    return LowNotesFirst(played);
+std::vector<HeldNote> Held(const std::vector<Note>& notes) {
+    std::vector<HeldNote> held;
+    for (const Note& n : notes) held.push_back({n.tick, n.length, n.key});
+    return held;
 }
 
 // Played on one keyboard, as the page draws it (the chord whole, the tune's note of its key a
@@ -139,7 +120,7 @@ TEST_P(PracticeHeldChordsTest, ChordsUnderATuneOfTheirKeysPlayedAsThePageOrTheFi
         SCOPED_TRACE(asTheFile ? "as the file ends it" : "as the page draws it");
         std::vector<Note> all = WholeNoteChords();
         for (const Note& n : asTheFile ? TuneHeldAsTheFileEndsIt() : TuneInsideTheChords()) all.push_back(n);
-        const RunResult r = RunFile(WriteSong(), endMs, kBothHands, OnOneKeyboard(all));
+        const RunResult r = RunFile(WriteSong(), endMs, kBothHands, OnOneKeyboard(Held(all), kDivision));
         const int total = static_cast<int>(all.size());
         EXPECT_EQ(r.counts, (std::array<int, 4>{total, total, 0, 0})) << r.notes;
         EXPECT_FLOAT_EQ(r.score, 100.0f);

@@ -51,7 +51,8 @@ Song AlbertiPiece() {
                                 {81, 79, 77, 76}, {74, 72, 71, 74}, {72, 76, 79, 84}, {79, 76, 74, 72}};
     Part piano{"Piano", {}};
     for (int bar = 0; bar < kBars; ++bar) {
-        for (int i = 0; i < 8; ++i) piano.notes.push_back({bar * kBar + i * kDivision / 2, kDivision / 2, bass[bar][i % 4]});
+        for (int i = 0; i < 8; ++i)
+            piano.notes.push_back({bar * kBar + i * kDivision / 2, kDivision / 2, bass[bar][i % 4]});
         for (int q = 0; q < 4; ++q) piano.notes.push_back({bar * kBar + q * kDivision, kDivision, tune[bar][q]});
     }
     return {"AlbertiPiece", {piano}};
@@ -113,7 +114,8 @@ Staves ShownStaves() {
         staves.heads.emplace_back();
         for (int v = 0; v < 2; ++v)
             for (const auto& line : track.noteLines[v])
-                if (line->octaveShift != 0) staves.signs.back().emplace_back(v, line->tick, line->octaveShift, line->flags & kRunBits);
+                if (line->octaveShift != 0)
+                    staves.signs.back().emplace_back(v, line->tick, line->octaveShift, line->flags & kRunBits);
         for (const auto& note : track.notes) staves.heads.back().emplace_back(note->tick, note->key, note->position);
     }
     return staves;
