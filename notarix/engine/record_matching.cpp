@@ -1,12 +1,14 @@
 // Matching played notes with the reference track: by start, by overlap, missed reference notes
 // and the scores of the reference-display edit method.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "engine/midi_editor.h"
 #include "engine/record_units.h"
+#include "engine/written_lengths.h"
 #include "midi/debug_trace.h"
 #include "midi/score_data.h"
 #include "score/score_note.h"
@@ -61,15 +63,20 @@ auto FirstAfter(const CKScoreTrack& track, int tick) {
                             [](int at, const auto& note) { return at < note->tick; });
 }
 
-// The lengths of the notes of the reference's key that the tracks strike with it; the
-// reference's own when they strike none.
+// The lengths of the notes of the reference's key that the tracks strike with it, as the file
+// plays them and as the page writes them (a key struck again inside a held chord pairs its
+// note-offs otherwise on the page); the reference's own when they strike none.
 std::vector<int> LengthsStruckWith(const std::vector<const CKScoreTrack*>& tracks, const CKScoreNote& reference) {
     std::vector<int> lengths;
     for (const CKScoreTrack* track : tracks) {
         auto it = std::lower_bound(track->notes.begin(), track->notes.end(), reference.tick,
                                    [](const auto& note, int at) { return note->tick < at; });
-        for (; it != track->notes.end() && (*it)->tick == reference.tick; ++it)
-            if ((*it)->key == reference.key) lengths.push_back((*it)->duration);
+        for (; it != track->notes.end() && (*it)->tick == reference.tick; ++it) {
+            if ((*it)->key != reference.key) continue;
+            lengths.push_back((*it)->duration);
+            const int64_t written = notarix::WrittenLength(*track, **it);
+            if (written != (*it)->duration && written <= INT32_MAX) lengths.push_back(static_cast<int>(written));
+        }
     }
     if (lengths.empty()) lengths.push_back(reference.duration);
     return lengths;
@@ -253,7 +260,8 @@ void CKMidiEditor::MatchByOverlap(CKScoreTrack* track, CKScoreNote* note, int r)
     // Held to the end of the key's sounding, the song's later strikes of it left out, is held too.
     const bool close = std::abs(note->tick - reference->tick) <= halfUnit &&
                        (std::abs(note->duration - reference->duration) <= halfUnit ||
-                        std::llabs(note->duration - SoundingLength(r, reference)) <= halfUnit);
+                        std::llabs(note->duration - SoundingLength(r, reference)) <= halfUnit ||
+                        HeldAsWritten(r, reference, note->duration, halfUnit));
     note->matchResult = close ? kMatchHit : kMatchPartial;
     note->referenceNote = reference;
 }

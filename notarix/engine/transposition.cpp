@@ -160,8 +160,10 @@ int CNotarix::SetTranspose(int semitones, int part) {
     if (key == kNoSong) return 0;
     RetransposeTracks();
     BuildChordLines(stream_.get());
-    // Rebuilt record tracks are placed again against the score's measures, as at load.
-    if (etudeCount_ > 0 && !staff_->layout.IsPrint()) Relayout(viewWidth_, viewHeight_);
+    // The screen page is laid out again as at load: the staves' heights, stems and beams come
+    // from the notes in their new key, and rebuilt record tracks are placed again against the
+    // score's measures.
+    if (!staff_->layout.IsPrint()) Relayout(viewWidth_, viewHeight_);
     else RearrangeMeasures();
     staff_->ResetTrackCursors();
     return key;

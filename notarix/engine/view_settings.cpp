@@ -129,9 +129,9 @@ void CNotarix::SetPianoMode(int mode) {
 
 void CNotarix::RearrangeMeasures() {
     ScopedLock lock(&managerLock_);
-    // Notes written again may put octave lines over the lyrics, or take them away: the track
-    // heights that keep the lyrics below them come from a relayout.
-    if (IsSongLoaded() && staff_->LyricRoomUnderOctaveLinesChanged()) {
+    // Notes written again may choose another staff height, or put octave lines over the lyrics
+    // or take them away: the track heights come from a relayout.
+    if (IsSongLoaded() && (staff_->StaffRowsChanged() || staff_->LyricRoomUnderOctaveLinesChanged())) {
         Relayout(viewWidth_, viewHeight_);
         return;
     }

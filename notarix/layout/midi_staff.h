@@ -143,6 +143,9 @@ public:
     // Screen: whether a shown track needs another height than the last sizing gave it to keep
     // its lyrics below its octave lines, as after its notes were written in another key.
     bool LyricRoomUnderOctaveLinesChanged() const;
+    // Screen: whether a shown staff takes other rows than the last sizing gave it, as after its
+    // notes were written in another key and chose another staff height.
+    bool StaffRowsChanged() const;
     void SumSystemHeight();
     void ShrinkLineSpace(int s, bool many);
     int ArrangeMeasures(void* lists);
@@ -298,6 +301,8 @@ private:
     // Screen height each shown track took to keep its lyrics below its octave lines at the
     // last sizing; 0 where none was needed.
     std::vector<int> lyricRoomUnderOctaveLines_;
+    // Rows each shown track took at the last screen sizing.
+    std::vector<int> rowsAtSizing_;
     std::unordered_map<const CKScoreTrack*, TrackDrawState> drawStates_;
     std::vector<CKScoreTrack*> waitingCopies_;
     std::vector<int> copyLyricLayers_;

@@ -230,6 +230,13 @@ void AttachTempoMarks(TrackRun& run) {
 }
 
 void ApplyOctaveRange(TrackRun& run) { run.staff.ApplyOctaveRange(&run.track); }
+
+// A track built again chooses its staff height from its new notes, as a loaded one does: the
+// height it had would hold the octave signs to the old notes' range.
+void ForgetStaffHeight(TrackRun& run) {
+    run.track.textSize = 0;
+    run.track.heightPreset = 0;
+}
 void ApplyClefChangeMarks(TrackRun& run) { run.track.ApplyClefChangeMarks(); }
 
 void ArrangeNotation(TrackRun& run) {
@@ -269,6 +276,7 @@ constexpr TrackStep kTrackBuild[] = {
     {kEveryBuild, "AttachChordSymbols", AttachChordSymbols},          // chord symbols onto measures
     {kEveryBuild, "AttachTempoMarks", AttachTempoMarks},              // tempo marks onto measures
     {kLoad | kRebuild, "ApplyOctaveRange", ApplyOctaveRange},         // the staff's octave range
+    {kRebuild, "ForgetStaffHeight", ForgetStaffHeight},               // the height its new notes choose
     {kLoad, "ApplyClefChangeMarks", ApplyClefChangeMarks},            // clef changes onto measures
     {kEveryBuild, "ArrangeNotation", ArrangeNotation},                // the notation steps
     {kRebuild, "RestoreOffsets", RestoreOffsets},                     // the same places for the new lines

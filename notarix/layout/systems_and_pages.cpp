@@ -299,9 +299,11 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
     const int thickness = displayMetrics[DisplayMetric::LineThickness];
     const int shown = VisibleTrackCount(false);
     if (!print) lyricRoomUnderOctaveLines_.assign(std::max(shown, 0), 0);
+    if (!print) rowsAtSizing_.assign(std::max(shown, 0), 0);
     for (int k = 0; k < shown; ++k) {
         CKScoreTrack* track = VisibleTrack(k);
         if (track == nullptr) continue;
+        if (!print) rowsAtSizing_[k] = RowsOnPage(k);
         // The four ukulele lines are spread as the line rows of the line-space choice count them.
         const int space = track->flags & CKBaseTrack::kUkuleleTab ? static_cast<int>(s * kUkuleleRows) : s;
         track->lineSpace = static_cast<uint16_t>(std::max(space, 0));
@@ -360,6 +362,15 @@ bool CKMidiStaff::LyricRoomUnderOctaveLinesChanged() const {
                                   : 0;
         if (roomAbove != track->roomAboveStaff) return true;
     }
+    return false;
+}
+
+bool CKMidiStaff::StaffRowsChanged() const {
+    if (layout.IsPrint()) return false;
+    const int shown = VisibleTrackCount(false);
+    if (shown != static_cast<int>(rowsAtSizing_.size())) return true;
+    for (int k = 0; k < shown; ++k)
+        if (VisibleTrack(k) != nullptr && RowsOnPage(k) != rowsAtSizing_[k]) return true;
     return false;
 }
 

@@ -261,6 +261,8 @@ public:
     // Placement, octave signs, tablature, accidentals, tuplet groups, lyric lines, ties and
     // staff range.
     bool CanShiftLine(const CKScoreNoteLine* line, int octaves) const;
+    // Of a shift of up to that many octaves (negative: the above forms), the largest the line can take.
+    int FittingShift(const CKScoreNoteLine& line, int octaves) const;
     void AssignGuitarTabFrets();
     void AssignUkuleleTabFrets();
     void ApplyEnharmonicMarks();

@@ -7,8 +7,9 @@
 namespace {
 
 constexpr int kFixedPosition = 3;
-constexpr int kLowestShiftedPosition = 0;
-constexpr int kHighestShiftedPosition = 10;
+// A shifted note stays within the staff or the space just outside it: no ledger line.
+constexpr int kLowestShiftedPosition = 1;
+constexpr int kHighestShiftedPosition = 11;
 constexpr uint32_t kOctaveSignBits = 0x10 | 0x20 | 0x40;
 constexpr uint32_t kTupletMember = 0x100000;
 constexpr uint32_t kTupletFirst = 0x200000;

@@ -30,6 +30,14 @@ constexpr OctaveRunMark kOctaveRunMarks[] = {
 
 }  // namespace
 
+int CKBaseTrack::FittingShift(const CKScoreNoteLine& line, int octaves) const {
+    // The line's other notes stay on the staff: fewer octaves, or none.
+    const int step = octaves < 0 ? 1 : -1;
+    for (; octaves != 0; octaves += step)
+        if (CanShiftLine(&line, octaves)) return octaves;
+    return 0;
+}
+
 void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
     int first = 0;
     int end = 0;
@@ -56,8 +64,8 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
             const bool belowBottom = lo < rangeBottom;
             const bool aboveTop = hi > rangeTop;
             if (belowBottom && aboveTop) shift = 0;
-            else if (belowBottom) shift = std::abs((lo - rangeBottom) / 7) + 1;
-            else if (aboveTop) shift = -(1 + std::abs((hi - rangeTop) / 7));
+            else if (belowBottom) shift = FittingShift(*line, std::abs((lo - rangeBottom) / 7) + 1);
+            else if (aboveTop) shift = FittingShift(*line, -(1 + std::abs((hi - rangeTop) / 7)));
             else if (prevShift != 0 && CanShiftLine(line, prevShift)) shift = prevShift;
         }
         line->octaveShift = static_cast<int8_t>(shift);

@@ -45,6 +45,13 @@ TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
         {"one below the bottom", {52}, +1, 2},       // position -5, written an octave higher
         {"two octaves below", {36}, +2, 0},          // position -14: |(-14 + 4) / 7| + 1
         {"beyond both limits", {52, 86}, 0, -5},
+        // The other notes of the line stay on the staff or in the space just outside it.
+        {"a chord that fits an octave lower", {74, 86}, -1, 1},
+        {"a chord whose lower note would fall on a ledger line", {72, 86}, 0, 7},
+        {"a chord whose lower note would fall below the staff", {67, 86}, 0, 4},
+        {"two octaves above, the chord fitting one", {79, 98}, -1, 4},
+        {"one below the bottom, a chord tone rising to the space above the staff", {52, 67}, +1, 2},
+        {"one below the bottom, a chord tone rising above the staff", {52, 69}, 0, -5},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,11 +69,11 @@ TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
 }
 
 TEST_F(NotePlacementTest, RunsExtendBackWithinTheirMeasure) {
-    build.NoteLine(0, 0, 72, 120);    // position 7
+    build.NoteLine(0, 0, 76, 120);    // position 9
     build.NoteLine(0, 120, 74, 120);  // 8
     build.NoteLine(0, 240, 86, 120);  // 15: opens the run
     build.NoteLine(0, 360, 84, 120);  // 14: an octave lower still fits, so the run goes on
-    build.NoteLine(0, 480, 60, 480);  // 0: would fall below the staff
+    build.NoteLine(0, 480, 72, 480);  // 7: would fall on a ledger line below the staff
     build.IndexByPart();
     track.PlaceNotes();
     EXPECT_EQ(Shifts(), (std::vector<int>{-1, -1, -1, -1, 0}));
@@ -279,7 +286,7 @@ TEST_F(NotePlacementTest, CanShiftLine) {
     track.GetNote(1)->fixedPosition = 1;
     EXPECT_TRUE(track.CanShiftLine(high, -1));   // 8 - 7 stays on the staff
     EXPECT_FALSE(track.CanShiftLine(high, -2));  // 8 - 14 does not
-    EXPECT_FALSE(track.CanShiftLine(high, 1));   // 15 is above 10
+    EXPECT_FALSE(track.CanShiftLine(high, 1));   // 15 is above 11
     EXPECT_FALSE(track.CanShiftLine(high, 0));
     EXPECT_FALSE(track.CanShiftLine(rest, -1));
     EXPECT_FALSE(track.CanShiftLine(fixed, 1));

@@ -46,7 +46,7 @@ struct PageBoxes {
     int octaveLabels = 0;
 };
 
-// The demo song, whose melody carries the lyrics: shifted down a minor third or more, its
+// The demo song, whose melody carries the lyrics: shifted down a minor seventh or more, its
 // lowest notes are written an octave up under an octave-below sign.
 class OctaveLinesLyricsTest : public StartedEngineTest {
 protected:
@@ -119,7 +119,7 @@ TEST_F(OctaveLinesLyricsTest, LyricsStayBelowTheOctaveLineOnScreen) {
         int width, height;
     } views[] = {{800, 400}, {1262, 695}, {1600, 420}};
     for (int lyricSize : {0, 5, 10}) {
-        for (int shift : {-3, -4, -5, -6}) {
+        for (int shift : {-10, -11, -12}) {
             for (const auto& view : views) {
                 SCOPED_TRACE(testing::Message() << "lyric size " << lyricSize << " shift " << shift << " view "
                                                 << view.width << "x" << view.height);
@@ -134,7 +134,7 @@ TEST_F(OctaveLinesLyricsTest, LyricsStayBelowTheOctaveLineOnScreen) {
 }
 
 TEST_F(OctaveLinesLyricsTest, LyricsStayBelowTheOctaveLineInPrint) {
-    for (int shift : {-3, -4, -5, -6}) {
+    for (int shift : {-10, -11, -12}) {
         SCOPED_TRACE(shift);
         ASSERT_NO_FATAL_FAILURE(Load());
         NX_SetTransposeTone(shift);
@@ -177,7 +177,7 @@ TEST_F(OctaveLinesLyricsTest, TheSyllablesKeepHalfASpaceBelowTheLine) {
         ASSERT_NO_FATAL_FAILURE(Load());
         NX_SetIncreaseFont(0, lyricSize, 0);
         NX_ResizeStaff(800, 400);
-        NX_SetTransposeTone(-4);
+        NX_SetTransposeTone(-12);
         const PageBoxes boxes = BoxesOf(pagerecords::FirstPageItems());
         int top = INT_MAX;
         for (const Box& lyric : boxes.lyrics) top = std::min(top, lyric.top);
@@ -198,7 +198,7 @@ TEST_F(OctaveLinesLyricsTest, ShiftedBackThePageKeepsNoRoomForOctaveLines) {
         SCOPED_TRACE(shift);
         ASSERT_NO_FATAL_FAILURE(Load());
         NX_ResizeStaff(800, 400);
-        NX_SetTransposeTone(-4);
+        NX_SetTransposeTone(-12);
         NX_SetTransposeTone(shift);
         const auto back = pagerecords::FirstPageRecords();
         NX_ResizeStaff(800, 400);

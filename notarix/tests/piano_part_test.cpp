@@ -593,7 +593,8 @@ TEST_F(PianoPartTest, OnlyChordsAmongAHandAreAnotherPlayersPart) {
 // An accompaniment of one track whose bass and chords take turns (a waltz, an oom-pah) holds both
 // hands: under a melody it is split at middle C, the melody and the chords on the treble staff and
 // the bass on the bass staff, no note under a two-octave line, and "Both" played as the page
-// shows it scores 100.
+// shows it (a bass quarter over an eighth rest drawn as a dotted quarter is held so) or as the
+// file plays it scores 100 at every level.
 TEST_F(PianoPartTest, AnAccompanimentOfBassAndChordsTakingTurnsIsTwoHands) {
     const Meter threeFour = {3, 2}, sixEight = {6, 3};
     const std::vector<int> chord = {60, 64, 67}, high = {64, 67, 72};
@@ -630,11 +631,22 @@ TEST_F(PianoPartTest, AnAccompanimentOfBassAndChordsTakingTurnsIsTwoHands) {
             EXPECT_EQ(HandKeys(1), KeysOf(lower));
             EXPECT_EQ(TwoOctaveLines(), 0);
 
+            std::vector<HeldNote> file;
+            for (const Note& note : Join(upper, lower)) file.push_back({note.tick, note.length, note.key});
+            const std::vector<Played> played[] = {OnOneKeyboard(PageNotes(*E().Staff()), kDivision),
+                                                  OnOneKeyboard(file, kDivision)};
             const int endMs = testsupport::TickToMs(kBars * a.meter.BarTicks(), kDivision, kUsPerQuarter);
-            const RunResult run = RunFile(Write(parts, a.meter), endMs, kBothHands, Playing(Join(upper, lower)));
-            EXPECT_FLOAT_EQ(run.score, 100) << run.notes;
-            EXPECT_EQ(run.counts[0], static_cast<int>(upper.size() + lower.size()));
-            EXPECT_EQ(run.counts[1], run.counts[0]);
+            for (const int level : {kEasyUnit, kMediumUnit, kHardUnit}) {
+                for (int asTheFile = 0; asTheFile < 2; ++asTheFile) {
+                    SCOPED_TRACE("level " + std::to_string(level) +
+                                 (asTheFile ? ", as the file plays" : ", as the page shows"));
+                    const RunResult run =
+                        RunFile(Write(parts, a.meter), endMs, kBothHands, played[asTheFile], false, level);
+                    EXPECT_FLOAT_EQ(run.score, 100) << run.notes;
+                    EXPECT_EQ(run.counts[0], static_cast<int>(upper.size() + lower.size()));
+                    EXPECT_EQ(run.counts[1], run.counts[0]);
+                }
+            }
         }
     }
 }

@@ -16,7 +16,6 @@ namespace {
 constexpr int kDivision = 480;
 constexpr int kBars = 4;
 constexpr int kBar = 4 * kDivision;
-constexpr int kHardUnit = 32;
 
 struct Note {
     int tick, length, key;
@@ -89,6 +88,43 @@ TEST_P(PracticeHeldChordsTest, ChordsHeldToTheirEndAreCorrectWithTheMelodyLeftOu
     const RunResult r = RunFile(WriteSong(), endMs, kBothHands, Playing(WholeNoteChords()));
     EXPECT_EQ(r.counts, (std::array<int, 4>{total, chords, total - chords, 0})) << r.notes;
     EXPECT_FLOAT_EQ(r.score, 100.0f * chords / total);
+}
+
+}  // namespace
+
+namespace {
+
+// The tune's notes that strike a key the chord holds, held to the chord's end as the file's
+// note-offs pair them; the others as written.
+std::vector<Note> TuneHeldAsTheFileEndsIt() {
+    std::vector<Note> notes;
+    for (Note n : TuneInsideTheChords()) {
+        if (n.key == 60 || n.key == 64 || n.key == 67) n.length = (n.tick / kBar + 1) * kBar - n.tick;
+        notes.push_back(n);
+    }
+    return notes;
+}
+
+std::vector<HeldNote> Held(const std::vector<Note>& notes) {
+    std::vector<HeldNote> held;
+    for (const Note& n : notes) held.push_back({n.tick, n.length, n.key});
+    return held;
+}
+
+// Played on one keyboard, as the page draws it (the chord whole, the tune's note of its key a
+// quarter) or as the file's note-offs end it (that note held to the chord's end), every note is
+// correct.
+TEST_P(PracticeHeldChordsTest, ChordsUnderATuneOfTheirKeysPlayedAsThePageOrTheFileScore100) {
+    const int endMs = testsupport::TickToMs(kBars * kBar, kDivision, kUsPerQuarter);
+    for (const bool asTheFile : {false, true}) {
+        SCOPED_TRACE(asTheFile ? "as the file ends it" : "as the page draws it");
+        std::vector<Note> all = WholeNoteChords();
+        for (const Note& n : asTheFile ? TuneHeldAsTheFileEndsIt() : TuneInsideTheChords()) all.push_back(n);
+        const RunResult r = RunFile(WriteSong(), endMs, kBothHands, OnOneKeyboard(Held(all), kDivision));
+        const int total = static_cast<int>(all.size());
+        EXPECT_EQ(r.counts, (std::array<int, 4>{total, total, 0, 0})) << r.notes;
+        EXPECT_FLOAT_EQ(r.score, 100.0f);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/notarix_engine.h"
+#include "engine/written_lengths.h"
 #include "engine_fixture.h"
 #include "engine_track_named.h"
 #include "page_records.h"
@@ -30,6 +31,7 @@ using testsupport::MeterSong;
 constexpr int kUsPerQuarter = 521739;  // about 115 beats a minute
 constexpr int kEasyUnit = 8;           // the level every program start applies
 constexpr int kMediumUnit = 16;
+constexpr int kHardUnit = 32;
 constexpr int kLevelUnit = kEasyUnit;  // a run's level unless the test chooses one
 constexpr int kRightHand = 1;          // edit mode of practice mode 10
 constexpr int kBothHands = 7;          // edit mode of practice mode 21
@@ -38,6 +40,11 @@ struct Played {
     int ms;
     bool on;
     int key;
+};
+
+// A note as a player reads it: start and length in ticks, key.
+struct HeldNote {
+    int tick, length, key;
 };
 
 struct RunResult {
@@ -218,6 +225,40 @@ inline std::vector<Played> OneKeyboard(const std::vector<Played>& played) {
         out.push_back(p);
     }
     return out;
+}
+
+// The notes pressed on time on one keyboard and held for their lengths: a key struck again is
+// released at that strike, and notes of a key struck together are one press held to the
+// longest's end.
+inline std::vector<Played> OnOneKeyboard(std::vector<HeldNote> notes, int division) {
+    std::stable_sort(notes.begin(), notes.end(), [](const HeldNote& a, const HeldNote& b) {
+        return std::tie(a.key, a.tick) < std::tie(b.key, b.tick);
+    });
+    const auto ms = [division](int tick) { return testsupport::TickToMs(tick, division, kUsPerQuarter); };
+    std::vector<Played> played;
+    for (size_t i = 0; i < notes.size();) {
+        const HeldNote& n = notes[i];
+        int release = ms(n.tick + n.length);
+        size_t next = i + 1;
+        for (; next < notes.size() && notes[next].key == n.key && notes[next].tick == n.tick; ++next)
+            release = std::max(release, ms(notes[next].tick + notes[next].length));
+        if (next < notes.size() && notes[next].key == n.key) release = std::min(release, ms(notes[next].tick));
+        played.push_back({ms(n.tick), true, n.key});
+        played.push_back({release, false, n.key});
+        i = next;
+    }
+    return LowNotesFirst(played);
+}
+
+// The notes the shown staves of the song write, each for the length the page writes for it.
+inline std::vector<HeldNote> PageNotes(const CKMidiEditor& staff) {
+    std::vector<HeldNote> notes;
+    for (int i = 0; i < staff.VisibleTrackCount(true); ++i) {
+        const CKScoreTrack& track = *staff.VisibleTrack(i);
+        for (const auto& note : track.notes)
+            notes.push_back({note->tick, static_cast<int>(notarix::WrittenLength(track, *note)), note->key});
+    }
+    return notes;
 }
 
 // The record track of each hand that holds what was played (the first of the hand's pair).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -18,9 +20,13 @@
 #include "midi/text_encoding.h"
 #include "notarix.h"
 #include "score/score_note.h"
+#include "score/score_note_line.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
 #include "tests/support/fake_measurer.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/smf_transpose.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -140,6 +146,99 @@ TEST_F(BandPianoPartTest, TheKeyControlMovesBothStavesSplitFromOneTrack) {
             EXPECT_EQ(keys[0].front(), key);
             EXPECT_EQ(key == originalKey, shift == 0);
         }
+    }
+}
+
+// What the shown staves draw out of the way: the octave signs (run starts), the note heads four
+// or more ledger lines from the staff, and the notes an octave sign moved off the staff (below
+// the space under it for a sign above, above the space over it for a sign below).
+struct FarInk {
+    int octaveSigns = 0;
+    int farHeads = 0;
+    int movedOff = 0;
+};
+
+FarInk ShownFarInk() {
+    constexpr int kLowestPlain = 1, kHighestPlain = 11;  // the staff and the spaces just outside it
+    FarInk ink;
+    const CKMidiStaff& staff = *notarix::Engine()->Staff();
+    for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+        const CKScoreTrack& track = *staff.VisibleTrack(i);
+        for (const auto& note : track.notes) ink.farHeads += note->position <= -6 || note->position >= 18;
+        for (const auto& lines : track.noteLines)
+            for (const auto& line : lines) {
+                if (line->IsRest() || line->octaveShift == 0) continue;
+                ink.octaveSigns += (line->flags & 0x10) != 0;
+                for (int e = 0; e < line->GetNoteCount(); ++e) {
+                    const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+                    if (note == nullptr) continue;
+                    const bool off = line->octaveShift < 0 ? note->position < kLowestPlain : note->position > kHighestPlain;
+                    ink.movedOff += off;
+                }
+            }
+    }
+    return ink;
+}
+
+std::vector<NoteItem> FirstScreenPage() {
+    int x = 0, y = 0;
+    NX_UpdateTime(0, &x, &y);
+    std::vector<NoteItem> items(static_cast<size_t>(std::max(NX_GetScorePage(), 0)));
+    for (size_t i = 0; i < items.size(); ++i) NX_GetNoteItem(static_cast<int>(i), &items[i], 0);
+    return items;
+}
+
+bool SamePage(const std::vector<NoteItem>& a, const std::vector<NoteItem>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const NoteItem& p = a[i];
+        const NoteItem& q = b[i];
+        if (p.kind != q.kind || p.value != q.value || p.id1 != q.id1 || p.id2 != q.id2 || p.x[0] != q.x[0] ||
+            p.x[1] != q.x[1] || p.y[0] != q.y[0] || p.y[1] != q.y[1])
+            return false;
+    }
+    return true;
+}
+
+// Band files whose piano part is one track split at middle C, at each key from -7 to 7: no
+// octave sign moves a note of its line off the staff, the moved staves draw no more heads four
+// or more ledger lines away than the same notes written in that key, and moved up three
+// semitones a step at a time and back the screen shows the first page again.
+TEST_F(BandPianoPartTest, TheKeyControlDrawsNoFartherThanTheNotesWrittenInThatKey) {
+    for (const char* song : {"openmsx_city_blues_redfarn", "openmsx_moo_redfarn", "openmsx_the_hobo_redfarn"}) {
+        SCOPED_TRACE(song);
+        const std::string file = SongFile(song);
+        if (file.empty()) GTEST_SKIP() << song << " was not gathered from Debian's packages";
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::u16string path = Utf8ToUtf16String(file.c_str());
+        for (int shift = -7; shift <= 7; ++shift) {
+            SCOPED_TRACE("shift " + std::to_string(shift));
+            ASSERT_EQ(NX_SetMidiFile(path.c_str(), 3, false, -1), 1);
+            NX_SetTransposeTone(shift);
+            int sharps = 0, minor = 0;
+            ASSERT_TRUE(NX_GetKeySignatureAt(0, &sharps, &minor));
+            const FarInk moved = ShownFarInk();
+            std::vector<uint8_t> written;
+            ASSERT_TRUE(testsupport::TransposeSmf(bytes, shift, sharps, &written));
+            const std::string writtenPath = testsupport::TempPath("band_in_key") + ".mid";
+            ASSERT_TRUE(testsupport::WriteFile(writtenPath, written));
+            ASSERT_EQ(NX_SetMidiFile(Utf8ToUtf16String(writtenPath.c_str()).c_str(), 3, false, -1), 1);
+            const FarInk inKey = ShownFarInk();
+            std::cout << song << " at " << shift << ": octave signs " << moved.octaveSigns << " (written in the key "
+                      << inKey.octaveSigns << "), heads four ledger lines away " << moved.farHeads << " ("
+                      << inKey.farHeads << ")\n";
+            EXPECT_EQ(moved.movedOff, 0);
+            EXPECT_EQ(inKey.movedOff, 0);
+            EXPECT_LE(moved.farHeads, inKey.farHeads);
+        }
+        ASSERT_EQ(NX_SetMidiFile(path.c_str(), 3, false, -1), 1);
+        const std::vector<NoteItem> first = FirstScreenPage();
+        for (int shift : {1, 2, 3, 2, 1, 0}) {
+            NX_SetTransposeTone(shift);
+            FirstScreenPage();
+        }
+        EXPECT_TRUE(SamePage(FirstScreenPage(), first)) << "there and back";
     }
 }
 
