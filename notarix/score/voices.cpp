@@ -1,6 +1,7 @@
 // Separating voices: notes that keep sounding past a later line's start, and a song file's
 // second-voice notes, go to the second voice.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,14 @@ bool NearerTriplet(int64_t length, int unit) {
     return tripletError < straightError;
 }
 
+// Whether every note of the chord sounds until the later line ends, within the tolerance, or longer.
+bool HeldThrough(const CKScoreNoteLine& chord, const CKScoreNoteLine& later, int tolerance) {
+    const int64_t laterEnd = int64_t{later.tick} + later.duration;
+    for (const NoteEntry& entry : chord.entries)
+        if (int64_t{chord.tick} + entry.duration + tolerance < laterEnd) return false;
+    return chord.GetNoteCount() > 0;
+}
+
 }  // namespace
 
 int CKBaseTrack::SeparateVoices() {
@@ -60,6 +69,9 @@ int CKBaseTrack::SeparateVoices() {
     // Lines that move out of the first voice leave a gap until the scan is over.
     int removed = 0;
     std::vector<bool> sustains;  // per entry of the line being compared, reused
+    // The end of the last chord moved whole to the second voice: until then no other line joins
+    // that voice, so that the chord is not cut short there.
+    int64_t secondVoiceHeldUntil = INT64_MIN;
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
         if (a == nullptr) continue;
@@ -84,23 +96,32 @@ int CKBaseTrack::SeparateVoices() {
                 if (sustains[e]) ++sustaining;
                 if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
             }
+            const bool secondVoiceFree = int64_t{a->tick} + window > secondVoiceHeldUntil;
             if (notesInA > 1 && !topSustains) {
-                if (sustaining > 0 && sustaining < notesInA) {
+                if (sustaining > 0 && sustaining < notesInA && secondVoiceFree) {
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e)
                         if (sustains[e]) mover.Move(a, e, hymnVoice);
-                    // What stays was struck with the held notes: it keeps its own length when
-                    // a silence of the window follows it before the next line and that length
-                    // reads as a straight value (a swung triplet note keeps the held length).
+                    // What stays was struck with the held notes and is written as if they were
+                    // not there: it keeps its own length, unless that length reads as a swung
+                    // triplet value (then the held length, so that no triplet is made of it).
                     const int32_t held = a->duration;
                     a->FitDurationToEntries();
-                    if (int64_t{b->tick} - a->tick - a->duration < window || NearerTriplet(a->duration, unit))
-                        a->duration = held;
+                    if (NearerTriplet(a->duration, unit)) a->duration = held;
                     UpdateNoteLineStem(a, 0);
+                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice && secondVoiceFree &&
+                           HeldThrough(*a, *b, window)) {
+                    // A chord held through the next line sounds under it: the chord goes whole
+                    // to the second voice, so that nothing of it is clipped away.
+                    secondVoiceHeldUntil = int64_t{a->tick} + a->duration;
+                    VoiceMover mover(*this, a->tick);
+                    for (int e = notesInA - 1; e >= 0; --e) mover.Move(a, e, false);
+                    lines[i].reset();
+                    ++removed;
                 }
                 break;
             }
-            if (lastSustain < window) {
+            if (lastSustain < window || int64_t{b->tick} + window <= secondVoiceHeldUntil) {
                 ++j;
                 continue;
             }

@@ -93,34 +93,32 @@ protected:
     int scale_ = 1;
 };
 
-// C4 held a half, a short E4 struck with it, F4 on beat 2: E4 keeps its value on beat 1, the
-// silence after it is a rest, and C4 is a half note of the second voice.
-TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteKeepsItsStartAndValue) {
+// C4 held a half, a short E4 struck with it, F4 on beat 2: E4 stays on beat 1 and is written
+// as without the held C4 (a silence after it is taken into it up to the beat, as everywhere);
+// C4 is a half note of the second voice.
+TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteIsWrittenAsWithoutIt) {
     const struct {
         const char* what;
         int length;
-        std::vector<Line> rests;  // from E4's end to beat 2
-    } shapes[] = {
-        {"an eighth", 60, {{60, 60, {}}}},
-        {"a sixteenth", 30, {{30, 90, {}}}},
-        {"a dotted eighth", 90, {{90, 30, {}}}},
-    };
+    } shapes[] = {{"an eighth", 60}, {"a sixteenth", 30}, {"a dotted eighth", 90}};
     for (int division : {120, 480}) {
         for (const auto& shape : shapes) {
             for (bool silence : {true, false}) {
                 SCOPED_TRACE(std::string(shape.what) + (silence ? " then a silence" : " then D4") + " at " +
                              std::to_string(division));
-                std::vector<Note> notes = {{0, 240, C4}, {0, shape.length, E4}, {120, 120, F4}, {240, 240, G4}};
+                std::vector<Note> notes = {{0, shape.length, E4}, {120, 120, F4}, {240, 240, G4}};
                 if (!silence) notes.push_back({shape.length, 120 - shape.length, D4});
+                const std::vector<Line> alone = FirstBar(Arrange(notes, division), 0);
+                notes.insert(notes.begin(), {0, 240, C4});
                 const CKScoreTrack* track = Arrange(notes, division);
 
-                std::vector<Line> upper = {{0, shape.length, {E4}}};
-                if (silence) upper.insert(upper.end(), shape.rests.begin(), shape.rests.end());
-                else upper.push_back({shape.length, 120 - shape.length, {D4}});
+                std::vector<Line> upper = {{0, silence ? 120 : shape.length, {E4}}};
+                if (!silence) upper.push_back({shape.length, 120 - shape.length, {D4}});
                 upper.push_back({120, 120, {F4}});
                 upper.push_back({240, 240, {G4}});
                 const std::vector<Line> lower = {{0, 240, {C4}}};
                 EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+                EXPECT_EQ(FirstBar(track, 0), alone) << Describe(alone);
                 EXPECT_EQ(FirstBar(track, 1), lower) << Describe(FirstBar(track, 1));
                 ExpectNoTupletAndNoTie(track);
             }
