@@ -70,8 +70,10 @@ int CKBaseTrack::SeparateVoices() {
     int removed = 0;
     std::vector<bool> sustains;  // per entry of the line being compared, reused
     // The end of the last chord moved whole to the second voice: until then no other line joins
-    // that voice, so that the chord is not cut short there.
+    // that voice, so that the chord is not cut short there. A chord moves whole only once what
+    // the second voice holds has ended.
     int64_t secondVoiceHeldUntil = INT64_MIN;
+    int64_t secondVoiceUntil = INT64_MIN;
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
         if (a == nullptr) continue;
@@ -100,8 +102,11 @@ int CKBaseTrack::SeparateVoices() {
             if (notesInA > 1 && !topSustains) {
                 if (sustaining > 0 && sustaining < notesInA && secondVoiceFree) {
                     VoiceMover mover(*this, a->tick);
-                    for (int e = notesInA - 1; e >= 0; --e)
-                        if (sustains[e]) mover.Move(a, e, hymnVoice);
+                    for (int e = notesInA - 1; e >= 0; --e) {
+                        if (!sustains[e]) continue;
+                        secondVoiceUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->entries[e].duration);
+                        mover.Move(a, e, hymnVoice);
+                    }
                     // What stays was struck with the held notes and is written as if they were
                     // not there: it keeps its own length, unless that length reads as a swung
                     // triplet value (then the held length, so that no triplet is made of it).
@@ -109,11 +114,12 @@ int CKBaseTrack::SeparateVoices() {
                     a->FitDurationToEntries();
                     if (NearerTriplet(a->duration, unit)) a->duration = held;
                     UpdateNoteLineStem(a, 0);
-                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice && secondVoiceFree &&
-                           HeldThrough(*a, *b, window)) {
+                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice &&
+                           int64_t{a->tick} + window > secondVoiceUntil && HeldThrough(*a, *b, window)) {
                     // A chord held through the next line sounds under it: the chord goes whole
                     // to the second voice, so that nothing of it is clipped away.
-                    secondVoiceHeldUntil = int64_t{a->tick} + a->duration;
+                    secondVoiceHeldUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->duration);
+                    secondVoiceUntil = secondVoiceHeldUntil;
                     VoiceMover mover(*this, a->tick);
                     for (int e = notesInA - 1; e >= 0; --e) mover.Move(a, e, false);
                     lines[i].reset();
@@ -130,6 +136,7 @@ int CKBaseTrack::SeparateVoices() {
                 for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
                 UpdateNoteLineStem(a, 0);
             }
+            secondVoiceUntil = std::max(secondVoiceUntil, int64_t{b->tick} + b->duration);
             VoiceMover mover(*this, b->tick);
             for (int e = b->GetNoteCount() - 1; e >= 0; --e) mover.Move(b, e, hymnVoice);
             lines[j].reset();
