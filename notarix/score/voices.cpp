@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "midi/score_data.h"
 #include "score/staff_model.h"
 #include "score/base_track.h"
 
@@ -47,6 +48,16 @@ bool NearerTriplet(int64_t length, int unit) {
     return tripletError < straightError;
 }
 
+// Whether the line sounds on at least the window past the bar line after its start.
+bool CrossesBarline(const ScoreData* song, const CKScoreNoteLine& line, int window) {
+    if (song == nullptr || !song->meterMap || line.tick < 0) return false;
+    int32_t measureStart = 0;
+    int32_t perMeasure = 0;
+    if (song->meterMap->GetMeasureAt(line.tick, &measureStart, &perMeasure, nullptr, nullptr) < 0 || perMeasure < 1)
+        return false;
+    return int64_t{line.tick} + line.duration >= int64_t{measureStart} + perMeasure + window;
+}
+
 // Whether every note of the chord sounds until the later line ends, within the tolerance, or longer.
 bool HeldThrough(const CKScoreNoteLine& chord, const CKScoreNoteLine& later, int tolerance) {
     const int64_t laterEnd = int64_t{later.tick} + later.duration;
@@ -63,6 +74,7 @@ int CKBaseTrack::SeparateVoices() {
     const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
     const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
     const bool hymnVoice = IsHymnVoice();
+    const ScoreData* song = GetScoreData();
     NestRestruckChordKeys();
     auto& lines = noteLines[0];
     const int end = LineRangeEnd(0);
@@ -115,9 +127,11 @@ int CKBaseTrack::SeparateVoices() {
                     if (NearerTriplet(a->duration, unit)) a->duration = held;
                     UpdateNoteLineStem(a, 0);
                 } else if (sustaining == notesInA && !hymnLayout && !hymnVoice &&
-                           int64_t{a->tick} + window > secondVoiceUntil && HeldThrough(*a, *b, window)) {
-                    // A chord held through the next line sounds under it: the chord goes whole
-                    // to the second voice, so that nothing of it is clipped away.
+                           int64_t{a->tick} + window > secondVoiceUntil && HeldThrough(*a, *b, window) &&
+                           CrossesBarline(song, *a, window)) {
+                    // A chord held across the bar line through the next line sounds under it:
+                    // the chord goes whole to the second voice, so that it is written across
+                    // the bar line and not clipped before it.
                     secondVoiceHeldUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->duration);
                     secondVoiceUntil = secondVoiceHeldUntil;
                     VoiceMover mover(*this, a->tick);

@@ -157,6 +157,55 @@ TEST_F(HeldNoteVoicesTest, ASilenceShorterThanTheWindowIsNoRest) {
     }
 }
 
+// A chord struck a 32nd or a 16th before the bar line and held most of the next bar, over a
+// low quarter struck on the bar line: the chord goes whole to the second voice and is written
+// across the bar line, tied; the low quarter is the first voice's.
+TEST_F(HeldNoteVoicesTest, AChordStruckBeforeTheBarLineIsHeldAcrossIt) {
+    constexpr int G2 = 43, D3 = 50, F3 = 53, G1 = 31;
+    for (int division : {120, 480}) {
+        for (int early : {15, 30}) {
+            SCOPED_TRACE("struck " + std::to_string(early) + " early at " + std::to_string(division));
+            const CKScoreTrack* track =
+                Arrange({{0, 480 - early, G1}, {480 - early, 400, G2}, {480 - early, 400, D3}, {480 - early, 400, F3},
+                         {480, 120, G1}},
+                        division);
+            int heldAcross = 0;
+            for (const auto& line : track->noteLines[1]) {
+                if (line->tick >= 480 * scale_ && line->GetNoteCount() == 3) heldAcross += line->duration / scale_;
+            }
+            EXPECT_GE(heldAcross, 360);
+            for (const auto& line : track->noteLines[0]) {
+                if (line->tick >= 480 * scale_ && line->tick < 600 * scale_) {
+                    EXPECT_EQ(line->GetNoteCount(), 1) << "at " << line->tick / scale_;
+                }
+            }
+        }
+    }
+}
+
+// The same chord struck on beat 1 and held a half within its bar, over a note struck on beat 2:
+// it stays a chord of the first voice, cut at the later note as before, with no rest over it.
+TEST_F(HeldNoteVoicesTest, AChordHeldWithinItsBarStaysInTheFirstVoice) {
+    const CKScoreTrack* track =
+        Arrange({{0, 240, C4}, {0, 240, E4}, {0, 240, G4}, {120, 120, D4}, {240, 240, F4}}, 120);
+    const std::vector<Line> upper = {{0, 120, {C4, E4, G4}}, {120, 120, {D4}}, {240, 240, {F4}}};
+    EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+    EXPECT_TRUE(FirstBar(track, 1).empty()) << Describe(FirstBar(track, 1));
+}
+
+// A chord struck before the bar line while the second voice still holds an earlier note: the
+// held note keeps its length there; the chord stays in the first voice.
+TEST_F(HeldNoteVoicesTest, AChordBeforeTheBarLineLeavesTheSecondVoicesHeldNoteWhole) {
+    constexpr int G3 = 55, B3 = 59;
+    const CKScoreTrack* track =
+        Arrange({{0, 600, C4}, {0, 60, E4}, {465, 405, G3}, {465, 405, B3}, {480, 120, D4}}, 120);
+    ASSERT_FALSE(track->noteLines[1].empty());
+    int heldC4 = 0;
+    for (const auto& line : track->noteLines[1])
+        if (line->GetNoteCount() == 1 && track->GetNote(line->GetNoteIndex(0))->key == C4) heldC4 += line->duration;
+    EXPECT_EQ(heldC4, 600);
+}
+
 // The same chord alone in one voice, its lowest key short: the empty rest before the first line
 // is no tuplet member, so nothing becomes a triplet.
 TEST_F(HeldNoteVoicesTest, AChordOnTheFirstBeatMakesNoTuplet) {
