@@ -81,11 +81,11 @@ int CKBaseTrack::SeparateVoices() {
     // Lines that move out of the first voice leave a gap until the scan is over.
     int removed = 0;
     std::vector<bool> sustains;  // per entry of the line being compared, reused
-    // The end of the last chord moved whole to the second voice: until then no other line joins
-    // that voice, so that the chord is not cut short there. A chord moves whole only once what
-    // the second voice holds has ended.
-    int64_t secondVoiceHeldUntil = INT64_MIN;
+    // Where what moved to the second voice ends, and where the last chord moved there whole
+    // ends. A chord moves whole only once the second voice is free, and until it ends no other
+    // line joins that voice, so that neither is cut short there.
     int64_t secondVoiceUntil = INT64_MIN;
+    int64_t secondVoiceHeldUntil = INT64_MIN;
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
         if (a == nullptr) continue;

@@ -1,6 +1,7 @@
 // Voices of one staff where a note is held under shorter ones: what was struck together keeps
-// its start and its value, a held chord stays whole in its own voice, no tuplet appears where
-// none was played and no tie reaches from one voice into the other.
+// its start and is written as without the held note, a held chord stays whole in its own voice
+// (across the bar line when struck just before it), no tuplet appears where none was played and
+// no tie reaches from one voice into the other.
 #include <gtest/gtest.h>
 
 #include <string>
