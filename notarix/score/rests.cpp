@@ -105,23 +105,6 @@ private:
     int splitGap_ = 106;
 };
 
-bool TiedIn(const CKScoreNoteLine& line) {
-    return (line.flags & (CKScoreNoteLine::kTieMiddle | CKScoreNoteLine::kTieEnd)) != 0;
-}
-
-// Whether a first-voice line is struck together with a second-voice note that sounds past the
-// line's end: the line then keeps the length it was played with.
-bool StruckWithHeldNote(const CKBaseTrack& track, int v, const CKScoreNoteLine& line) {
-    if (v != 0 || TiedIn(line)) return false;
-    const auto& other = track.noteLines[1];
-    auto at = std::lower_bound(other.begin(), other.end(), line.tick,
-                               [](const std::unique_ptr<CKScoreNoteLine>& l, int tick) { return l->tick < tick; });
-    const int64_t end = int64_t{line.tick} + line.duration;
-    for (; at != other.end() && (*at)->tick == line.tick; ++at)
-        if (!(*at)->IsRest() && !TiedIn(**at) && int64_t{(*at)->tick} + (*at)->duration > end) return true;
-    return false;
-}
-
 }  // namespace
 
 int CKBaseTrack::InsertRests() {
@@ -219,9 +202,7 @@ int CKBaseTrack::ExtendNotesOverRests() {
             PartLines(*this, *part, v, &first, &end);
             for (int i = first; i + 1 < end; ++i) {
                 CKScoreNoteLine* a = noteLines[v][i].get();
-                if (a->IsRest() || (a->flags & kTupletMember) || !noteLines[v][i + 1]->IsRest() ||
-                    StruckWithHeldNote(*this, v, *a))
-                    continue;
+                if (a->IsRest() || (a->flags & kTupletMember) || !noteLines[v][i + 1]->IsRest()) continue;
                 const int n = CountAbsorbableRests(part, v, i);
                 if (n <= 0) continue;
                 int absorbed = 0;

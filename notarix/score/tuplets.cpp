@@ -10,6 +10,8 @@
 namespace {
 
 constexpr uint32_t kTupletMember = 0x100000;
+// The pattern code of three triplet quarters from a measure's start.
+constexpr int kMeasureStartTriplet = 6;
 
 struct TupletMemberRow {
     int low;
@@ -303,7 +305,11 @@ int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, 
     const int third = BeatUnitsToTicks(80, PartScale(part));
     for (int k = 0; k < 3; ++k) {
         if (k > 0 && m[k]->tick != m[k - 1]->tick + m[k - 1]->duration) return -1;
-        if (m[k]->flags & kTupletMember) continue;
+        // A member of this triplet found before stays; one of another tuplet keeps that one.
+        if (m[k]->flags & kTupletMember) {
+            if (m[k]->tupletPattern != kMeasureStartTriplet) return -1;
+            continue;
+        }
         if (k < 2 ? m[k]->duration != expected[k] : m[k]->duration < lastAtLeast) return -1;
     }
     for (int k = 1; k < 3; ++k) {
@@ -317,7 +323,7 @@ int CKBaseTrack::DetectMeasureStartTriplet(CKScorePart* part, int v, int first, 
         line->duration = third;
         line->valueCode = 6;
     }
-    MarkTupletMembers(*this, v, first, 3, 6, kTupletClear);
+    MarkTupletMembers(*this, v, first, 3, kMeasureStartTriplet, kTupletClear);
     return 3;
 }
 

@@ -1,9 +1,11 @@
 // Separating voices: notes that keep sounding past a later line's start, and a song file's
 // second-voice notes, go to the second voice.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
+#include "midi/score_data.h"
 #include "score/staff_model.h"
 #include "score/base_track.h"
 
@@ -46,6 +48,24 @@ bool NearerTriplet(int64_t length, int unit) {
     return tripletError < straightError;
 }
 
+// Whether the line sounds on at least the window past the bar line after its start.
+bool CrossesBarline(const ScoreData* song, const CKScoreNoteLine& line, int window) {
+    if (song == nullptr || !song->meterMap || line.tick < 0) return false;
+    int32_t measureStart = 0;
+    int32_t perMeasure = 0;
+    if (song->meterMap->GetMeasureAt(line.tick, &measureStart, &perMeasure, nullptr, nullptr) < 0 || perMeasure < 1)
+        return false;
+    return int64_t{line.tick} + line.duration >= int64_t{measureStart} + perMeasure + window;
+}
+
+// Whether every note of the chord sounds until the later line ends, within the tolerance, or longer.
+bool HeldThrough(const CKScoreNoteLine& chord, const CKScoreNoteLine& later, int tolerance) {
+    const int64_t laterEnd = int64_t{later.tick} + later.duration;
+    for (const NoteEntry& entry : chord.entries)
+        if (int64_t{chord.tick} + entry.duration + tolerance < laterEnd) return false;
+    return chord.GetNoteCount() > 0;
+}
+
 }  // namespace
 
 int CKBaseTrack::SeparateVoices() {
@@ -54,12 +74,18 @@ int CKBaseTrack::SeparateVoices() {
     const bool hymnLayout = staff != nullptr && staff->IsHymnLayout();
     const int window = hymnLayout ? unit * 3 / 2 : 2 * unit;
     const bool hymnVoice = IsHymnVoice();
+    const ScoreData* song = GetScoreData();
     NestRestruckChordKeys();
     auto& lines = noteLines[0];
     const int end = LineRangeEnd(0);
     // Lines that move out of the first voice leave a gap until the scan is over.
     int removed = 0;
     std::vector<bool> sustains;  // per entry of the line being compared, reused
+    // Where what moved to the second voice ends, and where the last chord moved there whole
+    // ends. A chord moves whole only once the second voice is free, and until it ends no other
+    // line joins that voice, so that neither is cut short there.
+    int64_t secondVoiceUntil = INT64_MIN;
+    int64_t secondVoiceHeldUntil = INT64_MIN;
     for (int i = LineRangeBegin(0); i < end; ++i) {
         CKScoreNoteLine* a = lines[i].get();
         if (a == nullptr) continue;
@@ -84,23 +110,38 @@ int CKBaseTrack::SeparateVoices() {
                 if (sustains[e]) ++sustaining;
                 if (hymnLayout && e == notesInA - 1) topSustains = sustains[e];
             }
+            const bool secondVoiceFree = int64_t{a->tick} + window > secondVoiceHeldUntil;
             if (notesInA > 1 && !topSustains) {
-                if (sustaining > 0 && sustaining < notesInA) {
+                if (sustaining > 0 && sustaining < notesInA && secondVoiceFree) {
                     VoiceMover mover(*this, a->tick);
-                    for (int e = notesInA - 1; e >= 0; --e)
-                        if (sustains[e]) mover.Move(a, e, hymnVoice);
-                    // What stays was struck with the held notes: it keeps its own length when
-                    // a silence of the window follows it before the next line and that length
-                    // reads as a straight value (a swung triplet note keeps the held length).
+                    for (int e = notesInA - 1; e >= 0; --e) {
+                        if (!sustains[e]) continue;
+                        secondVoiceUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->entries[e].duration);
+                        mover.Move(a, e, hymnVoice);
+                    }
+                    // What stays was struck with the held notes and is written as if they were
+                    // not there: it keeps its own length, unless that length reads as a swung
+                    // triplet value (then the held length, so that no triplet is made of it).
                     const int32_t held = a->duration;
                     a->FitDurationToEntries();
-                    if (int64_t{b->tick} - a->tick - a->duration < window || NearerTriplet(a->duration, unit))
-                        a->duration = held;
+                    if (NearerTriplet(a->duration, unit)) a->duration = held;
                     UpdateNoteLineStem(a, 0);
+                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice &&
+                           int64_t{a->tick} + window > secondVoiceUntil && HeldThrough(*a, *b, window) &&
+                           CrossesBarline(song, *a, window)) {
+                    // A chord held across the bar line through the next line sounds under it:
+                    // the chord goes whole to the second voice, so that it is written across
+                    // the bar line and not clipped before it.
+                    secondVoiceHeldUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->duration);
+                    secondVoiceUntil = secondVoiceHeldUntil;
+                    VoiceMover mover(*this, a->tick);
+                    for (int e = notesInA - 1; e >= 0; --e) mover.Move(a, e, false);
+                    lines[i].reset();
+                    ++removed;
                 }
                 break;
             }
-            if (lastSustain < window) {
+            if (lastSustain < window || int64_t{b->tick} + window <= secondVoiceHeldUntil) {
                 ++j;
                 continue;
             }
@@ -109,6 +150,7 @@ int CKBaseTrack::SeparateVoices() {
                 for (int e = a->GetNoteCount() - 2; e >= 0; --e) mover.Move(a, e, hymnVoice);
                 UpdateNoteLineStem(a, 0);
             }
+            secondVoiceUntil = std::max(secondVoiceUntil, int64_t{b->tick} + b->duration);
             VoiceMover mover(*this, b->tick);
             for (int e = b->GetNoteCount() - 1; e >= 0; --e) mover.Move(b, e, hymnVoice);
             lines[j].reset();

@@ -1,6 +1,7 @@
 // Voices of one staff where a note is held under shorter ones: what was struck together keeps
-// its start and its value, a held chord stays whole in its own voice, no tuplet appears where
-// none was played and no tie reaches from one voice into the other.
+// its start and is written as without the held note, a held chord stays whole in its own voice
+// (across the bar line when struck just before it), no tuplet appears where none was played and
+// no tie reaches from one voice into the other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,34 +94,32 @@ protected:
     int scale_ = 1;
 };
 
-// C4 held a half, a short E4 struck with it, F4 on beat 2: E4 keeps its value on beat 1, the
-// silence after it is a rest, and C4 is a half note of the second voice.
-TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteKeepsItsStartAndValue) {
+// C4 held a half, a short E4 struck with it, F4 on beat 2: E4 stays on beat 1 and is written
+// as without the held C4 (a silence after it is taken into it up to the beat, as everywhere);
+// C4 is a half note of the second voice.
+TEST_F(HeldNoteVoicesTest, AShortNoteStruckWithAHeldNoteIsWrittenAsWithoutIt) {
     const struct {
         const char* what;
         int length;
-        std::vector<Line> rests;  // from E4's end to beat 2
-    } shapes[] = {
-        {"an eighth", 60, {{60, 60, {}}}},
-        {"a sixteenth", 30, {{30, 90, {}}}},
-        {"a dotted eighth", 90, {{90, 30, {}}}},
-    };
+    } shapes[] = {{"an eighth", 60}, {"a sixteenth", 30}, {"a dotted eighth", 90}};
     for (int division : {120, 480}) {
         for (const auto& shape : shapes) {
             for (bool silence : {true, false}) {
                 SCOPED_TRACE(std::string(shape.what) + (silence ? " then a silence" : " then D4") + " at " +
                              std::to_string(division));
-                std::vector<Note> notes = {{0, 240, C4}, {0, shape.length, E4}, {120, 120, F4}, {240, 240, G4}};
+                std::vector<Note> notes = {{0, shape.length, E4}, {120, 120, F4}, {240, 240, G4}};
                 if (!silence) notes.push_back({shape.length, 120 - shape.length, D4});
+                const std::vector<Line> alone = FirstBar(Arrange(notes, division), 0);
+                notes.insert(notes.begin(), {0, 240, C4});
                 const CKScoreTrack* track = Arrange(notes, division);
 
-                std::vector<Line> upper = {{0, shape.length, {E4}}};
-                if (silence) upper.insert(upper.end(), shape.rests.begin(), shape.rests.end());
-                else upper.push_back({shape.length, 120 - shape.length, {D4}});
+                std::vector<Line> upper = {{0, silence ? 120 : shape.length, {E4}}};
+                if (!silence) upper.push_back({shape.length, 120 - shape.length, {D4}});
                 upper.push_back({120, 120, {F4}});
                 upper.push_back({240, 240, {G4}});
                 const std::vector<Line> lower = {{0, 240, {C4}}};
                 EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+                EXPECT_EQ(FirstBar(track, 0), alone) << Describe(alone);
                 EXPECT_EQ(FirstBar(track, 1), lower) << Describe(FirstBar(track, 1));
                 ExpectNoTupletAndNoTie(track);
             }
@@ -157,6 +156,55 @@ TEST_F(HeldNoteVoicesTest, ASilenceShorterThanTheWindowIsNoRest) {
         const std::vector<Line> upper = {{0, 120, {E4}}, {120, 120, {F4}}, {240, 240, {G4}}};
         EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
     }
+}
+
+// A chord struck a 32nd or a 16th before the bar line and held most of the next bar, over a
+// low quarter struck on the bar line: the chord goes whole to the second voice and is written
+// across the bar line, tied; the low quarter is the first voice's.
+TEST_F(HeldNoteVoicesTest, AChordStruckBeforeTheBarLineIsHeldAcrossIt) {
+    constexpr int G2 = 43, D3 = 50, F3 = 53, G1 = 31;
+    for (int division : {120, 480}) {
+        for (int early : {15, 30}) {
+            SCOPED_TRACE("struck " + std::to_string(early) + " early at " + std::to_string(division));
+            const CKScoreTrack* track =
+                Arrange({{0, 480 - early, G1}, {480 - early, 400, G2}, {480 - early, 400, D3}, {480 - early, 400, F3},
+                         {480, 120, G1}},
+                        division);
+            int heldAcross = 0;
+            for (const auto& line : track->noteLines[1]) {
+                if (line->tick >= 480 * scale_ && line->GetNoteCount() == 3) heldAcross += line->duration / scale_;
+            }
+            EXPECT_GE(heldAcross, 360);
+            for (const auto& line : track->noteLines[0]) {
+                if (line->tick >= 480 * scale_ && line->tick < 600 * scale_) {
+                    EXPECT_EQ(line->GetNoteCount(), 1) << "at " << line->tick / scale_;
+                }
+            }
+        }
+    }
+}
+
+// The same chord struck on beat 1 and held a half within its bar, over a note struck on beat 2:
+// it stays a chord of the first voice, cut at the later note as before, with no rest over it.
+TEST_F(HeldNoteVoicesTest, AChordHeldWithinItsBarStaysInTheFirstVoice) {
+    const CKScoreTrack* track =
+        Arrange({{0, 240, C4}, {0, 240, E4}, {0, 240, G4}, {120, 120, D4}, {240, 240, F4}}, 120);
+    const std::vector<Line> upper = {{0, 120, {C4, E4, G4}}, {120, 120, {D4}}, {240, 240, {F4}}};
+    EXPECT_EQ(FirstBar(track, 0), upper) << Describe(FirstBar(track, 0));
+    EXPECT_TRUE(FirstBar(track, 1).empty()) << Describe(FirstBar(track, 1));
+}
+
+// A chord struck before the bar line while the second voice still holds an earlier note: the
+// held note keeps its length there; the chord stays in the first voice.
+TEST_F(HeldNoteVoicesTest, AChordBeforeTheBarLineLeavesTheSecondVoicesHeldNoteWhole) {
+    constexpr int G3 = 55, B3 = 59;
+    const CKScoreTrack* track =
+        Arrange({{0, 600, C4}, {0, 60, E4}, {465, 405, G3}, {465, 405, B3}, {480, 120, D4}}, 120);
+    ASSERT_FALSE(track->noteLines[1].empty());
+    int heldC4 = 0;
+    for (const auto& line : track->noteLines[1])
+        if (line->GetNoteCount() == 1 && track->GetNote(line->GetNoteIndex(0))->key == C4) heldC4 += line->duration;
+    EXPECT_EQ(heldC4, 600);
 }
 
 // The same chord alone in one voice, its lowest key short: the empty rest before the first line
