@@ -464,6 +464,8 @@ private:
     bool loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
     // Leaves no song open and tells why, after a failed load.
     void noticeSongNotOpened(const QString& path);
+    // The library record's title and composer to the engine, for the downloaded list song.
+    void giveEngineListCredits();
     // Empties the seek bar and rests the transport buttons that follow it.
     void restSeekBar();
     void dispatchEngineMessage(int code, int wParam, int lParam);
