@@ -177,6 +177,7 @@ QtObject {
     readonly property string pst_correct_note: "맞은 음"
     readonly property string pst_rhythm_note: "틀린 리듬"
     readonly property string pst_wrongpitch_note: "틀린 음/놓친 음"
+    readonly property string pst_points: "점수"
     readonly property string pst_keep: "보관"
     readonly property string pst_keeped: "보관됨"
     readonly property string pst_result_unscored: "이 연주는 채점할 수 없습니다: 연습한 보표의 음표를 찾지 못했습니다."
