@@ -13,9 +13,28 @@
 #include "base/whole_file.h"
 #include "library/album_image.h"
 
-AlbumModel::AlbumModel(QString appFolder, QObject* parent)
+namespace {
+
+// The built-in albums' names: English, French, Korean, Chinese.
+const char* const kDefaultAlbumNames[][4] = {
+    {"Beginner", "Débutant", "입문", "入门"}, {"Easy", "Facile", "초급", "简单"},
+    {"Medium", "Moyen", "중급", "中等"},      {"Advanced", "Avancé", "고급", "进阶"},
+    {"Expert", "Expert", "전문가", "专家"},
+};
+
+QString defaultAlbumName(const QString& english, int language) {
+    const int column = language == QLocale::French ? 1 : language == QLocale::Korean ? 2
+                     : language == QLocale::Chinese ? 3 : 0;
+    for (const auto& names : kDefaultAlbumNames)
+        if (english == QLatin1String(names[0])) return QString::fromUtf8(names[column]);
+    return english;
+}
+
+}  // namespace
+
+AlbumModel::AlbumModel(QString appFolder, int language, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
-    load();
+    load(language);
 }
 
 AlbumModel::~AlbumModel() {
@@ -175,7 +194,7 @@ void AlbumModel::read(const QJsonObject& json) {
     }
 }
 
-void AlbumModel::load() {
+void AlbumModel::load(int language) {
     QFile file(filePath());
     QByteArray bytes;
     if (file.exists()) {
@@ -190,7 +209,16 @@ void AlbumModel::load() {
     } else {
         QFile defaults(kDefaultAlbums);
         if (!defaults.open(QIODevice::ReadOnly)) return;
-        bytes = defaults.readAll();
+        QJsonObject json = QJsonDocument::fromJson(defaults.readAll()).object();
+        QJsonArray albums = json.value("Album").toArray();
+        for (QJsonValueRef value : albums) {
+            QJsonObject album = value.toObject();
+            album["name"] = defaultAlbumName(album.value("name").toString(), language);
+            value = album;
+        }
+        json["Album"] = albums;
+        read(json);
+        return;
     }
     read(QJsonDocument::fromJson(bytes).object());
 }
