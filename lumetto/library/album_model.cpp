@@ -22,12 +22,16 @@ const char* const kDefaultAlbumNames[][4] = {
     {"Expert", "Expert", "전문가", "专家"},
 };
 
-QString defaultAlbumName(const QString& english, int language) {
-    const int column = language == QLocale::French ? 1 : language == QLocale::Korean ? 2
-                     : language == QLocale::Chinese ? 3 : 0;
+int languageColumn(int language) {
+    return language == QLocale::French ? 1 : language == QLocale::Korean ? 2 : language == QLocale::Chinese ? 3 : 0;
+}
+
+// A built-in album's name in the language, from its name in any of the four; other names as they are.
+QString defaultAlbumName(const QString& name, int language) {
     for (const auto& names : kDefaultAlbumNames)
-        if (english == QLatin1String(names[0])) return QString::fromUtf8(names[column]);
-    return english;
+        for (const char* known : names)
+            if (name == QString::fromUtf8(known)) return QString::fromUtf8(names[languageColumn(language)]);
+    return name;
 }
 
 }  // namespace
@@ -209,18 +213,17 @@ void AlbumModel::load(int language) {
     } else {
         QFile defaults(kDefaultAlbums);
         if (!defaults.open(QIODevice::ReadOnly)) return;
-        QJsonObject json = QJsonDocument::fromJson(defaults.readAll()).object();
-        QJsonArray albums = json.value("Album").toArray();
-        for (QJsonValueRef value : albums) {
-            QJsonObject album = value.toObject();
-            album["name"] = defaultAlbumName(album.value("name").toString(), language);
-            value = album;
-        }
-        json["Album"] = albums;
-        read(json);
-        return;
+        bytes = defaults.readAll();
     }
     read(QJsonDocument::fromJson(bytes).object());
+    nameBuiltInAlbums(language);
+}
+
+void AlbumModel::nameBuiltInAlbums(int language) {
+    for (AlbumItem& album : albums_) {
+        const QString name = defaultAlbumName(album.getName(), language);
+        if (name != album.getName() && findAlbum(name) == nullptr) album.setName(name, pictureFolder());
+    }
 }
 
 bool AlbumModel::save(QString* problem) const {

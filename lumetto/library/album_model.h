@@ -18,8 +18,9 @@ public:
     static constexpr int kPictureWidth = 225;
     static constexpr const char* kDefaultAlbums = ":/svresources/setting/defaultAlbum.json";
 
-    // Loads "<appFolder>/settings/album.json"; without it the built-in albums, named in the
-    // interface language (a QLocale::Language number).
+    // Loads "<appFolder>/settings/album.json", else the built-in albums; a built-in album that
+    // still has its name (in any language) is named in the interface language (a
+    // QLocale::Language number).
     explicit AlbumModel(QString appFolder, int language = QLocale::English, QObject* parent = nullptr);
     // Saves unless closed.
     ~AlbumModel() override;
@@ -69,6 +70,7 @@ public:
     // A missing file gives the built-in albums; a file that does not parse gives none and is
     // moved aside to "album.json.bak".
     void load(int language);
+    void nameBuiltInAlbums(int language);
     // False, with the system's reason in `problem`, when the file could not be written.
     bool save(QString* problem = nullptr) const;
     // Saves a last time; the destructor then writes nothing.

@@ -115,8 +115,8 @@ class AlbumTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A first start names the built-in albums in the interface language; the names are then the
-    // user's, kept in the albums file whatever the language becomes.
+    // The built-in albums take the interface language's names, also after a change of language;
+    // an album the user named stays as it is.
     void builtInAlbumsAreNamedInTheLanguage() {
         const struct {
             int language;
@@ -132,9 +132,15 @@ private slots:
                 AlbumModel model(home.path(), c.language);
                 QCOMPARE(names(model).join(' '), QString::fromUtf8(c.names));
                 QCOMPARE(model.albums().at(0).songs().size(), 8);
+                model.addAlbum(AlbumItem("Mine"));
             }
-            AlbumModel again(home.path(), QLocale::English);
-            QCOMPARE(names(again).join(' '), QString::fromUtf8(c.names));
+            {
+                AlbumModel english(home.path(), QLocale::English);
+                QCOMPARE(names(english).join(' '), QString("Beginner Easy Medium Advanced Expert Mine"));
+            }
+            AlbumModel again(home.path(), c.language);
+            QCOMPARE(names(again).join(' '), QString::fromUtf8(c.names) + " Mine");
+            QCOMPARE(again.albums().at(0).songs().size(), 8);
         }
     }
 
