@@ -16,6 +16,8 @@ TestCase {
             var table = component.createObject(null)
             compare(table.pst_points, tables[t][1], tables[t][0])
             compare(table.pst_score, tables[t][2], tables[t][0])
+            // The table of kept results is named apart from the points of one run.
+            verify(table.pst_score_table !== table.pst_points, tables[t][0])
             table.destroy()
         }
     }

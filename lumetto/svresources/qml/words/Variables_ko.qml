@@ -192,7 +192,7 @@ QtObject {
     readonly property string pst_record_discard: "삭제"
     readonly property string pst_record_saved: "저장됨:"
     readonly property string pst_record_save_failed: "녹음을 저장하지 못했습니다."
-    readonly property string pst_score_table: "점수"
+    readonly property string pst_score_table: "점수 기록"
     readonly property string pst_song_title: "제목"
     readonly property string pst_date: "날짜"
     readonly property string pst_remove_all: "모두 삭제"
