@@ -18,6 +18,8 @@ PACKAGES=(
   qml-module-qtquick-particles2
   # output recording: the recording plays back through Qt's media player on GStreamer
   qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
+  # Qt's own words in the interface language (the album picture's file dialog)
+  qttranslations5-l10n
   # casting: the tests' network namespaces
   iproute2
   # the program as run.sh starts it, headless runs and screenshots

@@ -14,9 +14,32 @@
 #include "base/whole_file.h"
 #include "library/album_image.h"
 
-AlbumModel::AlbumModel(QString appFolder, QObject* parent)
+namespace {
+
+// The built-in albums' names: English, French, Korean, Chinese.
+const char* const kDefaultAlbumNames[][4] = {
+    {"Beginner", "Débutant", "입문", "入门"}, {"Easy", "Facile", "초급", "简单"},
+    {"Medium", "Moyen", "중급", "中等"},      {"Advanced", "Avancé", "고급", "进阶"},
+    {"Expert", "Expert", "전문가", "专家"},
+};
+
+int languageColumn(int language) {
+    return language == QLocale::French ? 1 : language == QLocale::Korean ? 2 : language == QLocale::Chinese ? 3 : 0;
+}
+
+// A built-in album's name in the language, from its name in any of the four; other names as they are.
+QString defaultAlbumName(const QString& name, int language) {
+    for (const auto& names : kDefaultAlbumNames)
+        for (const char* known : names)
+            if (name == QString::fromUtf8(known)) return QString::fromUtf8(names[languageColumn(language)]);
+    return name;
+}
+
+}  // namespace
+
+AlbumModel::AlbumModel(QString appFolder, int language, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
-    load();
+    load(language);
     removeStrayPictures();
 }
 
@@ -196,7 +219,7 @@ void AlbumModel::read(const QJsonObject& json) {
     }
 }
 
-void AlbumModel::load() {
+void AlbumModel::load(int language) {
     QFile file(filePath());
     QByteArray bytes;
     if (file.exists()) {
@@ -214,6 +237,14 @@ void AlbumModel::load() {
         bytes = defaults.readAll();
     }
     read(QJsonDocument::fromJson(bytes).object());
+    nameBuiltInAlbums(language);
+}
+
+void AlbumModel::nameBuiltInAlbums(int language) {
+    for (AlbumItem& album : albums_) {
+        const QString name = defaultAlbumName(album.getName(), language);
+        if (name != album.getName() && findAlbum(name) == nullptr) album.setName(name, pictureFolder());
+    }
 }
 
 bool AlbumModel::save(QString* problem) const {

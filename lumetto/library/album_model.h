@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include "library/album_item.h"
@@ -17,9 +18,11 @@ public:
     static constexpr int kPictureWidth = 225;
     static constexpr const char* kDefaultAlbums = ":/svresources/setting/defaultAlbum.json";
 
-    // Loads "<appFolder>/settings/album.json" and deletes the files of the picture folder that
-    // are no album's picture, as every change of the albums does.
-    explicit AlbumModel(QString appFolder, QObject* parent = nullptr);
+    // Loads "<appFolder>/settings/album.json", else the built-in albums, and deletes the files of
+    // the picture folder that are no album's picture, as every change of the albums does; a
+    // built-in album that still has its name (in any language) is named in the interface
+    // language (a QLocale::Language number).
+    explicit AlbumModel(QString appFolder, int language = QLocale::English, QObject* parent = nullptr);
     // Saves unless closed.
     ~AlbumModel() override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -67,7 +70,8 @@ public:
     void read(const QJsonObject& json);
     // A missing file gives the built-in albums; a file that does not parse gives none and is
     // moved aside to "album.json.bak".
-    void load();
+    void load(int language);
+    void nameBuiltInAlbums(int language);
     // False, with the system's reason in `problem`, when the file could not be written.
     bool save(QString* problem = nullptr) const;
     // Saves a last time; the destructor then writes nothing.

@@ -9,11 +9,12 @@
 #include "base/text_column.h"
 
 SongLibrary::SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                         WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused)
+                         WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused,
+                         int language)
     : saveFailed_(std::move(saveFailed)), pictureRefused_(std::move(pictureRefused)) {
     playlistModel_.open(PlayListModel::filePath(appFolder));
     catalogue_ = std::make_unique<CatalogueRequests>(client, web, std::move(invokeMain));
-    albumViewModel_ = std::make_unique<AlbumModel>(appFolder);
+    albumViewModel_ = std::make_unique<AlbumModel>(appFolder, language);
 }
 
 void SongLibrary::loadCategoryList() { netConnected_ = catalogue_->loadCategoryList(categoryListModel_); }

@@ -30,9 +30,11 @@ public:
     // Tells the user that the picture file chosen for the albums was not taken, and why.
     using PictureRefused = std::function<void(const QString& source, const QString& problem)>;
 
-    // Opens the recently played list and the albums of the data folder.
+    // Opens the recently played list and the albums of the data folder, the built-in albums
+    // named in the interface language (a QLocale::Language number) when it has none.
     SongLibrary(const QString& appFolder, DownloadFile* client, WebRequests* web,
-                WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused);
+                WebRequests::MainInvoker invokeMain, SaveFailed saveFailed, PictureRefused pictureRefused,
+                int language);
     SongLibrary(const SongLibrary&) = delete;
     SongLibrary& operator=(const SongLibrary&) = delete;
 

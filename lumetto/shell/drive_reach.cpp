@@ -152,6 +152,12 @@ void collect(const QQuickWindow* window, QQuickItem* item, QJsonArray* found, st
                 {"item", nameOf(item)}, {"text", item->property("text").toString()}, {"rect", sceneBox(scene)}, {"cutBy", cut}});
             return;
         }
+        // A text elided or held to fewer lines than it needs is cut short within its own box.
+        if (isText(item) && item->property("truncated").toBool())
+            found->append(QJsonObject{{"item", nameOf(item)},
+                                      {"text", item->property("text").toString()},
+                                      {"rect", sceneBox(scene)},
+                                      {"cutShort", true}});
         if (control) controls->push_back({item, shownNow(window, item), popupOf(item)});
     }
     for (QQuickItem* child : item->childItems()) collect(window, child, found, controls);

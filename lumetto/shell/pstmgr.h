@@ -330,6 +330,8 @@ public:
     int settingsWrites() const;
     // The interface language as an index: 0 English, 1 Korean, 2 Chinese, 3 French.
     Q_INVOKABLE int getLanguage() const;
+    // The interface language as a QLocale::Language number.
+    Q_INVOKABLE int getLocaleLanguage() const { return language_; }
     Q_INVOKABLE void setLanguage(int p_index);
     int introIndex() const { return introIndex_; }
 
@@ -464,6 +466,8 @@ private:
     bool loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
     // Leaves no song open and tells why, after a failed load.
     void noticeSongNotOpened(const QString& path);
+    // The library record's title and composer to the engine, for the downloaded list song.
+    void giveEngineListCredits();
     // Empties the seek bar and rests the transport buttons that follow it.
     void restSeekBar();
     void dispatchEngineMessage(int code, int wParam, int lParam);
@@ -658,7 +662,7 @@ private:
     void restoreKeyboardVolume();
     void redrawStaffImage(int timeMs);
     // Name of the key signature the staff shows at the time; empty where the engine gives none.
-    static QString keySignatureName(int timeMs);
+    QString keySignatureName(int timeMs) const;
     // The key name follows the signature in force at the cursor; announced when it changes.
     void followKeySignature();
 

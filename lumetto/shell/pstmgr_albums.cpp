@@ -1,8 +1,7 @@
 // The manager's album operations, for the album page and the song lists' album buttons.
-#include <QDir>
-#include <QFileDialog>
 #include <QUrl>
 
+#include "library/picture_dialog.h"
 #include "shell/pstmgr.h"
 
 void PstMgr::addAlbum(QString p_albumName) { songLibrary_->addAlbum(p_albumName); }
@@ -12,8 +11,7 @@ void PstMgr::changeAlbumName(QString p_albumName) { songLibrary_->changeAlbumNam
 void PstMgr::changeAlbumPicture(QString p_albumPicture) { songLibrary_->changeAlbumPicture(p_albumPicture); }
 
 QString PstMgr::chooseAlbumPicture() {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Please choose a file"), QDir::homePath(),
-                                                      QStringLiteral("Image files (*.jpg *.png *.jpeg)"));
+    const QString path = choosePictureFile(language_);
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 

@@ -11,7 +11,8 @@ void PstMgr::createLibraryModels() {
         },
         [this](const QString& source, const QString& problem) {
             showNotice(SongLibrary::albumPictureRefusedText(source, problem, language_));
-        });
+        },
+        language_);
 }
 
 void PstMgr::loadCategoryList() { songLibrary_->loadCategoryList(); }

@@ -18,6 +18,7 @@ constexpr int kMaxNumberedNames = 100000;
 void PstMgr::initPracticeHistory() {
     rtFolder_ = appFolder_ + "/RTPlay/";
     QDir().mkpath(rtFolder_);
+    rtInfoModel_.setLocale(QLocale(static_cast<QLocale::Language>(language_)));
     rtInfoModel_.loadFolder(rtFolder_);
 }
 

@@ -114,6 +114,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     if (!practiceFile) {
         songPath_ = path;
         songFileTitle_ = engineSongTitle();
+        if (path == songDownloadPath()) giveEngineListCredits();
     }
     int count = 0;
     const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
@@ -123,6 +124,15 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     if (Piano* piano = Piano::instance()) piano->loadMelodyNotes();
     staffView_->updatePageMetrics();
     return true;
+}
+
+// The downloaded file is kept under a name of its own: the score and its print are titled and
+// credited as the library names the song.
+void PstMgr::giveEngineListCredits() {
+    const QString title = songRecord_.getFtit1().simplified();
+    const QString composer = songRecord_.getFtit2().simplified();
+    if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
+    if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
 }
 
 void PstMgr::noticeSongNotOpened(const QString& path) {

@@ -131,7 +131,8 @@ void PstMgr::finishRTPlay() {
     // A song opened from disk is not the list song whose record the manager still holds.
     info.title = getCurSongLabel();
     info.composer = isListSongOpen() ? songRecord_.getFtit2() : QString();
-    info.time = QDateTime::currentDateTime().toString(Qt::TextDate);
+    // Kept in no language's words; the history shows it in the interface language's form.
+    info.time = QDateTime::currentDateTime().toString(Qt::ISODate);
     info.mode = practiceMode_;
     setPracticeResult(info, trackPath, total <= 0);
 

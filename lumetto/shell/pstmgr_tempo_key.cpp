@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "notarix.h"
+#include "base/music_names.h"
 #include "cast/cast_manager.h"
 #include "shell/pstmgr.h"
 #include "views/staff_image.h"
@@ -11,18 +12,6 @@ namespace {
 constexpr int kMinBpm = 25;
 constexpr int kMaxBpm = 300;
 constexpr int kMaxKeyShift = 12;
-
-// By key signature, seven flats to seven sharps.
-const char* const kMajorKeys[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
-                                    "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
-const char* const kMinorKeys[15] = {"Abm", "Ebm", "Bbm", "Fm",  "Cm",  "Gm",  "Dm", "Am",
-                                    "Em",  "Bm",  "F#m", "C#m", "G#m", "D#m", "A#m"};
-
-// The key's name by its signature; empty outside seven flats to seven sharps.
-QString keyName(int key, int minor) {
-    if (key < -7 || key > 7) return QString();
-    return QString::fromLatin1((minor != 0 ? kMinorKeys : kMajorKeys)[key + 7]);
-}
 
 }  // namespace
 
@@ -54,16 +43,17 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
     int songKey = 0;
     int maleKey = 0;
     int femaleKey = 0;
-    if (shown.isEmpty() && NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey)) shown = keyName(key, minor);
+    if (shown.isEmpty() && NX_GetBallanceInfo(&minor, &songKey, &maleKey, &femaleKey))
+        shown = keyNameText(key, minor != 0, language_);
     if (!shown.isEmpty()) balanceText_ = shown;
     emit tempoKeyChanged();
     return balanceText_;
 }
 
-QString PstMgr::keySignatureName(int timeMs) {
+QString PstMgr::keySignatureName(int timeMs) const {
     int key = 0;
     int minor = 0;
-    return NX_GetKeySignatureAt(timeMs, &key, &minor) ? keyName(key, minor) : QString();
+    return NX_GetKeySignatureAt(timeMs, &key, &minor) ? keyNameText(key, minor != 0, language_) : QString();
 }
 
 void PstMgr::followKeySignature() {

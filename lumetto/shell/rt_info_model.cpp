@@ -1,5 +1,6 @@
 #include "shell/rt_info_model.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,13 @@ namespace {
 QString infoFileOf(const QString& trackFile) { return trackFile.left(trackFile.size() - 3) + "rti"; }
 
 }  // namespace
+
+QString RTInfoModel::shownTime(const QString& stored, const QLocale& locale) {
+    QDateTime time = QDateTime::fromString(stored, Qt::ISODate);
+    if (!time.isValid()) time = QDateTime::fromString(stored, Qt::TextDate);
+    if (!time.isValid()) time = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return time.isValid() ? locale.toString(time, QLocale::ShortFormat) : stored;
+}
 
 int RTInfoModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
@@ -32,7 +40,7 @@ QVariant RTInfoModel::data(const QModelIndex& index, int role) const {
         case LevelRole: return info.level;
         case TitleRole: return info.title;
         case ComposerRole: return info.composer;
-        case TimeRole: return info.time;
+        case TimeRole: return shownTime(info.time, locale_);
         case ModeRole: return info.mode;
         case PathRole: return entry.trackFile;
         case SelectedRole: return info.selected;

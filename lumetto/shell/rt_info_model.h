@@ -4,6 +4,7 @@
 #define LUMETTO_SHELL_RT_INFO_MODEL_H
 
 #include <QAbstractListModel>
+#include <QLocale>
 #include <QString>
 
 #include <vector>
@@ -32,6 +33,12 @@ public:
 
     explicit RTInfoModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
+    // A kept result's time as the locale writes a short date and time; a stored text that is no
+    // time (ISO 8601, or the older "Tue Dec 15 10:02:00 2026" and "2026-12-15 10:02") stays as it is.
+    static QString shownTime(const QString& stored, const QLocale& locale);
+    // The locale of the "time" role, the interface language's.
+    void setLocale(const QLocale& locale) { locale_ = locale; }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // "path" is the track file found on disk, not the text of the info file.
     QVariant data(const QModelIndex& index, int role) const override;
@@ -55,6 +62,7 @@ public:
     QString trackFileAt(int row) const { return entries_.at(static_cast<size_t>(row)).trackFile; }
 
 private:
+    QLocale locale_;
     struct Entry {
         RtInfo info;
         QString trackFile;

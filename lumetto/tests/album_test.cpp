@@ -1,8 +1,10 @@
 // The user's albums: the built-in list, the album file, names, songs and pictures, and the
 // manager's album and category operations, with the local web service in-process.
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -20,6 +22,7 @@
 #include "library/album_image.h"
 #include "library/album_model.h"
 #include "library/download_file.h"
+#include "library/picture_dialog.h"
 #include "library/song_library.h"
 #include "picture_makers.h"
 #include "shell/pstmgr.h"
@@ -101,7 +104,8 @@ struct Library {
                   [this](SavedFile, const QString& path, const QString& problem) { notices << path + ": " + problem; },
                   [this](const QString& source, const QString& problem) {
                       notices << SongLibrary::albumPictureRefusedText(source, problem, QLocale::English);
-                  }) {}
+                  },
+                  QLocale::English) {}
     QStringList notices;
     SongLibrary library;
 };
@@ -112,6 +116,59 @@ class AlbumTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The built-in albums take the interface language's names, also after a change of language;
+    // an album the user named stays as it is.
+    void builtInAlbumsAreNamedInTheLanguage() {
+        const struct {
+            int language;
+            const char* names;
+        } cases[] = {
+            {QLocale::French, "Débutant Facile Moyen Avancé Expert"},
+            {QLocale::Korean, "입문 초급 중급 고급 전문가"},
+            {QLocale::Chinese, "入门 简单 中等 进阶 专家"},
+        };
+        for (const auto& c : cases) {
+            Home home;
+            {
+                AlbumModel model(home.path(), c.language);
+                QCOMPARE(names(model).join(' '), QString::fromUtf8(c.names));
+                QCOMPARE(model.albums().at(0).songs().size(), 8);
+                model.addAlbum(AlbumItem("Mine"));
+            }
+            {
+                AlbumModel english(home.path(), QLocale::English);
+                QCOMPARE(names(english).join(' '), QString("Beginner Easy Medium Advanced Expert Mine"));
+            }
+            AlbumModel again(home.path(), c.language);
+            QCOMPARE(names(again).join(' '), QString::fromUtf8(c.names) + " Mine");
+            QCOMPARE(again.albums().at(0).songs().size(), 8);
+        }
+    }
+
+    // The picture dialog's own words are the interface language's.
+    void thePictureDialogSpeaksTheLanguage() {
+        const struct {
+            int language;
+            const char* title;
+            const char* open;
+            const char* cancel;
+            const char* filter;
+        } cases[] = {
+            {QLocale::English, "Please choose a file", "Open", "Cancel", "Image files (*.jpg *.png *.jpeg)"},
+            {QLocale::French, "Choisissez un fichier", "Ouvrir", "Annuler", "Fichiers d'image (*.jpg *.png *.jpeg)"},
+            {QLocale::Korean, "파일을 선택하세요", "열기", "취소", "이미지 파일 (*.jpg *.png *.jpeg)"},
+            {QLocale::Chinese, "请选择文件", "打开", "取消", "图片文件 (*.jpg *.png *.jpeg)"},
+        };
+        for (const auto& c : cases) {
+            QFileDialog dialog;
+            namePictureDialog(dialog, c.language);
+            QCOMPARE(dialog.windowTitle(), QString::fromUtf8(c.title));
+            QCOMPARE(dialog.labelText(QFileDialog::Accept), QString::fromUtf8(c.open));
+            QCOMPARE(dialog.labelText(QFileDialog::Reject), QString::fromUtf8(c.cancel));
+            QCOMPARE(dialog.nameFilters(), QStringList{QString::fromUtf8(c.filter)});
+        }
+    }
+
     void builtInAlbumsMatchTheirTable() {
         Home home;
         QJsonObject written;
@@ -823,7 +880,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the picture dialog is a widget
     AlbumTest albums;
     AlbumPictureTest pictures;
     AlbumManagerTest manager;

@@ -212,6 +212,34 @@ private slots:
         QCOMPARE(info.title, QString());
     }
 
+    // The time a result was kept, in each interface language's own short form and whole; old
+    // entries' English clock texts too. A text that is no time shows as it is.
+    void keptTimesShowInTheLanguagesForm_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("French") << "2026-12-15T09:05:07" << int(QLocale::French) << "15/12/2026 09:05";
+        QTest::newRow("Korean") << "2026-12-15T09:05:07" << int(QLocale::Korean) << QString::fromUtf8("26. 12. 15. 오전 9:05");
+        QTest::newRow("Chinese") << "2026-12-15T21:05:07" << int(QLocale::Chinese) << QString::fromUtf8("2026/12/15 下午9:05");
+        QTest::newRow("English") << "2026-12-15T09:05:07" << int(QLocale::English) << "12/15/26 9:05 AM";
+        QTest::newRow("an older clock text") << "Tue Dec 15 09:05:07 2026" << int(QLocale::French) << "15/12/2026 09:05";
+        QTest::newRow("minutes only") << "2026-12-13 20:00" << int(QLocale::French) << "13/12/2026 20:00";
+        QTest::newRow("no time") << "sometime" << int(QLocale::French) << "sometime";
+    }
+    void keptTimesShowInTheLanguagesForm() {
+        QFETCH(QString, stored);
+        QFETCH(int, language);
+        QFETCH(QString, shown);
+        const QLocale locale(static_cast<QLocale::Language>(language));
+        QCOMPARE(RTInfoModel::shownTime(stored, locale), shown);
+        RTInfoModel model;
+        model.setLocale(locale);
+        RtInfo info = result(5, "Etude");
+        info.time = stored;
+        model.addInfo(info, "/h/Etude_rt.rtm");
+        QCOMPARE(model.data(model.index(0), RTInfoModel::TimeRole).toString(), shown);
+    }
+
     void rolesAndEmptyValues() {
         RTInfoModel model;
         const QHash<int, QByteArray> names = model.roleNames();

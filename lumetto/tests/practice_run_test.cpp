@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(info.mode, 21);
         QVERIFY(info.path.isEmpty());
         QVERIFY(!info.selected);
-        QVERIFY(!info.time.isEmpty());
+        // Kept in no language's words.
+        QVERIFY2(QDateTime::fromString(info.time, Qt::ISODate).isValid(), qPrintable(info.time));
         QCOMPARE(rig.mgr->getRTLevel(), 2);
         QCoreApplication::processEvents();
         QCOMPARE(rig.main->property("order").toString(), QString("score init "));

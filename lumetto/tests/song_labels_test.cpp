@@ -1,10 +1,12 @@
 // The labels of the transport bar and the title over the real score engine: the key the staff
-// shows, the tempo in force at the position, and a format-0 file's sequence name.
+// shows (in the interface language's names, as the keyboard's keys), the tempo in force at the
+// position, and a format-0 file's sequence name.
 #include <QFile>
 #include <QtTest>
 
 #include <memory>
 
+#include "base/music_names.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
 #include "test_home.h"
@@ -71,6 +73,56 @@ private slots:
         mgr_->skipOneMeasure(false);
         QCOMPARE(mgr_->getCurPartNo(), 1);
         QCOMPARE(mgr_->getCurBpm(), 90);
+    }
+
+    // The key label in the interface language's note names, as the shift moves it.
+    void theKeyIsNamedInTheLanguage_data() {
+        QTest::addColumn<int>("language");  // getLanguage() index
+        QTest::addColumn<QString>("up3");
+        QTest::addColumn<QString>("up2");
+        QTest::newRow("English") << 0 << "Eb" << "D";
+        QTest::newRow("Korean") << 1 << QString::fromUtf8("내림마장조") << QString::fromUtf8("라장조");
+        QTest::newRow("Chinese") << 2 << QString::fromUtf8("降E大调") << QString::fromUtf8("D大调");
+        QTest::newRow("French") << 3 << QString::fromUtf8("Mi♭ majeur") << QString::fromUtf8("Ré majeur");
+    }
+    void theKeyIsNamedInTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, up3);
+        QFETCH(QString, up2);
+        mgr_->setLanguage(language);
+        SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("No Key").Tempo(0, 500000).TimeSignature(0, 4, 2);
+        addMelody(b);
+        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/nokey.mid"));
+        deliverEngineMessages();
+        QCOMPARE(mgr_->setKeyShift(3), up3);
+        QCOMPARE(mgr_->setKeyShift(2), up2);
+        mgr_->setLanguage(0);
+    }
+
+    // The keyboard's names: French and Korean sing them, Chinese and English name them by letter;
+    // French octaves count middle C as the third.
+    void theKeyboardNamesItsKeysInTheLanguage() {
+        const struct {
+            int language;
+            const char* names;
+            const char* middleC;
+        } cases[] = {
+            {QLocale::English, "C C# D D# E F F# G G# A A# B", "C4"},
+            {QLocale::Chinese, "C C# D D# E F F# G G# A A# B", "C4"},
+            {QLocale::French, "Do Do♯ Ré Ré♯ Mi Fa Fa♯ Sol Sol♯ La La♯ Si", "Do3"},
+            {QLocale::Korean, "도 도♯ 레 레♯ 미 파 파♯ 솔 솔♯ 라 라♯ 시", "도4"},
+        };
+        for (const auto& c : cases) {
+            QStringList names;
+            for (int pitch = 0; pitch < 12; ++pitch) names << pitchClassName(pitch, c.language);
+            QCOMPARE(names.join(' '), QString::fromUtf8(c.names));
+            QCOMPARE(octaveCName(4, c.language), QString::fromUtf8(c.middleC));
+        }
+        QCOMPARE(keyNameText(8, false, QLocale::French), QString());
+        QCOMPARE(keyNameText(-3, true, QLocale::French), QString::fromUtf8("Do mineur"));
+        QCOMPARE(keyNameText(6, true, QLocale::Korean), QString::fromUtf8("올림라단조"));
     }
 
     void aFormatZeroFileIsTitledWithItsSequenceName() {

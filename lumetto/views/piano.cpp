@@ -11,12 +11,12 @@
 #include "audio/piano_setting.h"
 #include "base/app_globals.h"
 #include "base/image_utils.h"
+#include "base/music_names.h"
 #include "views/piano_registration.h"
 
 namespace {
 
 constexpr int kKindByPitch[12] = {2, 5, 3, 5, 1, 2, 5, 4, 5, 0, 5, 1};
-const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char* const kImageNames[Piano::kKindCount] = {"w_key_a", "w_key_b", "w_key_c", "w_key_d",
                                                     "w_key_g", "b_key",   "w_key_h", "w_key_a1"};
 constexpr double kImageWidthPerHeight = 0.16159420289855073;  // 223 / 1380 per key
@@ -29,10 +29,7 @@ bool isBlackPitch(int pitch) { return pitch == 1 || pitch == 3 || pitch == 6 || 
 
 Piano::Piano(QQuickItem* parent)
     : QQuickPaintedItem(parent) {
-    for (int pitch = 0; pitch < 12; ++pitch) {
-        m_kinds[pitch] = kKindByPitch[pitch];
-        m_noteNames[pitch] = QString::fromLatin1(kNoteNames[pitch]);
-    }
+    for (int pitch = 0; pitch < 12; ++pitch) m_kinds[pitch] = kKindByPitch[pitch];
     createKeys();
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
@@ -162,14 +159,14 @@ void Piano::drawKey(QPainter* painter, bool pressed, int kind, int keyNo, const 
     if (pitch == 0) {
         const int octave = (keyNo - m_firstKey) / 12 + 1;
         painter->setPen(QColor(octave == kMiddleCOctave ? "red" : "#808080"));
-        painter->drawText(imageRect, align, QStringLiteral("C%1").arg(octave));
+        painter->drawText(imageRect, align, octaveCName(octave, m_language));
     } else if (hitRect == nullptr) {
         painter->setPen(QColor("#808080"));
-        painter->drawText(imageRect, align, m_noteNames[pitch]);
+        painter->drawText(imageRect, align, pitchClassName(pitch, m_language));
     } else {
         painter->setPen(QColor("#c1b49a"));
         const QRectF label(hitRect->left(), hitRect->top(), hitRect->width() * 4 / 5, hitRect->height() * 3 / 4);
-        painter->drawText(label, align, m_noteNames[pitch]);
+        painter->drawText(label, align, pitchClassName(pitch, m_language));
     }
 }
 
@@ -279,6 +276,14 @@ void Piano::setPianoX(int x) {
     if (m_imageWidth > m_width) m_scrollOffset = (m_imageWidth - m_width) / 100.0f * x;
     else m_scrollOffset = (m_imageWidth - m_width) * 0.5f;
     update();
+}
+
+void Piano::setLanguage(int language) {
+    if (language == m_language) return;
+    m_language = language;
+    renderKeyboard();
+    update();
+    emit languageChanged();
 }
 
 void Piano::setNoteNameVisible(bool p_bVisible) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -82,6 +83,10 @@ public:
     int searchIndex(int hand) const { return m_searchIndex[hand & 1]; }
     const PianoKey* key(int keyNo) const;
 
+    // The interface language (a QLocale::Language number) the keys are named in.
+    Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
+    int language() const { return m_language; }
+    void setLanguage(int language);
     Q_INVOKABLE void setPianoX(int x);
     Q_INVOKABLE void setNoteNameVisible(bool p_bVisible);
     Q_INVOKABLE bool highLightMelody() const { return PianoSetting::instance()->highlightMelody(); }
@@ -96,6 +101,9 @@ public:
 public slots:
     void sizeChanged();
     void onOrientationChanged(Qt::ScreenOrientation orientation);
+
+signals:
+    void languageChanged();
 
 protected:
     bool event(QEvent* e) override;
@@ -140,6 +148,7 @@ private:
     float m_blackHeight = 0;
     float m_gap = 0;
     int m_firstKey = 9;
+    int m_language = QLocale::English;
     int m_keyCount = 88;
     double m_bodyLeft = 0;
     double m_bodyTop = 0;
@@ -150,7 +159,6 @@ private:
     QImage m_restImages[kKindCount];
     QImage m_pressedImages[kKindCount];
     int m_kinds[12] = {};
-    QString m_noteNames[12];
 
     int m_width = 0;
     int m_height = 0;

@@ -156,7 +156,6 @@ private:
     bool ApplyNeighbourRules(CKScoreTrack* track, CKScoreNote* note, int r, std::vector<CKScoreNote*>* changed);
     // X lengthened over the gap up to the next start as the rules allow: whether it changed.
     bool FillGapBefore(CKScoreNote* x, int next, bool hit, const CKScoreTrack* reference) const;
-    void SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const;
 
     std::map<int32_t, int32_t> insertHints_;
     std::vector<TrackCursors> cursors_;

@@ -151,14 +151,6 @@ void CKMidiEditor::SetRecordedNoteLength(int t, int noteIndex, int start, int ke
     Cursors(t).lastRecordedEnd = note->tick + length;
 }
 
-void CKMidiEditor::SpellRecordNote(CKScoreTrack* track, CKScoreNote* note) const {
-    int keySig = 0, keyMode = 0;
-    track->KeySigAt(note->tick, track->transpose, &keySig, &keyMode);
-    note->SetPitch(keySig, track->spellShift, keyMode);
-    note->position = static_cast<int16_t>(note->position + CKBaseTrack::ClefPositionOffset(track->clef));
-    note->stemDir = note->position > 5 ? 2 : 1;
-}
-
 int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int result, int r, int tripletStart,
                                    int tripletLength, const CKScoreNote* reference) {
     CKScoreTrack* track = TrackAt(t);
@@ -175,7 +167,7 @@ int CKMidiEditor::InsertRecordNote(int start, int t, int length, int key, int re
         note->key = static_cast<uint8_t>(std::clamp(range->key, 0, 127));
         note->velocity = kMarkerVelocity;
     }
-    SpellRecordNote(track, note.get());
+    track->SpellPlayedNote(note.get());
     note->matchResult = result;
     note->referenceNote = reference;
 

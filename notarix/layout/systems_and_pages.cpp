@@ -330,7 +330,8 @@ void CKMidiStaff::ComputeTrackHeights(int s) {
             else if (track->flags & CKBaseTrack::kGuitarTab) h += 13 * ls;
             else if (track->flags & CKBaseTrack::kUkuleleTab) h += 11 * ls;
             else h += 65 + 4 * ls + 60;
-            if (track->printLyrics) h += layout.printStyle[PrintStyle::LyricRowHeight];
+            if (track->printLyrics && layout.printStyle[PrintStyle::PrintLyrics])
+                h += layout.printStyle[PrintStyle::LyricRowHeight];
             h += layout.printStyle[PrintStyle::TrackGap];
         }
         if (!print && h > 0) {
@@ -423,6 +424,8 @@ void CKMidiStaff::CopyViewStyle(int keepFonts) {
         layout.printFont2 = printFont2;
         layout.printFontFlag = printFontFlag;
         layout.printFontReserved = printFontReserved;
+        // The lyric switch off ("Hide" on the print page): the pages print no lyric row.
+        if (printFontFlag == 0) layout.printStyle[PrintStyle::PrintLyrics] = 0;
         layout.noteNameMode = styleOptions[StyleOption::ViewStyle];
         layout.doMode = styleOptions[StyleOption::NoteScale];
         layout.alteredRed = 0;

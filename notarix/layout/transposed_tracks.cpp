@@ -21,6 +21,9 @@ bool IsRecordTrack(const CKScoreTrack& track) {
 }
 
 void BuildRecordTrack(const CKMidiStaff& staff, CKScoreTrack& track, int transpose) {
+    // The keys struck are spelled in the key they were played in, as the song's notes are.
+    track.transpose = transpose;
+    for (auto& note : track.notes) track.SpellPlayedNote(note.get());
     TrackBuildRequest request;
     request.build = TrackBuild::Record;
     RunTrackBuild(staff, track, request);

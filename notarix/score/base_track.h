@@ -365,6 +365,8 @@ public:
     void KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyModeOut) const;
     // Staff position offset of a clef: 12 for bass, 19 for low bass.
     static int ClefPositionOffset(int clefValue);
+    // A struck key's spelling, staff position and stem in the track's key at the note's tick.
+    void SpellPlayedNote(CKScoreNote* note) const;
 
     // Drum kit.
     void MapDrumNote(int noteIndex);

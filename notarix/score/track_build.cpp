@@ -127,6 +127,14 @@ void CKBaseTrack::KeySigAt(int tick, int transposeBy, int* keySigOut, int* keyMo
     *keyModeOut = entry->minorFlag;
 }
 
+void CKBaseTrack::SpellPlayedNote(CKScoreNote* note) const {
+    int keySig = 0, keyMode = 0;
+    KeySigAt(note->tick, transpose, &keySig, &keyMode);
+    note->SetPitch(keySig, spellShift, keyMode);
+    note->position = static_cast<int16_t>(note->position + ClefPositionOffset(clef));
+    note->stemDir = note->position > 5 ? 2 : 1;
+}
+
 void CKBaseTrack::AddEvent(int tick, int kind, int data1, int data2, int tag1, int tag2, int channel) {
     if (kind == CKScoreEvent::kNoteOn && MarkOfVelocity(data2) == VelocityMark::kMarker) {
         openMarkerKey = data1;

@@ -11,6 +11,7 @@
 
 #include "layout/glyph_index.h"
 #include "practice_run.h"
+#include "score/note_spelling.h"
 #include "score/score_note.h"
 #include "score/score_part.h"
 #include "shown_staves.h"
@@ -131,6 +132,22 @@ protected:
         return items;
     }
 
+    // Every note of the run's record tracks is spelled in the page's key, as the song's notes are:
+    // in E-flat major E-flat and B-flat carry no sign of their own and A-flat is no G-sharp.
+    void ExpectRecordedNotesSpelledInKey(int key) {
+        int checked = 0;
+        for (const CKScoreTrack* record : PlayedRecordTracks(*E().Staff())) {
+            for (const auto& note : record->notes) {
+                const SpelledPitch page = SpellPitch(note->key, key);
+                EXPECT_EQ(note->keySig, key) << "key " << +note->key;
+                EXPECT_EQ(+note->step, +page.step) << "key " << +note->key;
+                EXPECT_EQ(+note->accidental, +page.accidental) << "key " << +note->key;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+
     // The notes of the shown staves, played as a pianist reads them: on time, held nine tenths.
     std::vector<Played> PageNotesPlayed() {
         std::vector<Played> played;
@@ -233,6 +250,29 @@ TEST_P(TransposedStavesTest, AKeyChangeKeepsTheNotesARunRecorded) {
         for (const auto& part : record->parts) EXPECT_EQ(part->keySig, c.key);
     }
     EXPECT_EQ(recorded, pressed);
+    ExpectRecordedNotesSpelledInKey(c.key);
+}
+
+// A run played from the shifted page is spelled in that key while it records, and again once the
+// saved run is reopened and the key set, as the program shows its result.
+TEST_P(TransposedStavesTest, ARunIsSpelledInTheKeyItWasPlayedIn) {
+    const Case& c = GetParam();
+    NX_SetRtEditMode(kBothHands);
+    const std::string path = Write(c.song);
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, true, -1), 1);
+    NX_SetTransposeTone(c.shift);
+    PlayLive(PageNotesPlayed(), testsupport::TickToMs(kBars * 4 * kDivision, kDivision, kUsPerQuarter));
+    {
+        SCOPED_TRACE("recorded");
+        ExpectRecordedNotesSpelledInKey(c.key);
+    }
+    const std::string saved = path + "_rt.rtm";
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(saved).c_str(), false));
+    NX_SetRtEditMode(kBothHands);
+    ASSERT_EQ(NX_SetMidiFile(U16(saved).c_str(), 3, true, -1), 1);
+    NX_SetTransposeTone(c.shift);
+    SCOPED_TRACE("reopened");
+    ExpectRecordedNotesSpelledInKey(c.key);
 }
 
 using TransposedBandTest = PracticeRunTest;

@@ -11,6 +11,7 @@ Item {
         id: pianoBoard
         objectName: "piano"
         anchors.fill: parent
+        language: pstMgr.getLocaleLanguage()
         Component.onCompleted: setPianoX(getPianoPosForC4())
     }
 }

@@ -197,7 +197,7 @@ Item {
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         PanelButton {
             objectName: "scoreButton"
-            text: wordset.pst_score + "  " + panel.score
+            text: wordset.pst_points + "  " + panel.score
             palette.button: "#e0a93a"
             palette.buttonText: "#1b1f2b"
             onClicked: scoreDialog.open()

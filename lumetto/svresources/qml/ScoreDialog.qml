@@ -13,7 +13,11 @@ Popup {
 
     modal: true
     padding: 20
-    width: 360
+    // Wide enough for its longest row's words, within the window.
+    width: Math.min(Math.max(360, rowsWidth + leftPadding + rightPadding),
+                    Overlay.overlay ? Overlay.overlay.width - 20 : 360)
+    readonly property real rowsWidth: Math.ceil(Math.max(correctWords.advanceWidth, rhythmWords.advanceWidth,
+                                                         pitchWords.advanceWidth)) + 14 + 48 + 2 * 10 + 2
     anchors.centerIn: Overlay.overlay
     background: Rectangle { color: "#2f3546"; radius: 10; border.color: "#4a5266" }
 
@@ -29,11 +33,16 @@ Popup {
 
     onAboutToShow: refresh()
 
+    Label { id: rowFont; visible: false; font.pixelSize: 16 }
+    TextMetrics { id: correctWords; font: rowFont.font; text: wordset.pst_correct_note }
+    TextMetrics { id: rhythmWords; font: rowFont.font; text: wordset.pst_rhythm_note }
+    TextMetrics { id: pitchWords; font: rowFont.font; text: wordset.pst_wrongpitch_note }
+
     contentItem: Column {
         spacing: 12
         Label {
             objectName: "scoreTitle"
-            text: wordset.pst_score + "    " + dialog.score
+            text: wordset.pst_points + "    " + dialog.score
             color: "white"
             font.pixelSize: 22
             font.bold: true
@@ -68,7 +77,8 @@ Popup {
                     text: modelData.label
                     color: "white"
                     font.pixelSize: 16
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
+                    anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
                     id: value

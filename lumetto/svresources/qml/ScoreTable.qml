@@ -21,8 +21,39 @@ Popup {
         table.replayed(entry.title, entry.composer)
     }
 
-    // Column widths: No, Title, Score, Tempo, Correct, Rhythm, Pitch, Level, Date, replay.
-    readonly property var columns: [64, 220, 64, 64, 92, 92, 110, 80, 150, 84]
+    // Column widths: No, Title, Points, Tempo, Correct, Rhythm, Pitch, Level, Date, replay; each
+    // widens to its heading on at most two lines and to the program's words and numbers under it.
+    // The title, a name from outside, takes the room left and is cut to it.
+    readonly property var baseColumns: [64, 140, 64, 64, 92, 92, 110, 80, 150, 84]
+    readonly property var headings: [wordset.pst_number, wordset.pst_song_title, wordset.pst_points, wordset.pst_tempo,
+                                     wordset.pst_correct_note, wordset.pst_rhythm_note, wordset.pst_wrongpitch_note,
+                                     wordset.pst_level, wordset.pst_date, ""]
+    property var cellWidths: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
+    readonly property var columns: {
+        var widths = baseColumns.map(function(base, i) { return Math.max(base, headingWidth(headings[i]), cellWidths[i]) })
+        var others = widths.reduce(function(sum, w) { return sum + w }, 0) - widths[1]
+        widths[1] = Math.max(widths[1], Math.floor(columnsView.width) - others)
+        return widths
+    }
+    readonly property int cellPadding: 6
+
+    // The widest line of the heading broken at its best space or slash into at most two lines.
+    function headingWidth(text) {
+        var best = headingFont.advanceWidth(text)
+        for (var i = 1; i < text.length; ++i) {
+            var c = text.charAt(i - 1)
+            if (c !== " " && c !== "/") continue
+            var first = text.substring(0, c === " " ? i - 1 : i)
+            best = Math.min(best, Math.max(headingFont.advanceWidth(first), headingFont.advanceWidth(text.substring(i))))
+        }
+        return Math.ceil(best) + 2 * cellPadding + 2
+    }
+    function widen(column, width) {
+        if (width <= cellWidths[column]) return
+        var wider = cellWidths.slice()
+        wider[column] = Math.ceil(width)
+        cellWidths = wider
+    }
     readonly property int rowHeight: 40
 
     modal: true
@@ -43,6 +74,9 @@ Popup {
         font.bold: true
         color: "#1b1f2b"
     }
+
+    Label { id: headingProbe; visible: false; font.bold: true }
+    FontMetrics { id: headingFont; font: headingProbe.font }
 
     Flickable {
         id: columnsView
@@ -65,16 +99,12 @@ Popup {
             objectName: "scoreTableHeader"
             height: 44
             Repeater {
-                model: [wordset.pst_number, wordset.pst_song_title, wordset.pst_score, wordset.pst_tempo,
-                        wordset.pst_correct_note,
-                        wordset.pst_rhythm_note,
-                        wordset.pst_wrongpitch_note,
-                        wordset.pst_level, wordset.pst_date, ""]
+                model: table.headings
                 Label {
                     width: table.columns[index]
                     height: header.height
-                    leftPadding: 6
-                    rightPadding: 6
+                    leftPadding: table.cellPadding
+                    rightPadding: table.cellPadding
                     text: modelData
                     font.bold: true
                     color: "#1b1f2b"
@@ -118,13 +148,15 @@ Popup {
                         Label {
                             width: table.columns[index + 1]
                             height: row.height
-                            leftPadding: 6
-                            rightPadding: 6
+                            leftPadding: table.cellPadding
+                            rightPadding: table.cellPadding
                             text: modelData
                             textFormat: Text.PlainText
                             color: "#1b1f2b"
                             elide: Text.ElideRight
                             verticalAlignment: Text.AlignVCenter
+                            onImplicitWidthChanged: if (index > 0) table.widen(index + 1, implicitWidth)
+                            Component.onCompleted: if (index > 0) table.widen(index + 1, implicitWidth)
                         }
                     }
                     Button {
@@ -132,6 +164,8 @@ Popup {
                         width: table.columns[9] - 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: wordset.pst_history_replay
+                        onImplicitWidthChanged: table.widen(9, implicitWidth + 8)
+                        Component.onCompleted: table.widen(9, implicitWidth + 8)
                         onClicked: table.replay({ path: path, mode: mode, level: level, tempodelta: tempodelta,
                                                   keydelta: keydelta, score: score, match: match, rhythm: rhythm,
                                                   pitch: pitch, title: title, composer: composer })

@@ -195,7 +195,8 @@ Rectangle {
             tip: wordset.pst_key_shift
             enabled: menu.songReady
             Label { id: keyLabel; objectName: "keyLabel"; color: "white"; font.pixelSize: 14
-                    width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(64, implicitWidth); horizontalAlignment: Text.AlignHCenter
+                    anchors.verticalCenter: parent.verticalCenter
                     // A click puts the song back in its own key.
                     MouseArea { objectName: "keyReset"; anchors.fill: parent
                                 onClicked: { pstMgr.setOriginKeyShift(); menu.refresh() } } }

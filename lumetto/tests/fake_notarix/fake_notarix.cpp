@@ -268,6 +268,8 @@ const char* NX_GetMidiTitle(int* length) {
     if (length) *length = static_cast<int>(title.size());
     return title.c_str();
 }
+void NX_SetMidiTitle(const char* text) { log("NX_SetMidiTitle", text ? text : ""); }
+void NX_SetComposerName(const char* text) { log("NX_SetComposerName", text ? text : ""); }
 bool NX_GetBallanceInfo(int* mode, int* songKey, int* maleKey, int* femaleKey) {
     const fakenx::State& s = fakenx::state();
     if (mode) *mode = s.minorKey ? 1 : 0;

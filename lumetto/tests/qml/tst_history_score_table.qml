@@ -35,6 +35,7 @@ Item {
         property string pst_number: "No"
         property string pst_song_title: "Title"
         property string pst_score: "Score"
+        property string pst_points: "Points"
         property string pst_tempo: "Tempo"
         property string pst_correct_note: "Correct notes"
         property string pst_rhythm_note: "Incorrect rhythm"
@@ -88,9 +89,33 @@ Item {
                     ["1", "Etude", "87", "96", "9", "1", "2", "Medium", "2026-12-13 20:00", "Replay"])
             verify(texts(second, []).indexOf("Expert") >= 0)
             compare(texts(findChild(table.contentItem, "scoreTableHeader"), []),
-                    ["No", "Title", "Score", "Tempo", "Correct notes", "Incorrect rhythm",
+                    ["No", "Title", "Points", "Tempo", "Correct notes", "Incorrect rhythm",
                      "Wrong pitch/Miss notes", "Level", "Date", ""])
             compare(findChild(table.contentItem, "scoreTableTitle").text, "Scores")
+        }
+
+        function cleanup() {
+            wordset.pst_wrongpitch_note = "Wrong pitch/Miss notes"
+            wordset.pst_history_replay = "Replay"
+        }
+
+        // Each column is as wide as its French heading and the words under it.
+        function test_longHeadingsShowWhole() {
+            wordset.pst_wrongpitch_note = "Mauvaise hauteur/notes manquées"
+            wordset.pst_history_replay = "Revoir la séance"
+            var table = openTable()
+            var header = findChild(table.contentItem, "scoreTableHeader")
+            var shown = 0
+            for (var i = 0; i < header.children.length; ++i) {
+                var label = header.children[i]
+                if (label.text === undefined || label.text === "") continue
+                verify(!label.truncated, label.text)
+                verify(label.contentWidth <= label.width - label.leftPadding - label.rightPadding + 0.5, label.text)
+                ++shown
+            }
+            compare(shown, 9)
+            var replay = findChild(findChild(table.contentItem, "scoreTableRow0"), "rowReplay")
+            verify(replay.width >= replay.implicitWidth)
         }
 
         function test_marksAndRemoval() {

@@ -52,6 +52,7 @@ Item {
         property string pst_melody_and_keyboard: "Melody + Keyboard Sound"
         property string pst_ok: "OK"
         property string pst_score: "Score"
+        property string pst_points: "Points"
         property string pst_score_table: "Scores"
         property string pst_play_mode: "Mode"
         property string pst_level: "Level"
@@ -243,7 +244,7 @@ Item {
             compare(pstMgr.log, ["setScreenMode 2"])
             // score / 1.5 × √(1440² + 900²) / 1442, whole particles
             compare(firework.lastCount, data.count)
-            compare(find(panel, "scoreButton").text, "Score  " + data.score)
+            compare(find(panel, "scoreButton").text, "Points  " + data.score)
         }
 
         function test_scoreDialogKeepThenAlreadyKept() {
@@ -251,7 +252,7 @@ Item {
             clickNamed(panel, "scoreButton")
             var dialog = panel.scoreDialog
             tryCompare(dialog, "opened", true)
-            compare(find(dialog.contentItem, "scoreTitle").text, "Score    87")
+            compare(find(dialog.contentItem, "scoreTitle").text, "Points    87")
             var rows = [["Correct notes", "7", "#00ff00"], ["Incorrect rhythm", "2", "#0000ff"],
                         ["Wrong pitch/Miss notes", "1", "#ff0000"]]
             for (var i = 0; i < 3; ++i) {
@@ -271,6 +272,31 @@ Item {
             dialog.close()
             tryCompare(dialog, "visible", false)
             compare(pstMgr.log, ["setScreenMode 2", "addCurRtHistory"])
+        }
+
+        // The French words are longer than the English ones: the dialog widens to show them whole.
+        function test_scoreDialogShowsLongWordsWhole() {
+            var english = [wordset.pst_correct_note, wordset.pst_rhythm_note, wordset.pst_wrongpitch_note]
+            wordset.pst_correct_note = "Notes justes"
+            wordset.pst_rhythm_note = "Rythme incorrect"
+            wordset.pst_wrongpitch_note = "Mauvaise hauteur/notes manquées"
+            panel.showScoreDlg()
+            var dialog = panel.scoreDialog
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            for (var i = 0; i < 3; ++i) {
+                var row = find(dialog.contentItem, "scoreRow" + i)
+                var label = row.children[1]
+                compare(label.text, row.rowLabel)
+                verify(!label.truncated, label.text)
+                compare(label.lineCount, 1, label.text)
+            }
+            verify(dialog.width > 360)
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            wordset.pst_correct_note = english[0]
+            wordset.pst_rhythm_note = english[1]
+            wordset.pst_wrongpitch_note = english[2]
         }
 
         function test_anUnscoredResultSaysWhy() {

@@ -17,7 +17,8 @@ InstrumentListPopup {
             width: families.width
             text: model.name
             // Names come from the sound library file: letters, never markup.
-            contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight; verticalAlignment: Text.AlignVCenter }
+            // A name longer than the list is wide goes on to a second line, whole.
+            contentItem: Label { text: parent.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; verticalAlignment: Text.AlignVCenter }
             onClicked: {
                 families.currentIndex = index
                 pstMgr.updateSubInstrListModel(index)

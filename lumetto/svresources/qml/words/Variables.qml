@@ -179,6 +179,7 @@ QtObject {
     readonly property string pst_correct_note: "Correct notes"
     readonly property string pst_rhythm_note: "Incorrect rhythm"
     readonly property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
+    readonly property string pst_points: "Score"
     readonly property string pst_keep: "Keep"
     readonly property string pst_keeped: "Already kept"
     readonly property string pst_result_unscored: "This run could not be scored: none of the practised staves' notes were found in it."

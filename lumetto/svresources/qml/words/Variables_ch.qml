@@ -179,6 +179,7 @@ QtObject {
     readonly property string pst_correct_note: "正确音符"
     readonly property string pst_rhythm_note: "节奏错误"
     readonly property string pst_wrongpitch_note: "音高错误/漏音"
+    readonly property string pst_points: "得分"
     readonly property string pst_keep: "保存"
     readonly property string pst_keeped: "已保存"
     readonly property string pst_result_unscored: "无法为本次演奏评分：未找到所练习谱表的音符。"

@@ -179,6 +179,7 @@ QtObject {
     readonly property string pst_correct_note: "Notes justes"
     readonly property string pst_rhythm_note: "Rythme incorrect"
     readonly property string pst_wrongpitch_note: "Mauvaise hauteur/notes manquées"
+    readonly property string pst_points: "Score"
     readonly property string pst_keep: "Garder"
     readonly property string pst_keeped: "Déjà gardé"
     readonly property string pst_result_unscored: "Cette séance n'a pas pu être notée : aucune note des portées travaillées n'y a été trouvée."
