@@ -1,5 +1,5 @@
 // A practice run's score: correct notes, wrong rhythm and wrong pitch with the colours the
-// score uses for them, and "Keep" until the result has gone into the history.
+// score uses for them, "Keep" until the result has gone into the history, and "Close".
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -90,20 +90,29 @@ Popup {
                 }
             }
         }
-        Button {
-            objectName: "keepButton"
-            visible: !dialog.kept
-            text: wordset.pst_keep
+        // Keep (or the word that it is kept), and a way out without keeping.
+        Row {
+            spacing: 12
             anchors.horizontalCenter: parent.horizontalCenter
-            onClicked: dialog.keepClicked()
-        }
-        Label {
-            objectName: "keptLabel"
-            visible: dialog.kept
-            text: wordset.pst_keeped
-            color: "#8e96aa"
-            font.pixelSize: 16
-            anchors.horizontalCenter: parent.horizontalCenter
+            Button {
+                objectName: "keepButton"
+                visible: !dialog.kept
+                text: wordset.pst_keep
+                onClicked: dialog.keepClicked()
+            }
+            Label {
+                objectName: "keptLabel"
+                visible: dialog.kept
+                text: wordset.pst_keeped
+                color: "#8e96aa"
+                font.pixelSize: 16
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Button {
+                objectName: "closeScoreButton"
+                text: wordset.pst_close
+                onClicked: dialog.close()
+            }
         }
     }
 }

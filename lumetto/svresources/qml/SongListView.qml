@@ -11,6 +11,16 @@ ListView {
     signal songChosen(int row, string fnum1)
     signal addToAlbum(int row)
     clip: true
+    // The service names a level by one of four English words; the user reads it in their language.
+    function levelWord(level) {
+        switch (level) {
+        case "Very Easy": return wordset.pst_very_easy
+        case "Easy": return wordset.pst_easy
+        case "Medium": return wordset.pst_medium
+        case "Hard": return wordset.pst_hard
+        default: return level
+        }
+    }
     delegate: Rectangle {
         width: ListView.view.width
         height: 44
@@ -26,9 +36,10 @@ ListView {
         }
         Label {
             id: level
+            objectName: "songLevel"
             anchors { right: albumButton.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
             textFormat: Text.PlainText
-            text: fsbj1
+            text: list.levelWord(fsbj1)
             color: "#8e96aa"
         }
         MouseArea {

@@ -71,6 +71,7 @@ Item {
         property string pst_wrongpitch_note: "Wrong pitch/Miss notes"
         property string pst_keep: "Keep"
         property string pst_keeped: "Already kept"
+        property string pst_close: "Close"
         property string pst_result_unscored: "This run could not be scored"
         property string pst_reperformance: "Replay"
     }
@@ -269,9 +270,26 @@ Item {
             verify(!find(dialog.contentItem, "keepButton").visible)
             compare(find(dialog.contentItem, "keptLabel").text, "Already kept")
             verify(find(dialog.contentItem, "keptLabel").visible)
-            dialog.close()
+            mouseClick(find(dialog.contentItem, "closeScoreButton"))
             tryCompare(dialog, "visible", false)
             compare(pstMgr.log, ["setScreenMode 2", "addCurRtHistory"])
+        }
+
+        // The dialog has a button that leaves it without keeping the result.
+        function test_scoreDialogClosesWithoutKeeping() {
+            panel.showScoreDlg()
+            clickNamed(panel, "scoreButton")
+            var dialog = panel.scoreDialog
+            tryCompare(dialog, "opened", true)
+            var close = find(dialog.contentItem, "closeScoreButton")
+            verify(close.visible)
+            compare(close.text, "Close")
+            verify(find(dialog.contentItem, "keepButton").visible)
+            mouseClick(close)
+            tryCompare(dialog, "visible", false)
+            // An unkept run's track goes, as on any close.
+            compare(pstMgr.log, ["setScreenMode 2", "deleteCurRtFile"])
+            verify(!panel.kept)
         }
 
         // The French words are longer than the English ones: the dialog widens to show them whole.
