@@ -47,12 +47,12 @@ Item {
         function test_linesFollowTheTextsGiven_data() {
             return [{ tag: "all given", info: { name: "Lumetto", version: "1.2", address: "Main St 1", phone: "123",
                                                email: "a@b.test", website: "b.test" },
-                      shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2", aboutAddress: "Address: Main St 1",
+                      shown: { aboutName: "Lumetto", aboutVersion: "Version: 1.2", aboutAddress: "Address: Main St 1",
                                aboutPhone: "Phone: 123", aboutEmail: "Email: a@b.test", aboutWebsite: "b.test" } },
                     { tag: "none given", info: {},
                       shown: { aboutName: "Lumetto", aboutOffline: "Please check your internet connection." } },
                     { tag: "version only", info: { version: "1.2" },
-                      shown: { aboutName: "Lumetto", aboutVersion: "Version : 1.2" } }]
+                      shown: { aboutName: "Lumetto", aboutVersion: "Version: 1.2" } }]
         }
         function test_linesFollowTheTextsGiven(data) {
             pstMgr.info = data.info

@@ -21,7 +21,7 @@ AccountPopup {
 
     // Every text here is the service's: plain text, never markup.
     Label { objectName: "aboutName"; textFormat: Text.PlainText; text: page.appName.length > 0 ? page.appName : "Lumetto"; color: "white"; font.pixelSize: 18; font.bold: true }
-    Label { objectName: "aboutVersion"; textFormat: Text.PlainText; visible: page.appVersion.length > 0; text: wordset.pst_version + " : " + page.appVersion; color: "#b8bfd0" }
+    Label { objectName: "aboutVersion"; textFormat: Text.PlainText; visible: page.appVersion.length > 0; text: wordset.pst_version + ": " + page.appVersion; color: "#b8bfd0" }
     Label { objectName: "aboutAddress"; textFormat: Text.PlainText; visible: page.address.length > 0; width: 320; wrapMode: Text.WordWrap; text: wordset.pst_address + ": " + page.address; color: "#b8bfd0" }
     Label { objectName: "aboutPhone"; textFormat: Text.PlainText; visible: page.phone.length > 0; width: 320; wrapMode: Text.Wrap; text: wordset.pst_phone + ": " + page.phone; color: "#b8bfd0" }
     Label { objectName: "aboutEmail"; textFormat: Text.PlainText; visible: page.email.length > 0; width: 320; wrapMode: Text.Wrap; text: wordset.pst_email + ": " + page.email; color: "#b8bfd0" }
