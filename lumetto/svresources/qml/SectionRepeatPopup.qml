@@ -1,4 +1,4 @@
-// Chooses the bars of a section repeat; OK hands them to the manager.
+// Chooses the bars of a section repeat; OK hands them to the manager, Cancel leaves it as it was.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -29,13 +29,21 @@ Popup {
             SpinBox { id: lastBox; objectName: "sectionLastBar"; from: 1; editable: true
                       onValueChanged: if (firstBox.value > value) firstBox.value = value }
         }
-        Button {
-            objectName: "sectionRepeatOk"
+        Row {
             anchors.right: parent.right
-            text: wordset.pst_ok
-            onClicked: {
-                popup.close()
-                popup.chosen(firstBox.value, lastBox.value)
+            spacing: 8
+            Button {
+                objectName: "sectionRepeatCancel"
+                text: wordset.pst_cancel
+                onClicked: popup.close()
+            }
+            Button {
+                objectName: "sectionRepeatOk"
+                text: wordset.pst_ok
+                onClicked: {
+                    popup.close()
+                    popup.chosen(firstBox.value, lastBox.value)
+                }
             }
         }
     }
