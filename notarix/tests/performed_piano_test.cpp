@@ -70,6 +70,25 @@ protected:
                 for (const auto& line : voice) lines += line->octaveShift != 0;
         return lines;
     }
+    // The shown staves' note lines and rests, one text a line: staff, voice, tick, length, keys.
+    static std::vector<std::string> ShownLines() {
+        std::vector<std::string> shown;
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+            const CKScoreTrack& track = *staff.VisibleTrack(i);
+            for (int v = 0; v < 2; ++v)
+                for (const auto& line : track.noteLines[v]) {
+                    std::string text = std::to_string(i) + "/" + std::to_string(v) + " " + std::to_string(line->tick) +
+                                       "+" + std::to_string(line->duration) + (line->IsRest() ? " rest" : "");
+                    std::multiset<int> keys;
+                    for (int e = 0; !line->IsRest() && e < line->GetNoteCount(); ++e)
+                        if (const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e))) keys.insert(note->key);
+                    for (int key : keys) text += " " + std::to_string(key);
+                    shown.push_back(text);
+                }
+        }
+        return shown;
+    }
     // The hands' notes as the file sounds them.
     static std::vector<Played> AsItSounds(const std::vector<PianoNote>& notes, bool right, bool left) {
         std::vector<Played> played;
@@ -106,6 +125,33 @@ TEST_F(PerformedPianoTest, APerformedPieceShowsEachHandOnItsStaff) {
                 EXPECT_EQ(StaffStrikes(1), moved[1]);
                 NX_SetTransposeTone(0);
             }
+}
+
+// The lines only one of the two lists holds, marked - (only in the first) and + (only in the second).
+std::string Differences(const std::vector<std::string>& shown, const std::vector<std::string>& expected) {
+    const std::multiset<std::string> a(shown.begin(), shown.end()), b(expected.begin(), expected.end());
+    std::string text;
+    for (const std::string& line : a)
+        if (a.count(line) > b.count(line)) text += " -" + line;
+    for (const std::string& line : b)
+        if (b.count(line) > a.count(line)) text += " +" + line;
+    return text;
+}
+
+// Each piece at every timing, on one channel and on two, is written as the same piece on the grid:
+// the same note lines and rests at the same ticks, of the same lengths and keys, on each staff.
+TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces())
+        for (const int leftChannel : {0, 1}) {
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, piece.notes, leftChannel)).c_str(), 3, false, -1), 1);
+            const std::vector<std::string> grid = ShownLines();
+            for (const testsupport::Performance& how : Timings()) {
+                SCOPED_TRACE(TimingName(piece, how, leftChannel));
+                const std::vector<PianoNote> notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+                ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, leftChannel)).c_str(), 3, false, -1), 1);
+                EXPECT_EQ(Differences(ShownLines(), grid), "");
+            }
+        }
 }
 
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {

@@ -1,0 +1,12 @@
+// Whether a track's notes were played by a person rather than written on a grid.
+#ifndef NOTARIX_SCORE_PLAYED_TIMING_H
+#define NOTARIX_SCORE_PLAYED_TIMING_H
+
+#include <cstdint>
+#include <vector>
+
+// True when more than half of the starts lie off the grid of 32nd notes and of 16th-note
+// triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.
+bool IsPlayedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
+
+#endif
