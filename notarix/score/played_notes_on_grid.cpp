@@ -55,12 +55,14 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
 
     const int64_t sixteenth = quarter / 4;
     const int64_t triplet = quarter % 6 == 0 ? quarter / 6 : 0;  // no triplet grid when it is not whole ticks
-    // The strikes: a note a 16th or less after a strike's first note, sounding with it, joins it.
+    // The strikes: a note at most a dotted 32nd after a strike's first note, sounding with it,
+    // joins it; one a 16th after it is the next strike.
+    const int64_t together = sixteenth * 3 / 4;
     std::vector<Strike> strikes;
     std::vector<size_t> strikeOf;
     for (const auto& note : track.notes) {
         if (!note) continue;
-        if (strikes.empty() || note->tick - strikes.back().played > sixteenth || !SoundTogether(*strikes.back().first, *note)) {
+        if (strikes.empty() || note->tick - strikes.back().played > together || !SoundTogether(*strikes.back().first, *note)) {
             Strike s;
             s.played = note->tick;
             s.first = note.get();
@@ -75,6 +77,11 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     };
     for (Strike& s : strikes) {
         s.measure = MeasureOf(track, static_cast<int32_t>(s.played));
+        // A strike nearest the next bar line belongs to the next measure's first beat.
+        if (Nearest(s.played - s.measure.start, sixteenth) >= s.measure.length) {
+            const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(s.measure.start + s.measure.length, INT32_MAX)));
+            if (next.start == s.measure.start + s.measure.length) s.measure = next;
+        }
         const int64_t offset = s.played - s.measure.start;
         s.sixteenth = std::clamp<int64_t>(Nearest(offset, sixteenth), 0, s.measure.length);
         s.triplet = triplet > 0 ? std::clamp<int64_t>(Nearest(offset, triplet), 0, s.measure.length) : s.sixteenth;

@@ -36,7 +36,7 @@ std::vector<testsupport::Performance> Timings() {
 }
 
 std::string TimingName(const PianoPiece& piece, const testsupport::Performance& how, int leftChannel) {
-    return piece.name + ", left hand " + std::to_string(how.leftMs) + " ms, +-" + std::to_string(how.jitterMs) +
+    return piece.name + ", seed " + std::to_string(how.seed) + ", left hand " + std::to_string(how.leftMs) + " ms, +-" + std::to_string(how.jitterMs) +
            " ms, held " + std::to_string(how.heldMinPercent) + "%, rolled " + std::to_string(how.rollMs) +
            " ms, left channel " + std::to_string(leftChannel);
 }
@@ -152,6 +152,31 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
                 EXPECT_EQ(Differences(ShownLines(), grid), "");
             }
         }
+}
+
+// A line of one hand in many values, played by a person at several seeds, is written as the same
+// line on the grid: eighth and 16th triplets, dotted values, notes held half their length, a note
+// a 16th after a held one and sounding with it, a rolled chord.
+TEST_F(PerformedPianoTest, APlayedLineIsWrittenAsOnTheGrid) {
+    const std::vector<PianoNote> line = {
+        {0, 160, 72, false},    {160, 160, 74, false},  {320, 160, 76, false},  {480, 480, 77, false},
+        {960, 240, 79, false},  {1200, 120, 77, false}, {1320, 120, 76, false}, {1440, 360, 74, false},
+        {1800, 120, 72, false}, {1920, 80, 71, false},  {2000, 80, 72, false},  {2080, 80, 74, false},
+        {2160, 80, 72, false},  {2240, 80, 71, false},  {2320, 80, 69, false},  {2400, 240, 67, false},
+        {2880, 240, 72, false}, {3360, 240, 67, false}, {3840, 1920, 60, false}, {3960, 360, 67, false},
+        {4320, 480, 69, false}, {4800, 960, 71, false}, {5760, 1920, 60, false}, {5760, 1920, 64, false},
+        {5760, 1920, 67, false},
+    };
+    const PianoPiece piece{"a line", 4, 4, line};
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
+    const std::vector<std::string> grid = ShownLines();
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const testsupport::Performance how = {seed, 0, 10, 75, 100, 20};
+        SCOPED_TRACE(TimingName(piece, how, 0));
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                 3, false, -1), 1);
+        EXPECT_EQ(Differences(ShownLines(), grid), "");
+    }
 }
 
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
