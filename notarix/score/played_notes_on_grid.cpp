@@ -108,13 +108,13 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const Strike& strike = strikes[strikeOf[k++]];
         const int64_t start = strike.start;
         const int64_t end = int64_t{note->tick} + note->duration;
-        // Held just past a stop (a 32nd at most), or most of the way to one (two thirds or
-        // more): it ends there; else on its grid.
+        // Held just past a stop (less than half a grid step), or most of the way to one (two
+        // thirds or more): it ends there; else on its grid.
         int64_t written = -1;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
         if (after != stops.begin() && *(after - 1) > start) {
             const int64_t before = *(after - 1);
-            if ((end - before) * 2 <= sixteenth && (end - before) * 3 <= before - start) written = before;
+            if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
         }
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
         if (written < 0) written = strike.measure.start + Nearest(end - strike.measure.start, strike.step);

@@ -156,7 +156,7 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
 
 // A line of one hand in many values, played by a person at several seeds, is written as the same
 // line on the grid: eighth and 16th triplets, dotted values, notes held half their length, a note
-// a 16th after a held one and sounding with it, a rolled chord.
+// a 16th after a held one and sounding with it, a rolled chord, a whole note under a tune.
 TEST_F(PerformedPianoTest, APlayedLineIsWrittenAsOnTheGrid) {
     const std::vector<PianoNote> line = {
         {0, 160, 72, false},    {160, 160, 74, false},  {320, 160, 76, false},  {480, 480, 77, false},
@@ -165,17 +165,42 @@ TEST_F(PerformedPianoTest, APlayedLineIsWrittenAsOnTheGrid) {
         {2160, 80, 72, false},  {2240, 80, 71, false},  {2320, 80, 69, false},  {2400, 240, 67, false},
         {2880, 240, 72, false}, {3360, 240, 67, false}, {3840, 1920, 60, false}, {3960, 360, 67, false},
         {4320, 480, 69, false}, {4800, 960, 71, false}, {5760, 1920, 60, false}, {5760, 1920, 64, false},
-        {5760, 1920, 67, false},
+        {5760, 1920, 67, false}, {7680, 1920, 60, false}, {7680, 480, 72, false}, {8160, 480, 74, false},
+        {8640, 480, 76, false}, {9120, 480, 77, false},
     };
-    const PianoPiece piece{"a line", 4, 4, line};
+    const PianoPiece piece{"a line", 4, 5, line};
     ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
     const std::vector<std::string> grid = ShownLines();
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        const testsupport::Performance how = {seed, 0, 10, 75, 100, 20};
-        SCOPED_TRACE(TimingName(piece, how, 0));
-        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
-                                 3, false, -1), 1);
-        EXPECT_EQ(Differences(ShownLines(), grid), "");
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        for (const int heldMin : {80, 100}) {
+            const testsupport::Performance how = {seed, 0, 10, heldMin, 100, 20};
+            SCOPED_TRACE(TimingName(piece, how, 0));
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                     3, false, -1), 1);
+            EXPECT_EQ(Differences(ShownLines(), grid), "");
+        }
+}
+
+// Notes played short are written at their length on the grid: 16ths held a third of their length,
+// quarters held 70-80 %.
+TEST_F(PerformedPianoTest, NotesPlayedShortAreWrittenAtTheirGridLength) {
+    const struct {
+        int length;
+        int heldMin, heldMax;
+    } cases[] = {{kDivision / 4, 30, 40}, {kDivision, 70, 80}};
+    for (const auto& c : cases) {
+        std::vector<PianoNote> line;
+        for (int i = 0; i < 16; ++i) line.push_back({i * c.length, c.length, 72 + i % 5, false});
+        const PianoPiece piece{"notes of " + std::to_string(c.length) + " ticks", 4, 16 * c.length / (4 * kDivision), line};
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
+        const std::vector<std::string> grid = ShownLines();
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const testsupport::Performance how = {seed, 0, 10, c.heldMin, c.heldMax, 0};
+            SCOPED_TRACE(TimingName(piece, how, 0) + ", held at most " + std::to_string(c.heldMax) + "%");
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                     3, false, -1), 1);
+            EXPECT_EQ(Differences(ShownLines(), grid), "");
+        }
     }
 }
 
