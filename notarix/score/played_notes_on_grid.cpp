@@ -51,7 +51,7 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     std::vector<int32_t> starts;
     for (const auto& note : track.notes)
         if (note) starts.push_back(note->tick);
-    if (!IsPlayedTiming(starts, quarter)) return;
+    if (!IsScatteredPlayedTiming(starts, quarter)) return;
 
     const int64_t sixteenth = quarter / 4;
     const int64_t triplet = quarter % 6 == 0 ? quarter / 6 : 0;  // no triplet grid when it is not whole ticks
@@ -119,6 +119,7 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
         if (written < 0) written = strike.measure.start + Nearest(end - strike.measure.start, strike.step);
         written = std::max(written, start + strike.step);
+        if (note->duration <= 0) written = start;  // a note that sounds nothing stays without a value
         played_[note.get()] = {note->tick, note->duration};
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));

@@ -9,4 +9,9 @@
 // triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.
 bool IsPlayedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
 
+// True when the starts are played and those off the grid lie at many places in the beat, as a
+// person's do (at least one place for every four of them), not at the few places a sequencer's
+// swing, shuffle or delay puts them.
+bool IsScatteredPlayedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
+
 #endif

@@ -45,4 +45,43 @@ TEST(PlayedTimingTest, MostStartsOffTheGridMakeAPlayedTrack) {
     for (const auto& c : cases) EXPECT_EQ(IsPlayedTiming(c.starts, c.quarter), c.played) << c.what;
 }
 
+// Starts at the given places in the beat, each in its own beat, then count on the grid.
+std::vector<int32_t> AtPlaces(const std::vector<int>& places, int onGrid) {
+    std::vector<int32_t> starts;
+    int beat = 0;
+    for (int place : places) starts.push_back(beat++ * kQuarter + place);
+    for (int i = 0; i < onGrid; ++i) starts.push_back(beat++ * kQuarter);
+    return starts;
+}
+
+// The places of count starts, cycling through distinct places near the beat's eighths.
+std::vector<int> Places(int count, int distinct) {
+    std::vector<int> places;
+    for (int i = 0; i < count; ++i) places.push_back(240 + 7 + i % distinct);
+    return places;
+}
+
+// Eighths each a little off: 1 to 23 ticks late.
+std::vector<int32_t> Jittered(int count) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * kQuarter / 2 + i * 7 % 23 + 1);
+    return starts;
+}
+
+TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> starts;
+        bool scattered;
+    } cases[] = {
+        {"a sequenced swing a tick before the triplet", AtPlaces(Places(40, 1), 0), false},
+        {"a sequenced track delayed 20 ticks", AtPlaces(Places(40, 2), 10), false},
+        {"one place for every four starts off the grid", AtPlaces(Places(40, 10), 10), true},
+        {"one place fewer", AtPlaces(Places(40, 9), 10), false},
+        {"played, but half on the grid", AtPlaces(Places(20, 20), 20), false},
+        {"a person's starts", Jittered(32), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsScatteredPlayedTiming(c.starts, kQuarter), c.scattered) << c.what;
+}
+
 }  // namespace
