@@ -60,8 +60,10 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     const int64_t together = sixteenth * 3 / 4;
     std::vector<Strike> strikes;
     std::vector<size_t> strikeOf;
+    // A note that sounds nothing (ends where it starts) keeps its place and takes no value.
+    const auto placed = [](const auto& note) { return note && note->duration > 0; };
     for (const auto& note : track.notes) {
-        if (!note) continue;
+        if (!placed(note)) continue;
         if (strikes.empty() || note->tick - strikes.back().played > together || !SoundTogether(*strikes.back().first, *note)) {
             Strike s;
             s.played = note->tick;
@@ -104,7 +106,7 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
 
     size_t k = 0;
     for (const auto& note : track.notes) {
-        if (!note) continue;
+        if (!placed(note)) continue;
         const Strike& strike = strikes[strikeOf[k++]];
         const int64_t start = strike.start;
         const int64_t end = int64_t{note->tick} + note->duration;
@@ -119,7 +121,6 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
         if (written < 0) written = strike.measure.start + Nearest(end - strike.measure.start, strike.step);
         written = std::max(written, start + strike.step);
-        if (note->duration <= 0) written = start;  // a note that sounds nothing stays without a value
         played_[note.get()] = {note->tick, note->duration};
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
