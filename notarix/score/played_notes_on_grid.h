@@ -9,10 +9,10 @@
 class CKBaseTrack;
 class CKScoreNote;
 
-// On a track played by a person (see IsScatteredPlayedTiming) each note starts on the nearest point of
-// the 16th-note grid, or of the 16th-triplet grid in a beat the triplets fit better, and ends on
-// the next strike when it was held most of the way there, else on its grid. A chord rolled or a
-// hand early or late then starts as one. A track written on a grid is left as it is.
+// On a track played by a person (see IsScatteredPlayedTiming) each chord, rolled or struck early
+// or late, starts on the nearest point of the 16th grid, or of the 16th-triplet grid in a beat the
+// triplets fit better; each note ends on the next strike or bar line when held most of the way
+// there or just past one, else on its grid. A track written on a grid is left as it is.
 class PlayedNotesOnGrid {
 public:
     explicit PlayedNotesOnGrid(CKBaseTrack& track);
