@@ -26,6 +26,7 @@
 #include "midi/midi_keys.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
+#include "score/played_timing.h"
 #include "score/score_track.h"
 
 namespace {
@@ -124,17 +125,6 @@ bool SoundTogether(const Sound& a, const Sound& b) {
     return shared * 2 >= shorter;
 }
 
-// Whether the track was played rather than written on a grid: most of its notes start off the
-// grid of 32nd notes and of 16th-note triplets.
-bool IsPerformed(const std::vector<Sound>& sounds, int32_t division) {
-    if (division <= 0) return false;
-    const auto onGrid = [&](const Sound& s) {
-        return int64_t{s.start} * 8 % division == 0 || int64_t{s.start} * 6 % division == 0;
-    };
-    const auto off = std::count_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return !onGrid(s); });
-    return static_cast<size_t>(off) * 2 > sounds.size();
-}
-
 // How far apart a performed track's strikes may start and still be struck together: a 16th note,
 // or kTogetherMs at the tempo of its first bars when that is longer.
 int32_t PerformedWindow(const std::vector<Sound>& sounds, const ScoreData& song) {
@@ -150,7 +140,9 @@ int32_t PerformedWindow(const std::vector<Sound>& sounds, const ScoreData& song)
 Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
     Playing playing;
     playing.sounds = SoundsOf(t);
-    if (IsPerformed(playing.sounds, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
+    std::vector<int32_t> starts;
+    for (const Sound& sound : playing.sounds) starts.push_back(sound.start);
+    if (IsPlayedTiming(starts, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
     const Sound* first = nullptr;  // the current moment's first note
     for (const Sound& sound : playing.sounds) {
         const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(*first, sound);

@@ -4,6 +4,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/played_notes_on_grid.h"
 
 namespace {
 
@@ -187,7 +188,12 @@ void CKBaseTrack::ArrangeNotation() {
         firstVisibleLine[v] = 0;
         visibleLineCount[v] = -1;
     }
-    PipelineRun(*this, On::Notation).Run();
+    {
+        // The notation of a played track is built from its notes on the grid; practice and
+        // sound keep the played times.
+        const PlayedNotesOnGrid onGrid(*this);
+        PipelineRun(*this, On::Notation).Run();
+    }
     KeepBuiltStems(*this);
 }
 

@@ -39,8 +39,16 @@ public:
     explicit NoteLineGrouper(CKBaseTrack& track)
         : track_(track), threshold_(kChordTicksAt120 * track.TicksPerQuarter() / 120) {}
 
-    // A note of a normal track or a plain measure: joins the current line or starts one.
+    // A note of a normal track or a plain measure: joins the current line or starts one. A note
+    // that sounds nothing (it ends where it starts) gets a line of its own, which no value keeps,
+    // and the chord goes on past it.
     void AddChordNote(int noteIndex, int tick, int insertAt) {
+        const CKScoreNote* note = track_.GetNote(noteIndex);
+        if (note != nullptr && note->duration <= 0) {
+            if (insertAt < 0) insertAt = InOrder(0, tick);
+            track_.CreateNoteLine(tick, noteIndex, 0, insertAt);
+            return;
+        }
         if (current_ != nullptr && std::abs(int64_t{tick} - last_) <= threshold_) {
             joining_.push_back(noteIndex);
             return;

@@ -36,7 +36,7 @@ std::vector<testsupport::Performance> Timings() {
 }
 
 std::string TimingName(const PianoPiece& piece, const testsupport::Performance& how, int leftChannel) {
-    return piece.name + ", left hand " + std::to_string(how.leftMs) + " ms, +-" + std::to_string(how.jitterMs) +
+    return piece.name + ", seed " + std::to_string(how.seed) + ", left hand " + std::to_string(how.leftMs) + " ms, +-" + std::to_string(how.jitterMs) +
            " ms, held " + std::to_string(how.heldMinPercent) + "%, rolled " + std::to_string(how.rollMs) +
            " ms, left channel " + std::to_string(leftChannel);
 }
@@ -69,6 +69,25 @@ protected:
             for (const auto& voice : staff.VisibleTrack(i)->noteLines)
                 for (const auto& line : voice) lines += line->octaveShift != 0;
         return lines;
+    }
+    // The shown staves' note lines and rests, one text a line: staff, voice, tick, length, keys.
+    static std::vector<std::string> ShownLines() {
+        std::vector<std::string> shown;
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+            const CKScoreTrack& track = *staff.VisibleTrack(i);
+            for (int v = 0; v < 2; ++v)
+                for (const auto& line : track.noteLines[v]) {
+                    std::string text = std::to_string(i) + "/" + std::to_string(v) + " " + std::to_string(line->tick) +
+                                       "+" + std::to_string(line->duration) + (line->IsRest() ? " rest" : "");
+                    std::multiset<int> keys;
+                    for (int e = 0; !line->IsRest() && e < line->GetNoteCount(); ++e)
+                        if (const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e))) keys.insert(note->key);
+                    for (int key : keys) text += " " + std::to_string(key);
+                    shown.push_back(text);
+                }
+        }
+        return shown;
     }
     // The hands' notes as the file sounds them.
     static std::vector<Played> AsItSounds(const std::vector<PianoNote>& notes, bool right, bool left) {
@@ -106,6 +125,83 @@ TEST_F(PerformedPianoTest, APerformedPieceShowsEachHandOnItsStaff) {
                 EXPECT_EQ(StaffStrikes(1), moved[1]);
                 NX_SetTransposeTone(0);
             }
+}
+
+// The lines only one of the two lists holds, marked - (only in the first) and + (only in the second).
+std::string Differences(const std::vector<std::string>& shown, const std::vector<std::string>& expected) {
+    const std::multiset<std::string> a(shown.begin(), shown.end()), b(expected.begin(), expected.end());
+    std::string text;
+    for (const std::string& line : a)
+        if (a.count(line) > b.count(line)) text += " -" + line;
+    for (const std::string& line : b)
+        if (b.count(line) > a.count(line)) text += " +" + line;
+    return text;
+}
+
+// Each piece at every timing, on one channel and on two, is written as the same piece on the grid:
+// the same note lines and rests at the same ticks, of the same lengths and keys, on each staff.
+TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces())
+        for (const int leftChannel : {0, 1}) {
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, piece.notes, leftChannel)).c_str(), 3, false, -1), 1);
+            const std::vector<std::string> grid = ShownLines();
+            for (const testsupport::Performance& how : Timings()) {
+                SCOPED_TRACE(TimingName(piece, how, leftChannel));
+                const std::vector<PianoNote> notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+                ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, leftChannel)).c_str(), 3, false, -1), 1);
+                EXPECT_EQ(Differences(ShownLines(), grid), "");
+            }
+        }
+}
+
+// A line of one hand in many values, played by a person at several seeds, is written as the same
+// line on the grid: eighth and 16th triplets, dotted values, notes held half their length, a note
+// a 16th after a held one and sounding with it, a rolled chord, a whole note under a tune.
+TEST_F(PerformedPianoTest, APlayedLineIsWrittenAsOnTheGrid) {
+    const std::vector<PianoNote> line = {
+        {0, 160, 72, false},    {160, 160, 74, false},  {320, 160, 76, false},  {480, 480, 77, false},
+        {960, 240, 79, false},  {1200, 120, 77, false}, {1320, 120, 76, false}, {1440, 360, 74, false},
+        {1800, 120, 72, false}, {1920, 80, 71, false},  {2000, 80, 72, false},  {2080, 80, 74, false},
+        {2160, 80, 72, false},  {2240, 80, 71, false},  {2320, 80, 69, false},  {2400, 240, 67, false},
+        {2880, 240, 72, false}, {3360, 240, 67, false}, {3840, 1920, 60, false}, {3960, 360, 67, false},
+        {4320, 480, 69, false}, {4800, 960, 71, false}, {5760, 1920, 60, false}, {5760, 1920, 64, false},
+        {5760, 1920, 67, false}, {7680, 1920, 60, false}, {7680, 480, 72, false}, {8160, 480, 74, false},
+        {8640, 480, 76, false}, {9120, 480, 77, false},
+    };
+    const PianoPiece piece{"a line", 4, 5, line};
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
+    const std::vector<std::string> grid = ShownLines();
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        for (const int heldMin : {80, 100}) {
+            const testsupport::Performance how = {seed, 0, 10, heldMin, 100, 20};
+            SCOPED_TRACE(TimingName(piece, how, 0));
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                     3, false, -1), 1);
+            EXPECT_EQ(Differences(ShownLines(), grid), "");
+        }
+}
+
+// Notes played short are written at their length on the grid: 16ths held a third of their length,
+// quarters held 70-80 %.
+TEST_F(PerformedPianoTest, NotesPlayedShortAreWrittenAtTheirGridLength) {
+    const struct {
+        int length;
+        int heldMin, heldMax;
+    } cases[] = {{kDivision / 4, 30, 40}, {kDivision, 70, 80}};
+    for (const auto& c : cases) {
+        std::vector<PianoNote> line;
+        for (int i = 0; i < 16; ++i) line.push_back({i * c.length, c.length, 72 + i % 5, false});
+        const PianoPiece piece{"notes of " + std::to_string(c.length) + " ticks", 4, 16 * c.length / (4 * kDivision), line};
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
+        const std::vector<std::string> grid = ShownLines();
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const testsupport::Performance how = {seed, 0, 10, c.heldMin, c.heldMax, 0};
+            SCOPED_TRACE(TimingName(piece, how, 0) + ", held at most " + std::to_string(c.heldMax) + "%");
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                     3, false, -1), 1);
+            EXPECT_EQ(Differences(ShownLines(), grid), "");
+        }
+    }
 }
 
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {

@@ -1,0 +1,139 @@
+// A played track's notes placed on the grid while its notation is built.
+#include "score/played_notes_on_grid.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "score/base_track.h"
+#include "score/played_timing.h"
+#include "score/score_note.h"
+
+namespace {
+
+int64_t Nearest(int64_t offset, int64_t step) { return (offset + step / 2) / step * step; }
+
+struct Origin {
+    int64_t start = 0;  // the measure's first tick
+    int64_t length = 0;
+};
+
+Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
+    const CKScorePart* part = track.GetPartAtTick(tick, nullptr, true);
+    if (part == nullptr) return {0, INT32_MAX};
+    return {part->startTick, std::max(part->length, 1)};
+}
+
+// Notes struck together: a chord, rolled or not.
+struct Strike {
+    int64_t played = 0;  // its first note's start
+    const CKScoreNote* first = nullptr;
+    Origin measure;
+    int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
+    int64_t triplet = 0;    // and on the 16th-triplet grid
+    int64_t start = 0;      // its start on the grid chosen
+    int64_t step = 0;       // the step of that grid
+};
+
+// Whether two notes sound together for at least half of the shorter one.
+bool SoundTogether(const CKScoreNote& a, const CKScoreNote& b) {
+    const int64_t shared = std::min(int64_t{a.tick} + a.duration, int64_t{b.tick} + b.duration) - std::max(a.tick, b.tick);
+    return shared * 2 >= std::min(a.duration, b.duration);
+}
+
+}  // namespace
+
+PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
+    const int32_t quarter = track.TicksPerQuarter();
+    if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
+    std::vector<int32_t> starts;
+    for (const auto& note : track.notes)
+        if (note) starts.push_back(note->tick);
+    if (!IsScatteredPlayedTiming(starts, quarter)) return;
+
+    const int64_t sixteenth = quarter / 4;
+    const int64_t triplet = quarter % 6 == 0 ? quarter / 6 : 0;  // no triplet grid when it is not whole ticks
+    // The strikes: a note at most a dotted 32nd after a strike's first note, sounding with it,
+    // joins it; one a 16th after it is the next strike.
+    const int64_t together = sixteenth * 3 / 4;
+    std::vector<Strike> strikes;
+    std::vector<size_t> strikeOf;
+    // A note that sounds nothing (ends where it starts) keeps its place and takes no value.
+    const auto placed = [](const auto& note) { return note && note->duration > 0; };
+    for (const auto& note : track.notes) {
+        if (!placed(note)) continue;
+        if (strikes.empty() || note->tick - strikes.back().played > together || !SoundTogether(*strikes.back().first, *note)) {
+            Strike s;
+            s.played = note->tick;
+            s.first = note.get();
+            strikes.push_back(s);
+        }
+        strikeOf.push_back(strikes.size() - 1);
+    }
+    // Per beat (measure start, quarter): how far the strikes lie from each grid.
+    std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> misses;
+    const auto beatOf = [&](const Strike& s) {
+        return std::make_pair(s.measure.start, std::min(s.sixteenth, s.measure.length - 1) / quarter);
+    };
+    for (Strike& s : strikes) {
+        s.measure = MeasureOf(track, static_cast<int32_t>(s.played));
+        // A strike nearest the next bar line belongs to the next measure's first beat.
+        if (Nearest(s.played - s.measure.start, sixteenth) >= s.measure.length) {
+            const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(s.measure.start + s.measure.length, INT32_MAX)));
+            if (next.start == s.measure.start + s.measure.length) s.measure = next;
+        }
+        const int64_t offset = s.played - s.measure.start;
+        s.sixteenth = std::clamp<int64_t>(Nearest(offset, sixteenth), 0, s.measure.length);
+        s.triplet = triplet > 0 ? std::clamp<int64_t>(Nearest(offset, triplet), 0, s.measure.length) : s.sixteenth;
+        auto& miss = misses[beatOf(s)];
+        miss.first += std::llabs(offset - s.sixteenth);
+        miss.second += std::llabs(offset - s.triplet);
+    }
+    // Where a note may end: a strike or a bar line.
+    std::vector<int64_t> stops;
+    for (Strike& s : strikes) {
+        const auto& miss = misses[beatOf(s)];
+        const bool triplets = triplet > 0 && miss.second < miss.first;
+        s.start = s.measure.start + (triplets ? s.triplet : s.sixteenth);
+        s.step = triplets ? triplet : sixteenth;
+        stops.push_back(s.start);
+    }
+    for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+
+    size_t k = 0;
+    for (const auto& note : track.notes) {
+        if (!placed(note)) continue;
+        const Strike& strike = strikes[strikeOf[k++]];
+        const int64_t start = strike.start;
+        const int64_t end = int64_t{note->tick} + note->duration;
+        // Held just past a stop (less than half a grid step), or most of the way to one (two
+        // thirds or more): it ends there; else on its grid.
+        int64_t written = -1;
+        const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
+        if (after != stops.begin() && *(after - 1) > start) {
+            const int64_t before = *(after - 1);
+            if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
+        }
+        if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
+        if (written < 0) written = strike.measure.start + Nearest(end - strike.measure.start, strike.step);
+        written = std::max(written, start + strike.step);
+        played_[note.get()] = {note->tick, note->duration};
+        note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
+        note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
+    }
+}
+
+PlayedNotesOnGrid::~PlayedNotesOnGrid() {
+    if (played_.empty()) return;
+    for (const auto& note : track_.notes) {
+        if (!note) continue;
+        const auto it = played_.find(note.get());
+        if (it == played_.end()) continue;
+        note->tick = it->second.tick;
+        note->duration = it->second.duration;
+    }
+}

@@ -1,0 +1,87 @@
+// Telling a track played by a person from one written on a grid, by its notes' starts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "score/played_timing.h"
+
+namespace {
+
+constexpr int32_t kQuarter = 480;
+
+// Eighths on the grid, count of them, with the given starts moved by shift.
+std::vector<int32_t> Eighths(int count, const std::vector<int>& moved, int shift) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * kQuarter / 2);
+    for (int i : moved) starts[i] += shift;
+    return starts;
+}
+
+std::vector<int> Every(int from, int step, int count) {
+    std::vector<int> picked;
+    for (int i = from; i < count; i += step) picked.push_back(i);
+    return picked;
+}
+
+TEST(PlayedTimingTest, MostStartsOffTheGridMakeAPlayedTrack) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> starts;
+        int32_t quarter;
+        bool played;
+    } cases[] = {
+        {"all on the grid", Eighths(16, {}, 0), kQuarter, false},
+        {"32nds and 16th triplets", {0, 60, 80, 160, 180, 300, 320, 400}, kQuarter, false},
+        {"a sequenced song with a few graces", Eighths(16, {3, 7, 11}, -20), kQuarter, false},
+        {"a sequenced song swung at 60 %, half its notes off", Eighths(16, Every(1, 2, 16), 48), kQuarter, false},
+        {"half the notes off the grid", Eighths(16, Every(0, 2, 16), 7), kQuarter, false},
+        {"one more than half off the grid", Eighths(15, Every(0, 2, 15), 7), kQuarter, true},
+        {"every note a little off", Eighths(16, Every(0, 1, 16), -13), kQuarter, true},
+        {"a tick off a 16th triplet", Eighths(16, Every(0, 1, 16), 81), kQuarter, true},
+        {"no ticks a quarter", Eighths(16, Every(0, 1, 16), 7), 0, false},
+        {"no notes", {}, kQuarter, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlayedTiming(c.starts, c.quarter), c.played) << c.what;
+}
+
+// Starts at the given places in the beat, each in its own beat, then count on the grid.
+std::vector<int32_t> AtPlaces(const std::vector<int>& places, int onGrid) {
+    std::vector<int32_t> starts;
+    int beat = 0;
+    for (int place : places) starts.push_back(beat++ * kQuarter + place);
+    for (int i = 0; i < onGrid; ++i) starts.push_back(beat++ * kQuarter);
+    return starts;
+}
+
+// The places of count starts, cycling through distinct places near the beat's eighths.
+std::vector<int> Places(int count, int distinct) {
+    std::vector<int> places;
+    for (int i = 0; i < count; ++i) places.push_back(240 + 7 + i % distinct);
+    return places;
+}
+
+// Eighths each a little off: 1 to 23 ticks late.
+std::vector<int32_t> Jittered(int count) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * kQuarter / 2 + i * 7 % 23 + 1);
+    return starts;
+}
+
+TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> starts;
+        bool scattered;
+    } cases[] = {
+        {"a sequenced swing a tick before the triplet", AtPlaces(Places(40, 1), 0), false},
+        {"a sequenced track delayed 20 ticks", AtPlaces(Places(40, 2), 10), false},
+        {"one place for every four starts off the grid", AtPlaces(Places(40, 10), 10), true},
+        {"one place fewer", AtPlaces(Places(40, 9), 10), false},
+        {"played, but half on the grid", AtPlaces(Places(20, 20), 20), false},
+        {"a person's starts", Jittered(32), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsScatteredPlayedTiming(c.starts, kQuarter), c.scattered) << c.what;
+}
+
+}  // namespace
