@@ -308,9 +308,8 @@ bool TopMovesLikeATune(const std::vector<Moment>& moments) {
 // the left hand's lowest. Strikes the track makes too count for none of these: they are the
 // hand's notes already. A line of single notes (a melody, a descant, a counter-line) joins however
 // close it comes.
-bool IsAnotherPlayersPart(const Playing& line, const CKScoreTrack& both, const Playing& bothPlaying, bool right,
+bool IsAnotherPlayersPart(const Playing& line, const Strikes& shared, const Playing& bothPlaying, bool right,
                           bool namedTune) {
-    const Strikes shared = StrikesOf(both);
     std::vector<Moment> own;
     size_t strikes = 0, chords = 0;
     for (const Moment& moment : line.moments) {
@@ -430,7 +429,13 @@ bool CKMidiStaff::FindPianoPart() {
     pianoPart = PianoPart{};
     if (!scoreData) return false;
     const ScoreData& song = *scoreData;
-    const auto playing = [&](const CKScoreTrack* t) { return PlayingOf(*t, song); };
+    // Each track's playing, worked out once: the tracks stay as they are until the part is chosen.
+    std::map<const CKScoreTrack*, Playing> playings;
+    const auto playing = [&](const CKScoreTrack* t) -> const Playing& {
+        auto it = playings.find(t);
+        if (it == playings.end()) it = playings.emplace(t, PlayingOf(*t, song)).first;
+        return it->second;
+    };
     if (scoreData->songConventions) {
         pianoPart = NamedPianoPart(tracks);
         return pianoPart.upper != nullptr;
@@ -506,10 +511,11 @@ bool CKMidiStaff::FindPianoPart() {
     if (!both.empty()) {
         const auto notesOf = [](const CKScoreTrack* t) { return std::count_if(t->events.begin(), t->events.end(), [](const CKScoreEvent* e) { return IsNoteOn(*e); }); };
         both = {*std::max_element(both.begin(), both.end(), [&](const CKScoreTrack* a, const CKScoreTrack* b) { return notesOf(a) < notesOf(b); })};
-        const Playing piano = playing(both.front());
+        const Playing& piano = playing(both.front());
+        const Strikes pianoStrikes = StrikesOf(*both.front());
         unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
                                      [&](const CKScoreTrack* t) {
-                                         return IsAnotherPlayersPart(playing(t), *both.front(), piano, notarix::MeanKey(*t) >= kMiddleC, namedTune(t));
+                                         return IsAnotherPlayersPart(playing(t), pianoStrikes, piano, notarix::MeanKey(*t) >= kMiddleC, namedTune(t));
                                      }),
                       unnamed.end());
     }
