@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/json_file.h"
+#include "base/text_column.h"
 #include "base/whole_file.h"
 #include "library/album_image.h"
 
@@ -23,15 +24,11 @@ const char* const kDefaultAlbumNames[][4] = {
     {"Expert", "Expert", "전문가", "专家"},
 };
 
-int languageColumn(int language) {
-    return language == QLocale::French ? 1 : language == QLocale::Korean ? 2 : language == QLocale::Chinese ? 3 : 0;
-}
-
 // A built-in album's name in the language, from its name in any of the four; other names as they are.
 QString defaultAlbumName(const QString& name, int language) {
     for (const auto& names : kDefaultAlbumNames)
         for (const char* known : names)
-            if (name == QString::fromUtf8(known)) return QString::fromUtf8(names[languageColumn(language)]);
+            if (name == QString::fromUtf8(known)) return QString::fromUtf8(names[textColumn(language)]);
     return name;
 }
 

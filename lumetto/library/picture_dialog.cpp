@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "base/text_column.h"
+
 namespace {
 
 struct DialogWords {
@@ -19,26 +21,19 @@ struct DialogWords {
     const char* lookIn;
 };
 
-const DialogWords& wordsFor(int language) {
-    static const DialogWords english{"Please choose a file", "Image files", "Open", "Cancel",
-                                     "File name:", "Files of type:", "Look in:"};
-    static const DialogWords french{"Choisissez un fichier", "Fichiers d'image", "Ouvrir", "Annuler",
-                                    "Nom du fichier :", "Type de fichier :", "Regarder dans :"};
-    static const DialogWords korean{"파일을 선택하세요", "이미지 파일", "열기", "취소",
-                                    "파일 이름:", "파일 형식:", "찾는 위치:"};
-    static const DialogWords chinese{"请选择文件", "图片文件", "打开", "取消", "文件名：", "文件类型：", "查找范围："};
-    switch (language) {
-        case QLocale::French: return french;
-        case QLocale::Korean: return korean;
-        case QLocale::Chinese: return chinese;
-        default: return english;
-    }
-}
+// English, French, Korean, Chinese.
+const DialogWords kWords[4] = {
+    {"Please choose a file", "Image files", "Open", "Cancel", "File name:", "Files of type:", "Look in:"},
+    {"Choisissez un fichier", "Fichiers d'image", "Ouvrir", "Annuler", "Nom du fichier :", "Type de fichier :",
+     "Regarder dans :"},
+    {"파일을 선택하세요", "이미지 파일", "열기", "취소", "파일 이름:", "파일 형식:", "찾는 위치:"},
+    {"请选择文件", "图片文件", "打开", "取消", "文件名：", "文件类型：", "查找范围："},
+};
 
 }  // namespace
 
 void namePictureDialog(QFileDialog& dialog, int language) {
-    const DialogWords& words = wordsFor(language);
+    const DialogWords& words = kWords[textColumn(language)];
     dialog.setWindowTitle(QString::fromUtf8(words.title));
     dialog.setNameFilter(QString::fromUtf8(words.filter) + QStringLiteral(" (*.jpg *.png *.jpeg)"));
     dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(words.open));

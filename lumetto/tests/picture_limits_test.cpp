@@ -27,8 +27,6 @@
 #include <memory>
 #include <thread>
 
-#include <jpeglib.h>
-
 #include "library/jpeg_decoder.h"
 #include "library/picture_arrival.h"
 #include "library/picture_budget.h"
@@ -112,36 +110,6 @@ QImage corners(QSize size, QImage::Format format = QImage::Format_RGB32) {
         for (int x = 0; x < size.width(); ++x)
             image.setPixelColor(x, y, y < h ? (x < w ? Qt::red : Qt::green) : (x < w ? Qt::blue : Qt::white));
     return image;
-}
-
-// A JPEG of one CMYK colour, stored inverted as Adobe's programs write it (libjpeg adds Adobe's
-// segment that says so).
-QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    const unsigned char pixel[] = {uchar(255 - c), uchar(255 - m), uchar(255 - y), uchar(255 - k)};
-    QByteArray row = QByteArray(reinterpret_cast<const char*>(pixel), 4).repeated(width);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-    free(out);
-    return bytes;
 }
 
 // Whether two colours are within a JPEG's error of each other.

@@ -514,31 +514,33 @@ private:
 
     // Rows without end, as fast as the client reads them; the connection is never answered again.
     void endless(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
-        connection->busy = true;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result total_record=\"1\">");
         const QByteArray rows = QByteArray("<row><f_uid>1</f_uid><f_gid>1</f_gid><f_the>00001</f_the>"
                                            "<f_tit1>endless</f_tit1></row>")
                                     .repeated(256);
-        const auto feed = [socket, rows] {
-            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * rows.size())
-                socket->write(rows);
-        };
-        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
-        feed();
+        withoutEnd(socket, connection,
+                   "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result total_record=\"1\">",
+                   rows);
     }
 
     // A PNG's header and picture data without end, as fast as the client reads them; the
     // connection is never answered again.
     void endlessPng(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
-        connection->busy = true;
         const QByteArray png = greyPng(100, 100);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n" + png.left(33) +
-                      QByteArray("\x7f\xff\xff\xffIDAT", 8));
-        const QByteArray zeros(64 * 1024, '\0');
-        const auto feed = [socket, zeros] {
-            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * zeros.size())
-                socket->write(zeros);
+        withoutEnd(socket, connection,
+                   "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n" + png.left(33) +
+                       QByteArray("\x7f\xff\xff\xffIDAT", 8),
+                   QByteArray(64 * 1024, '\0'));
+    }
+
+    // `head`, then `part` again and again, as fast as the client reads them.
+    void withoutEnd(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const QByteArray& head,
+                    const QByteArray& part) {
+        connection->busy = true;
+        socket->write(head);
+        const auto feed = [socket, part] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * part.size())
+                socket->write(part);
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, feed);
         feed();

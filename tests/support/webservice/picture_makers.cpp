@@ -72,6 +72,31 @@ QByteArray deflatedZeros(z_stream* stream, const QByteArray& head, qint64 parts)
 }
 
 // Made once for each size: the large ones take a moment.
+// A JPEG of width x height that libjpeg compresses into memory, from its defaults at `quality`:
+// `write` sets what else it needs and writes the picture.
+QByteArray compressedJpeg(int width, int height, int components, J_COLOR_SPACE space, int quality,
+                          const std::function<void(jpeg_compress_struct& info)>& write) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    write(info);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray jpeg(reinterpret_cast<const char*>(out), int(size));
+    std::free(out);
+    return jpeg;
+}
+
 QByteArray remembered(const char* kind, int a, int b, qint64 c, const std::function<QByteArray()>& make) {
     static QMutex mutex;
     static QMap<QString, QByteArray> made;
@@ -252,50 +277,47 @@ QByteArray slowJpeg(int width, int height, int scans) {
             script[i].Ah = level == 0 ? 0 : kLastBit - level + 1;
             script[i].Al = kLastBit - level;
         }
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = JDIMENSION(width);
-        info.image_height = JDIMENSION(height);
-        info.input_components = kColours;
-        info.in_color_space = JCS_YCbCr;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 100, TRUE);
-        // Full-size colours: as many blocks in each as in the grey.
-        for (int c = 0; c < kColours; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-        jvirt_barray_ptr colours[kColours];
-        const JDIMENSION across = JDIMENSION((width + 7) / 8);
-        const JDIMENSION down = JDIMENSION((height + 7) / 8);
-        for (int c = 0; c < kColours; ++c) {
-            colours[c] = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE,
-                                                          across, down, 1);
-        }
-        (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
-        // Each block: a shade of a soft diagonal, and the last coefficient as large as it may be.
-        for (int c = 0; c < kColours; ++c) {
-            for (JDIMENSION y = 0; y < down; ++y) {
-                JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), colours[c],
-                                                                  y, 1, TRUE);
-                for (JDIMENSION x = 0; x < across; ++x) {
-                    std::fill(std::begin(row[0][x]), std::end(row[0][x]), JCOEF(0));
-                    row[0][x][0] = JCOEF(c == 0 ? int((x + y) % 256) * 8 - 1024 : 0);
-                    row[0][x][DCTSIZE2 - 1] = JCOEF((1 << (kLastBit + 1)) - 1);
+        jvirt_barray_ptr colours[kColours];  // libjpeg reads it until the picture is finished
+        const auto write = [&script, &colours, count, width, height](jpeg_compress_struct& info) {
+            // Full-size colours: as many blocks in each as in the grey.
+            for (int c = 0; c < kColours; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+            const JDIMENSION across = JDIMENSION((width + 7) / 8);
+            const JDIMENSION down = JDIMENSION((height + 7) / 8);
+            for (int c = 0; c < kColours; ++c) {
+                colours[c] = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE,
+                                                              across, down, 1);
+            }
+            (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
+            // Each block: a shade of a soft diagonal, and the last coefficient as large as it may be.
+            for (int c = 0; c < kColours; ++c) {
+                for (JDIMENSION y = 0; y < down; ++y) {
+                    JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), colours[c],
+                                                                      y, 1, TRUE);
+                    for (JDIMENSION x = 0; x < across; ++x) {
+                        std::fill(std::begin(row[0][x]), std::end(row[0][x]), JCOEF(0));
+                        row[0][x][0] = JCOEF(c == 0 ? int((x + y) % 256) * 8 - 1024 : 0);
+                        row[0][x][DCTSIZE2 - 1] = JCOEF((1 << (kLastBit + 1)) - 1);
+                    }
                 }
             }
+            info.arith_code = TRUE;
+            info.scan_info = script.data();
+            info.num_scans = count;
+            jpeg_write_coefficients(&info, colours);
+        };
+        return compressedJpeg(width, height, kColours, JCS_YCbCr, 100, write);
+    });
+}
+
+QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k) {
+    return compressedJpeg(width, height, 4, JCS_CMYK, 95, [width, c, m, y, k](jpeg_compress_struct& info) {
+        jpeg_start_compress(&info, TRUE);
+        const unsigned char pixel[] = {uchar(255 - c), uchar(255 - m), uchar(255 - y), uchar(255 - k)};
+        QByteArray row = QByteArray(reinterpret_cast<const char*>(pixel), 4).repeated(width);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+            jpeg_write_scanlines(&info, &line, 1);
         }
-        info.arith_code = TRUE;
-        info.scan_info = script.data();
-        info.num_scans = count;
-        jpeg_write_coefficients(&info, colours);
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        const QByteArray jpeg(reinterpret_cast<const char*>(out), int(size));
-        std::free(out);
-        return jpeg;
     });
 }
 

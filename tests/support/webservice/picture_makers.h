@@ -41,6 +41,10 @@ QByteArray scansJpeg(int width, int height, int scans);
 // of a second.
 QByteArray slowJpeg(int width, int height, int scans);
 
+// A JPEG of one CMYK colour, stored inverted as Adobe's programs write it (libjpeg adds Adobe's
+// segment that says so).
+QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k);
+
 // A grey baseline JPEG of width x height, each block of it flat: two bits a block on the wire
 // (16000 x 16000 is about 1 MB).
 QByteArray flatJpeg(int width, int height);
