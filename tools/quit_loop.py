@@ -208,6 +208,27 @@ def catches(pid, number):
     return False
 
 
+def ending(args, program, errors, asked):
+    """How the program ended after the quit asked at `asked`: its status ("held" when it outlived
+    the limit and was killed), the seconds it took, its standard error and the sanitizers' marks
+    in it."""
+    try:
+        code = program.wait(timeout=args.limit)
+    except subprocess.TimeoutExpired:
+        # Where it was held, for the report, where gdb is.
+        stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "thread apply all bt 30"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) if shutil.which("gdb") else None
+        errors.write(b"" if stacks is None else b"".join(line + b"\n" for line in stacks.stdout.splitlines()
+                              if line.startswith(b"Thread") or b" at ../" in line))
+        program.kill()
+        program.wait()
+        code = "held"
+    took = time.monotonic() - asked
+    errors.seek(0)
+    text = errors.read()
+    return code, took, text, [mark.decode() for mark in SANITIZER_MARKS if mark in text]
+
+
 def quit_at_start(args, screen, program, way, phase, started, errors, rng):
     """A signal before any window shows, or a close sent to the start-up picture while it shows;
     reports "missed" when the moment passed before the quit was made."""
@@ -232,16 +253,8 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
         for window in pictures:
             screen.close(window)
     asked = time.monotonic()
-    try:
-        code = program.wait(timeout=args.limit)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        program.wait()
-        code = "held"
-    took = time.monotonic() - asked
-    errors.seek(0)
-    text = errors.read()
-    reports += [mark.decode() for mark in SANITIZER_MARKS if mark in text]
+    code, took, text, marks = ending(args, program, errors, asked)
+    reports += marks
     ok = code == 0 and took <= args.limit and all(report == "missed" for report in reports)
     return ok, code, took, asked - started, reports, text
 
@@ -277,21 +290,7 @@ def quit_once(args, screen, program, way, service, at_decode, started, trace, er
             program.stdin.flush()
         else:
             program.send_signal(signal.SIGTERM if way == "term" else signal.SIGINT)
-    try:
-        code = program.wait(timeout=args.limit)
-    except subprocess.TimeoutExpired:
-        # Where it was held, for the report, where gdb is.
-        stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "thread apply all bt 30"],
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) if shutil.which("gdb") else None
-        errors.write(b"" if stacks is None else b"".join(line + b"\n" for line in stacks.stdout.splitlines()
-                              if line.startswith(b"Thread") or b" at ../" in line))
-        program.kill()
-        program.wait()
-        code = "held"
-    took = time.monotonic() - asked
-    errors.seek(0)
-    text = errors.read()
-    reports = [mark.decode() for mark in SANITIZER_MARKS if mark in text]
+    code, took, text, reports = ending(args, program, errors, asked)
     if window_made and PICTURES_CLOSED not in open(trace.name, "rb").read():
         reports.append("the pictures were not closed")
     ok = code == 0 and took <= args.limit and not reports

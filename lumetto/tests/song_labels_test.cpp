@@ -42,12 +42,7 @@ private slots:
     void cleanup() { mgr_.reset(); }
 
     void aSongWithoutKeySignatureIsInCMajor() {
-        SmfBuilder b;
-        b.Division(480);
-        b.Track().Name("No Key").Tempo(0, 500000).TimeSignature(0, 4, 2);
-        addMelody(b);
-        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/nokey.mid"));
-        deliverEngineMessages();
+        openSongWithoutKey();
         QCOMPARE(mgr_->getBalanceString(), QString("C"));
         QCOMPARE(mgr_->setKeyShift(2), QString("D"));
         QCOMPARE(mgr_->setKeyShift(-3), QString("A"));
@@ -90,12 +85,7 @@ private slots:
         QFETCH(QString, up3);
         QFETCH(QString, up2);
         mgr_->setLanguage(language);
-        SmfBuilder b;
-        b.Division(480);
-        b.Track().Name("No Key").Tempo(0, 500000).TimeSignature(0, 4, 2);
-        addMelody(b);
-        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/nokey.mid"));
-        deliverEngineMessages();
+        openSongWithoutKey();
         QCOMPARE(mgr_->setKeyShift(3), up3);
         QCOMPARE(mgr_->setKeyShift(2), up2);
         mgr_->setLanguage(0);
@@ -136,6 +126,16 @@ private slots:
     }
 
 private:
+    // The melody in C, at 120 beats a minute in 4/4, with no key signature.
+    void openSongWithoutKey() {
+        SmfBuilder b;
+        b.Division(480);
+        b.Track().Name("No Key").Tempo(0, 500000).TimeSignature(0, 4, 2);
+        addMelody(b);
+        mgr_->onMidiFileOpen(writeSong(b, home_.path() + "/nokey.mid"));
+        deliverEngineMessages();
+    }
+
     TestHome home_;
     std::unique_ptr<PstMgr> mgr_;
 };
