@@ -43,7 +43,10 @@ bool OutsideHymnChords(const CKBaseTrack& track) {
     return (track.flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab | CKBaseTrack::kDrumKit)) != 0;
 }
 
-// Direction of a line from its notes' directions; a tie goes to the nearer bound.
+constexpr int kMiddleLine = 6;
+
+// Direction of a line from its notes' directions. A tie goes by the note farthest from the
+// middle line (above: down, below: up); notes equally far go to the nearer bound.
 int MajorityOfNotes(const CKBaseTrack& track, const CKScoreNoteLine* line) {
     int up = 0;
     int down = 0;
@@ -57,6 +60,9 @@ int MajorityOfNotes(const CKBaseTrack& track, const CKScoreNoteLine* line) {
     int lowest = 0;
     int highest = 0;
     track.GetNoteLinePitchRange(line, &lowest, &highest, nullptr, nullptr);
+    const int above = highest - kMiddleLine;
+    const int below = kMiddleLine - lowest;
+    if (above != below) return above > below ? 2 : 1;
     return std::abs(track.rangeTop - highest) < std::abs(track.rangeBottom - lowest) ? 2 : 1;
 }
 

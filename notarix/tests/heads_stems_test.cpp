@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,41 @@ TEST_F(HeadsStemsTest, StemsFollowTheNotes) {
     }
     const CKScoreNoteLine* line = AddChordLine(*track, 0, 120, 120, {72, 76});
     for (int e = 0; e < 2; ++e) EXPECT_EQ(track->notes[line->GetNoteIndex(e)]->stemDir, 2);
+}
+
+// Chords with as many notes on each side of the middle line: the note farther from it decides,
+// whatever bounds the track's height preset gives; only notes equally far go by the bounds.
+TEST_F(HeadsStemsTest, AnEvenChordFollowsItsFarthestNote) {
+    struct Bounds {
+        int top;
+        int bottom;
+    };
+    const Bounds presets[] = {{11, 0}, {12, -1}, {14, -1}, {12, -3}, {14, -3}, {12, -5}, {14, -5}, {17, -3}, {17, -5}};
+    struct Case {
+        std::initializer_list<int> keys;
+        int direction;  // 0: by the bounds
+    };
+    const Case cases[] = {
+        {{69, 74}, 2},          // A4 one below, D5 two above
+        {{65, 72}, 1},          // F4 three below, C5 one above
+        {{69, 71}, 1},          // A4 one below, B4 on the line
+        {{60, 64, 74, 77}, 1},  // C4 six below, F5 four above
+        {{64, 67, 74, 79}, 2},  // E4 four below, G5 five above
+        {{67, 74}, 0},          // G4 and D5 two each way
+    };
+    for (const Bounds& bounds : presets) {
+        for (const Case& c : cases) {
+            track->ClearNoteLines();
+            track->rangeTop = bounds.top;
+            track->rangeBottom = bounds.bottom;
+            const CKScoreNoteLine* line = AddChordLine(*track, 0, 0, 120, c.keys);
+            const int top = static_cast<int16_t>(line->stemTop);
+            const int bottom = static_cast<int16_t>(line->stemBottom);
+            const int byBounds = std::abs(bounds.top - top) < std::abs(bounds.bottom - bottom) ? 2 : 1;
+            EXPECT_EQ(line->stemDir2, c.direction != 0 ? c.direction : byBounds)
+                << "positions " << bottom << ".." << top << ", bounds " << bounds.bottom << ".." << bounds.top;
+        }
+    }
 }
 
 TEST_F(HeadsStemsTest, PatternSixLinesDecideFromTheirNotes) {
