@@ -28,6 +28,33 @@ constexpr OctaveRunMark kOctaveRunMarks[] = {
     {0x80000000, +2, 0, 0x1},
 };
 
+constexpr int kStaffBottom = 2;
+constexpr int kStaffTop = 10;
+// Two ledger lines each way: a note on or inside them reads without an octave sign.
+constexpr int kLowestPlainPosition = -2;
+constexpr int kHighestPlainPosition = 14;
+
+// Whether a note of the line lies off the staff on the side the shift brings back.
+bool OffTheStaff(const CKBaseTrack& track, const CKScoreNoteLine& line, int shift) {
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note == nullptr) continue;
+        if (shift > 0 && note->position < kStaffBottom) return true;
+        if (shift < 0 && note->position > kStaffTop) return true;
+    }
+    return false;
+}
+
+// Whether every note of the line lies on or inside the second ledger lines.
+bool WithinTwoLedgerLines(const CKBaseTrack& track, const CKScoreNoteLine& line) {
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note != nullptr && (note->position < kLowestPlainPosition || note->position > kHighestPlainPosition))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CKBaseTrack::FittingShift(const CKScoreNoteLine& line, int octaves) const {
@@ -66,7 +93,8 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
             if (belowBottom && aboveTop) shift = 0;
             else if (belowBottom) shift = FittingShift(*line, std::abs((lo - rangeBottom) / 7) + 1);
             else if (aboveTop) shift = FittingShift(*line, -(1 + std::abs((hi - rangeTop) / 7)));
-            else if (prevShift != 0 && CanShiftLine(line, prevShift)) shift = prevShift;
+            else if (prevShift != 0 && CanShiftLine(line, prevShift) && OffTheStaff(*this, *line, prevShift))
+                shift = prevShift;
         }
         line->octaveShift = static_cast<int8_t>(shift);
         // Only lines of the same shift share a run: its label names one shift.
@@ -80,7 +108,8 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
                 for (int k = i - 1; k >= first; --k) {
                     CKScoreNoteLine* before = lines[k].get();
                     if (PartIndexOfTick(before->tick) != partIndex) break;
-                    if (before->octaveShift != 0 || !CanShiftLine(before, shift)) break;
+                    if (before->octaveShift != 0 || !CanShiftLine(before, shift) || !OffTheStaff(*this, *before, shift))
+                        break;
                     before->octaveShift = static_cast<int8_t>(shift);
                     before->flags |= kRunFirst;
                     CKScoreNoteLine* former = lines[runFirst].get();
@@ -90,6 +119,15 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
             }
         }
         prevShift = shift;
+    }
+    // A lone line whose notes lie within two ledger lines is written without a sign.
+    for (int i = first; i < end; ++i) {
+        CKScoreNoteLine* line = lines[i].get();
+        if (!(line->flags & kRunFirst)) continue;
+        const bool continued = i + 1 < end && (lines[i + 1]->flags & (kRunInner | kRunLast)) != 0;
+        if (continued || !WithinTwoLedgerLines(*this, *line)) continue;
+        line->octaveShift = 0;
+        line->flags &= ~(kRunFirst | kRunInner | kRunLast);
     }
 }
 

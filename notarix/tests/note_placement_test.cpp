@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "layout/midi_staff.h"
@@ -69,15 +70,76 @@ TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
 }
 
 TEST_F(NotePlacementTest, RunsExtendBackWithinTheirMeasure) {
-    build.NoteLine(0, 0, 76, 120);    // position 9
-    build.NoteLine(0, 120, 74, 120);  // 8
+    build.NoteLine(0, 0, 76, 120);    // position 9: on the staff, needs no sign
+    build.NoteLine(0, 120, 88, 120);  // 16
     build.NoteLine(0, 240, 86, 120);  // 15: opens the run
     build.NoteLine(0, 360, 84, 120);  // 14: an octave lower still fits, so the run goes on
     build.NoteLine(0, 480, 72, 480);  // 7: would fall on a ledger line below the staff
     build.IndexByPart();
     track.PlaceNotes();
-    EXPECT_EQ(Shifts(), (std::vector<int>{-1, -1, -1, -1, 0}));
-    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0x20, 0x20, 0x40, 0}));
+    EXPECT_EQ(Shifts(), (std::vector<int>{0, -1, -1, -1, 0}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0, 0x10, 0x20, 0x40, 0}));
+}
+
+// A run takes in the lines beside it only where their notes leave the staff on its side: a note
+// on the staff is never written under an octave line, though it would fit shifted.
+TEST_F(NotePlacementTest, ARunTakesInOnlyLinesOffTheStaff) {
+    struct Case {
+        const char* name;
+        int key;  // beside a run's line
+        bool taken;
+    };
+    const Case cases[] = {
+        {"8vb, G4 on the second line", 67, false},
+        {"8vb, E4 on the bottom line", 64, false},
+        {"8vb, D4 below the staff", 62, true},
+        {"8va, F5 on the top line", 77, false},
+        {"8va, G5 above the staff", 79, true},
+    };
+    for (const Case& c : cases) {
+        for (bool before : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (before ? ", before the run" : ", after the run"));
+            track.ClearNoteLines();
+            track.ClearNotes();
+            const int far = c.key < 72 ? 50 : 91;  // D3 at -6 (+1), G6 at 18 (-1)
+            const int shift = c.key < 72 ? 1 : -1;
+            build.NoteLine(0, 0, before ? c.key : far, 240);
+            build.NoteLine(0, 240, before ? far : c.key, 240);
+            build.IndexByPart();
+            track.PlaceNotes();
+            const std::vector<int> expected =
+                c.taken ? std::vector<int>{shift, shift} : (before ? std::vector<int>{0, shift} : std::vector<int>{shift, 0});
+            EXPECT_EQ(Shifts(), expected);
+        }
+    }
+}
+
+// A lone line past the track's bounds but on or inside the second ledger line gets no sign;
+// one past that line does, and so does one that a neighbour's run takes in.
+TEST_F(NotePlacementTest, ALoneLineWithinTwoLedgerLinesGetsNoSign) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // one line each, a quarter apart
+        std::vector<int> shifts;
+    };
+    const Case cases[] = {
+        {"A3 on the second ledger line below", {72, 57, 72}, {0, 0, 0}},
+        {"G3 below it", {72, 55, 72}, {0, 1, 0}},
+        {"A3 then B3, both past the bound", {72, 57, 59}, {0, 1, 1}},
+        {"C6 on the second ledger line above", {72, 84, 72}, {0, 0, 0}},
+        {"D6 above it", {72, 86, 72}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.rangeTop = 12;
+        track.rangeBottom = 0;
+        for (size_t k = 0; k < c.keys.size(); ++k) build.NoteLine(0, static_cast<int>(k) * 120, c.keys[k], 120);
+        build.IndexByPart();
+        track.PlaceNotes();
+        EXPECT_EQ(Shifts(), c.shifts);
+    }
 }
 
 TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
