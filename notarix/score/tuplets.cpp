@@ -1,6 +1,7 @@
 // Score stage: detects tuplets of note lines off the grid, at measure starts and in drum tracks.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
@@ -76,38 +77,54 @@ constexpr DrumTupletRow kDrumTupletRows[] = {
     {0, 6, 3, {Member::Note, Member::Note, Member::Note}, {80, 80, 80}},
 };
 
-bool NearGrid(int pos, int grid, int low, int high) {
-    if (grid <= 0) return false;
-    const int r = pos % grid;
-    return r <= low || r >= grid - high;
+// Whether pos lies within low before or high after a multiple of units beat units, at num
+// ticks per den beat units: exact, so that a grid of no whole ticks does not drift.
+bool NearGrid(int pos, int units, int low, int high, int num, int den) {
+    const int64_t grid = int64_t{units} * num;
+    if (grid <= 0 || den <= 0) return false;
+    const int64_t r = int64_t{pos} * den % grid;
+    return r <= int64_t{low} * den || r >= grid - int64_t{high} * den;
 }
+
+// Beat units as ticks, to the nearest tick.
+int UnitsToTicks(int64_t units, int num, int den) { return static_cast<int>((2 * units * num + den) / (2 * den)); }
 
 // The patterns' lengths in ticks for one measure's ticks per beam unit, kept while it stays.
 struct ScaledPattern {
     int span;
-    int ideal[6];
+    int ideal[6];  // members' lengths, rounded where they start and end, so that they fill the span
     int low[6];
     int high[6];
     int tooLong[6];
+    int num;  // the scale's, for the exact grid
+    int den;
 };
 
 struct PatternScale {
     bool set = false;
-    double f = 0;
+    int num = 0;  // ticks per den beat units
+    int den = 1;
     ScaledPattern rows[std::size(kTupletPatterns)];
     int longestFirst = 0;  // the largest tooLong of a first member
 
-    void Set(double ticksPerUnit) {
-        if (set && ticksPerUnit == f) return;
+    void Set(int ticks, int units) {
+        if (set && ticks == num && std::max(units, 1) == den) return;
         set = true;
-        f = ticksPerUnit;
+        num = std::max(ticks, 0);
+        den = std::max(units, 1);
+        const double f = static_cast<double>(num) / den;
         longestFirst = INT_MIN;
         for (size_t r = 0; r < std::size(kTupletPatterns); ++r) {
             const TupletPatternRow& row = kTupletPatterns[r];
             ScaledPattern& out = rows[r];
-            out.span = static_cast<int>(row.spanUnits * f);
+            out.num = num;
+            out.den = den;
+            out.span = UnitsToTicks(row.spanUnits, num, den);
+            int64_t units = 0;
             for (int k = 0; k < row.lines; ++k) {
-                out.ideal[k] = static_cast<int>(row.members[k].length * f);
+                const int start = UnitsToTicks(units, num, den);
+                units += row.members[k].length;
+                out.ideal[k] = UnitsToTicks(units, num, den) - start;
                 out.low[k] = static_cast<int>(row.members[k].low * f);
                 out.high[k] = static_cast<int>(row.members[k].high * f);
                 out.tooLong[k] = out.ideal[k] + out.ideal[k] / 3;
@@ -169,8 +186,8 @@ bool FirstFits(const FirstMember& head, const CKScorePart& part, const TupletPat
         }
     }
     if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
-    return NearGrid(pos, scaled.span, scaled.low[0], scaled.high[0]) &&
-           NearGrid(pos, scaled.ideal[0], scaled.low[0], scaled.high[0]);
+    return NearGrid(pos, row.spanUnits, scaled.low[0], scaled.high[0], scaled.num, scaled.den) &&
+           NearGrid(pos, row.members[0].length, scaled.low[0], scaled.high[0], scaled.num, scaled.den);
 }
 
 // Whether the lines from i on make the pattern row: members in the first one's beat, at most one
@@ -182,10 +199,8 @@ bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const Tuplet
     const L& first = *track.noteLines[v][i];
     int sum = head.duration;
     int rests = head.rest ? 1 : 0;
-    int reference = scaled.ideal[0];
     for (int k = 1; k < row.lines; ++k) {
         const L* line = track.noteLines[v][i + k].get();
-        const int ideal = scaled.ideal[k];
         const int low = scaled.low[k];
         const int high = scaled.high[k];
         const int tooLong = scaled.tooLong[k];
@@ -202,8 +217,7 @@ bool FitsPattern(const CKBaseTrack& track, const CKScorePart& part, const Tuplet
             if (note->duration > tooLong && !(k == row.lines - 1 && (line->flags & L::kTieStart))) return false;
         }
         if ((row.code == 10 || row.code == 11) && part.beatTicks > 0) pos %= part.beatTicks;
-        if (!NearGrid(pos, reference, low, high)) return false;
-        reference = ideal;
+        if (!NearGrid(pos, row.members[k - 1].length, low, high, scaled.num, scaled.den)) return false;
         sum += line->duration;
     }
     return sum == scaled.span;
@@ -240,7 +254,7 @@ int CKBaseTrack::DetectTuplets(int reindex) {
     for (int p = LastWorkingPart(); p >= std::max(visibleStart, 0); --p) {
         CKScorePart* part = parts[p].get();
         if (notation::IsDrumLayoutPart(*this, *part)) continue;
-        scale.Set(static_cast<double>(part->beatTicks) / part->GetBeamUnit());
+        scale.Set(part->beatTicks, part->GetBeamUnit());
         for (int v = 0; v < 2; ++v) {
             tails[v].KeepFirst(part->firstLine[v] + part->lineCount[v]);
             int first = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "score/notation_units.h"
+#include "score/score_note.h"
 #include "tests/support/note_lines.h"
 #include "tests/support/song_fixture.h"
 
@@ -81,6 +82,60 @@ TEST(DetectTupletsTest, PatternsInTableOrder) {
             EXPECT_EQ(line->tupletPattern, c.pattern) << c.name;
             EXPECT_EQ(line->tupletCount, c.count) << c.name;
             EXPECT_EQ(line->valueCode, c.codes[k]) << c.name;
+        }
+    }
+}
+
+// Triplets as a sequencer writes them, each start cut to a whole tick: eighths filling beat 1
+// and sixteenths filling the first half of beat 3. At any division they read as triplets that
+// fill their beat or half beat to the tick, each member starting at its exact start rounded to
+// the tick, where the one before ends.
+TEST(DetectTupletsTest, TripletsFillTheirBeatAtAnyDivision) {
+    struct Triplet {
+        int start;  // in quarters
+        int parts;  // per quarter
+        int valueCode;
+    };
+    const Triplet triplets[] = {{0, 3, 3}, {2, 6, 1}};
+    for (int division : {96, 120, 192, 256, 384, 448, 480, 960}) {
+        SCOPED_TRACE(division);
+        testsupport::SmallSongOptions options;
+        options.ticksPerQuarter = division;
+        options.measures = 1;
+        auto staff = testsupport::MakeSmallSong(options);
+        CKScoreTrack* track = testsupport::FirstTrack(*staff);
+        auto add = [&](int tick, int duration, int key) {
+            auto* note = new CKScoreNote;
+            note->tick = tick;
+            note->duration = duration;
+            note->key = static_cast<uint8_t>(key);
+            note->velocity = 100;
+            note->stemDir = 1;
+            track->InsertNote(note);
+        };
+        for (const Triplet& t : triplets)
+            for (int k = 0; k < 3; ++k) add(t.start * division + k * division / t.parts, division / t.parts, 72 + 2 * k);
+        add(division, division, 67);
+        add(2 * division + division / 2, division / 2, 71);
+        add(3 * division, division, 67);
+        track->ArrangeNotation();
+        for (const Triplet& t : triplets) {
+            const int from = t.start * division;
+            const int span = division * 3 / t.parts;
+            int at = from;
+            int members = 0;
+            for (const auto& line : track->noteLines[0]) {
+                if (line->tick < from || line->tick >= from + span) continue;
+                // Each member starts at its exact start rounded to the nearest tick.
+                EXPECT_EQ(line->tick, from + (2 * members * span + 3) / 6) << "member " << members << " at " << from;
+                EXPECT_EQ(line->tick, at) << "member " << members << " of the triplet at " << from;
+                EXPECT_NE(line->flags & 0x100000, 0u) << "at " << line->tick;
+                EXPECT_EQ(line->valueCode, t.valueCode) << "at " << line->tick;
+                at = line->tick + line->duration;
+                ++members;
+            }
+            EXPECT_EQ(members, 3) << "triplet at " << from;
+            EXPECT_EQ(at, from + span) << "triplet at " << from;
         }
     }
 }
