@@ -1,6 +1,6 @@
-// Layout: rebuilds the notation of tracks after a transposition, keeping their marks.
+// Layout: rebuilds the notation of tracks after a transposition, keeping their marks; the
+// caller lays the measures out again.
 #include "layout/midi_staff.h"
-#include "layout/mng_part_len.h"
 #include "layout/stage_orders.h"
 #include "layout/transposed_tracks.h"
 #include "midi/mng_code.h"
@@ -62,7 +62,7 @@ int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int 
         else if (mode == kChordMode) shift = chordTranspose;
         if (shift != 0 || mode == kCapoMode || mode == kChordMode) scoreData->chords->Transpose(shift, keySig);
     }
+    // The measures are laid out again by the caller, once the whole change is made.
     layout.arrangedSize = 0;
-    if (partLen) partLen->Arrange(nullptr);
     return 1;
 }

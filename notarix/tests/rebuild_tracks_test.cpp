@@ -68,6 +68,9 @@ TEST_F(RebuildTracksTest, TransposesTheRapTrackAndArrangesAgain) {
     for (size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(rap->notes[k]->key, keys[k] + 2);
     EXPECT_EQ(copy->notes[0]->key, copyKey);
     EXPECT_FALSE(rap->noteLines[0].empty());
+    // The measures wait for the caller's layout.
+    EXPECT_EQ(staff->layout.arrangedSize, 0);
+    staff->ArrangeMeasures(nullptr);
     EXPECT_EQ(staff->layout.arrangedSize, staff->layout.currentSize);
     EXPECT_FALSE(rap->systemStarts.empty());
 }
