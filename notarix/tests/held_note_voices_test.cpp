@@ -207,6 +207,39 @@ TEST_F(HeldNoteVoicesTest, AChordBeforeTheBarLineLeavesTheSecondVoicesHeldNoteWh
     EXPECT_EQ(heldC4, 600);
 }
 
+// A chord struck a 16th before the bar line and held through most of the next bar is the second
+// voice's. While it sounds, nothing more joins that voice: neither a line struck under a held
+// note of the first voice nor the held note of a chord struck under it, so the voices' lines
+// never overlap.
+TEST_F(HeldNoteVoicesTest, NothingJoinsTheSecondVoiceUnderAHeldChord) {
+    constexpr int G3 = 55, B3 = 59, C5 = 72, E5 = 76, F5 = 77, G5 = 79;
+    const struct {
+        const char* what;
+        std::vector<Note> above;  // the first voice's notes from the bar line
+    } cases[] = {
+        {"a line struck under a held note", {{480, 360, C5}, {600, 60, E5}, {660, 60, F5}, {720, 120, G5}}},
+        {"a chord with one note held", {{480, 240, C5}, {480, 60, E5}, {540, 60, F5}, {600, 120, G5}}},
+    };
+    for (int division : {120, 480}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(division));
+            std::vector<Note> notes = {{0, 465, C4}, {465, 405, G3}, {465, 405, B3}};
+            notes.insert(notes.end(), c.above.begin(), c.above.end());
+            const CKScoreTrack* track = Arrange(notes, division);
+            int heldAcross = 0;
+            for (const auto& line : track->noteLines[1]) {
+                const int at = line->tick / scale_;
+                if (at < 480 || at >= 870 || line->IsRest()) continue;
+                std::vector<int> keys;
+                for (int e = 0; e < line->GetNoteCount(); ++e) keys.push_back(track->GetNote(line->GetNoteIndex(e))->key);
+                EXPECT_EQ(keys, (std::vector<int>{G3, B3})) << "second voice at " << at;
+                heldAcross += line->duration / scale_;
+            }
+            EXPECT_GE(heldAcross, 360);
+        }
+    }
+}
+
 // The same chord alone in one voice, its lowest key short: the empty rest before the first line
 // is no tuplet member, so nothing becomes a triplet.
 TEST_F(HeldNoteVoicesTest, AChordOnTheFirstBeatMakesNoTuplet) {
