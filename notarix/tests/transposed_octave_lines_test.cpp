@@ -141,6 +141,12 @@ std::vector<pagerecords::Record> FirstPrintPage() {
     return records;
 }
 
+int PrintPageCount() {
+    const int pages = NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1);
+    NX_EndPrinting();
+    return pages;
+}
+
 bool SameRecords(const std::vector<pagerecords::Record>& a, const std::vector<pagerecords::Record>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -165,7 +171,7 @@ class TransposedOctaveLinesTest : public TransposedAlbertiTest, public ::testing
 
 // At every key from -7 to 7 the moved staves of a piece whose hands stay on their sides of middle
 // C carry the octave lines and note positions of the same notes written in that key, and their
-// screen page and first printed page are that song's.
+// screen page, first printed page and page count are that song's.
 TEST_F(TransposedAlbertiTest, TheKeyControlGivesThePageOfTheNotesWrittenInThatKey) {
     const Song song = AlbertiPiece();
     int signs = 0;
@@ -178,6 +184,7 @@ TEST_F(TransposedAlbertiTest, TheKeyControlGivesThePageOfTheNotesWrittenInThatKe
         const Staves moved = ShownStaves();
         const auto movedPage = pagerecords::FirstPageRecords();
         const auto movedPrint = FirstPrintPage();
+        const int movedPages = PrintPageCount();
 
         ASSERT_NO_FATAL_FAILURE(Open(Write(song, shift, sharps)));
         const Staves written = ShownStaves();
@@ -185,6 +192,7 @@ TEST_F(TransposedAlbertiTest, TheKeyControlGivesThePageOfTheNotesWrittenInThatKe
         EXPECT_EQ(moved.heads, written.heads);
         EXPECT_TRUE(SameRecords(movedPage, pagerecords::FirstPageRecords())) << "on screen";
         EXPECT_TRUE(SameRecords(movedPrint, FirstPrintPage())) << "in print";
+        EXPECT_EQ(movedPages, PrintPageCount());
         signs += OctaveSigns(written);
     }
     EXPECT_GT(signs, 0) << "some key puts notes under an octave line";
