@@ -87,7 +87,9 @@ bool NearGrid(int pos, int units, int low, int high, int num, int den) {
 }
 
 // Beat units as ticks, to the nearest tick.
-int UnitsToTicks(int64_t units, int num, int den) { return static_cast<int>((2 * units * num + den) / (2 * den)); }
+int UnitsToTicks(int64_t units, int num, int den) {
+    return static_cast<int>(std::min<int64_t>((2 * units * num + den) / (2 * int64_t{den}), INT_MAX));
+}
 
 // The patterns' lengths in ticks for one measure's ticks per beam unit, kept while it stays.
 struct ScaledPattern {
