@@ -149,7 +149,9 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
 
     const int rowTop = H * n + P + C;
     int x = left;
-    if (settings.headerKeyLine) {
+    // A header without the key line still names the key the key control moved the song to.
+    const bool moved = transpose != 0 && !parts.empty();
+    if (settings.headerKeyLine || moved) {
         bool minor = false;
         int32_t key = 0;
         // Without a KEY marker the file's own key signature; a song without one reads as C.
@@ -161,7 +163,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
             }
         }
         // Moved by the key control: the key the staves are written in.
-        if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
+        if (moved) key = parts.front()->keySig;
         const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
         const std::string text = std::string("Key = ") + (name != nullptr ? name : "C");
         const int width = list->TextExtentUtf8(text.c_str()).width;
