@@ -278,6 +278,9 @@ private:
     QTimer countInTimer_;
     // keyboard, MIDI input and printing
     MidiInputs midiInputs_;
+    // The result of the run on the open song shows its practice track, which holds only the
+    // practised hands: the song itself is loaded for the print, then the track again.
+    void printSongUnderRunResult();
     // audio effects: equaliser and reverb rows, preset lists and effect programs
 public:
     // Effect programs and last-effect settings into the engine, after each engine start.
@@ -398,6 +401,8 @@ private:
     int screenMode_ = 0;
     int practiceMode_ = 21;
     int fileRtMode_ = 0;
+    // The engine holds the practice track of the last run on the open song (practiceTrackPath_).
+    bool runResultShown_ = false;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept
@@ -468,6 +473,9 @@ private:
     void noticeSongNotOpened(const QString& path);
     // The library record's title and composer to the engine, for the downloaded list song.
     void giveEngineListCredits();
+    // A kept practice track carries only its song file's own texts: the engine gets the title
+    // and composer of its history entry, which name the song as its print before the run did.
+    void givePracticeTrackCredits(const QString& path);
     // Empties the seek bar and rests the transport buttons that follow it.
     void restSeekBar();
     void dispatchEngineMessage(int code, int wParam, int lParam);

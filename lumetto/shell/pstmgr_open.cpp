@@ -99,6 +99,7 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
 bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
     // Cleared first: applying the practice mode may reopen the song.
     songOpen_ = false;
+    runResultShown_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
@@ -115,6 +116,8 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
         songPath_ = path;
         songFileTitle_ = engineSongTitle();
         if (path == songDownloadPath()) giveEngineListCredits();
+    } else {
+        givePracticeTrackCredits(path);
     }
     int count = 0;
     const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
@@ -131,6 +134,15 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
 void PstMgr::giveEngineListCredits() {
     const QString title = songRecord_.getFtit1().simplified();
     const QString composer = songRecord_.getFtit2().simplified();
+    if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
+    if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
+}
+
+void PstMgr::givePracticeTrackCredits(const QString& path) {
+    const RtInfo* kept = rtInfoModel_.infoOfTrack(path);
+    if (kept == nullptr) return;
+    const QString title = kept->title.simplified();
+    const QString composer = kept->composer.simplified();
     if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
     if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
 }
