@@ -83,6 +83,7 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheShownKeyAndOnlyTheCreditsItHas) {
          {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {"DURATION: 0:32"}, false},
         {"the program's header has no key line", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 0, true},
         {"but names the key the song is moved to", Key{-1, false}, {}, {"Key = G"}, {"Key = F"}, true, 2, true},
+        {"an octave up is no other key", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 12, true},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
