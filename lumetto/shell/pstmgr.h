@@ -278,9 +278,10 @@ private:
     QTimer countInTimer_;
     // keyboard, MIDI input and printing
     MidiInputs midiInputs_;
-    // The result of the run on the open song shows its practice track, which holds only the
-    // practised hands: the song itself is loaded for the print, then the track again.
-    void printSongUnderRunResult();
+    // The practice screen loads the song with record staves, and the result of a run on it its
+    // practice track, which holds only the practised hands: for the print the song is loaded as
+    // the score loads it, then what the screen showed is loaded again.
+    void printSongUnderPractice();
     // audio effects: equaliser and reverb rows, preset lists and effect programs
 public:
     // Effect programs and last-effect settings into the engine, after each engine start.
@@ -403,6 +404,8 @@ private:
     int fileRtMode_ = 0;
     // The engine holds the practice track of the last run on the open song (practiceTrackPath_).
     bool runResultShown_ = false;
+    // The engine holds the open song with the record staves of a practice run.
+    bool songLoadedForPractice_ = false;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept

@@ -80,30 +80,30 @@ bool PstMgr::printStaff() {
     // reach a cast host's clients.
     if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(0);
     if (songOpen_) {
-        if (runResultShown_ && QFileInfo::exists(songPath_) && QFileInfo::exists(practiceTrackPath_))
-            printSongUnderRunResult();
-        else
-            printSongToPdf(getCurSongLabel(), false);
+        const bool underPractice = songLoadedForPractice_ || (runResultShown_ && QFileInfo::exists(practiceTrackPath_));
+        if (underPractice && QFileInfo::exists(songPath_)) printSongUnderPractice();
+        else printSongToPdf(getCurSongLabel(), false);
         // The engine leaves printing at its largest screen staff: the score keeps its note size.
         musicNoteSizeChanged(staffSetting_.mNoteSize);
     }
     return false;
 }
 
-void PstMgr::printSongUnderRunResult() {
+void PstMgr::printSongUnderPractice() {
+    const bool result = runResultShown_;
     const QString track = practiceTrackPath_;
     const int mode = fileRtMode_;
     const int level = RtSetting::instance()->level();
     const int tempoDelta = tempoChange_;
     const int screen = screenMode_;
-    // Loaded as the score loads it, whatever the screen.
     screenMode_ = 0;
     onMidiFileOpen(songPath_, false, 0, -1);
     screenMode_ = screen;
     if (songOpen_) printSongToPdf(getCurSongLabel(), false);
-    onMidiFileOpen(track, true, mode, level);
+    if (result) onMidiFileOpen(track, true, mode, level);
+    else onMidiFileOpen(songPath_, false, 0, -1);
     setBpmDelta(tempoDelta);
-    runResultShown_ = songOpen_;
+    runResultShown_ = result && songOpen_;
 }
 
 QString PstMgr::getPrintFilePath() const { return lastPrintPath(); }

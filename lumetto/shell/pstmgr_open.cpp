@@ -100,6 +100,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     // Cleared first: applying the practice mode may reopen the song.
     songOpen_ = false;
     runResultShown_ = false;
+    songLoadedForPractice_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
@@ -108,6 +109,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
     if (NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1) != 1) return false;
+    songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;
     // Normal playback shows the song's staves, or every note track when the user chose so.
     if (effectiveMode == 0 && staffSetting_.mStavesChoice == 1 &&
         NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true))

@@ -132,9 +132,9 @@ private slots:
         QVERIFY2(!text.contains("file_name"), qPrintable(text));
     }
 
-    // From the result of a run, kept or not, back on the score, and from the kept run of both
-    // hands replayed from the history: the page printed from the score before the run, byte for
-    // byte. A right-hand run replayed from the history keeps the song's header.
+    // From the practice screen, the result of a run, kept or not, back on the score, and from the
+    // kept run of both hands replayed from the history: the page printed from the score before
+    // the run, byte for byte. A right-hand run replayed from the history keeps the song's header.
     void aPrintAfterPracticeIsTheSongsPage_data() {
         QTest::addColumn<bool>("library");
         QTest::addColumn<bool>("titled");
@@ -183,14 +183,22 @@ private slots:
         mgr_->setScreenMode(1);
         mgr_->setRtMode(mode);
         deliverEngineMessages();
+        // Each practice screen shows its own staves again after its print.
+        const QVariant practiceStaves = mgr_->driveState().value("staves");
+        samePage("the practice screen");
+        QCOMPARE(mgr_->driveState().value("staves"), practiceStaves);
         mgr_->playPause();
         deliverEngineMessages();
         mgr_->playPause();
         QCOMPARE(mgr_->replayMode(), mode);
         mgr_->setScreenMode(2);
+        const QVariant resultStaves = mgr_->driveState().value("staves");
         samePage("the result");
+        QCOMPARE(mgr_->replayMode(), mode);
+        QCOMPARE(mgr_->driveState().value("staves"), resultStaves);
         mgr_->addCurRtHistory();
         samePage("the kept result");
+        QCOMPARE(mgr_->driveState().value("staves"), resultStaves);
         mgr_->setScreenMode(0);
         mgr_->setRtMode(0, false);
         QCOMPARE(mgr_->replayMode(), 0);
