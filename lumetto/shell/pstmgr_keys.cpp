@@ -96,10 +96,12 @@ void PstMgr::printSongUnderPractice() {
     const int level = RtSetting::instance()->level();
     const int tempoDelta = tempoChange_;
     const int screen = screenMode_;
+    // The song as the score loads it, whatever the screen.
     screenMode_ = 0;
     onMidiFileOpen(songPath_, false, 0, -1);
     screenMode_ = screen;
     if (songOpen_) printSongToPdf(getCurSongLabel(), false);
+    // Then what the screen showed: the run's track, or the song loaded for practice.
     if (result) onMidiFileOpen(track, true, mode, level);
     else onMidiFileOpen(songPath_, false, 0, -1);
     setBpmDelta(tempoDelta);
