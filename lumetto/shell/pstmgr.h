@@ -278,6 +278,10 @@ private:
     QTimer countInTimer_;
     // keyboard, MIDI input and printing
     MidiInputs midiInputs_;
+    // The practice screen loads the song with record staves, and the result of a run on it its
+    // practice track, which holds only the practised hands: for the print the song is loaded as
+    // the score loads it, then what the screen showed is loaded again.
+    void printSongUnderPractice();
     // audio effects: equaliser and reverb rows, preset lists and effect programs
 public:
     // Effect programs and last-effect settings into the engine, after each engine start.
@@ -398,6 +402,10 @@ private:
     int screenMode_ = 0;
     int practiceMode_ = 21;
     int fileRtMode_ = 0;
+    // The engine holds the practice track of the last run on the open song (practiceTrackPath_).
+    bool runResultShown_ = false;
+    // The engine holds the open song with the record staves of a practice run.
+    bool songLoadedForPractice_ = false;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept
@@ -468,6 +476,9 @@ private:
     void noticeSongNotOpened(const QString& path);
     // The library record's title and composer to the engine, for the downloaded list song.
     void giveEngineListCredits();
+    // A kept practice track carries only its song file's own texts: the engine gets the title
+    // and composer of its history entry, which name the song as its print before the run did.
+    void givePracticeTrackCredits(const QString& path);
     // Empties the seek bar and rests the transport buttons that follow it.
     void restSeekBar();
     void dispatchEngineMessage(int code, int wParam, int lParam);

@@ -1,8 +1,10 @@
 // The manager's keyboard, MIDI input and printing methods for QML.
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "audio/piano_setting.h"
 #include "shell/pstmgr.h"
+#include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/print_run.h"
 #include "views/print_setting.h"
@@ -78,11 +80,32 @@ bool PstMgr::printStaff() {
     // reach a cast host's clients.
     if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(0);
     if (songOpen_) {
-        printSongToPdf(getCurSongLabel(), false);
+        const bool underPractice = songLoadedForPractice_ || (runResultShown_ && QFileInfo::exists(practiceTrackPath_));
+        if (underPractice && QFileInfo::exists(songPath_)) printSongUnderPractice();
+        else printSongToPdf(getCurSongLabel(), false);
         // The engine leaves printing at its largest screen staff: the score keeps its note size.
         musicNoteSizeChanged(staffSetting_.mNoteSize);
     }
     return false;
+}
+
+void PstMgr::printSongUnderPractice() {
+    const bool result = runResultShown_;
+    const QString track = practiceTrackPath_;
+    const int mode = fileRtMode_;
+    const int level = RtSetting::instance()->level();
+    const int tempoDelta = tempoChange_;
+    const int screen = screenMode_;
+    // The song as the score loads it, whatever the screen.
+    screenMode_ = 0;
+    onMidiFileOpen(songPath_, false, 0, -1);
+    screenMode_ = screen;
+    if (songOpen_) printSongToPdf(getCurSongLabel(), false);
+    // Then what the screen showed: the run's track, or the song loaded for practice.
+    if (result) onMidiFileOpen(track, true, mode, level);
+    else onMidiFileOpen(songPath_, false, 0, -1);
+    setBpmDelta(tempoDelta);
+    runResultShown_ = result && songOpen_;
 }
 
 QString PstMgr::getPrintFilePath() const { return lastPrintPath(); }

@@ -99,6 +99,8 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
 bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
     // Cleared first: applying the practice mode may reopen the song.
     songOpen_ = false;
+    runResultShown_ = false;
+    songLoadedForPractice_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
@@ -107,6 +109,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
     if (NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1) != 1) return false;
+    songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;
     // Normal playback shows the song's staves, or every note track when the user chose so.
     if (effectiveMode == 0 && staffSetting_.mStavesChoice == 1 &&
         NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true))
@@ -115,6 +118,8 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
         songPath_ = path;
         songFileTitle_ = engineSongTitle();
         if (path == songDownloadPath()) giveEngineListCredits();
+    } else {
+        givePracticeTrackCredits(path);
     }
     int count = 0;
     const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
@@ -131,6 +136,15 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
 void PstMgr::giveEngineListCredits() {
     const QString title = songRecord_.getFtit1().simplified();
     const QString composer = songRecord_.getFtit2().simplified();
+    if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
+    if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
+}
+
+void PstMgr::givePracticeTrackCredits(const QString& path) {
+    const RtInfo* kept = rtInfoModel_.infoOfTrack(path);
+    if (kept == nullptr) return;
+    const QString title = kept->title.simplified();
+    const QString composer = kept->composer.simplified();
     if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
     if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
 }

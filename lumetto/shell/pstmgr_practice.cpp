@@ -110,6 +110,7 @@ void PstMgr::finishRTPlay() {
     savePracticeTrack();
     const QString trackPath = practiceTrackPath_;
     onMidiFileOpen(trackPath, true, practiceMode_, RtSetting::instance()->level());
+    runResultShown_ = songOpen_;
     setBpmDelta(tempoDelta);
 
     int total = 0;

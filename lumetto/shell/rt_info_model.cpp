@@ -78,6 +78,13 @@ void RTInfoModel::loadFolder(const QString& folder) {
     }
 }
 
+const RtInfo* RTInfoModel::infoOfTrack(const QString& trackFile) const {
+    const QString wanted = QDir::cleanPath(trackFile);
+    for (const Entry& entry : entries_)
+        if (!entry.trackFile.isEmpty() && QDir::cleanPath(entry.trackFile) == wanted) return &entry.info;
+    return nullptr;
+}
+
 void RTInfoModel::addInfo(const RtInfo& info, const QString& trackFile) {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);

@@ -59,6 +59,8 @@ public:
     void setAllUnselected();
 
     const RtInfo& infoAt(int row) const { return entries_.at(static_cast<size_t>(row)).info; }
+    // The entry whose track file is trackFile; null when none is.
+    const RtInfo* infoOfTrack(const QString& trackFile) const;
     QString trackFileAt(int row) const { return entries_.at(static_cast<size_t>(row)).trackFile; }
 
 private:

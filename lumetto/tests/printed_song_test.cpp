@@ -1,5 +1,6 @@
-// The print road over the real score engine and printer, read back from the PDF's text: the
-// print page's lyric choice and the title and composer of a library song and of a file.
+// The print road over the real score engine and printer, read back from the PDF: the print
+// page's lyric choice, the title and composer of a library song and of a file, and the page
+// printed from the screens of a practice run.
 #include <QProcess>
 #include <QtTest>
 
@@ -34,6 +35,31 @@ QString writeSong(const QString& path, const std::string& named, const std::stri
     QFile::remove(path);
     QFile::copy(QString::fromStdString(written), path);
     return path;
+}
+
+// Four measures for two hands, a track each; with a title and a credit in the first track when
+// `titled`.
+QString writePianoSong(const QString& path, bool titled) {
+    SmfBuilder b;
+    b.Division(480);
+    auto& first = b.Track();
+    if (titled) first.Name("Morning Song").Text(0, "Ann/J. Haydn/Bo");
+    first.Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& right = b.Track().Name("Right Hand");
+    auto& left = b.Track().Name("Left Hand");
+    for (int i = 0; i < 16; ++i) {
+        right.NoteOn(0, 0, 72 + i % 5, 90).NoteOff(480, 0, 72 + i % 5);
+        left.NoteOn(0, 1, 48 - i % 4, 90).NoteOff(480, 1, 48 - i % 4);
+    }
+    const std::string written = b.WriteTempFile("lumetto_printed_piano");
+    QFile::remove(path);
+    QFile::copy(QString::fromStdString(written), path);
+    return path;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString pdfText(const QString& path) {
@@ -104,6 +130,96 @@ private slots:
         QVERIFY2(text.contains("Morning Song"), qPrintable(text));
         QVERIFY2(text.contains("J. Haydn"), qPrintable(text));
         QVERIFY2(!text.contains("file_name"), qPrintable(text));
+    }
+
+    // From the practice screen, the result of a run, kept or not, back on the score, and from the
+    // kept run of both hands replayed from the history: the page printed from the score before
+    // the run, byte for byte. A right-hand run replayed from the history keeps the song's header.
+    void aPrintAfterPracticeIsTheSongsPage_data() {
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<int>("keyShift");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("library song with a titled file, both hands") << true << true << 0 << 21;
+        QTest::newRow("library song with a titled file at +3") << true << true << 3 << 21;
+        QTest::newRow("library song with an untitled file at +3, right hand") << true << false << 3 << 10;
+        QTest::newRow("titled file at +3") << false << true << 3 << 21;
+        QTest::newRow("untitled file, right hand") << false << false << 0 << 10;
+    }
+    void aPrintAfterPracticeIsTheSongsPage() {
+        QFETCH(bool, library);
+        QFETCH(bool, titled);
+        QFETCH(int, keyShift);
+        QFETCH(int, mode);
+        const QString file = writePianoSong(home_.path() + "/piano_piece.mid", titled);
+        if (library) {
+            mgr_->setSongDownloadHook([&](const QString&, const QString& target) { return QFile::copy(file, target); });
+            SongItem song;
+            song.setFnum1("1717");
+            song.setFtit1("Evening Star");
+            song.setFtit2("R. Wagner");
+            QCOMPARE(mgr_->openSongRecord(song), 1);
+        } else {
+            mgr_->onMidiFileOpen(file);
+        }
+        deliverEngineMessages();
+        mgr_->setKeyShift(keyShift);
+        mgr_->printStaff();
+        const QByteArray page = fileBytes(mgr_->getPrintFilePath());
+        // The header: title, composer and the key the song is moved to.
+        QStringList header = library ? QStringList{"Evening Star", "R. Wagner"}
+                             : titled ? QStringList{"Morning Song", "J. Haydn"}
+                                      : QStringList{"piano_piece"};
+        if (keyShift == 3) header.append("Key = Eb");
+        const QString text = pdfText(mgr_->getPrintFilePath());
+        for (const QString& line : header) QVERIFY2(text.contains(line), qPrintable(text));
+        QCOMPARE(text.contains("Key ="), keyShift != 0);
+        const auto samePage = [&](const char* where) {
+            mgr_->printStaff();
+            const QString path = mgr_->getPrintFilePath();
+            QVERIFY2(fileBytes(path) == page, qPrintable(QString(where) + ": " + pdfText(path)));
+        };
+
+        mgr_->setScreenMode(1);
+        mgr_->setRtMode(mode);
+        deliverEngineMessages();
+        // Each practice screen shows its own staves again after its print.
+        const QVariant practiceStaves = mgr_->driveState().value("staves");
+        samePage("the practice screen");
+        QCOMPARE(mgr_->driveState().value("staves"), practiceStaves);
+        mgr_->playPause();
+        deliverEngineMessages();
+        mgr_->playPause();
+        QCOMPARE(mgr_->replayMode(), mode);
+        mgr_->setScreenMode(2);
+        const QVariant resultStaves = mgr_->driveState().value("staves");
+        samePage("the result");
+        QCOMPARE(mgr_->replayMode(), mode);
+        QCOMPARE(mgr_->driveState().value("staves"), resultStaves);
+        mgr_->addCurRtHistory();
+        samePage("the kept result");
+        QCOMPARE(mgr_->driveState().value("staves"), resultStaves);
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+        QCOMPARE(mgr_->replayMode(), 0);
+        samePage("the score after the run");
+
+        // Replayed from the history as its table does.
+        const int row = mgr_->rtInfoModel().rowCount() - 1;
+        QVERIFY(row >= 0);
+        const RtInfo kept = mgr_->rtInfoModel().infoAt(row);
+        mgr_->setScreenMode(2);
+        mgr_->onMidiFileOpen(mgr_->rtInfoModel().trackFileAt(row), true, kept.mode, kept.level);
+        mgr_->setKeyShift(kept.keyDelta, false, true, true, true);
+        QCOMPARE(mgr_->replayMode(), mode);
+        // The kept track holds the hands practised: a run of both prints the song's page.
+        if (mode == 21) {
+            samePage("the replayed history entry");
+        } else {
+            mgr_->printStaff();
+            const QString replayed = pdfText(mgr_->getPrintFilePath());
+            for (const QString& line : header) QVERIFY2(replayed.contains(line), qPrintable(replayed));
+        }
     }
 
 private:

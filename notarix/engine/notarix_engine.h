@@ -312,6 +312,7 @@ private:
     bool RestoreShownTracks();
     int32_t printValues_[7] = {0, 0, 0, 0, 0, 0, 0};
     int32_t savedRecordTrackCount_ = 0;
+    int32_t savedOverwritePlay_ = 0;
     bool printSaved_ = false;
     // The screen's shown tracks and view modes, shown again when the print ends.
     std::vector<int> savedShownTracks_;

@@ -56,12 +56,15 @@ int CNotarix::BeginPrinting(int mode, int style, int style2, int staffStyle1, in
     // A second call while printing keeps what the first one saved.
     if (!printSaved_) {
         savedRecordTrackCount_ = staff.recordTrackCount;
+        savedOverwritePlay_ = staff.overwritePlay;
         savedShownTracks_ = staff.auxList;
         savedAppliedViewMode_ = appliedViewMode_;
         savedStaffViewMode_ = staff.staffViewMode;
         printSaved_ = true;
     }
     staff.recordTrackCount = 0;
+    // Without record staves no staff has a record partner: the page joins and braces the song's.
+    staff.overwritePlay = 0;
     const LOGFONTA footer = FooterFont();
     printFooterFont_.SetLogFont(&footer);
 
@@ -159,6 +162,7 @@ void CNotarix::EndPrinting() {
     const bool saved = printSaved_;
     if (saved) {
         staff.recordTrackCount = savedRecordTrackCount_;
+        staff.overwritePlay = savedOverwritePlay_;
         printSaved_ = false;
     }
     ApplyStyleOptions();

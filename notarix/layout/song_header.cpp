@@ -149,19 +149,21 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
 
     const int rowTop = H * n + P + C;
     int x = left;
-    if (settings.headerKeyLine) {
-        bool minor = false;
-        int32_t key = 0;
-        // Without a KEY marker the file's own key signature; a song without one reads as C.
-        if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
-            const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
-            if (entry != nullptr) {
-                key = entry->keyCount;
-                minor = entry->minorFlag != 0;
-            }
+    bool minor = false;
+    int32_t key = 0;
+    // Without a KEY marker the file's own key signature; a song without one reads as C.
+    if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
+        const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
+        if (entry != nullptr) {
+            key = entry->keyCount;
+            minor = entry->minorFlag != 0;
         }
-        // Moved by the key control: the key the staves are written in.
-        if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
+    }
+    const int32_t fileKey = key;
+    // Moved by the key control: the key the staves are written in, which a header without the
+    // key line names as well.
+    if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
+    if (settings.headerKeyLine || key != fileKey) {
         const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
         const std::string text = std::string("Key = ") + (name != nullptr ? name : "C");
         const int width = list->TextExtentUtf8(text.c_str()).width;

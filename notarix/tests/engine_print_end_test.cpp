@@ -67,6 +67,22 @@ Screen ScreenAt(int time) {
     return s;
 }
 
+// Every record of every print page.
+std::vector<Record> PrintRecords(int printMode) {
+    std::vector<Record> records;
+    const int pages = NX_BeginPrinting(printMode, 0, 1, 1, 3, 1, 1);
+    for (int p = 1; p <= pages; ++p) {
+        const int n = NX_UpdatePrintPage(p);
+        for (int i = 0; i < n; ++i) {
+            NoteItem item;
+            NX_GetNoteItem(i, &item, 0);
+            records.emplace_back(item.kind, item.value, item.id1, item.id2, item.x[0], item.x[1], item.y[0], item.y[1]);
+        }
+    }
+    NX_EndPrinting();
+    return records;
+}
+
 class PrintEndTest : public MeasuredEngineTest {
 protected:
     void SetUp() override {
@@ -114,6 +130,25 @@ TEST_F(PrintEndTest, ASecondStartKeepsTheScreenOfTheFirst) {
     ASSERT_GT(NX_BeginPrinting(3, 0, 1, 1, 3, 1, 1), 0);
     NX_EndPrinting();
     EXPECT_TRUE(ScreenAt(3000) == before);
+}
+
+// A practice screen pairs each staff with a record staff or hides the record staves; a print
+// has no record staves, so its staves are joined and braced as the song's, and the screen's
+// display comes back after it.
+TEST_F(PrintEndTest, APrintJoinsTheSongsStavesWhateverRecordDisplayTheScreenShows) {
+    const std::vector<Record> song = PrintRecords(3);
+    ASSERT_FALSE(song.empty());
+    for (int state : {1, 2}) {
+        SCOPED_TRACE(state);
+        NX_SetRtOverWritePlayState(state);
+        // Without record staves the state takes no room, so nothing lays the screen out again.
+        NX_ResizeStaff(1262, 695);
+        const Screen before = ScreenAt(3000);
+        EXPECT_TRUE(PrintRecords(3) == song);
+        EXPECT_EQ(notarix::Engine()->Staff()->overwritePlay, state);
+        EXPECT_TRUE(ScreenAt(3000) == before);
+    }
+    NX_SetRtOverWritePlayState(0);
 }
 
 }  // namespace

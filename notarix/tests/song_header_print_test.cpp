@@ -28,6 +28,7 @@ struct HeaderCase {
     std::vector<std::string> absent;        // texts it must not hold
     bool songFile = true;                   // an "@KMIDI" second track: the song files' text rules
     int keyShift = 0;                       // the key control's semitones
+    bool piano = false;                     // the program's print (piano mode), from here on
 };
 
 std::string WriteSong(const HeaderCase& c) {
@@ -80,11 +81,15 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheShownKeyAndOnlyTheCreditsItHas) {
          {"Created by tool from input file tune.abc", "DURATION: 0:32", "작사", "작곡", "노래"}, false},
         {"a plain file's split credit", std::nullopt, {"DURATION: 0:32", "Kim/Lee/Park"},
          {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {"DURATION: 0:32"}, false},
+        {"the program's header has no key line", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 0, true},
+        {"but names the key the song is moved to", Key{-1, false}, {}, {"Key = G"}, {"Key = F"}, true, 2, true},
+        {"an octave up is no other key", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 12, true},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(NX_SetMidiFile(U16(WriteSong(c)).c_str(), 3, false, -1), 1);
         if (c.keyShift != 0) NX_SetTransposeTone(c.keyShift);
+        if (c.piano) NX_SetPianoMode(1);
         ASSERT_GE(NX_BeginPrinting(1, 0, 1, 1, 3, 1, 1), 1);
         ASSERT_GT(NX_UpdatePrintPage(1), 0);
         const std::vector<std::string> texts = FirstPageTexts();
