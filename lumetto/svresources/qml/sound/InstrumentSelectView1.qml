@@ -9,6 +9,11 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) families.currentIndex = -1
     contentItem: ListView {
         id: families
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "pickerScrollBar"
+            policy: families.contentHeight > families.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrumentFamilyModel

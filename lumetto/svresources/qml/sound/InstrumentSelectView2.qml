@@ -10,6 +10,11 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) subFamilies.currentIndex = -1
     contentItem: ListView {
         id: subFamilies
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "pickerScrollBar"
+            policy: subFamilies.contentHeight > subFamilies.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrSubFamilyModel

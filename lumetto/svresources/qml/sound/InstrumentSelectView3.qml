@@ -10,6 +10,11 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) names.currentIndex = -1
     contentItem: ListView {
         id: names
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "pickerScrollBar"
+            policy: names.contentHeight > names.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrNameModel
