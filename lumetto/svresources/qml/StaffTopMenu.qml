@@ -51,8 +51,8 @@ Rectangle {
     }
     // Wider than this many ems, the key's name and its shift go on two lines, leaving the seek
     // bar room in the smallest window.
-    readonly property real kOneLineKeyEms: 6.5
-    FontMetrics { id: keyMetrics; font: keyLabel.font }
+    readonly property real kOneLineKeyEms: 6
+    FontMetrics { id: keyMetrics; font.family: keyLabel.font.family; font.pixelSize: keyLabel.font.pixelSize }
     onKeyLayoutChanged: refresh()
 
     height: 52

@@ -146,7 +146,10 @@ Item {
         // Every key name of a language with every shift leaves the controls where they were; long
         // names go over their shift, on two lines.
         function test_controlsStayWhereTheyAreAtEveryKey_data() {
-            return [{ tag: "English", names: ["C", "Db", "Eb", "F#", "C#m", "Am"], lines: 1 },
+            // One line up to six ems ("C#m  -12", "\ub2e4\uc7a5\uc870  -12" here), two past it ("\uac15A\u5c0f\u8c03  -12").
+            return [{ tag: "letters", names: ["C", "Db", "Eb", "F#", "C#m", "G#m"], lines: 1 },
+                    { tag: "three syllables", names: ["\ub2e4\uc7a5\uc870", "\ub9c8\uc7a5\uc870"], lines: 1 },
+                    { tag: "Chinese", names: ["C\u5927\u8c03", "\u964dE\u5927\u8c03", "\u964dA\u5c0f\u8c03"], lines: 2 },
                     { tag: "French", names: ["Do majeur", "Mi\u266d majeur", "Sol\u266f mineur", "R\u00e9\u266f mineur"], lines: 2 },
                     { tag: "Korean", names: ["\ub2e4\uc7a5\uc870", "\ub0b4\ub9bc\ub9c8\uc7a5\uc870", "\uc62c\ub9bc\ubc14\ub2e8\uc870"], lines: 2 }]
         }
