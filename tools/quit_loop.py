@@ -288,8 +288,12 @@ def close_anywhere(args, screen, program, started, errors, rng):
     while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
         time.sleep(0.002)
     time.sleep(rng.uniform(0.0, args.spread))
-    asked = time.monotonic()
+    # In the hand-over from the start-up picture to the main window, the next one to show.
     windows = screen.shown("Lumetto")
+    while not windows and program.poll() is None and time.monotonic() - started < 60:
+        time.sleep(0.002)
+        windows = screen.shown("Lumetto")
+    asked = time.monotonic()
     for window in windows:
         screen.close(window)
     code, took, text, reports = ending(args, program, errors, asked)
