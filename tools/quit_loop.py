@@ -5,13 +5,16 @@ script's quit. Runs go with and without a song open, with the test service absen
 and at random moments, also while the intro pictures decode (the service makes their decode
 last seconds). With --start-picture the quits land before, during and after the start-up
 picture: a signal before any window shows, a window close sent to the picture itself, and a
-close of the main window once it shows. Every run must end by itself with status 0 within a few
-seconds of the quit.
+close of the main window once it shows. With --spread S every run is a window close sent at a
+random moment from the first window the program maps (the start-up picture or the main window)
+to S seconds after it, to every window it shows then. Every run must end by itself with status 0
+within a few seconds of the quit.
 
 usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
-                    [--ways close,term,int,quit] [--at-decode] [--start-picture] [--limit SECONDS]
+                    [--ways close,term,int,quit] [--at-decode] [--start-picture] [--spread SECONDS]
+                    [--screen WxH] [--window-manager] [--real-sound] [--limit SECONDS]
 
-It runs its own Xvfb screen. Exit status 0 when every run ended well; one line per run and a
+It runs its own Xvfb screen, with openbox on it when asked. Exit status 0 when every run ended well; one line per run and a
 summary with the figures on standard output.
 """
 import argparse
@@ -96,9 +99,9 @@ class Screen:
         self.protocols = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
         self.delete = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
 
-    def shown(self, title, size=None):
+    def shown(self, title, size=None, root=None, level=0):
         """The viewable top-level windows of that title, and of that size when one is given."""
-        root = self.x.XDefaultRootWindow(self.display)
+        root = self.x.XDefaultRootWindow(self.display) if root is None else root
         parent, top = ctypes.c_ulong(), ctypes.c_ulong()
         children = ctypes.POINTER(ctypes.c_ulong)()
         count = ctypes.c_uint()
@@ -106,11 +109,16 @@ class Screen:
         if not self.x.XQueryTree(self.display, root, ctypes.byref(top), ctypes.byref(parent), ctypes.byref(children),
                                  ctypes.byref(count)):
             return found
-        for i in range(count.value):
-            window = children[i]
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        for window in windows:
             name = ctypes.c_char_p()
             attributes = XWindowAttributes()
             if not self.x.XFetchName(self.display, window, ctypes.byref(name)):
+                # A window manager's frame holds the program's window.
+                if level < 2:
+                    found += self.shown(title, size, window, level + 1)
                 continue
             titled = name.value == title.encode()
             self.x.XFree(name)
@@ -118,8 +126,6 @@ class Screen:
                     and attributes.map_state == self.IS_VIEWABLE \
                     and (size is None or (attributes.width, attributes.height) == size):
                 found.append(window)
-        if children:
-            self.x.XFree(children)
         return found
 
     def close(self, window):
@@ -134,9 +140,9 @@ class Screen:
         self.x.XSync(self.display, 0)
 
 
-def start_screen():
+def start_screen(size):
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
                               pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -147,6 +153,19 @@ def start_screen():
         number += chunk
     os.close(read)
     return server, ":" + number.decode().strip()
+
+
+def start_window_manager(display):
+    """openbox on the screen, once it has taken it."""
+    env = dict(os.environ, DISPLAY=display)
+    manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+        if b"window id" in check.stdout:
+            break
+        time.sleep(0.1)
+    return manager
 
 
 class Service:
@@ -178,6 +197,8 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     env = dict(os.environ)
     env.update({"DISPLAY": display, "LUMETTO_HOME": home, "LUMETTO_SERVICE_ROOT": root, "LUMETTO_SOUND": "null",
                 "LUMETTO_MSGBOX": "reject", "QT_QUICK_BACKEND": "software"})
+    if args.real_sound:
+        env.pop("LUMETTO_SOUND")
     trace = tempfile.NamedTemporaryFile(suffix=".log")
     env["NOTARIX_DEBUG"] = trace.name
     env.pop("QT_QPA_PLATFORM", None)
@@ -189,6 +210,8 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     try:
         if phase in ("before", "during"):
             return quit_at_start(args, screen, program, way, phase, started, errors, rng)
+        if phase == "spread":
+            return close_anywhere(args, screen, program, started, errors, rng)
         return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
     finally:
         if program.poll() is None:
@@ -259,6 +282,27 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
     return ok, code, took, asked - started, reports, text
 
 
+def close_anywhere(args, screen, program, started, errors, rng):
+    """A close at a random moment from the first window mapped (the start-up picture or the main
+    window) to --spread seconds after it, sent to every window of the program shown then."""
+    while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
+        time.sleep(0.002)
+    time.sleep(rng.uniform(0.0, args.spread))
+    # In the hand-over from the start-up picture to the main window, the next one to show.
+    windows = screen.shown("Lumetto")
+    while not windows and program.poll() is None and time.monotonic() - started < 60:
+        time.sleep(0.002)
+        windows = screen.shown("Lumetto")
+    asked = time.monotonic()
+    for window in windows:
+        screen.close(window)
+    code, took, text, reports = ending(args, program, errors, asked)
+    if not windows:
+        reports.append("no window")
+    ok = code == 0 and took <= args.limit and not reports
+    return ok, code, took, asked - started, reports, text
+
+
 def quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng):
     answers = []
     threading.Thread(target=read_lines, args=(program.stdout, answers), daemon=True).start()
@@ -308,6 +352,11 @@ def main():
     parser.add_argument("--at-decode", action="store_true", help="every quit while an intro picture decodes")
     parser.add_argument("--start-picture", action="store_true",
                         help="quits before, during and after the start-up picture, in turn")
+    parser.add_argument("--spread", type=float, default=0.0,
+                        help="every run a close from the first window mapped to this many seconds after it")
+    parser.add_argument("--screen", default="1366x768", help="the screen's size, WxH")
+    parser.add_argument("--window-manager", action="store_true", help="openbox frames the windows")
+    parser.add_argument("--real-sound", action="store_true", help="the real sound back end, not the null one")
     parser.add_argument("--limit", type=float, default=5.0, help="seconds a quit may take")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -316,7 +365,8 @@ def main():
 
     # Stopped, it still ends its screen and service.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
-    server, display = start_screen()
+    server, display = start_screen(args.screen)
+    manager = start_window_manager(display) if args.window_manager else None
     service = Service(args.service, args.catalog)
     absent = "http://127.0.0.1:9/"
     homes = tempfile.TemporaryDirectory()
@@ -333,6 +383,8 @@ def main():
             if args.start_picture:
                 phase, way = START_PHASES[run % len(START_PHASES)]
                 at_decode = False
+            if args.spread > 0:
+                phase, way, at_decode = "spread", "close", False
             home = os.path.join(homes.name, "present" if present else "absent")
             os.makedirs(home, exist_ok=True)
             ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,
@@ -348,6 +400,9 @@ def main():
                 sys.stdout.write(text.decode(errors="replace")[-12000:])
     finally:
         service.stop()
+        if manager is not None:
+            manager.terminate()
+            manager.wait()
         server.terminate()
         server.wait()
     for way, times in figures.items():

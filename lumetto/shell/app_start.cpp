@@ -118,6 +118,10 @@ void unloadPages(QQuickView& view) {
     view.setSource(QUrl());
 }
 
+void quitOnClose(const Pst_Viewer& view) {
+    QObject::connect(&view, &Pst_Viewer::closeTaken, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+}
+
 int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures) {
     const int code = quitAsked || view.closed() ? 0 : QCoreApplication::exec();
     pictures.close();

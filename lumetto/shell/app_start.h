@@ -52,6 +52,10 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 // Hides the window and unloads its pages, which call the manager: before the manager goes.
 void unloadPages(QQuickView& view);
 
+// A close the main window takes quits the event loop, whatever other windows still show; one
+// taken before the loop runs is seen by runEventLoop.
+void quitOnClose(const Pst_Viewer& view);
+
 // The event loop's exit code; 0 without running it when a quit came first: a signal or a close
 // of the start-up picture (`quitAsked`), or a close the window took while it and the manager
 // were being made. A quit asked outside the loop does not end a loop started after it. The

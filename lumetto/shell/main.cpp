@@ -48,6 +48,7 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     // The pages' pictures; it outlives the view's engine.
     PagePictures pictures;
     Pst_Viewer view;
+    quitOnClose(view);
     pictures.install(*view.engine());
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));

@@ -12,6 +12,9 @@ bool Pst_Viewer::event(QEvent* event) {
         manager_->requestClose();
     }
     const bool handled = QQuickView::event(event);
-    if (event->type() == QEvent::Close && event->isAccepted()) closed_ = true;
+    if (event->type() == QEvent::Close && event->isAccepted() && !closed_) {
+        closed_ = true;
+        emit closeTaken();
+    }
     return handled;
 }

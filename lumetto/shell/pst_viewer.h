@@ -1,5 +1,5 @@
 // The main window: a QML view that refuses to close while the sound library downloads, and
-// remembers a close it took.
+// remembers and reports a close it took.
 #ifndef LUMETTO_SHELL_PST_VIEWER_H
 #define LUMETTO_SHELL_PST_VIEWER_H
 
@@ -15,6 +15,10 @@ public:
     void setManager(PstMgr* manager) { manager_ = manager; }
     // Set once a close has been taken: the window is gone for good.
     bool closed() const { return closed_; }
+
+signals:
+    // The first close taken: the user's quit, whatever other windows still show.
+    void closeTaken();
 
 protected:
     bool event(QEvent* event) override;

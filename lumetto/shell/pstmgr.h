@@ -635,6 +635,8 @@ public:
     Q_INVOKABLE int increaseKeyShift(bool p_up);
     Q_INVOKABLE int setOriginKeyShift();
     Q_INVOKABLE QString getBalanceString() const { return balanceText_; }
+    // Every key name the key label can show in the interface language: its width is kept by them.
+    Q_INVOKABLE QStringList getKeyNames() const;
 
     // kPauseToClose pauses without ending a practice run: the song is about to go.
     enum PauseReason { kPauseByUser = 0, kPauseToClose = 1 };

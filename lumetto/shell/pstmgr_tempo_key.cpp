@@ -63,6 +63,13 @@ void PstMgr::followKeySignature() {
     emit tempoKeyChanged();
 }
 
+QStringList PstMgr::getKeyNames() const {
+    QStringList names;
+    for (bool minor : {false, true})
+        for (int key = -7; key <= 7; ++key) names << keyNameText(key, minor, language_);
+    return names;
+}
+
 int PstMgr::increaseKeyShift(bool p_up) {
     const int shift = getKeyShift();
     setKeyShift(shift + (p_up ? 1 : -1), false, true, false, false);

@@ -239,6 +239,25 @@ private slots:
         QVERIFY(!pictures.open());
     }
 
+    // A close of the main window in the loop ends it also while another window still shows, which
+    // keeps the last-window rule from quitting.
+    void aWindowCloseInTheLoopEndsItBesideAnotherWindow() {
+        PagePictures pictures;
+        Pst_Viewer view;
+        quitOnClose(view);
+        view.show();
+        QWindow other;
+        other.resize(64, 36);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject guard;
+        QTimer::singleShot(0, &view, [&view] { view.close(); });
+        // Without the quit the loop would end only by this.
+        QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
+        QCOMPARE(runEventLoop(false, view, pictures), 0);
+        QVERIFY(view.closed());
+    }
+
     // A close that lands on the start-up picture, as a window manager sends it, is a quit: also
     // when it is handled once the picture is hidden.
     void aCloseOfTheStartPictureIsAQuit_data() {

@@ -84,6 +84,24 @@ private slots:
         QCOMPARE(TransportRig::calls("SQ_SetKeyShift").size(), 1);
     }
 
+    // The names the key label is measured by hold every name it shows, in each language.
+    void theKeyNamesHoldEveryShownName() {
+        for (int language : {0, 1, 2, 3}) {
+            for (bool minor : {false, true}) {
+                TransportRig rig;
+                rig.mgr->setLanguage(language);
+                fakenx::state().keySignatures = {{0, -3, minor}};
+                rig.open();
+                const QStringList names = rig.mgr->getKeyNames();
+                QCOMPARE(names.size(), 30);
+                for (int shift = -12; shift <= 12; ++shift) {
+                    rig.mgr->setKeyShift(shift, false, true, false, true);
+                    QVERIFY2(names.contains(rig.mgr->getBalanceString()), qPrintable(rig.mgr->getBalanceString()));
+                }
+            }
+        }
+    }
+
     // The label names the key signature the staff shows at the cursor, moved by the key shift.
     void theKeyNameIsTheSignatureAtTheCursor_data() {
         QTest::addColumn<int>("key");

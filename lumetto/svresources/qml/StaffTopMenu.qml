@@ -27,8 +27,33 @@ Rectangle {
         // Without a song there is no key to name, as there is no tempo to count.
         var shift = pstMgr.getKeyShift()
         var name = open ? pstMgr.getBalanceString() : ""
-        keyLabel.text = open ? (name.length > 0 ? name + "  " : "") + (shift > 0 ? "+" + shift : shift) : "\u2013"
+        keyLabel.text = open ? keyText(name, shift) : "\u2013"
     }
+
+    // The key label's text as refresh() makes it: on two lines, the name over the shift, where
+    // the language's names are too long for one.
+    function keyText(name, shift) {
+        var shown = shift > 0 ? "+" + shift : "" + shift
+        return name.length === 0 ? shown : name + (keyLayout.twoLines ? "\n" : "  ") + shown
+    }
+    // The key label's width fits every key name of the language with every shift, so that the
+    // controls around it never move; read again when the language's words change.
+    readonly property var keyLayout: keyLabelLayout(wordset)
+    function keyLabelLayout(words) {
+        var names = pstMgr.getKeyNames()
+        var name = 0
+        for (var i = 0; i < names.length; ++i) name = Math.max(name, keyMetrics.advanceWidth(names[i]))
+        var shift = keyMetrics.advanceWidth("\u2013")
+        for (var s = -12; s <= 12; ++s) shift = Math.max(shift, keyMetrics.advanceWidth(s > 0 ? "+" + s : "" + s))
+        var oneLine = name + keyMetrics.advanceWidth("  ") + shift
+        var twoLines = oneLine > kOneLineKeyEms * keyMetrics.font.pixelSize
+        return { twoLines: twoLines, width: Math.max(64, Math.ceil(twoLines ? Math.max(name, shift) : oneLine) + 4) }
+    }
+    // Wider than this many ems, the key's name and its shift go on two lines, leaving the seek
+    // bar room in the smallest window.
+    readonly property real kOneLineKeyEms: 6
+    FontMetrics { id: keyMetrics; font.family: keyLabel.font.family; font.pixelSize: keyLabel.font.pixelSize }
+    onKeyLayoutChanged: refresh()
 
     height: 52
     color: "#e6232838"
@@ -186,7 +211,9 @@ Rectangle {
             tip: wordset.pst_tempo + (menu.originBpm > 0 ? "  (\u2669 = " + menu.originBpm + ")" : "")
             enabled: menu.songReady
             Label { id: tempoLabel; objectName: "tempoLabel"; color: "white"; font.pixelSize: 14
-                    width: 64; horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
+                    // The widest tempo, 300.
+                    width: Math.ceil(keyMetrics.advanceWidth("\u2669 = 300")) + 6
+                    horizontalAlignment: Text.AlignHCenter; anchors.verticalCenter: parent.verticalCenter }
             onStepped: pstMgr.increaseBPM(up)
         }
         StepControl {
@@ -195,7 +222,8 @@ Rectangle {
             tip: wordset.pst_key_shift
             enabled: menu.songReady
             Label { id: keyLabel; objectName: "keyLabel"; color: "white"; font.pixelSize: 14
-                    width: Math.max(64, implicitWidth); horizontalAlignment: Text.AlignHCenter
+                    width: menu.keyLayout.width; horizontalAlignment: Text.AlignHCenter
+                    lineHeight: 0.9
                     anchors.verticalCenter: parent.verticalCenter
                     // A click puts the song back in its own key.
                     MouseArea { objectName: "keyReset"; anchors.fill: parent
@@ -223,7 +251,7 @@ Rectangle {
             objectName: step.objectName + "Down"
             text: "\u2212"
             focusPolicy: Qt.NoFocus
-            width: 30
+            width: 24
             onClicked: step.stepped(false)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -242,7 +270,7 @@ Rectangle {
             objectName: step.objectName + "Up"
             text: "+"
             focusPolicy: Qt.NoFocus
-            width: 30
+            width: 24
             onClicked: step.stepped(true)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }

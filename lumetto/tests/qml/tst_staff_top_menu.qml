@@ -21,6 +21,8 @@ Item {
         function setOriginKeyShift() { shift = 0; balance = "C"; return 0 }
         function getKeyShift() { return shift }
         function getBalanceString() { return balance }
+        property var keyNames: ["C", "Db", "Eb", "F#", "C#m", "Am"]
+        function getKeyNames() { return keyNames }
         function increaseBPM(up) { bpm += up ? 1 : -1; tempoKeyChanged() }
         function increaseKeyShift(up) { shift += up ? 1 : -1; tempoKeyChanged() }
         function isStaffMenuFixed() { return true }
@@ -70,6 +72,7 @@ Item {
             pstMgr.shift = 0
             pstMgr.balance = "C"
             pstMgr.measures = 4
+            pstMgr.keyNames = ["C", "Db", "Eb", "F#", "C#m", "Am"]
             var component = Qt.createComponent("qrc:/svresources/qml/StaffTopMenu.qml")
             compare(component.status, Component.Ready, component.errorString())
             menu = createTemporaryObject(component, root, { width: 1200 })
@@ -138,6 +141,44 @@ Item {
             compare(find(menu, "tempoLabel").text, "\u2669")
             compare(find(menu, "keyLabel").text, "\u2013")
             compare(find(menu, "barLabel").text, "\u2013 / \u2013")
+        }
+
+        // Every key name of a language with every shift leaves the controls where they were; long
+        // names go over their shift, on two lines.
+        function test_controlsStayWhereTheyAreAtEveryKey_data() {
+            // One line up to six ems ("C#m  -12", "\ub2e4\uc7a5\uc870  -12" here), two past it ("\uac15A\u5c0f\u8c03  -12").
+            return [{ tag: "letters", names: ["C", "Db", "Eb", "F#", "C#m", "G#m"], lines: 1 },
+                    { tag: "three syllables", names: ["\ub2e4\uc7a5\uc870", "\ub9c8\uc7a5\uc870"], lines: 1 },
+                    { tag: "Chinese", names: ["C\u5927\u8c03", "\u964dE\u5927\u8c03", "\u964dA\u5c0f\u8c03"], lines: 2 },
+                    { tag: "French", names: ["Do majeur", "Mi\u266d majeur", "Sol\u266f mineur", "R\u00e9\u266f mineur"], lines: 2 },
+                    { tag: "Korean", names: ["\ub2e4\uc7a5\uc870", "\ub0b4\ub9bc\ub9c8\uc7a5\uc870", "\uc62c\ub9bc\ubc14\ub2e8\uc870"], lines: 2 }]
+        }
+        function test_controlsStayWhereTheyAreAtEveryKey(data) {
+            pstMgr.keyNames = data.names
+            menu.destroy()
+            menu = createTemporaryObject(Qt.createComponent("qrc:/svresources/qml/StaffTopMenu.qml"), root, { width: 800 })
+            var controls = ["keyControlDown", "keyControlUp", "keyReset", "tempoControlDown", "tempoControlUp",
+                            "barLabel", "timeSeekBar", "recordButton"]
+            var places = function() {
+                return controls.map(function(name) {
+                    var item = find(menu, name)
+                    var at = item.mapToItem(menu, 0, 0)
+                    return [name, at.x, at.y, item.width].join(" ")
+                }).join(", ")
+            }
+            var first = null
+            for (var i = 0; i < data.names.length; ++i) {
+                for (var shift = -12; shift <= 12; shift += 1) {
+                    pstMgr.balance = data.names[i]
+                    pstMgr.shift = shift
+                    pstMgr.tempoKeyChanged()
+                    var label = find(menu, "keyLabel")
+                    verify(label.implicitWidth <= label.width, label.text)
+                    compare(label.lineCount, data.lines, label.text)
+                    if (first === null) first = places()
+                    compare(places(), first, label.text)
+                }
+            }
         }
     }
 }

@@ -106,12 +106,19 @@ OptionPage {
         }
     }
 
-    InstrumentSelectView1 { id: picker1; objectName: "keyboardPicker1"; onChosen: picker2.open() }
-    InstrumentSelectView2 { id: picker2; objectName: "keyboardPicker2"; onChosen: picker3.open(); onBack: picker1.open() }
+    function closePicker() {
+        picker1.close()
+        picker2.close()
+        picker3.close()
+    }
+    InstrumentSelectView1 { id: picker1; objectName: "keyboardPicker1"; onChosen: picker2.open(); onDismissed: keyboardTab.closePicker() }
+    InstrumentSelectView2 { id: picker2; objectName: "keyboardPicker2"; onChosen: picker3.open(); onBack: picker1.open()
+                           onDismissed: keyboardTab.closePicker() }
     InstrumentSelectView3 {
         id: picker3
         objectName: "keyboardPicker3"
         onBack: picker2.open()
+        onDismissed: keyboardTab.closePicker()
         onChosen: {
             picker1.close()
             picker2.close()

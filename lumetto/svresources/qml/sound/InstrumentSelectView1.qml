@@ -9,12 +9,19 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) families.currentIndex = -1
     contentItem: ListView {
         id: families
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            objectName: "pickerScrollBar"
+            policy: families.contentHeight > families.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrumentFamilyModel
         highlight: Rectangle { color: "#cce0ff" }
         delegate: ItemDelegate {
-            width: families.width
+            // Clear of the bar.
+            width: families.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width : 0)
             text: model.name
             // Names come from the sound library file: letters, never markup.
             // A name longer than the list is wide goes on to a second line, whole.

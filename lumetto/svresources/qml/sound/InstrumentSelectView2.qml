@@ -10,12 +10,19 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) subFamilies.currentIndex = -1
     contentItem: ListView {
         id: subFamilies
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            objectName: "pickerScrollBar"
+            policy: subFamilies.contentHeight > subFamilies.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrSubFamilyModel
         highlight: Rectangle { color: "#cce0ff" }
         delegate: ItemDelegate {
-            width: subFamilies.width
+            // Clear of the bar.
+            width: subFamilies.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width : 0)
             text: model.name
             // Names come from the sound library file: letters, never markup.
             contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight; verticalAlignment: Text.AlignVCenter }

@@ -10,12 +10,19 @@ InstrumentListPopup {
     onVisibleChanged: if (visible) names.currentIndex = -1
     contentItem: ListView {
         id: names
+        // More names than fit: the bar shows there are more.
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            objectName: "pickerScrollBar"
+            policy: names.contentHeight > names.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         clip: true
         focus: true
         model: instrNameModel
         highlight: Rectangle { color: "#cce0ff" }
         delegate: ItemDelegate {
-            width: names.width
+            // Clear of the bar.
+            width: names.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width : 0)
             text: model.name
             // Names come from the sound library file: letters, never markup.
             contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight; verticalAlignment: Text.AlignVCenter }

@@ -57,11 +57,18 @@ Item {
         }
     }
 
-    InstrumentSelectView1 { id: picker1; onChosen: picker2.open() }
-    InstrumentSelectView2 { id: picker2; onChosen: picker3.open(); onBack: picker1.open() }
+    function closePicker() {
+        picker1.close()
+        picker2.close()
+        picker3.close()
+    }
+    InstrumentSelectView1 { id: picker1; onChosen: picker2.open(); onDismissed: instrumentTab.closePicker() }
+    InstrumentSelectView2 { id: picker2; onChosen: picker3.open(); onBack: picker1.open()
+                           onDismissed: instrumentTab.closePicker() }
     InstrumentSelectView3 {
         id: picker3
         onBack: picker2.open()
+        onDismissed: instrumentTab.closePicker()
         onChosen: {
             picker1.close()
             picker2.close()
