@@ -47,7 +47,11 @@ public:
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
-        QNetworkReply* reply = PlainNetworkAccess::createRequest(op, request, outgoingData);
+        // The engine follows a redirect with a request of its own, which comes through here for
+        // its limits; a hop that Qt made would read before it had them.
+        QNetworkRequest hop(request);
+        hop.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = PlainNetworkAccess::createRequest(op, hop, outgoingData);
         // The engine reads a reply once it is complete: the network reads no further ahead than
         // one byte past the limit, however long the engine's thread is busy elsewhere.
         reply->setReadBufferSize(limits_.maxBytes + 1);

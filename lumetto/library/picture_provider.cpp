@@ -18,6 +18,7 @@
 #include "library/picture_decoders.h"
 #include "library/picture_job.h"
 #include "library/plain_network_access.h"
+#include "library/redirect_rule.h"
 
 namespace {
 
@@ -111,19 +112,22 @@ public:
 private:
     void start() {
         const QString scheme = address_.scheme();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) fetch();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) fetch(address_);
         else if (address_.isLocalFile() || scheme == QLatin1String("qrc")) readFile();
         else fail(QStringLiteral("no picture address: %1").arg(address_.toString()));
     }
 
-    void fetch() {
-        QNetworkRequest request(address_);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each hop of a redirect is a request of its own, so that its reply reads no further ahead
+    // than the read buffer from its first byte on.
+    void fetch(const QUrl& address) {
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         reply_ = threadNetwork()->get(request);
         reply_->setParent(this);
         // The network thread holds no more than a chunk before this thread has counted it.
         reply_->setReadBufferSize(kReadBufferBytes);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            if (followRedirect()) return;
             const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (announced.isValid() && announced.toLongLong() > limits_.maxBytes)
                 fail(QStringLiteral("more than %1 bytes").arg(limits_.maxBytes));
@@ -140,6 +144,24 @@ private:
             arrival_.add(reply_->readAll());
             decode();
         });
+    }
+
+    // A reply that redirects is dropped unread and the next hop asked for, or the picture fails;
+    // false when the reply is no redirect.
+    bool followRedirect() {
+        const QVariant location = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (!location.isValid()) return false;
+        const QUrl next = redirectTarget(reply_->url(), location.toUrl());
+        if (redirects_ >= kMaxRedirects) fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+        else if (next.isEmpty()) fail(QStringLiteral("a redirect to %1 is not followed").arg(location.toUrl().toString().left(200)));
+        if (done_) return true;
+        ++redirects_;
+        QNetworkReply* hop = reply_;
+        disconnect(hop, nullptr, this, nullptr);
+        hop->abort();
+        hop->deleteLater();
+        fetch(next);
+        return true;
     }
 
     void readFile() {
@@ -213,6 +235,7 @@ private:
     const std::shared_ptr<Delivery> delivery_;
     std::shared_ptr<DecodeJob> job_;
     QNetworkReply* reply_ = nullptr;
+    int redirects_ = 0;
     bool done_ = false;
     QString problem_;
     mutable std::unique_ptr<DecodedPicture> picture_;

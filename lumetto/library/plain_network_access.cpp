@@ -28,11 +28,5 @@ QNetworkReply* PlainNetworkAccess::createRequest(Operation op, const QNetworkReq
                                          .arg(QString::fromLatin1(encoding.left(40))));
         reply->abort();
     });
-    // Qt follows a redirect with a new transfer that is not told the reply's read buffer size, so
-    // it would read the new body without bound, however slowly the reply is read: the size is
-    // told again, queued behind the call that makes the new transfer.
-    connect(reply, &QNetworkReply::redirected, reply, [reply] {
-        QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(reply->readBufferSize()); }, Qt::QueuedConnection);
-    });
     return reply;
 }

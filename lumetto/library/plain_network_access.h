@@ -1,7 +1,8 @@
 // The program's network access: every request asks for its body as it is ("Accept-Encoding:
 // identity"), so no reply is inflated before its size limit sees it, and a reply that comes
-// encoded anyway is aborted as soon as its header is read, before any of its body is kept. A
-// reply's read buffer size holds after a redirect too.
+// encoded anyway is aborted as soon as its header is read, before any of its body is kept.
+// A redirect that Qt follows goes on in a transfer that does not keep the reply's read buffer
+// size: a reply whose reading must stay bounded follows its redirects by hand.
 #ifndef LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
 #define LUMETTO_LIBRARY_PLAIN_NETWORK_ACCESS_H
 

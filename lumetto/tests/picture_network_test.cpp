@@ -13,16 +13,21 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "library/picture_budget.h"
 #include "library/picture_network.h"
 #include "library/picture_provider.h"
+#include "library/redirect_rule.h"
 #include "web_test_service.h"
 
 namespace {
 
 constexpr qint64 kLimit = 64 * 1024;
+// MB past the limit a refused reply may have taken when it stops.
+constexpr qint64 kMargin = 8;
 
 QByteArray pngBytes(int side, bool noise) {
     QImage image(side, side, QImage::Format_RGB32);
@@ -55,7 +60,11 @@ private slots:
         web_->addFile("files/category_file/5.png", large);
         QVERIFY(web_->start());
     }
-    void cleanup() { web_->service().clearFaults(); }
+    void cleanup() {
+        web_->service().clearFaults();
+        web_->service().clearRequests();
+        web_->service().setRequestLog(nullptr);
+    }
 
     void repliesPastTheLimitAreAborted_data() {
         QTest::addColumn<QString>("fault");
@@ -137,10 +146,11 @@ private slots:
         QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
     }
 
-    // A refused picture, served at once or behind a redirect: an endless body (refused at the byte
-    // limit), a compressed one (refused by its header) and a slow one (refused by its first bytes).
-    // The thread that reads the reply is held up a while as soon as its body flows, as a busy
-    // page's would be: the network reads on no further than the limit and a read buffer, and stops.
+    // A refused picture, served at once or behind three redirects (one of them relative): an
+    // endless body (refused at the byte limit), a compressed one (refused by its header) and a
+    // slow one (refused by its first bytes). The thread that reads the reply is held up a while as
+    // soon as its body flows, as a busy page's would be: the network reads on no further than the
+    // limit and a read buffer, and stops.
     void aRefusedReplyStopsAtItsLimit_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("body");
@@ -157,35 +167,53 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, redirected);
         static int serial = 100;
-        const QString target = web_->page(QStringLiteral("intro_file.jsp?f_num1=%1").arg(++serial));
+        const QString number = QString::number(++serial);
+        const QString target = web_->page("intro_file.jsp?f_num1=" + number);
         QVERIFY(web_->service().setFault("intro_file.jsp", body));
         QString address = target;
         if (redirected) {
-            address = web_->page(QStringLiteral("category_file.jsp?f_num1=%1").arg(serial));
-            QVERIFY(web_->service().setFault("category_file.jsp", "redirect:" + target));
+            address = web_->page("hop.jsp?f_num1=" + number);
+            QVERIFY(web_->service().setFault("hop.jsp", "redirect:" + web_->page("again.jsp?f_num1=" + number)));
+            QVERIFY(web_->service().setFault("again.jsp", "redirect:last.jsp?f_num1=" + number));
+            QVERIFY(web_->service().setFault("last.jsp", "redirect:" + target));
         }
+        // The service answers the picture's request only once this thread has stopped taking
+        // replies, which it then does for a while.
+        const auto gate = std::make_shared<Gate>();
+        web_->service().setRequestLog([gate, raw = rawOf(target)](const QJsonObject& entry) {
+            if (entry.value("raw").toString() != raw) return;
+            gate->arrived.release();
+            gate->holding.tryAcquire(1, 10000);
+        });
         const qint64 before = web_->service().bytesSent();
         const auto sent = [this, before] { return web_->service().bytesSent() - before; };
         std::unique_ptr<QQuickImageResponse> response;
+        std::unique_ptr<QSignalSpy> finished;
         std::unique_ptr<QNetworkAccessManager> access;
         std::unique_ptr<QNetworkReply> reply;
         PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
         PictureNetworkFactory factory(PictureLimits{kLimit});
+        // Hop by hop, as the engine follows redirects.
+        std::function<void(const QUrl&)> get = [&](const QUrl& url) {
+            reply.reset(access->get(QNetworkRequest(url)));
+            QNetworkReply* hop = reply.get();
+            connect(hop, &QNetworkReply::finished, hop, [&get, hop] {
+                const QVariant location = hop->attribute(QNetworkRequest::RedirectionTargetAttribute);
+                if (location.isValid()) QTimer::singleShot(0, hop, [&get, next = hop->url().resolved(location.toUrl())] { get(next); });
+            });
+        };
         if (road == "provider") {
             response.reset(provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(address)), QSize(150, 100)));
+            finished = std::make_unique<QSignalSpy>(response.get(), &QQuickImageResponse::finished);
         } else {
             access.reset(factory.create(nullptr));
-            QNetworkRequest request{QUrl(address)};
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-            reply.reset(access->get(request));
+            get(QUrl(address));
         }
-        // The body flows (past the redirect and the header), then this thread
-        // stops taking it for a while.
-        QVERIFY(QTest::qWaitFor([&sent] { return sent() > 120; }, 10000));
+        QVERIFY(QTest::qWaitFor([&gate] { return gate->arrived.available() > 0; }, 10000));
+        gate->holding.release();
         QThread::msleep(1000);
         if (response != nullptr) {
-            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-            QVERIFY(finished.wait(10000));
+            QVERIFY(finished->count() > 0 || finished->wait(10000));
             std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
             QVERIFY(picture == nullptr);
             QVERIFY(!response->errorString().isEmpty());
@@ -198,9 +226,111 @@ private slots:
         QTest::qWait(500);
         qInfo("%s: %lld bytes sent", QTest::currentDataTag(), ended);
         QCOMPARE(sent(), ended);
-        // The limit, the read buffer of the provider's road (1 MB) and the sockets' buffers (a few
-        // MB each way); a network that reads on takes hundreds of MB in that second.
-        QVERIFY2(ended < kLimit + (48 << 20), qPrintable(QString::number(ended)));
+        // The limit, the read buffer of the provider's road (1 MB) and what the sockets' buffers
+        // hold; a network that reads on takes tens of MB in that second.
+        QVERIFY2(ended < kLimit + (kMargin << 20), qPrintable(QString::number(ended)));
+    }
+
+    // The provider follows up to twenty redirects to a picture; one more, or one from https down
+    // to http or off the web, fails the picture.
+    void theProviderFollowsRedirectsWithinTheirLimit_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("twenty") << kMaxRedirects << true;
+        QTest::newRow("twenty-one") << kMaxRedirects + 1 << false;
+    }
+    void theProviderFollowsRedirectsWithinTheirLimit() {
+        QFETCH(int, hops);
+        QFETCH(bool, shows);
+        QVERIFY(web_->service().setFault("end.jsp", "picture:30:20"));
+        for (int hop = 1; hop <= hops; ++hop) {
+            const QString next = hop == hops ? QStringLiteral("end.jsp") : QStringLiteral("hop.jsp?f_num1=%1").arg(hop + 1);
+            QVERIFY(web_->service().setFault(QStringLiteral("hop.jsp?f_num1=%1").arg(hop), "redirect:" + next));
+        }
+        PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            QString::fromUtf8(QUrl::toPercentEncoding(web_->page("hop.jsp?f_num1=1"))), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(20000));
+        std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
+        QCOMPARE(picture != nullptr, shows);
+        if (shows) QCOMPARE(picture->textureSize(), QSize(30, 20));
+        else QVERIFY2(response->errorString().contains("redirects"), qPrintable(response->errorString()));
+        QCOMPARE(requested(web_->page("end.jsp")), shows);
+    }
+
+    void redirectTargets_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("absolute") << "http://a.test/p/q.png" << "http://b.test/r.png" << "http://b.test/r.png";
+        QTest::newRow("relative") << "http://a.test/p/q.png" << "r.png" << "http://a.test/p/r.png";
+        QTest::newRow("from the root") << "https://a.test/p/q.png" << "/r.png" << "https://a.test/r.png";
+        QTest::newRow("up to https") << "http://a.test/q.png" << "https://a.test/q.png" << "https://a.test/q.png";
+        QTest::newRow("down to http") << "https://a.test/q.png" << "http://a.test/q.png" << "";
+        QTest::newRow("a file") << "http://a.test/q.png" << "file:///etc/passwd" << "";
+        QTest::newRow("resources") << "http://a.test/q.png" << "qrc:/q.png" << "";
+        QTest::newRow("other scheme") << "http://a.test/q.png" << "ftp://a.test/q.png" << "";
+    }
+    void redirectTargets() {
+        QFETCH(QString, from);
+        QFETCH(QString, location);
+        QFETCH(QString, target);
+        QCOMPARE(redirectTarget(QUrl(from), QUrl(location)).toString(), target);
+    }
+
+    // The engine's access leaves every redirect to the engine, even one a request asks it to follow.
+    void theEnginesAccessFollowsNoRedirect() {
+        QVERIFY(web_->service().setFault("hop.jsp", "redirect:end.jsp"));
+        QVERIFY(web_->service().setFault("end.jsp", "picture:30:20"));
+        PictureNetworkFactory factory(PictureLimits{kLimit});
+        std::unique_ptr<QNetworkAccessManager> access(factory.create(nullptr));
+        QNetworkRequest request{QUrl(web_->page("hop.jsp"))};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(access->get(request));
+        QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+        QCOMPARE(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl(), QUrl("end.jsp"));
+        QVERIFY(!requested(web_->page("end.jsp")));
+    }
+
+    // The engine follows redirects itself: a picture behind three of them shows.
+    void anImageItemShowsAPictureBehindRedirects() {
+        QVERIFY(web_->service().setFault("hop.jsp", "redirect:again.jsp"));
+        QVERIFY(web_->service().setFault("again.jsp", "redirect:" + web_->page("last.jsp")));
+        QVERIFY(web_->service().setFault("last.jsp", "redirect:end.jsp"));
+        QVERIFY(web_->service().setFault("end.jsp", "picture:30:20"));
+        PictureNetworkFactory factory(PictureLimits{kLimit});
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image != nullptr, qPrintable(component.errorString()));
+        image->setProperty("address", QUrl(web_->page("hop.jsp?f_num1=30")));
+        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
+        QCOMPARE(image->property("status").toInt(), 1);  // Image.Ready
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(30, 20));
+    }
+
+private:
+    // Two threads' turns: the service's at a request, this one's in answer.
+    struct Gate {
+        QSemaphore arrived;
+        QSemaphore holding;
+    };
+
+    // A page's path and query as its request names it.
+    static QString rawOf(const QString& page) {
+        const QUrl url(page);
+        return url.path() + (url.hasQuery() ? "?" + url.query() : QString());
+    }
+
+    // Whether the service was asked for `page`.
+    bool requested(const QString& page) const {
+        const QString raw = rawOf(page);
+        const QList<QJsonObject> requests = web_->service().requests();
+        return std::any_of(requests.begin(), requests.end(), [&raw](const QJsonObject& r) { return r.value("raw").toString() == raw; });
     }
 };
 
