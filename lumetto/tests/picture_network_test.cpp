@@ -26,8 +26,9 @@
 namespace {
 
 constexpr qint64 kLimit = 64 * 1024;
-// MB past the limit a refused reply may have taken when it stops.
-constexpr qint64 kMargin = 8;
+// MB past the limit a refused reply may have taken when it stops: its read buffer and what the
+// sockets' buffers hold (up to 10 MB seen), where one read on unbounded takes 80 MB or more.
+constexpr qint64 kMargin = 16;
 
 QByteArray pngBytes(int side, bool noise) {
     QImage image(side, side, QImage::Format_RGB32);
@@ -226,8 +227,6 @@ private slots:
         QTest::qWait(500);
         qInfo("%s: %lld bytes sent", QTest::currentDataTag(), ended);
         QCOMPARE(sent(), ended);
-        // The limit, the read buffer of the provider's road (1 MB) and what the sockets' buffers
-        // hold; a network that reads on takes tens of MB in that second.
         QVERIFY2(ended < kLimit + (kMargin << 20), qPrintable(QString::number(ended)));
     }
 
@@ -236,8 +235,8 @@ private slots:
     void theProviderFollowsRedirectsWithinTheirLimit_data() {
         QTest::addColumn<int>("hops");
         QTest::addColumn<bool>("shows");
-        QTest::newRow("twenty") << kMaxRedirects << true;
-        QTest::newRow("twenty-one") << kMaxRedirects + 1 << false;
+        QTest::newRow("twenty") << 20 << true;
+        QTest::newRow("twenty-one") << 21 << false;
     }
     void theProviderFollowsRedirectsWithinTheirLimit() {
         QFETCH(int, hops);
@@ -257,6 +256,16 @@ private slots:
         if (shows) QCOMPARE(picture->textureSize(), QSize(30, 20));
         else QVERIFY2(response->errorString().contains("redirects"), qPrintable(response->errorString()));
         QCOMPARE(requested(web_->page("end.jsp")), shows);
+    }
+
+    void theProviderFollowsNoRedirectOffTheWeb() {
+        QVERIFY(web_->service().setFault("hop.jsp", "redirect:file:///etc/hostname"));
+        PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(web_->page("hop.jsp"))), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(response->errorString().contains("not followed"), qPrintable(response->errorString()));
     }
 
     void redirectTargets_data() {
