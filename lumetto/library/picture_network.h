@@ -4,8 +4,9 @@
 // it before the check sees it), and so is a picture whose header, read on with every chunk until
 // it tells the size, comes in a refused format or says it decodes past the size limit (see
 // picture_header.h), so one picture cannot fill the memory; the page then shows it as not
-// loaded and keeps its default picture. The pages' own pictures come through
-// PictureProvider, which also holds them to the budget.
+// loaded and keeps its default picture. Redirects are left to the engine, which follows each with
+// a request of its own that comes through here for its limits. The pages' own pictures come
+// through PictureProvider, which also holds them to the budget.
 #ifndef LUMETTO_LIBRARY_PICTURE_NETWORK_H
 #define LUMETTO_LIBRARY_PICTURE_NETWORK_H
 

@@ -1,5 +1,7 @@
 // The pages' pictures (book covers, intro pictures, album pictures) as
-// "image://picture/<address>", the address percent-encoded: an http(s), file: or qrc: URL.
+// "image://picture/<address>", the address percent-encoded: an http(s), file: or qrc: URL. An
+// http(s) picture's redirects are followed here, each hop a request of its own whose reply reads no
+// further ahead than its read buffer from its first byte (see redirect_rule.h for where they may lead).
 // A picture is read whole within the byte limit, its header is read at every chunk, and it is
 // decoded only when its format, size and data are taken (see picture_header.h), straight to the
 // size its item shows (sourceSize). Decoding happens on threads of the provider's own, each

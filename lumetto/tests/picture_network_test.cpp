@@ -2,7 +2,9 @@
 // announced or they never end, and so are pictures whose header says they decode too large,
 // however late it comes, or that come in an icon file or are drawings; the page sees them as not loaded.
 // On both roads of a page's picture, a refused reply stops at its limit, redirected or not,
-// however long the thread that reads it is held up.
+// however long the thread that reads it is held up. The provider follows at most twenty
+// redirects, on the web only and never from https down to http; the engine's access leaves
+// redirects to the engine, which follows them itself.
 #include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
