@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <algorithm>
@@ -260,6 +261,7 @@ private slots:
         QCOMPARE(requested(web_->page("end.jsp")), shows);
     }
 
+    // A redirect to a file of this machine is not read.
     void theProviderFollowsNoRedirectOffTheWeb() {
         QVERIFY(web_->service().setFault("hop.jsp", "redirect:file:///etc/hostname"));
         PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
