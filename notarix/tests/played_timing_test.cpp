@@ -39,6 +39,8 @@ TEST(PlayedTimingTest, MostStartsOffTheGridMakeAPlayedTrack) {
         {"one more than half off the grid", Eighths(15, Every(0, 2, 15), 7), kQuarter, true},
         {"every note a little off", Eighths(16, Every(0, 1, 16), -13), kQuarter, true},
         {"a tick off a 16th triplet", Eighths(16, Every(0, 1, 16), 81), kQuarter, true},
+        {"16th triplets at 256 ticks a quarter", {0, 43, 85, 128, 171, 213, 256, 299, 341}, 256, false},
+        {"a tick off them", {1, 44, 86, 129, 172, 214, 257, 300, 342}, 256, true},
         {"no ticks a quarter", Eighths(16, Every(0, 1, 16), 7), 0, false},
         {"no notes", {}, kQuarter, false},
     };
@@ -61,6 +63,11 @@ std::vector<int> Places(int count, int distinct) {
     return places;
 }
 
+std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Eighths each a little off: 1 to 23 ticks late.
 std::vector<int32_t> Jittered(int count) {
     std::vector<int32_t> starts;
@@ -80,6 +87,12 @@ TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
         {"one place fewer", AtPlaces(Places(40, 9), 10), false},
         {"played, but half on the grid", AtPlaces(Places(20, 20), 20), false},
         {"a person's starts", Jittered(32), true},
+        {"a person's starts, forty times as many", Jittered(1280), true},
+        {"a sequenced swing, forty times as many", AtPlaces(Places(1280, 1), 400), false},
+        {"one run of two with a place for every four starts", AtPlaces(Joined(Places(32, 8), Places(32, 1)), 0), true},
+        {"one run of two with a place fewer", AtPlaces(Joined(Places(32, 7), Places(32, 1)), 0), false},
+        {"one run of three with a place for every four starts",
+         AtPlaces(Joined(Joined(Places(32, 8), Places(32, 1)), Places(32, 1)), 0), false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsScatteredPlayedTiming(c.starts, kQuarter), c.scattered) << c.what;
 }
