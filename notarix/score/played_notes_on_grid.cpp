@@ -35,6 +35,7 @@ struct Strike {
     int64_t triplet = 0;    // and on the 16th-triplet grid
     int64_t start = 0;      // its start on the grid chosen
     int64_t step = 0;       // the step of that grid
+    bool triplets = false;  // whether that grid is the 16th-triplet one
 };
 
 // Whether two notes sound together for at least half of the shorter one.
@@ -42,6 +43,19 @@ bool SoundTogether(const CKScoreNote& a, const CKScoreNote& b) {
     const int64_t shared = std::min(int64_t{a.tick} + a.duration, int64_t{b.tick} + b.duration) - std::max(a.tick, b.tick);
     return shared * 2 >= std::min(a.duration, b.duration);
 }
+
+// How far a beat's strikes lie from a grid once a shift common to them all is taken out: the span
+// of their misses.
+int64_t ShiftFreeSpread(const std::vector<int64_t>& misses) {
+    if (misses.empty()) return 0;
+    const auto [least, most] = std::minmax_element(misses.begin(), misses.end());
+    return *most - *least;
+}
+
+// The misses of a beat's strikes from the 16th grid and from the 16th-triplet grid.
+struct BeatMisses {
+    std::vector<int64_t> sixteenth, triplet;
+};
 
 }  // namespace
 
@@ -54,7 +68,6 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     if (!IsScatteredPlayedTiming(starts, quarter)) return;
 
     const int64_t sixteenth = quarter / 4;
-    const int64_t triplet = quarter % 6 == 0 ? quarter / 6 : 0;  // no triplet grid when it is not whole ticks
     // The strikes: a note at most a dotted 32nd after a strike's first note, sounding with it,
     // joins it; one a 16th after it is the next strike.
     const int64_t together = sixteenth * 3 / 4;
@@ -73,10 +86,11 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         strikeOf.push_back(strikes.size() - 1);
     }
     // Per beat (measure start, quarter): how far the strikes lie from each grid.
-    std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> misses;
+    std::map<std::pair<int64_t, int64_t>, BeatMisses> misses;
     const auto beatOf = [&](const Strike& s) {
         return std::make_pair(s.measure.start, std::min(s.sixteenth, s.measure.length - 1) / quarter);
     };
+    std::vector<int64_t> offGrid;  // each strike's distance from the 16th grid
     for (Strike& s : strikes) {
         s.measure = MeasureOf(track, static_cast<int32_t>(s.played));
         // A strike nearest the next bar line belongs to the next measure's first beat.
@@ -86,18 +100,28 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         }
         const int64_t offset = s.played - s.measure.start;
         s.sixteenth = std::clamp<int64_t>(Nearest(offset, sixteenth), 0, s.measure.length);
-        s.triplet = triplet > 0 ? std::clamp<int64_t>(Nearest(offset, triplet), 0, s.measure.length) : s.sixteenth;
+        s.triplet = std::clamp<int64_t>(NearestSixteenthTriplet(offset, quarter), 0, s.measure.length);
         auto& miss = misses[beatOf(s)];
-        miss.first += std::llabs(offset - s.sixteenth);
-        miss.second += std::llabs(offset - s.triplet);
+        miss.sixteenth.push_back(offset - s.sixteenth);
+        miss.triplet.push_back(offset - s.triplet);
+        offGrid.push_back(std::llabs(offset - s.sixteenth));
     }
+    // The playing's own spread: four times the median distance of its strikes from the 16th grid,
+    // at least a third of a 16th and at most half of one.
+    std::nth_element(offGrid.begin(), offGrid.begin() + static_cast<std::ptrdiff_t>(offGrid.size() / 2), offGrid.end());
+    const int64_t spread = std::clamp<int64_t>(4 * offGrid[offGrid.size() / 2], sixteenth / 3, sixteenth / 2);
+    // A beat is written in triplets only when its strikes lie further apart on the 16th grid than
+    // the playing spreads and at least twice as far as on the triplet grid.
+    const auto inTriplets = [&](const BeatMisses& miss) {
+        const int64_t onSixteenths = ShiftFreeSpread(miss.sixteenth);
+        return onSixteenths > spread && 2 * ShiftFreeSpread(miss.triplet) < onSixteenths;
+    };
     // Where a note may end: a strike or a bar line.
     std::vector<int64_t> stops;
     for (Strike& s : strikes) {
-        const auto& miss = misses[beatOf(s)];
-        const bool triplets = triplet > 0 && miss.second < miss.first;
-        s.start = s.measure.start + (triplets ? s.triplet : s.sixteenth);
-        s.step = triplets ? triplet : sixteenth;
+        s.triplets = inTriplets(misses[beatOf(s)]);
+        s.start = s.measure.start + (s.triplets ? s.triplet : s.sixteenth);
+        s.step = s.triplets ? std::max(quarter / 6, 1) : sixteenth;
         stops.push_back(s.start);
     }
     for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
@@ -119,8 +143,12 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
         }
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
-        if (written < 0) written = strike.measure.start + Nearest(end - strike.measure.start, strike.step);
-        written = std::max(written, start + strike.step);
+        const auto onGrid = [&](int64_t tick) {
+            const int64_t offset = tick - strike.measure.start;
+            return strike.measure.start + (strike.triplets ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
+        };
+        if (written < 0) written = onGrid(end);
+        written = std::max({written, onGrid(start + strike.step), start + 1});
         played_[note.get()] = {note->tick, note->duration};
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));

@@ -120,12 +120,12 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
 }
 
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter) {
+                      int division, int usPerQuarter, int denominatorPower) {
     SmfBuilder b;
     b.Division(static_cast<uint16_t>(division));
     int end = 0;
     for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
-    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, 2).EndOfTrack(
+    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower).EndOfTrack(
         static_cast<uint32_t>(end));
     auto& track = b.Track().Name(name).Program(0, 0, 0);
     if (leftChannel != 0) track.Program(0, leftChannel, 0);
