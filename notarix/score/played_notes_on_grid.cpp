@@ -2,6 +2,7 @@
 #include "score/played_notes_on_grid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -50,6 +51,28 @@ int64_t ShiftFreeSpread(const std::vector<int64_t>& misses) {
     if (misses.empty()) return 0;
     const auto [least, most] = std::minmax_element(misses.begin(), misses.end());
     return *most - *least;
+}
+
+// The spans in which the sustain pedal is held down, in the song's ticks, in order.
+std::vector<std::pair<int64_t, int64_t>> PedalDown(const CKBaseTrack& track) {
+    constexpr uint32_t kPedalDown = 0x100000;
+    constexpr uint32_t kPedalUp = 0x200000;
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    bool down = false;
+    for (const auto& mark : track.markCopies) {
+        if (!mark) continue;
+        if ((mark->flagsA & kPedalDown) != 0 && !down) spans.emplace_back(mark->startTick, INT64_MAX);
+        else if ((mark->flagsA & kPedalUp) != 0 && down) spans.back().second = mark->startTick;
+        else continue;
+        down = !down;
+    }
+    return spans;
+}
+
+// Whether the pedal is held down from one tick up to another.
+bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t from, int64_t to) {
+    const auto span = std::upper_bound(spans.begin(), spans.end(), std::make_pair(from, INT64_MAX));
+    return span != spans.begin() && (span - 1)->second >= to;
 }
 
 // The misses of a beat's strikes from the 16th grid and from the 16th-triplet grid.
@@ -124,6 +147,11 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         s.step = s.triplets ? std::max(quarter / 6, 1) : sixteenth;
         stops.push_back(s.start);
     }
+    // The strikes in order of their start on the grid: where a note held into the next one ends.
+    std::vector<const Strike*> struck;
+    for (const Strike& s : strikes) struck.push_back(&s);
+    std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
+    const auto pedal = PedalDown(track);
     for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
     std::sort(stops.begin(), stops.end());
     stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
@@ -134,14 +162,23 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const Strike& strike = strikes[strikeOf[k++]];
         const int64_t start = strike.start;
         const int64_t end = int64_t{note->tick} + note->duration;
-        // Held just past a stop (less than half a grid step), or most of the way to one (two
-        // thirds or more): it ends there; else on its grid.
+        // Released before the hand strikes again while the pedal holds it on to that strike: it
+        // sounds to there. Held just past a stop (less than half a grid step), or into the hand's
+        // next strike by less than half the way to it and less than it lacks of the stop after
+        // (legato), or most of the way to a stop (two thirds or more): it ends there. Else on its
+        // grid.
         int64_t written = -1;
+        const auto next = std::upper_bound(struck.begin(), struck.end(), start, [](int64_t tick, const Strike* s) { return tick < s->start; });
+        const int64_t nextPlayed = next != struck.end() ? (*next)->played : INT64_MAX;
+        if (end < nextPlayed && nextPlayed != INT64_MAX && HeldByPedal(pedal, end, nextPlayed)) written = (*next)->start;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
-        if (after != stops.begin() && *(after - 1) > start) {
+        if (written < 0 && after != stops.begin() && *(after - 1) > start) {
             const int64_t before = *(after - 1);
             if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
         }
+        if (written < 0 && end > nextPlayed && (end - nextPlayed) * 2 < nextPlayed - note->tick &&
+            (after == stops.end() || end - nextPlayed < *after - end))
+            written = (*next)->start;
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
         const auto onGrid = [&](int64_t tick) {
             const int64_t offset = tick - strike.measure.start;

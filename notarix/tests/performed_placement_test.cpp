@@ -90,10 +90,11 @@ PianoPiece Repeated(const PianoPiece& piece, int barTicks, int bars) {
 class PerformedPlacementTest : public MeasuredEngineTest {
 protected:
     // The page of the notes as a file at the tempo.
-    Page Written(const std::vector<PianoNote>& notes, const Meter& meter, int usPerQuarter) {
+    Page Written(const std::vector<PianoNote>& notes, const Meter& meter, int usPerQuarter,
+                 const std::vector<testsupport::PedalChange>& pedal = {}) {
         const std::string path = testsupport::TempPath("performed_placement") + ".mid";
         EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", meter.numerator, 0, kDivision,
-                                                                            usPerQuarter, meter.power)));
+                                                                            usPerQuarter, meter.power, pedal)));
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
         Page page;
         const CKMidiEditor& staff = *notarix::Engine()->Staff();
@@ -227,6 +228,50 @@ TEST_F(PerformedPlacementTest, StrikesOffTheirPlaceKeepPlainValues) {
         EXPECT_EQ(performed.doubleDots, 0);
         EXPECT_LE(performed.dots, grid.dots + 1);
         EXPECT_LE(performed.ties, grid.ties + 1);
+    }
+}
+
+// Notes held legato, 110-130 % of their length, into the next strike of their hand end there: no
+// second voice of rests and ties. Under the sustain pedal a key let go early sounds, and is
+// written, to the hand's next strike; without the pedal, or with it pressed only after the key
+// is let go, it is written short.
+TEST_F(PerformedPlacementTest, NotesHeldOnEndAtTheNextStrike) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces()) {
+        const Meter meter{piece.numerator, 2};
+        const Page grid = Written(piece.notes, meter, UsPerQuarter(100));
+        for (const testsupport::Performance& how : {testsupport::Performance{1, -15, 15, 110, 130, 0},
+                                                    testsupport::Performance{2, 15, 20, 110, 130, 10}}) {
+            const Page performed = Written(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100)), meter, UsPerQuarter(100));
+            SCOPED_TRACE(piece.name + ", seed " + std::to_string(how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+            EXPECT_LE(performed.rests, grid.rests + 6);
+            EXPECT_LE(performed.ties, grid.ties + 4);
+            EXPECT_EQ(performed.doubleDots, 0);
+        }
+    }
+    // Half notes of one hand, let go after 20-40 % of their length.
+    std::vector<PianoNote> halves;
+    for (int i = 0; i < 16; ++i) halves.push_back({i * 2 * kDivision, 2 * kDivision, 72 + i % 5, false});
+    const testsupport::Performance shortHeld = {3, 0, 10, 20, 40, 0};
+    const std::vector<PianoNote> played = testsupport::Perform(halves, shortHeld, kDivision, UsPerQuarter(100));
+    // The pedal changed just after each bar's first strike, or pressed late in each bar.
+    std::vector<testsupport::PedalChange> eachBar, late;
+    for (int bar = 0; bar < 8; ++bar) {
+        eachBar.push_back({bar * 4 * kDivision + 60, false});
+        eachBar.push_back({bar * 4 * kDivision + 90, true});
+        late.push_back({bar * 4 * kDivision + 60, false});
+        late.push_back({bar * 4 * kDivision + 3 * kDivision + 400, true});
+    }
+    const Page grid = Written(halves, {4, 2}, UsPerQuarter(100));
+    const struct {
+        const char* what;
+        std::vector<testsupport::PedalChange> pedal;
+        bool asTheGrid;
+    } cases[] = {{"the pedal down through each bar", eachBar, true}, {"no pedal", {}, false}, {"the pedal pressed late", late, false}};
+    for (const auto& c : cases) {
+        const Page performed = Written(played, {4, 2}, UsPerQuarter(100), c.pedal);
+        SCOPED_TRACE(std::string(c.what) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        if (c.asTheGrid) EXPECT_EQ(performed.rests, grid.rests);
+        else EXPECT_GE(performed.rests, grid.rests + 8);
     }
 }
 
