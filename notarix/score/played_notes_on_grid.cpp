@@ -11,6 +11,7 @@
 #include "score/base_track.h"
 #include "score/played_timing.h"
 #include "score/score_note.h"
+#include "score/sound_together.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ struct Strike {
     int64_t step = 0;       // the step of that grid
     bool triplets = false;  // whether that grid is the 16th-triplet one
 };
-
-// Whether two notes sound together for at least half of the shorter one.
-bool SoundTogether(const CKScoreNote& a, const CKScoreNote& b) {
-    const int64_t shared = std::min(int64_t{a.tick} + a.duration, int64_t{b.tick} + b.duration) - std::max(a.tick, b.tick);
-    return shared * 2 >= std::min(a.duration, b.duration);
-}
 
 // How far a beat's strikes lie from a grid once a shift common to them all is taken out: the span
 // of their misses.
@@ -100,7 +95,10 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     const auto placed = [](const auto& note) { return note && note->duration > 0; };
     for (const auto& note : track.notes) {
         if (!placed(note)) continue;
-        if (strikes.empty() || note->tick - strikes.back().played > together || !SoundTogether(*strikes.back().first, *note)) {
+        const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
+        const bool joins = first != nullptr && note->tick - strikes.back().played <= together &&
+                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick, int64_t{note->tick} + note->duration);
+        if (!joins) {
             Strike s;
             s.played = note->tick;
             s.first = note.get();
