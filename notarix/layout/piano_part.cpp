@@ -26,7 +26,7 @@
 #include "midi/midi_keys.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
-#include "score/played_timing.h"
+#include "score/performed_timing.h"
 #include "score/score_track.h"
 #include "score/sound_together.h"
 
@@ -136,7 +136,7 @@ Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
     playing.sounds = SoundsOf(t);
     std::vector<int32_t> starts;
     for (const Sound& sound : playing.sounds) starts.push_back(sound.start);
-    if (IsPlayedTiming(starts, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
+    if (IsPerformedTiming(starts, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
     const Sound* first = nullptr;  // the current moment's first note
     for (const Sound& sound : playing.sounds) {
         const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(first->start, first->end, sound.start, sound.end);

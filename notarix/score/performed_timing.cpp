@@ -1,5 +1,5 @@
-// Whether a track's notes were played by a person rather than written on a grid.
-#include "score/played_timing.h"
+// Whether a track's notes were performed by a person rather than written on a grid.
+#include "score/performed_timing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,15 +31,15 @@ int64_t NearestSixteenthTriplet(int64_t ticks, int32_t ticksPerQuarter) {
     return nearest;
 }
 
-bool IsPlayedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
+bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
     if (ticksPerQuarter <= 0) return false;
     const auto onGrid = [&](int32_t start) { return OnGrid(start, ticksPerQuarter); };
     const auto off = std::count_if(starts.begin(), starts.end(), [&](int32_t s) { return !onGrid(s); });
     return static_cast<size_t>(off) * 2 > starts.size();
 }
 
-bool IsScatteredPlayedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
-    if (!IsPlayedTiming(starts, ticksPerQuarter)) return false;
+bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
+    if (!IsPerformedTiming(starts, ticksPerQuarter)) return false;
     std::vector<int32_t> places;  // of the off-grid starts, in order
     for (int32_t start : starts)
         if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, ticksPerQuarter) * ticksPerQuarter));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/played_timing.h"
+#include "score/performed_timing.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ std::vector<int> Every(int from, int step, int count) {
     return picked;
 }
 
-TEST(PlayedTimingTest, MostStartsOffTheGridMakeAPlayedTrack) {
+TEST(PerformedTimingTest, MostStartsOffTheGridMakeAPerformedTrack) {
     const struct {
         const char* what;
         std::vector<int32_t> starts;
         int32_t quarter;
-        bool played;
+        bool performed;
     } cases[] = {
         {"all on the grid", Eighths(16, {}, 0), kQuarter, false},
         {"32nds and 16th triplets", {0, 60, 80, 160, 180, 300, 320, 400}, kQuarter, false},
@@ -44,7 +44,7 @@ TEST(PlayedTimingTest, MostStartsOffTheGridMakeAPlayedTrack) {
         {"no ticks a quarter", Eighths(16, Every(0, 1, 16), 7), 0, false},
         {"no notes", {}, kQuarter, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsPlayedTiming(c.starts, c.quarter), c.played) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(IsPerformedTiming(c.starts, c.quarter), c.performed) << c.what;
 }
 
 // Starts at the given places in the beat, each in its own beat, then count on the grid.
@@ -75,7 +75,7 @@ std::vector<int32_t> Jittered(int count) {
     return starts;
 }
 
-TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
+TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     const struct {
         const char* what;
         std::vector<int32_t> starts;
@@ -85,7 +85,7 @@ TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
         {"a sequenced track delayed 20 ticks", AtPlaces(Places(40, 2), 10), false},
         {"one place for every four starts off the grid", AtPlaces(Places(40, 10), 10), true},
         {"one place fewer", AtPlaces(Places(40, 9), 10), false},
-        {"played, but half on the grid", AtPlaces(Places(20, 20), 20), false},
+        {"performed, but half on the grid", AtPlaces(Places(20, 20), 20), false},
         {"a person's starts", Jittered(32), true},
         {"a person's starts, forty times as many", Jittered(1280), true},
         {"a sequenced swing, forty times as many", AtPlaces(Places(1280, 1), 400), false},
@@ -94,7 +94,7 @@ TEST(PlayedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
         {"one run of three with a place for every four starts",
          AtPlaces(Joined(Joined(Places(32, 8), Places(32, 1)), Places(32, 1)), 0), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsScatteredPlayedTiming(c.starts, kQuarter), c.scattered) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, kQuarter), c.scattered) << c.what;
 }
 
 }  // namespace

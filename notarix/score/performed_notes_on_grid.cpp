@@ -1,5 +1,5 @@
-// A played track's notes placed on the grid while its notation is built.
-#include "score/played_notes_on_grid.h"
+// A performed track's notes placed on the grid while its notation is built.
+#include "score/performed_notes_on_grid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "score/base_track.h"
-#include "score/played_timing.h"
+#include "score/performed_timing.h"
 #include "score/score_note.h"
 #include "score/sound_together.h"
 
@@ -30,7 +30,7 @@ Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
 
 // Notes struck together: a chord, rolled or not.
 struct Strike {
-    int64_t played = 0;  // its first note's start
+    int64_t performed = 0;  // its first note's start
     const CKScoreNote* first = nullptr;
     Origin measure;
     int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
@@ -77,13 +77,13 @@ struct BeatMisses {
 
 }  // namespace
 
-PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
+PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     const int32_t quarter = track.TicksPerQuarter();
     if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
     std::vector<int32_t> starts;
     for (const auto& note : track.notes)
         if (note) starts.push_back(note->tick);
-    if (!IsScatteredPlayedTiming(starts, quarter)) return;
+    if (!IsScatteredPerformedTiming(starts, quarter)) return;
 
     const int64_t sixteenth = quarter / 4;
     // The strikes: a note at most a dotted 32nd after a strike's first note, sounding with it,
@@ -96,11 +96,11 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     for (const auto& note : track.notes) {
         if (!placed(note)) continue;
         const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
-        const bool joins = first != nullptr && note->tick - strikes.back().played <= together &&
+        const bool joins = first != nullptr && note->tick - strikes.back().performed <= together &&
                            SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick, int64_t{note->tick} + note->duration);
         if (!joins) {
             Strike s;
-            s.played = note->tick;
+            s.performed = note->tick;
             s.first = note.get();
             strikes.push_back(s);
         }
@@ -113,13 +113,13 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     };
     std::vector<int64_t> offGrid;  // each strike's distance from the 16th grid
     for (Strike& s : strikes) {
-        s.measure = MeasureOf(track, static_cast<int32_t>(s.played));
+        s.measure = MeasureOf(track, static_cast<int32_t>(s.performed));
         // A strike nearest the next bar line belongs to the next measure's first beat.
-        if (Nearest(s.played - s.measure.start, sixteenth) >= s.measure.length) {
+        if (Nearest(s.performed - s.measure.start, sixteenth) >= s.measure.length) {
             const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(s.measure.start + s.measure.length, INT32_MAX)));
             if (next.start == s.measure.start + s.measure.length) s.measure = next;
         }
-        const int64_t offset = s.played - s.measure.start;
+        const int64_t offset = s.performed - s.measure.start;
         s.sixteenth = std::clamp<int64_t>(Nearest(offset, sixteenth), 0, s.measure.length);
         s.triplet = std::clamp<int64_t>(NearestSixteenthTriplet(offset, quarter), 0, s.measure.length);
         auto& miss = misses[beatOf(s)];
@@ -167,15 +167,15 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         // grid.
         int64_t written = -1;
         const auto next = std::upper_bound(struck.begin(), struck.end(), start, [](int64_t tick, const Strike* s) { return tick < s->start; });
-        const int64_t nextPlayed = next != struck.end() ? (*next)->played : INT64_MAX;
-        if (end < nextPlayed && nextPlayed != INT64_MAX && HeldByPedal(pedal, end, nextPlayed)) written = (*next)->start;
+        const int64_t nextPerformed = next != struck.end() ? (*next)->performed : INT64_MAX;
+        if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed)) written = (*next)->start;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
         if (written < 0 && after != stops.begin() && *(after - 1) > start) {
             const int64_t before = *(after - 1);
             if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
         }
-        if (written < 0 && end > nextPlayed && (end - nextPlayed) * 2 < nextPlayed - note->tick &&
-            (after == stops.end() || end - nextPlayed < *after - end))
+        if (written < 0 && end > nextPerformed && (end - nextPerformed) * 2 < nextPerformed - note->tick &&
+            (after == stops.end() || end - nextPerformed < *after - end))
             written = (*next)->start;
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
         const auto onGrid = [&](int64_t tick) {
@@ -184,18 +184,18 @@ PlayedNotesOnGrid::PlayedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         };
         if (written < 0) written = onGrid(end);
         written = std::max({written, onGrid(start + strike.step), start + 1});
-        played_[note.get()] = {note->tick, note->duration};
+        performed_[note.get()] = {note->tick, note->duration};
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
     }
 }
 
-PlayedNotesOnGrid::~PlayedNotesOnGrid() {
-    if (played_.empty()) return;
+PerformedNotesOnGrid::~PerformedNotesOnGrid() {
+    if (performed_.empty()) return;
     for (const auto& note : track_.notes) {
         if (!note) continue;
-        const auto it = played_.find(note.get());
-        if (it == played_.end()) continue;
+        const auto it = performed_.find(note.get());
+        if (it == performed_.end()) continue;
         note->tick = it->second.tick;
         note->duration = it->second.duration;
     }
