@@ -97,7 +97,8 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (!placed(note)) continue;
         const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
         const bool joins = first != nullptr && note->tick - strikes.back().performed <= together &&
-                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick, int64_t{note->tick} + note->duration);
+                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick,
+                                         int64_t{note->tick} + note->duration);
         if (!joins) {
             Strike s;
             s.performed = note->tick;
@@ -166,7 +167,8 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         // (legato), or most of the way to a stop (two thirds or more): it ends there. Else on its
         // grid.
         int64_t written = -1;
-        const auto next = std::upper_bound(struck.begin(), struck.end(), start, [](int64_t tick, const Strike* s) { return tick < s->start; });
+        const auto next = std::upper_bound(struck.begin(), struck.end(), start,
+                                           [](int64_t tick, const Strike* s) { return tick < s->start; });
         const int64_t nextPerformed = next != struck.end() ? (*next)->performed : INT64_MAX;
         if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed)) written = (*next)->start;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));

@@ -42,7 +42,8 @@ bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t tick
     if (!IsPerformedTiming(starts, ticksPerQuarter)) return false;
     std::vector<int32_t> places;  // of the off-grid starts, in order
     for (int32_t start : starts)
-        if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, ticksPerQuarter) * ticksPerQuarter));
+        if (!OnGrid(start, ticksPerQuarter))
+            places.push_back(static_cast<int32_t>(start - FloorDiv(start, ticksPerQuarter) * ticksPerQuarter));
     const size_t runs = std::max<size_t>(1, places.size() / kScatterRun);
     size_t scattered = 0;
     for (size_t r = 0; r < runs; ++r) {
