@@ -26,8 +26,9 @@
 #include "midi/midi_keys.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
-#include "score/played_timing.h"
+#include "score/performed_timing.h"
 #include "score/score_track.h"
+#include "score/sound_together.h"
 
 namespace {
 
@@ -118,13 +119,6 @@ std::vector<Sound> SoundsOf(const CKScoreTrack& t) {
     return sounds;
 }
 
-// Whether two notes sound together for at least half of the shorter one.
-bool SoundTogether(const Sound& a, const Sound& b) {
-    const int64_t shared = int64_t{std::min(a.end, b.end)} - std::max(a.start, b.start);
-    const int64_t shorter = std::min(int64_t{a.end} - a.start, int64_t{b.end} - b.start);
-    return shared * 2 >= shorter;
-}
-
 // How far apart a performed track's strikes may start and still be struck together: a 16th note,
 // or kTogetherMs at the tempo of its first bars when that is longer.
 int32_t PerformedWindow(const std::vector<Sound>& sounds, const ScoreData& song) {
@@ -142,10 +136,10 @@ Playing PlayingOf(const CKScoreTrack& t, const ScoreData& song) {
     playing.sounds = SoundsOf(t);
     std::vector<int32_t> starts;
     for (const Sound& sound : playing.sounds) starts.push_back(sound.start);
-    if (IsPlayedTiming(starts, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
+    if (IsPerformedTiming(starts, song.ticksPerQuarter)) playing.window = PerformedWindow(playing.sounds, song);
     const Sound* first = nullptr;  // the current moment's first note
     for (const Sound& sound : playing.sounds) {
-        const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(*first, sound);
+        const bool joins = first != nullptr && sound.start - first->start <= playing.window && SoundTogether(first->start, first->end, sound.start, sound.end);
         if (!joins) {
             playing.moments.push_back({sound.start, {}});
             first = &sound;

@@ -4,7 +4,7 @@
 
 #include "midi/score_data.h"
 #include "score/base_track.h"
-#include "score/played_notes_on_grid.h"
+#include "score/performed_notes_on_grid.h"
 
 namespace {
 
@@ -189,9 +189,9 @@ void CKBaseTrack::ArrangeNotation() {
         visibleLineCount[v] = -1;
     }
     {
-        // The notation of a played track is built from its notes on the grid; practice and
-        // sound keep the played times.
-        const PlayedNotesOnGrid onGrid(*this);
+        // The notation of a performed track is built from its notes on the grid; practice and
+        // sound keep the performed times.
+        const PerformedNotesOnGrid onGrid(*this);
         PipelineRun(*this, On::Notation).Run();
     }
     KeepBuiltStems(*this);

@@ -120,27 +120,37 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
 }
 
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter) {
+                      int division, int usPerQuarter, int denominatorPower, const std::vector<PedalChange>& pedal) {
     SmfBuilder b;
     b.Division(static_cast<uint16_t>(division));
     int end = 0;
     for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
-    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, 2).EndOfTrack(
+    for (const PedalChange& p : pedal) end = std::max(end, p.tick);
+    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower).EndOfTrack(
         static_cast<uint32_t>(end));
     auto& track = b.Track().Name(name).Program(0, 0, 0);
     if (leftChannel != 0) track.Program(0, leftChannel, 0);
-    std::multimap<int, std::pair<bool, PianoNote>> ordered;  // tick x 2, a release before a press: on, note
+    // Tick x 3: a release first, then a pedal change, then a press.
+    enum Kind { kOff, kPedal, kOn };
+    struct Event {
+        Kind kind;
+        PianoNote note;
+        bool down;
+    };
+    std::multimap<int, Event> ordered;
     for (const PianoNote& n : notes) {
-        ordered.emplace((n.tick + n.length) * 2, std::make_pair(false, n));
-        ordered.emplace(n.tick * 2 + 1, std::make_pair(true, n));
+        ordered.emplace((n.tick + n.length) * 3 + kOff, Event{kOff, n, false});
+        ordered.emplace(n.tick * 3 + kOn, Event{kOn, n, false});
     }
+    for (const PedalChange& p : pedal) ordered.emplace(p.tick * 3 + kPedal, Event{kPedal, {}, p.down});
     int at = 0;
     for (const auto& [key, event] : ordered) {
-        const int tick = key / 2;
-        const auto& [on, n] = event;
-        const int channel = n.left ? leftChannel : 0;
-        if (on) track.NoteOn(static_cast<uint32_t>(tick - at), channel, n.key, 80);
-        else track.NoteOff(static_cast<uint32_t>(tick - at), channel, n.key);
+        const int tick = key / 3;
+        const int channel = event.note.left ? leftChannel : 0;
+        const auto delta = static_cast<uint32_t>(tick - at);
+        if (event.kind == kOn) track.NoteOn(delta, channel, event.note.key, 80);
+        else if (event.kind == kOff) track.NoteOff(delta, channel, event.note.key);
+        else track.Control(delta, 0, 64, event.down ? 127 : 0);
         at = tick;
     }
     return b.Build();

@@ -42,10 +42,17 @@ struct Performance {
 std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Performance& how, int division,
                                int usPerQuarter);
 
-// The notes as a format 1 file: a conductor track (tempo, meter) and one track named name on
-// a piano program, the right hand on channel 0 and the left on leftChannel.
+// A press or release of the sustain pedal.
+struct PedalChange {
+    int tick;
+    bool down;
+};
+
+// The notes as a format 1 file: a conductor track (tempo, meter of numerator over 2 to the
+// denominatorPower) and one track named name on a piano program, the right hand on channel 0
+// and the left on leftChannel, with the pedal changes on channel 0.
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter);
+                      int division, int usPerQuarter, int denominatorPower = 2, const std::vector<PedalChange>& pedal = {});
 
 }  // namespace testsupport
 

@@ -1,0 +1,34 @@
+// A performed track's notes placed on the grid while its notation is built, and given back their
+// performed times after it.
+#ifndef NOTARIX_SCORE_PERFORMED_NOTES_ON_GRID_H
+#define NOTARIX_SCORE_PERFORMED_NOTES_ON_GRID_H
+
+#include <cstdint>
+#include <unordered_map>
+
+class CKBaseTrack;
+class CKScoreNote;
+
+// On a track performed by a person (see IsScatteredPerformedTiming) each chord, rolled or struck
+// early or late, starts on the nearest point of the 16th grid, or of the 16th-triplet grid in a
+// beat whose strikes fit the triplets clearly better than the playing's own spread explains; each
+// note ends on the next strike or bar line when held most of the way there or just past one, on
+// its hand's next strike when held on into it (legato) or sounding to it under the pedal, else
+// on its grid. A track written on a grid is left as it is.
+class PerformedNotesOnGrid {
+public:
+    explicit PerformedNotesOnGrid(CKBaseTrack& track);
+    ~PerformedNotesOnGrid();
+    PerformedNotesOnGrid(const PerformedNotesOnGrid&) = delete;
+    PerformedNotesOnGrid& operator=(const PerformedNotesOnGrid&) = delete;
+
+private:
+    struct Performed {
+        int32_t tick;
+        int32_t duration;
+    };
+    CKBaseTrack& track_;
+    std::unordered_map<const CKScoreNote*, Performed> performed_;
+};
+
+#endif

@@ -1,0 +1,278 @@
+// Performed piano pieces written with the simplest values that fit: in 3/4, 4/4 and 6/8, slow and
+// fast, a hand early or late, every note a little off, chords rolled, notes held legato: no 32nd
+// rest, no double dot, and about as many rests, dots and ties as the same piece on the grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "layout/midi_staff.h"
+#include "engine/notarix_engine.h"
+#include "score/score_track.h"
+#include "tests/support/performed_piano.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::PianoNote;
+using testsupport::PianoPiece;
+
+constexpr int kDivision = 480;
+constexpr uint32_t kTupletMember = 0x100000;
+
+// What the shown staves write: note lines and rests, and the marks that make a page hard to read.
+struct Page {
+    int notes = 0;
+    int rests = 0;
+    int dots = 0;
+    int doubleDots = 0;
+    int ties = 0;
+    int thirtySecondRests = 0;
+    int tupletLines = 0;
+};
+
+std::string Text(const Page& p) {
+    return std::to_string(p.notes) + " notes, " + std::to_string(p.rests) + " rests (" + std::to_string(p.thirtySecondRests) +
+           " 32nds), " + std::to_string(p.dots) + " dots, " + std::to_string(p.doubleDots) + " double dots, " +
+           std::to_string(p.ties) + " ties, " + std::to_string(p.tupletLines) + " in tuplets";
+}
+
+// A piece and its meter: numerator over 2 to the power.
+struct Meter {
+    int numerator;
+    int power;
+};
+
+PianoPiece SixEight() {
+    PianoPiece p{"6/8 tune over broken chords", 6, 8, {}};
+    const int e = kDivision / 2;
+    const int roots[] = {48, 43, 48, 45, 41, 43, 48, 43};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 6 * e;
+        p.notes.push_back({at, 3 * e, 72 + bar % 3, false});
+        p.notes.push_back({at + 3 * e, 2 * e, 76, false});
+        p.notes.push_back({at + 5 * e, e, 74, false});
+        for (int k = 0; k < 6; ++k) p.notes.push_back({at + k * e, e, roots[bar] + (k % 3 == 0 ? 0 : k % 3 == 1 ? 7 : 4), true});
+    }
+    return p;
+}
+
+// Eighth triplets on the first and third beats over half notes.
+PianoPiece Triplets() {
+    PianoPiece p{"triplets", 4, 8, {}};
+    const int t = kDivision / 3;
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kDivision;
+        for (int k = 0; k < 3; ++k) p.notes.push_back({at + k * t, t, 72 + 2 * k, false});
+        p.notes.push_back({at + kDivision, kDivision, 77, false});
+        for (int k = 0; k < 3; ++k) p.notes.push_back({at + 2 * kDivision + k * t, t, 76 - 2 * k, false});
+        p.notes.push_back({at + 3 * kDivision, kDivision, 71, false});
+        p.notes.push_back({at, 2 * kDivision, bar % 2 ? 43 : 48, true});
+        p.notes.push_back({at + 2 * kDivision, 2 * kDivision, 52, true});
+    }
+    return p;
+}
+
+// The piece's bars again and again up to bars bars.
+PianoPiece Repeated(const PianoPiece& piece, int barTicks, int bars) {
+    PianoPiece longer{piece.name + " x" + std::to_string(bars), piece.numerator, bars, {}};
+    for (int from = 0; from < bars; from += piece.bars)
+        for (PianoNote n : piece.notes)
+            if (n.tick / barTicks + from < bars) {
+                n.tick += from * barTicks;
+                longer.notes.push_back(n);
+            }
+    return longer;
+}
+
+class PerformedPlacementTest : public MeasuredEngineTest {
+protected:
+    // The page of the notes as a file at the tempo.
+    Page Written(const std::vector<PianoNote>& notes, const Meter& meter, int usPerQuarter,
+                 const std::vector<testsupport::PedalChange>& pedal = {}) {
+        const std::string path = testsupport::TempPath("performed_placement") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", meter.numerator, 0, kDivision,
+                                                                            usPerQuarter, meter.power, pedal)));
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        Page page;
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+            for (const auto& voice : staff.VisibleTrack(i)->noteLines)
+                for (const auto& line : voice) {
+                    const int code = line->valueCode;
+                    (line->IsRest() ? page.rests : page.notes) += 1;
+                    page.thirtySecondRests += line->IsRest() && code == 0;
+                    page.dots += code == 2 || code == 4 || code == 7 || code == 10 || code == 12;
+                    page.doubleDots += code == 5 || code == 8;
+                    page.ties += (line->flags & (CKScoreNoteLine::kTieStart | CKScoreNoteLine::kTieMiddle)) != 0;
+                    page.tupletLines += (line->flags & kTupletMember) != 0;
+                }
+        return page;
+    }
+};
+
+int UsPerQuarter(int bpm) { return 60000000 / bpm; }
+
+// Each piece at tempos of 60 to 170 beats a minute, the left hand early or late, every note off by a
+// seeded jitter, chords rolled, notes held short or legato: the page holds no 32nd rest and no
+// double dot, and at most a few more rests, dots and ties than the same piece on the grid.
+TEST_F(PerformedPlacementTest, APerformedPieceIsWrittenInTheGridsValues) {
+    const struct {
+        PianoPiece piece;
+        Meter meter;
+    } pieces[] = {
+        {testsupport::TwoHandPieces()[0], {4, 2}}, {testsupport::TwoHandPieces()[1], {3, 2}},
+        {testsupport::TwoHandPieces()[2], {4, 2}}, {testsupport::TwoHandPieces()[3], {4, 2}},
+        {SixEight(), {6, 3}},
+    };
+    const struct {
+        int bpm;
+        testsupport::Performance how;
+    } timings[] = {
+        {60, {1, -40, 30, 90, 100, 0}},   {60, {2, 40, 20, 80, 100, 30}},  {90, {3, -30, 25, 90, 100, 0}},
+        {115, {4, -20, 25, 90, 100, 0}},  {115, {5, 30, 15, 100, 100, 15}}, {140, {6, -20, 20, 85, 100, 10}},
+        {140, {7, 20, 15, 90, 100, 0}},   {170, {8, -10, 15, 90, 100, 0}},  {170, {9, 10, 15, 100, 100, 10}},
+    };
+    for (const auto& p : pieces) {
+        const Page grid = Written(p.piece.notes, p.meter, UsPerQuarter(115));
+        for (const auto& t : timings) {
+            const Page performed = Written(testsupport::Perform(p.piece.notes, t.how, kDivision, UsPerQuarter(t.bpm)), p.meter,
+                                           UsPerQuarter(t.bpm));
+            SCOPED_TRACE(p.piece.name + " at " + std::to_string(t.bpm) + ", seed " + std::to_string(t.how.seed) + ": " + Text(performed) +
+                         "; on the grid " + Text(grid));
+            EXPECT_EQ(performed.thirtySecondRests, 0);
+            EXPECT_EQ(performed.doubleDots, 0);
+            EXPECT_EQ(performed.tupletLines, 0);
+            EXPECT_LE(performed.rests, grid.rests + 2);
+            EXPECT_LE(performed.dots, grid.dots + 2);
+            EXPECT_LE(performed.ties, grid.ties + 2);
+        }
+    }
+}
+
+
+// Triplets played a little off stay triplets, drawn as tuplets, beside quarters and half notes.
+TEST_F(PerformedPlacementTest, TripletsClearlyPlayedStayTuplets) {
+    const PianoPiece piece = Triplets();
+    const Page grid = Written(piece.notes, {4, 2}, UsPerQuarter(100));
+    ASSERT_GT(grid.tupletLines, 0) << Text(grid);
+    for (const testsupport::Performance& how : {testsupport::Performance{1, -10, 10, 90, 100, 0},
+                                                testsupport::Performance{2, 15, 10, 90, 100, 0},
+                                                testsupport::Performance{3, 0, 12, 90, 100, 0}}) {
+        const Page performed = Written(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100)), {4, 2}, UsPerQuarter(100));
+        SCOPED_TRACE("seed " + std::to_string(how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_EQ(performed.tupletLines, grid.tupletLines);
+        EXPECT_EQ(performed.thirtySecondRests, 0);
+        EXPECT_LE(performed.rests, grid.rests + 2);
+    }
+}
+
+// A take of 128 bars is written as one of 16: its strikes are placed, with as few rests, dots and
+// ties for each bar.
+TEST_F(PerformedPlacementTest, ALongTakeIsPlacedAsAShortOne) {
+    const PianoPiece waltz = testsupport::TwoHandPieces()[1];
+    const testsupport::Performance how = {5, -20, 25, 90, 100, 0};
+    for (const int bars : {16, 128}) {
+        const PianoPiece piece = Repeated(waltz, 3 * kDivision, bars);
+        const Page grid = Written(piece.notes, {3, 2}, UsPerQuarter(115));
+        const Page performed = Written(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(115)), {3, 2}, UsPerQuarter(115));
+        SCOPED_TRACE(std::to_string(bars) + " bars: " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_EQ(performed.thirtySecondRests, 0);
+        EXPECT_EQ(performed.doubleDots, 0);
+        EXPECT_LE(performed.rests, grid.rests + bars / 8);
+        EXPECT_LE(performed.dots, grid.dots + bars / 8);
+        EXPECT_LE(performed.ties, grid.ties + bars / 8);
+    }
+}
+
+// A bar of one hand's notes, each played off its place by the given ticks.
+struct OffNote {
+    int tick, length, off;
+};
+
+// The bar eight times over, every start moved a few ticks more (a person's scatter), or on the grid.
+std::vector<PianoNote> EightBars(const std::vector<OffNote>& bar, bool performed) {
+    std::vector<PianoNote> notes;
+    for (int b = 0; b < 8; ++b)
+        for (size_t i = 0; i < bar.size(); ++i) {
+            const int scatter = static_cast<int>(b * 5 + i * 3) % 7 - 3;
+            const int tick = b * 4 * kDivision + bar[i].tick + (performed ? bar[i].off + scatter : 0);
+            notes.push_back({std::max(tick, 0), bar[i].length, 72 + static_cast<int>(i % 5), false});
+        }
+    return notes;
+}
+
+// Strikes off by up to a third of a 16th, 16ths played unevenly or with a wide spread: written in the grid's plain
+// values, no triplet, no 32nd rest, no double dot.
+TEST_F(PerformedPlacementTest, StrikesOffTheirPlaceKeepPlainValues) {
+    const struct {
+        const char* what;
+        std::vector<OffNote> bar;
+    } cases[] = {
+        {"a 16th a third of a 16th early or late",
+         {{0, 240, 0}, {240, 120, 0}, {360, 120, -36}, {480, 240, 0}, {720, 120, 0}, {840, 120, 36}, {960, 960, 0}}},
+        {"16ths played unevenly, nearer triplets but not clearly",
+         {{0, 120, 0}, {120, 120, 45}, {240, 120, -40}, {360, 120, 10}, {480, 480, 0}, {960, 960, 0}}},
+        {"16ths of a playing spread wide",
+         {{0, 120, 0}, {120, 120, 28}, {240, 120, -25}, {360, 120, 20}, {480, 120, -22}, {600, 120, 26}, {720, 120, -18},
+          {840, 120, 24}, {960, 960, 0}}},
+    };
+    for (const auto& c : cases) {
+        const Page grid = Written(EightBars(c.bar, false), {4, 2}, UsPerQuarter(100));
+        const Page performed = Written(EightBars(c.bar, true), {4, 2}, UsPerQuarter(100));
+        SCOPED_TRACE(std::string(c.what) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_EQ(performed.tupletLines, 0);
+        EXPECT_EQ(performed.thirtySecondRests, 0);
+        EXPECT_EQ(performed.doubleDots, 0);
+        EXPECT_LE(performed.dots, grid.dots + 1);
+        EXPECT_LE(performed.ties, grid.ties + 1);
+    }
+}
+
+// Notes held legato, 110-130 % of their length, into the next strike of their hand end there: no
+// second voice of rests and ties. Under the sustain pedal a key let go early sounds, and is
+// written, to the hand's next strike; without the pedal, or with it pressed only after the key
+// is let go, it is written short.
+TEST_F(PerformedPlacementTest, NotesHeldOnEndAtTheNextStrike) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces()) {
+        const Meter meter{piece.numerator, 2};
+        const Page grid = Written(piece.notes, meter, UsPerQuarter(100));
+        for (const testsupport::Performance& how : {testsupport::Performance{1, -15, 15, 110, 130, 0},
+                                                    testsupport::Performance{2, 15, 20, 110, 130, 10}}) {
+            const Page performed = Written(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100)), meter, UsPerQuarter(100));
+            SCOPED_TRACE(piece.name + ", seed " + std::to_string(how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+            EXPECT_LE(performed.rests, grid.rests + 6);
+            EXPECT_LE(performed.ties, grid.ties + 4);
+            EXPECT_EQ(performed.doubleDots, 0);
+        }
+    }
+    // Half notes of one hand, let go after 20-40 % of their length.
+    std::vector<PianoNote> halves;
+    for (int i = 0; i < 16; ++i) halves.push_back({i * 2 * kDivision, 2 * kDivision, 72 + i % 5, false});
+    const testsupport::Performance shortHeld = {3, 0, 10, 20, 40, 0};
+    const std::vector<PianoNote> played = testsupport::Perform(halves, shortHeld, kDivision, UsPerQuarter(100));
+    // The pedal changed just after each bar's first strike, or pressed late in each bar.
+    std::vector<testsupport::PedalChange> eachBar, late;
+    for (int bar = 0; bar < 8; ++bar) {
+        eachBar.push_back({bar * 4 * kDivision + 60, false});
+        eachBar.push_back({bar * 4 * kDivision + 90, true});
+        late.push_back({bar * 4 * kDivision + 60, false});
+        late.push_back({bar * 4 * kDivision + 3 * kDivision + 400, true});
+    }
+    const Page grid = Written(halves, {4, 2}, UsPerQuarter(100));
+    const struct {
+        const char* what;
+        std::vector<testsupport::PedalChange> pedal;
+        bool asTheGrid;
+    } cases[] = {{"the pedal down through each bar", eachBar, true}, {"no pedal", {}, false}, {"the pedal pressed late", late, false}};
+    for (const auto& c : cases) {
+        const Page performed = Written(played, {4, 2}, UsPerQuarter(100), c.pedal);
+        SCOPED_TRACE(std::string(c.what) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        if (c.asTheGrid) EXPECT_EQ(performed.rests, grid.rests);
+        else EXPECT_GE(performed.rests, grid.rests + 8);
+    }
+}
+
+}  // namespace
