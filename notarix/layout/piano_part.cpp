@@ -199,8 +199,8 @@ bool HasLightLeftHand(const Playing& playing) {
     size_t low = 0, under = 0;
     std::multiset<std::pair<int32_t, int>> highHeld;  // end, key of tune notes struck before
     std::multiset<int> highKeys;
-    std::set<std::pair<int32_t, size_t>> lowByEnd;  // low notes struck before and not yet under the tune
-    std::set<std::pair<int, size_t>> lowByKey;
+    std::set<std::pair<int32_t, size_t>> lowByEnd;  // end, index of low notes sounding, not yet under the tune
+    std::set<std::pair<int, size_t>> lowByKey;       // the same by key
     size_t next = 0;
     for (const Moment& moment : playing.moments) {
         const int64_t sounding = int64_t{moment.tick} + playing.window;
@@ -218,15 +218,12 @@ bool HasLightLeftHand(const Playing& playing) {
         int top = highKeys.empty() ? -1 : *highKeys.rbegin();  // the highest tune key sounding
         if (moment.keys.back() >= kMiddleC) top = std::max(top, moment.keys.back());
         for (size_t i = first; i < next; ++i) {
-            const Sound& sound = sounds[i];
-            if (sound.key >= kMiddleC) continue;
+            if (sounds[i].key >= kMiddleC) continue;
             ++low;
-            if (top - sound.key > kHandSpan) ++under;
-            else {
-                lowByEnd.emplace(sound.end, i);
-                lowByKey.emplace(sound.key, i);
-            }
+            lowByEnd.emplace(sounds[i].end, i);
+            lowByKey.emplace(sounds[i].key, i);
         }
+        // The low notes struck now or sounding on under the highest tune key.
         for (; !lowByKey.empty() && top - lowByKey.begin()->first > kHandSpan; lowByKey.erase(lowByKey.begin())) {
             lowByEnd.erase({sounds[lowByKey.begin()->second].end, lowByKey.begin()->second});
             ++under;

@@ -377,7 +377,7 @@ TEST_F(PerformedPianoTest, ALightLeftHandIsTheLeftHand) {
         return a;
     };
     const std::vector<int> run = {72, 74, 76, 77, 79, 81, 79, 77, 76, 74, 72, 71, 69, 67, 69, 71};
-    const std::vector<int> narrowRun = {64, 65, 67, 69, 71, 69, 67, 65};
+    const std::vector<int> narrowRun = {71, 69, 67, 65, 64, 65, 67, 69};
     const std::vector<int> bass = {48, 43, 45, 41, 43, 48, 41, 43};
     // The first eight-key run dipping to A3 once a bar, and a line up and down C3-C6.
     const std::vector<int> dipping = {72, 71, 69, 67, 65, 64, 62, 60, 59, 57, 59, 60, 62, 64, 65, 67};
@@ -397,8 +397,10 @@ TEST_F(PerformedPianoTest, ALightLeftHandIsTheLeftHand) {
          join(runs(run, 0, 3, true), basses(bass, kBars, 3 * kDivision + kDivision / 2, kBar, kDivision / 2)), true},
         {"runs over 4 bass notes", join(runs(run, 0, 4), basses(bass, 4, 0, kBar, kBar)), true},
         {"runs over 3 bass notes", join(runs(run, 0, 4), basses(bass, 3, 0, kBar, kBar)), false},
-        {"runs up to B4 over bass notes 13 keys under", join(runs(narrowRun, 0, 4), basses({58}, kBars, 0, kBar, kBar)), true},
-        {"runs up to B4 over bass notes 12 keys under", join(runs(narrowRun, 0, 4), basses({59}, kBars, 0, kBar, kBar)), false},
+        {"bass eighths struck with B4 13 keys under", join(runs(narrowRun, 0, 4), basses({58}, kBars, 0, kBar, kDivision / 2)), true},
+        {"bass eighths struck with B4 12 keys under", join(runs(narrowRun, 0, 4), basses({59}, kBars, 0, kBar, kDivision / 2)), false},
+        {"runs from beat 2 up to B4 over bass notes 13 keys under", join(runs(narrowRun, 1, 3), basses({58}, kBars, 0, kBar, kBar)), true},
+        {"runs from beat 2 up to B4 over bass notes 12 keys under", join(runs(narrowRun, 1, 3), basses({59}, kBars, 0, kBar, kBar)), false},
         {"4 bass notes under the runs, 3 while the tune rests",
          join(join(runs(run, 0, 3), basses(bass, 4, 0, kBar, 3 * kDivision)), basses(lowAfterTune, 3, 4 * kBar + 3 * kDivision, kBar, kDivision)), true},
         {"4 bass notes under the runs, 4 while the tune rests",
