@@ -3,12 +3,13 @@
 // track is left out. Notes struck together are those of one tick, or on a performed track (most
 // of its notes off the grid) those sounding with the first of them after starts a 16th note or
 // 60 ms apart. A track of both hands (both sides of middle C struck together, or sounding beyond
-// one hand's reach, or chords on one side taking turns with notes well away on the other) is split
-// at middle C; beside a second such track, one each of whose strikes lies within an octave is a
-// line, not a second piano. A line beside it joins the hand of its side unless it is another
-// player's part: chords of its own that the hand cannot reach, or of three keys or more, or among
-// that hand's keys and no tune (only on the right hand's side do chords of two keys make a tune).
-// The notes of several tracks of one hand join on one staff.
+// one hand's reach, or chords on one side taking turns with notes well away on the other, or a
+// few low notes sounding more than an octave under the tune) is split at middle C; beside a second
+// such track, one each of whose strikes lies within an octave is a line, not a second piano. A
+// line beside it joins the hand of its side unless it is another player's part: chords of its own
+// that the hand cannot reach, or of three keys or more, or among that hand's keys and no tune
+// (only on the right hand's side do chords of two keys make a tune). The notes of several tracks
+// of one hand join on one staff.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -182,13 +183,62 @@ int BeyondOneHand(const Playing& playing) {
     return beyond;
 }
 
+// A light left hand: notes below middle C that sound under the tune, more than an octave below a
+// key from middle C up struck with them or while they sound, or held when they are struck (each
+// sounding a window on), at least kLeastTogether times and on more than half of the notes below
+// middle C, whatever their share of the track: a bass note a bar under a right hand's runs. A tune
+// that dips below middle C sounds there alone.
+bool HasLightLeftHand(const Playing& playing) {
+    const std::vector<Sound>& sounds = playing.sounds;
+    size_t low = 0, under = 0;
+    std::multiset<std::pair<int32_t, int>> highHeld;  // end, key of tune notes struck before
+    std::multiset<int> highKeys;
+    std::set<std::pair<int32_t, size_t>> lowByEnd;  // end, index of low notes sounding, not yet under the tune
+    std::set<std::pair<int, size_t>> lowByKey;       // the same by key
+    size_t next = 0;
+    for (const Moment& moment : playing.moments) {
+        const int64_t sounding = int64_t{moment.tick} + playing.window;
+        while (!highHeld.empty() && highHeld.begin()->first <= sounding) {
+            highKeys.erase(highKeys.find(highHeld.begin()->second));
+            highHeld.erase(highHeld.begin());
+        }
+        while (!lowByEnd.empty() && lowByEnd.begin()->first <= sounding) {
+            lowByKey.erase({sounds[lowByEnd.begin()->second].key, lowByEnd.begin()->second});
+            lowByEnd.erase(lowByEnd.begin());
+        }
+        // The moment's notes are the next ones of the track, as many as it strikes.
+        const size_t first = next;
+        next += moment.keys.size();
+        int top = highKeys.empty() ? -1 : *highKeys.rbegin();  // the highest tune key sounding
+        if (moment.keys.back() >= kMiddleC) top = std::max(top, moment.keys.back());
+        for (size_t i = first; i < next; ++i) {
+            if (sounds[i].key >= kMiddleC) continue;
+            ++low;
+            lowByEnd.emplace(sounds[i].end, i);
+            lowByKey.emplace(sounds[i].key, i);
+        }
+        // The low notes struck now or sounding on under the highest tune key.
+        for (; !lowByKey.empty() && top - lowByKey.begin()->first > kHandSpan; lowByKey.erase(lowByKey.begin())) {
+            lowByEnd.erase({sounds[lowByKey.begin()->second].end, lowByKey.begin()->second});
+            ++under;
+        }
+        for (size_t i = first; i < next; ++i) {
+            if (sounds[i].key < kMiddleC) continue;
+            highHeld.emplace(sounds[i].end, sounds[i].key);
+            highKeys.insert(sounds[i].key);
+        }
+    }
+    return under >= static_cast<size_t>(kLeastTogether) && under * 2 > low;
+}
+
 // Notes on both sides of middle C that often sound together (struck together, or sounding beyond
 // one hand's reach), or that take turns (a waltz's bass on the beat, its chords after): two hands,
 // not one wide line. Taking turns, one side strikes chords on more than half of its strikes, at
 // least kLeastTogether times; the other side strikes on at least kLeastSidePercent of the
 // track's strikes, its keys on average well away from middle C or an octave or more from the
-// chords' nearest keys. A line of single notes that crosses middle C stays one hand. The channels
-// do not matter: a piano part may give each hand, or each voice, its own.
+// chords' nearest keys. Or a light left hand, whatever its share. A line of single notes that
+// crosses middle C stays one hand. The channels do not matter: a piano part may give each hand,
+// or each voice, its own.
 bool HoldsBothHands(const Playing& playing) {
     SideStrikes sides[2];  // below middle C, from middle C up
     int together = 0;
@@ -234,7 +284,7 @@ bool HoldsBothHands(const Playing& playing) {
         const bool wellApart = fromMiddleC || fromChords;
         if (wellApart) return true;
     }
-    return false;
+    return HasLightLeftHand(playing);
 }
 
 using Strikes = std::set<std::pair<int32_t, int>>;  // tick, key

@@ -345,4 +345,88 @@ TEST_F(PerformedPianoTest, OneTrackIsTwoHandsByWhatHandsCanDo) {
     }
 }
 
+// A light left hand in one track, a few bass notes under a busy right hand, is the left hand
+// whatever its share of the notes: notes below middle C sounding more than an octave under the
+// tune (struck with it, held while it strikes, or struck under its held note), at least 4 times
+// and on more than half of the notes below middle C. A tune dipping below middle C, a line across
+// middle C and low notes struck while the tune rests stay one hand. On the grid and performed.
+TEST_F(PerformedPianoTest, ALightLeftHandIsTheLeftHand) {
+    constexpr int kSixteenth = kDivision / 4;
+    constexpr int kBar = 4 * kDivision;
+    constexpr int kBars = 8;
+    // Right-hand 16ths, the keys in turn, over the given beats of each bar; a held quarter after
+    // them when asked.
+    const auto runs = [](const std::vector<int>& keys, int fromBeat, int beats, bool heldAfter = false) {
+        std::vector<PianoNote> notes;
+        size_t k = 0;
+        for (int bar = 0; bar < kBars; ++bar) {
+            for (int i = 0; i < beats * 4; ++i)
+                notes.push_back({bar * kBar + fromBeat * kDivision + i * kSixteenth, kSixteenth, keys[k++ % keys.size()], false});
+            if (heldAfter) notes.push_back({bar * kBar + (fromBeat + beats) * kDivision, kDivision, 72, false});
+        }
+        return notes;
+    };
+    // Left-hand notes every the given ticks from the given tick, the keys in turn.
+    const auto basses = [](const std::vector<int>& keys, int count, int from, int every, int length) {
+        std::vector<PianoNote> notes;
+        for (int i = 0; i < count; ++i) notes.push_back({from + i * every, length, keys[i % keys.size()], true});
+        return notes;
+    };
+    const auto join = [](std::vector<PianoNote> a, const std::vector<PianoNote>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<int> run = {72, 74, 76, 77, 79, 81, 79, 77, 76, 74, 72, 71, 69, 67, 69, 71};
+    const std::vector<int> narrowRun = {71, 69, 67, 65, 64, 65, 67, 69};
+    const std::vector<int> bass = {48, 43, 45, 41, 43, 48, 41, 43};
+    // The first eight-key run dipping to A3 once a bar, and a line up and down C3-C6.
+    const std::vector<int> dipping = {72, 71, 69, 67, 65, 64, 62, 60, 59, 57, 59, 60, 62, 64, 65, 67};
+    std::vector<int> across;
+    for (int key = 48; key < 84; key += 2) across.push_back(key);
+    for (int key = 84; key > 48; key -= 2) across.push_back(key);
+    const std::vector<int> lowAfterTune = {45, 43, 41, 43};
+    const struct {
+        const char* what;
+        std::vector<PianoNote> notes;
+        bool twoHands;
+    } cases[] = {
+        {"16th runs over a bass note each half bar", join(runs(run, 0, 4), basses(bass, 2 * kBars, 0, kBar / 2, kBar / 2)), true},
+        {"16th runs over a bass note each bar", join(runs(run, 0, 4), basses(bass, kBars, 0, kBar, kBar)), true},
+        {"runs from beat 2 over a bass note held from beat 1", join(runs(run, 1, 3), basses(bass, kBars, 0, kBar, kBar)), true},
+        {"a bass note struck under the tune's held quarter",
+         join(runs(run, 0, 3, true), basses(bass, kBars, 3 * kDivision + kDivision / 2, kBar, kDivision / 2)), true},
+        {"runs over 4 bass notes", join(runs(run, 0, 4), basses(bass, 4, 0, kBar, kBar)), true},
+        {"runs over 3 bass notes", join(runs(run, 0, 4), basses(bass, 3, 0, kBar, kBar)), false},
+        {"bass eighths struck with B4 13 keys under", join(runs(narrowRun, 0, 4), basses({58}, kBars, 0, kBar, kDivision / 2)), true},
+        {"bass eighths struck with B4 12 keys under", join(runs(narrowRun, 0, 4), basses({59}, kBars, 0, kBar, kDivision / 2)), false},
+        {"runs from beat 2 up to B4 over bass notes 13 keys under", join(runs(narrowRun, 1, 3), basses({58}, kBars, 0, kBar, kBar)), true},
+        {"runs from beat 2 up to B4 over bass notes 12 keys under", join(runs(narrowRun, 1, 3), basses({59}, kBars, 0, kBar, kBar)), false},
+        {"4 bass notes under the runs, 3 while the tune rests",
+         join(join(runs(run, 0, 3), basses(bass, 4, 0, kBar, 3 * kDivision)), basses(lowAfterTune, 3, 4 * kBar + 3 * kDivision, kBar, kDivision)), true},
+        {"4 bass notes under the runs, 4 while the tune rests",
+         join(join(runs(run, 0, 3), basses(bass, 4, 0, kBar, 3 * kDivision)), basses(lowAfterTune, 4, 4 * kBar + 3 * kDivision, kBar, kDivision)), false},
+        {"low notes while the tune rests", join(runs(run, 0, 3), basses(lowAfterTune, kBars, 3 * kDivision, kBar, kDivision)), false},
+        {"16th runs dipping to A3", runs(dipping, 0, 4), false},
+        {"a line of 16ths up and down C3-C6", runs(across, 0, 4), false},
+    };
+    // On the grid; the left hand late and held short; early and held into the next note.
+    const testsupport::Performance grid = {1, 0, 0, 100, 100, 0};
+    const testsupport::Performance ways[] = {grid, {2, 25, 15, 80, 100, 0}, {3, -20, 15, 100, 120, 0}};
+    for (const auto& c : cases)
+        for (const testsupport::Performance& how : ways) {
+            const PianoPiece piece{c.what, 4, kBars, c.notes};
+            SCOPED_TRACE(TimingName(piece, how, 0));
+            const std::vector<PianoNote> notes = testsupport::Perform(c.notes, how, kDivision, kUsPerQuarter);
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, 0)).c_str(), 3, false, -1), 1);
+            if (!c.twoHands) {
+                EXPECT_EQ(ShownStaves().size(), 1u);
+                continue;
+            }
+            ASSERT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+            EXPECT_EQ(StaffStrikes(0), HandStrikes(notes, false));
+            EXPECT_EQ(StaffStrikes(1), HandStrikes(notes, true));
+            EXPECT_EQ(OctaveLineNotes(), 0);
+        }
+}
+
 }  // namespace
