@@ -1,5 +1,6 @@
 // Layout: rebuilds the notation of tracks after a transposition, keeping their marks; the
 // caller lays the measures out again.
+#include "layout/kept_record_links.h"
 #include "layout/midi_staff.h"
 #include "layout/stage_orders.h"
 #include "layout/transposed_tracks.h"
@@ -32,6 +33,8 @@ void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, i
     request.keySig = keySig;
     request.keyMode = keyMode;
     request.lyricGroup = lyricGroup;
+    // Played notes answering the track's notes are linked to the rebuilt ones.
+    const KeptRecordLinks links(*this, *track);
     RunTrackBuild(*this, *track, request);
 }
 

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "recorder_fixture.h"
@@ -328,6 +330,50 @@ TEST_F(RecorderTest, TranspositionWhileRecordingClosesHeldNotesAtTheCurrentClock
     NX_NotifyNoteEvent(0, 50, false, 900);
     EXPECT_EQ(Events(0), (std::vector<RecordedEvent>{{100, kOn, 50}, {500, kOff, 50}}));
 }
+
+// A change of key or octave while recording builds the song's notes again: the notes played
+// before it stay linked to the song's notes at their places, which the later cycles read when
+// they look for missed notes.
+struct KeyChangeCase {
+    const char* name;
+    bool (*change)();
+};
+
+class KeyChangeWhileRecordingTest : public RecorderTest, public ::testing::WithParamInterface<KeyChangeCase> {};
+
+TEST_P(KeyChangeWhileRecordingTest, PlayedNotesStayLinkedToTheSongsNotes) {
+    LoadPractice(1);
+    Begin();
+    NX_NotifyNoteEvent(0, 60, true, 0);
+    NX_NotifyNoteEvent(0, 60, false, 1900);
+    Cycle(2000);
+    ASSERT_TRUE(GetParam().change());
+    // Measure 1 goes by unplayed: the cycles mark its note missed.
+    for (int ms = 2100; ms <= 6000; ms += 100) Cycle(ms);
+    ScopedLock lock(&E().ManagerLock());
+    const CKScoreTrack* record = E().RecordTrack(0);
+    ASSERT_NE(record, nullptr);
+    std::set<const CKScoreNote*> songNotes;
+    for (const auto& track : E().Staff()->tracks)
+        if (track.get() != record)
+            for (const auto& note : track->notes) songNotes.insert(note.get());
+    int linked = 0;
+    for (const auto& note : record->notes) {
+        if (note->referenceNote == nullptr) continue;
+        ++linked;
+        EXPECT_EQ(songNotes.count(note->referenceNote), 1u) << "the note at " << note->tick;
+        if (songNotes.count(note->referenceNote) != 0) {
+            EXPECT_EQ(note->referenceNote->tick, note->tick);
+        }
+    }
+    EXPECT_GE(linked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeyChangeWhileRecordingTest,
+    ::testing::Values(KeyChangeCase{"Tone", [] { return NX_SetTransposeTone(2) != 0; }},
+                      KeyChangeCase{"Octave", [] { return NX_SetOctaveTranspose(0, 0); }}),
+    [](const ::testing::TestParamInfo<KeyChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderTest, FreeRecordingThroughTheInterfaceRecordsOnItsOwnTrack) {
     NX_SetRtEditMode(9);
