@@ -87,7 +87,6 @@ int CKBaseTrack::ClipNoteLineDurations() {
 }
 
 int CKBaseTrack::NormalizeDrumDurations() {
-    EndLinesAtLastBarline(*this);
     auto inDrumLayout = [](const DrumLinePlace& place) {
         return place.part != nullptr && place.part->HasOptionBit3();
     };
