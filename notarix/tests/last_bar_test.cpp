@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "layout/midi_staff.h"
 #include "score/score_track.h"
+#include "tests/support/meter_songs.h"
 #include "tests/support/performed_piano.h"
 #include "tests/support/test_paths.h"
 
@@ -78,6 +79,23 @@ TEST_F(LastBarTest, KeysLetGoLateAfterTheLastChordAddNoBar) {
                 EXPECT_EQ(LastLineEnd(), PieceEnd(piece));
                 EXPECT_EQ(SongEnd(), LastRelease(notes));
             }
+}
+
+// While the last chord sounds on after the last bar line, the page shows the last measure.
+TEST_F(LastBarTest, TheSoundAfterTheLastBarLineShowsTheLastMeasure) {
+    const PianoPiece piece = testsupport::TwoHandPieces().front();
+    ASSERT_TRUE(Load(piece, testsupport::Perform(HeldPastTheEnd(piece, kDivision), kTimings[0], kDivision, kUsPerQuarter)));
+    ASSERT_GT(NX_ResizeStaff(1024, 720), 0);
+    PageInfo info{};
+    NX_GetPageInfo(&info);
+    ASSERT_GT(info.totalTime, testsupport::TickToMs(PieceEnd(piece), kDivision, kUsPerQuarter));
+    int x = 0, y = 0;
+    NX_UpdateTime(info.totalTime - 1, &x, &y);
+    NX_GetPageInfo(&info);
+    EXPECT_EQ(info.currentPart, piece.bars - 1);
+    EXPECT_GT(info.linesPerPage, 0);
+    EXPECT_GT(info.systemCount, 0);
+    EXPECT_GT(NX_GetScorePage(), 0);
 }
 
 // Written on a grid, a note held into the next bar is written there: the bar stays.
