@@ -387,9 +387,9 @@ bool ReadTracks(CKMidiData* loader, const Source* source, CKInSmfMidiPipe::Track
     return true;
 }
 
-// Where a track's music ends on the page: at its last event, or on a track performed by a person at
-// its last strike, so that keys let go late after it add no bar. A strike within half a 16th of
-// a bar line is written on that bar line, in the bar after it.
+// Where a track's music ends on the page: at its last event, or on a track performed by a
+// person at its last strike, so that keys let go late after it add no bar. A strike within half
+// a 16th of a bar line is written on that bar line, in the bar after it.
 int32_t WrittenEnd(const CKScoreTrack& track, int32_t ticksPerQuarter) {
     const int32_t end = track.eventRange[1];
     if (ticksPerQuarter < 4) return end;
