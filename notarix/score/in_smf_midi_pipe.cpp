@@ -436,7 +436,9 @@ int EndMeasuresAtWrittenEnd(ScoreData* song, const CKInSmfMidiPipe::TrackList& t
     const int64_t length = written - last.startTick;
     const int64_t perMeasure = std::max(last.ticksPerMeasure, 1);
     const int64_t count = std::max<int64_t>((length + perMeasure - 1) / perMeasure, 1);
-    if (count >= last.measureCount) return 0;
+    // Notes sounding on a whole bar or more after it are written there, not let go late.
+    const int64_t lastBarLine = last.startTick + count * perMeasure;
+    if (count >= last.measureCount || song->songEndTick - lastBarLine >= perMeasure) return 0;
     last.measureCount = static_cast<int32_t>(count);
     last.lengthTicks = static_cast<int32_t>(std::max<int64_t>(length, 0));
     song->meterMap->ComputeTimes();

@@ -1,6 +1,7 @@
-// The last bar of a piece played by a person: keys let go late after the last chord add no bar
-// (the song still sounds to the last release), a chord struck just before the last bar line is
-// written on it, in a bar of its own; a piece written on a grid keeps every bar its notes reach.
+// The last bar of a piece played by a person: keys let go late after the last chord, for less than
+// a bar, add no bar (the song still sounds to the last release); a chord struck just before the
+// last bar line is written on it, in a bar of its own; a piece written on a grid keeps every bar
+// its notes reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +97,24 @@ TEST_F(LastBarTest, TheSoundAfterTheLastBarLineShowsTheLastMeasure) {
     EXPECT_GT(info.linesPerPage, 0);
     EXPECT_GT(info.systemCount, 0);
     EXPECT_GT(NX_GetScorePage(), 0);
+}
+
+// Held on less than a bar after the last bar line, the keys were let go late; held a bar or more,
+// the chord is written on into the bars it reaches.
+TEST_F(LastBarTest, AChordHeldABarOrMoreAfterTheLastBarLineKeepsTheBar) {
+    for (const PianoPiece& piece : testsupport::TwoHandPieces()) {
+        const int bar = piece.numerator * kDivision;
+        const struct {
+            int over;
+            int bars;
+        } cases[] = {{bar - kDivision / 8, piece.bars}, {bar + kDivision / 8, piece.bars + 2}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(piece.name + ", held " + std::to_string(c.over) + " ticks past the end");
+            ASSERT_TRUE(Load(piece, testsupport::Perform(HeldPastTheEnd(piece, c.over), kTimings[0], kDivision,
+                                                         kUsPerQuarter)));
+            EXPECT_EQ(Bars(), c.bars);
+        }
+    }
 }
 
 // Written on a grid, a note held into the next bar is written there: the bar stays.
