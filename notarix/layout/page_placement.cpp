@@ -1,5 +1,6 @@
 // Layout: which systems and measures a page shows, placed before the page is drawn.
 #include <algorithm>
+#include <climits>
 
 #include "layout/midi_staff.h"
 #include "midi/mng_meter.h"
@@ -18,11 +19,25 @@ int CKMidiStaff::MeasureOfTime(int time) const {
     return entry->firstMeasure + (tick - entry->startTick) / entry->ticksPerMeasure;
 }
 
+namespace {
+
+// The measures of the meter map; a time after the last one is the sound of notes held on.
+int MeterMeasureCount(const ScoreData* song) {
+    if (song == nullptr || song->meterMap == nullptr || song->meterMap->entries.empty()) return INT32_MAX;
+    const MeterEntry& last = *song->meterMap->entries.back();
+    return last.firstMeasure + last.measureCount;
+}
+
+}  // namespace
+
 int CKMidiStaff::FindPage(int time) {
     if (VisibleTrackCount(false) <= 0) return 1;
     courses.clear();
     const int perPage = layout.coursesPerPage;
-    const int measure = MeasureOfTime(time);
+    int measure = MeasureOfTime(time);
+    // Notes held on past the last bar line still sound on the last measure's page.
+    if (measure >= MeterMeasureCount(scoreData.get()) && time < scoreData->songEndTime)
+        measure = std::min(measure, layout.visiblePartCount - 1);
     if (perPage < 1 || measure < 0 || measure >= layout.visiblePartCount) return 1;
     const CKScoreTrack* track = VisibleTrack(0);
     const int systems = static_cast<int>(track->systemStarts.size());

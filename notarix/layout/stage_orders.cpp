@@ -11,6 +11,7 @@
 #include "layout/track_draw_state.h"
 #include "midi/mng_lyric.h"
 #include "midi/score_data.h"
+#include "score/in_smf_midi_pipe.h"
 #include "score/score_track.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool UpdateSongLength(SongRun& run) {
 bool PrepareSong(SongRun& run) {
     ScoreData& song = *run.staff.scoreData;
     song.PrepareAfterLoad();
+    EndMeasuresAtWrittenEnd(&song, run.staff.tracks);
     for (const auto& entry : song.meterMap->entries) run.measures += entry->measureCount;
     if (run.measures <= kMaxSongMeasures) return true;
     run.staff.loadProblem = LoadProblem::Of(NX_LOAD_TOO_MANY_MEASURES, run.measures, kMaxSongMeasures);

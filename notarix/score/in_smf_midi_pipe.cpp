@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "midi/debug_trace.h"
 #include "midi/midi_stream.h"
 #include "midi/text_encoding.h"
+#include "score/performed_timing.h"
 #include "score/score_track.h"
 
 namespace {
@@ -385,6 +387,20 @@ bool ReadTracks(CKMidiData* loader, const Source* source, CKInSmfMidiPipe::Track
     return true;
 }
 
+// Where a track's music ends on the page: at its last event, or on a track performed by a
+// person at its last strike, so that keys let go late after it add no bar. A strike within half
+// a 16th of a bar line is written on that bar line, in the bar after it.
+int32_t WrittenEnd(const CKScoreTrack& track, int32_t ticksPerQuarter) {
+    const int32_t end = track.eventRange[1];
+    if (ticksPerQuarter < 4) return end;
+    std::vector<int32_t> starts;
+    for (const CKScoreEvent* e : track.events)
+        if (e != nullptr && e->kind == CKScoreEvent::kNoteOn) starts.push_back(e->tick);
+    if (starts.empty() || !IsScatteredPerformedTiming(starts, ticksPerQuarter)) return end;
+    const int64_t lastStrike = *std::max_element(starts.begin(), starts.end());
+    return static_cast<int32_t>(std::min<int64_t>(lastStrike + ticksPerQuarter / 8 + 1, INT32_MAX));
+}
+
 }  // namespace
 
 bool ReadSongTracks(CKMidiData* loader, const CMidiStream* stream, CKInSmfMidiPipe::TrackList* tracks,
@@ -408,5 +424,23 @@ int UpdateSongLength(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks) 
         song->minLastEventTick = std::min(song->minLastEventTick, t->eventRange[3]);
     }
     song->songEndTime = song->TickToTime(song->songEndTick);
+    return 1;
+}
+
+int EndMeasuresAtWrittenEnd(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks) {
+    if (song == nullptr || !song->meterMap || song->meterMap->entries.empty() || tracks.empty()) return 0;
+    int64_t written = 0;
+    for (const auto& t : tracks) written = std::max<int64_t>(written, WrittenEnd(*t, song->ticksPerQuarter));
+    if (written >= song->songEndTick) return 0;
+    MeterEntry& last = *song->meterMap->entries.back();
+    const int64_t length = written - last.startTick;
+    const int64_t perMeasure = std::max(last.ticksPerMeasure, 1);
+    const int64_t count = std::max<int64_t>((length + perMeasure - 1) / perMeasure, 1);
+    // Notes sounding on a whole bar or more after it are written there, not let go late.
+    const int64_t lastBarLine = last.startTick + count * perMeasure;
+    if (count >= last.measureCount || song->songEndTick - lastBarLine >= perMeasure) return 0;
+    last.measureCount = static_cast<int32_t>(count);
+    last.lengthTicks = static_cast<int32_t>(std::max<int64_t>(length, 0));
+    song->meterMap->ComputeTimes();
     return 1;
 }

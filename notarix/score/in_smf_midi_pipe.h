@@ -73,5 +73,10 @@ bool ReadSongTracks(CKMidiData* loader, const MidiEventPtrList* lists, CKInSmfMi
                     const CKInSmfMidiPipe::TrackMaker& newTrack);
 // Song end and last-event ticks from the tracks' event ranges; 0 without song or tracks.
 int UpdateSongLength(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks);
+// Once the meter map has its measures: the song's last measure is the one that holds the last
+// strike of a track performed by a person, when after it only the tail of notes held on sounds,
+// for less than a bar (keys let go late); songEndTick keeps the whole sound. 1 when a measure
+// was dropped.
+int EndMeasuresAtWrittenEnd(ScoreData* song, const CKInSmfMidiPipe::TrackList& tracks);
 
 #endif

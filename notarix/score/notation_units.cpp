@@ -28,6 +28,14 @@ CKScorePart* PartAt(const CKBaseTrack& track, int tick, int* index) {
     return track.GetPartAtTick(tick, index, true);
 }
 
+int WrittenSongEnd(const CKBaseTrack& track) {
+    const ScoreData* song = track.GetScoreData();
+    const int songEnd = song != nullptr ? song->songEndTick : 0;
+    if (track.parts.empty() || !track.parts.back()) return songEnd;
+    const CKScorePart& last = *track.parts.back();
+    return static_cast<int>(std::min<int64_t>(int64_t{last.startTick} + last.length, songEnd));
+}
+
 void PartLines(const CKBaseTrack& track, const CKScorePart& part, int v, int* first, int* end) {
     const int size = static_cast<int>(track.noteLines[v].size());
     *first = std::clamp(part.firstLine[v], 0, size);

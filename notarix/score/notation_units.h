@@ -17,6 +17,9 @@ bool SameBeatInPart(const CKScorePart& part, const CKScoreNoteLine& a, const CKS
 
 // Part that holds the tick, clamped to the last part's end; null without parts.
 CKScorePart* PartAt(const CKBaseTrack& track, int tick, int* index = nullptr);
+// Where the song's notation ends: songEndTick, or the last bar line when the song sounds on
+// after it.
+int WrittenSongEnd(const CKBaseTrack& track);
 // Lines of voice v in the part: [first, end), clamped to the list.
 void PartLines(const CKBaseTrack& track, const CKScorePart& part, int v, int* first, int* end);
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "midi/score_data.h"
 #include "score/base_track.h"
 #include "score/line_tail.h"
+#include "score/notation_units.h"
 
 namespace {
 
@@ -45,9 +47,21 @@ DrumLinePlace PlaceOfDrumLine(const CKBaseTrack& track, const CKScoreNoteLine* l
     return place;
 }
 
+// A song whose last notes sound on past its last bar line (keys let go late) is written up
+// to that bar line: the lines held past it end there.
+void EndLinesAtLastBarline(CKBaseTrack& track) {
+    const int end = notation::WrittenSongEnd(track);
+    const ScoreData* song = track.GetScoreData();
+    if (song == nullptr || end >= song->songEndTick) return;
+    for (auto& lines : track.noteLines)
+        for (auto& line : lines)
+            if (line && line->tick < end && int64_t{line->tick} + line->duration > end) line->duration = end - line->tick;
+}
+
 }  // namespace
 
 int CKBaseTrack::ClipNoteLineDurations() {
+    EndLinesAtLastBarline(*this);
     for (int v = 0; v < 2; ++v) {
         auto& lines = noteLines[v];
         // Each line of the range but the list's last is seen once. A removal shrinks the range

@@ -140,8 +140,9 @@ int CKBaseTrack::InsertRests() {
         if (v == 0 && end == size && song != nullptr && !lines.empty()) {
             const CKScoreNoteLine* last = lines.back().get();
             const int lastEnd = last->tick + last->duration;
-            if (lastEnd < song->songEndTick) {
-                lines.push_back(NewRest(lastEnd, song->songEndTick - lastEnd));
+            const int songEnd = notation::WrittenSongEnd(*this);
+            if (lastEnd < songEnd) {
+                lines.push_back(NewRest(lastEnd, songEnd - lastEnd));
                 ++added;
             }
         }

@@ -126,18 +126,30 @@ int CKBaseTrack::SeparateVoices() {
                     a->FitDurationToEntries();
                     if (NearerTriplet(a->duration, unit)) a->duration = held;
                     UpdateNoteLineStem(a, 0);
-                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice &&
-                           int64_t{a->tick} + window > secondVoiceUntil && HeldThrough(*a, *b, window) &&
+                } else if (sustaining == notesInA && !hymnLayout && !hymnVoice && HeldThrough(*a, *b, window) &&
                            CrossesBarline(song, *a, window)) {
                     // A chord held across the bar line through the next line sounds under it:
                     // the chord goes whole to the second voice, so that it is written across
                     // the bar line and not clipped before it.
-                    secondVoiceHeldUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->duration);
-                    secondVoiceUntil = secondVoiceHeldUntil;
-                    VoiceMover mover(*this, a->tick);
-                    for (int e = notesInA - 1; e >= 0; --e) mover.Move(a, e, false);
-                    lines[i].reset();
-                    ++removed;
+                    if (int64_t{a->tick} + window > secondVoiceUntil) {
+                        secondVoiceHeldUntil = std::max(secondVoiceUntil, int64_t{a->tick} + a->duration);
+                        secondVoiceUntil = secondVoiceHeldUntil;
+                        VoiceMover mover(*this, a->tick);
+                        for (int e = notesInA - 1; e >= 0; --e) mover.Move(a, e, false);
+                        lines[i].reset();
+                        ++removed;
+                    } else if (int64_t{b->tick} + window > secondVoiceUntil) {
+                        // The second voice still sounds where the chord starts but is free
+                        // where the next line starts: that line goes there, and the chord stays
+                        // whole here. Later lines under the chord are looked at the same way.
+                        secondVoiceUntil = std::max(secondVoiceUntil, int64_t{b->tick} + b->duration);
+                        VoiceMover mover(*this, b->tick);
+                        for (int e = b->GetNoteCount() - 1; e >= 0; --e) mover.Move(b, e, false);
+                        lines[j].reset();
+                        ++removed;
+                        ++j;
+                        continue;
+                    }
                 }
                 break;
             }

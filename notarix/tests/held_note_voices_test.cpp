@@ -184,6 +184,36 @@ TEST_F(HeldNoteVoicesTest, AChordStruckBeforeTheBarLineIsHeldAcrossIt) {
     }
 }
 
+// A chord struck a 16th or an eighth before the bar line and held through a note struck on it,
+// while the second voice still holds a note to the bar line: the chord stays whole in the first
+// voice, written across the bar line, and the note struck on the bar line is the second voice's.
+TEST_F(HeldNoteVoicesTest, AChordStruckBeforeTheBarLineOverAHeldNoteIsHeldAcrossIt) {
+    constexpr int A4 = 69, Bb4 = 70, D5 = 74, G5 = 79;
+    for (int division : {120, 480}) {
+        for (int early : {30, 60}) {
+            SCOPED_TRACE("struck " + std::to_string(early) + " early at " + std::to_string(division));
+            const int struck = 480 - early;
+            const CKScoreTrack* track = Arrange({{0, 480, C4}, {0, 240, G4}, {240, struck - 240, A4}, {struck, 840 - struck, Bb4},
+                                                 {struck, 840 - struck, G5}, {480, 360, C4}, {840, 120, D5}},
+                                                division);
+            int chord = 0;
+            for (const auto& line : track->noteLines[0]) {
+                if (line->GetNoteCount() != 2) continue;
+                EXPECT_EQ(track->GetNote(line->GetNoteIndex(0))->key, Bb4);
+                chord += line->duration / scale_;
+            }
+            EXPECT_EQ(chord, 840 - struck);
+            std::vector<Line> lower;
+            for (const auto& line : track->noteLines[1]) {
+                Line shown{line->tick / scale_, line->duration / scale_, {}};
+                for (int e = 0; e < line->GetNoteCount(); ++e) shown.keys.push_back(track->GetNote(line->GetNoteIndex(e))->key);
+                lower.push_back(shown);
+            }
+            EXPECT_EQ(lower, (std::vector<Line>{{0, 480, {C4}}, {480, 360, {C4}}})) << Describe(lower);
+        }
+    }
+}
+
 // The same chord struck on beat 1 and held a half within its bar, over a note struck on beat 2:
 // it stays a chord of the first voice, cut at the later note as before, with no rest over it.
 TEST_F(HeldNoteVoicesTest, AChordHeldWithinItsBarStaysInTheFirstVoice) {

@@ -83,11 +83,12 @@ std::unique_ptr<ScoreData> LoadSong(const std::vector<unsigned char>& bytes) {
     core.scoreData = core.BuildScoreDataFromStream(&stream, 0);
     if (!core.scoreData) return nullptr;
     std::vector<std::unique_ptr<CKScoreTrack>> tracks;
-    if (ReadSongTracks(&core, &stream, &tracks, [] { return std::make_unique<CKScoreTrack>(nullptr); }))
-        UpdateSongLength(core.scoreData.get(), tracks);
-    tracks.clear();
+    const bool read = ReadSongTracks(&core, &stream, &tracks, [] { return std::make_unique<CKScoreTrack>(nullptr); });
+    if (read) UpdateSongLength(core.scoreData.get(), tracks);
     std::unique_ptr<ScoreData> song = std::move(core.scoreData);
     song->PrepareAfterLoad();
+    if (read) EndMeasuresAtWrittenEnd(song.get(), tracks);
+    tracks.clear();
     return song;
 }
 
