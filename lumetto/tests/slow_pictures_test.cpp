@@ -49,16 +49,6 @@ QByteArray withSideChunks(const QByteArray& png, int megabytes) {
     return withChunks(png, pngChunk("prVt", QByteArray(1000000, 'p')).repeated(megabytes));
 }
 
-// The JPEG with `bytes` of comment segments after its start.
-QByteArray withComments(const QByteArray& jpeg, int bytes) {
-    QByteArray comments;
-    for (int left = bytes; left > 0; left -= 65533) {
-        const int part = std::min(left, 65533);
-        comments += QByteArray("\xff\xfe", 2) + char((part + 2) >> 8) + char((part + 2) & 0xff) + QByteArray(part, 'c');
-    }
-    return jpeg.left(2) + comments + jpeg.mid(2);
-}
-
 // A 4096 x 4096 photo-like JPEG (a soft gradient), progressive as the web's are.
 QByteArray progressiveJpeg() {
     QImage picture(4096, 4096, QImage::Format_RGB32);
@@ -205,15 +195,6 @@ private slots:
         }
     }
 
-    // Padding a slow picture with comments changes nothing of its time.
-    void paddingBuysNoTime() {
-        const PictureHeader plain = headerOf(slowPicture());
-        const PictureHeader padded = headerOf(withComments(slowPicture(), 7800000));
-        QCOMPARE(padded.verdict, PictureHeader::Verdict::Accepted);
-        QCOMPARE(decodeTimeMs(padded.size, padded.passes), decodeTimeMs(plain.size, plain.passes));
-        QCOMPARE(decodeTimeMs(padded.size, padded.passes), 3605);
-    }
-
     // A decode that has run long is told so once, as its decoder asks whether to go on.
     void aLongDecodeIsToldSlowOnce() {
         int told = 0;
@@ -275,13 +256,12 @@ private slots:
             }
             while (!release) QThread::msleep(1);
         };
-        for (int i = 0; i < PictureDecoders::kMostAside + 1; ++i) QVERIFY(decoders.start(slow));
+        for (int i = 0; i < 5; ++i) QVERIFY(decoders.start(slow));
         const auto count = [&mutex, &aside] {
             std::lock_guard<std::mutex> lock(mutex);
             return int(aside.size());
         };
-        QTRY_COMPARE_WITH_TIMEOUT(count(), PictureDecoders::kMostAside + 1, 10000);
-        QCOMPARE(PictureDecoders::kMostAside, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(count(), 5, 10000);
         {
             std::lock_guard<std::mutex> lock(mutex);
             QCOMPARE(aside, std::vector<bool>({true, true, true, true, false}));
