@@ -38,9 +38,8 @@ struct DecodeStop {
 
 // The processor time the decode of a picture of `size` pixels that its decoder goes over
 // `passes` times may take, at most `most`: a quarter second and 100 ms a million pixels a pass,
-// several times what such a picture takes on a busy machine. A legal picture whose decoder works
-// far longer than its size tells (a JPEG of many scans, each refining every coefficient of
-// every block) ends soon.
+// several times what such a picture takes on a busy machine. A picture whose decoder works far
+// longer than its size tells (a PNG whose data inflates far past its rows) ends soon.
 int decodeTimeMs(QSize size, int passes, int most = DecodeStop::kDefaultMs);
 
 // The processor time the calling thread has used, in milliseconds.
