@@ -263,6 +263,7 @@ PictureHeader JpegHeaderReader::read(const QByteArray& bytes, bool whole) {
     } else if (result == JPEG_HEADER_OK) {
         header.verdict = PictureHeader::Verdict::Accepted;
         header.workBytes = coefficientBytes(read.info) + rowBytes(header.storedSize()) + kLibraryBytes;
+        header.passes = read.info.progressive_mode ? 2 : 1;
     }
     return header;
 }

@@ -1,6 +1,7 @@
 #include "library/picture_decode.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "library/jpeg_decoder.h"
@@ -11,22 +12,26 @@ bool DecodeStop::fromOutside() const {
                        [](const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); });
 }
 
-int decodeTimeMs(qint64 bytes, QSize size, int most) {
+int decodeTimeMs(QSize size, int passes, int most) {
     constexpr qint64 kBaseMs = 250;
-    constexpr qint64 kBytesPerMs = 1024;
-    constexpr qint64 kMsPerMillionPixels = 25;
+    constexpr qint64 kMsPerMillionPixels = 100;
     const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
-    const qint64 ms = kBaseMs + std::max<qint64>(bytes, 0) / kBytesPerMs + pixels * kMsPerMillionPixels / 1000000;
+    const qint64 ms = kBaseMs + pixels * std::max(passes, 1) * kMsPerMillionPixels / 1000000;
     return int(std::min<qint64>(ms, most));
 }
 
-DecodeWatch::DecodeWatch(DecodeStop stop) : stop_(std::move(stop)) { timer_.start(); }
+qint64 threadCpuMs() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
+DecodeWatch::DecodeWatch(DecodeStop stop) : stop_(std::move(stop)), startedMs_(threadCpuMs()) { timer_.start(); }
 
 bool DecodeWatch::stopped() {
     if (stop_.fromOutside()) fromOutside_ = true;
-    const qint64 elapsed = timer_.elapsed();
-    if (elapsed > stop_.ms) byTime_ = true;
-    if (!slowTold_ && elapsed >= DecodeStop::kSlowMs) {
+    if (threadCpuMs() - startedMs_ > stop_.ms) byTime_ = true;
+    if (!slowTold_ && timer_.elapsed() >= DecodeStop::kSlowMs) {
         slowTold_ = true;
         if (stop_.slow) stop_.slow();
     }
@@ -48,7 +53,7 @@ QImage decodePicture(const QByteArray& bytes, const PictureHeader& header, QSize
                      QString* problem) {
     QString why;
     QImage image;
-    stop.ms = decodeTimeMs(bytes.size(), header.size, stop.ms);
+    stop.ms = decodeTimeMs(header.size, header.passes, stop.ms);
     DecodeWatch watch(std::move(stop));
     if (header.verdict != PictureHeader::Verdict::Accepted)
         why = QStringLiteral("its header was not taken");

@@ -1,10 +1,11 @@
 // Decodes a picture whose header was taken (see picture_header.h) at the size it is shown, by
 // the decoder of its format alone: libpng for PNG, libjpeg for JPEG, each within its own
 // limits (see png_decoder.h, jpeg_decoder.h). A decode ends as soon as it is stopped from
-// elsewhere or has run past its time, through its decoder's own checks (libpng's reading and
+// elsewhere or has used up its time, through its decoder's own checks (libpng's reading and
 // row callback, libjpeg's progress monitor), so no picture holds its thread for longer. Its time
-// is scaled to the picture's bytes and size (see decodeTimeMs), so that a legal picture that asks
-// far more of its decoder than those tell ends soon.
+// is the processor time of its own thread, scaled to the work its size asks for (see
+// decodeTimeMs): a busy machine slows a decode without using up its time, and a legal picture
+// that asks far more of its decoder than its size tells ends soon. Its bytes buy it nothing.
 #ifndef LUMETTO_LIBRARY_PICTURE_DECODE_H
 #define LUMETTO_LIBRARY_PICTURE_DECODE_H
 
@@ -22,12 +23,12 @@
 
 struct DecodeStop {
     static constexpr int kDefaultMs = 8000;
-    // A decode that has run this long is slow.
+    // A decode that has run this long (by the clock) is slow.
     static constexpr int kSlowMs = 250;
     // Flags set from elsewhere (the picture is no longer wanted, the program quits): when any
     // is set the decode ends at once.
     std::array<const std::atomic<bool>*, 2> flags{};
-    int ms = kDefaultMs;  // the longest any decode may take
+    int ms = kDefaultMs;  // the most processor time any decode may take
     // Called once, on the decoding thread, when the decode has been running for kSlowMs.
     std::function<void()> slow;
 
@@ -35,16 +36,19 @@ struct DecodeStop {
     bool fromOutside() const;
 };
 
-// The longest the decode of a picture of `bytes` bytes and `size` pixels may take, at most
-// `most`: a quarter second, a millisecond a kilobyte read and 25 ms a million pixels made, many
-// times what such a picture takes. A legal picture whose decoder works far longer than its bytes
-// and size tell (a small JPEG of many scans, each refining every coefficient of every block)
-// ends soon.
-int decodeTimeMs(qint64 bytes, QSize size, int most = DecodeStop::kDefaultMs);
+// The processor time the decode of a picture of `size` pixels that its decoder goes over
+// `passes` times may take, at most `most`: a quarter second and 100 ms a million pixels a pass,
+// several times what such a picture takes on a busy machine. A picture whose decoder works far
+// longer than its size tells (a PNG whose data inflates far past its rows) ends soon.
+int decodeTimeMs(QSize size, int passes, int most = DecodeStop::kDefaultMs);
 
-// One decode's stop, asked by its decoder as it goes.
+// The processor time the calling thread has used, in milliseconds.
+qint64 threadCpuMs();
+
+// One decode's stop, asked by its decoder as it goes, on the decoding thread.
 class DecodeWatch {
 public:
+    // Starts the decode's times.
     explicit DecodeWatch(DecodeStop stop);
     // Whether the decode is to end now; once true, it stays so. Tells the stop once that the
     // decode is slow.
@@ -54,7 +58,8 @@ public:
 
 private:
     const DecodeStop stop_;
-    QElapsedTimer timer_;
+    QElapsedTimer timer_;      // for telling it slow
+    const qint64 startedMs_;   // the thread's processor time at the start
     bool byTime_ = false;
     bool fromOutside_ = false;
     bool slowTold_ = false;
@@ -66,7 +71,7 @@ qint64 decodingBytes(const PictureHeader& header, QSize shown);
 
 // The picture of `bytes` at `shown` (a size as it is viewed), in 32 bits (premultiplied where it
 // has alpha), turned upright by the orientation its header read; a null image with the reason
-// in `problem` when it cannot be read, was stopped or ran past its time (the stop's time or
+// in `problem` when it cannot be read, was stopped or used up its time (the stop's time or
 // decodeTimeMs, whichever is less), its format is not taken, its decoder's own header read does
 // not give the size and orientation of `header`, or it would take more work than `header` tells.
 // Holds no more than decodingBytes().

@@ -29,15 +29,16 @@ bool PictureDecoders::start(std::function<void()> task) {
     return true;
 }
 
-void PictureDecoders::stepAside() {
-    if (steppedAside) return;
+bool PictureDecoders::stepAside() {
+    if (steppedAside) return true;
     int aside = aside_;
     do {
-        if (aside >= mostAside_) return;
+        if (aside >= mostAside_) return false;
     } while (!aside_.compare_exchange_weak(aside, aside + 1));
     steppedAside = true;
     // The pool counts one thread less: a task waiting starts on another.
     pool_.releaseThread();
+    return true;
 }
 
 void PictureDecoders::close() {

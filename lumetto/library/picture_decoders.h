@@ -26,8 +26,8 @@ public:
     bool start(std::function<void()> task);
     // Called by a task, on its own thread, once it has run long: a task waiting starts on a thread
     // beside it, unless `mostAside` tasks are aside already. Its thread counts again once the
-    // task has ended.
-    void stepAside();
+    // task has ended. Whether the task is aside.
+    bool stepAside();
     // Closes, drops the tasks not yet started and waits for those under way.
     void close();
     // Set once closed.

@@ -29,6 +29,7 @@ struct PictureHeader {
     int orientation = 1;     // how it is stored (Exif, 1 to 8): a JPEG's first Exif block tells
     qint64 decodedBytes = 0; // at that size, in 32 bits
     qint64 workBytes = 0;    // what its decoder holds besides the pictures (rows, a JPEG's coefficients)
+    int passes = 1;          // times its decoder goes over the pixels: 2 for a progressive JPEG or an interlaced PNG
     QString problem;         // why it is refused
 
     // `upright` (a size as the picture is viewed) as the picture is stored.

@@ -143,6 +143,7 @@ PictureHeader readPngHeader(const QByteArray& bytes, bool whole, const PictureLi
     if (header.size.isValid()) {
         header.verdict = PictureHeader::Verdict::Accepted;
         header.workBytes = rowBytes(header.size) + kLibraryBytes;
+        header.passes = png_get_interlace_type(reader.png(), reader.info()) == PNG_INTERLACE_NONE ? 1 : 2;
     } else if (read.cutShort && !whole && read.end < kHeaderBytes) {
         header.verdict = PictureHeader::Verdict::Incomplete;
     } else {

@@ -577,7 +577,8 @@ private slots:
         const auto keep = [&made](const AlbumPicture& picture) { made << picture; };
         AlbumPictureMaker::cancel(maker.make(big, 225, "png", keep));
         maker.make(big, 225, "png", keep);
-        QTRY_COMPARE(made.size(), 2);
+        // However long a busy machine takes to decode it: its time is its own processor time.
+        QTRY_COMPARE_WITH_TIMEOUT(made.size(), 2, 120000);
         QVERIFY(made[0].stopped);
         QVERIFY(made[0].encoded.isEmpty());
         QVERIFY(!made[1].stopped);

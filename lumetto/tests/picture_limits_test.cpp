@@ -27,6 +27,9 @@
 #include <memory>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 #include "library/jpeg_decoder.h"
 #include "library/picture_arrival.h"
 #include "library/picture_budget.h"
@@ -603,32 +606,43 @@ private slots:
     }
 
     // A PNG whose data is all read with its first reads (a large white picture of one bit a
-    // pixel) is stopped between its rows, not only at its next read: stopped an eighth of the
-    // way through, it ends long before a whole decode would.
+    // pixel) is stopped between its rows, not only at its next read: stopped once it has run an
+    // eighth of a whole decode's processor time, it ends long before a whole decode would.
     void aPngDecodeStopsBetweenItsRows() {
         const QByteArray bytes = png(4096, 4096);
         const PictureHeader header = headerOf(bytes);
         QString problem;
         QVERIFY2(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull(), qPrintable(problem));
-        // Timed once warm.
-        QElapsedTimer timer;
-        timer.start();
+        // Timed once warm, by the processor time of this thread, which decodes.
+        qint64 start = threadCpuMs();
         QVERIFY(!decodePicture(bytes, header, header.size, DecodeStop(), &problem).isNull());
-        const qint64 whole = timer.nsecsElapsed();
+        const qint64 whole = threadCpuMs() - start;
         std::atomic<bool> stopped(false);
         DecodeStop stop;
         stop.flags = {&stopped, nullptr};
-        std::thread stopper([&stopped, whole] {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(whole / 8));
+        start = threadCpuMs();
+        std::atomic<bool> done(false);
+        const pthread_t decoding = pthread_self();
+        // The flag is set once this thread has used an eighth of a whole decode's time.
+        std::thread stopper([&stopped, &done, decoding, whole] {
+            clockid_t clock;
+            if (pthread_getcpuclockid(decoding, &clock) != 0) return;
+            const auto used = [clock] {
+                timespec now{};
+                clock_gettime(clock, &now);
+                return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+            };
+            const qint64 from = used();
+            while (!done && used() - from < whole / 8) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             stopped = true;
         });
-        timer.restart();
         const QImage image = decodePicture(bytes, header, header.size, stop, &problem);
-        const qint64 taken = timer.nsecsElapsed();
+        const qint64 taken = threadCpuMs() - start;
+        done = true;
         stopper.join();
         QVERIFY(image.isNull());
         QCOMPARE(problem, QString("its decoding was stopped"));
-        QVERIFY2(taken < whole * 2 / 3, qPrintable(QString("%1 of %2 ms").arg(taken / 1000000).arg(whole / 1000000)));
+        QVERIFY2(taken < whole * 2 / 3, qPrintable(QString("%1 of %2 ms").arg(taken).arg(whole)));
     }
 
     // However its bytes are cut, a header read as they come is read as the whole is: a JPEG's
@@ -660,6 +674,42 @@ private slots:
         QCOMPARE(arrival.header().size, whole.size);
         QCOMPARE(arrival.header().orientation, 6);
         QCOMPARE(arrival.header().workBytes, whole.workBytes);
+    }
+
+    // A header read as the bytes arrive goes on where the last read stopped: what it has read is
+    // not read again, so bytes before that place no longer count (here made into a lure that a
+    // read from the start would take: a frame of 16 x 16 and the picture's end, or the root
+    // element of a page).
+    void aHeaderReadGoesOnWhereItStopped_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QByteArray>("lure");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("jpeg comments") << padded(jpeg(64, 48), 100000) << 60000
+                                       << QByteArray("\xff\xc0\x00\x0b\x08\x00\x10\x00\x10\x01\x01\x11\x00\xff\xd9", 15)
+                                       << QByteArray("jpeg") << QSize(64, 48);
+        const QByteArray prolog = "<?xml version=\"1.0\"?>\n<!--" + QByteArray(3000, 'x') + "-->\n";
+        QTest::newRow("xml prolog") << svg(10, 10, prolog) << 1000 << QByteArray("<html>") << QByteArray("svg") << QSize();
+    }
+    void aHeaderReadGoesOnWhereItStopped() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, cut);
+        QFETCH(QByteArray, lure);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        PictureHeaderReader reader{PictureLimits()};
+        QCOMPARE(reader.read(bytes.left(cut), false).verdict, Verdict::Incomplete);
+        // The lure after the signature, well before the place the read came to.
+        const int at = bytes.startsWith("<") ? 0 : 2;
+        QByteArray changed = bytes;
+        changed.replace(at, lure.size(), lure);
+        const PictureHeader header = reader.read(changed, true);
+        QCOMPARE(header.format, format);
+        QCOMPARE(header.size, size);
+        // Read from the start, the lure is taken.
+        const PictureHeader fresh = readPictureHeader(changed, true, PictureLimits());
+        QVERIFY(fresh.format != format || fresh.size != size);
     }
 
     void decodedSizeLimit_data() {

@@ -70,6 +70,7 @@ struct Fault {
     int a = 0;
     int b = 0;
     int c = 0;
+    int d = 0;
     QString text;  // redirect target
     bool noLength = false;
 };
@@ -107,8 +108,8 @@ bool parseFault(const QString& whole, Fault* fault, QString* problem) {
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c > 0 && f.c <= (kind == "zlibpng" ? 8000 : 1000000);
     else if (kind == "slowjpeg")
-        ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
-             f.a <= 65535 && f.b <= 65535 && f.c > 0;
+        ok = (parts.size() == 4 || (parts.size() == 5 && number(4, &f.d) && f.d >= 0)) && number(1, &f.a) &&
+             number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 && f.a <= 65535 && f.b <= 65535 && f.c > 0;
     else if (kind == "textpng")
         ok = parts.size() == 4 && number(1, &f.a) && number(2, &f.b) && number(3, &f.c) && f.a > 0 && f.b > 0 &&
              f.a <= 65535 && f.b <= 65535 && f.c <= 999;
@@ -497,7 +498,9 @@ private:
         } else if (fault.kind == "scansjpeg") {
             send(socket, connection, Response{200, "image/jpeg", scansJpeg(fault.a, fault.b, fault.c), {}});
         } else if (fault.kind == "slowjpeg") {
-            send(socket, connection, Response{200, "image/jpeg", slowJpeg(fault.a, fault.b, fault.c), {}});
+            // Padded, when asked, with comments before its frame.
+            const QByteArray slow = slowJpeg(fault.a, fault.b, fault.c);
+            send(socket, connection, Response{200, "image/jpeg", slow.left(2) + jpegComments(fault.d) + slow.mid(2), {}});
         } else if (fault.kind == "hopjpeg") {
             send(socket, connection, Response{200, "image/jpeg", hoppedJpeg(flatJpeg(fault.a, fault.b)), {}});
         } else if (fault.kind == "hopscansjpeg") {

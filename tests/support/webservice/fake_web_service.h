@@ -48,7 +48,8 @@ public:
     // each), "deeppng:W:H" (a PNG of 16 bits a sample),
     // "zlibpng:W:H:MB" (a grey W x H PNG whose data inflates to MB megabytes) and
     // "scansjpeg:W:H:SCANS" (a progressive W x H JPEG of SCANS scans that change nothing),
-    // "slowjpeg:W:H:SCANS" (a legal W x H JPEG of SCANS scans, slow to decode),
+    // "slowjpeg:W:H:SCANS[:PAD]" (a legal W x H JPEG of SCANS scans, slow to decode, after PAD
+    // bytes of comment),
     // "gzip" (the reply compressed, sent with "Content-Encoding: gzip" whatever was asked) and
     // "gzippng:MB" (a gzip reply that inflates to a PNG's head and MB megabytes of zeros).
     // False for a kind it does not know.

@@ -36,9 +36,9 @@ QByteArray scansJpeg(int width, int height, int scans);
 
 // A colour JPEG of width x height, legal and small on the wire, that is slow to decode: every
 // block flat (one coefficient), arithmetic coded and progressive, its DC in one scan and then
-// one band of one colour in each of the other `scans` - 1 (at most 190): each of them visits
-// every block of its colour. At 4096 x 4096 it is about 60 KB, and each scan takes a good part
-// of a second.
+// one band of one colour in each of the other `scans` - 1 (at most 33): each of them visits
+// every block of its colour. At 4096 x 4096 in 34 scans it is about 5 KB, and its decoder
+// works about a second, two to three times as long as on a photo of that size.
 QByteArray slowJpeg(int width, int height, int scans);
 
 // A JPEG of one CMYK colour, stored inverted as Adobe's programs write it (libjpeg adds Adobe's
