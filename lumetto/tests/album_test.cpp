@@ -351,6 +351,58 @@ private slots:
         QCOMPARE(readFile(path + ".bak"), file);
     }
 
+    // An album file that cannot be opened (a folder of its name) is damaged too: no picture goes,
+    // and there is no backup to name.
+    void anAlbumFileNotOpenedLosesNoPicture() {
+        Home home;
+        QDir().mkpath(home.path() + "/settings/album.json");
+        writeFile(home.picture("A.png"), "a");
+        AlbumModel model(home.path());
+        QVERIFY(model.damaged());
+        QCOMPARE(model.backupPath(), QString());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(readFile(home.picture("A.png")), QByteArray("a"));
+    }
+
+    // Every change of the albums writes a file not taken whole; loading alone never does.
+    void anyChangeWritesAFileNotTakenWhole_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"none", "add album", "add song", "remove song", "rename", "remove", "picture"})
+            QTest::newRow(change) << change;
+    }
+    void anyChangeWritesAFileNotTakenWhole() {
+        QFETCH(QString, change);
+        const QByteArray file = R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"}],"x":1})";
+        Home home(file);
+        {
+            AlbumModel model(home.path());
+            QVERIFY(model.damaged());
+            select(model, "A");
+            if (change == "add album") model.addAlbum(AlbumItem("C"));
+            if (change == "add song") model.addSong(1, songNo("2"));
+            if (change == "remove song") model.removeSong("A", model.findAlbum("A")->songs().first());
+            if (change == "rename") model.renameSelected("C");
+            if (change == "remove") model.removeSelected();
+            if (change == "picture")
+                model.changePicture({model.findAlbum("B")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"));
+        }
+        const QByteArray written = readFile(home.path() + "/settings/album.json");
+        QCOMPARE(written == file, change == "none");
+    }
+
+    // A picture changed and changed back before the album file is saved stays.
+    void aPictureChangedBackBeforeASaveStays() {
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
+        const QByteArray green = filled(QSize(225, 297), Qt::green, "JPG");
+        AlbumModel model(home.path());
+        model.changePicture({model.findAlbum("A")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"));
+        model.changePicture({model.findAlbum("A")->key()}, "jpg", green);
+        QVERIFY(model.save());
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.jpg"}));
+        QCOMPARE(readFile(home.picture("A.jpg")), green);
+    }
+
     // A backup is never written over: each other file not taken whole gets one of its own.
     void aBackupIsNeverReplaced() {
         Home home("{first");
