@@ -11,6 +11,10 @@ are written once a burst of changes pauses: the check makes them in bursts of on
 a setting counts as acknowledged once a later {"state"} answer says no settings write is pending
 ("settingsPending"). With --signal TERM, INT or HUP the program is ended by that signal instead,
 which quits as closing its window does: every change it answered counts as acknowledged.
+With --pictures it changes album pictures instead, choosing PNG files of either extension case
+(so that the picture file's name changes too), and checks that every album whose new picture it
+had shown still shows a picture at each start: a kill while a picture is written or replaced
+leaves the old picture or the new one.
 Prints one line per run and a summary; exit 1 when a change was lost or a file was damaged.
 """
 import argparse
@@ -23,7 +27,9 @@ import subprocess
 import sys
 import tempfile
 import threading
+import struct
 import time
+import zlib
 
 SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "demo.mid")
 FILES = ["settings/album.json", "settings/playlist.json", "settings/generalsetting.json"]
@@ -70,6 +76,129 @@ class Program:
     def quit(self):
         self.ask({"quit": 0})
         self.proc.wait(timeout=60)
+
+
+PICTURE_ALBUMS = ["pic%d" % n for n in range(4)]
+DEFAULT_PICTURE = "../image/defaultAlbum.png"
+
+
+def png_bytes(width, height, rgb):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def picture_sources(folder):
+    """Pictures to choose: four colours, named .png and .PNG in turn."""
+    sources = []
+    for n, rgb in enumerate([(200, 30, 30), (30, 200, 30), (30, 30, 200), (200, 200, 30)]):
+        path = os.path.join(folder, "source%d.%s" % (n, "png" if n % 2 == 0 else "PNG"))
+        with open(path, "wb") as f:
+            f.write(png_bytes(300, 400, rgb))
+        sources.append(path)
+    return sources
+
+
+def shown_pictures(program):
+    """Album name -> the picture the album page shows; None once the program is gone."""
+    shown = {}
+    for album in PICTURE_ALBUMS:
+        answer = program.ask({"call": "getAlbumImagePath", "args": [album]})
+        if answer is None:
+            return None
+        shown[album] = answer["result"]
+    return shown
+
+
+def lost_pictures(shown, pictured):
+    """The albums that had a picture shown and show none now, or one whose file is gone."""
+    lost = []
+    for album in sorted(pictured):
+        url = shown.get(album, DEFAULT_PICTURE)
+        path = url[len("file://"):] if url.startswith("file://") else None
+        if path is None or not os.path.isfile(path):
+            lost.append(album)
+    return lost
+
+
+def run_pictures_once(binary, home, rng, pictured, sources):
+    """One start of the picture check: albums that lost their picture, changes made, shown."""
+    program = Program(binary, home)
+    killed = threading.Event()
+    answered = threading.Event()
+
+    def killer():
+        answered.wait()
+        time.sleep(rng.uniform(0.0, 4.0))
+        killed.set()
+        program.kill()
+
+    threading.Thread(target=killer, daemon=True).start()
+    albums = program.ask({"model": "albumViewModel"}) if program.ask({"wait": 1}) is not None else None
+    shown = shown_pictures(program) if albums is not None else None
+    answered.set()
+    if shown is None:
+        program.proc.wait(timeout=60)
+        return [], 0, 0
+    lost = lost_pictures(shown, pictured)
+    names = [row["name"] for row in albums["result"]]
+    made = acknowledged = 0
+    for album in PICTURE_ALBUMS:
+        if album not in names and (program.ask({"call": "addAlbum", "args": [album]}) is None or killed.is_set()):
+            program.proc.wait(timeout=60)
+            return lost, made, acknowledged
+    for _ in range(100):
+        album = rng.choice(PICTURE_ALBUMS)
+        source = rng.choice(sources)
+        ext = source.rsplit(".", 1)[1]
+        commands = [{"call": "selectAlbum", "args": [other, other == album]} for other in PICTURE_ALBUMS]
+        commands.append({"call": "changeAlbumPicture", "args": [source]})
+        if killed.is_set() or any(program.ask(c) is None for c in commands):
+            break
+        made += 1
+        # Shown once the album page would show the new picture's file.
+        for _ in range(50):
+            answer = program.ask({"call": "getAlbumImagePath", "args": [album]})
+            if answer is None or killed.is_set():
+                break
+            if answer["result"].endswith("/%s.%s" % (album, ext)):
+                pictured.add(album)
+                acknowledged += 1
+                break
+            if program.ask({"wait": 20}) is None:
+                break
+        if killed.is_set():
+            break
+    program.proc.wait(timeout=60)
+    return lost, made, acknowledged
+
+
+def check_pictures(binary, runs, rng):
+    """The --pictures check; its exit code."""
+    home = tempfile.mkdtemp(prefix="lumetto-kill-")
+    sources = picture_sources(tempfile.mkdtemp(prefix="lumetto-pictures-"))
+    pictured = set()
+    lost_count = made = acknowledged = 0
+    for run in range(1, runs + 1):
+        lost, n_made, n_ack = run_pictures_once(binary, home, rng, pictured, sources)
+        lost_count += len(lost)
+        made += n_made
+        acknowledged += n_ack
+        print("run %2d: %3d picture changes made, %3d shown before the kill%s" %
+              (run, n_made, n_ack, "" if not lost else ": pictures lost: " + ", ".join(lost)))
+        pictured -= set(lost)
+    program = Program(binary, home)
+    program.ask({"wait": 1})
+    lost = lost_pictures(shown_pictures(program) or {}, pictured)
+    lost_count += len(lost)
+    program.quit()
+    print("%d runs killed while changing pictures: %d changes made, %d shown, %d pictures lost%s" %
+          (runs, made, acknowledged, lost_count, "" if not lost else " (final: " + ", ".join(lost) + ")"))
+    print("data folder: " + home)
+    return 1 if lost_count else 0
 
 
 def read_files(home):
@@ -243,9 +372,13 @@ def main():
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--signal", default="KILL", choices=["KILL", "TERM", "INT", "HUP"])
+    parser.add_argument("--pictures", action="store_true")
     args = parser.parse_args()
     number = getattr(signal, "SIG" + args.signal)
     rng = random.Random(args.seed)
+    if args.pictures:
+        print("seed %d" % args.seed)
+        return check_pictures(args.binary, args.runs, rng)
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
     expected = dict({"albums": [], "recent": []}, **{key: [] for key in SETTINGS})
     problems, made, acknowledged = [], 0, 0

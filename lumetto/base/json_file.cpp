@@ -41,6 +41,16 @@ QString keepDamagedFile(const QString& path) {
     return QFile::rename(path, backup) ? backup : QString();
 }
 
+QString keepDamagedCopy(const QString& path, const QByteArray& bytes) {
+    for (int number = 1; number < 100; ++number) {
+        const QString backup = path + ".bak" + (number > 1 ? QString::number(number) : QString());
+        QFile older(backup);
+        if (!older.exists()) return writeWholeFile(backup, bytes) ? backup : QString();
+        if (older.size() == bytes.size() && older.open(QIODevice::ReadOnly) && older.readAll() == bytes) return backup;
+    }
+    return QString();
+}
+
 bool writeJsonObjectFile(const QString& path, const QJsonObject& object, QFileDevice::Permissions permissions,
                          QString* problem) {
     QDir().mkpath(QFileInfo(path).absolutePath());

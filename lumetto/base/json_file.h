@@ -25,6 +25,12 @@ bool readJsonObjectFile(const QString& path, QJsonObject* object, JsonFileRead* 
 // it; the backup's path, or empty when the file could not be moved.
 QString keepDamagedFile(const QString& path);
 
+// Copies the bytes of a file that cannot be taken whole to the first free "<path>.bak",
+// "<path>.bak2", ... "<path>.bak99", never replacing an older backup; a backup that holds the
+// same bytes already is used again, so that a file left as it is gets one. The backup's path, or
+// empty when none could be written.
+QString keepDamagedCopy(const QString& path, const QByteArray& bytes);
+
 // Writes `object` as indented JSON text, creating the folders. The file is replaced only once
 // everything is written, so a failed write keeps the old file. With `permissions` the new file
 // gets exactly those. False, with the warning and the system's reason in `problem`, on failure.

@@ -39,6 +39,28 @@ const char* const kDamagedLeft[4] = {
     "无法读取文件 %1，也无法另行保存。将使用默认值。",
 };
 
+// %1 path, %2 backup.
+const char* const kAlbumsKept[4] = {
+    "The album file %1 could not be read whole. A copy was kept as %2. The file and every album picture "
+    "stay as they are until you change the albums.",
+    "Le fichier d'albums %1 n'a pas pu être lu entièrement. Une copie a été conservée sous %2. Le fichier et "
+    "toutes les images d'album restent tels quels jusqu'à ce que vous modifiiez les albums.",
+    "앨범 파일 %1을(를) 모두 읽을 수 없습니다. 사본을 %2(으)로 보관했습니다. 앨범을 변경할 때까지 파일과 "
+    "모든 앨범 사진은 그대로 유지됩니다.",
+    "无法完整读取相册文件 %1。已将副本保存为 %2。在您更改相册之前，该文件和所有相册图片都保持不变。",
+};
+
+// %1 path.
+const char* const kAlbumsLeft[4] = {
+    "The album file %1 could not be read whole, and no copy of it could be made. The file and every album "
+    "picture stay as they are until you change the albums.",
+    "Le fichier d'albums %1 n'a pas pu être lu entièrement, et aucune copie n'a pu en être faite. Le fichier et "
+    "toutes les images d'album restent tels quels jusqu'à ce que vous modifiiez les albums.",
+    "앨범 파일 %1을(를) 모두 읽을 수 없고 사본도 만들지 못했습니다. 앨범을 변경할 때까지 파일과 모든 앨범 "
+    "사진은 그대로 유지됩니다.",
+    "无法完整读取相册文件 %1，也无法保存副本。在您更改相册之前，该文件和所有相册图片都保持不变。",
+};
+
 const char* const kRecordAgain[4] = {
     "Free some space on the disk or make the folder writable, then record again.",
     "Libérez de la place sur le disque ou rendez le dossier accessible en écriture, puis enregistrez à nouveau.",
@@ -66,6 +88,12 @@ QString damagedFileText(const QString& path, const QString& backup, int language
     const int c = textColumn(language);
     if (backup.isEmpty()) return QString::fromUtf8(kDamagedLeft[c]).arg(path);
     return QString::fromUtf8(kDamagedKept[c]).arg(path, backup);
+}
+
+QString damagedAlbumsText(const QString& path, const QString& backup, int language) {
+    const int c = textColumn(language);
+    if (backup.isEmpty()) return QString::fromUtf8(kAlbumsLeft[c]).arg(path);
+    return QString::fromUtf8(kAlbumsKept[c]).arg(path, backup);
 }
 
 QString saveFailedTitle(int language) { return QString::fromUtf8(kTitle[textColumn(language)]); }

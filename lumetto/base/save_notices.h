@@ -15,6 +15,9 @@ QString recordingFailedText(const QString& path, const QString& reason, int lang
 // A file at start-up that could not be read: kept as <backup> (or, with no backup, left as it
 // is), and the defaults are used.
 QString damagedFileText(const QString& path, const QString& backup, int language);
+// An album file at start-up that could not be read whole: copied to <backup> (or, with no backup,
+// not copied), and left as it is with every album picture until the albums change.
+QString damagedAlbumsText(const QString& path, const QString& backup, int language);
 // The title of the box that reports the saves failed at exit.
 QString saveFailedTitle(int language);
 

@@ -8,14 +8,15 @@ bool AlbumItem::isFileSafeName(const QString& name) {
     return !name.isEmpty() && !name.contains('/') && !name.contains(QChar(0));
 }
 
-QString AlbumItem::checkedExt(const QString& ext) {
+bool AlbumItem::isPictureExt(const QString& ext) {
     const QString lower = ext.toLower();
-    return lower == "png" || lower == "ico" || lower == "jpg" || lower == "jpeg" ? ext : QString();
+    return lower == "png" || lower == "ico" || lower == "jpg" || lower == "jpeg";
 }
 
 QString AlbumItem::picturePath(const QString& pictureFolder) const {
-    if (!isFileSafeName(name_)) return QString();
-    return QDir(pictureFolder).filePath(name_ + "." + ext_);
+    const QString file = name_ + "." + ext_;
+    if (ext_.isEmpty() || !isFileSafeName(name_) || !isFileSafeName(file)) return QString();
+    return QDir(pictureFolder).filePath(file);
 }
 
 bool liesInFolder(const QString& path, const QString& folder) {
@@ -27,11 +28,15 @@ bool liesInFolder(const QString& path, const QString& folder) {
     return parent == canonicalFolder && entry.fileName() != "." && entry.fileName() != "..";
 }
 
-void AlbumItem::setName(const QString& name, const QString& pictureFolder) {
+bool AlbumItem::setName(const QString& name, const QString& pictureFolder) {
     const QString from = picturePath(pictureFolder);
-    if (!from.isEmpty() && isFileSafeName(name) && QFileInfo::exists(from) && liesInFolder(from, pictureFolder)) {
-        const QString to = QDir(pictureFolder).filePath(name + "." + ext_);
-        if (liesInFolder(to, pictureFolder)) QFile::rename(from, to);
+    if (!from.isEmpty() && QFileInfo::exists(from) && liesInFolder(from, pictureFolder)) {
+        AlbumItem renamed(name);
+        renamed.setExt(ext_);
+        const QString to = renamed.picturePath(pictureFolder);
+        // The rename never replaces a file: another picture is never taken, nor this one left behind.
+        if (to.isEmpty() || !liesInFolder(to, pictureFolder) || !QFile::rename(from, to)) return false;
     }
     name_ = name;
+    return true;
 }

@@ -24,16 +24,18 @@ public:
     const QList<SongItem>& songs() const { return songs_; }
     QList<SongItem>& songs() { return songs_; }
 
-    // Moves the picture "<old name>.<ext>" of the folder to "<new name>.<ext>" when it is
-    // there and both names are safe file names, then takes the new name.
-    void setName(const QString& name, const QString& pictureFolder);
+    // Takes the new name, its picture "<old name>.<ext>" of the folder, when there, moving to
+    // "<new name>.<ext>". False, the name and the picture left as they were, when the picture
+    // cannot follow: the new name cannot name a file, or its file is there already.
+    bool setName(const QString& name, const QString& pictureFolder);
 
-    // "<folder>/<name>.<ext>"; empty when the name cannot be a file name of that folder.
+    // "<folder>/<name>.<ext>"; empty when there is no ext or the two cannot name a file of that
+    // folder.
     QString picturePath(const QString& pictureFolder) const;
     // Whether a name can stand as a file name: not empty and without a folder separator.
     static bool isFileSafeName(const QString& name);
-    // An ext from outside: png, ico, jpg or jpeg in any case; anything else reads as empty.
-    static QString checkedExt(const QString& ext);
+    // Whether the ext is one the program gives pictures: png, ico, jpg or jpeg in any case.
+    static bool isPictureExt(const QString& ext);
 
     // Equal names are the same album.
     bool operator==(const AlbumItem& other) const { return name_ == other.name_; }

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -32,12 +32,32 @@ QString defaultAlbumName(const QString& name, int language) {
     return name;
 }
 
+// How the program names a picture, and the file of a write of it cut short.
+bool isOwnPictureName(const QString& file) {
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.(png|ico|jpg|jpeg)(\\.[A-Za-z0-9]{6})?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(file).hasMatch();
+}
+
+// Whether every member of the object is one of the keys and a JSON string.
+bool onlyStrings(const QJsonObject& object, const QStringList& keys) {
+    for (auto member = object.begin(); member != object.end(); ++member)
+        if (!keys.contains(member.key()) || !member.value().isString()) return false;
+    return true;
+}
+
+const QStringList kSongKeys = {"fnum1", "fnum2", "ffile1", "ftit1", "ftit2", "fsbj1", "fsbj2"};
+const QStringList kAlbumKeys = {"name", "ext", "Song"};
+
 }  // namespace
 
 AlbumModel::AlbumModel(QString appFolder, int language, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
-    load(language);
+    load();
+    // Files first: a name in the language must not meet a stray of its name.
+    findPictures();
     removeStrayPictures();
+    nameBuiltInAlbums(language);
 }
 
 AlbumModel::~AlbumModel() {
@@ -68,6 +88,7 @@ void AlbumModel::addItem(const AlbumItem& album) {
 void AlbumModel::addAlbum(const AlbumItem& album) {
     if (findAlbum(album.getName()) != nullptr) return;
     addItem(album);
+    changed_ = true;
     reset();
 }
 
@@ -97,12 +118,15 @@ int AlbumModel::getSelectedCount() const {
 void AlbumModel::addSong(int albumIndex, const SongItem& song) {
     if (albumIndex < 0 || albumIndex >= albums_.size()) return;
     QList<SongItem>& songs = albums_[albumIndex].songs();
-    if (!songs.contains(song)) songs.append(song);
+    if (songs.contains(song)) return;
+    songs.append(song);
+    changed_ = true;
 }
 
 void AlbumModel::removeSong(const QString& albumName, const SongItem& song) {
     AlbumItem* album = findAlbum(albumName);
     if (album == nullptr || !album->songs().removeOne(song)) return;
+    changed_ = true;
     reset();
 }
 
@@ -112,22 +136,45 @@ void AlbumModel::renameSelected(const QString& name) {
         if (!album.isSelected()) continue;
         // No album has the name: a file of it is stray, and must not stand for this album.
         removeStrayPictures();
-        album.setName(name, pictureFolder());
+        if (album.setName(name, pictureFolder())) changed_ = true;
         reset();
         return;
     }
 }
 
-void AlbumModel::removeStrayPictures() const {
-    if (damaged_) return;
-    QSet<QString> kept;
+QSet<QString> AlbumModel::namedPictures() const {
+    QSet<QString> named;
     for (const AlbumItem& album : albums_) {
         const QString path = album.picturePath(pictureFolder());
-        if (!path.isEmpty()) kept.insert(QFileInfo(path).fileName());
+        if (!path.isEmpty()) named.insert(QFileInfo(path).fileName());
     }
+    return named;
+}
+
+void AlbumModel::findPictures() {
+    const QStringList files =
+        QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (AlbumItem& album : albums_) {
+        const QString path = album.picturePath(pictureFolder());
+        if ((!path.isEmpty() && QFileInfo(path).isFile()) || !AlbumItem::isFileSafeName(album.getName())) continue;
+        const QString stem = album.getName() + '.';
+        for (const QString& file : files) {
+            if (!file.startsWith(stem) || !AlbumItem::isPictureExt(file.mid(stem.size()))) continue;
+            album.setExt(file.mid(stem.size()));
+            break;
+        }
+    }
+}
+
+void AlbumModel::removeStrayPictures() const {
+    if (damaged_) return;
+    const QDir settings(appFolder_ + "/settings");
+    if (!settings.entryList({QFileInfo(filePath()).fileName() + ".bak*"}, QDir::Files | QDir::Hidden).isEmpty())
+        return;
+    const QSet<QString> named = namedPictures();
     const QDir folder(pictureFolder());
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (kept.contains(entry.fileName())) continue;
+        if (named.contains(entry.fileName()) || !isOwnPictureName(entry.fileName())) continue;
         const QString path = entry.filePath();
         if (liesInFolder(path, pictureFolder())) QFile::remove(path);
     }
@@ -147,6 +194,7 @@ void AlbumModel::removeSelected() {
             beginRemoveRows(QModelIndex(), i, i);
             albums_.removeAt(i);
             endRemoveRows();
+            changed_ = true;
             break;
         }
     }
@@ -181,7 +229,8 @@ AlbumModel::PictureSave AlbumModel::changePicture(const QList<quint64>& albums, 
         if (saved) {
             album->setExt(ext);
             ++save.written;
-            if (earlier != destination) removePicture(earlier);
+            changed_ = true;
+            if (earlier != destination && !earlier.isEmpty()) replaced_ << earlier;
             continue;
         }
         if (!save.failed.isEmpty()) continue;
@@ -202,52 +251,73 @@ void AlbumModel::write(QJsonObject& json) const {
     json.insert("Album", array);
 }
 
-void AlbumModel::read(const QJsonObject& json) {
-    const QJsonArray array = json.value("Album").toArray();
-    for (const QJsonValue& value : array) {
+bool AlbumModel::read(const QJsonObject& json) {
+    const QJsonValue list = json.value("Album");
+    bool whole = list.isArray() && json.size() == 1;
+    for (const QJsonValue& value : list.toArray()) {
         const QJsonObject object = value.toObject();
-        const QString name = object.value("name").toString();
-        if (name.isEmpty()) continue;
-        AlbumItem album(name);
-        album.setExt(AlbumItem::checkedExt(object.value("ext").toString()));
-        for (const QJsonValue& songValue : object.value("Song").toArray())
-            if (const auto song = SongItem::fromJson(songValue.toObject())) album.songs().append(*song);
+        const QJsonValue name = object.value("name");
+        const QJsonValue ext = object.value("ext");
+        const QJsonValue songs = object.value("Song");
+        whole = whole && value.isObject() && name.isString() && (ext.isString() || ext.isUndefined()) &&
+                (songs.isArray() || songs.isUndefined());
+        for (const QString& key : object.keys()) whole = whole && kAlbumKeys.contains(key);
+        // A number names the album, and its picture file, by its digits.
+        const QString text = name.isDouble() ? name.toVariant().toString() : name.toString();
+        if (text.isEmpty()) {
+            whole = false;
+            continue;
+        }
+        AlbumItem album(text);
+        album.setExt(ext.toString());
+        for (const QJsonValue& songValue : songs.toArray()) {
+            const auto song = SongItem::fromJson(songValue.toObject());
+            whole = whole && song && songValue.isObject() && onlyStrings(songValue.toObject(), kSongKeys);
+            if (song) album.songs().append(*song);
+        }
         addItem(album);
     }
+    return whole;
 }
 
-void AlbumModel::load(int language) {
+void AlbumModel::load() {
     QFile file(filePath());
-    QByteArray bytes;
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-        else qWarning() << kSaveFileWarning << filePath() << file.errorString();
-        file.close();
-        if (!QJsonDocument::fromJson(bytes).isObject()) {
-            // The next save replaces it: keep what the user had.
-            damaged_ = true;
-            backupPath_ = keepDamagedFile(filePath());
-        }
-    } else {
+    if (!file.exists()) {
         QFile defaults(kDefaultAlbums);
-        if (!defaults.open(QIODevice::ReadOnly)) return;
-        bytes = defaults.readAll();
+        if (defaults.open(QIODevice::ReadOnly)) read(QJsonDocument::fromJson(defaults.readAll()).object());
+        return;
     }
-    read(QJsonDocument::fromJson(bytes).object());
-    nameBuiltInAlbums(language);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << kSaveFileWarning << filePath() << file.errorString();
+        damaged_ = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (read(QJsonDocument::fromJson(bytes).object())) return;
+    qWarning() << kSaveFileWarning << filePath() << "holds albums that cannot be read whole";
+    damaged_ = true;
+    backupPath_ = keepDamagedCopy(filePath(), bytes);
 }
 
 void AlbumModel::nameBuiltInAlbums(int language) {
     for (AlbumItem& album : albums_) {
         const QString name = defaultAlbumName(album.getName(), language);
+        // Where the picture cannot follow, the album keeps the name it has.
         if (name != album.getName() && findAlbum(name) == nullptr) album.setName(name, pictureFolder());
     }
 }
 
-bool AlbumModel::save(QString* problem) const {
+bool AlbumModel::save(QString* problem) {
+    // What the user had stays as it is until the albums shown change.
+    if (damaged_ && !changed_) return true;
     QJsonObject json;
     write(json);
-    return writeJsonObjectFile(filePath(), json, {}, problem);
+    if (!writeJsonObjectFile(filePath(), json, {}, problem)) return false;
+    const QSet<QString> named = namedPictures();
+    for (const QString& path : qAsConst(replaced_))
+        if (!named.contains(QFileInfo(path).fileName())) removePicture(path);
+    replaced_.clear();
+    return true;
 }
 
 bool AlbumModel::close(QString* problem) {

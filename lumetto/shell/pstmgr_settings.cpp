@@ -101,7 +101,7 @@ void PstMgr::noticeDamagedLists() {
     if (playlistModel().damaged())
         showNotice(damagedFileText(playlistModel().path(), playlistModel().backupPath(), language_));
     if (albumViewModel().damaged())
-        showNotice(damagedFileText(albumViewModel().filePath(), albumViewModel().backupPath(), language_));
+        showNotice(damagedAlbumsText(albumViewModel().filePath(), albumViewModel().backupPath(), language_));
 }
 
 void PstMgr::reportSaveProblems() {

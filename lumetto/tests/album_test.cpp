@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QThread>
 #include <QUrl>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "library/album_image.h"
@@ -96,6 +98,26 @@ QByteArray textChunksPng(int count, int each) {
                              pngChunk("iTXt", QByteArray("Comment\0\1\0en\0\0", 14) + zeros);
     return withChunks(greyPng(100, 100), texts.repeated(count));
 }
+
+// The picture files of the folder, each with its bytes.
+QMap<QString, QByteArray> pictureFiles(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) files[name] = readFile(folder + "/" + name);
+    return files;
+}
+
+// A copy of the data folder's "settings/" as a stop at this moment leaves it.
+struct Stopped {
+    explicit Stopped(const Home& from) : home(QByteArray()) {
+        const QString source = from.path() + "/settings/";
+        for (const QString& file : QDir(source).entryList(QDir::Files | QDir::Hidden))
+            writeFile(home.path() + "/settings/" + file, readFile(source + file));
+        const QMap<QString, QByteArray> pictures = pictureFiles(from.picture(""));
+        for (auto picture = pictures.begin(); picture != pictures.end(); ++picture)
+            writeFile(home.picture(picture.key()), picture.value());
+    }
+    Home home;
+};
 
 // A song library on a data folder, with the notices it gives.
 struct Library {
@@ -227,40 +249,242 @@ private slots:
         QCOMPARE(found, table);
     }
 
+    // What is read is shown; a file not taken whole stays as it is, with a copy beside it.
     void albumFileReading_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("albums");
         QTest::addColumn<QStringList>("exts");
-        QTest::addColumn<bool>("backup");
-        QTest::newRow("not JSON") << QByteArray("{oops") << QStringList{} << QStringList{} << true;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("not JSON") << QByteArray("{oops") << QStringList{} << QStringList{} << false;
         QTest::newRow("no album key") << QByteArray("{}") << QStringList{} << QStringList{} << false;
-        QTest::newRow("empty name dropped, no songs kept, duplicates kept")
-            << QByteArray(R"({"Album":[{"name":""},{"name":"Jazz"},{"name":7},{"name":"Jazz","ext":"png"}]})")
-            << QStringList{"Jazz", "Jazz"} << QStringList{"", "png"} << false;
-        QTest::newRow("ext kept in its case, or dropped when no picture kind")
+        QTest::newRow("another key") << QByteArray(R"({"album":[{"name":"A"}]})") << QStringList{} << QStringList{}
+                                     << false;
+        QTest::newRow("another key beside") << QByteArray(R"({"Album":[{"name":"A"}],"x":1})") << QStringList{"A"}
+                                            << QStringList{""} << false;
+        QTest::newRow("albums not a list") << QByteArray(R"({"Album":{"name":"A"}})") << QStringList{}
+                                           << QStringList{} << false;
+        QTest::newRow("an album not an object") << QByteArray(R"({"Album":["A",{"name":"B"}]})") << QStringList{"B"}
+                                                << QStringList{""} << false;
+        QTest::newRow("empty name dropped") << QByteArray(R"({"Album":[{"name":""},{"name":"Jazz"}]})")
+                                            << QStringList{"Jazz"} << QStringList{""} << false;
+        QTest::newRow("a number names an album") << QByteArray(R"({"Album":[{"name":2024,"ext":"png"}]})")
+                                                 << QStringList{"2024"} << QStringList{"png"} << false;
+        QTest::newRow("a name of another kind") << QByteArray(R"({"Album":[{"name":true},{"name":"B"}]})")
+                                                << QStringList{"B"} << QStringList{""} << false;
+        QTest::newRow("an ext of another kind") << QByteArray(R"({"Album":[{"name":"A","ext":7}]})")
+                                                << QStringList{"A"} << QStringList{""} << false;
+        QTest::newRow("songs not a list") << QByteArray(R"({"Album":[{"name":"A","Song":{}}]})") << QStringList{"A"}
+                                          << QStringList{""} << false;
+        QTest::newRow("a song field of another kind")
+            << QByteArray(R"({"Album":[{"name":"A","Song":[{"fnum1":"1","fnum2":0}]}]})") << QStringList{"A"}
+            << QStringList{""} << false;
+        QTest::newRow("a song without a number") << QByteArray(R"({"Album":[{"name":"A","Song":[{"ftit1":"x"}]}]})")
+                                                 << QStringList{"A"} << QStringList{""} << false;
+        QTest::newRow("an unknown album member") << QByteArray(R"({"Album":[{"name":"A","picture":"x"}]})")
+                                                 << QStringList{"A"} << QStringList{""} << false;
+        QTest::newRow("duplicates kept, no songs, no ext")
+            << QByteArray(R"({"Album":[{"name":"Jazz"},{"name":"Jazz","ext":"png","Song":[{"fnum1":"1"}]}]})")
+            << QStringList{"Jazz", "Jazz"} << QStringList{"", "png"} << true;
+        QTest::newRow("ext kept as it is")
             << QByteArray(R"({"Album":[{"name":"A","ext":"JPG"},{"name":"B","ext":"sh"},{"name":"C","ext":"/../x"}]})")
-            << QStringList{"A", "B", "C"} << QStringList{"JPG", "", ""} << false;
+            << QStringList{"A", "B", "C"} << QStringList{"JPG", "sh", "/../x"} << true;
     }
     void albumFileReading() {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, albums);
         QFETCH(QStringList, exts);
-        QFETCH(bool, backup);
+        QFETCH(bool, whole);
         Home home(file);
+        const QString path = home.path() + "/settings/album.json";
         {
             AlbumModel model(home.path());
             QCOMPARE(names(model), albums);
             QStringList found;
             for (const AlbumItem& album : model.albums()) found << album.getExt();
             QCOMPARE(found, exts);
+            QCOMPARE(model.damaged(), !whole);
+            QCOMPARE(model.backupPath(), whole ? QString() : path + ".bak");
         }
-        QFile saved(home.path() + "/settings/album.json.bak");
-        QCOMPARE(saved.exists(), backup);
-        if (backup) {
-            QVERIFY(saved.open(QIODevice::ReadOnly));
-            QCOMPARE(saved.readAll(), file);
+        QCOMPARE(QFile::exists(path + ".bak"), !whole);
+        if (whole) {
+            QCOMPARE(readJson(path).value("Album").toArray().size(), albums.size());
+            return;
         }
-        QCOMPARE(readJson(home.path() + "/settings/album.json").value("Album").toArray().size(), albums.size());
+        QCOMPARE(readFile(path + ".bak"), file);
+        QCOMPARE(readFile(path), file);
+    }
+
+    // An album file not taken whole, started twice, keeps every file of the picture folder and
+    // itself as it was, with one backup of it; once the albums change it is written, and the
+    // backup and the pictures stay, also through the starts after.
+    void anAlbumFileNotTakenWholeLosesNoPicture_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray albums = albumsWith({"A", "B"}, "png");
+        QTest::newRow("cut short") << albums.left(albums.size() / 2);
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("lower case key") << QByteArray(R"({"album":[{"name":"A","ext":"png"}]})");
+        QTest::newRow("albums an object") << QByteArray(R"({"Album":{"name":"A","ext":"png"}})");
+        QTest::newRow("ext a number") << QByteArray(R"({"Album":[{"name":"A","ext":"png"},{"name":"B","ext":1}]})");
+    }
+    void anAlbumFileNotTakenWholeLosesNoPicture() {
+        QFETCH(QByteArray, file);
+        Home home(file);
+        const QString path = home.path() + "/settings/album.json";
+        for (const char* picture : {"A.png", "B.png", "Gone.png", "Gone.jpg.Xq3tZk", "notes.txt"})
+            writeFile(home.picture(picture), picture);
+        const QMap<QString, QByteArray> pictures = pictureFiles(home.picture(""));
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel model(home.path());
+            QVERIFY(model.damaged());
+        }
+        QCOMPARE(pictureFiles(home.picture("")), pictures);
+        QCOMPARE(readFile(path), file);
+        QCOMPARE(QDir(home.path() + "/settings").entryList({"album.json.*"}), QStringList({"album.json.bak"}));
+        QCOMPARE(readFile(path + ".bak"), file);
+        {
+            AlbumModel model(home.path());
+            model.addAlbum(AlbumItem("New"));
+        }
+        QVERIFY(names(AlbumModel(home.path())).contains("New"));
+        AlbumModel after(home.path());
+        QCOMPARE(pictureFiles(home.picture("")), pictures);
+        QCOMPARE(readFile(path + ".bak"), file);
+    }
+
+    // An album file that cannot be opened (a folder of its name) is damaged too: no picture goes,
+    // and there is no backup to name.
+    void anAlbumFileNotOpenedLosesNoPicture() {
+        Home home;
+        QDir().mkpath(home.path() + "/settings/album.json");
+        writeFile(home.picture("A.png"), "a");
+        AlbumModel model(home.path());
+        QVERIFY(model.damaged());
+        QCOMPARE(model.backupPath(), QString());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(readFile(home.picture("A.png")), QByteArray("a"));
+    }
+
+    // Every change of the albums writes a file not taken whole; loading alone never does.
+    void anyChangeWritesAFileNotTakenWhole_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"none", "add album", "add song", "remove song", "rename", "remove", "picture"})
+            QTest::newRow(change) << change;
+    }
+    void anyChangeWritesAFileNotTakenWhole() {
+        QFETCH(QString, change);
+        const QByteArray file = R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"}],"x":1})";
+        Home home(file);
+        {
+            AlbumModel model(home.path());
+            QVERIFY(model.damaged());
+            select(model, "A");
+            if (change == "add album") model.addAlbum(AlbumItem("C"));
+            if (change == "add song") model.addSong(1, songNo("2"));
+            if (change == "remove song") model.removeSong("A", model.findAlbum("A")->songs().first());
+            if (change == "rename") model.renameSelected("C");
+            if (change == "remove") model.removeSelected();
+            if (change == "picture")
+                model.changePicture({model.findAlbum("B")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"));
+        }
+        const QByteArray written = readFile(home.path() + "/settings/album.json");
+        QCOMPARE(written == file, change == "none");
+    }
+
+    // A picture changed and changed back before the album file is saved stays.
+    void aPictureChangedBackBeforeASaveStays() {
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
+        const QByteArray green = filled(QSize(225, 297), Qt::green, "JPG");
+        AlbumModel model(home.path());
+        model.changePicture({model.findAlbum("A")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"));
+        model.changePicture({model.findAlbum("A")->key()}, "jpg", green);
+        QVERIFY(model.save());
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.jpg"}));
+        QCOMPARE(readFile(home.picture("A.jpg")), green);
+    }
+
+    // A backup is never written over: each other file not taken whole gets one of its own.
+    void aBackupIsNeverReplaced() {
+        Home home("{first");
+        const QString path = home.path() + "/settings/album.json";
+        { AlbumModel model(home.path()); }
+        writeFile(path, "{second");
+        {
+            AlbumModel model(home.path());
+            QCOMPARE(model.backupPath(), path + ".bak2");
+        }
+        QCOMPARE(readFile(path + ".bak"), QByteArray("{first"));
+        QCOMPARE(readFile(path + ".bak2"), QByteArray("{second"));
+    }
+
+    // Every album reaches its picture file: one with no ext, an ext the program does not give,
+    // one whose file went at a stop between a picture and the album file, one named by a number.
+    void everyAlbumReachesItsPicture_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("no ext") << albumsWith({"A"}) << "A" << "A.png";
+        QTest::newRow("an ext of another kind") << albumsWith({"A"}, "gif") << "A" << "A.gif";
+        QTest::newRow("the file of its ext gone") << albumsWith({"A"}, "jpg") << "A" << "A.JPEG";
+        QTest::newRow("a number") << QByteArray(R"({"Album":[{"name":2024,"ext":"png"}]})") << "2024" << "2024.png";
+    }
+    void everyAlbumReachesItsPicture() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, album);
+        QFETCH(QString, picture);
+        Home home(file);
+        writeFile(home.picture(picture), "picture");
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel model(home.path());
+            QVERIFY(model.findAlbum(album) != nullptr);
+            QCOMPARE(model.findAlbum(album)->picturePath(model.pictureFolder()), home.picture(picture));
+        }
+        QCOMPARE(readFile(home.picture(picture)), QByteArray("picture"));
+    }
+
+    // A stop at any moment of a picture change leaves the album file naming a picture that is
+    // there, the old one or the new, and the starts after show it.
+    void aStopDuringAPictureChangeKeepsAPicture_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("new picture half written") << "half" << QColor(Qt::red);
+        QTest::newRow("new picture written") << "written" << QColor(Qt::red);
+        QTest::newRow("album file written") << "named" << QColor(Qt::blue);
+        QTest::newRow("old picture deleted") << "done" << QColor(Qt::blue);
+    }
+    void aStopDuringAPictureChangeKeepsAPicture() {
+        QFETCH(QString, moment);
+        QFETCH(QColor, shown);
+        Home home(albumsWith({"A"}, "jpg"));
+        writeFile(home.picture("A.jpg"), filled(QSize(225, 297), Qt::red, "JPG"));
+        const QByteArray blue = filled(QSize(225, 297), Qt::blue, "PNG");
+        AlbumModel model(home.path());
+        std::unique_ptr<Stopped> stopped;
+        if (moment == "half") {
+            stopped = std::make_unique<Stopped>(home);
+            writeFile(stopped->home.picture("A.png.Ab12Cd"), blue.left(100));
+        }
+        QCOMPARE(model.changePicture({model.findAlbum("A")->key()}, "png", blue).written, 1);
+        if (moment == "written") stopped = std::make_unique<Stopped>(home);
+        if (moment == "named") {
+            stopped = std::make_unique<Stopped>(home);
+            QJsonObject json;
+            model.write(json);
+            writeFile(stopped->home.path() + "/settings/album.json", QJsonDocument(json).toJson());
+        }
+        QVERIFY(model.save());
+        if (moment == "done") stopped = std::make_unique<Stopped>(home);
+        const Home& left = stopped->home;
+        QVERIFY(QFile::exists(left.picture("A." + storedExt(left))));
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel again(left.path());
+            const QString path = again.findAlbum("A")->picturePath(again.pictureFolder());
+            // JPEG keeps a colour within a step or two.
+            const QColor colour = QImage(path).pixelColor(100, 100);
+            QVERIFY2(qAbs(colour.red() - shown.red()) + qAbs(colour.blue() - shown.blue()) < 8,
+                     qPrintable(colour.name()));
+            QCOMPARE(QDir(left.picture("")).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        }
     }
 
     void songsAreKeptOnceInOrder() {
@@ -286,8 +510,8 @@ private slots:
         QTest::addColumn<QStringList>("pictures");
         QTest::newRow("free name moves the picture") << "C" << QStringList{"C", "B"} << QStringList{"B.jpg", "C.jpg"};
         QTest::newRow("taken name changes nothing") << "B" << QStringList{"A", "B"} << QStringList{"A.jpg", "B.jpg"};
-        QTest::newRow("folder in the name moves nothing") << "../C" << QStringList{"../C", "B"}
-                                                           << QStringList{"A.jpg", "B.jpg"};
+        QTest::newRow("a name the picture cannot follow changes nothing") << "../C" << QStringList{"A", "B"}
+                                                                           << QStringList{"A.jpg", "B.jpg"};
     }
     void renamingTheSelectedAlbum() {
         QFETCH(QString, newName);
@@ -332,21 +556,29 @@ private slots:
         QVERIFY(QFile::exists(home.path() + "/settings/..png"));
     }
 
-    // At start every file of the picture folder that is no album's picture goes: one of a
-    // removed album, one of another ext, a write cut short. While the album file is damaged
-    // nothing goes, its pictures waiting for it to be mended.
+    // At start every file of the picture folder named as the program names pictures that is no
+    // album's picture goes: one of a removed album, one of another ext, a write cut short; other
+    // files stay. While the album file is damaged, or the backup of one lies beside it, nothing
+    // goes, its pictures waiting for it to be mended.
     void strayPicturesGoAtStart_data() {
         QTest::addColumn<QByteArray>("albumFile");
+        QTest::addColumn<bool>("backup");
         QTest::addColumn<QStringList>("kept");
-        const QStringList all{".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.png"};
-        QTest::newRow("albums") << albumsWith({"A", "B", "C"}, "png") << QStringList({"A.png", "B.png"});
-        QTest::newRow("damaged album file") << QByteArray("{\"Album\": [") << all;
+        const QStringList all{".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.PNG", "Gone.gif",
+                              "Gone.png.old", "notes.txt"};
+        QTest::newRow("albums") << albumsWith({"A", "B", "C"}, "png") << false
+                                << QStringList({".A.png.swp", "A.png", "B.png", "Gone.gif", "Gone.png.old", "notes.txt"});
+        QTest::newRow("damaged album file") << QByteArray("{\"Album\": [") << false << all;
+        QTest::newRow("a backup beside it") << albumsWith({"A", "B", "C"}, "png") << true << all;
     }
     void strayPicturesGoAtStart() {
         QFETCH(QByteArray, albumFile);
+        QFETCH(bool, backup);
         QFETCH(QStringList, kept);
         Home home(albumFile);
-        for (const char* file : {".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.png"})
+        if (backup) writeFile(home.path() + "/settings/album.json.bak2", "{");
+        for (const char* file :
+             {".A.png.swp", "A.jpg", "A.png", "A.png.Xq3tZk", "B.png", "Gone.PNG", "Gone.gif", "Gone.png.old", "notes.txt"})
             writeFile(home.picture(file), file);
         QDir().mkpath(home.picture("folder"));
         AlbumModel model(home.path());
@@ -369,6 +601,9 @@ private slots:
         QCOMPARE(model.changePicture({model.findAlbum("A")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG"))
                      .written,
                  1);
+        // The old one goes once the album file names the new one.
+        QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.jpg", "A.png", "B.jpg"}));
+        QVERIFY(model.save());
         QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.png", "B.jpg"}));
         // Left by a run ended at the wrong moment.
         writeFile(home.picture("A.jpeg"), red);
@@ -380,6 +615,43 @@ private slots:
         model.renameSelected("A");
         QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.jpg"}));
         QCOMPARE(readFile(home.picture("A.jpg")), green);
+    }
+
+    // A new name never takes another file of its name nor leaves its own picture behind: while
+    // strays may not go (a backup lies beside the album file), or when the name cannot name a
+    // file, the album keeps its name; a built-in album named in the language likewise, once the
+    // strays are gone.
+    void aNewNameNeverTakesAnotherPicture_data() {
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("newName");  // empty: the language's name at start
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("shown");  // the album's name after
+        const QString french = QString::fromUtf8("Débutant");
+        QTest::newRow("renamed onto a stray") << "A" << "C" << false << "C";
+        QTest::newRow("renamed onto a kept file") << "A" << "C" << true << "A";
+        QTest::newRow("named in the language onto a stray") << "Beginner" << "" << false << french;
+        QTest::newRow("named in the language onto a kept file") << "Beginner" << "" << true << "Beginner";
+    }
+    void aNewNameNeverTakesAnotherPicture() {
+        QFETCH(QString, album);
+        QFETCH(QString, newName);
+        QFETCH(bool, backup);
+        QFETCH(QString, shown);
+        const QString other = newName.isEmpty() ? QString::fromUtf8("Débutant") : newName;
+        Home home(albumsWith({album}, "png"));
+        if (backup) writeFile(home.path() + "/settings/album.json.bak", "{");
+        const QByteArray own = filled(QSize(225, 297), Qt::blue, "PNG");
+        const QByteArray leftover = filled(QSize(225, 297), Qt::red, "PNG");
+        writeFile(home.picture(album + ".png"), own);
+        writeFile(home.picture(other + ".png"), leftover);
+        AlbumModel model(home.path(), newName.isEmpty() ? QLocale::French : QLocale::English);
+        if (!newName.isEmpty()) {
+            select(model, album);
+            model.renameSelected(newName);
+        }
+        QCOMPARE(names(model), QStringList{shown});
+        QCOMPARE(readFile(model.albums().first().picturePath(model.pictureFolder())), own);
+        if (backup) QCOMPARE(readFile(home.picture(other + ".png")), leftover);
     }
 
     // Every selected album takes the picture; one whose name names no file is told.

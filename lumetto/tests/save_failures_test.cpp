@@ -56,24 +56,27 @@ private slots:
     void cleanup() { SQ_Terminate(); }
 
     // Each file that the start reads: a broken one is moved aside before the exit writes the
-    // file again, and the page, once there, says where it went.
+    // file again, and the page, once there, says where it went. The album file is copied and
+    // stays as it is, its pictures with it, until the albums change.
     void anUnreadableFileIsKeptAsBakWithANotice_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("settings") << "settings/generalsetting.json" << QByteArray("{\"intro\": 3, \"audio\": {");
-        QTest::newRow("user") << "users/user.json" << QByteArray("[\"user\"]");
-        QTest::newRow("albums") << "settings/album.json" << QByteArray("Album: none");
-        QTest::newRow("recent songs") << "settings/playlist.json" << QByteArray("{\"Songs\": []}");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("settings") << "settings/generalsetting.json" << QByteArray("{\"intro\": 3, \"audio\": {") << false;
+        QTest::newRow("user") << "users/user.json" << QByteArray("[\"user\"]") << false;
+        QTest::newRow("albums") << "settings/album.json" << QByteArray("Album: none") << true;
+        QTest::newRow("recent songs") << "settings/playlist.json" << QByteArray("{\"Songs\": []}") << false;
     }
     void anUnreadableFileIsKeptAsBakWithANotice() {
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
+        QFETCH(bool, left);
         TestHome home;
         const QString path = home.path() + "/" + file;
         writeFile(path, text);
         auto mgr = std::make_unique<PstMgr>();
         QCOMPARE(readFile(path + ".bak"), text);
-        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(readFile(path), left ? text : QByteArray());
 
         std::unique_ptr<QObject> page = makeMainPage(engine_);
         mgr->setMainObject(page.get());
@@ -82,8 +85,10 @@ private slots:
         QVERIFY2(notice.contains(path + " could not be read") && notice.contains("kept as " + path + ".bak"),
                  qPrintable(notice));
 
+        if (left) QVERIFY2(notice.contains("stay as they are until you change the albums"), qPrintable(notice));
+
         mgr.reset();
-        QVERIFY(QJsonDocument::fromJson(readFile(path)).isObject());
+        QCOMPARE(QJsonDocument::fromJson(readFile(path)).isObject(), !left);
         QCOMPARE(readFile(path + ".bak"), text);
         QVERIFY(shownBoxes().empty());
     }
