@@ -110,15 +110,7 @@ private slots:
         QFETCH(int, status);
         if (!fault.isEmpty()) web_->service().setFault("category_file.jsp", fault);
         PictureNetworkFactory factory(PictureLimits{kLimit});
-        QQmlEngine engine;
-        engine.setNetworkAccessManagerFactory(&factory);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
-        std::unique_ptr<QObject> image(component.create());
-        QVERIFY2(image != nullptr, qPrintable(component.errorString()));
-        image->setProperty("address", QUrl(web_->page("category_file.jsp?f_num1=" + number)));
-        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
-        QCOMPARE(image->property("status").toInt(), status);
+        QCOMPARE(imageOf(factory, web_->page("category_file.jsp?f_num1=" + number)).status, status);
     }
 
     // Within the byte limit, a picture whose header comes late is read at every chunk until it
@@ -139,15 +131,7 @@ private slots:
         QFETCH(QString, number);
         QVERIFY(web_->service().setFault("category_file.jsp", fault));
         PictureNetworkFactory factory;
-        QQmlEngine engine;
-        engine.setNetworkAccessManagerFactory(&factory);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
-        std::unique_ptr<QObject> image(component.create());
-        QVERIFY2(image != nullptr, qPrintable(component.errorString()));
-        image->setProperty("address", QUrl(web_->page("category_file.jsp?f_num1=" + number)));
-        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
-        QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
+        QCOMPARE(imageOf(factory, web_->page("category_file.jsp?f_num1=" + number)).status, 3);  // Image.Error
     }
 
     // A refused picture, served at once or behind three redirects (one of them relative): an
@@ -314,19 +298,33 @@ private slots:
         QVERIFY(web_->service().setFault("last.jsp", "redirect:end.jsp"));
         QVERIFY(web_->service().setFault("end.jsp", "picture:30:20"));
         PictureNetworkFactory factory(PictureLimits{kLimit});
+        const Shown shown = imageOf(factory, web_->page("hop.jsp?f_num1=30"));
+        QCOMPARE(shown.status, 1);  // Image.Ready
+        QCOMPARE(shown.size, QSize(30, 20));
+    }
+
+private:
+    // What a QML Image shows of an address through the factory's access: its status once it
+    // stops loading (-1 when no item could be made, 2 when it never stops) and its picture's size.
+    struct Shown {
+        int status = -1;
+        QSize size;
+    };
+    static Shown imageOf(PictureNetworkFactory& factory, const QString& address) {
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
         QQmlComponent component(&engine);
         component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
         std::unique_ptr<QObject> image(component.create());
-        QVERIFY2(image != nullptr, qPrintable(component.errorString()));
-        image->setProperty("address", QUrl(web_->page("hop.jsp?f_num1=30")));
-        QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000));  // Loading
-        QCOMPARE(image->property("status").toInt(), 1);  // Image.Ready
-        QCOMPARE(image->property("sourceSize").toSize(), QSize(30, 20));
+        if (!image) {
+            qWarning() << component.errorString();
+            return {};
+        }
+        image->setProperty("address", QUrl(address));
+        if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000)) return {2, {}};  // Loading
+        return {image->property("status").toInt(), image->property("sourceSize").toSize()};
     }
 
-private:
     // Two threads' turns: the service's at a request, this one's in answer.
     struct Gate {
         QSemaphore arrived;
