@@ -67,8 +67,8 @@ struct DynamicGlyph {
     uint32_t flag;
     Cell cell;
 };
-constexpr uint32_t kPedalDown = 0x100000;
-constexpr uint32_t kPedalUp = 0x200000;
+constexpr uint32_t kPedalDown = ScoreMark::kPedalDown;
+constexpr uint32_t kPedalUp = ScoreMark::kPedalUp;
 constexpr DynamicGlyph kDynamics[] = {
     {0, 0x8000, {2, 9}},    {0, 0x4000, {4, 8}},     {0, 0x10000, {4, 9}},   {0, 0x20000, {5, 0}},
     {0, 0x40000, {2, 8}},   {0, 0x80000, {5, 1}},    {0, kPedalDown, {5, 3}}, {0, kPedalUp, {5, 4}},

@@ -83,8 +83,8 @@ constexpr int kSustainPedal = 64;
 
 void CKBaseTrack::AddMarkupEvent(int tick, int data1, int type, int data2) {
     if (type == kControlChange) {
-        if (data1 == kSustainPedal && data2 == 127) AddMark(tick, 0, 0x100000, 0, 0, 0);
-        else if (data1 == kSustainPedal && data2 == 0) AddMark(tick, 0, 0x200000, 0, 0, 0);
+        if (data1 == kSustainPedal && data2 == 127) AddMark(tick, 0, ScoreMark::kPedalDown, 0, 0, 0);
+        else if (data1 == kSustainPedal && data2 == 0) AddMark(tick, 0, ScoreMark::kPedalUp, 0, 0, 0);
         else AddStaffMark(tick, 0, 0);
         return;
     }

@@ -50,14 +50,12 @@ int64_t ShiftFreeSpread(const std::vector<int64_t>& misses) {
 
 // The spans in which the sustain pedal is held down, in the song's ticks, in order.
 std::vector<std::pair<int64_t, int64_t>> PedalDown(const CKBaseTrack& track) {
-    constexpr uint32_t kPedalDown = 0x100000;
-    constexpr uint32_t kPedalUp = 0x200000;
     std::vector<std::pair<int64_t, int64_t>> spans;
     bool down = false;
     for (const auto& mark : track.markCopies) {
         if (!mark) continue;
-        if ((mark->flagsA & kPedalDown) != 0 && !down) spans.emplace_back(mark->startTick, INT64_MAX);
-        else if ((mark->flagsA & kPedalUp) != 0 && down) spans.back().second = mark->startTick;
+        if ((mark->flagsA & ScoreMark::kPedalDown) != 0 && !down) spans.emplace_back(mark->startTick, INT64_MAX);
+        else if ((mark->flagsA & ScoreMark::kPedalUp) != 0 && down) spans.back().second = mark->startTick;
         else continue;
         down = !down;
     }

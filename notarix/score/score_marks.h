@@ -7,6 +7,10 @@
 class CKScoreNote;
 
 struct ScoreMark {
+    // flagsA of a sustain pedal pressed and let go
+    static constexpr uint32_t kPedalDown = 0x100000;
+    static constexpr uint32_t kPedalUp = 0x200000;
+
     int32_t startTick = 0;
     int32_t endTick = 0;
     int32_t noteDuration = 0;
