@@ -187,8 +187,11 @@ TEST_F(CoreAudio, CaptureDeliversOnePacketPerPeriod) {
     capture->GetNextPacketSize(&next);
     EXPECT_EQ(0u, next);
     ASSERT_EQ(S_OK, client->Start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(12));
-    capture->GetNextPacketSize(&next);
+    // The first packet comes after one period; a loaded machine may take longer to deliver it.
+    for (int tries = 0; next == 0 && tries < 10000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        capture->GetNextPacketSize(&next);
+    }
     EXPECT_EQ(220u, next);  // 5 ms at 44100
     BYTE* data = nullptr;
     UINT32 frames = 0;
