@@ -326,36 +326,52 @@ TEST_F(BeamGroupStemsTest, ASteepBeamStaysFlat) {
     EXPECT_GT(flat, 0);
 }
 
-// A triplet of eighths over a leap of two octaves: its beam is flat and every stem reaches it.
-TEST_F(BeamGroupStemsTest, ATripletOverALeapHasAFlatBeam) {
-    AddLine(0, 0, {11, 14}, 3, 1);
-    AddLine(0, 40, {-3}, 3, 1);
-    AddLine(0, 80, {-3}, 3, 1);
-    Tuplet(0, 3, 5);
-    Layout();
-    layout->metric[DisplayMetric::BeamThickness] = 5;
-    track->ComputeBeamGeometry(layout);
-    for (int i = 0; i < 3; ++i) {
-        const CKScoreNoteLine* line = track->GetNoteLine(i, 0);
-        EXPECT_EQ(line->stemDir2, 1);
-        EXPECT_EQ(static_cast<int16_t>(line->stemTop), 14);
+// A triplet of eighths, over a leap of two octaves or rising gently, has a flat beam that every
+// stem reaches, the stems taking the difference.
+TEST_F(BeamGroupStemsTest, ATripletHasAFlatBeam) {
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> lines;
+        int top;
+    } cases[] = {
+        {"a leap", {{11, 14}, {-3}, {-3}}, 14},
+        {"a gentle rise", {{2}, {4}, {5}}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        list.Clear();
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            CKScoreNoteLine* line = AddLine(0, 40 * static_cast<int>(k), {}, 3, 1);
+            for (int p : c.lines[k]) line->AddEntry(IndexOf(AddNote(line->tick, p, 0, 60 + p)), 60 + p, kQuarter);
+            line->UpdateStemEnds(track->notes);
+        }
+        Tuplet(0, 3, 5);
+        Layout();
+        layout->metric[DisplayMetric::BeamThickness] = 5;
+        track->ComputeBeamGeometry(layout);
+        for (int i = 0; i < 3; ++i) {
+            const CKScoreNoteLine* line = track->GetNoteLine(i, 0);
+            EXPECT_EQ(line->stemDir2, 1);
+            EXPECT_EQ(static_cast<int16_t>(line->stemTop), c.top);
+        }
+        track->DrawPartContents(&list, layout, 0, false);
+        std::vector<int> ends;
+        for (const Rec& beam : Records(list, kNoteItemBeam)) {
+            if (beam.lineWidth != 5) continue;
+            ends.push_back(beam.y[0]);
+            ends.push_back(beam.y[1]);
+        }
+        ASSERT_EQ(ends.size(), 4u);
+        for (int y : ends) EXPECT_EQ(y, ends[0]);
+        int stems = 0;
+        for (const Rec& stem : Records(list, kNoteItemLine)) {
+            if (stem.id1 < 0) continue;
+            EXPECT_EQ(std::min(stem.y[0], stem.y[1]), ends[0]);
+            ++stems;
+        }
+        EXPECT_EQ(stems, static_cast<int>(c.lines[0].size() + c.lines[1].size() + c.lines[2].size()));
     }
-    track->DrawPartContents(&list, layout, 0, false);
-    std::vector<int> ends;
-    for (const Rec& beam : Records(list, kNoteItemBeam)) {
-        if (beam.lineWidth != 5) continue;
-        ends.push_back(beam.y[0]);
-        ends.push_back(beam.y[1]);
-    }
-    ASSERT_EQ(ends.size(), 4u);
-    for (int y : ends) EXPECT_EQ(y, ends[0]);
-    int stems = 0;
-    for (const Rec& stem : Records(list, kNoteItemLine)) {
-        if (stem.id1 < 0) continue;
-        EXPECT_EQ(std::min(stem.y[0], stem.y[1]), ends[0]);
-        ++stems;
-    }
-    EXPECT_EQ(stems, 4);
 }
 
 // A second-voice line struck with a first-voice line is mirrored against it, unless it lies
