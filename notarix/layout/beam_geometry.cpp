@@ -17,10 +17,13 @@ constexpr int kStemUp = 1;
 constexpr int kStemDown = 2;
 // A slanted beam takes lines of at most this many beams.
 constexpr int kMostSlantedBeams = 2;
+// A slanted beam rises at most this much over its length.
+constexpr float kSteepestSlope = 0.5f;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr int kCrossDrumHead = 3;
 constexpr int kLastValueRow = 12;
 constexpr uint32_t kTupletRun = 0x100000;
+constexpr int kFirstUnbeamedValue = 6;
 
 // Highest and lowest staff position of a line's notes; false without notes.
 bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
@@ -65,6 +68,8 @@ int CKBaseTrack::ComputeBeamSlope(const StaffLayout* page, const CKScorePart* pa
     const float d = std::fabs(tip[0] - tip[1]);
     if (x[0] == x[1] || !insideStaff(tip[0]) || !insideStaff(tip[1]) || d < l || d > 1.5f * l) return 1;
     const float slope = (tip[0] - tip[1]) / (x[0] - x[1]);
+    // A steeper beam is hard to follow: it stays flat and the stems take the difference.
+    if (std::fabs(slope) > kSteepestSlope) return 1;
     const float offset = (tip[1] * x[0] - x[1] * tip[0]) / (x[0] - x[1]);
     if (!skipNoteTest) {
         for (int i = first; i < first + count; ++i) {
@@ -108,14 +113,17 @@ int CKBaseTrack::HasMarkOverlap(int start, int width) const {
 void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* part, int voiceIndex, int first,
                                    int count) {
     if (page == nullptr || part == nullptr || voiceIndex < 0 || voiceIndex > 1 || count <= 0) return;
-    int flat = ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    bool tupletBeam = false;
     int forced = 0;
     int linkedUp = 0, linkedDown = 0;
     int lowest = 100, highest = -100;
+    notation::StemNotes groupNotes;
     for (int i = first; i < first + count; ++i) {
         const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         if (line == nullptr) return;
-        if (line->HasTupletFlag()) flat = 1;
+        // Tuplet members shorter than a quarter are beamed from the group's stem ends.
+        if (line->HasTupletFlag() || ((line->flags & kTupletRun) && line->valueCode < kFirstUnbeamedValue))
+            tupletBeam = true;
         if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
         if (line->crossIndex >= 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
         int low = 0, high = 0;
@@ -123,46 +131,31 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
             lowest = std::min(lowest, low);
             highest = std::max(highest, high);
         }
+        for (int e = 0; e < line->GetNoteCount(); ++e)
+            if (const CKScoreNote* note = GetNote(line->GetNoteIndex(e))) groupNotes.Add(note->position);
     }
-    const bool linked = linkedUp + linkedDown > 0;
-    int direction = linked ? (linkedDown > linkedUp ? kStemDown : kStemUp)
-                           : GetMajorityStemDirection(voiceIndex, first, count);
-    if (direction == 0) return;
-    bool changed = false;
+    // Two voices point apart, drum stems keep their instruments' sides; otherwise the group
+    // stems by its note farthest from the middle line.
     const bool drumLayout = IsDrumKit() && (part->staffLayout & kDrumLayoutBit);
-    if (!drumLayout && lowest <= highest && !linked) {
-        const int stem = GetStemLength();
-        // Tips relative to the system top, as the limits are.
-        const bool leaves =
-            direction == kStemUp
-                ? GetPositionY(page, part, highest, false) - part->yShift - stem < GetMinItemY(page)
-                : GetPositionY(page, part, lowest, false) - part->yShift + stem > GetStaffTopY(page) + GetHeight();
-        if (leaves) {
-            const int other = std::abs(rangeTop - highest) < std::abs(rangeBottom - lowest) ? kStemDown : kStemUp;
-            changed = other != direction;
-            direction = other;
-        }
-    }
+    int direction = 0;
+    if (linkedUp + linkedDown > 0) direction = linkedDown > linkedUp ? kStemDown : kStemUp;
+    else if (drumLayout || groupNotes.Empty()) direction = GetMajorityStemDirection(voiceIndex, first, count);
+    else direction = groupNotes.Direction();
+    if (direction == 0) return;
     for (int i = first; i < first + count; ++i) {
         CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         if (line->stemDir == line->stemDir2) line->stemDir = line->stemDir2 = static_cast<uint16_t>(direction);
         if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
+        line->UpdateStemEnds(notes);
+    }
+    // The slope is taken with the stems the group now has.
+    const int flat = tupletBeam ? 1 : ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    for (int i = first; i < first + count; ++i) {
+        CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         line->beamLevels[3] = flat;
-        if (flat == 0) {
-            line->UpdateStemEnds(notes);
-        } else if (flat != 0 && lowest <= highest) {
+        if (flat != 0 && lowest <= highest) {
             line->stemTop = static_cast<uint16_t>(highest);
             line->stemBottom = static_cast<uint16_t>(lowest);
-        }
-    }
-    if (changed && flat == 0 && ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) == 1) {
-        for (int i = first; i < first + count; ++i) {
-            CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
-            if (lowest <= highest) {
-                line->stemTop = static_cast<uint16_t>(highest);
-                line->stemBottom = static_cast<uint16_t>(lowest);
-            }
-            line->beamLevels[3] = 1;
         }
     }
 }

@@ -43,27 +43,28 @@ bool OutsideHymnChords(const CKBaseTrack& track) {
     return (track.flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab | CKBaseTrack::kDrumKit)) != 0;
 }
 
-constexpr int kMiddleLine = 6;
+// Drum-layout notes keep the stems their drum keys gave them.
+bool KeepsDrumStems(const CKBaseTrack& track, const CKScoreNoteLine* line) {
+    if (!track.IsDrumKit()) return false;
+    const CKScorePart* part = notation::PartAt(track, line->tick);
+    return part != nullptr && notation::IsDrumLayoutPart(track, *part);
+}
 
-// Direction of a line from its notes' directions. A tie goes by the note farthest from the
-// middle line (above: down, below: up); notes equally far go to the nearer bound.
-int MajorityOfNotes(const CKBaseTrack& track, const CKScoreNoteLine* line) {
+// Direction of a line from its notes: away from the note farthest from the middle line, or in a
+// drum layout by most of its notes' drum stems (as many each way: by their positions).
+int DirectionOfNotes(const CKBaseTrack& track, const CKScoreNoteLine* line) {
     int up = 0;
     int down = 0;
+    notation::StemNotes positions;
     for (int e = 0; e < line->GetNoteCount(); ++e) {
         const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
         if (note == nullptr) continue;
+        positions.Add(note->position);
         if (note->stemDir == 1) ++up;
         else if (note->stemDir == 2) ++down;
     }
-    if (up != down) return up > down ? 1 : 2;
-    int lowest = 0;
-    int highest = 0;
-    track.GetNoteLinePitchRange(line, &lowest, &highest, nullptr, nullptr);
-    const int above = highest - kMiddleLine;
-    const int below = kMiddleLine - lowest;
-    if (above != below) return above > below ? 2 : 1;
-    return std::abs(track.rangeTop - highest) < std::abs(track.rangeBottom - lowest) ? 2 : 1;
+    if (KeepsDrumStems(track, line) && up != down) return up > down ? 1 : 2;
+    return positions.Empty() ? 1 : positions.Direction();
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ bool CKBaseTrack::HasSpecialHeadNote(const CKScoreNoteLine* line) const {
 int CKBaseTrack::GetNoteLineStemDirection(const CKScoreNoteLine* line) const {
     if (line == nullptr) return 0;
     if (line->tupletPattern != 6) return line->stemDir2;
-    return MajorityOfNotes(*this, line);
+    return DirectionOfNotes(*this, line);
 }
 
 int CKBaseTrack::GetNoteLineStemEnd(const CKScoreNoteLine* line, int direction) const {
@@ -191,13 +192,11 @@ int CKBaseTrack::KeepOneHymnVoice() {
 
 void CKBaseTrack::UpdateNoteLineStem(CKScoreNoteLine* line, int voiceIndex) {
     if (staff == nullptr || line == nullptr || line->GetNoteCount() == 0) return;
-    // Drum-layout notes keep the stems their drum keys gave them.
-    const CKScorePart* part = IsDrumKit() ? notation::PartAt(*this, line->tick) : nullptr;
-    if (part == nullptr || !notation::IsDrumLayoutPart(*this, *part)) {
+    if (!KeepsDrumStems(*this, line)) {
         for (int e = 0; e < line->GetNoteCount(); ++e)
             if (CKScoreNote* note = GetNote(line->GetNoteIndex(e))) note->stemDir = note->position > 5 ? 2 : 1;
     }
-    int direction = MajorityOfNotes(*this, line);
+    int direction = DirectionOfNotes(*this, line);
     if (line->crossIndex >= 0) {
         if (staff->IsHymnLayout()) direction = voiceIndex == 0 ? 1 : 2;
         else direction = CompareVoiceHeight(line, voiceIndex);

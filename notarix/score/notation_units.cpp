@@ -96,4 +96,25 @@ int BeamCount(int valueCode) {
     return 0;
 }
 
+namespace {
+constexpr int kMiddleLine = 6;
+constexpr int kStemUp = 1;
+constexpr int kStemDown = 2;
+}  // namespace
+
+void StemNotes::Add(int position) {
+    lowest_ = count_ == 0 ? position : std::min(lowest_, position);
+    highest_ = count_ == 0 ? position : std::max(highest_, position);
+    ++count_;
+    if (position < kMiddleLine) ++below_;
+    if (position > kMiddleLine) ++above_;
+}
+
+int StemNotes::Direction() const {
+    const int farAbove = highest_ - kMiddleLine;
+    const int farBelow = kMiddleLine - lowest_;
+    if (farAbove != farBelow) return farAbove > farBelow ? kStemDown : kStemUp;
+    return below_ > above_ ? kStemUp : kStemDown;
+}
+
 }  // namespace notation

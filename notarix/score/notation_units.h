@@ -47,6 +47,23 @@ void DropReleasedLines(std::vector<std::unique_ptr<CKScoreNoteLine>>& lines);
 // Beams per value code: 3, 2, 2, 1, 1, 1, then 0.
 int BeamCount(int valueCode);
 
+// The staff positions of the notes one stem serves: a chord, or every note under one beam.
+class StemNotes {
+public:
+    void Add(int position);
+    bool Empty() const { return count_ == 0; }
+    // Away from the note farthest from the middle line. Farthest notes equally far above and
+    // below: up when more notes lie below the middle line than above it, else down.
+    int Direction() const;
+
+private:
+    int count_ = 0;
+    int lowest_ = 0;
+    int highest_ = 0;
+    int below_ = 0;
+    int above_ = 0;
+};
+
 }  // namespace notation
 
 #endif

@@ -5,6 +5,20 @@
 
 namespace {
 
+constexpr uint32_t kBeamedLine = 0x10000;
+constexpr uint32_t kTupletRun = 0x100000;
+constexpr int kFirstUnbeamedValue = 6;
+
+// Beamed lines, and tuplet members short enough for the tuplet's beam.
+bool UnderABeam(const CKScoreNoteLine& line) {
+    return (line.flags & kBeamedLine) != 0 || line.HasTupletFlag() ||
+           ((line.flags & kTupletRun) != 0 && line.valueCode < kFirstUnbeamedValue);
+}
+
+}  // namespace
+
+namespace {
+
 bool Overlap(const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
     const bool bInsideA = a.tick < b.tick && b.tick < a.tick + a.duration;
     const bool aInsideB = b.tick <= a.tick && a.tick < b.tick + b.duration;
@@ -53,7 +67,8 @@ void CKBaseTrack::MirrorLinkedNoteLines() {
         const int end = LineRangeEnd(v);
         for (int i = first; i < end; ++i) {
             CKScoreNoteLine& line = *noteLines[v][i];
-            if (line.links[2] == 0) continue;
+            // A line under a beam keeps the direction its group was given from both voices.
+            if (line.links[2] == 0 || UnderABeam(line)) continue;
             const CKScoreNoteLine* partner = GetNoteLine(line.crossIndex, 0);
             if (partner == nullptr || (partner->stemDir2 != 1 && partner->stemDir2 != 2)) continue;
             line.stemDir = line.stemDir2 = static_cast<uint16_t>(3 - partner->stemDir2);

@@ -57,6 +57,7 @@ TEST_F(BeamDrawingTest, FourEighthsGetOneBeamPerPair) {
 }
 
 // Lines below the staff keep negative stem-end positions: the beam lies a stem length from the heads.
+// Down stems there are against the notes, so those lines carry a stem mark that keeps them down.
 TEST_F(BeamDrawingTest, NotesBelowTheStaffBeamAStemLengthFromTheirHeads) {
     const struct {
         int position;
@@ -67,8 +68,9 @@ TEST_F(BeamDrawingTest, NotesBelowTheStaffBeamAStemLengthFromTheirHeads) {
         SetUp();
         list.Clear();
         CKScoreNoteLine* a = AddLine(0, 0, {c.position}, c.beamed ? 3 : 6, c.direction);
-        AddLine(0, c.beamed ? 60 : 120, {c.position}, c.beamed ? 3 : 6, c.direction);
+        CKScoreNoteLine* b = AddLine(0, c.beamed ? 60 : 120, {c.position}, c.beamed ? 3 : 6, c.direction);
         if (c.beamed) Beam(0, 2);
+        if (c.beamed && c.direction == 2) a->stemFixed = b->stemFixed = 1;
         Ready();
         a->beamLevels[3] = 1;
         DrawMeasure();
@@ -247,6 +249,153 @@ TEST_F(HostileLinesTest, OddLineFieldsDrawWithinTheMeasure) {
         }
     }
     EXPECT_GT(list.Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BeamGroupStemsTest : public notetest::NoteDrawingTest {};
+
+// A beamed group stems away from its note farthest from the middle line (6), whatever its lines'
+// own directions and the bounds of the track's height preset; notes equally far above and below
+// go up when more of them lie below, else down.
+TEST_F(BeamGroupStemsTest, AGroupStemsByItsFarthestNote) {
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> lines;  // positions of each line
+        int direction;
+    } cases[] = {
+        {"two above, the farthest below", {{7}, {7}, {3}}, 1},
+        {"two below, the farthest above", {{5}, {5}, {10}}, 2},
+        {"a chord with its farthest note below", {{3, 6, 8}, {6}}, 1},
+        {"equally far, more below", {{4}, {5}, {8}}, 1},
+        {"equally far, as many each side", {{4}, {8}}, 2},
+        {"on the middle line", {{6}, {6}}, 2},
+    };
+    const struct {
+        int top, bottom;
+    } presets[] = {{11, 0}, {14, -3}, {17, -5}};
+    for (const auto& c : cases) {
+        for (const auto& preset : presets) {
+            SCOPED_TRACE(std::string(c.what) + ", bounds " + std::to_string(preset.bottom) + ".." +
+                         std::to_string(preset.top));
+            SetUp();
+            std::vector<CKScoreNoteLine*> lines;
+            for (size_t k = 0; k < c.lines.size(); ++k) {
+                // Each line starts with the other direction than the group's.
+                CKScoreNoteLine* line = AddLine(0, 60 * static_cast<int>(k), {}, 3, 3 - c.direction);
+                for (int p : c.lines[k]) line->AddEntry(IndexOf(AddNote(line->tick, p, 0, 60 + p)), 60 + p, kQuarter);
+                line->UpdateStemEnds(track->notes);
+                lines.push_back(line);
+            }
+            Beam(0, static_cast<int>(c.lines.size()));
+            Layout();
+            track->rangeTop = preset.top;
+            track->rangeBottom = preset.bottom;
+            track->SetBeamGroupStems(layout, measure, 0, 0, static_cast<int>(lines.size()));
+            for (const CKScoreNoteLine* line : lines) EXPECT_EQ(line->stemDir2, c.direction);
+        }
+    }
+}
+
+// Steep groups stay flat: with tips one and a half line spaces apart, a group slants only while
+// the rise is at most half its length; the stems then end on one flat beam.
+TEST_F(BeamGroupStemsTest, ASteepBeamStaysFlat) {
+    int slanted = 0;
+    int flat = 0;
+    for (int gap : {10, 20, 25, 30, 40}) {
+        SetUp();
+        AddLine(0, 0, {2}, 3, 1);
+        AddLine(0, gap, {5}, 3, 1);
+        Beam(0, 2);
+        Layout();
+        const float dx = track->GetTickXFloat(measure, gap, 0) - track->GetTickXFloat(measure, 0, 0);
+        const float slope = 1.5f * kLs / dx;
+        float a = 0.0f, b = 0.0f;
+        const int result = track->ComputeBeamSlope(layout, measure, 0, 0, 2, &a, &b, false);
+        SCOPED_TRACE("rise " + std::to_string(slope));
+        EXPECT_EQ(result, slope > 0.5f ? 1 : 0);
+        (result == 0 ? slanted : flat)++;
+        if (slope > 0.35f && slope < 0.65f) {
+            track->SetBeamGroupStems(layout, measure, 0, 0, 2);
+            EXPECT_EQ(track->GetNoteLine(0, 0)->beamLevels[3], result);
+        }
+    }
+    EXPECT_GT(slanted, 0);
+    EXPECT_GT(flat, 0);
+}
+
+// A triplet of eighths, over a leap of two octaves or rising gently, has a flat beam that every
+// stem reaches, the stems taking the difference.
+TEST_F(BeamGroupStemsTest, ATripletHasAFlatBeam) {
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> lines;
+        int top;
+    } cases[] = {
+        {"a leap", {{11, 14}, {-3}, {-3}}, 14},
+        {"a gentle rise", {{2}, {4}, {5}}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        list.Clear();
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            CKScoreNoteLine* line = AddLine(0, 40 * static_cast<int>(k), {}, 3, 1);
+            for (int p : c.lines[k]) line->AddEntry(IndexOf(AddNote(line->tick, p, 0, 60 + p)), 60 + p, kQuarter);
+            line->UpdateStemEnds(track->notes);
+        }
+        Tuplet(0, 3, 5);
+        Layout();
+        layout->metric[DisplayMetric::BeamThickness] = 5;
+        track->ComputeBeamGeometry(layout);
+        for (int i = 0; i < 3; ++i) {
+            const CKScoreNoteLine* line = track->GetNoteLine(i, 0);
+            EXPECT_EQ(line->stemDir2, 1);
+            EXPECT_EQ(static_cast<int16_t>(line->stemTop), c.top);
+        }
+        track->DrawPartContents(&list, layout, 0, false);
+        std::vector<int> ends;
+        for (const Rec& beam : Records(list, kNoteItemBeam)) {
+            if (beam.lineWidth != 5) continue;
+            ends.push_back(beam.y[0]);
+            ends.push_back(beam.y[1]);
+        }
+        ASSERT_EQ(ends.size(), 4u);
+        for (int y : ends) EXPECT_EQ(y, ends[0]);
+        int stems = 0;
+        for (const Rec& stem : Records(list, kNoteItemLine)) {
+            if (stem.id1 < 0) continue;
+            EXPECT_EQ(std::min(stem.y[0], stem.y[1]), ends[0]);
+            ++stems;
+        }
+        EXPECT_EQ(stems, static_cast<int>(c.lines[0].size() + c.lines[1].size() + c.lines[2].size()));
+    }
+}
+
+// A second-voice line struck with a first-voice line is mirrored against it, unless it lies
+// under a beam: the group keeps the one direction it was given.
+TEST_F(BeamGroupStemsTest, TheMirrorLeavesBeamedLinesAlone) {
+    for (bool beamed : {false, true}) {
+        SCOPED_TRACE(beamed ? "beamed" : "alone");
+        SetUp();
+        CKScoreNoteLine* upper = AddLine(0, 0, {8}, 6, 1);
+        CKScoreNoteLine* lower = AddLine(1, 0, {2}, 3, 2);
+        CKScoreNoteLine* next = AddLine(1, 60, {3}, 3, 2);
+        upper->crossIndex = 0;
+        lower->crossIndex = 0;
+        next->crossIndex = 0;
+        Layout();
+        lower->links[2] = 1;
+        upper->stemDir = upper->stemDir2 = 2;
+        lower->stemDir = lower->stemDir2 = 2;
+        if (beamed) {
+            for (CKScoreNoteLine* line : {lower, next}) line->flags |= 0x10000;
+        }
+        track->MirrorLinkedNoteLines();
+        EXPECT_EQ(lower->stemDir2, beamed ? 2 : 1);
+    }
 }
 
 }  // namespace

@@ -121,9 +121,10 @@ TEST_F(HeadsStemsTest, StemsFollowTheNotes) {
     for (int e = 0; e < 2; ++e) EXPECT_EQ(track->notes[line->GetNoteIndex(e)]->stemDir, 2);
 }
 
-// Chords with as many notes on each side of the middle line: the note farther from it decides,
-// whatever bounds the track's height preset gives; only notes equally far go by the bounds.
-TEST_F(HeadsStemsTest, AnEvenChordFollowsItsFarthestNote) {
+// A chord stems away from its note farthest from the middle line, however many notes lie on
+// each side and whatever bounds the track's height preset gives. Notes equally far: up when
+// more notes lie below the middle line, else down, the same under every preset.
+TEST_F(HeadsStemsTest, AChordFollowsItsFarthestNote) {
     struct Bounds {
         int top;
         int bottom;
@@ -131,7 +132,7 @@ TEST_F(HeadsStemsTest, AnEvenChordFollowsItsFarthestNote) {
     const Bounds presets[] = {{11, 0}, {12, -1}, {14, -1}, {12, -3}, {14, -3}, {12, -5}, {14, -5}, {17, -3}, {17, -5}};
     struct Case {
         std::initializer_list<int> keys;
-        int direction;  // 0: by the bounds
+        int direction;
     };
     const Case cases[] = {
         {{69, 74}, 2},          // A4 one below, D5 two above
@@ -139,7 +140,13 @@ TEST_F(HeadsStemsTest, AnEvenChordFollowsItsFarthestNote) {
         {{69, 71}, 1},          // A4 one below, B4 on the line
         {{60, 64, 74, 77}, 1},  // C4 six below, F5 four above
         {{64, 67, 74, 79}, 2},  // E4 four below, G5 five above
-        {{67, 74}, 0},          // G4 and D5 two each way
+        {{65, 71, 74}, 1},      // F4 three below, B4 on the line, D5 two above: two of three count down
+        {{71, 74, 77}, 2},      // B4 on the line, D5 and F5 above
+        {{67, 74}, 2},          // G4 and D5 two each way, one note each side
+        {{67, 69, 74}, 1},      // G4 and D5 two each way, two notes below
+        {{67, 72, 74}, 2},      // G4 and D5 two each way, two notes above
+        {{67, 71, 74}, 2},      // G4 and D5 two each way, one each side and one on the line
+        {{71}, 2},              // B4 alone on the line
     };
     for (const Bounds& bounds : presets) {
         for (const Case& c : cases) {
@@ -147,11 +154,9 @@ TEST_F(HeadsStemsTest, AnEvenChordFollowsItsFarthestNote) {
             track->rangeTop = bounds.top;
             track->rangeBottom = bounds.bottom;
             const CKScoreNoteLine* line = AddChordLine(*track, 0, 0, 120, c.keys);
-            const int top = static_cast<int16_t>(line->stemTop);
-            const int bottom = static_cast<int16_t>(line->stemBottom);
-            const int byBounds = std::abs(bounds.top - top) < std::abs(bounds.bottom - bottom) ? 2 : 1;
-            EXPECT_EQ(line->stemDir2, c.direction != 0 ? c.direction : byBounds)
-                << "positions " << bottom << ".." << top << ", bounds " << bounds.bottom << ".." << bounds.top;
+            EXPECT_EQ(line->stemDir2, c.direction)
+                << "positions " << static_cast<int16_t>(line->stemBottom) << ".." << static_cast<int16_t>(line->stemTop)
+                << ", bounds " << bounds.bottom << ".." << bounds.top;
         }
     }
 }

@@ -214,6 +214,41 @@ TEST_F(HeldNoteVoicesTest, AChordStruckBeforeTheBarLineOverAHeldNoteIsHeldAcross
     }
 }
 
+// The same chord over two or three lines struck one after the other under it, from the bar line:
+// each of them goes to the second voice, not only the first, and the chord stays whole above.
+TEST_F(HeldNoteVoicesTest, EveryLineStruckUnderTheHeldChordGoesToTheSecondVoice) {
+    constexpr int A4 = 69, Bb4 = 70, D5 = 74, G5 = 79;
+    const struct {
+        const char* what;
+        std::vector<Note> under;  // struck from the bar line while the chord sounds
+    } cases[] = {
+        {"a quarter and a half", {{480, 120, C4}, {600, 240, D4}}},
+        {"three quarters", {{480, 120, C4}, {600, 120, D4}, {720, 120, E4}}},
+    };
+    for (int division : {120, 480}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(division));
+            std::vector<Note> notes = {{0, 480, C4}, {0, 240, G4}, {240, 180, A4}, {420, 420, Bb4}, {420, 420, G5},
+                                       {840, 120, D5}};
+            notes.insert(notes.end(), c.under.begin(), c.under.end());
+            const CKScoreTrack* track = Arrange(notes, division);
+            int chord = 0;
+            for (const auto& line : track->noteLines[0])
+                if (line->GetNoteCount() == 2) chord += line->duration / scale_;
+            EXPECT_EQ(chord, 420);
+            std::vector<Line> lower;
+            for (const auto& line : track->noteLines[1]) {
+                Line shown{line->tick / scale_, line->duration / scale_, {}};
+                for (int e = 0; e < line->GetNoteCount(); ++e) shown.keys.push_back(track->GetNote(line->GetNoteIndex(e))->key);
+                lower.push_back(shown);
+            }
+            std::vector<Line> expected = {{0, 480, {C4}}};
+            for (const Note& n : c.under) expected.push_back({n.tick, n.duration, {n.key}});
+            EXPECT_EQ(lower, expected) << Describe(lower);
+        }
+    }
+}
+
 // The same chord struck on beat 1 and held a half within its bar, over a note struck on beat 2:
 // it stays a chord of the first voice, cut at the later note as before, with no rest over it.
 TEST_F(HeldNoteVoicesTest, AChordHeldWithinItsBarStaysInTheFirstVoice) {

@@ -1,6 +1,7 @@
 // A second-voice rest on the page of a two-voice band piano bar (tests/fixtures/notation).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ constexpr int kHighC = 72;
 
 class VoiceRestPageTest : public StartedEngineTest {};
 
-TEST_F(VoiceRestPageTest, RestStartingWithADownStemBeamStandsAboveItsNotes) {
+// The first voice's group over the rest stems by its note farthest from the middle line (G4,
+// below it), so its beam runs above the notes and the second voice's rest stands below them.
+TEST_F(VoiceRestPageTest, RestBesideAnUpStemBeamStandsBelowItsNotes) {
     NX_ResizeStaff(1200, 600);
     const std::string path = testsupport::TestDataDir() + "/../fixtures/notation/rest_beside_beam.mid";
     ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
@@ -27,17 +30,18 @@ TEST_F(VoiceRestPageTest, RestStartingWithADownStemBeamStandsAboveItsNotes) {
     for (const NoteItem& r : items)
         if (r.kind == kNoteItemGlyph && r.text[0] == quarterRest && (rest == nullptr || r.x[0] < rest->x[0])) rest = &r;
     ASSERT_NE(rest, nullptr);
-    // The first voice's beam over that beat runs below its notes; the rest stays clear of it, above them.
+    // The beam of the group that starts over the rest: the one whose left end lies nearest it.
     const int restX = rest->x[0];
-    bool beamBelow = false;
+    const NoteItem* beam = nullptr;
+    const auto left = [](const NoteItem& r) { return r.x[0] < r.x[1] ? r.x[0] : r.x[1]; };
     for (const NoteItem& r : items) {
-        if (r.kind != kNoteItemBeam || r.value == kStaffLineValue || r.lineWidth >= -2) continue;
-        const int left = r.x[0] < r.x[1] ? r.x[0] : r.x[1];
-        const int right = r.x[0] < r.x[1] ? r.x[1] : r.x[0];
-        if (left <= restX + 4 && restX <= right) beamBelow = true;
+        if (r.kind != kNoteItemBeam || r.value == kStaffLineValue || (r.lineWidth >= -2 && r.lineWidth <= 2)) continue;
+        if (beam == nullptr || std::abs(left(r) - restX) < std::abs(left(*beam) - restX)) beam = &r;
     }
-    EXPECT_TRUE(beamBelow);
-    // Above the head of the C the beam group starts with, as glyphs of one font are placed alike.
+    ASSERT_NE(beam, nullptr);
+    const int thickness = beam->lineWidth;
+    EXPECT_GT(thickness, 0) << "the beam runs above the notes";
+    // Below the head of the C the beam group starts with, as glyphs of one font are placed alike.
     const NoteItem* head = nullptr;
     for (const NoteItem& r : items) {
         if (r.kind != kNoteItemGlyph || r.id2 != kHighC || r.id1 < 0) continue;
@@ -47,7 +51,7 @@ TEST_F(VoiceRestPageTest, RestStartingWithADownStemBeamStandsAboveItsNotes) {
     ASSERT_NE(head, nullptr);
     const int restY = rest->y[0];
     const int headY = head->y[0];
-    EXPECT_LT(restY, headY);
+    EXPECT_GT(restY, headY);
 }
 
 }  // namespace

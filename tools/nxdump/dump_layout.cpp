@@ -41,6 +41,7 @@ struct LayoutChoices {
     int measuresPerLine = 0;
     bool tracksGiven = false;
     std::vector<int> tracks;
+    bool lines = false;
 };
 
 LayoutChoices& Choices() {
@@ -273,8 +274,28 @@ bool DumpLayout(DumpContext& ctx) {
         }
         out["printPages"] = pages;
     }
-    ctx.root["layout"] = out;
     if (pageWanted) DumpPage(staff, c.print, &ctx.root);
+    // The note lines of the shown tracks as the layout and the drawing left them.
+    if (c.lines) {
+        Json::Value shown(Json::arrayValue);
+        for (int k = 0; k < staff.VisibleTrackCount(false); ++k) {
+            const CKScoreTrack* track = staff.VisibleTrack(k);
+            if (track == nullptr) continue;
+            Json::Value voices(Json::arrayValue);
+            for (const auto& lines : track->noteLines) {
+                Json::Value voice(Json::arrayValue);
+                for (const auto& line : lines) voice.append(NoteLineJson(*track, *line));
+                voices.append(voice);
+            }
+            Json::Value t;
+            t["track"] = staff.auxList[k];
+            t["flags"] = track->flags;
+            t["voices"] = voices;
+            shown.append(t);
+        }
+        out["lines"] = shown;
+    }
+    ctx.root["layout"] = out;
     return true;
 }
 
@@ -318,6 +339,10 @@ const bool registered = [] {
                         Choices().tracksGiven = true;
                         Choices().tracks.clear();
                         return ParseList(args[0], &Choices().tracks, error);
+                    }});
+    RegisterOption({"--lines", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
+                        Choices().lines = true;
+                        return true;
                     }});
     RegisterOption({"--staff", 0, "", [](DumpContext&, const std::vector<std::string>&, std::string*) {
                         Choices().staff = true;

@@ -41,4 +41,29 @@ TEST(NxdumpLayoutOptions, PageAtTheTimeOfAPageDrawsThatPage) {
     }
 }
 
+// --lines gives the note lines of every shown track after the layout: each beamed group has
+// one stem direction there, as its stems are drawn.
+TEST(NxdumpLayoutOptions, LinesGiveTheShownTracksAfterTheLayout) {
+    // Its first group's lines were built with stems down, down and up.
+    const std::string song = std::string("'") + TEST_DATA_DIR + "/../fixtures/notation/rest_beside_beam.mid'";
+    EXPECT_TRUE(Layout("")["lines"].isNull());
+    DumpRun r = RunNxdump("--layout 1262x695 --lines " + song);
+    ASSERT_EQ(r.status, 0);
+    const Json::Value& layout = r.json["layout"];
+    ASSERT_EQ(layout["lines"].size(), layout["tracks"].size());
+    int groups = 0;
+    for (const Json::Value& track : layout["lines"]) {
+        ASSERT_EQ(track["voices"].size(), 2u);
+        const Json::Value& lines = track["voices"][0];
+        for (Json::ArrayIndex i = 0; i < lines.size(); ++i) {
+            const int size = lines[i]["beamGroup"].asInt();
+            if ((lines[i]["flags"].asUInt() & 0x20000) == 0 || size < 2 || i + size > lines.size()) continue;
+            ++groups;
+            for (int k = 1; k < size; ++k)
+                EXPECT_EQ(lines[i + k]["stemDir2"], lines[i]["stemDir2"]) << "group at " << lines[i]["tick"];
+        }
+    }
+    EXPECT_GT(groups, 0);
+}
+
 }  // namespace
