@@ -85,13 +85,14 @@ unsigned CatalogueRequests::supersede(unsigned& asked) {
 
 void CatalogueRequests::setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe) {
     const unsigned asked = supersede(bookListsAsked_);
-    model.clear();
     web_->showLoadingPopup();
     const ServiceReply reply =
         fetchServiceReply(client_, bookListUrl(fgid, fthe), kBookTimeoutMs, nullptr, &bookListsAsked_);
     // A newer call took over the grid and the popup.
     if (asked != bookListsAsked_) return;
-    if (reply.rowCount() == 0) {
+    model.clear();
+    bookListMissing_ = reply.rowCount() == 0;
+    if (bookListMissing_) {
         model.refresh();
         web_->hideLoadingPopup(0);
         if (invokeMain_) invokeMain_("showFailGetSongList", QGenericArgument(nullptr));
@@ -119,7 +120,6 @@ QString CatalogueRequests::levelText(int level) {
 
 void CatalogueRequests::setSmallSongListModel(SongListModel& list, const QString& fnum1, int level) {
     const unsigned asked = supersede(bookSongsAsked_);
-    list.clear();
     web_->showLoadingPopup();
     const bool byTitle = isTitleOrderBook(fnum1.toInt());
     int result = 0;
@@ -127,6 +127,8 @@ void CatalogueRequests::setSmallSongListModel(SongListModel& list, const QString
         fetchServiceReply(client_, bookSongsUrl(fnum1), kBookSongsTimeoutMs, &result, &bookSongsAsked_);
     // A newer call took over the list and the popup.
     if (asked != bookSongsAsked_) return;
+    list.clear();
+    songListMissing_ = result != 0 || reply.rowCount() == 0;
     if (result != 0) {
         list.refresh();
         web_->hideLoadingPopup(2);

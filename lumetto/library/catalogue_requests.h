@@ -35,13 +35,17 @@ public:
 
     // Appends the categories of the reply; false when the service gave none.
     bool loadCategoryList(CategoryModel& model);
-    // The books of one category into the grid; an empty grid and the song-list toast on failure.
-    // A call while an earlier one waits (a click while the page loads) supersedes it: the
-    // earlier request is dropped and leaves the grid and the loading popup to the newer one.
+    // The books of one category into the grid. The rows shown stay until the new ones come; a
+    // list that does not come (late, an error, no rows) empties the grid, tells the song-list
+    // toast and leaves bookListMissing() true until the next list comes. A call while an
+    // earlier one waits (a click while the page loads) supersedes it: the earlier request is
+    // dropped and leaves the grid and the loading popup to the newer one.
     void setCategoryViewModel(CategoryViewModel& model, const QString& fgid, const QString& fthe);
-    // The songs of one book, filtered by level (-1: all) and ordered by title or number; a
-    // newer call supersedes a waiting one as above.
+    bool bookListMissing() const { return bookListMissing_; }
+    // The songs of one book, filtered by level (-1: all) and ordered by title or number; the old
+    // rows stay, a failure and a newer call go as above, songListMissing() telling the failure.
     void setSmallSongListModel(SongListModel& list, const QString& fnum1, int level);
+    bool songListMissing() const { return songListMissing_; }
     // The first page of a new text (first) or the next page of the current one. A first-page
     // call while a page is asked cancels it and the waiting call searches the newest text; a
     // next-page call then is ignored. A time-out or an HTTP error is told through the client's
@@ -78,6 +82,8 @@ private:
 
     unsigned bookListsAsked_ = 0;
     unsigned bookSongsAsked_ = 0;
+    bool bookListMissing_ = false;
+    bool songListMissing_ = false;
     QString pendingSearch_;
     bool searchBusy_ = false;
     bool searchStopped_ = false;  // cancelSearch ended the waiting paged search

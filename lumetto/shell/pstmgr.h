@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,8 @@ private:
     QString songPath_;
     // The title the song at songPath_ carries (title or first track name); empty when none.
     QString songFileTitle_;
+    // The kept run replayed from the practice history: its entry names the song shown.
+    std::optional<RtInfo> replayedRun_;
     int currentTime_ = 0;
 
     // sound engine, audio device, mixer, instruments and sound library
@@ -392,6 +395,8 @@ private:
     bool songRepeat_ = false;
     int tempoChange_ = 0;
     int keyShift_ = 0;
+    // The shift the score and the sound are in, stored or temporary.
+    int shownKeyShift_ = 0;
     bool staffMenuPinned_ = false;
     int metronomeSound_ = 2;
     int metronomeNote_ = 33;
@@ -406,6 +411,11 @@ private:
     bool runResultShown_ = false;
     // The engine holds the open song with the record staves of a practice run.
     bool songLoadedForPractice_ = false;
+    // A print paused the practice run on the open song: its notes wait in the engine for the
+    // run to go on.
+    bool runPausedByPrint_ = false;
+    // Played on, that run keeps its recorder: the next start report restarts nothing.
+    bool recorderGoesOn_ = false;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept
@@ -452,9 +462,14 @@ public:
     Q_INVOKABLE QString getCurSongTitle() const { return songRecord_.getFtit1(); }
     Q_INVOKABLE int getCurSongNo() const { return songRecord_.getFnum1().toInt(); }
     Q_INVOKABLE QString getCurComposerArtist() const { return songRecord_.getFtit2(); }
-    // What the bar shows for the open song: a list song's title, else the title the song file
-    // carries, else the file's name; empty without a song.
+    // What the bar shows for the open song: a replayed run's title from its history entry, else
+    // a list song's title, else the title the song file carries, else the file's name; empty
+    // without a song.
     Q_INVOKABLE QString getCurSongLabel() const;
+    // The composer or artist shown with it: the replayed run's or the list song's; else empty.
+    Q_INVOKABLE QString getCurSongComposer() const;
+    // The list song's number while it is the song shown; else 0.
+    Q_INVOKABLE int getCurListSongNo() const;
     // Whether the open song is the list song the record describes.
     bool isListSongOpen() const;
     int totalTime() const { return totalTime_; }
@@ -478,7 +493,7 @@ private:
     void giveEngineListCredits();
     // A kept practice track carries only its song file's own texts: the engine gets the title
     // and composer of its history entry, which name the song as its print before the run did.
-    void givePracticeTrackCredits(const QString& path);
+    void givePracticeTrackCredits();
     // Empties the seek bar and rests the transport buttons that follow it.
     void restSeekBar();
     void dispatchEngineMessage(int code, int wParam, int lParam);
@@ -516,6 +531,9 @@ public:
     // Appends the categories of the start-up theme; the answer sets the connected flag.
     Q_INVOKABLE void loadCategoryList();
     Q_INVOKABLE void setCategoryViewModel(QString fgid, QString fthe);
+    // Whether the last book list, or the last song list of a book, did not come.
+    Q_INVOKABLE bool isBookListMissing() const { return songLibrary_->catalogue().bookListMissing(); }
+    Q_INVOKABLE bool isSongListMissing() const { return songLibrary_->catalogue().songListMissing(); }
     Q_INVOKABLE QString getDefaultCateImagePath(QString f_num1) const;
     // The service root, for the books' own pictures.
     Q_INVOKABLE QString getServiceRoot() const;
@@ -632,6 +650,8 @@ public:
     Q_INVOKABLE QString setKeyShift(int shift, bool onlyStaff = false, bool updateStaff = true, bool temporary = false,
                                     bool force = false);
     Q_INVOKABLE int getKeyShift() const { return songOpen_ ? keyShift_ : 0; }
+    // The shift the key label shows and the steppers move: a replayed run's, else the stored one.
+    Q_INVOKABLE int getShownKeyShift() const;
     Q_INVOKABLE int increaseKeyShift(bool p_up);
     Q_INVOKABLE int setOriginKeyShift();
     Q_INVOKABLE QString getBalanceString() const { return balanceText_; }
@@ -639,7 +659,8 @@ public:
     Q_INVOKABLE QStringList getKeyNames() const;
 
     // kPauseToClose pauses without ending a practice run: the song is about to go.
-    enum PauseReason { kPauseByUser = 0, kPauseToClose = 1 };
+    // kPauseToPrint pauses it without ending it either: the next play goes on with the run.
+    enum PauseReason { kPauseByUser = 0, kPauseToClose = 1, kPauseToPrint = 2 };
     void pausePlay(int reason = kPauseByUser);
     // Stops the start-delay, count-in and end-delay timers; true when one of them ran.
     bool stopTransportTimers(bool resetPlayButton = false);
@@ -666,6 +687,10 @@ public slots:
 
 private:
     void startPlay();
+    // SQ_Play, and the state that says the song plays.
+    void resumePlayback();
+    // A run that a print paused ends as a playing one does at a stop.
+    void endRunPausedByPrint();
     void stopAndRewind();
     void startCountIn();
     void showPlayState(bool playing);

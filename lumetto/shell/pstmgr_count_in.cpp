@@ -61,9 +61,7 @@ void PstMgr::updateCountIn() {
     }
     if (finished) {
         countInTimer_.stop();
-        SQ_Play();
-        playing_ = true;
-        showPlayState(true);
+        resumePlayback();
         restoreKeyboardVolume();
         return;
     }

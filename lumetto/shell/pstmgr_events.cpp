@@ -47,8 +47,12 @@ void PstMgr::dispatchEngineMessage(int code, int wParam, int lParam) {
             setMute(1, false);
             break;
         case SQ_MSG_PLAYER_STATE:
-            // The user's playing is recorded for the practice run from each start.
-            if (wParam == SQ_PLAYER_PLAYING) NX_StartRecording(true, 120);
+            // The user's playing is recorded for the practice run from each start; a run that a
+            // print paused goes on with the notes its recorder holds.
+            if (wParam == SQ_PLAYER_PLAYING) {
+                if (!recorderGoesOn_) NX_StartRecording(true, 120);
+                recorderGoesOn_ = false;
+            }
             break;
         default: break;
     }

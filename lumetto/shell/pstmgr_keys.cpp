@@ -76,15 +76,20 @@ void PstMgr::setLeftHandColor(QString p_color) {
 }
 
 bool PstMgr::printStaff() {
-    // Only a song on its way (playing, or counting in) is paused: a pause of nothing would still
-    // reach a cast host's clients.
-    if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(0);
+    // A print pauses a song on its way (playing, or counting in) and nothing else: a pause of
+    // nothing would still reach a cast host's clients. A practice run it pauses is not ended:
+    // the next play goes on with it.
+    if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(kPauseToPrint);
     if (songOpen_) {
-        const bool underPractice = songLoadedForPractice_ || (runResultShown_ && QFileInfo::exists(practiceTrackPath_));
+        // The notes of a paused run live only in the engine, which keeps the song as loaded.
+        const bool underPractice = !runPausedByPrint_ && (songLoadedForPractice_ ||
+                                                          (runResultShown_ && QFileInfo::exists(practiceTrackPath_)));
         if (underPractice && QFileInfo::exists(songPath_)) printSongUnderPractice();
         else printSongToPdf(getCurSongLabel(), false);
-        // The engine leaves printing at its largest screen staff: the score keeps its note size.
+        // The engine leaves printing at its largest screen staff: the score keeps its note size,
+        // and its cursor where the song was paused.
         musicNoteSizeChanged(staffSetting_.mNoteSize);
+        redrawStaffImage(shownTime());
     }
     return false;
 }

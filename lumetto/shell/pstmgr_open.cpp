@@ -101,6 +101,9 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     songOpen_ = false;
     runResultShown_ = false;
     songLoadedForPractice_ = false;
+    replayedRun_.reset();
+    runPausedByPrint_ = false;
+    recorderGoesOn_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
@@ -119,7 +122,8 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
         songFileTitle_ = engineSongTitle();
         if (path == songDownloadPath()) giveEngineListCredits();
     } else {
-        givePracticeTrackCredits(path);
+        if (const RtInfo* kept = rtInfoModel_.infoOfTrack(path)) replayedRun_ = *kept;
+        givePracticeTrackCredits();
     }
     int count = 0;
     const ScorePartInfo* infos = NX_GetScorePartInfos(&count);
@@ -140,11 +144,10 @@ void PstMgr::giveEngineListCredits() {
     if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
 }
 
-void PstMgr::givePracticeTrackCredits(const QString& path) {
-    const RtInfo* kept = rtInfoModel_.infoOfTrack(path);
-    if (kept == nullptr) return;
-    const QString title = kept->title.simplified();
-    const QString composer = kept->composer.simplified();
+void PstMgr::givePracticeTrackCredits() {
+    if (!replayedRun_) return;
+    const QString title = replayedRun_->title.simplified();
+    const QString composer = replayedRun_->composer.simplified();
     if (!title.isEmpty()) NX_SetMidiTitle(title.toUtf8().constData());
     if (!composer.isEmpty()) NX_SetComposerName(composer.toUtf8().constData());
 }
@@ -190,12 +193,22 @@ bool PstMgr::isListSongOpen() const { return songOpen_ && songPath_ == songDownl
 
 QString PstMgr::getCurSongLabel() const {
     if (!songOpen_) return QString();
+    // A run replayed from the history is of its own song, whatever song was open before.
+    if (replayedRun_ && !replayedRun_->title.trimmed().isEmpty()) return replayedRun_->title;
     // The record stays when a file is opened by path; it names only the downloaded list song.
     const QString listTitle = isListSongOpen() ? songRecord_.getFtit1() : QString();
     if (!listTitle.isEmpty()) return listTitle;
     if (!songFileTitle_.isEmpty()) return songFileTitle_;
     return QFileInfo(songPath_).completeBaseName();
 }
+
+QString PstMgr::getCurSongComposer() const {
+    if (!songOpen_) return QString();
+    if (replayedRun_) return replayedRun_->composer;
+    return isListSongOpen() ? songRecord_.getFtit2() : QString();
+}
+
+int PstMgr::getCurListSongNo() const { return isListSongOpen() && !replayedRun_ ? songRecord_.getFnum1().toInt() : 0; }
 
 // --- from the library's lists
 
@@ -254,7 +267,8 @@ void PstMgr::openListSong(const SongItem& song) {
     if (!staffMenuPinned_) pinStaffMenu();
     onMidiFileOpen(songDownloadPath(), false, 0, -1);
     setBpmDelta(0);
-    setKeyShift(0, false, false, false, false);
+    // Drawn again when the last song was shifted: the page opened in that shift.
+    setKeyShift(0, false, true, false, false);
 }
 
 int PstMgr::downloadSongMidi(const QString& songNo) {

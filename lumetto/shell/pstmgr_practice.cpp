@@ -131,7 +131,7 @@ void PstMgr::finishRTPlay() {
     info.keyDelta = keyDelta;
     // A song opened from disk is not the list song whose record the manager still holds.
     info.title = getCurSongLabel();
-    info.composer = isListSongOpen() ? songRecord_.getFtit2() : QString();
+    info.composer = getCurSongComposer();
     // Kept in no language's words; the history shows it in the interface language's form.
     info.time = QDateTime::currentDateTime().toString(Qt::ISODate);
     info.mode = practiceMode_;

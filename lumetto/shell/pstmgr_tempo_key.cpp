@@ -33,8 +33,10 @@ int PstMgr::getCurBpm() const { return SQ_GetCurBpm(); }
 
 QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool temporary, bool force) {
     shift = std::clamp(shift, -kMaxKeyShift, kMaxKeyShift);
-    if (shift == keyShift_ && !force) return balanceText_;
+    // Nothing to change: the score is in that key, and the stored shift is that one or stays.
+    if (!force && shift == shownKeyShift_ && (temporary || shift == keyShift_)) return balanceText_;
     if (!temporary) keyShift_ = shift;
+    shownKeyShift_ = shift;
     if (!onlyStaff) SQ_SetKeyShift(shift);
     const int key = NX_SetTransposeTone(shift);
     if (!playing_ && updateStaff) redrawStaffImage(currentTime_);
@@ -70,13 +72,15 @@ QStringList PstMgr::getKeyNames() const {
     return names;
 }
 
+int PstMgr::getShownKeyShift() const { return replayedRun_ && songOpen_ ? shownKeyShift_ : getKeyShift(); }
+
+// A replayed run steps from the key it shows and leaves the song's own shift as it was.
 int PstMgr::increaseKeyShift(bool p_up) {
-    const int shift = getKeyShift();
-    setKeyShift(shift + (p_up ? 1 : -1), false, true, false, false);
-    return getKeyShift();
+    setKeyShift(getShownKeyShift() + (p_up ? 1 : -1), false, true, replayedRun_.has_value(), false);
+    return getShownKeyShift();
 }
 
 int PstMgr::setOriginKeyShift() {
-    setKeyShift(0, false, true, false, false);
-    return getKeyShift();
+    setKeyShift(0, false, true, replayedRun_.has_value(), false);
+    return getShownKeyShift();
 }

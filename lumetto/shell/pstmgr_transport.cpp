@@ -126,6 +126,12 @@ void PstMgr::startPlay() {
         startCountIn();
         return;
     }
+    resumePlayback();
+}
+
+void PstMgr::resumePlayback() {
+    recorderGoesOn_ = runPausedByPrint_;
+    runPausedByPrint_ = false;
     SQ_Play();
     playing_ = true;
     showPlayState(true);
@@ -141,13 +147,22 @@ void PstMgr::pausePlay(int reason) {
     showPlayState(false);
     if (Piano* piano = Piano::instance()) piano->clearMelodyHighlight();
     // A pause of a playing song in the practice screen ends the run; pausing a replayed run, or
-    // a pause with nothing playing (printing), ends nothing.
-    if (wasPlaying && screenMode_ == 1 && fileRtMode_ == 0 && reason != kPauseToClose) finishRTPlay();
+    // a pause with nothing playing, ends nothing; a print's pause keeps the run for the next play.
+    if (!wasPlaying || screenMode_ != 1 || fileRtMode_ != 0) return;
+    if (reason == kPauseByUser) finishRTPlay();
+    else if (reason == kPauseToPrint) runPausedByPrint_ = true;
+}
+
+void PstMgr::endRunPausedByPrint() {
+    if (!runPausedByPrint_) return;
+    runPausedByPrint_ = false;
+    if (screenMode_ == 1 && fileRtMode_ == 0) finishRTPlay();
 }
 
 void PstMgr::stopAndRewind() {
     stopTransportTimers(true);
     if (playing_) pausePlay();
+    else endRunPausedByPrint();
     seek(0, false);
     redrawStaffImage(0);
     pinStaffMenu();
@@ -162,6 +177,7 @@ void PstMgr::skiptoStart() {
     if (!songOpen_) return;
     stopTransportTimers(true);
     if (playing_) pausePlay();
+    else endRunPausedByPrint();
     seek(0, false);
     redrawStaffImage(0);
 }

@@ -138,6 +138,51 @@ private slots:
         QCOMPARE(books.rowCount(), 0);
         QVERIFY(resets.count() >= 1);
         QCOMPARE(rig.calls, QStringList({"showLoadingPopup", "hideLoadingPopup 0", "showFailGetSongList"}));
+        QVERIFY(rig.catalogue.bookListMissing());
+    }
+
+    // The rows shown stay while a new list is asked; a list that does not come empties the page
+    // and says so, and asked again it comes. Books and the songs of a book alike.
+    void aListShowsItsOldRowsUntilTheNewOnesCome_data() {
+        QTest::addColumn<bool>("songs");
+        QTest::newRow("books of a category") << false;
+        QTest::newRow("songs of a book") << true;
+    }
+    void aListShowsItsOldRowsUntilTheNewOnesCome() {
+        QFETCH(bool, songs);
+        WebTestService web(QJsonObject{
+            {"books", QJsonArray{QJsonObject{{"f_num1", "31"}, {"f_gid", "2"}, {"f_the", "00001"}, {"f_tit1", "Czerny"}}}},
+            {"songs", QJsonArray{song("1", "Waltz", "31")}}});
+        QVERIFY(web.start());
+        const QString page = songs ? "midi.jsp" : "category.jsp";
+        Rig rig(web.root());
+        CategoryViewModel books;
+        SongListModel list;
+        books.addItem(CategoryViewItem("1", "Beyer", ""));
+        list.addItem(SongItem("99", "", "", "Polka", "", "", ""));
+        QAbstractItemModel& shown = songs ? static_cast<QAbstractItemModel&>(list) : books;
+        const auto ask = [&] {
+            if (songs) rig.catalogue.setSmallSongListModel(list, "31", -1);
+            else rig.catalogue.setCategoryViewModel(books, "2", "00001");
+        };
+        const auto missing = [&] { return songs ? rig.catalogue.songListMissing() : rig.catalogue.bookListMissing(); };
+        const QStringList old{songs ? "Polka" : "Beyer"};
+
+        // Looked at from inside the wait for the answer.
+        web.service().setFault(page, "status:500");
+        QStringList whileAsked;
+        QTimer::singleShot(0, &rig.client, [&] {
+            if (rig.client.syncWaiting()) whileAsked = column(shown, "ftit1");
+        });
+        ask();
+        QCOMPARE(whileAsked, old);
+        QCOMPARE(shown.rowCount(), 0);
+        QVERIFY(missing());
+
+        web.service().clearFaults();
+        ask();
+        QCOMPARE(column(shown, "ftit1"), QStringList{songs ? "Waltz" : "Czerny"});
+        QVERIFY(!missing());
     }
 
     void defaultBookPicture_data() {
@@ -212,6 +257,7 @@ private slots:
         rig.catalogue.setSmallSongListModel(list, "30", -1);
         QCOMPARE(list.rowCount(), 0);
         QCOMPARE(rig.calls, QStringList({"showLoadingPopup", "hideLoadingPopup 2", "showFailGetSongList"}));
+        QVERIFY(rig.catalogue.songListMissing());
     }
 
     // A click on a category or a book while the service is still answering the last one: the

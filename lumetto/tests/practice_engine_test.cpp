@@ -12,6 +12,7 @@
 #include "test_home.h"
 #include "tests/support/smf_builder.h"
 #include "views/piano.h"
+#include "views/print_run.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ QString writeMelody(const QString& folder) {
 class PracticeEngineTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { setPdfOpener([](const QString&) {}); }
     void init() {
         startSoundTest();
         RtSetting::instance()->restoreDefaults();
@@ -73,6 +75,33 @@ private slots:
         QFile file(track);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("MThd"));
+        QCOMPARE(mgr_->replayMode(), 10);
+        QCOMPARE(practiceCounts(*mgr_), (QList<int>{100, kNotes, kNotes, 0, 0}));
+    }
+
+    // A print halfway pauses the run without ending it: played on, the run scores the notes
+    // from before the print and after it.
+    void aRunPrintedHalfwayScoresEveryNote() {
+        mgr_->playPause();
+        deliverEngineMessages();
+        int now = 0;
+        for (int i = 0; i < kNotes; ++i) {
+            if (i == kNotes / 2) {
+                mgr_->printStaff();
+                QVERIFY(!mgr_->isPlaying());
+                QCOMPARE(mgr_->replayMode(), 0);
+                QVERIFY(QFile::exists(mgr_->getPrintFilePath()));
+                mgr_->playPause();
+                deliverEngineMessages();
+                QVERIFY(mgr_->isPlaying());
+            }
+            advanceTo(i * kQuarterMs + 10, &now);
+            midiIn(0x90, 60 + i, 100);
+            advanceTo(i * kQuarterMs + kQuarterMs - 40, &now);
+            midiIn(0x80, 60 + i, 0);
+        }
+        advanceTo(kNotes * kQuarterMs - 10, &now);
+        mgr_->playPause();
         QCOMPARE(mgr_->replayMode(), 10);
         QCOMPARE(practiceCounts(*mgr_), (QList<int>{100, kNotes, kNotes, 0, 0}));
     }

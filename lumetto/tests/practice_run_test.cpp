@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("normal playback") << "screen0";
         QTest::newRow("the result screen's replay") << "screen2";
         QTest::newRow("printing with nothing playing") << "print";
+        QTest::newRow("printing during a run") << "printRun";
     }
     void pausesThatScoreNothing() {
         QFETCH(QString, situation);
@@ -125,6 +126,17 @@ private slots:
             rig.mgr->playPause();
         } else if (situation == "print") {
             rig.mgr->printStaff();
+        } else if (situation == "printRun") {
+            rig.play();
+            const int at = rig.mgr->driveState().value("currentTime").toInt();
+            QVERIFY(at > 0);
+            rig.mgr->printStaff();
+            // The run stays on the screen, where the print found it.
+            QCoreApplication::processEvents();
+            QCOMPARE(rig.mgr->getScreenMode(), 1);
+            QCOMPARE(rig.mgr->replayMode(), 0);
+            QCOMPARE(rig.mgr->driveState().value("currentTime").toInt(), at);
+            QCOMPARE(rig.main->property("order").toString(), QString());
         } else {
             rig.run();
             rig.mgr->setScreenMode(2);
@@ -135,6 +147,52 @@ private slots:
         QVERIFY(!rig.mgr->isPlaying());
         QCOMPARE(fakenx::count("NX_EvaluateRtScore1"), 0);
         QCOMPARE(fakenx::count("NX_SaveNewTrackToMIDI"), 0);
+    }
+
+    // A run that a print paused goes on at the next play, with the notes the engine recorded
+    // before it, and ends as a playing run ends; leaving practice drops it.
+    void aRunAPrintPausedGoesOn_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("scored");
+        QTest::newRow("played on and paused") << "resume" << 1;
+        QTest::newRow("stopped") << "stop" << 1;
+        QTest::newRow("back to the start") << "toStart" << 1;
+        QTest::newRow("practice left") << "done" << 0;
+    }
+    void aRunAPrintPausedGoesOn() {
+        QFETCH(QString, then);
+        QFETCH(int, scored);
+        Rig rig;
+        rig.play();
+        rig.mgr->printStaff();
+        QVERIFY(!rig.mgr->isPlaying());
+        // The engine keeps the song and its recorded notes: nothing is loaded for the print.
+        QCOMPARE(fakenx::count("NX_SetMidiFile"), 0);
+        QCOMPARE(fakenx::count("NX_StopRecording"), 0);
+        if (then == "resume") {
+            const int at = rig.mgr->driveState().value("currentTime").toInt();
+            rig.play();
+            QVERIFY(rig.mgr->isPlaying());
+            QVERIFY(rig.mgr->driveState().value("currentTime").toInt() > at);
+            QCOMPARE(fakenx::count("NX_EvaluateRtScore1"), 0);
+            rig.mgr->playPause();
+        } else if (then == "stop") {
+            rig.mgr->stop();
+        } else if (then == "toStart") {
+            rig.mgr->skiptoStart();
+        } else {
+            rig.mgr->setScreenMode(0);
+            rig.mgr->setRtMode(0, false);
+            // Back in practice, a pause of nothing ends no run.
+            rig.mgr->setScreenMode(1);
+            rig.mgr->setRtMode(21);
+            rig.mgr->stop();
+        }
+        QCOMPARE(fakenx::count("NX_EvaluateRtScore1"), scored);
+        QCOMPARE(fakenx::count("NX_SaveNewTrackToMIDI"), scored);
+        QCOMPARE(rig.mgr->replayMode(), scored == 1 ? 21 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.main->property("order").toString().startsWith("score"), scored == 1);
     }
 
     // Closing the song ends practice: no run is saved or scored, no result screen is left.

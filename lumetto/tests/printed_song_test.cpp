@@ -2,6 +2,7 @@
 // page's lyric choice, the title and composer of a library song and of a file, and the page
 // printed from the screens of a practice run.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -189,6 +190,19 @@ private slots:
         QCOMPARE(mgr_->driveState().value("staves"), practiceStaves);
         mgr_->playPause();
         deliverEngineMessages();
+        // A print during the run pauses it and leaves its screen as it was; played on, it ends
+        // at the next pause. The engine prints the song loaded for practice: loaded for the right
+        // hand at a key shift, its left hand's staff lacks the moved key signature.
+        if (mode == 10 && keyShift != 0)
+            QEXPECT_FAIL("library song with an untitled file at +3, right hand",
+                         "the engine's print of a song loaded for right-hand practice at a key shift", Continue);
+        samePage("a run");
+        QVERIFY(!mgr_->isPlayingNow());
+        QCOMPARE(mgr_->replayMode(), 0);
+        QCOMPARE(mgr_->driveState().value("staves"), practiceStaves);
+        mgr_->playPause();
+        deliverEngineMessages();
+        QVERIFY(mgr_->isPlayingNow());
         mgr_->playPause();
         QCOMPARE(mgr_->replayMode(), mode);
         mgr_->setScreenMode(2);
@@ -220,6 +234,77 @@ private slots:
             const QString replayed = pdfText(mgr_->getPrintFilePath());
             for (const QString& line : header) QVERIFY2(replayed.contains(line), qPrintable(replayed));
         }
+    }
+
+    // With a library song open, a kept run of another song replayed from the history names its
+    // own song on the bar, the print page and the PDF, and its key label shows the run's shift;
+    // leaving the replay gives the open song back with its own name and shift.
+    void aReplayedRunOfAnotherSongShowsItsOwnSong() {
+        const QString star = writePianoSong(home_.path() + "/star_source.mid", false);
+        mgr_->setSongDownloadHook([&](const QString&, const QString& target) { return QFile::copy(star, target); });
+        SongItem evening;
+        evening.setFnum1("1215");
+        evening.setFtit1("Evening Star");
+        evening.setFtit2("R. Wagner");
+        QCOMPARE(mgr_->openSongRecord(evening), 1);
+        deliverEngineMessages();
+        mgr_->setKeyShift(3);
+        mgr_->setScreenMode(1);
+        mgr_->setRtMode(21);
+        mgr_->playPause();
+        deliverEngineMessages();
+        mgr_->playPause();
+        mgr_->addCurRtHistory();
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+
+        const QString jacques = writeSong(home_.path() + "/jacques_source.mid", std::string());
+        mgr_->setSongDownloadHook([&](const QString&, const QString& target) { return QFile::copy(jacques, target); });
+        SongItem song;
+        song.setFnum1("1717");
+        song.setFtit1("Frère Jacques");
+        song.setFtit2("Trad.");
+        QCOMPARE(mgr_->openSongRecord(song), 1);
+        deliverEngineMessages();
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Frère Jacques"));
+        QCOMPARE(mgr_->getShownKeyShift(), 0);
+
+        // As the score table replays a row.
+        const int row = mgr_->rtInfoModel().rowCount() - 1;
+        const RtInfo kept = mgr_->rtInfoModel().infoAt(row);
+        QCOMPARE(kept.keyDelta, 3);
+        mgr_->setScreenMode(2);
+        QSignalSpy changed(mgr_.get(), &PstMgr::songChanged);
+        mgr_->onMidiFileOpen(mgr_->rtInfoModel().trackFileAt(row), true, kept.mode, kept.level);
+        mgr_->setBpmDelta(kept.tempoDelta);
+        mgr_->setKeyShift(kept.keyDelta, false, true, true, true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Evening Star"));
+        QCOMPARE(mgr_->getCurSongComposer(), QString("R. Wagner"));
+        QCOMPARE(mgr_->getCurListSongNo(), 0);
+        QCOMPARE(mgr_->getShownKeyShift(), 3);
+        QCOMPARE(mgr_->getBalanceString(), QString("Eb"));
+        mgr_->printStaff();
+        // Named for the song, numbered after the earlier prints of it.
+        const QRegularExpression starPdf("/Evening Star(_\\d+)?\\.pdf$");
+        QVERIFY2(starPdf.match(mgr_->getPrintFilePath()).hasMatch(), qPrintable(mgr_->getPrintFilePath()));
+        const QString text = pdfText(mgr_->getPrintFilePath());
+        QVERIFY2(text.contains("Evening Star") && text.contains("R. Wagner"), qPrintable(text));
+        QVERIFY2(!text.contains("Jacques"), qPrintable(text));
+        // The key steps from the run's shift; the song's own stays.
+        QCOMPARE(mgr_->increaseKeyShift(true), 4);
+        QCOMPARE(mgr_->getKeyShift(), 0);
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Evening Star"));
+
+        mgr_->setScreenMode(0);
+        mgr_->setRtMode(0, false);
+        QCOMPARE(mgr_->getCurSongLabel(), QString("Frère Jacques"));
+        QCOMPARE(mgr_->getCurSongComposer(), QString("Trad."));
+        QCOMPARE(mgr_->getCurListSongNo(), 1717);
+        QCOMPARE(mgr_->getShownKeyShift(), 0);
+        mgr_->printStaff();
+        QVERIFY2(mgr_->getPrintFilePath().endsWith("/Frère Jacques.pdf"), qPrintable(mgr_->getPrintFilePath()));
+        QVERIFY(!starPdf.match(mgr_->getPrintFilePath()).hasMatch());
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "cast/cast_manager.h"
 #include "cast_sent_log.h"
 #include "shell/metronome_range.h"
@@ -143,6 +145,26 @@ private slots:
         rig.mgr->seek(1000, false);
         QCOMPARE(rig.mgr->getBalanceString(), QString("G"));
         QCOMPARE(spy.count(), 2);
+    }
+
+    // A list song opened after a shifted song is drawn in its own key, as its key label says.
+    void aListSongAfterAShiftedSongIsDrawnUnshifted() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->setKeyShift(3);
+        rig.mgr->setSongDownloadHook([](const QString&, const QString& target) {
+            QFile::remove(target);
+            return QFile::copy(QStringLiteral(LUMETTO_TEST_DATA "/four.mid"), target);
+        });
+        SongItem song;
+        song.setFnum1("7");
+        song.setFtit1("Air");
+        QCOMPARE(rig.mgr->openSongRecord(song), 1);
+        const auto& calls = fakenx::state().calls;
+        const auto reset = std::find(calls.rbegin(), calls.rend(), std::string("NX_SetTransposeTone(0)"));
+        QVERIFY(reset != calls.rend());
+        QVERIFY(std::any_of(calls.rbegin(), reset, [](const std::string& c) { return c.rfind("NX_UpdateTime(", 0) == 0; }));
+        QCOMPARE(rig.mgr->getShownKeyShift(), 0);
     }
 
     void aTemporaryShiftKeepsTheStoredOne() {

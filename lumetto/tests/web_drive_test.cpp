@@ -13,6 +13,7 @@
 
 #include "library/download_file.h"
 #include "picture_makers.h"
+#include "drive_session.h"
 #include "web_test_service.h"
 
 namespace {
@@ -173,6 +174,32 @@ private slots:
         const QJsonArray categories = answers[7].value("result").toArray();
         QCOMPARE(categories.size(), 1);
         QCOMPARE(categories.at(0).toObject().value("ftit1").toString(), QString("Classics"));
+    }
+
+    // A category's book list that does not come empties the page and says so there; asked
+    // again with the button it comes.
+    void aBookListThatFailsCanBeAskedAgain() {
+        WebTestService web(QJsonObject{
+            {"categories", QJsonArray{QJsonObject{{"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Classics"}}}},
+            {"books", QJsonArray{QJsonObject{{"f_num1", "31"}, {"f_gid", "7"}, {"f_the", "00001"}, {"f_tit1", "Czerny"}}}}});
+        QVERIFY(web.start());
+        // The books of a category, not the categories: both are pages of category.jsp.
+        web.service().setFault("category.jsp?kfield1=a1.f_gid", "status:500");
+        QTemporaryDir home;
+        DriveSession program(home.path(), {}, {{"LUMETTO_SERVICE_ROOT", web.root()}});
+        const auto shown = [&](const char* item) {
+            return program.send(QJsonObject{{"get", QString(item) + ".visible"}}).value("result").toBool();
+        };
+        program.set("pages.currentIndex", 2);
+        // The first category is chosen once the page shows it.
+        QVERIFY(program.waitFor([&] { return shown("listMissingNotice"); }));
+        QVERIFY(!shown("libraryEmptyNotice"));
+        web.service().clearFaults();
+        program.click("listRetryButton");
+        QVERIFY(!shown("listMissingNotice"));
+        const QJsonArray books = program.send(QJsonObject{{"model", "categoryViewModel"}}).value("result").toArray();
+        QCOMPARE(books.size(), 1);
+        QCOMPARE(books.at(0).toObject().value("ftit1").toString(), QString("Czerny"));
     }
 
     // A category titled with an image tag shows the tag's letters (the page's title, chosen as

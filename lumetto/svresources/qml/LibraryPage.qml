@@ -12,6 +12,23 @@ Item {
     property bool songsFromAlbum: false
     property string boardTitle: ""
     signal songOpened()
+    // The category and the book last chosen, asked again by the retry; whether their list came.
+    property string chosenFgid: ""
+    property string chosenFthe: ""
+    property string chosenBook: ""
+    property bool booksMissing: false
+    property bool songsMissing: false
+
+    // A click while a list is asked runs inside that wait: each caller reads what the newest
+    // request left.
+    function askBooks() {
+        pstMgr.setCategoryViewModel(chosenFgid, chosenFthe)
+        booksMissing = pstMgr.isBookListMissing()
+    }
+    function askSongs() {
+        pstMgr.setSmallSongListModel(chosenBook)
+        songsMissing = pstMgr.isSongListMissing()
+    }
 
     function showAlbums() {
         board = 2
@@ -49,7 +66,9 @@ Item {
             onCategoryChosen: {
                 library.board = 0
                 library.boardTitle = name
-                pstMgr.setCategoryViewModel(fgid, fthe)
+                library.chosenFgid = fgid
+                library.chosenFthe = fthe
+                library.askBooks()
             }
         }
     }
@@ -111,7 +130,8 @@ Item {
                 library.songsFromAlbum = false
                 library.board = 1
                 library.boardTitle = name
-                pstMgr.setSmallSongListModel(fnum1)
+                library.chosenBook = fnum1
+                library.askSongs()
             }
         }
         SongListView {
@@ -147,6 +167,30 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: " " + wordset.pst_try_again + " "
                 onClicked: pstMgr.loadCategoryList()
+            }
+        }
+        // A book list or a book's song list that did not come says so and is asked again.
+        Column {
+            objectName: "listMissingNotice"
+            readonly property bool books: library.board === 0 && categories.count > 0 && library.booksMissing
+            readonly property bool songs: library.board === 1 && !library.songsFromAlbum && library.songsMissing
+            anchors.centerIn: parent
+            spacing: 14
+            visible: books || songs
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 480)
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                text: wordset.pst_list_not_loaded
+                color: "#dde2ee"
+                font.pixelSize: 16
+            }
+            Button {
+                objectName: "listRetryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: " " + wordset.pst_try_again + " "
+                onClicked: if (parent.books) library.askBooks(); else library.askSongs()
             }
         }
         AlbumView {

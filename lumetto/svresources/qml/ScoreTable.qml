@@ -22,31 +22,51 @@ Popup {
     }
 
     // Column widths: No, Title, Points, Tempo, Correct, Rhythm, Pitch, Level, Date, replay; each
-    // widens to its heading on at most two lines and to the program's words and numbers under it.
-    // The title, a name from outside, takes the room left and is cut to it.
-    readonly property var baseColumns: [64, 140, 64, 64, 92, 92, 110, 80, 150, 84]
+    // widens to its heading on at most three lines and to the program's words and numbers under it,
+    // the date on two lines. The title, a name from outside, takes the room left and is cut to it: so
+    // the columns fit the smallest window without a sideways scroll.
+    readonly property var baseColumns: [56, 80, 48, 48, 48, 48, 48, 48, 64, 56]
+    readonly property int headingLines: 3
     readonly property var headings: [wordset.pst_number, wordset.pst_song_title, wordset.pst_points, wordset.pst_tempo,
                                      wordset.pst_correct_note, wordset.pst_rhythm_note, wordset.pst_wrongpitch_note,
                                      wordset.pst_level, wordset.pst_date, ""]
     property var cellWidths: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
     readonly property var columns: {
-        var widths = baseColumns.map(function(base, i) { return Math.max(base, headingWidth(headings[i]), cellWidths[i]) })
+        var widths = baseColumns.map(function(base, i) {
+            return Math.max(base, Math.ceil(wrappedWidth(headings[i], headingFont, headingLines)) + 2 * cellPadding + 2,
+                            cellWidths[i])
+        })
         var others = widths.reduce(function(sum, w) { return sum + w }, 0) - widths[1]
-        widths[1] = Math.max(widths[1], Math.floor(columnsView.width) - others)
+        // The rows' scroll bar keeps a lane of its own at the right.
+        widths[1] = Math.max(widths[1], Math.floor(columnsView.width) - others - rowsBar.width)
         return widths
     }
-    readonly property int cellPadding: 6
+    readonly property int cellPadding: 5
 
-    // The widest line of the heading broken at its best space or slash into at most two lines.
-    function headingWidth(text) {
-        var best = headingFont.advanceWidth(text)
+    // The widest line of the text broken at its best spaces or slashes into at most `lines` lines.
+    function wrappedWidth(text, metrics, lines) {
+        var best = metrics.advanceWidth(text)
+        if (lines < 2) return best
         for (var i = 1; i < text.length; ++i) {
             var c = text.charAt(i - 1)
             if (c !== " " && c !== "/") continue
             var first = text.substring(0, c === " " ? i - 1 : i)
-            best = Math.min(best, Math.max(headingFont.advanceWidth(first), headingFont.advanceWidth(text.substring(i))))
+            best = Math.min(best, Math.max(metrics.advanceWidth(first), wrappedWidth(text.substring(i), metrics, lines - 1)))
         }
-        return Math.ceil(best) + 2 * cellPadding + 2
+        return best
+    }
+    // The text on two lines, broken at the space that leaves the shorter longer line.
+    function onTwoLines(text) {
+        var best = text
+        var bestWidth = cellFont.advanceWidth(text)
+        for (var i = 0; i < text.length; ++i) {
+            if (text.charAt(i) !== " ") continue
+            var width = Math.max(cellFont.advanceWidth(text.substring(0, i)), cellFont.advanceWidth(text.substring(i + 1)))
+            if (width >= bestWidth) continue
+            bestWidth = width
+            best = text.substring(0, i) + "\n" + text.substring(i + 1)
+        }
+        return best
     }
     function widen(column, width) {
         if (width <= cellWidths[column]) return
@@ -54,13 +74,13 @@ Popup {
         wider[column] = Math.ceil(width)
         cellWidths = wider
     }
-    readonly property int rowHeight: 40
+    readonly property int rowHeight: 44
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(1080, (parent ? parent.width : 1080) - 40)
+    width: Math.min(1080, (parent ? parent.width : 1080) - 16)
     height: Math.min(560, (parent ? parent.height : 560) - 40)
-    padding: 16
+    padding: 10
     onClosed: pstMgr.setAllRtHistoryUnselect()
 
     background: Rectangle { color: "#f4f5f8"; radius: 8; border.color: "#8e96aa" }
@@ -75,15 +95,18 @@ Popup {
         color: "#1b1f2b"
     }
 
-    Label { id: headingProbe; visible: false; font.bold: true }
+    // Headings a little smaller than the rows' texts, so that the columns fit the smallest window.
+    Label { id: headingProbe; visible: false; font.bold: true; font.pixelSize: 12 }
     FontMetrics { id: headingFont; font: headingProbe.font }
+    Label { id: cellProbe; visible: false }
+    FontMetrics { id: cellFont; font: cellProbe.font }
 
     Flickable {
         id: columnsView
         objectName: "scoreTableColumns"
         anchors { left: parent.left; right: parent.right; top: heading.bottom; topMargin: 10
                   bottom: buttons.top; bottomMargin: 10 }
-        contentWidth: header.width
+        contentWidth: rows.width
         clip: true
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
@@ -91,13 +114,14 @@ Popup {
         readonly property bool narrow: contentWidth > width
         ScrollBar.horizontal: ScrollBar {
             objectName: "scoreTableScrollBar"
-            policy: columnsView.narrow ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: ScrollBar.AlwaysOn
+            visible: columnsView.narrow
         }
 
         Row {
             id: header
             objectName: "scoreTableHeader"
-            height: 44
+            height: Math.max(44, Math.ceil(headingFont.height * table.headingLines) + 8)
             Repeater {
                 model: table.headings
                 Label {
@@ -106,10 +130,10 @@ Popup {
                     leftPadding: table.cellPadding
                     rightPadding: table.cellPadding
                     text: modelData
-                    font.bold: true
+                    font: headingProbe.font
                     color: "#1b1f2b"
                     wrapMode: Text.WordWrap
-                    maximumLineCount: 2
+                    maximumLineCount: table.headingLines
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -121,16 +145,16 @@ Popup {
             id: rows
             objectName: "scoreTableRows"
             y: header.height + 1
-            width: header.width
+            width: header.width + rowsBar.width
             height: columnsView.height - y - (columnsView.narrow ? columnsView.ScrollBar.horizontal.height : 0)
             clip: true
             model: rtInfoModel
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { id: rowsBar }
             delegate: Rectangle {
                 id: row
                 objectName: "scoreTableRow" + index
-                width: rows.width
+                width: header.width
                 height: table.rowHeight
                 color: index % 2 === 1 ? "#bbbbbb" : "transparent"
                 Row {
@@ -146,11 +170,14 @@ Popup {
                     Repeater {
                         model: [title, score, tempo, match, rhythm, pitch, table.levelName(level), time]
                         Label {
+                            // The date goes on two lines; the other texts keep to one.
+                            readonly property bool dateCell: index === 7
+                            objectName: "rowCell" + index
                             width: table.columns[index + 1]
                             height: row.height
                             leftPadding: table.cellPadding
                             rightPadding: table.cellPadding
-                            text: modelData
+                            text: dateCell ? table.onTwoLines(modelData) : modelData
                             textFormat: Text.PlainText
                             color: "#1b1f2b"
                             elide: Text.ElideRight
@@ -161,6 +188,8 @@ Popup {
                     }
                     Button {
                         objectName: "rowReplay"
+                        // As wide as its word, not the style's least width.
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         width: table.columns[9] - 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: wordset.pst_history_replay

@@ -25,7 +25,7 @@ Rectangle {
         tempoLabel.text = open ? "\u2669 = " + pstMgr.getCurBpm() : "\u2669"
         originBpm = open ? pstMgr.getOriginBpm() : 0
         // Without a song there is no key to name, as there is no tempo to count.
-        var shift = pstMgr.getKeyShift()
+        var shift = pstMgr.getShownKeyShift()
         var name = open ? pstMgr.getBalanceString() : ""
         keyLabel.text = open ? keyText(name, shift) : "\u2013"
     }
@@ -253,6 +253,8 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             width: 24
             onClicked: step.stepped(false)
+            // The second click of a quick pair comes as a double click: it steps too.
+            onDoubleClicked: step.stepped(false)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             background: Rectangle { radius: 4; color: parent.pressed ? "#4b5574" : (parent.hovered ? "#3a4260" : "transparent") }
@@ -272,6 +274,7 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             width: 24
             onClicked: step.stepped(true)
+            onDoubleClicked: step.stepped(true)
             contentItem: Label { text: parent.text; color: "white"; font.pixelSize: 18
                                  horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             background: Rectangle { radius: 4; color: parent.pressed ? "#4b5574" : (parent.hovered ? "#3a4260" : "transparent") }

@@ -135,6 +135,18 @@ Item {
             compare(combo.editText, "-340 ms")
         }
 
+        // Ten quick clicks, each pair a double click as the window system reports it: ten steps.
+        function test_cursorDelayTakesEveryQuickClick_data() {
+            return [{ tag: "up", button: "cursorDelayUp", delay: 100 }, { tag: "down", button: "cursorDelayDown", delay: -100 }]
+        }
+        function test_cursorDelayTakesEveryQuickClick(data) {
+            var tab = page()
+            pstMgr.delay = 0
+            for (var pair = 0; pair < 5; ++pair) mouseDoubleClickSequence(findChild(tab, data.button))
+            compare(pstMgr.delay, data.delay)
+            compare(pstMgr.log.length, 10)
+        }
+
         function test_startDelaySeconds() {
             var tab = page()
             var seconds = findChild(tab, "delaySeconds")

@@ -86,7 +86,7 @@ Item {
             verify(Qt.colorEqual(second.color, "#bbbbbb"))
             // a control and its label both carry the text: the check box comes twice
             compare(texts(first, []).slice(1, 11),
-                    ["1", "Etude", "87", "96", "9", "1", "2", "Medium", "2026-12-13 20:00", "Replay"])
+                    ["1", "Etude", "87", "96", "9", "1", "2", "Medium", "2026-12-13\n20:00", "Replay"])
             verify(texts(second, []).indexOf("Expert") >= 0)
             compare(texts(findChild(table.contentItem, "scoreTableHeader"), []),
                     ["No", "Title", "Points", "Tempo", "Correct notes", "Incorrect rhythm",

@@ -17,10 +17,11 @@ Item {
         property string title: "Demo"
         function note(text) { log = log.concat([text]) }
         function isMidiOpened() { return open }
-        function getCurSongTitle() { return title }
-        function getCurSongLabel() { return "demo.mid" }
-        function getCurComposerArtist() { return "Anon" }
-        function getCurSongNo() { return 12 }
+        function getCurSongLabel() { return title }
+        property string composer: "Anon"
+        property int number: 12
+        function getCurSongComposer() { return composer }
+        function getCurListSongNo() { return number }
         function getPrintFilePath() { return path }
         property int lyricsChoice: 0
         property int repeatChoice: 0
@@ -78,11 +79,16 @@ Item {
             compare(pstMgr.log, ["printStaff", "openPrintFile"])
         }
 
+        // The page names the song the bar names: a file from disk has no list number or composer.
         function test_aSongFromDiskIsNamedByItsLabel() {
             pstMgr.open = true
-            pstMgr.title = ""
-            compare(findChild(page(), "printSong").text, "12. demo.mid  \u2013  Anon")
+            pstMgr.title = "demo"
+            pstMgr.composer = ""
+            pstMgr.number = 0
+            compare(findChild(page(), "printSong").text, "demo")
             pstMgr.title = "Demo"
+            pstMgr.composer = "Anon"
+            pstMgr.number = 12
         }
 
         function test_noSongNoPrint() {

@@ -19,7 +19,7 @@ Item {
         function getCurBpm() { return bpm }
         function getOriginBpm() { return 120 }
         function setOriginKeyShift() { shift = 0; balance = "C"; return 0 }
-        function getKeyShift() { return shift }
+        function getShownKeyShift() { return shift }
         function getBalanceString() { return balance }
         property var keyNames: ["C", "Db", "Eb", "F#", "C#m", "Am"]
         function getKeyNames() { return keyNames }
@@ -101,6 +101,21 @@ Item {
             mouseClick(find(menu, "keyControlDown"))
             compare(find(menu, "tempoLabel").text, "\u2669 = 121")
             compare(find(menu, "keyLabel").text, "C  -1")
+        }
+
+        // Ten quick clicks on each stepper, each pair a double click as the window system reports
+        // it: ten steps.
+        function test_steppersTakeEveryQuickClick_data() {
+            return [{ tag: "tempo up", button: "tempoControlUp", bpm: 130, shift: 0 },
+                    { tag: "tempo down", button: "tempoControlDown", bpm: 110, shift: 0 },
+                    { tag: "key up", button: "keyControlUp", bpm: 120, shift: 10 },
+                    { tag: "key down", button: "keyControlDown", bpm: 120, shift: -10 }]
+        }
+        function test_steppersTakeEveryQuickClick(data) {
+            find(menu, "timeSeekBar").enabled = true
+            for (var pair = 0; pair < 5; ++pair) mouseDoubleClickSequence(find(menu, data.button))
+            compare(pstMgr.bpm, data.bpm)
+            compare(pstMgr.shift, data.shift)
         }
 
         function test_keyLabelClickReturnsToTheSongsKey() {

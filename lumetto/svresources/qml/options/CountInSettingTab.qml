@@ -61,6 +61,8 @@ OptionPage {
             RoundButton {
                 objectName: "cursorDelayDown"; text: "\u2212"
                 onClicked: { pstMgr.increasePlayCursorDelay(false); countInTab.refresh() }
+                // The second click of a quick pair comes as a double click: it steps too.
+                onDoubleClicked: { pstMgr.increasePlayCursorDelay(false); countInTab.refresh() }
             }
             // A chosen step is an index (-1000 ms + 100 ms each); a typed text is read as ms.
             ComboBox {
@@ -73,6 +75,7 @@ OptionPage {
             RoundButton {
                 objectName: "cursorDelayUp"; text: "+"
                 onClicked: { pstMgr.increasePlayCursorDelay(true); countInTab.refresh() }
+                onDoubleClicked: { pstMgr.increasePlayCursorDelay(true); countInTab.refresh() }
             }
         }
 

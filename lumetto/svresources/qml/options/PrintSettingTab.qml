@@ -10,11 +10,10 @@ OptionPage {
 
     function refresh() {
         var open = pstMgr.isMidiOpened()
-        // A song opened from disk has no list title: the file's name stands for it.
-        var title = open ? pstMgr.getCurSongTitle() : ""
-        if (open && title.length === 0) title = pstMgr.getCurSongLabel()
-        var composer = open ? pstMgr.getCurComposerArtist() : ""
-        var number = open ? pstMgr.getCurSongNo() : 0
+        // The song the bar names: a replayed run's, the list song, or the file opened from disk.
+        var title = open ? pstMgr.getCurSongLabel() : ""
+        var composer = open ? pstMgr.getCurSongComposer() : ""
+        var number = open ? pstMgr.getCurListSongNo() : 0
         song.text = !open ? wordset.pst_no_song
                   : (number > 0 ? number + ". " : "") + (title.length > 0 ? title : wordset.pst_print_untitled)
                     + (composer.length > 0 ? "  \u2013  " + composer : "")

@@ -157,6 +157,7 @@ QtObject {
     readonly property string pst_download_midi_fail: "Midi download failed. Check the network connection."
     readonly property string pst_get_cate_list: "Failed to load song list. Check the network connection."
     readonly property string pst_try_again: "Try again"
+    readonly property string pst_list_not_loaded: "The list did not load. Check the network connection, then press Try again."
     readonly property string pst_all: "All"
     readonly property string pst_very_easy: "Very Easy"
     readonly property string pst_hard: "Hard"

@@ -157,6 +157,7 @@ QtObject {
     readonly property string pst_download_midi_fail: "MIDI 下载失败。请检查网络连接。"
     readonly property string pst_get_cate_list: "无法加载歌曲列表。请检查网络连接。"
     readonly property string pst_try_again: "重试"
+    readonly property string pst_list_not_loaded: "列表未能载入。请检查网络连接，然后点击“重试”。"
     readonly property string pst_all: "全部"
     readonly property string pst_very_easy: "非常简单"
     readonly property string pst_hard: "困难"

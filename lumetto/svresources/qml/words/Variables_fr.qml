@@ -157,6 +157,7 @@ QtObject {
     readonly property string pst_download_midi_fail: "Échec du téléchargement MIDI. Vérifiez la connexion réseau."
     readonly property string pst_get_cate_list: "Impossible de charger la liste des morceaux. Vérifiez la connexion réseau."
     readonly property string pst_try_again: "Réessayer"
+    readonly property string pst_list_not_loaded: "La liste ne s’est pas chargée. Vérifiez la connexion réseau, puis appuyez sur Réessayer."
     readonly property string pst_all: "Tous"
     readonly property string pst_very_easy: "Très facile"
     readonly property string pst_hard: "Difficile"

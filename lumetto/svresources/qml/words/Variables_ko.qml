@@ -157,6 +157,7 @@ QtObject {
     readonly property string pst_download_midi_fail: "MIDI 다운로드에 실패했습니다. 네트워크 연결을 확인하세요."
     readonly property string pst_get_cate_list: "곡 목록을 불러오지 못했습니다. 네트워크 연결을 확인하세요."
     readonly property string pst_try_again: "다시 시도"
+    readonly property string pst_list_not_loaded: "목록을 불러오지 못했습니다. 네트워크 연결을 확인한 뒤 다시 시도를 누르세요."
     readonly property string pst_all: "전체"
     readonly property string pst_very_easy: "아주 쉬움"
     readonly property string pst_hard: "어려움"
