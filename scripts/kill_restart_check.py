@@ -255,7 +255,7 @@ def built_in_problems(program, run):
     names = [row["name"] for row in answer["result"]]
     problems, pictures = [], []
     for names_of_one in BUILT_IN:
-        found = [n for n in names_of_one if n in names]
+        found = [n for n in dict.fromkeys(names_of_one) if n in names]
         if len(found) != 1:
             problems.append("run %d: album %s shown %d times" % (run, names_of_one[0], len(found)))
             continue

@@ -385,7 +385,8 @@ private slots:
         QCOMPARE(readFile(home.picture("A.png")), QByteArray("a"));
     }
 
-    // Every change of the albums writes a file not taken whole; loading alone never does.
+    // Every change of the albums writes a file not taken whole; loading alone never does, in any
+    // language.
     void anyChangeWritesAFileNotTakenWhole_data() {
         QTest::addColumn<QString>("change");
         for (const char* change : {"none", "add album", "add song", "remove song", "rename", "remove", "picture"})
@@ -393,11 +394,14 @@ private slots:
     }
     void anyChangeWritesAFileNotTakenWhole() {
         QFETCH(QString, change);
-        const QByteArray file = R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"}],"x":1})";
+        const QByteArray file =
+            R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"},{"name":"Easy"}],"x":1})";
         Home home(file);
         {
-            AlbumModel model(home.path());
+            // The built-in album's name in the language is no change of the user's.
+            AlbumModel model(home.path(), QLocale::French);
             QVERIFY(model.damaged());
+            QVERIFY(model.findAlbum("Facile") != nullptr);
             select(model, "A");
             if (change == "add album") model.addAlbum(AlbumItem("C"));
             if (change == "add song") model.addSong(1, songNo("2"));
@@ -409,6 +413,21 @@ private slots:
         }
         const QByteArray written = readFile(home.path() + "/settings/album.json");
         QCOMPARE(written == file, change == "none");
+    }
+
+    // A file not taken whole, started twice in French: each start names the built-in album
+    // there, its picture with it, and the file and the old picture stay as they are.
+    void aFileNotTakenWholeNamesTheBuiltInAlbumsAtEveryStart() {
+        const QByteArray file = R"({"Album":[{"name":"Easy","ext":"png"}],"x":1})";
+        Home home(file);
+        writeFile(home.picture("Easy.png"), "easy");
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel model(home.path(), QLocale::French);
+            QCOMPARE(names(model), QStringList{"Facile"});
+            QCOMPARE(readFile(model.albums().first().picturePath(model.pictureFolder())), QByteArray("easy"));
+        }
+        QCOMPARE(readFile(home.path() + "/settings/album.json"), file);
+        QCOMPARE(readFile(home.picture("Easy.png")), QByteArray("easy"));
     }
 
     // A picture changed and changed back before the album file is saved stays.
@@ -858,8 +877,11 @@ private slots:
             QString problem;
             QVERIFY(!model.save(&problem));
             QCOMPARE(problem, QString::fromLocal8Bit(std::strerror(EFBIG)));
-            // Another change, while the disk is still full.
+            // Other changes, while the disk is still full.
             model.addAlbum(AlbumItem("D"));
+            QVERIFY(!model.save());
+            select(model, "B");
+            model.renameSelected("E");
             QVERIFY(!model.save());
         }
         const Stopped stopped(home);
