@@ -139,14 +139,14 @@ def renamed(name):
 
 def find_albums(names, state):
     """Each album of the check under the name it has now (its acknowledged name, or the one a
-    rename cut short by the kill gave it); the albums lost."""
+    rename cut short by the kill gave it); the albums made that are lost."""
     lost = []
     for album, name in enumerate(state["names"]):
         found = [n for n in (name, renamed(name)) if n in names]
-        if not found:
-            lost.append(name)
-        else:
+        if found:
             state["names"][album] = found[0]
+        elif album in state["made"]:
+            lost.append(name)
     return lost
 
 
@@ -176,10 +176,11 @@ def run_pictures_once(binary, home, rng, state, sources):
              if not shows_picture(shown[state["names"][a]])]
     pictured -= {a for a in pictured if not shows_picture(shown[state["names"][a]])}
     made = acknowledged = 0
-    for album in state["names"]:
-        if album not in names and (program.ask({"call": "addAlbum", "args": [album]}) is None or killed.is_set()):
+    for album, name in enumerate(state["names"]):
+        if name not in names and (program.ask({"call": "addAlbum", "args": [name]}) is None or killed.is_set()):
             program.proc.wait(timeout=60)
             return lost, made, acknowledged
+        state["made"].add(album)
     for _ in range(100):
         album = rng.randrange(len(state["names"]))
         name = state["names"][album]
@@ -194,6 +195,7 @@ def run_pictures_once(binary, home, rng, state, sources):
                 break
             if renamed(name) in [row["name"] for row in answer["result"]]:
                 state["names"][album] = renamed(name)
+                state["renames"] += 1
                 acknowledged += 1
             continue
         source = rng.choice(sources)
@@ -223,7 +225,7 @@ def check_pictures(binary, runs, rng):
     """The --pictures check; its exit code."""
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
     sources = picture_sources(tempfile.mkdtemp(prefix="lumetto-pictures-"))
-    state = {"names": list(PICTURE_ALBUMS), "pictured": set()}
+    state = {"names": list(PICTURE_ALBUMS), "pictured": set(), "made": set(), "renames": 0}
     lost_count = made = acknowledged = 0
     for run in range(1, runs + 1):
         lost, n_made, n_ack = run_pictures_once(binary, home, rng, state, sources)
@@ -241,8 +243,8 @@ def check_pictures(binary, runs, rng):
              if not shows_picture(shown.get(state["names"][a], DEFAULT_PICTURE))]
     lost_count += len(lost)
     program.quit()
-    print("%d runs killed while changing pictures and names: %d changes made, %d acknowledged, %d lost%s" %
-          (runs, made, acknowledged, lost_count, "" if not lost else " (final: " + ", ".join(lost) + ")"))
+    print("%d runs killed while changing pictures and names: %d changes made, %d acknowledged (%d renames), %d lost%s" %
+          (runs, made, acknowledged, state["renames"], lost_count, "" if not lost else " (final: " + ", ".join(lost) + ")"))
     print("data folder: " + home)
     return 1 if lost_count else 0
 

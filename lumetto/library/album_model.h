@@ -116,9 +116,10 @@ private:
     void removeStrayPictures();
     // Whether the album file holds the albums as they are.
     bool saved() const { return fileWhole_ && !unsaved_; }
-    // A second album of a name takes a name of its own; whether any did. Unsaved.
+    // A second album of a name takes a name of its own; whether any did (the start decides
+    // whether that is a change to save).
     bool tellDuplicatesApart();
-    // Whether any album took its name in the language. Unsaved.
+    // The built-in albums take their names in the language; whether any did (as above).
     bool nameBuiltInAlbums(int language);
 
     QString appFolder_;
