@@ -11,10 +11,14 @@ are written once a burst of changes pauses: the check makes them in bursts of on
 a setting counts as acknowledged once a later {"state"} answer says no settings write is pending
 ("settingsPending"). With --signal TERM, INT or HUP the program is ended by that signal instead,
 which quits as closing its window does: every change it answered counts as acknowledged.
-With --pictures it changes album pictures instead, choosing PNG files of either extension case
-(so that the picture file's name changes too), and checks that every album whose new picture it
-had shown still shows a picture at each start: a kill while a picture is written or replaced
-leaves the old picture or the new one.
+With --pictures it changes album pictures and renames albums instead, choosing PNG files of either
+extension case (so that the picture file's name changes too), and checks that every album is there
+under its old or its new name, and that every album whose new picture it had shown still shows a
+picture at each start: a kill while a picture is written, replaced or renamed leaves the old
+picture or the new one. With --languages it gives the built-in albums pictures, then starts the
+program in each language in turn (the start names the built-in albums in it) and kills it at
+random moments after the start, and checks that every built-in album shows its own picture at
+each start.
 Prints one line per run and a summary; exit 1 when a change was lost or a file was damaged.
 """
 import argparse
@@ -80,6 +84,10 @@ class Program:
 
 PICTURE_ALBUMS = ["pic%d" % n for n in range(4)]
 DEFAULT_PICTURE = "../image/defaultAlbum.png"
+# The built-in albums' names: English, Korean, Chinese, French (the order of setLanguage).
+BUILT_IN = [["Beginner", "입문", "入门", "Débutant"], ["Easy", "초급", "简单", "Facile"],
+            ["Medium", "중급", "中等", "Moyen"], ["Advanced", "고급", "进阶", "Avancé"],
+            ["Expert", "전문가", "专家", "Expert"]]
 
 
 def png_bytes(width, height, rgb):
@@ -92,9 +100,9 @@ def png_bytes(width, height, rgb):
 
 
 def picture_sources(folder):
-    """Pictures to choose: four colours, named .png and .PNG in turn."""
+    """Pictures to choose: five colours, named .png and .PNG in turn."""
     sources = []
-    for n, rgb in enumerate([(200, 30, 30), (30, 200, 30), (30, 30, 200), (200, 200, 30)]):
+    for n, rgb in enumerate([(200, 30, 30), (30, 200, 30), (30, 30, 200), (200, 200, 30), (30, 200, 200)]):
         path = os.path.join(folder, "source%d.%s" % (n, "png" if n % 2 == 0 else "PNG"))
         with open(path, "wb") as f:
             f.write(png_bytes(300, 400, rgb))
@@ -102,10 +110,10 @@ def picture_sources(folder):
     return sources
 
 
-def shown_pictures(program):
+def shown_pictures(program, albums=PICTURE_ALBUMS):
     """Album name -> the picture the album page shows; None once the program is gone."""
     shown = {}
-    for album in PICTURE_ALBUMS:
+    for album in albums:
         answer = program.ask({"call": "getAlbumImagePath", "args": [album]})
         if answer is None:
             return None
@@ -113,19 +121,37 @@ def shown_pictures(program):
     return shown
 
 
+def shows_picture(url):
+    """Whether the album page's picture is a picture file of the album that is there."""
+    path = url[len("file://"):] if url.startswith("file://") else None
+    return path is not None and os.path.isfile(path)
+
+
 def lost_pictures(shown, pictured):
     """The albums that had a picture shown and show none now, or one whose file is gone."""
+    return [album for album in sorted(pictured) if not shows_picture(shown.get(album, DEFAULT_PICTURE))]
+
+
+def renamed(name):
+    """The album's other name: renames go back and forth between the two."""
+    return name[:-len("-b")] if name.endswith("-b") else name + "-b"
+
+
+def find_albums(names, state):
+    """Each album of the check under the name it has now (its acknowledged name, or the one a
+    rename cut short by the kill gave it); the albums made that are lost."""
     lost = []
-    for album in sorted(pictured):
-        url = shown.get(album, DEFAULT_PICTURE)
-        path = url[len("file://"):] if url.startswith("file://") else None
-        if path is None or not os.path.isfile(path):
-            lost.append(album)
+    for album, name in enumerate(state["names"]):
+        found = [n for n in (name, renamed(name)) if n in names]
+        if found:
+            state["names"][album] = found[0]
+        elif album in state["made"]:
+            lost.append(name)
     return lost
 
 
-def run_pictures_once(binary, home, rng, pictured, sources):
-    """One start of the picture check: albums that lost their picture, changes made, shown."""
+def run_pictures_once(binary, home, rng, state, sources):
+    """One start of the picture check: albums or pictures lost, changes made, acknowledged."""
     program = Program(binary, home)
     killed = threading.Event()
     answered = threading.Event()
@@ -138,33 +164,52 @@ def run_pictures_once(binary, home, rng, pictured, sources):
 
     threading.Thread(target=killer, daemon=True).start()
     albums = program.ask({"model": "albumViewModel"}) if program.ask({"wait": 1}) is not None else None
-    shown = shown_pictures(program) if albums is not None else None
+    names = [row["name"] for row in albums["result"]] if albums is not None else None
+    lost = find_albums(names, state) if names is not None else []
+    shown = shown_pictures(program, state["names"]) if albums is not None else None
     answered.set()
     if shown is None:
         program.proc.wait(timeout=60)
-        return [], 0, 0
-    lost = lost_pictures(shown, pictured)
-    names = [row["name"] for row in albums["result"]]
+        return lost, 0, 0
+    pictured = state["pictured"]
+    lost += ["picture of " + state["names"][a] for a in sorted(pictured)
+             if not shows_picture(shown[state["names"][a]])]
+    pictured -= {a for a in pictured if not shows_picture(shown[state["names"][a]])}
     made = acknowledged = 0
-    for album in PICTURE_ALBUMS:
-        if album not in names and (program.ask({"call": "addAlbum", "args": [album]}) is None or killed.is_set()):
+    for album, name in enumerate(state["names"]):
+        if name not in names and (program.ask({"call": "addAlbum", "args": [name]}) is None or killed.is_set()):
             program.proc.wait(timeout=60)
             return lost, made, acknowledged
+        state["made"].add(album)
     for _ in range(100):
-        album = rng.choice(PICTURE_ALBUMS)
+        album = rng.randrange(len(state["names"]))
+        name = state["names"][album]
+        commands = [{"call": "selectAlbum", "args": [other, other == name]} for other in state["names"]]
+        if rng.random() < 0.3:
+            commands.append({"call": "changeAlbumName", "args": [renamed(name)]})
+            if killed.is_set() or any(program.ask(c) is None for c in commands):
+                break
+            made += 1
+            answer = program.ask({"model": "albumViewModel"})
+            if answer is None or killed.is_set():
+                break
+            if renamed(name) in [row["name"] for row in answer["result"]]:
+                state["names"][album] = renamed(name)
+                state["renames"] += 1
+                acknowledged += 1
+            continue
         source = rng.choice(sources)
         ext = source.rsplit(".", 1)[1]
-        commands = [{"call": "selectAlbum", "args": [other, other == album]} for other in PICTURE_ALBUMS]
         commands.append({"call": "changeAlbumPicture", "args": [source]})
         if killed.is_set() or any(program.ask(c) is None for c in commands):
             break
         made += 1
         # Shown once the album page would show the new picture's file.
         for _ in range(50):
-            answer = program.ask({"call": "getAlbumImagePath", "args": [album]})
+            answer = program.ask({"call": "getAlbumImagePath", "args": [name]})
             if answer is None or killed.is_set():
                 break
-            if answer["result"].endswith("/%s.%s" % (album, ext)):
+            if answer["result"].endswith("/%s.%s" % (name, ext)):
                 pictured.add(album)
                 acknowledged += 1
                 break
@@ -180,25 +225,98 @@ def check_pictures(binary, runs, rng):
     """The --pictures check; its exit code."""
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
     sources = picture_sources(tempfile.mkdtemp(prefix="lumetto-pictures-"))
-    pictured = set()
+    state = {"names": list(PICTURE_ALBUMS), "pictured": set(), "made": set(), "renames": 0}
     lost_count = made = acknowledged = 0
     for run in range(1, runs + 1):
-        lost, n_made, n_ack = run_pictures_once(binary, home, rng, pictured, sources)
+        lost, n_made, n_ack = run_pictures_once(binary, home, rng, state, sources)
         lost_count += len(lost)
         made += n_made
         acknowledged += n_ack
-        print("run %2d: %3d picture changes made, %3d shown before the kill%s" %
-              (run, n_made, n_ack, "" if not lost else ": pictures lost: " + ", ".join(lost)))
-        pictured -= set(lost)
+        print("run %2d: %3d picture changes and renames made, %3d acknowledged before the kill%s" %
+              (run, n_made, n_ack, "" if not lost else ": lost: " + ", ".join(lost)))
     program = Program(binary, home)
     program.ask({"wait": 1})
-    lost = lost_pictures(shown_pictures(program) or {}, pictured)
+    answer = program.ask({"model": "albumViewModel"})
+    lost = find_albums([row["name"] for row in answer["result"]], state) if answer else ["every album"]
+    shown = shown_pictures(program, state["names"]) or {}
+    lost += ["picture of " + state["names"][a] for a in sorted(state["pictured"])
+             if not shows_picture(shown.get(state["names"][a], DEFAULT_PICTURE))]
     lost_count += len(lost)
     program.quit()
-    print("%d runs killed while changing pictures: %d changes made, %d shown, %d pictures lost%s" %
-          (runs, made, acknowledged, lost_count, "" if not lost else " (final: " + ", ".join(lost) + ")"))
+    print("%d runs killed while changing pictures and names: %d changes made, %d acknowledged (%d renames), %d lost%s" %
+          (runs, made, acknowledged, state["renames"], lost_count, "" if not lost else " (final: " + ", ".join(lost) + ")"))
     print("data folder: " + home)
     return 1 if lost_count else 0
+
+
+def built_in_problems(program, run):
+    """What the start shows wrong of the built-in albums' pictures; None once the program is gone."""
+    answer = program.ask({"model": "albumViewModel"})
+    if answer is None:
+        return None
+    names = [row["name"] for row in answer["result"]]
+    problems, pictures = [], []
+    for names_of_one in BUILT_IN:
+        found = [n for n in dict.fromkeys(names_of_one) if n in names]
+        if len(found) != 1:
+            problems.append("run %d: album %s shown %d times" % (run, names_of_one[0], len(found)))
+            continue
+        shown = program.ask({"call": "getAlbumImagePath", "args": [found[0]]})
+        if shown is None:
+            return None
+        if not shows_picture(shown["result"]):
+            problems.append("run %d: %s lost its picture" % (run, found[0]))
+            continue
+        with open(shown["result"][len("file://"):], "rb") as f:
+            pictures.append(f.read())
+    if len(set(pictures)) != len(pictures):
+        problems.append("run %d: two built-in albums show one picture" % run)
+    return problems
+
+
+def check_languages(binary, runs, rng, sources):
+    """The --languages check; its exit code."""
+    home = tempfile.mkdtemp(prefix="lumetto-kill-")
+    program = Program(binary, home)
+    program.ask({"call": "setLanguage", "args": [0]})
+    program.quit()
+    program = Program(binary, home)
+    for album, source in zip(BUILT_IN, sources):
+        for other in BUILT_IN:
+            program.ask({"call": "selectAlbum", "args": [other[0], other is album]})
+        program.ask({"call": "changeAlbumPicture", "args": [source]})
+        while not program.ask({"call": "getAlbumImagePath", "args": [album[0]]})["result"].startswith("file://"):
+            program.ask({"wait": 20})
+    program.quit()
+    problems = []
+    for run in range(1, runs + 1):
+        language = run % 4
+        # A start that sets the language, ended normally: the next start names the albums in it.
+        program = Program(binary, home)
+        found = built_in_problems(program, run) if program.ask({"wait": 1}) is not None else None
+        problems += found or []
+        program.ask({"call": "setLanguage", "args": [language]})
+        program.quit()
+        program = Program(binary, home)
+        delay = rng.uniform(0.0, 1.5)
+        moment = "while it started" if rng.random() < 0.2 else "after its start"
+        if moment == "after its start":
+            program.ask({"wait": 1})
+        time.sleep(delay)
+        program.kill()
+        program.proc.wait(timeout=60)
+        print("run %2d: language %d, killed %.2f s %s%s" %
+              (run, language, delay, moment, "" if not found else ": " + "; ".join(found)))
+    program = Program(binary, home)
+    program.ask({"wait": 1})
+    found = built_in_problems(program, runs + 1)
+    problems += ["final: " + p for p in (found if found is not None else ["the program ended"])]
+    program.quit()
+    print("%d starts in the four languages killed: %d problems" % (runs, len(problems)))
+    for problem in problems:
+        print("  " + problem)
+    print("data folder: " + home)
+    return 1 if problems else 0
 
 
 def read_files(home):
@@ -373,12 +491,16 @@ def main():
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--signal", default="KILL", choices=["KILL", "TERM", "INT", "HUP"])
     parser.add_argument("--pictures", action="store_true")
+    parser.add_argument("--languages", action="store_true")
     args = parser.parse_args()
     number = getattr(signal, "SIG" + args.signal)
     rng = random.Random(args.seed)
     if args.pictures:
         print("seed %d" % args.seed)
         return check_pictures(args.binary, args.runs, rng)
+    if args.languages:
+        print("seed %d" % args.seed)
+        return check_languages(args.binary, args.runs, rng, picture_sources(tempfile.mkdtemp(prefix="lumetto-pictures-")))
     home = tempfile.mkdtemp(prefix="lumetto-kill-")
     expected = dict({"albums": [], "recent": []}, **{key: [] for key in SETTINGS})
     problems, made, acknowledged = [], 0, 0

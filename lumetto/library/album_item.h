@@ -24,9 +24,11 @@ public:
     const QList<SongItem>& songs() const { return songs_; }
     QList<SongItem>& songs() { return songs_; }
 
-    // Takes the new name, its picture "<old name>.<ext>" of the folder, when there, moving to
-    // "<new name>.<ext>". False, the name and the picture left as they were, when the picture
-    // cannot follow: the new name cannot name a file, or its file is there already.
+    // Takes the new name, its picture "<old name>.<ext>" of the folder, when there, given the
+    // second name "<new name>.<ext>" (a link, else a copy): the old file stays for its model to
+    // delete once the album file names the new one. False, the name left as it was, when the
+    // picture cannot follow: the new name cannot name a file, or a file of it is there already
+    // that is not this picture.
     bool setName(const QString& name, const QString& pictureFolder);
 
     // "<folder>/<name>.<ext>"; empty when there is no ext or the two cannot name a file of that

@@ -39,6 +39,19 @@ bool isOwnPictureName(const QString& file) {
     return pattern.match(file).hasMatch();
 }
 
+// Moves the file into the folder under its name, or the first free "<n>-<name>"; a file that
+// cannot move stays.
+void moveAside(const QString& path, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString file = QFileInfo(path).fileName();
+    for (int number = 1; number < 100; ++number) {
+        const QString target = QDir(folder).filePath(number == 1 ? file : QString::number(number) + '-' + file);
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) continue;
+        QFile::rename(path, target);
+        return;
+    }
+}
+
 // Whether every member of the object is one of the keys and a JSON string.
 bool onlyStrings(const QJsonObject& object, const QStringList& keys) {
     for (auto member = object.begin(); member != object.end(); ++member)
@@ -54,10 +67,15 @@ const QStringList kAlbumKeys = {"name", "ext", "Song"};
 AlbumModel::AlbumModel(QString appFolder, int language, QObject* parent)
     : QAbstractListModel(parent), appFolder_(std::move(appFolder)) {
     load();
-    // Files first: a name in the language must not meet a stray of its name.
     findPictures();
+    // Files first, while the albums are as the album file holds them: a new name must not meet
+    // a stray of its name.
     removeStrayPictures();
-    nameBuiltInAlbums(language);
+    const bool duplicates = tellDuplicatesApart();
+    const bool named = nameBuiltInAlbums(language);
+    // The old names' files go once the album file is saved; a file not taken whole stays as it
+    // is until the user changes the albums.
+    if ((duplicates || named) && fileWhole_) unsaved_ = true;
 }
 
 AlbumModel::~AlbumModel() {
@@ -88,7 +106,7 @@ void AlbumModel::addItem(const AlbumItem& album) {
 void AlbumModel::addAlbum(const AlbumItem& album) {
     if (findAlbum(album.getName()) != nullptr) return;
     addItem(album);
-    changed_ = true;
+    unsaved_ = true;
     reset();
 }
 
@@ -120,13 +138,13 @@ void AlbumModel::addSong(int albumIndex, const SongItem& song) {
     QList<SongItem>& songs = albums_[albumIndex].songs();
     if (songs.contains(song)) return;
     songs.append(song);
-    changed_ = true;
+    unsaved_ = true;
 }
 
 void AlbumModel::removeSong(const QString& albumName, const SongItem& song) {
     AlbumItem* album = findAlbum(albumName);
     if (album == nullptr || !album->songs().removeOne(song)) return;
-    changed_ = true;
+    unsaved_ = true;
     reset();
 }
 
@@ -134,9 +152,15 @@ void AlbumModel::renameSelected(const QString& name) {
     if (findAlbum(name) != nullptr) return;
     for (AlbumItem& album : albums_) {
         if (!album.isSelected()) continue;
-        // No album has the name: a file of it is stray, and must not stand for this album.
+        // No album has the name: a file of it that the album file does not name is stray, and
+        // must not stand for this album. The file first holds the albums as they are, the
+        // rename being a change that writes it anyway.
+        if (!saved()) {
+            unsaved_ = true;
+            save();
+        }
         removeStrayPictures();
-        if (album.setName(name, pictureFolder())) changed_ = true;
+        if (album.setName(name, pictureFolder())) unsaved_ = true;
         reset();
         return;
     }
@@ -151,12 +175,23 @@ QSet<QString> AlbumModel::namedPictures() const {
     return named;
 }
 
+QSet<QString> AlbumModel::namesWithoutPicture() const {
+    QSet<QString> names;
+    for (const AlbumItem& album : albums_) {
+        const QString path = album.picturePath(pictureFolder());
+        if (path.isEmpty() || !QFileInfo(path).isFile()) names.insert(album.getName());
+    }
+    return names;
+}
+
 void AlbumModel::findPictures() {
     const QStringList files =
         QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (AlbumItem& album : albums_) {
         const QString path = album.picturePath(pictureFolder());
-        if ((!path.isEmpty() && QFileInfo(path).isFile()) || !AlbumItem::isFileSafeName(album.getName())) continue;
+        if (album.getExt().isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile()) ||
+            !AlbumItem::isFileSafeName(album.getName()))
+            continue;
         const QString stem = album.getName() + '.';
         for (const QString& file : files) {
             if (!file.startsWith(stem) || !AlbumItem::isPictureExt(file.mid(stem.size()))) continue;
@@ -166,39 +201,34 @@ void AlbumModel::findPictures() {
     }
 }
 
-void AlbumModel::removeStrayPictures() const {
-    if (damaged_) return;
-    const QDir settings(appFolder_ + "/settings");
-    if (!settings.entryList({QFileInfo(filePath()).fileName() + ".bak*"}, QDir::Files | QDir::Hidden).isEmpty())
-        return;
+void AlbumModel::removeStrayPictures() {
+    if (!saved()) return;
     const QSet<QString> named = namedPictures();
+    const QSet<QString> withoutPicture = namesWithoutPicture();
     const QDir folder(pictureFolder());
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (named.contains(entry.fileName()) || !isOwnPictureName(entry.fileName())) continue;
+        const QString file = entry.fileName();
+        const int dot = file.lastIndexOf('.');
+        // The picture of an album that shows none of its own may be this one.
+        const bool mayBeAlbums = dot > 0 && withoutPicture.contains(file.left(dot)) &&
+                                 AlbumItem::isPictureExt(file.mid(dot + 1));
+        if (named.contains(file) || !isOwnPictureName(file) || mayBeAlbums) continue;
         const QString path = entry.filePath();
-        if (liesInFolder(path, pictureFolder())) QFile::remove(path);
+        if (!liesInFolder(path, pictureFolder())) continue;
+        if (strayFolder_.isEmpty()) QFile::remove(path);
+        else moveAside(path, strayFolder_);
     }
-}
-
-void AlbumModel::removePicture(const QString& path) const {
-    if (!path.isEmpty() && QFileInfo(path).isFile() && liesInFolder(path, pictureFolder())) QFile::remove(path);
+    strayFolder_.clear();
 }
 
 void AlbumModel::removeSelected() {
-    const QList<AlbumItem> snapshot = albums_;
-    for (const AlbumItem& album : snapshot) {
-        if (!album.isSelected()) continue;
-        removePicture(album.picturePath(pictureFolder()));
-        for (int i = 0; i < albums_.size(); ++i) {
-            if (albums_.at(i).getName() != album.getName()) continue;
-            beginRemoveRows(QModelIndex(), i, i);
-            albums_.removeAt(i);
-            endRemoveRows();
-            changed_ = true;
-            break;
-        }
+    for (int i = albums_.size() - 1; i >= 0; --i) {
+        if (!albums_.at(i).isSelected()) continue;
+        beginRemoveRows(QModelIndex(), i, i);
+        albums_.removeAt(i);
+        endRemoveRows();
+        unsaved_ = true;
     }
-    removeStrayPictures();
     reset();
 }
 
@@ -221,16 +251,14 @@ AlbumModel::PictureSave AlbumModel::changePicture(const QList<quint64>& albums, 
         }
         AlbumItem changed = *album;
         changed.setExt(ext);
-        const QString earlier = album->picturePath(pictureFolder());
         const QString destination = changed.picturePath(pictureFolder());
         QString why;
-        const bool saved = !destination.isEmpty() && writeWholeFile(destination, picture, {}, &why);
-        albumPictureTrace(QStringLiteral("AlbumImageSave %1").arg(saved ? "true" : "false"));
-        if (saved) {
+        const bool written = !destination.isEmpty() && writeWholeFile(destination, picture, {}, &why);
+        albumPictureTrace(QStringLiteral("AlbumImageSave %1").arg(written ? "true" : "false"));
+        if (written) {
             album->setExt(ext);
             ++save.written;
-            changed_ = true;
-            if (earlier != destination && !earlier.isEmpty()) replaced_ << earlier;
+            unsaved_ = true;
             continue;
         }
         if (!save.failed.isEmpty()) continue;
@@ -262,17 +290,18 @@ bool AlbumModel::read(const QJsonObject& json) {
         whole = whole && value.isObject() && name.isString() && (ext.isString() || ext.isUndefined()) &&
                 (songs.isArray() || songs.isUndefined());
         for (const QString& key : object.keys()) whole = whole && kAlbumKeys.contains(key);
-        // A number names the album, and its picture file, by its digits.
-        const QString text = name.isDouble() ? name.toVariant().toString() : name.toString();
-        if (text.isEmpty()) {
+        if (name.toString().isEmpty()) {
             whole = false;
             continue;
         }
-        AlbumItem album(text);
+        AlbumItem album(name.toString());
         album.setExt(ext.toString());
         for (const QJsonValue& songValue : songs.toArray()) {
-            const auto song = SongItem::fromJson(songValue.toObject());
-            whole = whole && song && songValue.isObject() && onlyStrings(songValue.toObject(), kSongKeys);
+            const QJsonObject object = songValue.toObject();
+            // As written: the seven texts, a song the service gave no number among them.
+            const bool written = songValue.isObject() && object.value("fnum1").isString() && onlyStrings(object, kSongKeys);
+            const auto song = written ? SongItem::fromJsonFields(object) : SongItem::fromJson(object);
+            whole = whole && written && song;
             if (song) album.songs().append(*song);
         }
         addItem(album);
@@ -283,40 +312,60 @@ bool AlbumModel::read(const QJsonObject& json) {
 void AlbumModel::load() {
     QFile file(filePath());
     if (!file.exists()) {
+        // Written at the first save.
+        unsaved_ = true;
         QFile defaults(kDefaultAlbums);
         if (defaults.open(QIODevice::ReadOnly)) read(QJsonDocument::fromJson(defaults.readAll()).object());
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << kSaveFileWarning << filePath() << file.errorString();
-        damaged_ = true;
-        return;
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (read(QJsonDocument::fromJson(bytes).object())) return;
+        qWarning() << kSaveFileWarning << filePath() << "holds albums that cannot be read whole";
+        backupPath_ = keepDamagedCopy(filePath(), bytes);
     }
-    const QByteArray bytes = file.readAll();
-    if (read(QJsonDocument::fromJson(bytes).object())) return;
-    qWarning() << kSaveFileWarning << filePath() << "holds albums that cannot be read whole";
+    // Kept as it is until the albums change; the pictures it may name then go beside its backup.
     damaged_ = true;
-    backupPath_ = keepDamagedCopy(filePath(), bytes);
+    fileWhole_ = false;
+    strayFolder_ = (backupPath_.isEmpty() ? filePath() + ".bak" : backupPath_) + "-pictures";
 }
 
-void AlbumModel::nameBuiltInAlbums(int language) {
+bool AlbumModel::tellDuplicatesApart() {
+    bool renamed = false;
+    for (AlbumItem& album : albums_) {
+        if (findAlbum(album.getName()) == &album) continue;
+        const QString name = album.getName();
+        // Numbers whose picture cannot follow (a file the damaged album file may name) are passed.
+        for (int number = 2; number < albums_.size() + 100 && album.getName() == name; ++number) {
+            const QString numbered = QStringLiteral("%1 (%2)").arg(name).arg(number);
+            if (findAlbum(numbered) == nullptr && album.setName(numbered, pictureFolder())) renamed = true;
+        }
+    }
+    return renamed;
+}
+
+bool AlbumModel::nameBuiltInAlbums(int language) {
+    bool renamed = false;
     for (AlbumItem& album : albums_) {
         const QString name = defaultAlbumName(album.getName(), language);
         // Where the picture cannot follow, the album keeps the name it has.
-        if (name != album.getName() && findAlbum(name) == nullptr) album.setName(name, pictureFolder());
+        if (name != album.getName() && findAlbum(name) == nullptr && album.setName(name, pictureFolder()))
+            renamed = true;
     }
+    return renamed;
 }
 
 bool AlbumModel::save(QString* problem) {
-    // What the user had stays as it is until the albums shown change.
-    if (damaged_ && !changed_) return true;
+    // Nothing changed: the file stays as it is, also one not taken whole.
+    if (!unsaved_) return true;
     QJsonObject json;
     write(json);
     if (!writeJsonObjectFile(filePath(), json, {}, problem)) return false;
-    const QSet<QString> named = namedPictures();
-    for (const QString& path : qAsConst(replaced_))
-        if (!named.contains(QFileInfo(path).fileName())) removePicture(path);
-    replaced_.clear();
+    unsaved_ = false;
+    fileWhole_ = true;
+    removeStrayPictures();
     return true;
 }
 

@@ -14,10 +14,14 @@ QJsonObject SongItem::toJson() const {
                        {"ftit2", ftit2_}, {"fsbj1", fsbj1_}, {"fsbj2", fsbj2_}};
 }
 
+SongItem SongItem::fromJsonFields(const QJsonObject& object) {
+    return SongItem(stringMember(object, "fnum1"), stringMember(object, "fnum2"), stringMember(object, "ffile1"),
+                    stringMember(object, "ftit1"), stringMember(object, "ftit2"), stringMember(object, "fsbj1"),
+                    stringMember(object, "fsbj2"));
+}
+
 std::optional<SongItem> SongItem::fromJson(const QJsonObject& object) {
-    SongItem song(stringMember(object, "fnum1"), stringMember(object, "fnum2"), stringMember(object, "ffile1"),
-                  stringMember(object, "ftit1"), stringMember(object, "ftit2"), stringMember(object, "fsbj1"),
-                  stringMember(object, "fsbj2"));
+    SongItem song = fromJsonFields(object);
     if (song.fnum1_.isEmpty()) return std::nullopt;
     return song;
 }

@@ -45,8 +45,9 @@ public:
 
     // The song object of the list files: the seven keys, each a string, nothing else.
     QJsonObject toJson() const;
-    // Each of the seven keys read as a string (missing or not a string: empty); none when
-    // "fnum1" reads empty.
+    // Each of the seven keys read as a string (missing or not a string: empty).
+    static SongItem fromJsonFields(const QJsonObject& object);
+    // As fromJsonFields; none when "fnum1" reads empty.
     static std::optional<SongItem> fromJson(const QJsonObject& object);
 
 private:

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -29,6 +31,7 @@
 #include "picture_makers.h"
 #include "shell/pstmgr.h"
 #include "sound_test_support.h"
+#include "file_size_limit.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "web_test_service.h"
@@ -267,8 +270,8 @@ private slots:
                                                 << QStringList{""} << false;
         QTest::newRow("empty name dropped") << QByteArray(R"({"Album":[{"name":""},{"name":"Jazz"}]})")
                                             << QStringList{"Jazz"} << QStringList{""} << false;
-        QTest::newRow("a number names an album") << QByteArray(R"({"Album":[{"name":2024,"ext":"png"}]})")
-                                                 << QStringList{"2024"} << QStringList{"png"} << false;
+        QTest::newRow("a number names no album") << QByteArray(R"({"Album":[{"name":2024,"ext":"png"},{"name":"B"}]})")
+                                                 << QStringList{"B"} << QStringList{""} << false;
         QTest::newRow("a name of another kind") << QByteArray(R"({"Album":[{"name":true},{"name":"B"}]})")
                                                 << QStringList{"B"} << QStringList{""} << false;
         QTest::newRow("an ext of another kind") << QByteArray(R"({"Album":[{"name":"A","ext":7}]})")
@@ -282,9 +285,12 @@ private slots:
                                                  << QStringList{"A"} << QStringList{""} << false;
         QTest::newRow("an unknown album member") << QByteArray(R"({"Album":[{"name":"A","picture":"x"}]})")
                                                  << QStringList{"A"} << QStringList{""} << false;
-        QTest::newRow("duplicates kept, no songs, no ext")
+        QTest::newRow("duplicates told apart, no songs, no ext")
             << QByteArray(R"({"Album":[{"name":"Jazz"},{"name":"Jazz","ext":"png","Song":[{"fnum1":"1"}]}]})")
-            << QStringList{"Jazz", "Jazz"} << QStringList{"", "png"} << true;
+            << QStringList{"Jazz", "Jazz (2)"} << QStringList{"", "png"} << true;
+        QTest::newRow("a song without a number, as written")
+            << QByteArray(R"({"Album":[{"name":"A","Song":[{"ffile1":"","fnum1":"","fnum2":"","fsbj1":"","fsbj2":"","ftit1":"x","ftit2":""}]}]})")
+            << QStringList{"A"} << QStringList{""} << true;
         QTest::newRow("ext kept as it is")
             << QByteArray(R"({"Album":[{"name":"A","ext":"JPG"},{"name":"B","ext":"sh"},{"name":"C","ext":"/../x"}]})")
             << QStringList{"A", "B", "C"} << QStringList{"JPG", "sh", "/../x"} << true;
@@ -315,8 +321,8 @@ private slots:
     }
 
     // An album file not taken whole, started twice, keeps every file of the picture folder and
-    // itself as it was, with one backup of it; once the albums change it is written, and the
-    // backup and the pictures stay, also through the starts after.
+    // itself as it was, with one backup of it; once the albums change it is written, the backup
+    // stays, and the pictures the albums shown do not name go into a folder beside the backup.
     void anAlbumFileNotTakenWholeLosesNoPicture_data() {
         QTest::addColumn<QByteArray>("file");
         const QByteArray albums = albumsWith({"A", "B"}, "png");
@@ -345,9 +351,24 @@ private slots:
             AlbumModel model(home.path());
             model.addAlbum(AlbumItem("New"));
         }
-        QVERIFY(names(AlbumModel(home.path())).contains("New"));
-        AlbumModel after(home.path());
-        QCOMPARE(pictureFiles(home.picture("")), pictures);
+        // Then the pictures of the albums shown stay, and the others go beside the backup, once.
+        QStringList shown;
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel after(home.path());
+            QVERIFY(!after.damaged());
+            QVERIFY(names(after).contains("New"));
+            shown = names(after);
+        }
+        QMap<QString, QByteArray> found = pictureFiles(home.picture(""));
+        const QMap<QString, QByteArray> aside = pictureFiles(path + ".bak-pictures");
+        for (auto picture = aside.begin(); picture != aside.end(); ++picture) {
+            QVERIFY2(!found.contains(picture.key()), qPrintable(picture.key()));
+            found.insert(picture.key(), picture.value());
+        }
+        QCOMPARE(found, pictures);
+        QVERIFY(aside.contains("Gone.png"));
+        QVERIFY(aside.contains("Gone.jpg.Xq3tZk"));
+        QCOMPARE(aside.contains("A.png"), !shown.contains("A"));
         QCOMPARE(readFile(path + ".bak"), file);
     }
 
@@ -364,7 +385,8 @@ private slots:
         QCOMPARE(readFile(home.picture("A.png")), QByteArray("a"));
     }
 
-    // Every change of the albums writes a file not taken whole; loading alone never does.
+    // Every change of the albums writes a file not taken whole; loading alone never does, in any
+    // language.
     void anyChangeWritesAFileNotTakenWhole_data() {
         QTest::addColumn<QString>("change");
         for (const char* change : {"none", "add album", "add song", "remove song", "rename", "remove", "picture"})
@@ -372,11 +394,14 @@ private slots:
     }
     void anyChangeWritesAFileNotTakenWhole() {
         QFETCH(QString, change);
-        const QByteArray file = R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"}],"x":1})";
+        const QByteArray file =
+            R"({"Album":[{"name":"A","ext":"png","Song":[{"fnum1":"1"}]},{"name":"B"},{"name":"Easy"}],"x":1})";
         Home home(file);
         {
-            AlbumModel model(home.path());
+            // The built-in album's name in the language is no change of the user's.
+            AlbumModel model(home.path(), QLocale::French);
             QVERIFY(model.damaged());
+            QVERIFY(model.findAlbum("Facile") != nullptr);
             select(model, "A");
             if (change == "add album") model.addAlbum(AlbumItem("C"));
             if (change == "add song") model.addSong(1, songNo("2"));
@@ -388,6 +413,21 @@ private slots:
         }
         const QByteArray written = readFile(home.path() + "/settings/album.json");
         QCOMPARE(written == file, change == "none");
+    }
+
+    // A file not taken whole, started twice in French: each start names the built-in album
+    // there, its picture with it, and the file and the old picture stay as they are.
+    void aFileNotTakenWholeNamesTheBuiltInAlbumsAtEveryStart() {
+        const QByteArray file = R"({"Album":[{"name":"Easy","ext":"png"}],"x":1})";
+        Home home(file);
+        writeFile(home.picture("Easy.png"), "easy");
+        for (int start = 0; start < 2; ++start) {
+            AlbumModel model(home.path(), QLocale::French);
+            QCOMPARE(names(model), QStringList{"Facile"});
+            QCOMPARE(readFile(model.albums().first().picturePath(model.pictureFolder())), QByteArray("easy"));
+        }
+        QCOMPARE(readFile(home.path() + "/settings/album.json"), file);
+        QCOMPARE(readFile(home.picture("Easy.png")), QByteArray("easy"));
     }
 
     // A picture changed and changed back before the album file is saved stays.
@@ -417,27 +457,29 @@ private slots:
         QCOMPARE(readFile(path + ".bak2"), QByteArray("{second"));
     }
 
-    // Every album reaches its picture file: one with no ext, an ext the program does not give,
-    // one whose file went at a stop between a picture and the album file, one named by a number.
+    // Every album reaches its picture file: one with an ext the program does not give, one whose
+    // file is gone while another of its name is there. An album without an ext has never been
+    // given a picture and shows the default one, a picture file of its name kept through saves.
     void everyAlbumReachesItsPicture_data() {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("album");
-        QTest::addColumn<QString>("picture");
-        QTest::newRow("no ext") << albumsWith({"A"}) << "A" << "A.png";
-        QTest::newRow("an ext of another kind") << albumsWith({"A"}, "gif") << "A" << "A.gif";
-        QTest::newRow("the file of its ext gone") << albumsWith({"A"}, "jpg") << "A" << "A.JPEG";
-        QTest::newRow("a number") << QByteArray(R"({"Album":[{"name":2024,"ext":"png"}]})") << "2024" << "2024.png";
+        QTest::addColumn<QString>("picture");  // the file of the album A's name
+        QTest::addColumn<bool>("shown");       // as A's picture, else the default picture
+        QTest::newRow("no ext") << albumsWith({"A"}) << "A.png" << false;
+        QTest::newRow("an ext of another kind") << albumsWith({"A"}, "gif") << "A.gif" << true;
+        QTest::newRow("the file of its ext gone") << albumsWith({"A"}, "jpg") << "A.JPEG" << true;
     }
     void everyAlbumReachesItsPicture() {
         QFETCH(QByteArray, file);
-        QFETCH(QString, album);
         QFETCH(QString, picture);
+        QFETCH(bool, shown);
         Home home(file);
         writeFile(home.picture(picture), "picture");
         for (int start = 0; start < 2; ++start) {
-            AlbumModel model(home.path());
-            QVERIFY(model.findAlbum(album) != nullptr);
-            QCOMPARE(model.findAlbum(album)->picturePath(model.pictureFolder()), home.picture(picture));
+            Library library(home.path());
+            const QString expected = shown ? QUrl::fromLocalFile(home.picture(picture)).toString()
+                                           : QStringLiteral("../image/defaultAlbum.png");
+            QCOMPARE(library.library.getAlbumImagePath("A"), expected);
+            library.library.addAlbum("Other" + QString::number(start));
         }
         QCOMPARE(readFile(home.picture(picture)), QByteArray("picture"));
     }
@@ -526,21 +568,54 @@ private slots:
         model.renameSelected(newName);
         QCOMPARE(names(model), albums);
         QVERIFY(model.albums().first().isSelected());
+        QVERIFY(model.save());
         QCOMPARE(QDir(home.picture("")).entryList(QDir::Files, QDir::Name), pictures);
+        QCOMPARE(readFile(model.albums().first().picturePath(model.pictureFolder())), QByteArray("a"));
         QVERIFY(!QFile::exists(home.path() + "/settings/C.jpg"));
     }
 
+    // A removed album's picture goes once the album file no longer names it: a stop before
+    // leaves the album with its picture.
     void removingSelectedAlbumsDeletesTheirPictures() {
-        Home home(albumsWith({"A", "B", "A", "C"}, "jpg"));
-        writeFile(home.picture("A.jpg"), "a");
-        writeFile(home.picture("C.jpg"), "c");
+        Home home(albumsWith({"A", "B", "C"}, "jpg"));
+        for (const char* picture : {"A.jpg", "B.jpg", "C.jpg"}) writeFile(home.picture(picture), picture);
         AlbumModel model(home.path());
-        model.findAlbum("A")->setSelected(true);
+        select(model, "A");
         select(model, "C");
         model.removeSelected();
-        // One per selected entry: the second A was not selected and stays.
-        QCOMPARE(names(model), QStringList({"B", "A"}));
-        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList());
+        QCOMPARE(names(model), QStringList({"B"}));
+        const Stopped stopped(home);
+        QVERIFY(model.save());
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"B.jpg"}));
+        AlbumModel again(stopped.home.path());
+        QCOMPARE(names(again), QStringList({"A", "B", "C"}));
+        QCOMPARE(readFile(stopped.home.picture("A.jpg")), QByteArray("A.jpg"));
+    }
+
+    // Albums of one name in the file are told apart, each with its picture, under the ext each
+    // had: removing one leaves the others theirs, also after a restart.
+    void albumsOfOneNameAreToldApart() {
+        Home home(QByteArray(R"x({"Album":[{"name":"Mine","ext":"png"},{"name":"Mine (2)"},)x"
+                             R"x({"name":"Mine","ext":"png","Song":[{"fnum1":"7"}]},{"name":"Mine","ext":"jpg"}]})x"));
+        const QByteArray png = filled(QSize(225, 297), Qt::red, "PNG");
+        const QByteArray jpg = filled(QSize(225, 297), Qt::blue, "JPG");
+        writeFile(home.picture("Mine.png"), png);
+        writeFile(home.picture("Mine.jpg"), jpg);
+        {
+            Library library(home.path());
+            AlbumModel& model = library.library.albumViewModel();
+            QCOMPARE(names(model), QStringList({"Mine", "Mine (2)", "Mine (3)", "Mine (4)"}));
+            QCOMPARE(model.findAlbum("Mine (3)")->songs(), QList<SongItem>({SongItem("7", "", "", "", "", "", "")}));
+            library.library.selectAlbum("Mine", true);
+            library.library.removeSelectedAlbum();
+        }
+        Library next(home.path());
+        QCOMPARE(names(next.library.albumViewModel()), QStringList({"Mine (2)", "Mine (3)", "Mine (4)"}));
+        QCOMPARE(next.library.getAlbumImagePath("Mine (2)"), QString("../image/defaultAlbum.png"));
+        QCOMPARE(readFile(home.picture("Mine (3).png")), png);
+        QCOMPARE(readFile(home.picture("Mine (4).jpg")), jpg);
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"Mine (3).png", "Mine (4).jpg"}));
+        QCOMPARE(next.notices, QStringList());
     }
 
     void removingAnAlbumNamedOutsideTheFolderDeletesNothingThere() {
@@ -558,8 +633,8 @@ private slots:
 
     // At start every file of the picture folder named as the program names pictures that is no
     // album's picture goes: one of a removed album, one of another ext, a write cut short; other
-    // files stay. While the album file is damaged, or the backup of one lies beside it, nothing
-    // goes, its pictures waiting for it to be mended.
+    // files stay. While the album file is damaged nothing goes, its pictures waiting for it to be
+    // mended; the backup of an earlier one beside a whole file changes nothing.
     void strayPicturesGoAtStart_data() {
         QTest::addColumn<QByteArray>("albumFile");
         QTest::addColumn<bool>("backup");
@@ -569,7 +644,9 @@ private slots:
         QTest::newRow("albums") << albumsWith({"A", "B", "C"}, "png") << false
                                 << QStringList({".A.png.swp", "A.png", "B.png", "Gone.gif", "Gone.png.old", "notes.txt"});
         QTest::newRow("damaged album file") << QByteArray("{\"Album\": [") << false << all;
-        QTest::newRow("a backup beside it") << albumsWith({"A", "B", "C"}, "png") << true << all;
+        QTest::newRow("a backup beside it")
+            << albumsWith({"A", "B", "C"}, "png") << true
+            << QStringList({".A.png.swp", "A.png", "B.png", "Gone.gif", "Gone.png.old", "notes.txt"});
     }
     void strayPicturesGoAtStart() {
         QFETCH(QByteArray, albumFile);
@@ -609,37 +686,46 @@ private slots:
         writeFile(home.picture("A.jpeg"), red);
         select(model, "A");
         model.removeSelected();
+        QVERIFY(model.save());
         QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"B.jpg"}));
         writeFile(home.picture("A.jpg"), red);
         select(model, "B");
         model.renameSelected("A");
+        QVERIFY(model.save());
         QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), QStringList({"A.jpg"}));
         QCOMPARE(readFile(home.picture("A.jpg")), green);
     }
 
-    // A new name never takes another file of its name nor leaves its own picture behind: while
-    // strays may not go (a backup lies beside the album file), or when the name cannot name a
-    // file, the album keeps its name; a built-in album named in the language likewise, once the
-    // strays are gone.
+    // A new name never takes another file of its name nor leaves its own picture behind. A file
+    // of the name that no album has is a stray, with or without a backup beside the album file;
+    // while an album file not taken whole is loaded it may be an album's, and the language's name
+    // at start is not taken, whereas a rename, which writes the albums, first moves it beside the
+    // backup.
     void aNewNameNeverTakesAnotherPicture_data() {
         QTest::addColumn<QString>("album");
         QTest::addColumn<QString>("newName");  // empty: the language's name at start
-        QTest::addColumn<bool>("backup");
-        QTest::addColumn<QString>("shown");  // the album's name after
+        QTest::addColumn<QString>("beside");   // "backup": a backup beside a whole file; "damaged"
+        QTest::addColumn<QString>("shown");    // the album's name after
         const QString french = QString::fromUtf8("Débutant");
-        QTest::newRow("renamed onto a stray") << "A" << "C" << false << "C";
-        QTest::newRow("renamed onto a kept file") << "A" << "C" << true << "A";
-        QTest::newRow("named in the language onto a stray") << "Beginner" << "" << false << french;
-        QTest::newRow("named in the language onto a kept file") << "Beginner" << "" << true << "Beginner";
+        QTest::newRow("renamed onto a stray") << "A" << "C" << "" << "C";
+        QTest::newRow("renamed onto a stray, a backup beside") << "A" << "C" << "backup" << "C";
+        QTest::newRow("renamed onto a file a damaged album file may name") << "A" << "C" << "damaged" << "C";
+        QTest::newRow("named in the language onto a stray") << "Beginner" << "" << "" << french;
+        QTest::newRow("named in the language onto a stray, a backup beside") << "Beginner" << "" << "backup" << french;
+        QTest::newRow("named in the language onto a file a damaged album file may name")
+            << "Beginner" << "" << "damaged" << "Beginner";
     }
     void aNewNameNeverTakesAnotherPicture() {
         QFETCH(QString, album);
         QFETCH(QString, newName);
-        QFETCH(bool, backup);
+        QFETCH(QString, beside);
         QFETCH(QString, shown);
         const QString other = newName.isEmpty() ? QString::fromUtf8("Débutant") : newName;
-        Home home(albumsWith({album}, "png"));
-        if (backup) writeFile(home.path() + "/settings/album.json.bak", "{");
+        const QString file = QStringLiteral(R"({"Album":[{"name":"%1","ext":"png"}]%2})")
+                                 .arg(album, beside == "damaged" ? QStringLiteral(R"(,"x":1)") : QString());
+        Home home(file.toUtf8());
+        const QString settings = home.path() + "/settings/";
+        if (beside == "backup") writeFile(settings + "album.json.bak", "{");
         const QByteArray own = filled(QSize(225, 297), Qt::blue, "PNG");
         const QByteArray leftover = filled(QSize(225, 297), Qt::red, "PNG");
         writeFile(home.picture(album + ".png"), own);
@@ -650,8 +736,14 @@ private slots:
             model.renameSelected(newName);
         }
         QCOMPARE(names(model), QStringList{shown});
+        QVERIFY(model.save());
         QCOMPARE(readFile(model.albums().first().picturePath(model.pictureFolder())), own);
-        if (backup) QCOMPARE(readFile(home.picture(other + ".png")), leftover);
+        const bool keptInPlace = beside == "damaged" && shown == album;
+        QCOMPARE(QDir(home.picture("")).entryList(QDir::Files, QDir::Name),
+                 keptInPlace ? QStringList({album + ".png", other + ".png"}) : QStringList{shown + ".png"});
+        if (beside != "damaged") return;
+        QCOMPARE(readFile(keptInPlace ? home.picture(other + ".png") : settings + "album.json.bak-pictures/" + other + ".png"),
+                 leftover);
     }
 
     // Every selected album takes the picture; one whose name names no file is told.
@@ -677,6 +769,126 @@ private slots:
         QCOMPARE(model.getAlbumExt("../x"), QString());
         QCOMPARE(QDir(home.picture("")).entryList(QDir::Files), QStringList({"A.PNG", "B.PNG"}));
         QVERIFY(!QFile::exists(home.path() + "/settings/x.PNG"));
+    }
+
+    // A start in another language names the built-in albums there, each picture following; a
+    // stop at any moment after it (the album file still holding the names of before, or holding
+    // the new ones beside the files of the old) leaves every album its own picture, at the next
+    // start in that language and in English, and a save leaves one file each.
+    void aStartInAnyLanguageKeepsTheBuiltInPictures_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("named");  // the stop came once the album file held the new names
+        for (const auto& language : {std::make_pair(QLocale::French, "French"), std::make_pair(QLocale::Korean, "Korean"),
+                                     std::make_pair(QLocale::Chinese, "Chinese")}) {
+            QTest::addRow("%s, stopped after the start", language.second) << int(language.first) << false;
+            QTest::addRow("%s, stopped once the names were saved", language.second) << int(language.first) << true;
+        }
+    }
+    void aStartInAnyLanguageKeepsTheBuiltInPictures() {
+        QFETCH(int, language);
+        QFETCH(bool, named);
+        const QStringList builtIn{"Beginner", "Easy", "Medium", "Advanced", "Expert"};
+        Home home(albumsWith(builtIn, "png"));
+        for (const QString& name : builtIn) writeFile(home.picture(name + ".png"), name.toUtf8());
+        AlbumModel model(home.path(), language);
+        QVERIFY(names(model) != builtIn);
+        Stopped stopped(home);
+        if (named) {
+            QJsonObject json;
+            model.write(json);
+            writeFile(stopped.home.path() + "/settings/album.json", QJsonDocument(json).toJson());
+        }
+        for (const int next : {language, int(QLocale::English), language}) {
+            AlbumModel again(stopped.home.path(), next);
+            for (int i = 0; i < builtIn.size(); ++i) {
+                const AlbumItem& album = again.albums().at(i);
+                QCOMPARE(readFile(album.picturePath(again.pictureFolder())), builtIn[i].toUtf8());
+            }
+            QVERIFY(again.save());
+            QCOMPARE(QDir(again.pictureFolder()).entryList(QDir::Files).size(), builtIn.size());
+        }
+    }
+
+    // An album file that did not change is not written again, however large, whatever was
+    // looked at; a start in a language that renames nothing changes nothing either.
+    void anUnchangedAlbumFileIsNotWritten() {
+        QJsonArray albums;
+        for (int a = 0; a < 20; ++a) {
+            QJsonArray songs;
+            for (int n = 0; n < 500; ++n) songs.append(songNo(QString::number(a * 1000 + n)).toJson());
+            albums.append(QJsonObject{{"name", "Album " + QString::number(a)}, {"ext", ""}, {"Song", songs}});
+        }
+        // Not as the program writes it: any write shows.
+        const QByteArray file = QJsonDocument(QJsonObject{{"Album", albums}}).toJson(QJsonDocument::Compact);
+        Home home(file);
+        {
+            Library library(home.path());
+            library.library.selectAlbum("Album 3", true);
+            library.library.setAlbumSongListModel("Album 3");
+            library.library.selectAlbum("Album 3", false);
+            QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
+        }
+        { AlbumModel french(home.path(), QLocale::French); }
+        QCOMPARE(readFile(home.path() + "/settings/album.json"), file);
+        {
+            AlbumModel model(home.path());
+            model.addSong(3, songNo("1"));
+        }
+        QVERIFY(readFile(home.path() + "/settings/album.json") != file);
+    }
+
+    // A song the service listed without a number is written as it is and read back whole.
+    void aSongWithoutANumberIsKept() {
+        Home home(albumsWith({"A"}));
+        const SongItem nameless("", "", "", "Nameless", "Someone", "Easy", "");
+        {
+            AlbumModel model(home.path());
+            model.addSong(0, songNo("5"));
+            model.addSong(0, nameless);
+        }
+        for (int start = 0; start < 3; ++start) {
+            AlbumModel model(home.path());
+            QVERIFY(!model.damaged());
+            QCOMPARE(model.findAlbum("A")->songs(), QList<SongItem>({songNo("5"), nameless}));
+            model.addAlbum(AlbumItem("B" + QString::number(start)));
+        }
+        QCOMPARE(QDir(home.path() + "/settings").entryList({"album.json.*"}), QStringList());
+    }
+
+    // A full disk: the album file cannot be written, and every picture it names stays, the old
+    // one of a changed picture and that of a removed or renamed album; the next start shows it.
+    void aPictureStaysWhileTheAlbumFileCannotBeWritten_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"picture", "remove", "rename"}) QTest::newRow(change) << change;
+    }
+    void aPictureStaysWhileTheAlbumFileCannotBeWritten() {
+        QFETCH(QString, change);
+        Home home(albumsWith({"A", "B"}, "jpg"));
+        const QByteArray red = filled(QSize(225, 297), Qt::red, "JPG");
+        writeFile(home.picture("A.jpg"), red);
+        AlbumModel model(home.path());
+        select(model, "A");
+        if (change == "picture")
+            QCOMPARE(model.changePicture({model.findAlbum("A")->key()}, "png", filled(QSize(225, 297), Qt::blue, "PNG")).written, 1);
+        if (change == "remove") model.removeSelected();
+        if (change == "rename") model.renameSelected("C");
+        {
+            const FileSizeLimit full(16);
+            QString problem;
+            QVERIFY(!model.save(&problem));
+            QCOMPARE(problem, QString::fromLocal8Bit(std::strerror(EFBIG)));
+            // Other changes, while the disk is still full.
+            model.addAlbum(AlbumItem("D"));
+            QVERIFY(!model.save());
+            select(model, "B");
+            model.renameSelected("E");
+            QVERIFY(!model.save());
+        }
+        const Stopped stopped(home);
+        QCOMPARE(readFile(home.picture("A.jpg")), red);
+        AlbumModel next(stopped.home.path());
+        QCOMPARE(names(next), QStringList({"A", "B"}));
+        QCOMPARE(readFile(next.findAlbum("A")->picturePath(next.pictureFolder())), red);
     }
 
     // An album whose new picture file cannot be written keeps the picture and the ext it had;
@@ -1043,7 +1255,8 @@ private slots:
     }
     void cleanupTestCase() { delete home_; }
     void init() {
-        QFile::remove(home_->path() + "/settings/album.json");
+        const QDir settings(home_->path() + "/settings");
+        for (const QString& file : settings.entryList({"album.json*"}, QDir::Files)) QFile::remove(settings.filePath(file));
         QDir(home_->path() + "/settings/AlbumImage").removeRecursively();
     }
 
@@ -1127,6 +1340,36 @@ private slots:
             mgr.removeSelectedAlbum();
             QVERIFY(!QFile::exists(picture("Blues.jpg")));
             QCOMPARE(mgr.albumViewModel().rowCount(), 6);
+        }
+        qunsetenv("LUMETTO_SERVICE_ROOT");
+    }
+
+    // A book row of the service without a number, added to an album: every start after reads
+    // the album file whole, the song in it, and keeps no backup.
+    void aServiceRowWithoutANumberAddedToAnAlbum() {
+        const auto row = [](const QString& number, const QString& title) {
+            return QJsonObject{{"f_num1", number}, {"f_tit1", title}, {"f_tit2", "Someone"}, {"f_sbj1", "Easy"},
+                               {"f_ref1", "30"},   {"f_ed", "0"},      {"f_file1", number + ".mid"}};
+        };
+        WebTestService web(QJsonObject{{"songs", QJsonArray{row("5", "Five"), row("", "Nameless")}}});
+        QVERIFY(web.start());
+        qputenv("LUMETTO_SERVICE_ROOT", web.root().toUtf8());
+        SongItem nameless;
+        {
+            PstMgr mgr;
+            mgr.setSmallSongListModel("30");
+            QCOMPARE(mgr.smallSonglistModel().rowCount(), 2);
+            QCOMPARE(mgr.listSongAt(0, 1)->getFnum1(), QString());
+            nameless = *mgr.listSongAt(0, 1);
+            mgr.addSongToAlbum(1, 0, false);
+        }
+        for (int start = 0; start < 3; ++start) {
+            PstMgr mgr;
+            QVERIFY(!mgr.albumViewModel().damaged());
+            mgr.setAlbumSongListModel("Beginner");
+            QCOMPARE(*mgr.listSongAt(0, mgr.smallSonglistModel().rowCount() - 1), nameless);
+            QCOMPARE(QDir(home_->path() + "/settings").entryList({"album.json.*"}), QStringList());
+            mgr.addAlbum("Start " + QString::number(start));
         }
         qunsetenv("LUMETTO_SERVICE_ROOT");
     }
