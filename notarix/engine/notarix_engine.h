@@ -299,6 +299,9 @@ private:
     // again, so that no choice outlives the view that made it. Each track whose clef changes is
     // rebuilt.
     void GiveClefs(const int* tracks, const int* clefs, int count);
+    // A staff shown alone takes the clef its notes moved by semitones take; a piano's two staves
+    // keep theirs.
+    void ReclefLoneStaff(int semitones);
     // Shows tracks[0..count) top to bottom; the top one carries the song's chord symbols.
     void ShowTrackList(const int* tracks, int count);
     // In the views of every track each staff stands alone with its name, and a brace joins the

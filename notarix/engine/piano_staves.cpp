@@ -92,7 +92,9 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
             const bool lowerSide = parts.size() == 1 ? parts[k] == in.pianoLower : k > 0;
             plan.tracks.push_back(parts[k]);
             plan.clefs.push_back(ClefOf(*tracks[parts[k]], lowerSide, parts.size() == 1));
+            plan.loneLowerSide = lowerSide;
         }
+        if (parts.size() == 1) plan.loneLoadedClef = plan.clefs.front();
         return plan;
     }
     if (noteTracks.size() == 1) {
@@ -120,7 +122,16 @@ StaffPlan ChoosePianoStaves(const PianoStavesInput& in) {
         plan.tracks.push_back(parts[k]);
         plan.clefs.push_back(HandStaffClef(*tracks[parts[k]], k, parts.size()));
     }
+    if (parts.size() == 1) {
+        plan.loneLowerSide = HandOfTrack(*tracks[parts.front()]) == Hand::Left;
+        plan.loneLoadedClef = plan.clefs.front();
+    }
     return plan;
+}
+
+int LoneStaffClef(const StaffPlan& plan, const CKScoreTrack& track) {
+    if (plan.tracks.size() != 1) return -1;
+    return ClefOf(track, plan.loneLowerSide, true);
 }
 
 StaffPlan ChooseNoteTrackStaves(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {

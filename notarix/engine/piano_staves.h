@@ -17,6 +17,9 @@ namespace notarix {
 struct StaffPlan {
     std::vector<int> tracks;  // track indexes, top to bottom
     std::vector<int> clefs;   // per track: 1 treble, 4 bass, 0 the track's own
+    // A staff alone: whether it stands for the lower side of middle C, and the clef the load gave it.
+    bool loneLowerSide = false;
+    int loneLoadedClef = 0;
 };
 
 struct PianoStavesInput {
@@ -34,6 +37,11 @@ struct PianoStavesInput {
 // clef, the lower in bass clef, unless nearly all of a staff's notes lie on the other side of
 // middle C.
 StaffPlan ChoosePianoStaves(const PianoStavesInput& input);
+
+// The clef of the plan's staff when it stands alone, for its notes as they are now: moved to
+// another key it takes the clef the same notes written in that key get; -1 for a plan of more
+// staves.
+int LoneStaffClef(const StaffPlan& plan, const CKScoreTrack& track);
 
 // Every track of the file that has notes, in file order: treble clef, or bass clef when nearly
 // all its notes lie below middle C; drums keep their own.

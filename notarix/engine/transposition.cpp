@@ -121,6 +121,23 @@ int CNotarix::ApplyCapoTranspose(int capo) {
     return 1;
 }
 
+void CNotarix::ReclefLoneStaff(int semitones) {
+    if (appliedViewMode_ != NX_VIEW_PIANO_STAVES || pianoStaves_.tracks.size() != 1) return;
+    const int index = pianoStaves_.tracks.front();
+    const CKScoreTrack* track = staff_->TrackAt(index);
+    if (track == nullptr || track->IsDrumKit() || IsTabTrack(track)) return;
+    // Unmoved, the staff is the one the load chose; moved, a clef that fits its notes stays. The
+    // plan keeps the clef for the views and prints that show its staves again.
+    int clef = pianoStaves_.loneLoadedClef;
+    if (semitones != 0) {
+        clef = notarix::LoneStaffClef(pianoStaves_, *track);
+        if (clef == 0) clef = track->clef;
+    }
+    pianoStaves_.clefs.front() = clef;
+    GiveClefs(&index, &clef, 1);
+    RekeyTransposedTracks(*staff_);
+}
+
 bool CNotarix::SetSaxTranspose(int mode, int part) {
     ScopedLock lock(&managerLock_);
     CloseHeldNotes();
@@ -158,6 +175,7 @@ int CNotarix::SetTranspose(int semitones, int part) {
     CloseHeldNotes();
     const int key = ApplyToneTranspose(semitones, part);
     if (key == kNoSong) return 0;
+    ReclefLoneStaff(semitones);
     RetransposeTracks();
     BuildChordLines(stream_.get());
     // The screen page is laid out again as at load: the staves' heights, stems and beams come

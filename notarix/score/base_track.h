@@ -278,6 +278,8 @@ public:
     // Placing again starts from lines without octave signs.
     void ClearOctaveSigns(int voice);
     void PlaceAutomaticOctaveSigns(int voice);
+    // An octave run never begins or ends inside a figure: a beamed group or an octave leap.
+    void KeepFiguresWhole(int voice);
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);
     // Placing again moves notes (an octave sign dropped, a respelling): their lines' stems follow them.

@@ -12,6 +12,11 @@ constexpr uint32_t kRunFirst = 0x10;
 constexpr uint32_t kRunInner = 0x20;
 constexpr uint32_t kRunLast = 0x40;
 constexpr uint32_t kDrumLayoutBit = 8;
+constexpr uint32_t kRunBits = kRunFirst | kRunInner | kRunLast;
+constexpr uint32_t kBeamed = 0x10000;
+constexpr uint32_t kBeamFirst = 0x20000;
+constexpr uint32_t kBeamLast = 0x80000;
+constexpr int kOctave = 7;
 
 // Octave-shift runs of word C: the opening bit, its shift, and the bit that closes it.
 struct OctaveRunMark {
@@ -53,6 +58,68 @@ bool WithinTwoLedgerLines(const CKBaseTrack& track, const CKScoreNoteLine& line)
             return false;
     }
     return true;
+}
+
+struct PositionSpan {
+    int lowest = 0;
+    int highest = 0;
+    bool any = false;
+};
+
+PositionSpan SpanOf(const CKBaseTrack& track, const CKScoreNoteLine& line) {
+    PositionSpan span;
+    if (line.IsRest()) return span;
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note == nullptr) continue;
+        span.lowest = span.any ? std::min<int>(span.lowest, note->position) : note->position;
+        span.highest = span.any ? std::max<int>(span.highest, note->position) : note->position;
+        span.any = true;
+    }
+    return span;
+}
+
+// Whether the line reaches past the track's range on the side the shift brings back.
+bool NeedsShift(const CKBaseTrack& track, const CKScoreNoteLine& line, int shift) {
+    const PositionSpan span = SpanOf(track, line);
+    return span.any && (shift > 0 ? span.lowest < track.rangeBottom : span.highest > track.rangeTop);
+}
+
+// Whether a beam joins the two neighbouring lines.
+bool BeamJoins(const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
+    return (a.flags & kBeamed) && !(a.flags & kBeamLast) && (b.flags & kBeamed) && !(b.flags & kBeamFirst);
+}
+
+// Whether two neighbouring lines leap an octave: an octave line ending between them would put
+// both heads on one staff position.
+bool OctaveLeap(const CKBaseTrack& track, const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
+    const PositionSpan x = SpanOf(track, a);
+    const PositionSpan y = SpanOf(track, b);
+    return x.any && y.any &&
+           (std::abs(x.lowest - y.lowest) == kOctave || std::abs(x.highest - y.highest) == kOctave);
+}
+
+// Lines [first, last] of a voice that an octave run covers whole or not at all.
+struct Figure {
+    int first;
+    int last;
+};
+
+// The beamed groups of the lines [first, end), and the octave leaps outside them.
+std::vector<Figure> FiguresOf(const CKBaseTrack& track, const std::vector<std::unique_ptr<CKScoreNoteLine>>& lines,
+                              int first, int end) {
+    std::vector<Figure> figures;
+    for (int i = first; i + 1 < end; ++i) {
+        if (BeamJoins(*lines[i], *lines[i + 1])) {
+            int last = i + 1;
+            while (last + 1 < end && BeamJoins(*lines[last], *lines[last + 1])) ++last;
+            figures.push_back({i, last});
+            i = last - 1;
+        } else if (OctaveLeap(track, *lines[i], *lines[i + 1])) {
+            figures.push_back({i, i + 1});
+        }
+    }
+    return figures;
 }
 
 }  // namespace
@@ -128,6 +195,73 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
         if (continued || !WithinTwoLedgerLines(*this, *line)) continue;
         line->octaveShift = 0;
         line->flags &= ~(kRunFirst | kRunInner | kRunLast);
+    }
+    KeepFiguresWhole(v);
+}
+
+void CKBaseTrack::KeepFiguresWhole(int v) {
+    int first = 0;
+    int end = 0;
+    VisibleLineRange(v, &first, &end);
+    auto& lines = noteLines[v];
+    const std::vector<Figure> figures = FiguresOf(*this, lines, first, end);
+    // Lines a figure took in stay shifted: a neighbouring figure cannot leave them out again.
+    std::vector<bool> taken(lines.size());
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Figure& figure : figures) {
+            int shift = 0;
+            bool oneShift = true;
+            for (int i = figure.first; i <= figure.last; ++i) {
+                const CKScoreNoteLine& line = *lines[i];
+                if (line.IsRest() || line.octaveShift == 0) continue;
+                oneShift = oneShift && (shift == 0 || shift == line.octaveShift);
+                shift = line.octaveShift;
+            }
+            if (shift == 0 || !oneShift) continue;
+            bool mixed = false;
+            bool needed = false;
+            bool fits = true;
+            for (int i = figure.first; i <= figure.last; ++i) {
+                const CKScoreNoteLine& line = *lines[i];
+                if (line.IsRest()) continue;
+                if (line.octaveShift != 0) needed = needed || NeedsShift(*this, line, shift);
+                else fits = fits && CanShiftLine(&line, shift);
+                mixed = mixed || line.octaveShift == 0;
+            }
+            if (!mixed) continue;
+            // A figure with a note that needs the line takes it whole where all its notes fit
+            // under it; otherwise it is written without one.
+            const bool whole = needed && fits;
+            for (int i = figure.first; i <= figure.last; ++i) {
+                CKScoreNoteLine& line = *lines[i];
+                if (line.IsRest() || (!whole && taken[i])) continue;
+                const int8_t wanted = whole ? static_cast<int8_t>(shift) : 0;
+                if (line.octaveShift == wanted) continue;
+                line.octaveShift = wanted;
+                taken[i] = whole;
+                changed = true;
+            }
+        }
+    }
+    // Runs again from the shifts: a rest inside a beamed group does not end one.
+    int prevShift = 0;
+    CKScoreNoteLine* prev = nullptr;
+    for (int i = first; i < end; ++i) {
+        CKScoreNoteLine* line = lines[i].get();
+        line->flags &= ~kRunBits;
+        const bool insideGroup = line->IsRest() && i > first && i + 1 < end && BeamJoins(*lines[i - 1], *line) &&
+                                 BeamJoins(*line, *lines[i + 1]);
+        if (insideGroup) continue;
+        const int shift = line->IsRest() ? 0 : line->octaveShift;
+        if (shift != 0 && shift == prevShift) {
+            line->flags |= kRunInner;
+        } else {
+            if (prev != nullptr && (prev->flags & kRunInner)) prev->flags = (prev->flags & ~kRunInner) | kRunLast;
+            if (shift != 0) line->flags |= kRunFirst;
+        }
+        prevShift = shift;
+        prev = line;
     }
 }
 

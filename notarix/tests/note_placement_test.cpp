@@ -70,11 +70,12 @@ TEST_F(NotePlacementTest, LinesBeyondOneLimitGetAnOctaveSign) {
 }
 
 TEST_F(NotePlacementTest, RunsExtendBackWithinTheirMeasure) {
-    build.NoteLine(0, 0, 76, 120);    // position 9: on the staff, needs no sign
+    // No two neighbours leap an octave: such a pair is one figure.
+    build.NoteLine(0, 0, 77, 120);    // position 10: on the staff, needs no sign
     build.NoteLine(0, 120, 88, 120);  // 16
     build.NoteLine(0, 240, 86, 120);  // 15: opens the run
     build.NoteLine(0, 360, 84, 120);  // 14: an octave lower still fits, so the run goes on
-    build.NoteLine(0, 480, 72, 480);  // 7: would fall on a ledger line below the staff
+    build.NoteLine(0, 480, 71, 480);  // 6: would fall below the staff
     build.IndexByPart();
     track.PlaceNotes();
     EXPECT_EQ(Shifts(), (std::vector<int>{0, -1, -1, -1, 0}));
@@ -142,6 +143,68 @@ TEST_F(NotePlacementTest, ALoneLineWithinTwoLedgerLinesGetsNoSign) {
     }
 }
 
+// An octave run covers whole figures: it never begins or ends inside a beamed group or between
+// the two notes of an octave leap. A figure takes the line whole where one of its notes needs it
+// and all fit under it, else it is written without one.
+TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // bass clef, eighths
+        int beamFrom, beamTo;   // lines beamed as one group; -1 none
+        std::vector<int> shifts;
+    };
+    // Bass clef: G1 -5, F1 -6, A1 -4, E2 0, G2 2 (bottom line), A2 4, D3 6, G3 9; the range ends at -4.
+    const Case cases[] = {
+        {"octave leap up from G1", {31, 43}, -1, -1, {1, 1}},
+        {"octave leap down from G2", {43, 31}, -1, -1, {1, 1}},
+        {"a leap of a ninth is no figure", {31, 45}, -1, -1, {1, 0}},
+        {"a beamed group is covered whole", {40, 29, 43, 45}, 0, 3, {1, 1, 1, 1}},
+        {"the same notes unbeamed", {40, 29, 43, 45}, -1, -1, {1, 1, 0, 0}},
+        {"a group whose notes do not all fit is written without the line", {29, 43, 50}, 0, 2, {0, 0, 0}},
+        {"the same notes unbeamed keep the line where they need it", {29, 43, 50}, -1, -1, {1, 0, 0}},
+        {"a group no note of which needs the line is left out", {29, 33, 48}, 1, 2, {1, 0, 0}},
+        {"the same group not beamed", {29, 33, 48}, -1, -1, {1, 1, 0}},
+        // The G2 the group took in stays under its line, though its leap to G3 cannot follow.
+        {"a leap beside a covered group", {29, 43, 55}, 0, 1, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.clef = 4;
+        std::vector<CKScoreNoteLine*> lines;
+        for (size_t k = 0; k < c.keys.size(); ++k)
+            lines.push_back(build.NoteLine(0, static_cast<int>(k) * 240, c.keys[k], 240, 5));
+        for (int k = c.beamFrom; k >= 0 && k <= c.beamTo; ++k)
+            lines[k]->flags |= k == c.beamFrom ? 0x30000 : k == c.beamTo ? 0x90000 : 0x50000;
+        build.IndexByPart();
+        track.PlaceNotes();
+        EXPECT_EQ(Shifts(), c.shifts);
+        // One run: a start, inner lines and an end.
+        const auto runs = RunFlags();
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const bool shifted = c.shifts[k] != 0;
+            const bool opens = shifted && (k == 0 || c.shifts[k - 1] == 0);
+            EXPECT_EQ((runs[k] & 0x10) != 0, opens) << "line " << k;
+        }
+    }
+}
+
+// Where a rest stands inside a beamed group the group's run goes on over it.
+TEST_F(NotePlacementTest, ARestInsideABeamedGroupDoesNotEndItsRun) {
+    track.clef = 4;
+    CKScoreNoteLine* lines[] = {build.NoteLine(0, 0, 29, 240, 5), build.Rest(0, 240, 240, 5),
+                                build.NoteLine(0, 480, 31, 240, 5), build.NoteLine(0, 720, 33, 240, 5)};
+    lines[0]->flags |= 0x30000;
+    lines[1]->flags |= 0x50000;
+    lines[2]->flags |= 0x50000;
+    lines[3]->flags |= 0x90000;
+    build.IndexByPart();
+    track.PlaceNotes();
+    EXPECT_EQ(Shifts(), (std::vector<int>{1, 0, 1, 1}));
+    EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0, 0x20, 0x20}));
+}
+
 TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
     build.NoteLine(0, 0, 72, 240);
     build.NoteLine(0, 240, 86, 240);
@@ -157,7 +220,7 @@ TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
 }
 
 TEST_F(NotePlacementTest, RunsStopAtTheBarLineAndAtRests) {
-    build.NoteLine(0, 240, 74, 240);  // measure 0
+    build.NoteLine(0, 240, 76, 240);  // measure 0, no octave from the next line
     build.NoteLine(0, 480, 86, 240);  // measure 1: the run does not reach back
     build.NoteLine(0, 720, 86, 240);
     build.Rest(0, 960, 240);

@@ -69,6 +69,14 @@ Song JoinedMelody() {
     return {"JoinedMelody", {melody, accompaniment}};
 }
 
+// A tune alone on one staff, from C4 to G4: written an octave lower it lies below middle C.
+Song TuneAlone() {
+    const int tune[] = {60, 62, 64, 65, 67, 65, 64, 62};
+    Part melody{"Melody", {}};
+    for (int i = 0; i < kBars * 4; ++i) melody.notes.push_back({i * kDivision, kDivision, tune[i % 8]});
+    return {"TuneAlone", {melody}};
+}
+
 // The song with every note moved by shift semitones, in the key signature of that many sharps.
 std::string Write(const Song& song, int shift, int sharps) {
     testsupport::SmfBuilder b;
@@ -198,7 +206,33 @@ TEST_F(TransposedAlbertiTest, TheKeyControlGivesThePageOfTheNotesWrittenInThatKe
     EXPECT_GT(signs, 0) << "some key puts notes under an octave line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, TransposedOctaveLinesTest, ::testing::Values(AlbertiPiece(), JoinedMelody()),
+// A song shown on one staff is moved onto the clef, octave lines and page of its notes written in
+// that key: a tune moved below middle C goes to the bass clef, not under 8vb lines.
+TEST_F(TransposedAlbertiTest, AStaffAloneTakesTheClefOfItsMovedNotes) {
+    const Song song = TuneAlone();
+    for (int shift : {-12, -7, -5, 5, 12}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        ASSERT_NO_FATAL_FAILURE(Open(Write(song, 0, 0)));
+        NX_SetTransposeTone(shift);
+        int sharps = 0, minor = 0;
+        ASSERT_TRUE(NX_GetKeySignatureAt(0, &sharps, &minor));
+        ASSERT_EQ(NX_GetVisibleTrackCnt(), 1);
+        char name[64] = {};
+        const int movedClef = NX_GetShownStaff(0, name, sizeof name);
+        const Staves moved = ShownStaves();
+        const auto movedPrint = FirstPrintPage();
+
+        ASSERT_NO_FATAL_FAILURE(Open(Write(song, shift, sharps)));
+        EXPECT_EQ(movedClef, NX_GetShownStaff(0, name, sizeof name));
+        const Staves written = ShownStaves();
+        EXPECT_EQ(moved.signs, written.signs);
+        EXPECT_EQ(moved.heads, written.heads);
+        EXPECT_TRUE(SameRecords(movedPrint, FirstPrintPage())) << "in print";
+        EXPECT_EQ(OctaveSigns(moved), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, TransposedOctaveLinesTest, ::testing::Values(AlbertiPiece(), JoinedMelody(), TuneAlone()),
                          [](const ::testing::TestParamInfo<Song>& info) { return info.param.name; });
 
 // Moved up three semitones a step at a time, as the key control moves, and back to 0, the song
@@ -208,7 +242,7 @@ TEST_P(TransposedOctaveLinesTest, ThereAndBackGivesTheFirstPage) {
     const Staves first = ShownStaves();
     const auto firstPage = pagerecords::FirstPageRecords();
     const auto firstPrint = FirstPrintPage();
-    for (int shift : {1, 2, 3, 2, 1, 0}) {
+    for (int shift : {1, 2, 3, 2, 1, 0, -12, 0}) {
         NX_SetTransposeTone(shift);
         pagerecords::FirstPageRecords();
     }
