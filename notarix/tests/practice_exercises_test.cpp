@@ -12,45 +12,31 @@
 
 namespace {
 
+// A line of equal notes, each `each` eighths, then a last note and a rest of `rest` eighths.
+MeterSong Steps(const std::string& name, int numerator, const std::vector<int>& keys, int each, MeterNote last,
+                int rest = 0) {
+    MeterSong s{name, numerator, 2};
+    int at = 0;
+    for (int key : keys) {
+        s.right.push_back({at, each, key});
+        at += each;
+    }
+    last.start = at;
+    s.right.push_back(last);
+    s.lengthEighths = at + last.length + rest;
+    return s;
+}
+
 // The exercises, in eighths: the tune in the right hand, the left hand empty.
 std::vector<MeterSong> Exercises() {
     std::vector<MeterSong> songs;
-    {
-        MeterSong s{"scale up and down in quarters", 4, 2};
-        const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62};
-        int at = 0;
-        for (int key : keys) s.right.push_back({(at++) * 2, 2, key});
-        s.right.push_back({at * 2, 4, 60});
-        s.lengthEighths = at * 2 + 4 + 4;
-        songs.push_back(s);
-    }
-    {
-        MeterSong s{"scale up and down in eighths", 4, 2};
-        const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 72, 71, 69, 67, 65, 64, 62, 60};
-        int at = 0;
-        for (int key : keys) s.right.push_back({at++, 1, key});
-        s.right.push_back({at, 8, 60});
-        s.lengthEighths = at + 8;
-        songs.push_back(s);
-    }
-    {
-        MeterSong s{"thirds in half notes", 4, 2};
-        const int keys[] = {60, 64, 62, 65, 64, 67, 65, 69, 67, 71, 69, 72};
-        int at = 0;
-        for (int key : keys) s.right.push_back({(at++) * 4, 4, key});
-        s.right.push_back({at * 4, 8, 72});
-        s.lengthEighths = at * 4 + 8;
-        songs.push_back(s);
-    }
-    {
-        MeterSong s{"fifths and octaves in quarters", 3, 2};
-        const int keys[] = {60, 67, 72, 67, 62, 69, 74, 69, 64, 71, 76, 71};
-        int at = 0;
-        for (int key : keys) s.right.push_back({(at++) * 2, 2, key});
-        s.right.push_back({at * 2, 6, 60});
-        s.lengthEighths = at * 2 + 6;
-        songs.push_back(s);
-    }
+    songs.push_back(Steps("scale up and down in quarters", 4,
+                          {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 2, {0, 4, 60}, 4));
+    songs.push_back(Steps("scale up and down in eighths", 4,
+                          {60, 62, 64, 65, 67, 69, 71, 72, 72, 71, 69, 67, 65, 64, 62, 60}, 1, {0, 8, 60}));
+    songs.push_back(Steps("thirds in half notes", 4, {60, 64, 62, 65, 64, 67, 65, 69, 67, 71, 69, 72}, 4, {0, 8, 72}));
+    songs.push_back(
+        Steps("fifths and octaves in quarters", 3, {60, 67, 72, 67, 62, 69, 74, 69, 64, 71, 76, 71}, 2, {0, 6, 60}));
     {
         MeterSong s{"slow tune with a dotted quarter", 4, 2};
         s.right = {{0, 2, 64},  {2, 2, 64},  {4, 2, 65},  {6, 2, 67},  {8, 2, 67},  {10, 2, 65},
