@@ -17,8 +17,11 @@ int CMidiStream::Serialize(MidiArchive* archive, bool includeRap) {
     if (!ok) return -1;
     trackList_.SetDivision(header_.division);
     uint32_t length = trackList_.ReadWriteTracks(archive, includeRap);
-    // Writing leaves the model as it was.
-    if (archive->IsReading()) songLength_ = length;
+    // Writing leaves the model as it was. A read may have scaled the ticks to another division.
+    if (archive->IsReading()) {
+        songLength_ = length;
+        header_.division = trackList_.Division();
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "midi/midi_archive.h"
@@ -11,6 +12,17 @@
 namespace {
 
 constexpr uint32_t kStartTempo = 500000;
+constexpr int32_t kLargestDivision = 0x7FFF;
+constexpr int32_t kThirtySecondsPerQuarter = 8;
+
+// The division the file is held at: its own when a 32nd is whole ticks (or it counts frames);
+// else the smallest multiple of it where a 32nd is (100 -> 200), or, beyond the largest
+// division, the multiple of 8 below it.
+int32_t WholeValueDivision(int32_t division) {
+    if (division <= 0 || division > kLargestDivision || division % kThirtySecondsPerQuarter == 0) return division;
+    const int32_t multiple = division * (kThirtySecondsPerQuarter / std::gcd(division, kThirtySecondsPerQuarter));
+    return multiple <= kLargestDivision ? multiple : division / kThirtySecondsPerQuarter * kThirtySecondsPerQuarter;
+}
 
 // F0 41 10 42 12 40 1x 15 vv vv F7 (the status byte is not part of the data).
 bool IsRhythmPartSysex(const CMidiSysexEvent* sysex) {
@@ -67,7 +79,9 @@ uint32_t CMidiTrackList::ReadWriteTracks(MidiArchive* archive, bool includeRap) 
     if (archive == nullptr) return 0;
     if (archive->IsReading()) {
         ReadTracks(archive);
-        return readProblem_.Failed() ? 0 : ComputeTimes(includeRap);
+        if (readProblem_.Failed()) return 0;
+        ScaleToWholeValues();
+        return ComputeTimes(includeRap);
     }
     for (CMidiTrack* track = head_.nextTrack; track != nullptr; track = track->nextTrack) {
         track->lengthToWrite = track->EventBytes();
@@ -124,6 +138,32 @@ void CMidiTrackList::ReadTracks(MidiArchive* archive) {
     const LoadProblem problem = readProblem_;
     Clear();
     readProblem_ = problem;
+}
+
+void CMidiTrackList::ScaleToWholeValues() {
+    const int32_t to = WholeValueDivision(division_);
+    if (to == division_) return;
+    const auto scaled = [this, to](uint64_t tick) { return (tick * to + division_ / 2) / division_; };
+    // A song whose scaled end leaves the tick range stays as it is.
+    for (const CMidiTrack* track = head_.nextTrack; track != nullptr; track = track->nextTrack) {
+        uint64_t end = 0;
+        for (const CMidiEvent* event = track->FirstEvent(); event != nullptr; event = event->next)
+            end += event->deltaTicks;
+        if (scaled(end) > INT32_MAX) return;
+    }
+    for (CMidiTrack* track = head_.nextTrack; track != nullptr; track = track->nextTrack) {
+        uint64_t tick = 0, placed = 0;
+        for (CMidiEvent* event = track->FirstEvent(); event != nullptr; event = event->next) {
+            tick += event->deltaTicks;
+            const uint64_t at = scaled(tick);
+            event->deltaTicks = static_cast<uint32_t>(at - placed);
+            placed = at;
+        }
+    }
+    TempoList tempos;
+    for (const auto& [tick, us] : tempos_) tempos.Add(static_cast<uint32_t>(scaled(tick)), us);
+    tempos_ = tempos;
+    division_ = static_cast<uint16_t>(to);
 }
 
 void CMidiTrackList::AddSorted(MidiEventPtrList& list, MidiEventPtrList::iterator& hint, CMidiEvent* event,

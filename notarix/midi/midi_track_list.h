@@ -59,6 +59,9 @@ public:
 private:
     CMidiTrack* LastTrack() const;
     void ReadTracks(MidiArchive* archive);
+    // Moves every tick to a division in which the note values of the notation (down to 32nds
+    // and triplet eighths) are whole ticks; the times of the events stay.
+    void ScaleToWholeValues();
 
     CMidiTrack head_{0, nullptr};
     CMidiTrack* cursor_ = nullptr;

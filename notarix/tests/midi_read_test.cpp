@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "layout/transposed_tracks.h"
 #include "midi/midi_stream.h"
@@ -237,6 +239,54 @@ TEST(TempoListOrder, EqualTicksKeepArrivalOrder) {
     CMidiTrack noList(3, nullptr);
     noList.AddTempo(0, 5);  // nothing to add to
     EXPECT_EQ(tempos.Size(), 4u);
+}
+
+// A division whose 32nd notes are not whole ticks is read at the smallest multiple where they
+// are (the largest divisions at the multiple of 8 below them): ticks and tempo changes scale, the
+// events keep their times.
+TEST(MidiRead, DivisionsWithoutWhole32ndsAreScaled) {
+    struct Case {
+        uint16_t division, read;
+    };
+    const Case cases[] = {{480, 480}, {96, 96}, {1000, 1000}, {100, 200}, {250, 1000}, {333, 2664},
+                          {4100, 8200}, {5001, 5000}, {32767, 32760}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("division " + std::to_string(c.division));
+        SmfBuilder b;
+        b.Division(c.division);
+        b.Track().Tempo(0, 500000).Tempo(3u * c.division, 250000).NoteOn(c.division / 3, 0, 60, 100).NoteOff(
+            c.division, 0, 60);
+        CMidiStream s;
+        ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+        EXPECT_EQ(s.Header().division, c.read);
+        EXPECT_EQ(s.Tracks().Division(), c.read);
+        const std::vector<CMidiEvent*> events = TrackEvents(s.Tracks().FirstTrack());
+        ASSERT_GE(events.size(), 4u);
+        const auto scaled = [&](uint32_t tick) { return (uint64_t{tick} * c.read + c.division / 2) / c.division; };
+        EXPECT_EQ(events[1]->absTick, scaled(3u * c.division));
+        EXPECT_EQ(events[2]->absTick, scaled(3u * c.division + c.division / 3));
+        EXPECT_EQ(events[3]->absTick, scaled(4u * c.division + c.division / 3));
+        // Three quarters at 120 a minute, then a third of a quarter at 240: 1.5 s + 1/6 s.
+        EXPECT_NEAR(events[2]->time, 44100 * (1.5 + (c.division / 3) / (4.0 * c.division)), 2);
+        std::vector<uint32_t> tempoTicks;
+        for (const auto& [tick, us] : s.Tracks().Tempos()) tempoTicks.push_back(tick);
+        ASSERT_FALSE(tempoTicks.empty());
+        EXPECT_EQ(tempoTicks.back(), scaled(3u * c.division));
+    }
+}
+
+// A song whose ticks would leave the tick range when scaled keeps the ticks of its file.
+TEST(MidiRead, ASongTooLongToScaleKeepsItsDivision) {
+    SmfBuilder b;
+    b.Division(100);
+    auto& track = b.Track().NoteOn(0, 0, 60, 100);
+    for (int i = 0; i < 5; ++i) track.NoteOff(0x0FFFFFFF, 0, 60).NoteOn(0, 0, 60, 100);
+    CMidiStream s;
+    ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+    EXPECT_EQ(s.Header().division, 100);
+    const std::vector<CMidiEvent*> events = TrackEvents(s.Tracks().FirstTrack());
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1]->absTick, 0x0FFFFFFFu);
 }
 
 }  // namespace
