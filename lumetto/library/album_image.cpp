@@ -13,6 +13,8 @@
 namespace {
 
 constexpr double kHeightPerWidth = 1.32;
+// How many times its processor time an album picture's decode may take by the clock.
+constexpr int kAlbumClockTimes = 4;
 
 // The source within the pictures' limits, decoded no larger than a square of `side` needs to
 // be covered whichever way it is turned; a null image with the reason when it is refused.
@@ -94,6 +96,8 @@ AlbumPictureMaker::Ticket AlbumPictureMaker::make(const QString& source, int wid
     thread_.start([this, source, width, format, done = std::move(done), cancelled = ticket] {
         DecodeStop stop;
         stop.flags = {&stopping_, cancelled.get()};
+        // The one thread for album pictures: a busy machine may not hold it for ever either.
+        stop.clockTimes = kAlbumClockTimes;
         const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
         QMetaObject::invokeMethod(
             &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);

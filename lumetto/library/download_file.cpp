@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "library/query_value.h"
+#include "library/redirect_rule.h"
 
 DownloadFile::DownloadFile(QObject* parent) : QObject(parent), transferTimer_(new QTimer(this)) {
     connect(&manager_, &QNetworkAccessManager::authenticationRequired, this, &DownloadFile::slotAuthenticationRequired);
@@ -309,9 +310,9 @@ void DownloadFile::httpFinished() {
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isEmpty()) return;
-    const QUrl next = url_.resolved(target);
-    // Only a few redirects, and only to the web: a redirect loop or a file URL fails like an error.
-    if (redirectsLeft_ <= 0 || (next.scheme() != "http" && next.scheme() != "https")) {
+    // A redirect loop, a file URL or a step down from https fails like an error.
+    const QUrl next = redirectTarget(url_, target);
+    if (redirectsLeft_ <= 0 || next.isEmpty()) {
         transferProblem_ = Problem::Error;
         if (!path.isEmpty()) QFile::remove(path);
         return;

@@ -35,8 +35,6 @@ public slots:
 class DownloadFile : public QObject {
     Q_OBJECT
 public:
-    // Redirects that one asynchronous download follows before it fails.
-    static constexpr int kMaxRedirects = 5;
     // The largest body each kind of reply may have; a longer one is dropped as it arrives.
     static constexpr qint64 kPageReplyLimit = 16 << 20;  // a page of rows
     static constexpr qint64 kTextReplyLimit = 4 << 20;   // a version text or a file list

@@ -26,21 +26,31 @@ qint64 threadCpuMs() {
     return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
 }
 
-DecodeWatch::DecodeWatch(DecodeStop stop) : stop_(std::move(stop)), startedMs_(threadCpuMs()) { timer_.start(); }
+DecodeWatch::DecodeWatch(DecodeStop stop)
+    : stop_(std::move(stop)), startedMs_(threadCpuMs()), clockStartMs_(stop_.clockMs ? stop_.clockMs() : 0) {
+    timer_.start();
+}
+
+qint64 DecodeWatch::runningMs() const {
+    return stop_.clockMs ? stop_.clockMs() - clockStartMs_ : timer_.elapsed();
+}
 
 bool DecodeWatch::stopped() {
     if (stop_.fromOutside()) fromOutside_ = true;
     if (threadCpuMs() - startedMs_ > stop_.ms) byTime_ = true;
-    if (!slowTold_ && timer_.elapsed() >= DecodeStop::kSlowMs) {
+    const qint64 running = runningMs();
+    if (stop_.clockTimes > 0 && running > qint64(stop_.ms) * stop_.clockTimes) byClock_ = true;
+    if (!slowTold_ && running >= DecodeStop::kSlowMs) {
         slowTold_ = true;
         if (stop_.slow) stop_.slow();
     }
-    return fromOutside_ || byTime_;
+    return fromOutside_ || byTime_ || byClock_;
 }
 
 QString DecodeWatch::reason() const {
     if (fromOutside_) return QStringLiteral("its decoding was stopped");
-    return QStringLiteral("its decoding took longer than %1 ms").arg(stop_.ms);
+    if (byTime_) return QStringLiteral("its decoding took longer than %1 ms").arg(stop_.ms);
+    return QStringLiteral("its decoding took longer than %1 ms by the clock").arg(qint64(stop_.ms) * stop_.clockTimes);
 }
 
 qint64 decodingBytes(const PictureHeader& header, QSize shown) {

@@ -31,6 +31,11 @@ struct DecodeStop {
     int ms = kDefaultMs;  // the most processor time any decode may take
     // Called once, on the decoding thread, when the decode has been running for kSlowMs.
     std::function<void()> slow;
+    // When above 0, the decode also ends once it has run this many times its processor time by
+    // the clock, so that a busy machine cannot hold its thread for ever.
+    int clockTimes = 0;
+    // The clock in ms the decode's running time is told by; the steady clock when empty.
+    std::function<qint64()> clockMs;
 
     // Whether a flag is set.
     bool fromOutside() const;
@@ -57,10 +62,15 @@ public:
     QString reason() const;
 
 private:
+    // How long the decode has run by the clock.
+    qint64 runningMs() const;
+
     const DecodeStop stop_;
-    QElapsedTimer timer_;      // for telling it slow
+    QElapsedTimer timer_;      // the steady clock, when the stop names none
     const qint64 startedMs_;   // the thread's processor time at the start
+    const qint64 clockStartMs_;
     bool byTime_ = false;
+    bool byClock_ = false;
     bool fromOutside_ = false;
     bool slowTold_ = false;
 };

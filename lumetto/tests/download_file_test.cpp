@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "library/download_file.h"
+#include "library/redirect_rule.h"
 #include "web_test_service.h"
 
 namespace {
@@ -197,8 +198,23 @@ private slots:
         client.setProgressBar(&receiver);
         client.downloadFile(web_->root() + "_snd_src/_files/loop.bin", dir_.path());
         QVERIFY(waitUntilIdle(client));
-        QTRY_COMPARE(receiver.finished, DownloadFile::kMaxRedirects + 1);
+        // The pictures' count of redirects: one rule for every fetch.
+        QTRY_COMPARE(receiver.finished, kMaxRedirects + 1);
         QVERIFY(!QFileInfo::exists(dir_.path() + "/loop.bin"));
+        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Error);
+    }
+
+    // A redirect the pictures' rule refuses (here to a file of this machine) fails the download.
+    void downloadFileFollowsOnlyWhatTheRedirectRuleAllows() {
+        web_->service().setFault("_snd_src/_files/a.bin", "redirect:file:///etc/hostname");
+        DownloadFile client;
+        Receiver receiver;
+        client.setProgressBar(&receiver);
+        client.downloadFile(web_->root() + "_snd_src/_files/a.bin", dir_.path());
+        QVERIFY(waitUntilIdle(client));
+        QCOMPARE(receiver.finished, 1);
+        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Error);
+        QVERIFY(!QFileInfo::exists(dir_.path() + "/a.bin"));
     }
 
     void downloadFileWithoutANameDoesNothing() {

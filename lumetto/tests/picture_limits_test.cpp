@@ -504,6 +504,41 @@ private slots:
         QCOMPARE(told, problem);
     }
 
+    // A decode with a ceiling by the clock ends once its clock has passed that many times its
+    // processor time, however little of that it used; without one, or below it, it goes on.
+    // The clock moves by the given step each time the decode looks at it.
+    void aDecodeStopsByTheClock_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("clockTimes");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<bool>("stopped");
+        const std::pair<const char*, QByteArray> pictures[] = {{"png", png(300, 200)}, {"jpeg", jpeg(300, 200)}};
+        for (const auto& [label, bytes] : pictures) {
+            QTest::addRow("%s, a busy machine", label) << bytes << 4 << 1000 << true;
+            QTest::addRow("%s, a busy machine without ceiling", label) << bytes << 0 << 1000 << false;
+            QTest::addRow("%s, a clock that stands", label) << bytes << 4 << 0 << false;
+            QTest::addRow("%s, a ceiling far off", label) << bytes << 1000000 << 1000 << false;
+        }
+    }
+    void aDecodeStopsByTheClock() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, clockTimes);
+        QFETCH(int, stepMs);
+        QFETCH(bool, stopped);
+        const PictureHeader header = headerOf(bytes);
+        DecodeStop stop;
+        stop.clockTimes = clockTimes;
+        qint64 now = 0;
+        stop.clockMs = [&now, stepMs] { return now += stepMs; };
+        QString problem;
+        const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &problem);
+        QCOMPARE(image.isNull(), stopped);
+        if (stopped) {
+            const int ms = decodeTimeMs(header.size, header.passes);
+            QCOMPARE(problem, QString("its decoding took longer than %1 ms by the clock").arg(ms * clockTimes));
+        }
+    }
+
     // A decode under way ends when it is stopped from elsewhere: a PNG whose data inflates to
     // gigabytes after its rows is stopped as its decoder reads it.
     void aDecodeUnderWayStops() {
