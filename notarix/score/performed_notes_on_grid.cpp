@@ -251,7 +251,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), true);
     };
     // Where a note may end: a strike of its hand or a bar line, and, when it is let go before its
-    // hand strikes again, a strike of the other hand.
+    // hand strikes again and nowhere near those, a strike of the other hand.
     std::vector<int64_t> stops, heard;
     for (Strike& s : strikes) {
         const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.performed);
@@ -267,7 +267,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
     const auto pedal = PedalDown(track);
     for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
-    heard.insert(heard.end(), stops.begin(), stops.end());
     for (auto* list : {&stops, &heard}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
@@ -289,16 +288,18 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
                                            [](int64_t tick, const Strike* s) { return tick < s->start; });
         const int64_t nextPerformed = next != struck.end() ? (*next)->performed : INT64_MAX;
         if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed)) written = (*next)->start;
-        const std::vector<int64_t>& ends = end < nextPerformed ? heard : stops;
-        const auto after = std::lower_bound(ends.begin(), ends.end(), std::max(end, start + 1));
-        if (written < 0 && after != ends.begin() && *(after - 1) > start) {
+        const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
+        if (written < 0 && after != stops.begin() && *(after - 1) > start) {
             const int64_t before = *(after - 1);
             if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
         }
         if (written < 0 && end > nextPerformed && (end - nextPerformed) * 2 < nextPerformed - note->tick &&
-            (after == ends.end() || end - nextPerformed < *after - end))
+            (after == stops.end() || end - nextPerformed < *after - end))
             written = (*next)->start;
-        if (written < 0 && after != ends.end() && (*after - end) * 3 <= *after - start) written = *after;
+        if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
+        const auto heardAfter = std::lower_bound(heard.begin(), heard.end(), std::max(end, start + 1));
+        if (written < 0 && end < nextPerformed && heardAfter != heard.end() && (*heardAfter - end) * 3 <= *heardAfter - start)
+            written = *heardAfter;
         const auto onGrid = [&](int64_t tick) {
             const int64_t offset = tick - strike.measure.start;
             return strike.measure.start + (strike.triplets ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
