@@ -1,22 +1,34 @@
 // Writes the two-hand pieces of tests/support as a person plays them, each on one channel and on
-// two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS] (one NAME.mid each;
-// prints the paths). Without the timing it writes them on the grid.
+// two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]] (one NAME.mid
+// each; prints the paths). Without the timing it writes them on the grid; the tempo is 120 BPM
+// unless given.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/performed_piano.h"
 #include "tests/support/smf_builder.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 7) {
-        std::cerr << "usage: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS]\n";
+    if (argc != 2 && argc != 7 && argc != 8) {
+        std::cerr << "usage: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]]\n";
         return 2;
     }
-    constexpr int kDivision = 480, kUsPerQuarter = 500000;
+    constexpr int kDivision = 480;
+    int usPerQuarter = 500000;
+    if (argc == 8) {
+        const long bpm = std::strtol(argv[7], nullptr, 10);
+        if (bpm < 20 || bpm > 400) {
+            std::cerr << "perform_piano: BPM is 20 to 400\n";
+            return 2;
+        }
+        usPerQuarter = static_cast<int>(60000000 / bpm);
+    }
     testsupport::Performance how;
-    if (argc == 7) {
+    if (argc >= 7) {
         how.seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
         how.leftMs = std::atoi(argv[3]);
         how.jitterMs = std::abs(std::atoi(argv[4]));
@@ -27,14 +39,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    for (const testsupport::PianoPiece& piece : testsupport::TwoHandPieces()) {
-        const auto notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+    std::vector<testsupport::PianoPiece> pieces = testsupport::TwoHandPieces();
+    for (testsupport::PianoPiece& piece : testsupport::ThreesAndChords()) pieces.push_back(std::move(piece));
+    for (const testsupport::PianoPiece& piece : pieces) {
+        const auto notes = testsupport::Perform(piece.notes, how, kDivision, usPerQuarter);
         for (const int leftChannel : {0, 1}) {
             std::string name = piece.name + (leftChannel == 0 ? " one channel" : " two channels");
             for (char& c : name) c = c == ' ' ? '_' : c;
             const std::string path = (std::filesystem::path(argv[1]) / (name + ".mid")).string();
             if (!testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
-                                                                           kDivision, kUsPerQuarter))) {
+                                                                           kDivision, usPerQuarter))) {
                 std::cerr << "perform_piano: cannot write " << path << "\n";
                 return 1;
             }

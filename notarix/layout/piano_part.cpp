@@ -452,6 +452,14 @@ std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<C
     return merged;
 }
 
+// The two hands of a piano part, each heard with the other.
+void LinkHands(CKScoreTrack* right, CKScoreTrack* left) {
+    if (right == nullptr || left == nullptr || right == left) return;
+    right->otherHand = left;
+    left->otherHand = right;
+    left->leftHand = true;
+}
+
 // A song file's piano part: its keyboard tracks named for the right hand and for the left.
 CKMidiStaff::PianoPart NamedPianoPart(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
     CKMidiStaff::PianoPart piano;
@@ -482,6 +490,7 @@ bool CKMidiStaff::FindPianoPart() {
     };
     if (scoreData->songConventions) {
         pianoPart = NamedPianoPart(tracks);
+        LinkHands(pianoPart.upper, pianoPart.lower);
         return pianoPart.upper != nullptr;
     }
     // The keyboard tracks, and beside them the lines named as a melody or a voice, whatever their
@@ -498,7 +507,9 @@ bool CKMidiStaff::FindPianoPart() {
         // No keyboard: the only pitched track, when it holds both hands, is split all the same.
         if (pitched.size() != 1 || !HoldsBothHands(playing(pitched.front()))) return false;
         CKScoreTrack* only = pitched.front();
-        tracks.insert(tracks.begin() + PlaceOf(only) + 1, SplitLowerHand(this, *only));
+        auto lower = SplitLowerHand(this, *only);
+        LinkHands(only, lower.get());
+        tracks.insert(tracks.begin() + PlaceOf(only) + 1, std::move(lower));
         return true;
     }
 
@@ -587,5 +598,6 @@ bool CKMidiStaff::FindPianoPart() {
     }
     pianoPart.upper = right.empty() ? nullptr : right.front();
     pianoPart.lower = left.empty() ? nullptr : left.front();
+    LinkHands(pianoPart.upper, pianoPart.lower);
     return true;
 }

@@ -517,6 +517,10 @@ public:
     // A hand of the piano part made of several of the file's tracks: shown as the piano's staff,
     // never as a track of the file.
     bool mergedHand = false;
+    // A staff of a piano part: the other hand's staff, heard with this one when a performed take
+    // is placed on the grid, and whether this is the left hand's.
+    const CKBaseTrack* otherHand = nullptr;
+    bool leftHand = false;
     int32_t shown = 0;
 
 private:

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "midi/score_data.h"
 #include "score/base_track.h"
 #include "score/performed_timing.h"
+#include "score/score_event.h"
 #include "score/score_note.h"
 #include "score/sound_together.h"
 
@@ -34,18 +36,82 @@ struct Strike {
     const CKScoreNote* first = nullptr;
     Origin measure;
     int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
-    int64_t triplet = 0;    // and on the 16th-triplet grid
     int64_t start = 0;      // its start on the grid chosen
     int64_t step = 0;       // the step of that grid
-    bool triplets = false;  // whether that grid is the 16th-triplet one
+    bool triplets = false;  // whether that grid is a triplet one
 };
 
-// How far a beat's strikes lie from a grid once a shift common to them all is taken out: the span
-// of their misses.
-int64_t ShiftFreeSpread(const std::vector<int64_t>& misses) {
-    if (misses.empty()) return 0;
-    const auto [least, most] = std::minmax_element(misses.begin(), misses.end());
-    return *most - *least;
+// The grid of a beat's strikes.
+enum class BeatGrid { kSixteenths, kSixteenthTriplets, kEighthTriplets };
+
+// Whether a note comes within a roll's reach of another: a dotted 32nd after it, or 80 ms when
+// that is longer.
+class RollReach {
+public:
+    RollReach(const CKBaseTrack& track, int64_t sixteenth) : song_(track.GetScoreData()), dotted32nd_(sixteenth * 3 / 4) {}
+    bool Within(int64_t from, int64_t to) const {
+        if (to - from <= dotted32nd_) return true;
+        return song_ != nullptr && to <= INT32_MAX && from >= 0 &&
+               int64_t{song_->TickToTimePastEnd(static_cast<int32_t>(to))} - song_->TickToTimePastEnd(static_cast<int32_t>(from)) <= kRollMs;
+    }
+    int64_t Ticks() const { return dotted32nd_; }
+
+private:
+    static constexpr int64_t kRollMs = 80;
+    const ScoreData* song_;
+    int64_t dotted32nd_;
+};
+
+// How late the left hand strikes against the right: the median of the distances from its strikes
+// to the right hand's nearest, over the strikes within a dotted 32nd of one; 0 with fewer than
+// kLeastPairs of them.
+int64_t LeftHandLateness(const std::vector<int64_t>& left, const std::vector<int64_t>& right, int64_t together) {
+    constexpr size_t kLeastPairs = 8;
+    std::vector<int64_t> late;
+    for (const int64_t start : left) {
+        const auto after = std::lower_bound(right.begin(), right.end(), start);
+        int64_t nearest = INT64_MAX;
+        if (after != right.end()) nearest = *after - start;
+        if (after != right.begin() && start - *(after - 1) < std::llabs(nearest)) nearest = *(after - 1) - start;
+        if (std::llabs(nearest) <= together) late.push_back(-nearest);
+    }
+    if (late.size() < kLeastPairs) return 0;
+    std::nth_element(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.size() / 2), late.end());
+    return late[late.size() / 2];
+}
+
+// A hand's notes: start and key, in order of their starts.
+using HandNotes = std::vector<std::pair<int64_t, int>>;
+
+HandNotes NotesOf(const CKBaseTrack& hand) {
+    HandNotes notes;
+    for (const CKScoreEvent* e : hand.events)
+        if (e != nullptr && e->kind == CKScoreEvent::kNoteOn) notes.emplace_back(e->tick, e->data1);
+    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return notes;
+}
+
+// Which of the right hand's staff's notes the left hand crossed over to play: each key nearer the
+// left hand's last struck key than the staff's last other key.
+std::vector<bool> CrossedOver(const HandNotes& right, const HandNotes& left) {
+    std::vector<bool> crossed;
+    int ownKey = -1, leftKey = -1;
+    size_t next = 0;
+    for (const auto& [tick, key] : right) {
+        for (; next < left.size() && left[next].first < tick; ++next) leftKey = left[next].second;
+        crossed.push_back(leftKey >= 0 && ownKey >= 0 && std::abs(key - leftKey) < std::abs(key - ownKey));
+        if (!crossed.back()) ownKey = key;
+    }
+    return crossed;
+}
+
+// The starts of a hand's strikes, the notes in order of their starts: a note within a dotted 32nd
+// of a strike's first joins it.
+std::vector<int64_t> StartsOf(const HandNotes& notes, int64_t together) {
+    std::vector<int64_t> strikes;
+    for (const auto& note : notes)
+        if (strikes.empty() || note.first - strikes.back() > together) strikes.push_back(note.first);
+    return strikes;
 }
 
 // The spans in which the sustain pedal is held down, in the song's ticks, in order.
@@ -68,11 +134,6 @@ bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t 
     return span != spans.begin() && (span - 1)->second >= to;
 }
 
-// The misses of a beat's strikes from the 16th grid and from the 16th-triplet grid.
-struct BeatMisses {
-    std::vector<int64_t> sixteenth, triplet;
-};
-
 }  // namespace
 
 PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
@@ -84,17 +145,45 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     if (!IsScatteredPerformedTiming(starts, quarter)) return;
 
     const int64_t sixteenth = quarter / 4;
-    // The strikes: a note at most a dotted 32nd after a strike's first note, sounding with it,
-    // joins it; one a 16th after it is the next strike.
-    const int64_t together = sixteenth * 3 / 4;
-    std::vector<Strike> strikes;
-    std::vector<size_t> strikeOf;
+    const RollReach reach(track, sixteenth);
     // A note that sounds nothing (ends where it starts) keeps its place and takes no value.
     const auto placed = [](const auto& note) { return note && note->duration > 0; };
+    for (const auto& note : track.notes)
+        if (placed(note)) performed_[note.get()] = {note->tick, note->duration};
+
+    // A piano's left hand is placed as heard against the right, with the notes it crosses over to
+    // play on the right hand's staff: its lateness taken out.
+    std::vector<int64_t> otherStrikes;
+    if (track.otherHand != nullptr) {
+        HandNotes own;
+        for (const auto& note : track.notes)
+            if (placed(note)) own.emplace_back(note->tick, note->key);
+        HandNotes other = NotesOf(*track.otherHand);
+        const HandNotes& right = track.leftHand ? other : own;
+        const HandNotes& left = track.leftHand ? own : other;
+        const int64_t late = LeftHandLateness(StartsOf(left, reach.Ticks()), StartsOf(right, reach.Ticks()), reach.Ticks());
+        const std::vector<bool> crossed = CrossedOver(right, left);
+        const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
+        size_t k = 0;
+        for (const auto& note : track.notes)
+            if (placed(note) && (track.leftHand || crossed[k++])) note->tick = static_cast<int32_t>(shifted(note->tick));
+        k = 0;
+        for (auto& note : other)
+            if (!track.leftHand || crossed[k++]) note.first = shifted(note.first);
+        std::stable_sort(other.begin(), other.end());
+        otherStrikes = StartsOf(other, reach.Ticks());
+    }
+
+    // The strikes: a note that sounds with a strike's first note and comes within a roll's reach of
+    // its last, less than a 16th after the first or within a roll's reach of it too, joins it.
+    std::vector<Strike> strikes;
+    std::vector<size_t> strikeOf;
+    int64_t latest = 0;  // the start of the last strike's latest note
     for (const auto& note : track.notes) {
         if (!placed(note)) continue;
         const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
-        const bool joins = first != nullptr && note->tick - strikes.back().performed <= together &&
+        const bool joins = first != nullptr && reach.Within(latest, note->tick) &&
+                           (note->tick - first->tick < sixteenth || reach.Within(first->tick, note->tick)) &&
                            SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick,
                                          int64_t{note->tick} + note->duration);
         if (!joins) {
@@ -103,55 +192,85 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             s.first = note.get();
             strikes.push_back(s);
         }
+        latest = note->tick;
         strikeOf.push_back(strikes.size() - 1);
     }
-    // Per beat (measure start, quarter): how far the strikes lie from each grid.
-    std::map<std::pair<int64_t, int64_t>, BeatMisses> misses;
-    const auto beatOf = [&](const Strike& s) {
-        return std::make_pair(s.measure.start, std::min(s.sixteenth, s.measure.length - 1) / quarter);
-    };
-    std::vector<int64_t> offGrid;  // each strike's distance from the 16th grid
-    for (Strike& s : strikes) {
-        s.measure = MeasureOf(track, static_cast<int32_t>(s.performed));
+    // A strike's measure and its start on the 16th grid from the measure's start.
+    const auto locate = [&](int64_t performed, Origin& measure) {
+        measure = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(performed, INT32_MAX)));
         // A strike nearest the next bar line belongs to the next measure's first beat.
-        if (Nearest(s.performed - s.measure.start, sixteenth) >= s.measure.length) {
-            const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(s.measure.start + s.measure.length, INT32_MAX)));
-            if (next.start == s.measure.start + s.measure.length) s.measure = next;
+        if (Nearest(performed - measure.start, sixteenth) >= measure.length) {
+            const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(measure.start + measure.length, INT32_MAX)));
+            if (next.start == measure.start + measure.length) measure = next;
         }
-        const int64_t offset = s.performed - s.measure.start;
-        s.sixteenth = std::clamp<int64_t>(Nearest(offset, sixteenth), 0, s.measure.length);
-        s.triplet = std::clamp<int64_t>(NearestSixteenthTriplet(offset, quarter), 0, s.measure.length);
-        auto& miss = misses[beatOf(s)];
-        miss.sixteenth.push_back(offset - s.sixteenth);
-        miss.triplet.push_back(offset - s.triplet);
-        offGrid.push_back(std::llabs(offset - s.sixteenth));
-    }
-    // The playing's own spread: four times the median distance of its strikes from the 16th grid,
-    // at least a third of a 16th and at most half of one.
-    std::nth_element(offGrid.begin(), offGrid.begin() + static_cast<std::ptrdiff_t>(offGrid.size() / 2), offGrid.end());
-    const int64_t spread = std::clamp<int64_t>(4 * offGrid[offGrid.size() / 2], sixteenth / 3, sixteenth / 2);
-    // A beat is written in triplets only when its strikes lie further apart on the 16th grid than
-    // the playing spreads and at least twice as far as on the triplet grid.
-    const auto inTriplets = [&](const BeatMisses& miss) {
-        const int64_t onSixteenths = ShiftFreeSpread(miss.sixteenth);
-        return onSixteenths > spread && 2 * ShiftFreeSpread(miss.triplet) < onSixteenths;
+        return std::clamp<int64_t>(Nearest(performed - measure.start, sixteenth), 0, measure.length);
     };
-    // Where a note may end: a strike or a bar line.
-    std::vector<int64_t> stops;
+    // Per beat (measure start, quarter): where the whole piano's strikes lie from its start.
+    std::map<std::pair<int64_t, int64_t>, std::vector<int64_t>> places;
+    const auto beatOf = [&](const Origin& measure, int64_t onSixteenths) {
+        return std::make_pair(measure.start, std::min(onSixteenths, measure.length - 1) / quarter);
+    };
+    const auto addPlace = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
+        const auto beat = beatOf(measure, onSixteenths);
+        places[beat].push_back(performed - measure.start - beat.second * quarter);
+    };
     for (Strike& s : strikes) {
-        s.triplets = inTriplets(misses[beatOf(s)]);
-        s.start = s.measure.start + (s.triplets ? s.triplet : s.sixteenth);
+        s.sixteenth = locate(s.performed, s.measure);
+        addPlace(s.measure, s.sixteenth, s.performed);
+    }
+    struct OtherStrike {
+        int64_t performed;
+        Origin measure;
+        int64_t sixteenth;
+    };
+    std::vector<OtherStrike> others;
+    for (const int64_t start : otherStrikes) {
+        OtherStrike o{start, {}, 0};
+        o.sixteenth = locate(start, o.measure);
+        addPlace(o.measure, o.sixteenth, start);
+        others.push_back(o);
+    }
+    // Each beat's grid: 16ths, or the triplets of the beats heard in triplets.
+    std::vector<BeatFit> fits;
+    for (const auto& [beat, at] : places) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
+    const std::vector<bool> inTriplets = TripletBeats(fits, quarter);
+    std::map<std::pair<int64_t, int64_t>, BeatGrid> grids;
+    size_t b = 0;
+    for (const auto& entry : places) {
+        grids[entry.first] = !inTriplets[b] ? BeatGrid::kSixteenths
+                             : InEighthTriplets(fits[b], quarter) ? BeatGrid::kEighthTriplets
+                                                                  : BeatGrid::kSixteenthTriplets;
+        ++b;
+    }
+    // A strike's start on its beat's grid, from the measure's start, and whether that is in triplets.
+    const auto onBeatGrid = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
+        const BeatGrid grid = grids[beatOf(measure, onSixteenths)];
+        const int64_t offset = performed - measure.start;
+        if (grid == BeatGrid::kSixteenths) return std::make_pair(onSixteenths, false);
+        const int64_t triplet = grid == BeatGrid::kEighthTriplets ? NearestEighthTriplet(offset, quarter) : NearestSixteenthTriplet(offset, quarter);
+        return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), true);
+    };
+    // Where a note may end: a strike of its hand or a bar line, and, when it is let go before its
+    // hand strikes again and nowhere near those, a strike of the other hand.
+    std::vector<int64_t> stops, heard;
+    for (Strike& s : strikes) {
+        const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.performed);
+        s.triplets = triplets;
+        s.start = s.measure.start + offset;
         s.step = s.triplets ? std::max(quarter / 6, 1) : sixteenth;
         stops.push_back(s.start);
     }
+    for (const OtherStrike& o : others) heard.push_back(o.measure.start + onBeatGrid(o.measure, o.sixteenth, o.performed).first);
     // The strikes in order of their start on the grid: where a note held into the next one ends.
     std::vector<const Strike*> struck;
     for (const Strike& s : strikes) struck.push_back(&s);
     std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
     const auto pedal = PedalDown(track);
     for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
-    std::sort(stops.begin(), stops.end());
-    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    for (auto* list : {&stops, &heard}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
 
     size_t k = 0;
     for (const auto& note : track.notes) {
@@ -178,13 +297,15 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             (after == stops.end() || end - nextPerformed < *after - end))
             written = (*next)->start;
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
+        const auto heardAfter = std::lower_bound(heard.begin(), heard.end(), std::max(end, start + 1));
+        if (written < 0 && end < nextPerformed && heardAfter != heard.end() && (*heardAfter - end) * 3 <= *heardAfter - start)
+            written = *heardAfter;
         const auto onGrid = [&](int64_t tick) {
             const int64_t offset = tick - strike.measure.start;
             return strike.measure.start + (strike.triplets ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
         };
         if (written < 0) written = onGrid(end);
         written = std::max({written, onGrid(start + strike.step), start + 1});
-        performed_[note.get()] = {note->tick, note->duration};
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
     }

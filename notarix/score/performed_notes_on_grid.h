@@ -9,12 +9,13 @@
 class CKBaseTrack;
 class CKScoreNote;
 
-// On a track performed by a person (see IsScatteredPerformedTiming) each chord, rolled or struck
-// early or late, starts on the nearest point of the 16th grid, or of the 16th-triplet grid in a
-// beat whose strikes fit the triplets clearly better than the playing's own spread explains; each
-// note ends on the next strike or bar line when held most of the way there or just past one, on
-// its hand's next strike when held on into it (legato) or sounding to it under the pedal, else
-// on its grid. A track written on a grid is left as it is.
+// On a track performed by a person (see IsScatteredPerformedTiming) each chord, rolled within a
+// roll's reach or struck early or late, starts on the nearest point of the 16th grid, or of the
+// triplet grid in a beat heard in triplets on the whole piano (see TripletBeats; a piano's staff
+// hears the other hand's strikes, its lateness taken out); each note ends on the next strike (of
+// either hand when let go before its own strikes again) or bar line when held most of the way
+// there or just past one, on its hand's next strike when held on into it (legato) or sounding to
+// it under the pedal, else on its grid. A track written on a grid is left as it is.
 class PerformedNotesOnGrid {
 public:
     explicit PerformedNotesOnGrid(CKBaseTrack& track);

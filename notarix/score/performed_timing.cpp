@@ -31,6 +31,57 @@ int64_t NearestSixteenthTriplet(int64_t ticks, int32_t ticksPerQuarter) {
     return nearest;
 }
 
+int64_t NearestEighthTriplet(int64_t ticks, int32_t ticksPerQuarter) {
+    if (ticksPerQuarter <= 0) return ticks;
+    const int64_t member = FloorDiv(6 * ticks + ticksPerQuarter, 2 * int64_t{ticksPerQuarter});
+    int64_t nearest = SixteenthTripletTick(2 * member, ticksPerQuarter);
+    for (const int64_t k : {member - 1, member + 1}) {
+        const int64_t point = SixteenthTripletTick(2 * k, ticksPerQuarter);
+        if (std::llabs(point - ticks) < std::llabs(nearest - ticks)) nearest = point;
+    }
+    return nearest;
+}
+
+BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t ticksPerQuarter) {
+    BeatFit fit;
+    fit.start = start;
+    const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
+    for (const int64_t place : places) {
+        fit.sixteenths += std::llabs(place - FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth);
+        fit.sixteenthTriplets += std::llabs(place - NearestSixteenthTriplet(place, ticksPerQuarter));
+        fit.eighthTriplets += std::llabs(place - NearestEighthTriplet(place, ticksPerQuarter));
+    }
+    return fit;
+}
+
+std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter) {
+    const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
+    const auto tripletsBy = [](const BeatFit& b, int64_t lead) { return b.sixteenths - b.sixteenthTriplets > lead; };
+    // Against the run's feel: 16ths, or 8ths off the 8th triplets, whatever the 16th triplets say.
+    const auto leansToSixteenths = [](const BeatFit& b, int64_t lead) { return b.eighthTriplets - b.sixteenths > lead; };
+    // Out of it: 16ths that fit no triplets as well.
+    const auto sixteenthsBy = [&](const BeatFit& b, int64_t lead) {
+        return b.sixteenths <= b.sixteenthTriplets && leansToSixteenths(b, lead);
+    };
+    std::vector<bool> triplets;
+    size_t from = 0, to = 0;  // the run of the beat
+    size_t inTriplets = 0, inSixteenths = 0;  // its beats that lean so
+    const int64_t reach = kTripletRunBeats * int64_t{std::max(ticksPerQuarter, 1)};
+    for (const BeatFit& beat : beats) {
+        for (; to < beats.size() && beats[to].start - beat.start <= reach; ++to) {
+            inTriplets += tripletsBy(beats[to], sixteenth / 4);
+            inSixteenths += leansToSixteenths(beats[to], sixteenth / 3);
+        }
+        for (; beat.start - beats[from].start > reach; ++from) {
+            inTriplets -= tripletsBy(beats[from], sixteenth / 4);
+            inSixteenths -= leansToSixteenths(beats[from], sixteenth / 3);
+        }
+        const bool feel = inTriplets >= kLeastTripletBeats && inTriplets > 2 * inSixteenths;
+        triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, sixteenth / 2)));
+    }
+    return triplets;
+}
+
 bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
     if (ticksPerQuarter <= 0) return false;
     const auto onGrid = [&](int32_t start) { return OnGrid(start, ticksPerQuarter); };
@@ -52,4 +103,8 @@ bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t tick
         scattered += std::set<int32_t>(from, to).size() * 4 >= static_cast<size_t>(to - from);
     }
     return scattered * 2 >= runs;
+}
+
+bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter) {
+    return beat.eighthTriplets - beat.sixteenthTriplets <= std::max(ticksPerQuarter / 4, 1) / 3;
 }

@@ -13,6 +13,40 @@ int64_t SixteenthTripletTick(int64_t member, int32_t ticksPerQuarter);
 // The point of the 16th-triplet grid nearest the ticks counted from a beat's start.
 int64_t NearestSixteenthTriplet(int64_t ticks, int32_t ticksPerQuarter);
 
+// The point of the 8th-triplet grid (every other 16th triplet) nearest the ticks counted from a
+// beat's start.
+int64_t NearestEighthTriplet(int64_t ticks, int32_t ticksPerQuarter);
+
+// How well a beat's strikes fit each grid: their distances from it, summed.
+struct BeatFit {
+    int64_t start = 0;               // the beat's first tick
+    int64_t sixteenths = 0;          // from the 16th grid
+    int64_t sixteenthTriplets = 0;   // from the 16th-triplet grid
+    int64_t eighthTriplets = 0;      // from the 8th-triplet grid
+};
+
+// The fit of strikes at these ticks from the start of their beat.
+BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t ticksPerQuarter);
+
+// The beats written in triplets, as a listener hears them: a beat whose strikes fit the
+// 16th-triplet grid better than the 16th grid by more than half a 16th (a triplet of eighths),
+// and, in a run of triplet feel, every beat but one that fits the 16th grid better than both
+// triplet grids by more than half a 16th (16ths, or 8ths against the 8th triplets). A run is the
+// beats starting within kTripletRunBeats beats of the beat; its feel is in triplets when at
+// least kLeastTripletBeats of its beats fit the 16th-triplet grid better than the 16th grid by
+// more than a quarter of a 16th, more than twice as many as fit the 16th grid better than the
+// 8th-triplet grid by more than a third of one (a shuffle played loosely leans to triplets and
+// seldom that far to 16ths; 8ths beside a triplet-like 16th do). The beats are in order of their
+// starts.
+constexpr int64_t kTripletRunBeats = 4;
+constexpr size_t kLeastTripletBeats = 2;
+std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter);
+
+// Whether a beat in triplets starts its strikes on the 8th-triplet grid: they fit it as well as
+// the 16th-triplet grid, give or take a third of a 16th (a hand a little late reads as its 8th
+// triplet, not the 16th triplet after it).
+bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter);
+
 // True when more than half of the starts lie off the grid of 32nd notes and of 16th-note
 // triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.
 bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);

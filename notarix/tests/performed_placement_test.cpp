@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,12 @@ protected:
     // The page of the notes as a file at the tempo.
     Page Written(const std::vector<PianoNote>& notes, const Meter& meter, int usPerQuarter,
                  const std::vector<testsupport::PedalChange>& pedal = {}) {
+        return PageOf(testsupport::BuildPianoTrack(notes, "Piano", meter.numerator, 0, kDivision, usPerQuarter, meter.power, pedal));
+    }
+    // The page of a file.
+    Page PageOf(const testsupport::Bytes& file) {
         const std::string path = testsupport::TempPath("performed_placement") + ".mid";
-        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", meter.numerator, 0, kDivision,
-                                                                            usPerQuarter, meter.power, pedal)));
+        EXPECT_TRUE(testsupport::WriteFile(path, file));
         EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
         Page page;
         const CKMidiEditor& staff = *notarix::Engine()->Staff();
@@ -166,6 +171,94 @@ TEST_F(PerformedPlacementTest, TripletsClearlyPlayedStayTuplets) {
         EXPECT_EQ(performed.tupletLines, grid.tupletLines);
         EXPECT_EQ(performed.thirtySecondRests, 0);
         EXPECT_LE(performed.rests, grid.rests + 2);
+    }
+}
+
+// The note lines of the shown staves, one text a line: staff, voice, tick, length, rest or note.
+std::multiset<std::string> ShownLines() {
+    std::multiset<std::string> shown;
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+        for (int v = 0; v < 2; ++v)
+            for (const auto& line : staff.VisibleTrack(i)->noteLines[v])
+                shown.insert(std::to_string(i) + "/" + std::to_string(v) + " " + std::to_string(line->tick) + "+" +
+                             std::to_string(line->duration) + (line->IsRest() ? " rest" : ""));
+    return shown;
+}
+
+// How many of the lines of a differ from those of b, both ways.
+size_t LinesApart(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+    std::vector<std::string> apart;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(apart));
+    return apart.size();
+}
+
+// Music played in threes reads in threes, as a listener hears the whole piano: a bass in triplet
+// eighths with a strike of each beat on the treble staff, and a shuffle of quarter and eighth
+// triplet pairs over quarters, each beat's second strike alone on its staff. Every note a little
+// off (10, 25 or 40 ms at 100 beats a minute, 10 ms at 160), the left hand 25 or 30 ms late at
+// 160 with its chords rolled, on one track split at middle C and on a pair of hand tracks: at most
+// one line in 25 and one tuplet member in 50 differ from the grid version's.
+TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
+    const struct {
+        int bpm;
+        testsupport::Performance how;
+    } timings[] = {
+        {100, {1, 0, 10, 90, 100, 0}}, {100, {2, 0, 25, 90, 100, 0}}, {100, {3, 0, 40, 90, 100, 0}},
+        {160, {4, 25, 10, 90, 100, 0}}, {160, {5, 30, 15, 90, 100, 25}}, {160, {6, 0, 10, 90, 100, 20}},
+    };
+    for (const PianoPiece& piece : testsupport::ThreesAndChords())
+        for (const bool handTracks : {false, true}) {
+            const auto file = [&](const std::vector<PianoNote>& notes, int bpm) {
+                return handTracks ? testsupport::BuildPianoHands(notes, 4, kDivision, UsPerQuarter(bpm))
+                                  : testsupport::BuildPianoTrack(notes, "Piano", 4, 0, kDivision, UsPerQuarter(bpm));
+            };
+            const Page grid = PageOf(file(piece.notes, 100));
+            const std::multiset<std::string> gridLines = ShownLines();
+            for (const auto& t : timings) {
+                const Page performed = PageOf(file(testsupport::Perform(piece.notes, t.how, kDivision, UsPerQuarter(t.bpm)), t.bpm));
+                SCOPED_TRACE(piece.name + (handTracks ? " on hand tracks" : " on one track") + " at " + std::to_string(t.bpm) + ", seed " +
+                             std::to_string(t.how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+                EXPECT_LE(LinesApart(ShownLines(), gridLines) * 25, gridLines.size()) << gridLines.size() << " lines on the grid";
+                EXPECT_LE((grid.tupletLines - performed.tupletLines) * 50, grid.tupletLines);
+            }
+        }
+}
+
+// Chords of the given keys rolled from the lowest up, each key stepTicks after the one before, over
+// a bass, 32 beats at 480 ticks a quarter; played, every strike a few ticks off its beat.
+std::vector<PianoNote> RolledChords(const std::vector<int>& keys, int stepTicks, bool played) {
+    std::vector<PianoNote> notes;
+    for (int beat = 0; beat < 32; ++beat) {
+        const int at = beat * kDivision;
+        const int off = played ? beat * 7 % 11 - 5 : 0;
+        for (size_t k = 0; k < keys.size(); ++k)
+            notes.push_back({at + off + (played ? static_cast<int>(k) * stepTicks : 0), kDivision, keys[k] + beat % 3, false});
+        notes.push_back({at + (played ? beat * 5 % 13 - 6 : 0), kDivision, 48 + beat % 4, true});
+    }
+    for (PianoNote& n : notes) n.tick = std::max(n.tick, 0);
+    return notes;
+}
+
+// At 160 beats a minute (a 16th is 120 ticks, 94 ms; 80 ms is 102 ticks) a chord is one strike
+// when each of its keys comes within 80 ms of the one before and within a 16th of its first.
+TEST_F(PerformedPlacementTest, AChordRolledWithinReachIsOneChord) {
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        int stepTicks;
+        bool oneChord;
+    } cases[] = {
+        {"two keys 76 ms apart", {64, 72}, 97, true},
+        {"two keys 86 ms apart", {64, 72}, 110, false},
+        {"three keys 43 ms apart, 86 ms over the chord", {64, 67, 72}, 55, true},
+        {"three keys 50 ms apart, 100 ms over the chord", {64, 67, 72}, 64, false},
+    };
+    for (const auto& c : cases) {
+        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, false), "Piano", 4, 0, kDivision, UsPerQuarter(160)));
+        const std::multiset<std::string> grid = ShownLines();
+        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, true), "Piano", 4, 0, kDivision, UsPerQuarter(160)));
+        EXPECT_EQ(LinesApart(ShownLines(), grid) == 0, c.oneChord) << c.what << ": " << LinesApart(ShownLines(), grid) << " lines apart";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/performed_piano.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <tuple>
@@ -82,9 +83,66 @@ PianoPiece BrokenChords() {
     return p;
 }
 
+// A tune over a bass in triplet eighths, root and fifth on the bass staff and the octave above
+// the root, from middle C up, on the treble staff: one strike of each beat on the other staff.
+PianoPiece TripletArpeggio() {
+    PianoPiece p{"triplet arpeggio", 4, 8, {}};
+    const int t = kQuarter / 3;
+    const int roots[] = {48, 52, 50, 48, 52, 50, 50, 48};
+    const int tune[] = {72, 74, 76, 79, 77, 76, 74, 72};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        for (int beat = 0; beat < 4; ++beat)
+            for (int k = 0; k < 3; ++k)
+                p.notes.push_back({at + beat * kQuarter + k * t, t, roots[bar] + (k == 0 ? 0 : k == 1 ? 7 : 12), true});
+        p.notes.push_back({at, kQuarter, tune[bar], false});
+        p.notes.push_back({at + kQuarter, kQuarter, tune[bar] - 3, false});
+        p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, tune[bar] - 1, false});
+    }
+    return p;
+}
+
+// A shuffle: a tune of quarter and eighth triplet pairs over a bass in quarters.
+PianoPiece Shuffle() {
+    PianoPiece p{"shuffle", 4, 8, {}};
+    const int t = kQuarter / 3;
+    const int roots[] = {43, 43, 36, 36, 43, 38, 43, 43};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int beat = 0; beat < 4; ++beat) {
+            const int at = (bar * 4 + beat) * kQuarter;
+            p.notes.push_back({at, 2 * t, 67 + (bar + beat) % 5, false});
+            p.notes.push_back({at + 2 * t, t, 72 - (bar + 2 * beat) % 4, false});
+            p.notes.push_back({at, kQuarter, roots[bar] + (beat % 2 ? 7 : 0), true});
+        }
+    return p;
+}
+
+// Chords of three keys in each hand, quarters and halves: rolled when played.
+PianoPiece Chords() {
+    PianoPiece p{"chords", 4, 8, {}};
+    const std::vector<int> right[] = {{64, 67, 72}, {65, 69, 72}, {67, 71, 74}, {64, 67, 72}};
+    const std::vector<int> left[] = {{36, 43, 48}, {41, 45, 48}, {43, 47, 50}, {36, 43, 48}};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        const int c = bar % 4;
+        for (int key : right[c]) {
+            p.notes.push_back({at, kQuarter, key, false});
+            p.notes.push_back({at + kQuarter, kQuarter, key + 2, false});
+            p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, key, false});
+        }
+        for (int key : left[c]) {
+            p.notes.push_back({at, 2 * kQuarter, key, true});
+            p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, key, true});
+        }
+    }
+    return p;
+}
+
 }  // namespace
 
 std::vector<PianoPiece> TwoHandPieces() { return {FolkTune(), Waltz(), HeldChords(), BrokenChords()}; }
+
+std::vector<PianoPiece> ThreesAndChords() { return {TripletArpeggio(), Shuffle(), Chords()}; }
 
 std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Performance& how, int division,
                                int usPerQuarter) {
@@ -119,17 +177,11 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     return played;
 }
 
-Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter, int denominatorPower, const std::vector<PedalChange>& pedal) {
-    SmfBuilder b;
-    b.Division(static_cast<uint16_t>(division));
-    int end = 0;
-    for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
-    for (const PedalChange& p : pedal) end = std::max(end, p.tick);
-    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower).EndOfTrack(
-        static_cast<uint32_t>(end));
-    auto& track = b.Track().Name(name).Program(0, 0, 0);
-    if (leftChannel != 0) track.Program(0, leftChannel, 0);
+namespace {
+
+// The notes and pedal changes onto a track, the right hand's on channel 0 and the left's on
+// leftChannel; the pedal's on channel 0.
+void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int leftChannel, const std::vector<PedalChange>& pedal) {
     // Tick x 3: a release first, then a pedal change, then a press.
     enum Kind { kOff, kPedal, kOn };
     struct Event {
@@ -152,6 +204,40 @@ Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& na
         else if (event.kind == kOff) track.NoteOff(delta, channel, event.note.key);
         else track.Control(delta, 0, 64, event.down ? 127 : 0);
         at = tick;
+    }
+}
+
+// A format 1 file's division and conductor track: tempo and meter, ending after the notes.
+void AddConductor(SmfBuilder& b, const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
+                  int denominatorPower, const std::vector<PedalChange>& pedal) {
+    b.Division(static_cast<uint16_t>(division));
+    int end = 0;
+    for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
+    for (const PedalChange& p : pedal) end = std::max(end, p.tick);
+    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower).EndOfTrack(
+        static_cast<uint32_t>(end));
+}
+
+}  // namespace
+
+Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
+                      int division, int usPerQuarter, int denominatorPower, const std::vector<PedalChange>& pedal) {
+    SmfBuilder b;
+    AddConductor(b, notes, numerator, division, usPerQuarter, denominatorPower, pedal);
+    auto& track = b.Track().Name(name).Program(0, 0, 0);
+    if (leftChannel != 0) track.Program(0, leftChannel, 0);
+    WriteNotes(track, notes, leftChannel, pedal);
+    return b.Build();
+}
+
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter) {
+    SmfBuilder b;
+    AddConductor(b, notes, numerator, division, usPerQuarter, 2, {});
+    for (const bool left : {false, true}) {
+        std::vector<PianoNote> hand;
+        std::copy_if(notes.begin(), notes.end(), std::back_inserter(hand), [&](const PianoNote& n) { return n.left == left; });
+        auto& track = b.Track().Name(left ? "Piano LH" : "Piano RH").Program(0, left ? 1 : 0, 0);
+        WriteNotes(track, hand, 1, {});
     }
     return b.Build();
 }

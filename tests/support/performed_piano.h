@@ -29,6 +29,11 @@ struct PianoPiece {
 // chords held through the bar, and a 4/4 tune over broken chords in eighths.
 std::vector<PianoPiece> TwoHandPieces();
 
+// More pieces in 4/4 at 480 ticks a quarter: a tune over a bass in triplet eighths whose third
+// strike of each beat lies on the treble staff, a shuffle of quarter and eighth triplet pairs over
+// quarters, and chords of three keys in each hand, to be rolled.
+std::vector<PianoPiece> ThreesAndChords();
+
 struct Performance {
     unsigned seed = 1;
     int leftMs = 0;        // the left hand this much late (negative: early)
@@ -53,6 +58,10 @@ struct PedalChange {
 // and the left on leftChannel, with the pedal changes on channel 0.
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
                       int division, int usPerQuarter, int denominatorPower = 2, const std::vector<PedalChange>& pedal = {});
+
+// The notes as a format 1 file of a conductor track and two piano tracks, "Piano RH" on channel
+// 0 and "Piano LH" on channel 1, each of its hand's notes.
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter);
 
 }  // namespace testsupport
 
