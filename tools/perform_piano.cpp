@@ -1,10 +1,14 @@
-// Writes the two-hand pieces of tests/support as a person plays them, each on one channel and on
-// two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS] (one NAME.mid each;
-// prints the paths). Without the timing it writes them on the grid.
+// Writes the two-hand pieces of tests/support and the hymn as a person plays them, each on one
+// channel and on two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS] (one
+// NAME.mid each; prints the paths). Without the timing it writes them on the grid. The hymn is
+// pedalled legato: the pedal let go 60 ms before each bass strike and pressed 60 ms after it.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/performed_piano.h"
 #include "tests/support/smf_builder.h"
@@ -27,14 +31,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    for (const testsupport::PianoPiece& piece : testsupport::TwoHandPieces()) {
+    std::vector<testsupport::PianoPiece> pieces = testsupport::TwoHandPieces();
+    pieces.push_back(testsupport::Hymn());
+    for (const testsupport::PianoPiece& piece : pieces) {
         const auto notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
+        std::vector<testsupport::PianoNote> bass;
+        std::copy_if(piece.notes.begin(), piece.notes.end(), std::back_inserter(bass), [](const auto& n) { return n.left; });
+        const auto pedal = piece.name == testsupport::Hymn().name
+                               ? testsupport::LegatoPedal(bass, -60, 60, kDivision, kUsPerQuarter)
+                               : std::vector<testsupport::PedalChange>{};
         for (const int leftChannel : {0, 1}) {
             std::string name = piece.name + (leftChannel == 0 ? " one channel" : " two channels");
             for (char& c : name) c = c == ' ' ? '_' : c;
             const std::string path = (std::filesystem::path(argv[1]) / (name + ".mid")).string();
             if (!testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
-                                                                           kDivision, kUsPerQuarter))) {
+                                                                           kDivision, kUsPerQuarter, 2, pedal))) {
                 std::cerr << "perform_piano: cannot write " << path << "\n";
                 return 1;
             }
