@@ -1,10 +1,13 @@
-// Writes the two-hand pieces of tests/support as a person plays them, each on one channel and on
-// two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]] (one NAME.mid
-// each; prints the paths). Without the timing it writes them on the grid; the tempo is 120 BPM
-// unless given.
+// Writes the two-hand pieces of tests/support and the hymn as a person plays them, each on one
+// channel and on two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]] (one
+// NAME.mid each; prints the paths). Without the timing it writes them on the grid; the tempo is
+// 120 BPM unless given. The hymn is pedalled legato: the pedal let go 60 ms before each bass strike
+// and pressed 60 ms after it.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,14 +44,20 @@ int main(int argc, char** argv) {
     }
     std::vector<testsupport::PianoPiece> pieces = testsupport::TwoHandPieces();
     for (testsupport::PianoPiece& piece : testsupport::ThreesAndChords()) pieces.push_back(std::move(piece));
+    pieces.push_back(testsupport::Hymn());
     for (const testsupport::PianoPiece& piece : pieces) {
         const auto notes = testsupport::Perform(piece.notes, how, kDivision, usPerQuarter);
+        std::vector<testsupport::PianoNote> bass;
+        std::copy_if(piece.notes.begin(), piece.notes.end(), std::back_inserter(bass), [](const auto& n) { return n.left; });
+        const auto pedal = piece.name == testsupport::Hymn().name
+                               ? testsupport::LegatoPedal(bass, -60, 60, kDivision, usPerQuarter)
+                               : std::vector<testsupport::PedalChange>{};
         for (const int leftChannel : {0, 1}) {
             std::string name = piece.name + (leftChannel == 0 ? " one channel" : " two channels");
             for (char& c : name) c = c == ' ' ? '_' : c;
             const std::string path = (std::filesystem::path(argv[1]) / (name + ".mid")).string();
             if (!testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
-                                                                           kDivision, usPerQuarter))) {
+                                                                           kDivision, usPerQuarter, 2, pedal))) {
                 std::cerr << "perform_piano: cannot write " << path << "\n";
                 return 1;
             }

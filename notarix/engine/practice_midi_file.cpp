@@ -53,14 +53,18 @@ std::vector<uint8_t> Skeleton(const uint8_t (&programs)[N]) {
     return bytes;
 }
 
-// One played note event of the practice file.
+// One played note event of the practice file, or a change of the sustain pedal (its value as
+// the velocity).
 struct PlayedEvent {
     int32_t tick = 0;
     uint8_t key = 0;
     int hand = 0;
     bool on = false;
     uint8_t velocity = 0;
+    bool pedal = false;
 };
+
+constexpr uint8_t kSustainPedal = 64;
 
 // Keeps the list ordered by tick; a new event goes after every event of the same tick.
 void InsertPlayed(std::vector<PlayedEvent>& list, const PlayedEvent& event) {
@@ -170,10 +174,10 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
     int32_t previous = 0;
     for (const PlayedEvent& event : list) {
         if (event.hand != hand) continue;
-        const uint8_t status = static_cast<uint8_t>((event.on ? 0x90 : 0x80) | hand);
+        const uint8_t status = static_cast<uint8_t>((event.pedal ? 0xB0 : event.on ? 0x90 : 0x80) | hand);
         auto* message = new CMidiMessageEvent(static_cast<uint32_t>(event.tick - previous), status);
-        message->data1 = event.key;
-        message->data2 = event.on ? event.velocity : 0;
+        message->data1 = event.pedal ? kSustainPedal : event.key;
+        message->data2 = event.on || event.pedal ? event.velocity : 0;
         message->dataCount = 2;
         message->LinkAfter(after);
         after = message;
@@ -183,8 +187,9 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
         end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
 }
 
-// The notes of a hand's reference track as its score holds them: one file track may hold both
-// hands, and the hands need not be the file's first tracks.
+// The notes of a hand's reference track as its score holds them, and the sustain pedal they are
+// played under: one file track may hold both hands, and the hands need not be the file's first
+// tracks.
 std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
     std::vector<PlayedEvent> list;
     for (const CKScoreEvent* e : source.events) {
@@ -192,6 +197,8 @@ std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
         if (!on && e->kind != CKScoreEvent::kNoteOff && e->kind != CKScoreEvent::kNoteOn) continue;
         list.push_back({e->tick, e->data1, hand, on, on ? e->data2 : uint8_t{0}});
     }
+    for (const SustainPedalChange& change : source.sustainPedal)
+        InsertPlayed(list, {change.tick, 0, hand, false, change.value, true});
     return list;
 }
 

@@ -420,9 +420,11 @@ std::unique_ptr<CKScoreTrack> TrackLike(CKMidiStaff* staff, const CKScoreTrack& 
     return track;
 }
 
-// A track of the same channel and name that takes the notes below middle C.
+// A track of the same channel and name that takes the notes below middle C, played under the
+// same sustain pedal.
 std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& upper) {
     auto lower = TrackLike(staff, upper);
+    lower->sustainPedal = upper.sustainPedal;
 
     std::vector<CKScoreEvent> kept;
     kept.reserve(upper.events.size());
@@ -437,15 +439,18 @@ std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& u
     return lower;
 }
 
-// A new track of the hand's notes from all its tracks, in tick order, named and placed as its first.
+// A new track of the hand's notes from all its tracks, in tick order, named and placed as its
+// first, played under the pedal changes of them all.
 std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<CKScoreTrack*>& hand) {
     const CKScoreTrack& first = *hand.front();
     auto merged = TrackLike(staff, first);
     merged->mergedHand = true;
     std::vector<CKScoreEvent> events;
-    for (const CKScoreTrack* t : hand)
+    for (const CKScoreTrack* t : hand) {
         for (const CKScoreEvent* e : t->events)
             if (IsNoteEvent(*e) || t == &first) events.push_back(*e);
+        for (const SustainPedalChange& c : t->sustainPedal) merged->AddSustainPedalChange(c.tick, c.value);
+    }
     std::stable_sort(events.begin(), events.end(), [](const CKScoreEvent& a, const CKScoreEvent& b) { return a.tick < b.tick; });
     for (const CKScoreEvent& e : events) merged->events.push_back(e);
     merged->UpdateEventRange(-1);

@@ -51,6 +51,7 @@ void CKBaseTrack::ClearTextMarks() { textMarks.clear(); }
 void CKBaseTrack::ClearMarks() {
     marks.clear();
     markCopies.clear();
+    sustainPedal.clear();
 }
 
 void CKBaseTrack::ClearParts() {

@@ -194,6 +194,7 @@ public:
     void AddMarkupEvent(int tick, int data1, int type, int data2);
     void AddMark(int tick, int value, uint32_t flagsA, uint32_t flagsB, uint32_t flagsC,
                  uint32_t flagsD);
+    void AddSustainPedalChange(int tick, int value);
     void AddStaffMark(int tick, int value, int arg);
     void AddRangeMark(int code, int tick, int arg);
     void ExtendRangeMark(int tick, int rangeCode);
@@ -452,6 +453,8 @@ public:
     std::vector<std::unique_ptr<ScoreMark>> marks;
     std::vector<std::unique_ptr<ScoreMark>> markCopies;  // keep the song file's ticks
     std::vector<std::unique_ptr<TextMark>> textMarks;
+    // Every press and release of the sustain pedal, in tick order, whether or not it is drawn.
+    std::vector<SustainPedalChange> sustainPedal;
     std::vector<std::unique_ptr<StaffMark>> staffMarks;
     std::vector<std::unique_ptr<RangeMark>> rangeMarks;
     std::vector<std::unique_ptr<CKGraceNote>> graceNotes;

@@ -83,6 +83,7 @@ constexpr int kSustainPedal = 64;
 
 void CKBaseTrack::AddMarkupEvent(int tick, int data1, int type, int data2) {
     if (type == kControlChange) {
+        if (data1 == kSustainPedal) AddSustainPedalChange(tick, data2);
         if (data1 == kSustainPedal && data2 == 127) AddMark(tick, 0, ScoreMark::kPedalDown, 0, 0, 0);
         else if (data1 == kSustainPedal && data2 == 0) AddMark(tick, 0, ScoreMark::kPedalUp, 0, 0, 0);
         else AddStaffMark(tick, 0, 0);
@@ -121,6 +122,12 @@ void CKBaseTrack::AddMarkupEvent(int tick, int data1, int type, int data2) {
             AddStaffMark(tick, 0, 0);
             break;
     }
+}
+
+void CKBaseTrack::AddSustainPedalChange(int tick, int value) {
+    const auto at = std::upper_bound(sustainPedal.begin(), sustainPedal.end(), tick,
+                                     [](int t, const SustainPedalChange& c) { return t < c.tick; });
+    sustainPedal.insert(at, {tick, static_cast<uint8_t>(std::clamp(value, 0, 127))});
 }
 
 void CKBaseTrack::AddMark(int tick, int value, uint32_t flagsA, uint32_t flagsB, uint32_t flagsC,

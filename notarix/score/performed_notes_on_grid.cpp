@@ -118,20 +118,36 @@ std::vector<int64_t> StartsOf(const HandNotes& notes, int64_t together) {
 std::vector<std::pair<int64_t, int64_t>> PedalDown(const CKBaseTrack& track) {
     std::vector<std::pair<int64_t, int64_t>> spans;
     bool down = false;
-    for (const auto& mark : track.markCopies) {
-        if (!mark) continue;
-        if ((mark->flagsA & ScoreMark::kPedalDown) != 0 && !down) spans.emplace_back(mark->startTick, INT64_MAX);
-        else if ((mark->flagsA & ScoreMark::kPedalUp) != 0 && down) spans.back().second = mark->startTick;
-        else continue;
+    for (const SustainPedalChange& change : track.sustainPedal) {
+        if (change.Down() == down) continue;
+        if (!down) spans.emplace_back(change.tick, INT64_MAX);
+        else spans.back().second = change.tick;
         down = !down;
     }
     return spans;
 }
 
-// Whether the pedal is held down from one tick up to another.
-bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t from, int64_t to) {
-    const auto span = std::upper_bound(spans.begin(), spans.end(), std::make_pair(from, INT64_MAX));
-    return span != spans.begin() && (span - 1)->second >= to;
+// How long the pedal is held down from one tick up to another.
+int64_t PedalDownWithin(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t from, int64_t to) {
+    int64_t down = 0;
+    auto span = std::upper_bound(spans.begin(), spans.end(), std::make_pair(from, INT64_MAX));
+    if (span != spans.begin()) --span;
+    for (; span != spans.end() && span->first < to; ++span) down += std::max<int64_t>(0, std::min(span->second, to) - std::max(span->first, from));
+    return down;
+}
+
+// Where the pedal, held down at a tick, is let go (INT64_MAX: never); the tick itself when it is
+// up then.
+int64_t PedalReleaseAfter(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t tick) {
+    const auto span = std::upper_bound(spans.begin(), spans.end(), std::make_pair(tick, INT64_MAX));
+    if (span == spans.begin() || (span - 1)->second <= tick) return tick;
+    return (span - 1)->second;
+}
+
+// Whether the pedal holds a key let go at end on to the next strike: down for most of the time
+// between, whatever it does around that strike.
+bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t end, int64_t next) {
+    return 2 * PedalDownWithin(spans, end, next) > next - end;
 }
 
 }  // namespace
@@ -195,6 +211,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         latest = note->tick;
         strikeOf.push_back(strikes.size() - 1);
     }
+    if (strikes.empty()) return;
     // A strike's measure and its start on the 16th grid from the measure's start.
     const auto locate = [&](int64_t performed, Origin& measure) {
         measure = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(performed, INT32_MAX)));
@@ -251,7 +268,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), true);
     };
     // Where a note may end: a strike of its hand or a bar line, and, when it is let go before its
-    // hand strikes again and nowhere near those, a strike of the other hand.
+    // hand strikes again and nowhere near those, a strike of the other hand in its bar.
     std::vector<int64_t> stops, heard;
     for (Strike& s : strikes) {
         const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.performed);
@@ -266,7 +283,10 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     for (const Strike& s : strikes) struck.push_back(&s);
     std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
     const auto pedal = PedalDown(track);
-    for (const auto& part : track.parts) stops.push_back(int64_t{part->startTick} + part->length);
+    std::vector<int64_t> barLines;
+    for (const auto& part : track.parts) barLines.push_back(int64_t{part->startTick} + part->length);
+    std::sort(barLines.begin(), barLines.end());
+    stops.insert(stops.end(), barLines.begin(), barLines.end());
     for (auto* list : {&stops, &heard}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
@@ -277,28 +297,37 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (!placed(note)) continue;
         const Strike& strike = strikes[strikeOf[k++]];
         const int64_t start = strike.start;
-        const int64_t end = int64_t{note->tick} + note->duration;
-        // Released before the hand strikes again while the pedal holds it on to that strike: it
-        // sounds to there. Held just past a stop (less than half a grid step), or into the hand's
-        // next strike by less than half the way to it and less than it lacks of the stop after
-        // (legato), or most of the way to a stop (two thirds or more): it ends there. Else on its
-        // grid.
-        int64_t written = -1;
         const auto next = std::upper_bound(struck.begin(), struck.end(), start,
                                            [](int64_t tick, const Strike* s) { return tick < s->start; });
+        // The hand's last keys, let go under the pedal, sound until it is let go, or to the last
+        // bar line when it never is.
+        int64_t end = int64_t{note->tick} + note->duration;
+        if (next == struck.end() && !barLines.empty()) end = std::max(end, std::min(PedalReleaseAfter(pedal, end), barLines.back()));
+        // Released before the hand strikes again while the pedal holds it on to that strike: it
+        // sounds to there. Held past a stop by at most a third of its length before it, when that
+        // is less than half a grid step or the stop is a bar line (a chord held on into a bar's
+        // rest), or into the hand's next strike by less than half the way to it and less than it
+        // lacks of the stop after (legato), or most of the way to a stop (two thirds or more): it
+        // ends there. Else on its grid.
+        int64_t written = -1;
         const int64_t nextPerformed = next != struck.end() ? (*next)->performed : INT64_MAX;
-        if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed)) written = (*next)->start;
+        if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed))
+            written = (*next)->start;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));
         if (written < 0 && after != stops.begin() && *(after - 1) > start) {
             const int64_t before = *(after - 1);
-            if ((end - before) * 2 < strike.step && (end - before) * 3 <= before - start) written = before;
+            const bool barLine = std::binary_search(barLines.begin(), barLines.end(), before);
+            if (((end - before) * 2 < strike.step || barLine) && (end - before) * 3 <= before - start) written = before;
         }
         if (written < 0 && end > nextPerformed && (end - nextPerformed) * 2 < nextPerformed - note->tick &&
             (after == stops.end() || end - nextPerformed < *after - end))
             written = (*next)->start;
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
+        // The other hand's strike, within the note's own bar: across a bar line it would only add a tie.
         const auto heardAfter = std::lower_bound(heard.begin(), heard.end(), std::max(end, start + 1));
-        if (written < 0 && end < nextPerformed && heardAfter != heard.end() && (*heardAfter - end) * 3 <= *heardAfter - start)
+        const auto barAfter = std::upper_bound(barLines.begin(), barLines.end(), start);
+        if (written < 0 && end < nextPerformed && heardAfter != heard.end() && (*heardAfter - end) * 3 <= *heardAfter - start &&
+            (barAfter == barLines.end() || *heardAfter <= *barAfter))
             written = *heardAfter;
         const auto onGrid = [&](int64_t tick) {
             const int64_t offset = tick - strike.measure.start;
@@ -309,9 +338,18 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
     }
+    // Keys let go before the last bar line leave silence to it, not to their performed end.
+    ScoreData* song = track.GetScoreData();
+    const CKScorePart* last = track.parts.empty() ? nullptr : track.parts.back().get();
+    if (song != nullptr && last != nullptr && song->songEndTick > last->startTick &&
+        int64_t{song->songEndTick} < int64_t{last->startTick} + last->length) {
+        songEnd_ = song->songEndTick;
+        song->songEndTick = static_cast<int32_t>(int64_t{last->startTick} + last->length);
+    }
 }
 
 PerformedNotesOnGrid::~PerformedNotesOnGrid() {
+    if (ScoreData* song = track_.GetScoreData(); song != nullptr && songEnd_ >= 0) song->songEndTick = songEnd_;
     if (performed_.empty()) return;
     for (const auto& note : track_.notes) {
         if (!note) continue;

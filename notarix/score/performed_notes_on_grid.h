@@ -14,8 +14,12 @@ class CKScoreNote;
 // triplet grid in a beat heard in triplets on the whole piano (see TripletBeats; a piano's staff
 // hears the other hand's strikes, its lateness taken out); each note ends on the next strike (of
 // either hand when let go before its own strikes again) or bar line when held most of the way
-// there or just past one, on its hand's next strike when held on into it (legato) or sounding to
-// it under the pedal, else on its grid. A track written on a grid is left as it is.
+// there or just past one, on its hand's next strike when held on into it (legato) or let go under
+// the pedal held down most of the time up to it (however it is changed for that strike), else on
+// its grid; the hand's last keys let go under the pedal sound until it is let go. A controller
+// value of 64 and above holds the pedal down. A song that ends inside the track's last bar ends,
+// while the track's notation is built, at that bar's end, so that its last rests fill the bar. A
+// track written on a grid is left as it is.
 class PerformedNotesOnGrid {
 public:
     explicit PerformedNotesOnGrid(CKBaseTrack& track);
@@ -30,6 +34,7 @@ private:
     };
     CKBaseTrack& track_;
     std::unordered_map<const CKScoreNote*, Performed> performed_;
+    int32_t songEnd_ = -1;  // the song's end tick, when moved to the bar line
 };
 
 #endif

@@ -48,6 +48,15 @@ struct MarkerRange {
     int32_t key = 0;
 };
 
+// A change of the sustain pedal as the song sends it: a controller value of 64 and above holds
+// it down.
+struct SustainPedalChange {
+    static constexpr uint8_t kLeastDown = 64;
+    int32_t tick = 0;
+    uint8_t value = 0;
+    bool Down() const { return value >= kLeastDown; }
+};
+
 struct TextMark {
     int32_t tick = 0;
     char text[256] = {};  // UTF-8, NUL-terminated

@@ -428,6 +428,7 @@ void CKBaseTrack::CopyEventListFrom(const CKScoreTrack* source) {
 void CKBaseTrack::CopyMarkListsFrom(const CKScoreTrack* source) {
     if (source == nullptr || source == this) return;
     for (const auto& m : source->marks) AddMark(m->startTick, m->value, m->flagsA, m->flagsB, m->flagsC, m->flagsD);
+    for (const SustainPedalChange& c : source->sustainPedal) AddSustainPedalChange(c.tick, c.value);
     for (const auto& t : source->textMarks) AddTextMark(t->tick, t->text);
     for (const auto& s : source->staffMarks) AddStaffMark(s->tick, s->value, s->arg);
     for (const auto& r : source->rangeMarks) {

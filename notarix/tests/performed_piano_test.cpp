@@ -3,6 +3,7 @@
 // same pieces played on the grid are, and practised as the file sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,10 +51,11 @@ Strikes HandStrikes(const std::vector<PianoNote>& notes, bool left) {
 
 class PerformedPianoTest : public PracticeRunTest {
 protected:
-    std::string Write(const PianoPiece& piece, const std::vector<PianoNote>& notes, int leftChannel) {
+    std::string Write(const PianoPiece& piece, const std::vector<PianoNote>& notes, int leftChannel,
+                      const std::vector<testsupport::PedalChange>& pedal = {}) {
         const std::string path = testsupport::TempPath("performed_piano") + ".mid";
         EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
-                                                                            kDivision, kUsPerQuarter)));
+                                                                            kDivision, kUsPerQuarter, 2, pedal)));
         return path;
     }
     static Strikes StaffStrikes(int staff) {
@@ -204,6 +206,70 @@ TEST_F(PerformedPianoTest, NotesPlayedShortAreWrittenAtTheirGridLength) {
     }
 }
 
+// A note held on under its hand's next strikes, past the first of them by more than half the way
+// to it (a half note under two quarters, held 80-95 %), keeps its length: only a note held into
+// the next strike by less than half the way is written to that strike.
+TEST_F(PerformedPianoTest, ANoteHeldUnderItsHandsNextStrikeKeepsItsLength) {
+    std::vector<PianoNote> line;
+    for (int half = 0; half < 16; ++half) {
+        const int tick = half * 2 * kDivision;
+        line.push_back({tick, 2 * kDivision, 65 + half % 3, false});
+        line.push_back({tick, kDivision, 72 + half % 5, false});
+        line.push_back({tick + kDivision, kDivision, 74 + half % 4, false});
+    }
+    const PianoPiece piece{"half notes under quarters", 4, 8, line};
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
+    const std::vector<std::string> grid = ShownLines();
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const testsupport::Performance how = {seed, 0, 10, 80, 95, 0};
+        SCOPED_TRACE(TimingName(piece, how, 0));
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(line, how, kDivision, kUsPerQuarter), 0)).c_str(),
+                                 3, false, -1), 1);
+        EXPECT_EQ(Differences(ShownLines(), grid), "");
+    }
+}
+
+// The hymn's left hand as the grid plays it.
+std::vector<PianoNote> LeftHand(const std::vector<PianoNote>& notes) {
+    std::vector<PianoNote> left;
+    for (const PianoNote& n : notes)
+        if (n.left) left.push_back(n);
+    return left;
+}
+
+// A hymn on one track, its keys let go after 40-70 % of their length under legato pedalling (the
+// pedal let go 60 ms before each bass strike or 30 ms after it, pressed again just after it), every
+// note up to 10, 25 or 40 ms off and a hand early or late: each staff split off the track is written
+// as the hymn on the grid, to within 3 % of its lines, half-note chords, whole-note basses and the
+// last chord included. The take's last bar is filled with a half rest on each staff, where the
+// file on the grid ends with its last chord.
+TEST_F(PerformedPianoTest, AHymnPlayedUnderLegatoPedallingIsWrittenAsOnTheGrid) {
+    const PianoPiece hymn = testsupport::Hymn();
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, hymn.notes, 0)).c_str(), 3, false, -1), 1);
+    ASSERT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+    std::vector<std::string> grid = ShownLines();
+    grid.push_back("0/0 14400+960 rest");
+    grid.push_back("1/0 14400+960 rest");
+    const struct {
+        int upMs, downMs;
+    } pedals[] = {{-60, 60}, {30, 90}};
+    const struct {
+        int leftMs, jitterMs;
+    } timings[] = {{0, 10}, {-15, 10}, {10, 25}, {-20, 25}, {0, 40}, {20, 40}};
+    unsigned seed = 1;
+    for (const auto& pedal : pedals)
+        for (const auto& t : timings) {
+            const testsupport::Performance how = {seed++, t.leftMs, t.jitterMs, 40, 70, 0};
+            SCOPED_TRACE(TimingName(hymn, how, 0) + ", the pedal let go " + std::to_string(pedal.upMs) + " ms from each bass strike");
+            const std::vector<PianoNote> notes = testsupport::Perform(hymn.notes, how, kDivision, kUsPerQuarter);
+            const auto changes = testsupport::LegatoPedal(LeftHand(hymn.notes), pedal.upMs, pedal.downMs, kDivision, kUsPerQuarter);
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, notes, 0, changes)).c_str(), 3, false, -1), 1);
+            ASSERT_EQ(ShownStaves(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+            const std::string differences = Differences(ShownLines(), grid);
+            EXPECT_LE(std::count(differences.begin(), differences.end(), '+'), static_cast<long>(grid.size() * 3 / 100)) << differences;
+        }
+}
+
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -251,6 +317,26 @@ TEST_P(PerformedPracticeTest, RightHandAndBothPlayedAsTheFileSoundsScoreWell) {
             for (const auto& staff : ShownStaves()) clefs.push_back(staff.second);
             EXPECT_EQ(clefs, (std::vector<int>{1, 4, 1, 4}));
         }
+}
+
+// "Both" played as the page of a hymn taken under legato pedalling shows it scores as the same
+// played from the page of the hymn on the grid: the page writes the keys the pedal holds.
+TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const int endMs = testsupport::TickToMs(hymn.bars * hymn.numerator * kDivision, kDivision, kUsPerQuarter);
+    const auto fromThePage = [&](const std::string& path) {
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        const std::vector<Played> played = OnOneKeyboard(PageNotes(*E().Staff()), kDivision);
+        return RunFile(path, endMs, kBothHands, played);
+    };
+    const RunResult grid = fromThePage(Write(hymn, hymn.notes, 0));
+    const testsupport::Performance how = {3, -15, 15, 40, 70, 0};
+    const std::vector<PianoNote> notes = testsupport::Perform(hymn.notes, how, kDivision, kUsPerQuarter);
+    const RunResult pedalled =
+        fromThePage(Write(hymn, notes, 0, testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter)));
+    EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
+    EXPECT_GE(pedalled.score, 98) << pedalled.notes;
+    EXPECT_EQ(pedalled.counts[0], static_cast<int>(hymn.notes.size()));
 }
 
 // One piano track on each side of each threshold of finding two hands: strikes a window apart

@@ -14,6 +14,7 @@
 #include "engine/notarix_engine.h"
 #include "score/score_track.h"
 #include "tests/support/performed_piano.h"
+#include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -341,30 +342,141 @@ TEST_F(PerformedPlacementTest, NotesHeldOnEndAtTheNextStrike) {
             EXPECT_EQ(performed.doubleDots, 0);
         }
     }
-    // Half notes of one hand, let go after 20-40 % of their length.
+    // Half notes of one hand, let go after 20-40 % of their length, or after 30 %.
     std::vector<PianoNote> halves;
     for (int i = 0; i < 16; ++i) halves.push_back({i * 2 * kDivision, 2 * kDivision, 72 + i % 5, false});
     const testsupport::Performance shortHeld = {3, 0, 10, 20, 40, 0};
     const std::vector<PianoNote> played = testsupport::Perform(halves, shortHeld, kDivision, UsPerQuarter(100));
-    // The pedal changed just after each bar's first strike, or pressed late in each bar.
-    std::vector<testsupport::PedalChange> eachBar, late;
+    const std::vector<PianoNote> thirty = testsupport::Perform(halves, {4, 0, 10, 30, 30, 0}, kDivision, UsPerQuarter(100));
+    // The pedal changed just after each bar's first strike (pressed at the value given), or
+    // pressed late in each bar.
+    const auto eachBar = [](int value) {
+        std::vector<testsupport::PedalChange> pedal;
+        for (int bar = 0; bar < 8; ++bar) {
+            pedal.push_back({bar * 4 * kDivision + 60, false});
+            pedal.push_back({bar * 4 * kDivision + 90, true, value});
+        }
+        return pedal;
+    };
+    std::vector<testsupport::PedalChange> late;
     for (int bar = 0; bar < 8; ++bar) {
-        eachBar.push_back({bar * 4 * kDivision + 60, false});
-        eachBar.push_back({bar * 4 * kDivision + 90, true});
         late.push_back({bar * 4 * kDivision + 60, false});
         late.push_back({bar * 4 * kDivision + 3 * kDivision + 400, true});
     }
+    // Pressed just after each strike and let go the given ticks after it: the keys let go after
+    // 288 ticks, the pedal down for 40 % or 60 % of the time up to the next strike.
+    const auto downUntil = [](int ticks) {
+        std::vector<testsupport::PedalChange> pedal;
+        for (int i = 0; i < 16; ++i) {
+            pedal.push_back({i * 2 * kDivision + 60, false});
+            pedal.push_back({i * 2 * kDivision + 90, true});
+            pedal.push_back({i * 2 * kDivision + ticks, false});
+        }
+        return pedal;
+    };
     const Page grid = Written(halves, {4, 2}, UsPerQuarter(100));
     const struct {
         const char* what;
+        const std::vector<PianoNote>& notes;
         std::vector<testsupport::PedalChange> pedal;
         bool asTheGrid;
-    } cases[] = {{"the pedal down through each bar", eachBar, true}, {"no pedal", {}, false}, {"the pedal pressed late", late, false}};
+    } cases[] = {
+        {"the pedal down through each bar", played, eachBar(127), true},
+        {"no pedal", played, {}, false},
+        {"the pedal pressed late", played, late, false},
+        {"the pedal pressed at 64", played, eachBar(64), true},
+        {"the pedal pressed at 63", played, eachBar(63), false},
+        {"the pedal down 60 % of the time", thirty, downUntil(691), true},
+        {"the pedal down 40 % of the time", thirty, downUntil(557), false},
+    };
     for (const auto& c : cases) {
-        const Page performed = Written(played, {4, 2}, UsPerQuarter(100), c.pedal);
+        const Page performed = Written(c.notes, {4, 2}, UsPerQuarter(100), c.pedal);
         SCOPED_TRACE(std::string(c.what) + ": " + Text(performed) + "; on the grid " + Text(grid));
         if (c.asTheGrid) EXPECT_EQ(performed.rests, grid.rests);
         else EXPECT_GE(performed.rests, grid.rests + 8);
+    }
+}
+
+// Legato pedalling: half notes let go after 40-70 % of their length under a pedal let go just
+// under a 16th (130 ms) before each strike and pressed again 60 ms after it. Whatever the pedal
+// does around a strike, the keys sound, and are written, to that strike.
+TEST_F(PerformedPlacementTest, APedalChangedJustBeforeAStrikeHoldsTheKeysToIt) {
+    const int tempo = UsPerQuarter(100);
+    std::vector<PianoNote> halves;
+    for (int i = 0; i < 16; ++i) halves.push_back({i * 2 * kDivision, 2 * kDivision, 72 + i % 5, false});
+    const std::vector<PianoNote> played = testsupport::Perform(halves, {5, 0, 10, 40, 70, 0}, kDivision, tempo);
+    const Page grid = Written(halves, {4, 2}, tempo);
+    const Page pedalled = Written(played, {4, 2}, tempo, testsupport::LegatoPedal(halves, -130, 60, kDivision, tempo));
+    const Page unpedalled = Written(played, {4, 2}, tempo);
+    SCOPED_TRACE("pedalled: " + Text(pedalled) + "; without the pedal: " + Text(unpedalled) + "; on the grid " + Text(grid));
+    EXPECT_EQ(pedalled.rests, grid.rests);
+    EXPECT_EQ(pedalled.notes, grid.notes);
+    EXPECT_GE(unpedalled.rests, grid.rests + 8);
+}
+
+// A take whose notes all end where they start (each off a 32nd of the grid) is found performed
+// and places nothing: it loads, with no strike to measure its spread by.
+TEST_F(PerformedPlacementTest, NotesOfNoLengthPlaceNothing) {
+    testsupport::SmfBuilder b;
+    b.Division(kDivision);
+    auto& track = b.Track().Name("Piano");
+    for (const int off : {7, 13, 29}) track.NoteOn(off, 0, 60 + off % 5, 80).NoteOff(0, 0, 60 + off % 5);
+    const std::string path = testsupport::TempPath("no_length") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, b.Build()));
+    EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+}
+
+// A take whose keys are let go before the last bar line (its file ending there) ends on a half
+// note and the rest that fills its bar: one half rest, no 32nd or double-dotted rests. The same
+// notes on the grid end with the file, at the half note.
+TEST_F(PerformedPlacementTest, TheLastBarsSilenceIsOneRestOfItsLength) {
+    const int tempo = UsPerQuarter(100);
+    std::vector<PianoNote> notes;
+    for (int i = 0; i < 28; ++i) notes.push_back({i * kDivision, kDivision, 72 + i % 5, false});
+    notes.push_back({28 * kDivision, 2 * kDivision, 72, false});
+    const Page grid = Written(notes, {4, 2}, tempo);
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const Page performed = Written(testsupport::Perform(notes, {seed, 0, 10, 85, 95, 0}, kDivision, tempo), {4, 2}, tempo);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_EQ(performed.rests, grid.rests + 1);
+        EXPECT_EQ(performed.thirtySecondRests, 0);
+        EXPECT_EQ(performed.dots, grid.dots);
+        EXPECT_EQ(performed.doubleDots, 0);
+    }
+}
+
+// A chord struck on a bar's last beat and held on 110-130 % of its length into the next bar's
+// rest ends at the bar line; one held across it by more than a third of its length before it
+// (a quarter tied to an eighth, held 95-100 %) stays tied across.
+TEST_F(PerformedPlacementTest, AChordHeldOnIntoTheNextBarsRestEndsAtTheBarLine) {
+    const int tempo = UsPerQuarter(100);
+    // Right-hand quarters; a left-hand chord, the given ticks long, on beat 4 of each bar but the last.
+    const auto bars = [](int lastLength) {
+        std::vector<PianoNote> notes;
+        for (int bar = 0; bar < 8; ++bar) {
+            const int at = bar * 4 * kDivision;
+            for (int beat = 0; beat < 4; ++beat) notes.push_back({at + beat * kDivision, kDivision, 72 + (bar + beat) % 5, false});
+            if (bar == 7) continue;
+            for (const int key : {48, 52, 55}) notes.push_back({at + 3 * kDivision, lastLength, key + bar % 3, true});
+        }
+        return notes;
+    };
+    const struct {
+        const char* what;
+        std::vector<PianoNote> notes;
+        int heldMin, heldMax;
+    } cases[] = {
+        {"a quarter held 110-130 %", bars(kDivision), 110, 130},
+        {"a quarter tied to an eighth, held 95-100 %", bars(kDivision * 3 / 2), 95, 100},
+    };
+    for (const auto& c : cases) {
+        const Page grid = Written(c.notes, {4, 2}, tempo);
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            const Page performed = Written(testsupport::Perform(c.notes, {seed, 0, 10, c.heldMin, c.heldMax, 0}, kDivision, tempo), {4, 2}, tempo);
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+            EXPECT_EQ(performed.ties, grid.ties);
+            EXPECT_EQ(performed.rests, grid.rests);
+        }
     }
 }
 

@@ -140,6 +140,40 @@ PianoPiece Chords() {
 
 }  // namespace
 
+PianoPiece Hymn() {
+    PianoPiece p{"hymn", 4, 8, {}};
+    Add(p.notes, {{2, {64, 72}}, {2, {62, 71}}, {2, {64, 72}}, {2, {65, 74}}, {4, {64, 76}}, {4, {62, 74}},
+                  {2, {65, 77}}, {2, {64, 76}}, {4, {62, 74}}, {8, {64, 72}},
+                  {2, {64, 72}}, {2, {65, 74}}, {2, {67, 76}}, {2, {65, 77}}, {4, {67, 79}}, {2, {65, 77}}, {2, {64, 76}},
+                  {4, {62, 74}}, {4, {62, 71}}, {4, {64, 72}}},
+        false);
+    Add(p.notes, {{4, {48, 55}}, {4, {43, 55}}, {8, {48, 55}}, {4, {41, 57}}, {4, {43, 55}}, {8, {48, 55}},
+                  {4, {48, 55}}, {4, {41, 57}}, {4, {40, 55}}, {4, {45, 57}}, {4, {43, 55}}, {4, {43, 53}}, {4, {48, 55}}},
+        true);
+    return p;
+}
+
+std::vector<PedalChange> LegatoPedal(const std::vector<PianoNote>& notes, int upMs, int downMs, int division,
+                                     int usPerQuarter) {
+    const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
+    std::vector<int> strikes;
+    int end = 0;
+    for (const PianoNote& n : notes) {
+        strikes.push_back(n.tick);
+        end = std::max(end, n.tick + n.length);
+    }
+    std::sort(strikes.begin(), strikes.end());
+    strikes.erase(std::unique(strikes.begin(), strikes.end()), strikes.end());
+    std::vector<PedalChange> pedal;
+    for (const int tick : strikes) {
+        if (tick + ticks(upMs) > 0) pedal.push_back({tick + ticks(upMs), false});
+        pedal.push_back({tick + ticks(downMs), true});
+    }
+    // Let go at the end of the last chord.
+    if (!strikes.empty()) pedal.push_back({end + ticks(upMs), false});
+    return pedal;
+}
+
 std::vector<PianoPiece> TwoHandPieces() { return {FolkTune(), Waltz(), HeldChords(), BrokenChords()}; }
 
 std::vector<PianoPiece> ThreesAndChords() { return {TripletArpeggio(), Shuffle(), Chords()}; }
@@ -188,13 +222,14 @@ void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int le
         Kind kind;
         PianoNote note;
         bool down;
+        int value;
     };
     std::multimap<int, Event> ordered;
     for (const PianoNote& n : notes) {
-        ordered.emplace((n.tick + n.length) * 3 + kOff, Event{kOff, n, false});
-        ordered.emplace(n.tick * 3 + kOn, Event{kOn, n, false});
+        ordered.emplace((n.tick + n.length) * 3 + kOff, Event{kOff, n, false, 0});
+        ordered.emplace(n.tick * 3 + kOn, Event{kOn, n, false, 0});
     }
-    for (const PedalChange& p : pedal) ordered.emplace(p.tick * 3 + kPedal, Event{kPedal, {}, p.down});
+    for (const PedalChange& p : pedal) ordered.emplace(p.tick * 3 + kPedal, Event{kPedal, {}, p.down, p.value});
     int at = 0;
     for (const auto& [key, event] : ordered) {
         const int tick = key / 3;
@@ -202,7 +237,7 @@ void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int le
         const auto delta = static_cast<uint32_t>(tick - at);
         if (event.kind == kOn) track.NoteOn(delta, channel, event.note.key, 80);
         else if (event.kind == kOff) track.NoteOff(delta, channel, event.note.key);
-        else track.Control(delta, 0, 64, event.down ? 127 : 0);
+        else track.Control(delta, 0, 64, event.down ? event.value : 0);
         at = tick;
     }
 }

@@ -51,7 +51,18 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
 struct PedalChange {
     int tick;
     bool down;
+    int value = 127;  // the controller value of a press
 };
+
+// A hymn in 4/4 at 480 ticks a quarter, eight bars of four voices: soprano and alto in the right
+// hand in quarters and halves, tenor and bass in the left in halves and whole notes, ending on a
+// half-note chord and a half rest.
+PianoPiece Hymn();
+
+// Legato pedalling: the pedal let go upMs after each strike of the notes on the grid (negative:
+// before it) and pressed again downMs after it; let go upMs after the last note ends.
+std::vector<PedalChange> LegatoPedal(const std::vector<PianoNote>& notes, int upMs, int downMs, int division,
+                                     int usPerQuarter);
 
 // The notes as a format 1 file: a conductor track (tempo, meter of numerator over 2 to the
 // denominatorPower) and one track named name on a piano program, the right hand on channel 0
