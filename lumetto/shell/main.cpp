@@ -70,6 +70,9 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     fitWindowToScreen(&view);
     view.show();
     splash.hide();
+    // A close or signal that came while the windows were made is taken now, not after the
+    // manager's long start.
+    QCoreApplication::processEvents();
     if (quitAsked()) return cutShort();
 
     PstMgr pstMgr;
