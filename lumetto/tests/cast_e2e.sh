@@ -228,6 +228,8 @@ if not any(s.get("tempoChange") == 6 for s in states):
 # Forty fake hosts announce once, a few seconds after the client has connected, and keep silent:
 # listed a while, then gone, and the real host stays listed throughout.
 host_lists = [[h.get("ip") for h in c.get("hosts", [])] for c in casts]
+# From the client's first sight of the host on (it looks until then).
+host_lists = host_lists[next((i for i, ips in enumerate(host_lists) if "10.213.0.1" in ips), len(host_lists)):]
 if not any(len(ips) > 1 for ips in host_lists):
     problems.append("the fake hosts were never listed: %s" % host_lists)
 if not host_lists or host_lists[-1] != ["10.213.0.1"] or any("10.213.0.1" not in ips for ips in host_lists):
