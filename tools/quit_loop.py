@@ -8,11 +8,15 @@ picture: a signal before any window shows, a window close sent to the picture it
 close of the main window once it shows. With --spread S every run is a window close sent at a
 random moment from the first window the program maps (the start-up picture or the main window)
 to S seconds after it, to every window it shows then. Every run must end by itself with status 0
-within a few seconds of the quit.
+within a few seconds of the quit, or, with --limit-starts K, within K times as long as the run
+took to show its first window, when that is longer: on a loaded machine the bound grows with
+the program's pace. --busy N keeps N busy loops on every core while the runs go. The waits for
+the program's windows and answers have no time bound: the program shows them or ends.
 
 usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
                     [--ways close,term,int,quit] [--at-decode] [--start-picture] [--spread SECONDS]
                     [--screen WxH] [--window-manager] [--real-sound] [--limit SECONDS]
+                    [--limit-starts K] [--busy N]
 
 It runs its own Xvfb screen, with openbox on it when asked. Exit status 0 when every run ended well; one line per run and a
 summary with the figures on standard output.
@@ -219,6 +223,20 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
             program.wait()
 
 
+def until(condition, program, pause=0.002):
+    """Waits until the condition holds or the program has ended; the condition's last value."""
+    while True:
+        value = condition()
+        if value or program.poll() is not None:
+            return value
+        time.sleep(pause)
+
+
+def start_busy_loops(per_core):
+    """Busy loops on every core: a loaded machine, the display server and the sender included."""
+    return [subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"]) for _ in range(per_core * os.cpu_count())]
+
+
 def catches(pid, number):
     """Whether the process has a handler for the signal."""
     try:
@@ -231,12 +249,17 @@ def catches(pid, number):
     return False
 
 
-def ending(args, program, errors, asked):
+def allowed(args, start):
+    """The seconds a quit may take in a run whose start (to its first window) took `start`."""
+    return max(args.limit, args.limit_starts * start) if args.limit_starts else args.limit
+
+
+def ending(args, program, errors, asked, start):
     """How the program ended after the quit asked at `asked`: its status ("held" when it outlived
-    the limit and was killed), the seconds it took, its standard error and the sanitizers' marks
+    the bound and was killed), the seconds it took, its standard error and the sanitizers' marks
     in it."""
     try:
-        code = program.wait(timeout=args.limit)
+        code = program.wait(timeout=allowed(args, start))
     except subprocess.TimeoutExpired:
         # Where it was held, for the report, where gdb is.
         stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "thread apply all bt 30"],
@@ -259,47 +282,45 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
     if phase == "before":
         # Once the program handles the signal (before, the signal's own action ends it).
         number = signal.SIGTERM if way == "term" else signal.SIGINT
-        while not catches(program.pid, number) and program.poll() is None and time.monotonic() - started < 60:
-            time.sleep(0.002)
+        until(lambda: catches(program.pid, number), program)
         time.sleep(rng.uniform(0.0, 0.3))
         if screen.shown("Lumetto"):
             reports.append("missed")
         program.send_signal(number)
     else:
         pictures = []
-        while not pictures and program.poll() is None and time.monotonic() - started < 60:
-            pictures = screen.shown("Lumetto", START_PICTURE)
-            time.sleep(0.002)
+        # Until the picture shows, or the main window does: then its moment has passed.
+        def picture_or_main():
+            pictures[:] = screen.shown("Lumetto", START_PICTURE)
+            return pictures or screen.shown("Lumetto")
+        until(picture_or_main, program)
         if not pictures:
             reports.append("missed")
         time.sleep(rng.uniform(0.0, 0.1))
         for window in pictures:
             screen.close(window)
     asked = time.monotonic()
-    code, took, text, marks = ending(args, program, errors, asked)
+    code, took, text, marks = ending(args, program, errors, asked, asked - started)
     reports += marks
-    ok = code == 0 and took <= args.limit and all(report == "missed" for report in reports)
+    ok = code == 0 and took <= allowed(args, asked - started) and all(report == "missed" for report in reports)
     return ok, code, took, asked - started, reports, text
 
 
 def close_anywhere(args, screen, program, started, errors, rng):
     """A close at a random moment from the first window mapped (the start-up picture or the main
     window) to --spread seconds after it, sent to every window of the program shown then."""
-    while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
-        time.sleep(0.002)
+    until(lambda: screen.shown("Lumetto"), program)
+    start = time.monotonic() - started
     time.sleep(rng.uniform(0.0, args.spread))
     # In the hand-over from the start-up picture to the main window, the next one to show.
-    windows = screen.shown("Lumetto")
-    while not windows and program.poll() is None and time.monotonic() - started < 60:
-        time.sleep(0.002)
-        windows = screen.shown("Lumetto")
+    windows = until(lambda: screen.shown("Lumetto"), program)
     asked = time.monotonic()
     for window in windows:
         screen.close(window)
-    code, took, text, reports = ending(args, program, errors, asked)
+    code, took, text, reports = ending(args, program, errors, asked, start)
     if not windows:
         reports.append("no window")
-    ok = code == 0 and took <= args.limit and not reports
+    ok = code == 0 and took <= allowed(args, start) and not reports
     return ok, code, took, asked - started, reports, text
 
 
@@ -309,13 +330,12 @@ def quit_once(args, screen, program, way, service, at_decode, started, trace, er
     served = service.intro_pictures
     # Once the program runs (its window is up, a script has had its first answer): a random moment
     # of its start, or one while an intro picture decodes, once one has come.
-    while not screen.shown("Lumetto") and program.poll() is None and time.monotonic() - started < 60:
-        time.sleep(0.005)
+    until(lambda: screen.shown("Lumetto"), program, 0.005)
+    start = time.monotonic() - started
     if way == "quit":
         program.stdin.write(b'{"wait": 1}\n')
         program.stdin.flush()
-        while not answers and program.poll() is None and time.monotonic() - started < 60:
-            time.sleep(0.005)
+        until(lambda: answers, program, 0.005)
     if at_decode:
         while service.intro_pictures == served and program.poll() is None and time.monotonic() - started < 60:
             time.sleep(0.01)
@@ -334,10 +354,10 @@ def quit_once(args, screen, program, way, service, at_decode, started, trace, er
             program.stdin.flush()
         else:
             program.send_signal(signal.SIGTERM if way == "term" else signal.SIGINT)
-    code, took, text, reports = ending(args, program, errors, asked)
+    code, took, text, reports = ending(args, program, errors, asked, start)
     if window_made and PICTURES_CLOSED not in open(trace.name, "rb").read():
         reports.append("the pictures were not closed")
-    ok = code == 0 and took <= args.limit and not reports
+    ok = code == 0 and took <= allowed(args, start) and not reports
     return ok, code, took, wait, reports, text
 
 
@@ -358,6 +378,10 @@ def main():
     parser.add_argument("--window-manager", action="store_true", help="openbox frames the windows")
     parser.add_argument("--real-sound", action="store_true", help="the real sound back end, not the null one")
     parser.add_argument("--limit", type=float, default=5.0, help="seconds a quit may take")
+    parser.add_argument("--limit-starts", type=float, default=0.0,
+                        help="a quit may take this many times as long as the run's start to its first window, "
+                             "when that is longer than --limit")
+    parser.add_argument("--busy", type=int, default=0, help="busy loops on every core while the runs go")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     rng = random.Random(args.seed)
@@ -372,6 +396,7 @@ def main():
     homes = tempfile.TemporaryDirectory()
     failures = 0
     figures = {}
+    busy = start_busy_loops(args.busy)
     try:
         screen = Screen(display)
         for run in range(args.runs):
@@ -405,6 +430,9 @@ def main():
             manager.wait()
         server.terminate()
         server.wait()
+        for loop in busy:
+            loop.kill()
+            loop.wait()
     for way, times in figures.items():
         print("%-5s %3d runs: longest quit %.2f s, mean %.2f s" % (way, len(times), max(times), sum(times) / len(times)))
     print("%d of %d runs failed" % (failures, args.runs))

@@ -36,6 +36,8 @@ bool parseStartOptions(const QStringList& arguments, StartOptions* options, QStr
     return true;
 }
 
+void useQtEventDispatcher() { qputenv("QT_NO_GLIB", "1"); }
+
 void applySoundEnvironment() {
     if (qEnvironmentVariable("LUMETTO_SOUND") != "null") return;
     qputenv("SONTEQ_DRIVER", "null");

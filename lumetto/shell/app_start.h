@@ -24,6 +24,13 @@ struct StartOptions {
 // file. Arguments beyond the song file are ignored.
 bool parseStartOptions(const QStringList& arguments, StartOptions* options, QString* error);
 
+// Before the application exists: Qt's own event dispatcher, not GLib's. GLib's handles the X
+// events only on a pass whose start saw the event reader's wake-up; a wake-up that comes while a
+// thread posts an event is taken by that pass and lost to them, and a close waits in the queue
+// until some other event wakes the loop, which an idle program never does. Qt's own dispatcher
+// reads the X events on every pass.
+void useQtEventDispatcher();
+
 // LUMETTO_SOUND=null runs the sound engine on its null back end, with its call log.
 void applySoundEnvironment();
 
@@ -53,7 +60,8 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 void unloadPages(QQuickView& view);
 
 // A close the main window takes quits the event loop, whatever other windows still show; one
-// taken before the loop runs is seen by runEventLoop.
+// taken before the loop runs is seen by runEventLoop. main turns Qt's last-window rule off, so
+// this is the main window's one road to a quit.
 void quitOnClose(const Pst_Viewer& view);
 
 // The event loop's exit code; 0 without running it when a quit came first: a signal or a close

@@ -55,13 +55,25 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     // A close of the start-up picture quits, in the loop or before it.
     StartPicture splash(splashPicture);
     QObject::connect(&splash, &StartPicture::closeTaken, &app, [] { QCoreApplication::quit(); });
+    // A quit that came while a window showed ends the start there: the rest would only delay it.
+    const auto quitAsked = [&] { return quitSignals.received() != 0 || splash.closed() || view.closed(); };
+    const auto cutShort = [&] {
+        runEventLoop(true, view, pictures);
+        unloadPages(view);
+        return 0;
+    };
     splash.show();
+    if (quitAsked()) return cutShort();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
     // Framed, the window lies inside the screen's free area.
     fitWindowToScreen(&view);
     view.show();
     splash.hide();
+    // A close or signal that came while the windows were made is taken now, not after the
+    // manager's long start.
+    QCoreApplication::processEvents();
+    if (quitAsked()) return cutShort();
 
     PstMgr pstMgr;
     setContextProperties(view.rootContext(), pstMgr);
@@ -90,7 +102,7 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     }
 
     // No decode runs while the pages and the manager go, nor after main() returns.
-    const int code = runEventLoop(quitSignals.received() != 0 || splash.closed(), view, pictures);
+    const int code = runEventLoop(quitAsked(), view, pictures);
     script.reset();
     view.setManager(nullptr);
     unloadPages(view);
@@ -103,7 +115,11 @@ int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP quit as closing the window does: the teardown writes the files.
     QuitSignals quitSignals;
     applySoundEnvironment();
+    useQtEventDispatcher();
     QApplication app(argc, argv);
+    // Only the program's own roads quit: a close the main window or the start-up picture takes,
+    // a quit signal, a drive script's quit.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     Q_INIT_RESOURCE(svresources);
     // No OpenGL without a screen.
     if (QGuiApplication::platformName() == "offscreen") QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);

@@ -50,47 +50,80 @@ services="$!"
 nsenter -t "$B" -n "$SERVICE" --catalog "$CATALOG" --port 8470 --log "$work/service_b.log" >/dev/null 2>&1 &
 services="$services $!"
 
-# The host opens the song, plays, pauses, moves on a measure while paused, then changes the tempo.
-cat >"$work/host.txt" <<HOST
-{"wait":1500}
-{"call":"enableCountIn","args":[false]}
-{"call":"setMyIp","args":["10.213.0.1"]}
-{"call":"setCastHost"}
-{"wait":7000}
-{"listSong":{"fnum1":"2200","ftit1":"Beyer _1","ftit2":"Beyer","file":"$SONG"}}
-{"wait":3000}
-{"call":"playPause"}
-{"wait":2500}
-{"cast":true}
-{"call":"playPause"}
-{"wait":1500}
-{"call":"skipOneMeasure","args":[true]}
-{"state":true}
-{"wait":4500}
-{"call":"setBpmDelta","args":[6]}
-{"wait":2500}
-{"state":true}
-{"quit":0}
-HOST
-{
-    echo '{"wait":1500}'
-    echo '{"call":"enableCountIn","args":[false]}'
-    echo '{"call":"setMyIp","args":["10.213.0.2"]}'
-    echo '{"call":"setCastClient"}'
-    echo '{"wait":3000}'
-    echo '{"cast":true}'
-    echo '{"call":"connectTcpHost","args":[0]}'
-    echo '{"wait":2000}'
-    echo '{"cast":true}'
-    # The client's state and host list once a second while the host plays, pauses, seeks and
-    # changes tempo, and fake hosts come and fall silent.
-    for _ in $(seq 1 16); do
-        echo '{"wait":1000}'
-        echo '{"state":true}'
-        echo '{"cast":true}'
-    done
-    echo '{"quit":0}'
-} >"$work/client.txt"
+# Each program's lines come as it answers, so that each step waits for its condition, not for the
+# clock: the client connects once it lists the host, the host opens its song once the client is
+# connected, then plays, pauses, moves on a measure while paused and changes the tempo; the client
+# reports its state and host list once a second until the host has made its last change, four
+# times after that, and until the fake hosts are gone; the host then quits. A loaded machine only takes longer.
+cat >"$work/feed.py" <<'FEED'
+import json, os, sys, time
+role, work, song = sys.argv[1], sys.argv[2], sys.argv[3]
+sent = 0
+def send(*commands):
+    global sent
+    for command in commands:
+        print(json.dumps(command), flush=True)
+        sent += 1
+def running(name):
+    try:
+        os.kill(int(open(os.path.join(work, name + ".pid")).read()), 0)
+        return True
+    except (OSError, ValueError):
+        return False
+def results():
+    # Once the program has answered every line so far, or has ended.
+    while True:
+        try:
+            lines = [json.loads(l) for l in open(os.path.join(work, role + ".out"), encoding="utf-8")
+                     if l.startswith("{")]
+        except (OSError, ValueError):
+            lines = []
+        answers = [l for l in lines if "result" in l or "error" in l]
+        if len(answers) >= sent or not running(role):
+            return [a.get("result") for a in answers]
+        time.sleep(0.05)
+def cast_until(condition, pause=500, looks=600):
+    for _ in range(looks):
+        send({"wait": pause}, {"cast": True})
+        casts = [r for r in results() if isinstance(r, dict) and "castMode" in r]
+        if casts and condition(casts[-1]):
+            return
+ip = "10.213.0.1" if role == "host" else "10.213.0.2"
+send({"wait": 1500}, {"call": "enableCountIn", "args": [False]}, {"call": "setMyIp", "args": [ip]},
+     {"call": "setCastHost" if role == "host" else "setCastClient"})
+if role == "host":
+    cast_until(lambda c: any(d.get("ip") == "10.213.0.2" for d in c.get("clients", [])))
+    send({"listSong": {"fnum1": "2200", "ftit1": "Beyer _1", "ftit2": "Beyer", "file": song}}, {"wait": 3000},
+         {"call": "playPause"}, {"wait": 2500}, {"cast": True}, {"call": "playPause"}, {"wait": 1500},
+         {"call": "skipOneMeasure", "args": [True]}, {"state": True}, {"wait": 4500},
+         {"call": "setBpmDelta", "args": [6]}, {"wait": 2500}, {"state": True})
+    results()
+    # Announcing on until the client has looked its last.
+    open(os.path.join(work, "host.done"), "w").close()
+    while not os.path.exists(os.path.join(work, "client.done")) and running("client"):
+        send({"wait": 500})
+        results()
+else:
+    cast_until(lambda c: any(h.get("ip") == "10.213.0.1" for h in c.get("hosts", [])))
+    send({"call": "connectTcpHost", "args": [0]})
+    cast_until(lambda c: c.get("hostAddress") == "10.213.0.1")
+    looks, after_host = 0, 0
+    while looks < 600:
+        send({"wait": 1000}, {"state": True}, {"cast": True})
+        looks += 1
+        casts = [r for r in results() if isinstance(r, dict) and "castMode" in r]
+        after_host += 1 if os.path.exists(os.path.join(work, "host.done")) else 0
+        if looks >= 16 and after_host >= 4 and [h.get("ip") for h in casts[-1].get("hosts", [])] == ["10.213.0.1"]:
+            break
+    open(os.path.join(work, "client.done"), "w").close()
+send({"quit": 0})
+FEED
+mkfifo "$work/host.fifo" "$work/client.fifo"
+python3 "$work/feed.py" host "$work" "$SONG" >"$work/host.fifo" &
+feeders="$!"
+python3 "$work/feed.py" client "$work" "$SONG" >"$work/client.fifo" &
+feeders="$feeders $!"
+pids="$pids $feeders"
 
 # Replaces the calling subshell, so that $! is the program. ASan's quarantine is kept small: it
 # would otherwise hold up to 256 MB of freed memory and blur the memory bound.
@@ -100,18 +133,20 @@ run() {
     exec env QT_QPA_PLATFORM=offscreen LUMETTO_HOME="$work/home_$name" LUMETTO_SOUND=null SONTEQ_DRIVER=null \
         LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:8470/ \
         ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16 \
-        "$@" "$LUMETTO" --drive "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err"
+        "$@" "$LUMETTO" --drive - <"$work/$name.fifo" >"$work/$name.out" 2>"$work/$name.err"
 }
 run host nsenter -t "$A" -n &
 host=$!
+echo "$host" >"$work/host.pid"
 run client nsenter -t "$B" -n &
 client=$!
+echo "$client" >"$work/client.pid"
 pids="$pids $host $client"
 
 # The hostile peers, once the client has connected (about 6 s in on an idle machine) and while the
 # host opens, plays, pauses and seeks: at the host's port from inside its namespace (from loopback
 # addresses of their own), at the client's port on the client's loopback.
-for _ in $(seq 1 300); do
+while kill -0 "$client" 2>/dev/null; do
     grep -q '"hostAddress":"10.213.0.1"' "$work/client.out" 2>/dev/null && break
     sleep 0.1
 done
@@ -129,6 +164,7 @@ wait "$host"
 host_rc=$?
 wait "$client"
 client_rc=$?
+for pid in $feeders; do wait "$pid"; done
 
 python3 - "$work" "$host_rc" "$client_rc" "$RSS_LIMIT_KB" "$RSS_GROWTH_KB" <<'CHECK'
 import json, os, sys
@@ -156,10 +192,10 @@ host_states = [r for r in host if "songOpen" in r]
 problems = []
 if host_rc != "0" or client_rc != "0":
     problems.append("exit codes %s %s" % (host_rc, client_rc))
-if len(casts) < 2 or not any(h.get("ip") == "10.213.0.1" for h in casts[0].get("hosts", [])):
+if not any(h.get("ip") == "10.213.0.1" for c in casts for h in c.get("hosts", [])):
     problems.append("the client did not list the host: %s" % casts[:1])
-elif casts[1].get("hostAddress") != "10.213.0.1":
-    problems.append("the client did not connect: %s" % casts[1])
+elif not any(c.get("hostAddress") == "10.213.0.1" for c in casts):
+    problems.append("the client did not connect: %s" % casts[-1:])
 # In order: the song opens, then plays, then pauses.
 step = 0
 paused_at = None
@@ -192,12 +228,14 @@ if not any(s.get("tempoChange") == 6 for s in states):
 # Forty fake hosts announce once, a few seconds after the client has connected, and keep silent:
 # listed a while, then gone, and the real host stays listed throughout.
 host_lists = [[h.get("ip") for h in c.get("hosts", [])] for c in casts]
+# From the client's first sight of the host on (it looks until then).
+host_lists = host_lists[next((i for i, ips in enumerate(host_lists) if "10.213.0.1" in ips), len(host_lists)):]
 if not any(len(ips) > 1 for ips in host_lists):
     problems.append("the fake hosts were never listed: %s" % host_lists)
 if not host_lists or host_lists[-1] != ["10.213.0.1"] or any("10.213.0.1" not in ips for ips in host_lists):
     problems.append("the fake hosts did not expire, or the real host was not listed: %s" % host_lists)
 host_casts = [r for r in host if "castMode" in r]
-if not host_casts or not any(c.get("ip") == "10.213.0.2" for c in host_casts[0].get("clients", [])):
+if not any(c.get("ip") == "10.213.0.2" for h in host_casts for c in h.get("clients", [])):
     problems.append("the host did not list the client: %s" % host_casts)
 at_host, at_client = attack("host"), attack("client")
 if not at_host.get("done") or not at_client.get("done"):

@@ -1,9 +1,10 @@
 // The built program run under --drive on the null sound back end, offscreen or under Xvfb: a
-// command line in, its answer line out, for tests that click through it as a user would.
+// command line in, its answer line out, for tests that click through it as a user would. Every
+// wait is bound by the program's work (its answers, its turns), not by the clock: a loaded
+// machine slows a session down but does not fail it.
 #ifndef LUMETTO_TESTS_DRIVE_SESSION_H
 #define LUMETTO_TESTS_DRIVE_SESSION_H
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,14 +53,15 @@ public:
         if (process_.state() == QProcess::NotRunning) return;
         process_.write("{\"quit\": 0}\n");
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(60000)) process_.kill();
+        process_.waitForFinished(-1);
     }
 
     QJsonObject send(const QJsonObject& command) {
         process_.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + "\n");
         while (true) {
+            // Until the line comes or the program has ended.
             while (!process_.canReadLine()) {
-                if (!process_.waitForReadyRead(60000)) return QJsonObject{{"error", "no answer"}};
+                if (!process_.waitForReadyRead(-1)) return QJsonObject{{"error", "no answer"}};
             }
             const QJsonObject line = QJsonDocument::fromJson(process_.readLine()).object();
             if (line.contains("event")) events << line;
@@ -77,13 +79,13 @@ public:
     QJsonObject click(const QString& item) {
         return send(QJsonObject{{"drag", item}, {"points", QJsonArray{QJsonArray{6, 6}}}});
     }
-    // Runs the event loop in short steps until the condition holds; false after the time out.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeoutMs) return false;
-            send(QJsonObject{{"wait", 50}});
+    // Runs the program's event loop in turns of kTurnMs until the condition holds; false after
+    // as many turns as `ms` holds (each turn lasts at least that long, longer on a loaded machine).
+    static constexpr int kTurnMs = 50;
+    bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
+        for (int turn = 0; !condition(); ++turn) {
+            if (turn >= ms / kTurnMs) return false;
+            send(QJsonObject{{"wait", kTurnMs}});
         }
         return true;
     }
@@ -92,11 +94,7 @@ public:
     bool endBySignal(int signal) {
         if (process_.state() != QProcess::Running || ::kill(static_cast<pid_t>(process_.processId()), signal) != 0)
             return false;
-        if (!process_.waitForFinished(60000)) {
-            process_.kill();
-            process_.waitForFinished();
-            return false;
-        }
+        if (!process_.waitForFinished(-1)) return false;
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     QJsonArray soundCalls(const QString& name) {

@@ -3,7 +3,8 @@
 // smallest, and in French at the smallest screen under a window manager, whose title bar leaves
 // less: the built program under Xvfb on a screen of that size, each page, tab and popup
 // opened in turn, none of them cut by the window or by the page that holds it, however the page
-// is scrolled, and no control over another.
+// is scrolled, and no control over another. ctest runs each row as a test of its own (the rows
+// are named again in CMakeLists.txt).
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -60,6 +61,19 @@ QList<View> everyView() {
     views += popupViews({"searchPage", "recordDialog", "scoreTable", "leftMenu", "loginPage", "registerPage",
                          "passwordDialog", "passwordChangePage", "profilePage", "aboutPage", "noticePopup"});
     return views;
+}
+
+// The view's cut and covered items once its layout and transitions have settled: the same
+// answer on two turns of the program's loop running.
+QJsonArray settledReach(DriveSession& program) {
+    QJsonArray last = program.send(QJsonObject{{"reach", true}}).value("result").toArray();
+    for (int turn = 0; turn < 100; ++turn) {
+        program.send(QJsonObject{{"wait", DriveSession::kTurnMs}});
+        const QJsonArray now = program.send(QJsonObject{{"reach", true}}).value("result").toArray();
+        if (now == last) break;
+        last = now;
+    }
+    return last;
 }
 
 }  // namespace
@@ -142,8 +156,7 @@ private slots:
                 const QJsonObject answer = program.send(line);
                 QVERIFY2(!answer.contains("error"), qPrintable(view.name + ": " + answer.value("error").toString()));
             }
-            program.send(QJsonObject{{"wait", 400}});
-            for (const QJsonValue& item : program.send(QJsonObject{{"reach", true}}).value("result").toArray())
+            for (const QJsonValue& item : settledReach(program))
                 faults << view.name + ": " + QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact));
             for (const QJsonObject& line : view.close) program.send(line);
         }
