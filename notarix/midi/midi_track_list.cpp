@@ -159,6 +159,8 @@ void CMidiTrackList::ScaleToWholeValues() {
             event->deltaTicks = static_cast<uint32_t>(at - placed);
             placed = at;
         }
+        // Scaled deltas may take other byte counts.
+        track->lengthToWrite = track->EventBytes();
     }
     TempoList tempos;
     for (const auto& [tick, us] : tempos_) tempos.Add(static_cast<uint32_t>(scaled(tick)), us);
