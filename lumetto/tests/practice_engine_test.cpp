@@ -35,6 +35,14 @@ QString writeMelody(const QString& folder) {
     return path;
 }
 
+// Plays melody note i as written: struck 10 ms late, let go 40 ms before its end.
+void playMelodyNote(int i, int* now) {
+    advanceTo(i * kQuarterMs + 10, now);
+    midiIn(0x90, 60 + i, 100);
+    advanceTo(i * kQuarterMs + kQuarterMs - 40, now);
+    midiIn(0x80, 60 + i, 0);
+}
+
 }  // namespace
 
 class PracticeEngineTest : public QObject {
@@ -63,10 +71,7 @@ private slots:
         deliverEngineMessages();
         int now = 0;
         for (int i = 0; i < kNotes; ++i) {
-            advanceTo(i * kQuarterMs + 10, &now);
-            midiIn(0x90, 60 + i, 100);
-            advanceTo(i * kQuarterMs + kQuarterMs - 40, &now);
-            midiIn(0x80, 60 + i, 0);
+            playMelodyNote(i, &now);
         }
         advanceTo(kNotes * kQuarterMs - 10, &now);
         mgr_->playPause();
@@ -95,10 +100,7 @@ private slots:
                 deliverEngineMessages();
                 QVERIFY(mgr_->isPlaying());
             }
-            advanceTo(i * kQuarterMs + 10, &now);
-            midiIn(0x90, 60 + i, 100);
-            advanceTo(i * kQuarterMs + kQuarterMs - 40, &now);
-            midiIn(0x80, 60 + i, 0);
+            playMelodyNote(i, &now);
         }
         advanceTo(kNotes * kQuarterMs - 10, &now);
         mgr_->playPause();
