@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "layout/midi_staff.h"
@@ -122,6 +123,8 @@ public:
         int32_t lastMissedClock = 0;
         int32_t missed = 0;
         int32_t lastRecordedEnd = 0;
+        // How late the last press that answered a song note was, in ticks (early: below 0).
+        std::optional<int32_t> lateness;
     };
     TrackCursors& Cursors(int t);
 

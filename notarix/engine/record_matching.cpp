@@ -110,20 +110,26 @@ int CKMidiEditor::FindReferenceNote(int r, const CKScoreTrack* record, int start
     const int32_t chordTick = from > 0 ? notes[from - 1]->tick : 0;
     const int32_t rolledFrom = chordTick - ScaledTicks(kChordSpread);
     while (from > 0 && notes[from - 1]->tick >= rolledFrom && notes[from - 1]->tick > start - tolerance) --from;
-    int nearest = -1;
+    // Of repeats of the key within the tolerance the press answers the one it is as late for as
+    // the player's last answering press was: the one before may have been left out, and a player
+    // steadily late comes nearer the next repeat than the own one. The first press answers the
+    // earliest.
+    const auto drift = [&](int i) { return std::abs(start - notes[i]->tick - cursors.lateness.value_or(0)); };
+    int chosen = -1;
     for (int i = from; i < count; ++i) {
         const CKScoreNote* note = notes[i].get();
         if (note->tick > start + tolerance) break;
         // A whole unit away is the next place on the match grid, no longer this note's.
         if ((inMarker || note->key == key) && std::abs(note->tick - start) < tolerance &&
             (i >= cursors.reference || !HoldsNoteAt(record, note->tick, inMarker ? -1 : note->key))) {
-            // Of repeats of the key within the tolerance the press answers the nearest one: the
-            // one before may have been left out.
-            if (nearest < 0 || std::abs(note->tick - start) < std::abs(notes[nearest]->tick - start)) nearest = i;
+            if (chosen < 0 || (cursors.lateness && drift(i) < drift(chosen))) chosen = i;
         }
     }
-    if (nearest >= 0) cursors.reference = std::max(cursors.reference, nearest + 1);
-    return nearest;
+    if (chosen >= 0) {
+        cursors.reference = std::max(cursors.reference, chosen + 1);
+        cursors.lateness = start - notes[chosen]->tick;
+    }
+    return chosen;
 }
 
 int CKMidiEditor::OffRhythmReach() const { return std::max(ScaledTicks(kQuarter), MatchTolerance()); }
@@ -293,7 +299,10 @@ int CKMidiEditor::AddMissedNotes(int t, int r, int clock) {
     CKScoreTrack* track = TrackAt(t);
     if (reference == nullptr || track == nullptr) return -1;
     TrackCursors& cursors = Cursors(r);
-    if (clock < cursors.lastMissedClock) cursors.reference = cursors.previousReference = cursors.missed = 0;
+    if (clock < cursors.lastMissedClock) {
+        cursors.reference = cursors.previousReference = cursors.missed = 0;
+        cursors.lateness.reset();
+    }
     const int64_t due = int64_t{clock} - ScaledTicks(notarix::kMissedLag);
     const int count = static_cast<int>(reference->notes.size());
     const int reach = OffRhythmReach();

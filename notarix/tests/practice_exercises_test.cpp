@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -57,51 +58,80 @@ std::vector<MeterSong> Exercises() {
 
 class PracticeExercisesTest : public PracticeRunTest {
 protected:
-    static constexpr int kUnitsPerEighth = 4;
+    // The tick of an eighth count at the division, as the file writes it (an odd division has
+    // eighths of a half tick).
+    static int Tick(int eighths, int division) { return eighths * division / 2; }
 
-    // The exercise in quarters of eighths, every note of the file sounding percent of its value.
-    static MeterSong InFile(const MeterSong& song, int percent) {
+    // The exercise in ticks, every note of the file sounding percent of its value.
+    static MeterSong InFile(const MeterSong& song, int division, int percent) {
         MeterSong out = song;
-        out.unitsPerEighth = kUnitsPerEighth;
-        for (MeterNote& n : out.right) {
-            n.start *= kUnitsPerEighth;
-            n.length = n.length * kUnitsPerEighth * percent / 100;
-        }
+        out.unitsPerEighth = division / 2;  // a unit of one tick
+        for (auto* hand : {&out.right, &out.left})
+            for (MeterNote& n : *hand) {
+                const int start = Tick(n.start, division);
+                n.length = (Tick(n.start + n.length, division) - start) * percent / 100;
+                n.start = start;
+            }
         return out;
     }
 
+    // The exercise two octaves lower in the left hand, the right hand empty.
+    static MeterSong InLeftHand(const MeterSong& song) {
+        MeterSong out = song;
+        out.name += ", in the left hand";
+        out.left = song.right;
+        out.right.clear();
+        for (MeterNote& n : out.left) n.key -= 24;
+        return out;
+    }
+
+    struct Playing {
+        int lateMs = 0;          // every press this late, and its release too
+        int earlyReleaseMs = 0;  // every key let go this much before its written end
+        std::set<size_t> skipped{};  // the exercise's notes left out, by index
+    };
+
     // Each note pressed lateMs after its time and let go at its written end (lateMs after it),
     // a key struck again let go a millisecond before, as a pianist playing along does.
-    static std::vector<Played> Take(const MeterSong& song, int division, int usPerQuarter, int lateMs) {
-        const int unit = division / 2;
-        const auto ms = [&](int eighths) { return testsupport::TickToMs(eighths * unit, division, usPerQuarter); };
+    static std::vector<Played> Take(const MeterSong& song, int division, int usPerQuarter, const Playing& playing) {
+        const auto ms = [&](int eighths) {
+            return testsupport::TickToMs(Tick(eighths, division), division, usPerQuarter);
+        };
+        const std::vector<MeterNote>& line = song.right.empty() ? song.left : song.right;
         std::vector<Played> list;
-        for (size_t i = 0; i < song.right.size(); ++i) {
-            const MeterNote& n = song.right[i];
-            int end = ms(n.start + n.length);
-            for (size_t j = i + 1; j < song.right.size(); ++j)
-                if (song.right[j].key == n.key) {
-                    end = std::min(end, ms(song.right[j].start) - 1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (playing.skipped.count(i) != 0) continue;
+            const MeterNote& n = line[i];
+            int end = ms(n.start + n.length) - playing.earlyReleaseMs;
+            for (size_t j = i + 1; j < line.size(); ++j)
+                if (line[j].key == n.key) {
+                    end = std::min(end, ms(line[j].start) - 1);
                     break;
                 }
-            list.push_back({ms(n.start) + lateMs, true, n.key});
-            list.push_back({end + lateMs, false, n.key});
+            list.push_back({ms(n.start) + playing.lateMs, true, n.key});
+            list.push_back({end + playing.lateMs, false, n.key});
         }
         std::stable_sort(list.begin(), list.end(),
                          [](const Played& a, const Played& b) { return std::tie(a.ms, a.on) < std::tie(b.ms, b.on); });
         return list;
     }
 
-    RunResult RunAt(const MeterSong& song, int percent, int division, int bpm, int editMode, int level, int lateMs) {
+    RunResult RunAt(const MeterSong& song, int percent, int division, int bpm, int editMode, int level,
+                    const Playing& playing) {
         const int usPerQuarter = 60000000 / bpm;
         const std::string path = testsupport::TempPath("exercise") + ".mid";
         {
-            const testsupport::Bytes bytes = testsupport::BuildMeterSong(InFile(song, percent), division, usPerQuarter);
+            const testsupport::Bytes bytes =
+                testsupport::BuildMeterSong(InFile(song, division, percent), division, usPerQuarter);
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         const int endMs = testsupport::TickToMs(int64_t{song.lengthEighths} * division / 2, division, usPerQuarter);
-        return RunFile(path, endMs, editMode, Take(song, division, usPerQuarter, lateMs), false, level);
+        return RunFile(path, endMs, editMode, Take(song, division, usPerQuarter, playing), false, level);
+    }
+
+    RunResult RunAt(const MeterSong& song, int percent, int division, int bpm, int editMode, int level, int lateMs) {
+        return RunAt(song, percent, division, bpm, editMode, level, Playing{lateMs});
     }
 };
 
@@ -146,6 +176,66 @@ TEST_F(PracticeExercisesTest, AKeyHeldToItsWrittenEndIsRightWhereTheFileLetsGoEa
                 const int n = static_cast<int>(song.right.size());
                 EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
             }
+}
+
+// Every key held to its written end, or let go 30 ms before it: the exercise in either hand,
+// in every practice mode and level, scores 100.
+TEST_F(PracticeExercisesTest, KeysHeldToTheirEndOrLetGoJustBeforeScore100InEveryModeAndLevel) {
+    for (const MeterSong& exercise : Exercises())
+        for (const MeterSong& song : {exercise, InLeftHand(exercise)})
+            for (int editMode : {kRightHand, kBothHands}) {
+                if (song.right.empty() && editMode == kRightHand) continue;
+                for (int level : {kEasyUnit, kMediumUnit, kHardUnit})
+                    for (int earlyReleaseMs : {0, 30}) {
+                        SCOPED_TRACE(Name(song, 100, 480, editMode, {level, 0}) + ", let go " +
+                                     std::to_string(earlyReleaseMs) + " ms early");
+                        const RunResult r = RunAt(song, 100, 480, 100, editMode, level, Playing{0, earlyReleaseMs});
+                        const int n = static_cast<int>(song.right.size() + song.left.size());
+                        EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+                        EXPECT_FLOAT_EQ(r.score, 100.0f);
+                    }
+            }
+}
+
+// A line whose first notes are repeated eighths.
+MeterSong RepeatsFromTheStart() {
+    return Steps("repeated eighths from the start", 4, {64, 64, 62, 62, 60, 60, 62, 62}, 1, {0, 8, 64});
+}
+
+// Eighths of one key played steadily 150 ms late at Easy: from 132 beats a minute on each press
+// comes nearer the key's next note than its own, and still answers its own.
+TEST_F(PracticeExercisesTest, ASteadilyLateTakeAnswersRepeatedEighthsInOrder) {
+    const MeterSong songs[] = {Exercises()[1], RepeatsFromTheStart()};
+    for (const MeterSong& song : songs)
+        for (int bpm : {132, 138, 144})
+            for (int division : {333, 480})
+                for (int editMode : {kRightHand, kBothHands}) {
+                    SCOPED_TRACE(Name(song, bpm, division, editMode, {kEasyUnit, 150}));
+                    const RunResult r = RunAt(song, 100, division, bpm, editMode, kEasyUnit, 150);
+                    const int n = static_cast<int>(song.right.size());
+                    EXPECT_EQ(r.counts, (std::array<int, 4>{n, n, 0, 0})) << r.notes;
+                    EXPECT_FLOAT_EQ(r.score, 100.0f);
+                }
+}
+
+// The same take with one repeat left out loses exactly that note: the missed mark stands at it.
+TEST_F(PracticeExercisesTest, ALateTakeThatLeavesOutARepeatMissesThatRepeat) {
+    const struct {
+        MeterSong song;
+        size_t skipped;
+    } cases[] = {{RepeatsFromTheStart(), 0}, {RepeatsFromTheStart(), 1}, {RepeatsFromTheStart(), 3},
+                 {Exercises()[1], 7}, {Exercises()[1], 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song.name + ", note " + std::to_string(c.skipped) + " left out");
+        const RunResult r = RunAt(c.song, 100, 480, 144, kRightHand, kEasyUnit, Playing{150, 0, {c.skipped}});
+        const int n = static_cast<int>(c.song.right.size());
+        EXPECT_EQ(r.counts, (std::array<int, 4>{n, n - 1, 1, 0})) << r.notes;
+        ScopedLock lock(&E().ManagerLock());
+        std::vector<int> missed;
+        for (const auto& note : E().Staff()->tracks[EngineTrackNamed("NewMelodyTrack")]->notes)
+            if (note->matchResult == kMatchMissed) missed.push_back(note->tick);
+        EXPECT_EQ(missed, std::vector<int>{Tick(c.song.right[c.skipped].start, 480)}) << r.notes;
+    }
 }
 
 }  // namespace
