@@ -111,10 +111,10 @@ bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuart
 
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
     if (!IsPerformedTiming(starts, ticksPerQuarter)) return false;
-    std::vector<int32_t> places;  // of the off-grid starts, in order
+    std::vector<int32_t> places;  // of the off-grid starts after the 16th before them, in order
+    const int32_t sixteenth = std::max(ticksPerQuarter / 4, 1);
     for (int32_t start : starts)
-        if (!OnGrid(start, ticksPerQuarter))
-            places.push_back(static_cast<int32_t>(start - FloorDiv(start, ticksPerQuarter) * ticksPerQuarter));
+        if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, sixteenth) * sixteenth));
     const size_t runs = std::max<size_t>(1, places.size() / kScatterRun);
     size_t scattered = 0;
     for (size_t r = 0; r < runs; ++r) {

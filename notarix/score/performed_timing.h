@@ -68,11 +68,11 @@ bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuart
 // Off-grid starts taken together when telling a person's places in the beat from a sequencer's.
 constexpr size_t kScatterRun = 32;
 
-// True when the starts are performed and those off the grid lie at many places in the beat, as a
-// person's do, not at the few places a sequencer's swing, shuffle or delay puts them: taken in
-// runs of kScatterRun off-grid starts (all of them when fewer), at least half of the runs have
-// one place in the beat for every four of their starts. The same playing gives the same answer
-// at any length.
+// True when the starts are performed and those off the grid lie at many places after the 16th
+// before them, as a person's do, not at the few places a sequencer's swing, shuffle or delay puts
+// them (a delay of every 16th included): taken in runs of kScatterRun off-grid starts (all of them
+// when fewer), at least half of the runs have one place for every four of their starts. The same
+// playing gives the same answer at any length.
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
 
 #endif

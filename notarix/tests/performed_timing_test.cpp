@@ -76,6 +76,13 @@ std::vector<int32_t> Jittered(int count) {
     return starts;
 }
 
+// count 16ths, each moved by the next of the delays in turn.
+std::vector<int32_t> Sixteenths(int count, const std::vector<int>& delays) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * kQuarter / 4 + delays[static_cast<size_t>(i) % delays.size()]);
+    return starts;
+}
+
 TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     const struct {
         const char* what;
@@ -84,6 +91,8 @@ TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     } cases[] = {
         {"a sequenced swing a tick before the triplet", AtPlaces(Places(40, 1), 0), false},
         {"a sequenced track delayed 20 ticks", AtPlaces(Places(40, 2), 10), false},
+        {"a sequenced track of 16ths delayed 19 or 20 ticks", Sixteenths(64, {19, 20, 20}), false},
+        {"16ths a person plays late", Sixteenths(64, {19, 20, 23, 12, 26, 16, 21, 9}), true},
         {"one place for every four starts off the grid", AtPlaces(Places(40, 10), 10), true},
         {"one place fewer", AtPlaces(Places(40, 9), 10), false},
         {"performed, but half on the grid", AtPlaces(Places(20, 20), 20), false},
