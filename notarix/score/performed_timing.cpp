@@ -2,6 +2,7 @@
 #include "score/performed_timing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <set>
@@ -46,37 +47,56 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
     BeatFit fit;
     fit.start = start;
     const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
+    const int64_t eighth = 2 * sixteenth;
     for (const int64_t place : places) {
-        fit.sixteenths += std::llabs(place - FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth);
-        fit.sixteenthTriplets += std::llabs(place - NearestSixteenthTriplet(place, ticksPerQuarter));
-        fit.eighthTriplets += std::llabs(place - NearestEighthTriplet(place, ticksPerQuarter));
+        const int64_t sixteenths = std::llabs(place - FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth);
+        const int64_t sixteenthTriplets = std::llabs(place - NearestSixteenthTriplet(place, ticksPerQuarter));
+        const int64_t eighthTriplets = std::llabs(place - NearestEighthTriplet(place, ticksPerQuarter));
+        fit.sixteenths += sixteenths;
+        fit.sixteenthTriplets += sixteenthTriplets;
+        fit.eighthTriplets += eighthTriplets;
+        if (std::llabs(place) * 2 <= sixteenth) continue;
+        fit.offBeat.sixteenths += sixteenths;
+        fit.offBeat.eighths += std::llabs(place - FloorDiv(place + eighth / 2, eighth) * eighth);
+        fit.offBeat.eighthTriplets += eighthTriplets;
+        ++fit.offBeat.strikes;
     }
     return fit;
+}
+
+double TripletFeel(const GridDistances& strikes) {
+    if (strikes.strikes <= 0) return 0;
+    // Strikes spread about the points of a grid of P points a beat by their mean distance d are
+    // each about 1 / (P d) likely: the grids are compared by their distances times P.
+    const auto spread = [&](int64_t distances, int pointsPerBeat) {
+        return static_cast<double>(distances + strikes.strikes) * pointsPerBeat;
+    };
+    const double straight = std::min(spread(strikes.sixteenths, 4), spread(strikes.eighths, 2));
+    const double triplets = spread(strikes.eighthTriplets, 3);
+    return static_cast<double>(strikes.strikes) * std::log(straight / triplets);
 }
 
 std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter) {
     const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
     const auto tripletsBy = [](const BeatFit& b, int64_t lead) { return b.sixteenths - b.sixteenthTriplets > lead; };
-    // Against the run's feel: 16ths, or 8ths off the 8th triplets, whatever the 16th triplets say.
-    const auto leansToSixteenths = [](const BeatFit& b, int64_t lead) { return b.eighthTriplets - b.sixteenths > lead; };
-    // Out of it: 16ths that fit no triplets as well.
-    const auto sixteenthsBy = [&](const BeatFit& b, int64_t lead) {
-        return b.sixteenths <= b.sixteenthTriplets && leansToSixteenths(b, lead);
+    // Out of a run's triplet feel: 16ths, or 8ths off the 8th triplets, that fit no triplets as well.
+    const auto sixteenthsBy = [](const BeatFit& b, int64_t lead) {
+        return b.sixteenths <= b.sixteenthTriplets && b.eighthTriplets - b.sixteenths > lead;
+    };
+    const auto add = [](GridDistances& sum, const GridDistances& d, int64_t sign) {
+        sum.sixteenths += sign * d.sixteenths;
+        sum.eighths += sign * d.eighths;
+        sum.eighthTriplets += sign * d.eighthTriplets;
+        sum.strikes += sign * d.strikes;
     };
     std::vector<bool> triplets;
     size_t from = 0, to = 0;  // the run of the beat
-    size_t inTriplets = 0, inSixteenths = 0;  // its beats that lean so
+    GridDistances run;        // its strikes off the beat
     const int64_t reach = kTripletRunBeats * int64_t{std::max(ticksPerQuarter, 1)};
     for (const BeatFit& beat : beats) {
-        for (; to < beats.size() && beats[to].start - beat.start <= reach; ++to) {
-            inTriplets += tripletsBy(beats[to], sixteenth / 4);
-            inSixteenths += leansToSixteenths(beats[to], sixteenth / 3);
-        }
-        for (; beat.start - beats[from].start > reach; ++from) {
-            inTriplets -= tripletsBy(beats[from], sixteenth / 4);
-            inSixteenths -= leansToSixteenths(beats[from], sixteenth / 3);
-        }
-        const bool feel = inTriplets >= kLeastTripletBeats && inTriplets > 2 * inSixteenths;
+        for (; to < beats.size() && beats[to].start - beat.start <= reach; ++to) add(run, beats[to].offBeat, 1);
+        for (; beat.start - beats[from].start > reach; ++from) add(run, beats[from].offBeat, -1);
+        const bool feel = TripletFeel(run) > kTripletFeelMargin;
         triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, sixteenth / 2)));
     }
     return triplets;
@@ -91,10 +111,10 @@ bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuart
 
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
     if (!IsPerformedTiming(starts, ticksPerQuarter)) return false;
-    std::vector<int32_t> places;  // of the off-grid starts, in order
+    std::vector<int32_t> places;  // of the off-grid starts after the 16th before them, in order
+    const int32_t sixteenth = std::max(ticksPerQuarter / 4, 1);
     for (int32_t start : starts)
-        if (!OnGrid(start, ticksPerQuarter))
-            places.push_back(static_cast<int32_t>(start - FloorDiv(start, ticksPerQuarter) * ticksPerQuarter));
+        if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, sixteenth) * sixteenth));
     const size_t runs = std::max<size_t>(1, places.size() / kScatterRun);
     size_t scattered = 0;
     for (size_t r = 0; r < runs; ++r) {

@@ -17,12 +17,21 @@ int64_t NearestSixteenthTriplet(int64_t ticks, int32_t ticksPerQuarter);
 // beat's start.
 int64_t NearestEighthTriplet(int64_t ticks, int32_t ticksPerQuarter);
 
+// Distances of strikes from each grid, summed.
+struct GridDistances {
+    int64_t sixteenths = 0;         // from the 16th grid
+    int64_t eighths = 0;            // from the 8th grid
+    int64_t eighthTriplets = 0;     // from the 8th-triplet grid
+    int64_t strikes = 0;
+};
+
 // How well a beat's strikes fit each grid: their distances from it, summed.
 struct BeatFit {
     int64_t start = 0;               // the beat's first tick
     int64_t sixteenths = 0;          // from the 16th grid
     int64_t sixteenthTriplets = 0;   // from the 16th-triplet grid
     int64_t eighthTriplets = 0;      // from the 8th-triplet grid
+    GridDistances offBeat;           // of the strikes more than half a 16th from the beat's start
 };
 
 // The fit of strikes at these ticks from the start of their beat.
@@ -32,15 +41,20 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
 // 16th-triplet grid better than the 16th grid by more than half a 16th (a triplet of eighths),
 // and, in a run of triplet feel, every beat but one that fits the 16th grid better than both
 // triplet grids by more than half a 16th (16ths, or 8ths against the 8th triplets). A run is the
-// beats starting within kTripletRunBeats beats of the beat; its feel is in triplets when at
-// least kLeastTripletBeats of its beats fit the 16th-triplet grid better than the 16th grid by
-// more than a quarter of a 16th, more than twice as many as fit the 16th grid better than the
-// 8th-triplet grid by more than a third of one (a shuffle played loosely leans to triplets and
-// seldom that far to 16ths; 8ths beside a triplet-like 16th do). The beats are in order of their
-// starts.
+// beats starting within kTripletRunBeats beats of the beat. Its feel is heard from its strikes off
+// the beat's start, the only ones that tell the grids apart: the 8th-triplet grid makes them more
+// than e^kTripletFeelMargin times likelier than the likelier straight grid (16ths, 8ths), each
+// grid's strikes taken as spread about its points as far as they lie from them on average (a tick
+// at least). So more strikes at the same fit give more certainty, a grid of more points is not
+// favoured for fitting noise, and strikes scattered far leave a run undecided at any tempo. The
+// beats are in order of their starts.
 constexpr int64_t kTripletRunBeats = 4;
-constexpr size_t kLeastTripletBeats = 2;
+constexpr double kTripletFeelMargin = 2.0;
 std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter);
+
+// How much likelier the 8th-triplet grid makes these strikes than the likelier straight grid,
+// as a natural logarithm (see TripletBeats); 0 without strikes.
+double TripletFeel(const GridDistances& strikes);
 
 // Whether a beat in triplets starts its strikes on the 8th-triplet grid: they fit it as well as
 // the 16th-triplet grid, give or take a third of a 16th (a hand a little late reads as its 8th
@@ -54,11 +68,11 @@ bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuart
 // Off-grid starts taken together when telling a person's places in the beat from a sequencer's.
 constexpr size_t kScatterRun = 32;
 
-// True when the starts are performed and those off the grid lie at many places in the beat, as a
-// person's do, not at the few places a sequencer's swing, shuffle or delay puts them: taken in
-// runs of kScatterRun off-grid starts (all of them when fewer), at least half of the runs have
-// one place in the beat for every four of their starts. The same playing gives the same answer
-// at any length.
+// True when the starts are performed and those off the grid lie at many places after the 16th
+// before them, as a person's do, not at the few places a sequencer's swing, shuffle or delay puts
+// them (a delay of every 16th included): taken in runs of kScatterRun off-grid starts (all of them
+// when fewer), at least half of the runs have one place for every four of their starts. The same
+// playing gives the same answer at any length.
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
 
 #endif

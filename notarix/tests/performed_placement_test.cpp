@@ -226,6 +226,35 @@ TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
         }
 }
 
+// A right hand of quarters over a left hand of offbeat 8ths that also strikes with the first
+// pairs beats of the right, played 70 ticks late (at 480 a quarter, 100 beats a minute); on the
+// grid when not played. Every strike a few ticks off.
+std::vector<PianoNote> LateLeftHand(int pairs, bool played) {
+    std::vector<PianoNote> notes;
+    for (int beat = 0; beat < 16; ++beat) {
+        const int at = beat * kDivision;
+        const int off = played ? beat * 5 % 7 - 3 : 0;
+        const int late = played ? 70 : 0;
+        notes.push_back({at + off, kDivision, 72 + beat % 5, false});
+        if (beat < pairs) notes.push_back({at + late - off, kDivision / 2, 48 + beat % 3, true});
+        notes.push_back({at + kDivision / 2 + late + off, kDivision / 2, 55, true});
+    }
+    for (PianoNote& n : notes) n.tick = std::max(n.tick, 0);
+    return notes;
+}
+
+// The left hand's lateness is taken out when it strikes with the right at least 8 times: 8 such
+// strikes 70 ticks late are written as on the grid, 7 are left where they were played.
+TEST_F(PerformedPlacementTest, TheLeftHandsLatenessIsTakenOutFrom8StrikesWithTheRight) {
+    for (const int pairs : {7, 8}) {
+        PageOf(testsupport::BuildPianoHands(LateLeftHand(pairs, false), 4, kDivision, UsPerQuarter(100)));
+        const std::multiset<std::string> grid = ShownLines();
+        PageOf(testsupport::BuildPianoHands(LateLeftHand(pairs, true), 4, kDivision, UsPerQuarter(100)));
+        EXPECT_EQ(LinesApart(ShownLines(), grid) == 0, pairs >= 8) << pairs << " strikes together: " << LinesApart(ShownLines(), grid)
+                                                                   << " lines apart";
+    }
+}
+
 // Chords of the given keys rolled from the lowest up, each key stepTicks after the one before, over
 // a bass, 32 beats at 480 ticks a quarter; played, every strike a few ticks off its beat.
 std::vector<PianoNote> RolledChords(const std::vector<int>& keys, int stepTicks, bool played) {

@@ -1,6 +1,7 @@
 // Telling a track played by a person from one written on a grid, by its notes' starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,13 @@ std::vector<int32_t> Jittered(int count) {
     return starts;
 }
 
+// count 16ths, each moved by the next of the delays in turn.
+std::vector<int32_t> Sixteenths(int count, const std::vector<int>& delays) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * kQuarter / 4 + delays[static_cast<size_t>(i) % delays.size()]);
+    return starts;
+}
+
 TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     const struct {
         const char* what;
@@ -83,6 +91,8 @@ TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     } cases[] = {
         {"a sequenced swing a tick before the triplet", AtPlaces(Places(40, 1), 0), false},
         {"a sequenced track delayed 20 ticks", AtPlaces(Places(40, 2), 10), false},
+        {"a sequenced track of 16ths delayed 19 or 20 ticks", Sixteenths(64, {19, 20, 20}), false},
+        {"16ths a person plays late", Sixteenths(64, {19, 20, 23, 12, 26, 16, 21, 9}), true},
         {"one place for every four starts off the grid", AtPlaces(Places(40, 10), 10), true},
         {"one place fewer", AtPlaces(Places(40, 9), 10), false},
         {"performed, but half on the grid", AtPlaces(Places(20, 20), 20), false},
@@ -136,48 +146,57 @@ TEST(PerformedTimingTest, ABeatsFitIsItsStrikesDistanceFromEachGrid) {
     }
 }
 
-// A beat whose strikes fit the 16th-triplet grid better than the 16th grid by lead ticks.
-BeatFit LeansToTriplets(int beat, int64_t lead) { return {beat * kQuarter, 100 + lead, 100, 100 + lead}; }
-// One that fits the 16th grid better than both triplet grids by lead ticks.
-BeatFit LeansToSixteenths(int beat, int64_t lead) { return {beat * kQuarter, 100, 100 + lead, 100 + lead}; }
-// One whose strikes fit every grid alike.
-BeatFit Neutral(int beat) { return {beat * kQuarter, 0, 0, 0}; }
+// Beats of these strikes, one a quarter from the given beat on.
+std::vector<BeatFit> Beats(int from, const std::vector<std::vector<int64_t>>& strikes) {
+    std::vector<BeatFit> beats;
+    for (const auto& places : strikes) beats.push_back(FitOfBeat(int64_t{from++} * kQuarter, places, kQuarter));
+    return beats;
+}
 
-// At 480 ticks a quarter: a beat leads by more than 60 ticks (half a 16th) to be written in
-// triplets alone; a run is of triplet feel with two beats or more leading to triplets by more
-// than 30 ticks (a quarter of a 16th) within four beats of it, more than twice as many as lead to
-// 16ths over 8th triplets by more than 40 (a third of a 16th); there a beat is in triplets unless
-// it leads to 16ths over both triplet grids by more than 60 ticks.
+// The strikes off a beat's start tell the grids apart: a shuffle's pair 10 ticks late (at 480 a
+// quarter) fits the 8th triplets at 3 x 11 a strike (its distance and a tick, times the points a
+// beat) against the 16ths' 4 x 31: each strike lends the triplets ln(124 / 33) = 1.32.
+TEST(PerformedTimingTest, TheTripletFeelOfStrikesIsHowMuchLikelierTheTripletGridsMakeThem) {
+    const auto feel = [](const std::vector<int64_t>& places) { return TripletFeel(FitOfBeat(0, places, kQuarter).offBeat); };
+    EXPECT_NEAR(feel({0, 330}), std::log(124.0 / 33), 1e-9);
+    EXPECT_NEAR(feel({-50, 0, 50, 330}), std::log(124.0 / 33), 1e-9) << "strikes within half a 16th of the beat";
+    EXPECT_NEAR(feel({330, 330}), 2 * std::log(124.0 / 33), 1e-9);
+    EXPECT_NEAR(feel({240}), std::log(2.0 / (3 * 81)), 1e-9) << "an 8th";
+    EXPECT_LT(feel({0, 240, 324}), 0) << "an 8th and a 16th a third of a 16th early, on the 16th triplets";
+    EXPECT_LT(feel({0, 120, 240, 360}), 0);
+    EXPECT_EQ(feel({0}), 0);
+    EXPECT_EQ(TripletFeel({}), 0);
+}
+
+// A beat is in triplets alone when its strikes fit the 16th-triplet grid better than the 16th grid
+// by more than half a 16th (60 ticks); in a run (four beats either side) whose strikes off the beat
+// make the triplet grids more than e^2 times likelier, unless it fits the 16th grid better than
+// both triplet grids by more than half a 16th.
 TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
-    const auto T = LeansToTriplets;
-    const auto S = LeansToSixteenths;
+    const std::vector<int64_t> pair = {0, 330};          // a shuffle's pair, 10 ticks late: 1.32
+    const std::vector<int64_t> quarter = {0};            // tells nothing
+    const std::vector<int64_t> sixteenths = {0, 120, 240, 360};
     const struct {
         const char* what;
-        std::vector<BeatFit> beats;
+        std::vector<std::vector<int64_t>> beats;
         size_t beat;  // the beat looked at
         bool triplets;
     } cases[] = {
-        {"a beat of clear triplets alone", {T(0, 61)}, 0, true},
-        {"a beat leading by half a 16th alone", {T(0, 60)}, 0, false},
-        {"two beats leaning to triplets", {T(0, 31), T(1, 31)}, 0, true},
-        {"two beats leaning by a quarter of a 16th", {T(0, 30), T(1, 30)}, 0, false},
-        {"one beat leaning to triplets", {T(0, 40), Neutral(1), Neutral(2)}, 0, false},
-        {"a neutral beat in a run of triplet feel", {T(0, 31), Neutral(1), T(2, 31)}, 1, true},
-        {"two beats four beats apart share a run", {T(0, 31), T(4, 31)}, 0, true},
-        {"five beats apart they do not", {T(0, 31), T(5, 31)}, 0, false},
-        {"a neutral beat among five leaning to triplets and two to 16ths",
-         {T(0, 31), T(1, 31), T(2, 31), S(3, 41), Neutral(4), S(5, 41), T(6, 31), T(7, 31)}, 4, true},
-        {"a neutral beat among four leaning to triplets and two to 16ths",
-         {T(0, 31), T(1, 31), S(3, 41), Neutral(4), S(5, 41), T(6, 31), T(7, 31)}, 3, false},
-        {"two leaning to triplets and one to 16ths by a third of a 16th", {T(0, 31), T(1, 31), S(2, 40)}, 0, true},
-        {"two leaning to triplets and one to 16ths by more", {T(0, 31), T(1, 31), S(2, 41)}, 0, false},
-        {"a beat of clear 16ths in triplet feel", {T(0, 31), T(1, 31), T(2, 31), S(3, 61)}, 3, false},
-        {"a beat leading to 16ths by half a 16th in triplet feel", {T(0, 31), T(1, 31), T(2, 31), S(3, 60)}, 3, true},
-        {"16ths fitting worse than 16th triplets in triplet feel", {T(0, 31), T(1, 31), T(2, 31), {3 * kQuarter, 100, 99, 200}}, 3, true},
-        {"8ths off the 8th triplets, the 16th triplets alike", {T(0, 31), T(1, 31), {2 * kQuarter, 100, 99, 141}}, 0, false},
+        {"a beat of triplets leading by 62 ticks beside 16ths", {{0, 160, 329}, sixteenths, sixteenths}, 0, true},
+        {"a beat of triplets leading by 60 ticks beside 16ths", {{0, 160, 330}, sixteenths, sixteenths}, 0, false},
+        {"one shuffle's pair", {pair, quarter, quarter}, 0, false},
+        {"two shuffle's pairs", {pair, pair}, 0, true},
+        {"a quarter between two pairs", {pair, quarter, pair}, 1, true},
+        {"pairs four beats apart share a run", {pair, quarter, quarter, quarter, pair}, 0, true},
+        {"five beats apart they do not", {pair, quarter, quarter, quarter, quarter, pair}, 0, false},
+        {"16ths beside two pairs", {pair, pair, sixteenths}, 0, false},
+        {"a beat of 16ths among pairs", {pair, pair, pair, pair, {0, 120, 240}, pair, pair, pair, pair}, 4, false},
+        {"an 8th leading to 16ths by 62 ticks among pairs", {pair, pair, pair, pair, {0, 249}, pair, pair, pair, pair}, 4, false},
+        {"an 8th leading to 16ths by 60 ticks among pairs", {pair, pair, pair, pair, {0, 250}, pair, pair, pair, pair}, 4, true},
+        {"a quarter among pairs", {pair, pair, pair, pair, quarter, pair, pair, pair, pair}, 4, true},
     };
     for (const auto& c : cases) {
-        const std::vector<bool> triplets = TripletBeats(c.beats, kQuarter);
+        const std::vector<bool> triplets = TripletBeats(Beats(0, c.beats), kQuarter);
         ASSERT_EQ(triplets.size(), c.beats.size()) << c.what;
         EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
     }
@@ -187,9 +206,9 @@ TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
 // A beat in triplets starts on the 8th-triplet grid when its strikes fit it within a third of a
 // 16th (40 ticks at 480) as well as the 16th-triplet grid.
 TEST(PerformedTimingTest, ABeatInTripletsKeepsTo8thTripletsWhenTheyFitAsWell) {
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 30}, kQuarter));
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 70}, kQuarter));
-    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 71}, kQuarter));
+    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 30, {}}, kQuarter));
+    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 70, {}}, kQuarter));
+    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 71, {}}, kQuarter));
     EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {0, 80, 160, 240, 320, 400}, kQuarter), kQuarter));
     EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {0, 160, 350}, kQuarter), kQuarter));
 }
