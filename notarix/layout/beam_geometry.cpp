@@ -22,8 +22,7 @@ constexpr float kSteepestSlope = 0.5f;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr int kCrossDrumHead = 3;
 constexpr int kLastValueRow = 12;
-constexpr uint32_t kTupletRun = 0x100000;
-constexpr int kFirstUnbeamedValue = 6;
+constexpr uint32_t kTupletRun = CKScoreNoteLine::kTupletMember;
 
 // Highest and lowest staff position of a line's notes; false without notes.
 bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
@@ -122,8 +121,7 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         if (line == nullptr) return;
         // Tuplet members shorter than a quarter are beamed from the group's stem ends.
-        if (line->HasTupletFlag() || ((line->flags & kTupletRun) && line->valueCode < kFirstUnbeamedValue))
-            tupletBeam = true;
+        if (line->UnderTupletBeam()) tupletBeam = true;
         if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
         if (line->crossIndex >= 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
         int low = 0, high = 0;
