@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout/beam_writer.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "score/notation_units.h"
@@ -146,8 +147,10 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
         line->UpdateStemEnds(notes);
     }
-    // The slope is taken with the stems the group now has.
-    const int flat = tupletBeam ? 1 : ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    // The slope is taken with the stems the group now has; a tuplet's beam slants only when
+    // the tuplet drawing beams the whole run.
+    const bool maySlant = !tupletBeam || notedrawing::TupletBeamMaySlant(*this, voiceIndex, first, first + count);
+    const int flat = maySlant ? ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) : 1;
     for (int i = first; i < first + count; ++i) {
         CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         line->beamLevels[3] = flat;
