@@ -27,10 +27,15 @@ int PercentBeyondMiddleC(const CKScoreTrack& t, bool below) {
 }
 
 // Bass for a staff of the lower side, treble for the upper, unless nearly all its notes lie on the
-// other side of middle C. A staff of its own (keepSide) keeps a clef of that side, as a low bass clef.
+// other side of middle C. A staff of its own (keepSide) keeps a clef of that side, as a low bass clef;
+// alone on the upper side without a right hand's name, it takes the bass clef when most of its
+// notes lie below middle C.
 int ClefOf(const CKScoreTrack& t, bool lowerSide, bool keepSide) {
-    const bool low = lowerSide ? PercentBeyondMiddleC(t, false) < kNearlyAllPercent
-                               : PercentBeyondMiddleC(t, true) >= kNearlyAllPercent;
+    const int below = PercentBeyondMiddleC(t, true);
+    const bool unnamedAlone = keepSide && !lowerSide && HandOfTrack(t) == Hand::None;
+    const bool low = lowerSide      ? PercentBeyondMiddleC(t, false) < kNearlyAllPercent
+                     : unnamedAlone ? below > PercentBeyondMiddleC(t, false)
+                                    : below >= kNearlyAllPercent;
     const bool ownLow = t.clef == kBass || t.clef == kLowBass;
     if (keepSide && (low ? ownLow : t.clef == kTreble)) return 0;
     return low ? kBass : kTreble;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout/beam_writer.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
 #include "score/notation_units.h"
@@ -22,8 +23,7 @@ constexpr float kSteepestSlope = 0.5f;
 constexpr uint32_t kBeamedLine = 0x10000;
 constexpr int kCrossDrumHead = 3;
 constexpr int kLastValueRow = 12;
-constexpr uint32_t kTupletRun = 0x100000;
-constexpr int kFirstUnbeamedValue = 6;
+constexpr uint32_t kTupletRun = CKScoreNoteLine::kTupletMember;
 
 // Highest and lowest staff position of a line's notes; false without notes.
 bool LinePositions(const CKBaseTrack& track, const CKScoreNoteLine* line, int* lowest, int* highest) {
@@ -122,8 +122,7 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         const CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         if (line == nullptr) return;
         // Tuplet members shorter than a quarter are beamed from the group's stem ends.
-        if (line->HasTupletFlag() || ((line->flags & kTupletRun) && line->valueCode < kFirstUnbeamedValue))
-            tupletBeam = true;
+        if (line->UnderTupletBeam()) tupletBeam = true;
         if (line->forcedBeam || line->stemFixed) forced = line->stemDir2;
         if (line->crossIndex >= 0) (line->stemDir2 == kStemDown ? linkedDown : linkedUp)++;
         int low = 0, high = 0;
@@ -148,8 +147,10 @@ void CKBaseTrack::SetBeamGroupStems(const StaffLayout* page, const CKScorePart* 
         if (forced != 0) line->stemDir = line->stemDir2 = static_cast<uint16_t>(forced);
         line->UpdateStemEnds(notes);
     }
-    // The slope is taken with the stems the group now has.
-    const int flat = tupletBeam ? 1 : ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false);
+    // The slope is taken with the stems the group now has; a tuplet's beam slants only when
+    // the tuplet drawing beams the whole run.
+    const bool maySlant = !tupletBeam || notedrawing::TupletBeamMaySlant(*this, voiceIndex, first, first + count);
+    const int flat = maySlant ? ComputeBeamSlope(page, part, voiceIndex, first, count, nullptr, nullptr, false) : 1;
     for (int i = first; i < first + count; ++i) {
         CKScoreNoteLine* line = GetNoteLine(i, voiceIndex);
         line->beamLevels[3] = flat;

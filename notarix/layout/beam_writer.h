@@ -68,6 +68,10 @@ inline bool AllowsPartials(const CKScoreNoteLine* right) { return (right->flags 
 // voice and the voice's list; end <= first when there is nothing to draw.
 void RunRange(const CKBaseTrack& track, const CKScorePart* source, int voice, int first, int count, int* end);
 
+// A tuplet run of its own whose lines the tuplet drawing beams pair by pair, without rests or
+// a middle beam: its beam may slant as any beam does.
+bool TupletBeamMaySlant(const CKBaseTrack& track, int voice, int first, int end);
+
 // Stems and heads of one line of a beamed or tuplet run, the heads visited from the stem end.
 void DrawRunLineNotes(const CKScoreTrack& track, NoteItemList* list, const StaffLayout* layout,
                       const CKScorePart* drawn, const CKScorePart* source, const CKScoreNoteLine* line,

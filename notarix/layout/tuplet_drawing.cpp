@@ -40,7 +40,31 @@ bool PairBeamed(const CKScoreNoteLine* left, bool restAtEnd, int pattern) {
            !(OneOf(pattern, {1, 4}) && IsRestLine(left));
 }
 
+// The line a x + b of a tuplet run's slanted beam; false when the beam is flat.
+bool SlantedTupletBeam(const CKScoreTrack& track, const StaffLayout* layout, const CKScorePart* drawn,
+                       const CKScorePart* source, int voice, int first, int end, float* a, float* b) {
+    const CKScoreNoteLine* line = track.GetNoteLine(first, voice);
+    return line != nullptr && line->beamLevels[3] == 0 && drawn == source &&
+           TupletBeamMaySlant(track, voice, first, end) &&
+           track.ComputeBeamSlope(layout, drawn, voice, first, end - first, a, b, false) == 0;
+}
+
 }  // namespace
+
+namespace notedrawing {
+
+bool TupletBeamMaySlant(const CKBaseTrack& track, int voice, int first, int end) {
+    if (end - first < 2) return false;
+    for (int i = first; i < end; ++i) {
+        const CKScoreNoteLine* line = track.GetNoteLine(i, voice);
+        if (line == nullptr || IsRestLine(line) || line->HasTupletFlag() || (line->flags & kBeamed) != 0 ||
+            (i + 1 < end && !PairBeamed(line, false, line->tupletPattern)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace notedrawing
 
 int CKScoreTrack::DrawTupletRun(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
                                 const CKScorePart* source, int lineIndex, int voice, bool overlay) const {
@@ -90,11 +114,19 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, const StaffLayout* layo
             break;
         }
     }
+    float a = 0.0f, b = 0.0f;
+    const bool slanted = !middleBeam && SlantedTupletBeam(*this, layout, drawn, source, voice, firstLine, end, &a, &b);
+    // x is the stem's, the right end of a beam below reaching over the stem's thickness.
+    const auto slantedY = [&](int x, int direction, bool rightEnd) {
+        return BeamLineY(a, b, rightEnd && direction != kStemUp ? x + 1 : x, 0.5);
+    };
     std::vector<int> ends(lines.size(), 0);
     std::vector<bool> known(lines.size(), false);
     for (size_t k = 0; k < lines.size(); ++k) {
         if (IsRestLine(lines[k])) continue;
-        ends[k] = writer.Limit(writer.FlatEndY(lines[k], directionOf(lines[k])));
+        const int direction = directionOf(lines[k]);
+        ends[k] = writer.Limit(slanted ? slantedY(writer.StemX(lines[k], direction), direction, false)
+                                       : writer.FlatEndY(lines[k], direction));
         known[k] = true;
     }
     // The bracket follows the outermost stem end, preferably of lines whose stems keep their side.
@@ -107,7 +139,12 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, const StaffLayout* layo
             haveExtreme = true;
         }
     };
-    reach(true);
+    // Over a slanted beam the number stands at the beam's middle.
+    if (slanted) {
+        extreme = (ends.front() + ends.back()) / 2;
+        haveExtreme = true;
+    }
+    if (!haveExtreme) reach(true);
     if (!haveExtreme) reach(false);
     if (!haveExtreme)
         extreme = sign > 0 ? GetPositionY(layout, drawn, 10, false) - writer.StemLength()
@@ -128,7 +165,11 @@ void CKScoreTrack::DrawTupletBracket(NoteItemList* list, const StaffLayout* layo
         if (middleBeam) y0 = y1 = middle;
         const bool levels = !SingleLevelPair(pattern, k);
         writer.Pair(
-            left, right, direction, false, [&](const CKScoreNoteLine*, int, bool rightEnd) { return rightEnd ? y1 : y0; },
+            left, right, direction, false,
+            [&](const CKScoreNoteLine*, int x, bool rightEnd) {
+                if (slanted) return slantedY(x, direction, rightEnd);
+                return rightEnd ? y1 : y0;
+            },
             levels && left->beamLevels[2] != 0, levels);
     }
 
@@ -190,6 +231,8 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, const StaffLayout* layout
     const bool restAtEnd = firstOfRun != nullptr && lastOfRun != nullptr &&
                            (IsRestLine(firstOfRun) || IsRestLine(lastOfRun));
     const int pattern = firstOfRun != nullptr ? firstOfRun->tupletPattern : 0;
+    float a = 0.0f, b = 0.0f;
+    if (!SlantedTupletBeam(*this, layout, drawn, source, voice, firstLine, end, &a, &b)) a = b = 0.0f;
     // Lines the bracket drawing joined by a beam take no flag.
     const auto joined = [&](int i) {
         const CKScoreNoteLine* before = i > firstLine ? GetNoteLine(i - 1, voice) : nullptr;
@@ -208,8 +251,7 @@ void CKScoreTrack::DrawTupletNotes(NoteItemList* list, const StaffLayout* layout
         if (line->markText != nullptr && !overlay) DrawLineTextMark(list, layout, drawn, source, line);
         const int direction = GetNoteLineStemDirection(line);
         const int stemEnd = GetNoteLineStemEnd(line, direction);
-        DrawRunLineNotes(*this, list, layout, drawn, source, line, voice, overlay, direction, stemEnd, fixed, 0.0f,
-                         0.0f);
+        DrawRunLineNotes(*this, list, layout, drawn, source, line, voice, overlay, direction, stemEnd, fixed, a, b);
         if (overlay) continue;
         DrawTabChordConnector(list, layout, drawn, line);
         if ((line->flags & kBeamed) != 0 || joined(i) || line->visible == 0 || line->valueCode >= kFirstUnbeamedValue ||

@@ -119,6 +119,10 @@ int CKScoreNoteLine::GetStemEnd(int direction) const {
 
 bool CKScoreNoteLine::HasTupletFlag() const { return (flags & (kTupletA | kTupletB)) != 0; }
 
+bool CKScoreNoteLine::UnderTupletBeam() const {
+    return HasTupletFlag() || ((flags & kTupletMember) != 0 && valueCode < kFirstUnbeamedValue);
+}
+
 int CKScoreNoteLine::GetTupletSide() const {
     if (!HasTupletFlag()) return 0;
     switch (tupletBracket) {

@@ -28,6 +28,9 @@ public:
     static constexpr uint32_t kTieEnd = 0x8000;
     static constexpr uint32_t kTupletA = 0x2000000;
     static constexpr uint32_t kTupletB = 0x4000000;
+    static constexpr uint32_t kTupletMember = 0x100000;
+    // Value codes from this one on (quarter and longer) take no beam.
+    static constexpr int kFirstUnbeamedValue = 6;
 
     virtual ~CKScoreNoteLine() = default;
 
@@ -52,6 +55,8 @@ public:
     void UpdateStemEnds(const std::vector<std::unique_ptr<CKScoreNote>>& notes);
     bool HasTupletFlag() const;
     int GetTupletSide() const;
+    // A tuplet member short enough for the tuplet's beam.
+    bool UnderTupletBeam() const;
     bool IsRest() const { return (kind & (kRest | kMeasureRest)) != 0; }
     // The stem values the notation build gave the line: a layout changes them, and each layout
     // starts again from them, so that its stems do not depend on the layouts before it.

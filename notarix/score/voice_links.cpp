@@ -6,13 +6,9 @@
 namespace {
 
 constexpr uint32_t kBeamedLine = 0x10000;
-constexpr uint32_t kTupletRun = 0x100000;
-constexpr int kFirstUnbeamedValue = 6;
 
-// Beamed lines, and tuplet members short enough for the tuplet's beam.
 bool UnderABeam(const CKScoreNoteLine& line) {
-    return (line.flags & kBeamedLine) != 0 || line.HasTupletFlag() ||
-           ((line.flags & kTupletRun) != 0 && line.valueCode < kFirstUnbeamedValue);
+    return (line.flags & kBeamedLine) != 0 || line.UnderTupletBeam();
 }
 
 }  // namespace

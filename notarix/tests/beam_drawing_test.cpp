@@ -326,51 +326,66 @@ TEST_F(BeamGroupStemsTest, ASteepBeamStaysFlat) {
     EXPECT_GT(flat, 0);
 }
 
-// A triplet of eighths, over a leap of two octaves or rising gently, has a flat beam that every
-// stem reaches, the stems taking the difference.
-TEST_F(BeamGroupStemsTest, ATripletHasAFlatBeam) {
+// A triplet of eighths is beamed as the same eighths beamed plainly: flat over a leap of two
+// octaves or over notes going both ways, slanted along a gentle rise or fall; every stem ends on
+// the beam.
+TEST_F(BeamGroupStemsTest, ATripletBeamSlantsAsAPlainBeam) {
     const struct {
         const char* what;
         std::vector<std::vector<int>> lines;
-        int top;
+        bool slanted;
     } cases[] = {
-        {"a leap", {{11, 14}, {-3}, {-3}}, 14},
-        {"a gentle rise", {{2}, {4}, {5}}, 5},
+        {"a leap", {{11, 14}, {-3}, {-3}}, false},
+        {"up and down", {{2}, {5}, {2}}, false},
+        {"a gentle rise", {{2}, {4}, {5}}, true},
+        {"a gentle fall", {{5}, {4}, {2}}, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    struct Drawn {
+        std::vector<int> beamEnds;
+        std::vector<int> stemTips;
+    };
+    const auto draw = [&](const std::vector<std::vector<int>>& positions, bool tuplet) {
         SetUp();
         list.Clear();
-        for (size_t k = 0; k < c.lines.size(); ++k) {
+        for (size_t k = 0; k < positions.size(); ++k) {
             CKScoreNoteLine* line = AddLine(0, 40 * static_cast<int>(k), {}, 3, 1);
-            for (int p : c.lines[k]) line->AddEntry(IndexOf(AddNote(line->tick, p, 0, 60 + p)), 60 + p, kQuarter);
+            for (int p : positions[k]) line->AddEntry(IndexOf(AddNote(line->tick, p, 0, 60 + p)), 60 + p, kQuarter);
             line->UpdateStemEnds(track->notes);
         }
-        Tuplet(0, 3, 5);
+        if (tuplet) Tuplet(0, 3, 5);
+        else Beam(0, 3);
         Layout();
         layout->metric[DisplayMetric::BeamThickness] = 5;
         track->ComputeBeamGeometry(layout);
-        for (int i = 0; i < 3; ++i) {
-            const CKScoreNoteLine* line = track->GetNoteLine(i, 0);
-            EXPECT_EQ(line->stemDir2, 1);
-            EXPECT_EQ(static_cast<int16_t>(line->stemTop), c.top);
-        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(track->GetNoteLine(i, 0)->stemDir2, 1);
         track->DrawPartContents(&list, layout, 0, false);
-        std::vector<int> ends;
+        Drawn out;
         for (const Rec& beam : Records(list, kNoteItemBeam)) {
             if (beam.lineWidth != 5) continue;
-            ends.push_back(beam.y[0]);
-            ends.push_back(beam.y[1]);
+            out.beamEnds.push_back(beam.y[0]);
+            out.beamEnds.push_back(beam.y[1]);
         }
-        ASSERT_EQ(ends.size(), 4u);
-        for (int y : ends) EXPECT_EQ(y, ends[0]);
-        int stems = 0;
-        for (const Rec& stem : Records(list, kNoteItemLine)) {
-            if (stem.id1 < 0) continue;
-            EXPECT_EQ(std::min(stem.y[0], stem.y[1]), ends[0]);
-            ++stems;
+        for (const Rec& stem : Records(list, kNoteItemLine))
+            if (stem.id1 >= 0) out.stemTips.push_back(std::min(stem.y[0], stem.y[1]));
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Drawn plain = draw(c.lines, false);
+        const Drawn triplet = draw(c.lines, true);
+        ASSERT_EQ(triplet.beamEnds.size(), 4u);
+        EXPECT_EQ(triplet.beamEnds, plain.beamEnds);
+        EXPECT_EQ(triplet.beamEnds.front() != triplet.beamEnds.back(), c.slanted);
+        // Each stem ends on the beam, the first and the last at its ends.
+        const std::vector<int>& tips = triplet.stemTips;
+        ASSERT_EQ(tips.size(), c.lines[0].size() + c.lines[1].size() + c.lines[2].size());
+        EXPECT_NEAR(tips.front(), triplet.beamEnds.front(), 1);
+        EXPECT_NEAR(tips.back(), triplet.beamEnds.back(), 1);
+        for (int tip : tips) {
+            const auto [low, high] = std::minmax_element(triplet.beamEnds.begin(), triplet.beamEnds.end());
+            EXPECT_GE(tip, *low - 1);
+            EXPECT_LE(tip, *high + 1);
         }
-        EXPECT_EQ(stems, static_cast<int>(c.lines[0].size() + c.lines[1].size() + c.lines[2].size()));
     }
 }
 

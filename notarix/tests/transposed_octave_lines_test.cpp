@@ -33,6 +33,7 @@ struct Note {
 struct Part {
     std::string name;
     std::vector<Note> notes;
+    int program = 0;
 };
 
 struct Song {
@@ -84,7 +85,7 @@ std::string Write(const Song& song, int shift, int sharps) {
     b.Track().Name(song.name).Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, sharps).EndOfTrack(kBars * kBar);
     int channel = 0;
     for (const Part& part : song.parts) {
-        auto& track = b.Track().Name(part.name).Program(0, channel, 0);
+        auto& track = b.Track().Name(part.name).Program(0, channel, part.program);
         std::multimap<int, std::pair<bool, int>> events;  // tick: on, key; note-offs first
         for (const Note& n : part.notes) {
             events.emplace(n.tick + n.length, std::make_pair(false, n.key + shift));
@@ -229,6 +230,41 @@ TEST_F(TransposedAlbertiTest, AStaffAloneTakesTheClefOfItsMovedNotes) {
         EXPECT_EQ(moved.heads, written.heads);
         EXPECT_TRUE(SameRecords(movedPrint, FirstPrintPage())) << "in print";
         EXPECT_EQ(OctaveSigns(moved), 0);
+    }
+}
+
+// A staff alone whose name says no hand takes the bass clef when most of its notes lie below
+// middle C, written so or moved there by the key control; else the treble clef.
+TEST_F(TransposedAlbertiTest, AStaffAloneWithMostNotesBelowMiddleCTakesTheBassClef) {
+    // A tune going round its keys in quarters, on strings: no piano hand.
+    const auto tune = [](std::vector<int> keys) {
+        Part staff{"Staff", {}, 48};
+        for (int i = 0; i < kBars * 4; ++i) staff.notes.push_back({i * kDivision, kDivision, keys[i % keys.size()]});
+        return Song{"Tune", {staff}};
+    };
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        int shift;
+        bool bass;
+    } cases[] = {
+        {"two of three below", {52, 57, 61}, 0, true},
+        {"one of three below", {57, 61, 64}, 0, false},
+        {"moved to two of three below", {45, 50, 54}, 7, true},
+        {"moved to one of three below", {50, 54, 57}, 7, false},
+    };
+    char name[64] = {};
+    ASSERT_NO_FATAL_FAILURE(Open(Write(tune({40, 43, 47}), 0, 0)));
+    const int bass = NX_GetShownStaff(0, name, sizeof name);
+    ASSERT_NO_FATAL_FAILURE(Open(Write(tune({72, 76, 79}), 0, 0)));
+    const int treble = NX_GetShownStaff(0, name, sizeof name);
+    ASSERT_NE(bass, treble);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Open(Write(tune(c.keys), 0, 0)));
+        NX_SetTransposeTone(c.shift);
+        ASSERT_EQ(NX_GetVisibleTrackCnt(), 1);
+        EXPECT_EQ(NX_GetShownStaff(0, name, sizeof name), c.bass ? bass : treble);
     }
 }
 
