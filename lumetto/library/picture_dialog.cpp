@@ -52,6 +52,9 @@ QString choosePictureFile(int language) {
                                          QLibraryInfo::location(QLibraryInfo::TranslationsPath)) &&
                             QCoreApplication::installTranslator(&qtWords);
     QFileDialog dialog(nullptr, QString(), QDir::homePath());
+    // Modal to no window, so that it blocks none: Qt drops a close of a window that an
+    // application-modal dialog blocks, and the main window's close must end the program.
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     namePictureDialog(dialog, language);

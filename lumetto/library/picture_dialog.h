@@ -9,7 +9,8 @@ class QFileDialog;
 
 // Title, the name of the picture files' filter, the two buttons and the three field names.
 void namePictureDialog(QFileDialog& dialog, int language);
-// Runs the dialog over the home folder: the chosen file, or empty.
+// Runs the dialog over the home folder: the chosen file, or empty (also when the program quits
+// while it runs). It blocks no other window.
 QString choosePictureFile(int language);
 
 #endif

@@ -1,4 +1,7 @@
 // The manager's album operations, for the album page and the song lists' album buttons.
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include "library/picture_dialog.h"
@@ -11,7 +14,15 @@ void PstMgr::changeAlbumName(QString p_albumName) { songLibrary_->changeAlbumNam
 void PstMgr::changeAlbumPicture(QString p_albumPicture) { songLibrary_->changeAlbumPicture(p_albumPicture); }
 
 QString PstMgr::chooseAlbumPicture() {
+    // The dialog blocks no window, so that a close of the main window still ends the program; the
+    // window's pages and popups take no input while it is up.
+    QPointer<QQuickItem> content;
+    if (const auto* page = qobject_cast<QQuickItem*>(mainObject()); page != nullptr && page->window() != nullptr)
+        content = page->window()->contentItem();
+    const bool wasEnabled = content != nullptr && content->isEnabled();
+    if (wasEnabled) content->setEnabled(false);
     const QString path = choosePictureFile(language_);
+    if (wasEnabled && content != nullptr) content->setEnabled(true);
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 

@@ -58,6 +58,24 @@ QString writePianoSong(const QString& path, bool titled) {
     return path;
 }
 
+// One "Piano" track of both hands, four measures of whole-bar chords: C2 then G2 under C4 E4 G4.
+QString writeSplitPianoSong(const QString& path) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Chords").Tempo(0, 500000).TimeSignature(0, 4, 2);
+    auto& piano = b.Track().Name("Piano");
+    for (int bar = 0; bar < 4; ++bar) {
+        const int keys[] = {bar % 2 ? 43 : 36, 60, 64, 67};
+        for (int key : keys) piano.NoteOn(0, 0, key, 90);
+        piano.NoteOff(1920, 0, keys[0]);
+        for (int key : {keys[1], keys[2], keys[3]}) piano.NoteOff(0, 0, key);
+    }
+    const std::string written = b.WriteTempFile("lumetto_printed_split_piano");
+    QFile::remove(path);
+    QFile::copy(QString::fromStdString(written), path);
+    return path;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -191,11 +209,7 @@ private slots:
         mgr_->playPause();
         deliverEngineMessages();
         // A print during the run pauses it and leaves its screen as it was; played on, it ends
-        // at the next pause. The engine prints the song loaded for practice: loaded for the right
-        // hand at a key shift, its left hand's staff lacks the moved key signature.
-        if (mode == 10 && keyShift != 0)
-            QEXPECT_FAIL("library song with an untitled file at +3, right hand",
-                         "the engine's print of a song loaded for right-hand practice at a key shift", Continue);
+        // at the next pause.
         samePage("a run");
         QVERIFY(!mgr_->isPlayingNow());
         QCOMPARE(mgr_->replayMode(), 0);
@@ -234,6 +248,50 @@ private slots:
             const QString replayed = pdfText(mgr_->getPrintFilePath());
             for (const QString& line : header) QVERIFY2(replayed.contains(line), qPrintable(replayed));
         }
+    }
+
+    // A print during a run at a key shift, of each practice mode, is the song's page at that
+    // shift byte for byte: the staff of a hand not practised carries the moved key signature too.
+    void aPrintDuringARunAtAKeyShiftIsTheSongsPage_data() {
+        QTest::addColumn<bool>("oneTrack");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("keyShift");
+        QTest::addColumn<QString>("key");
+        const struct {
+            int shift;
+            const char* key;
+        } shifts[] = {{-3, "A"}, {3, "Eb"}, {7, "G"}};
+        for (bool oneTrack : {false, true})
+            for (int mode : {10, 21})
+                for (const auto& shift : shifts)
+                    QTest::addRow("%s, %s, %+d", oneTrack ? "one track of both hands" : "a track for each hand",
+                                  mode == 10 ? "right hand" : "both hands", shift.shift)
+                        << oneTrack << mode << shift.shift << QString(shift.key);
+    }
+    void aPrintDuringARunAtAKeyShiftIsTheSongsPage() {
+        QFETCH(bool, oneTrack);
+        QFETCH(int, mode);
+        QFETCH(int, keyShift);
+        QFETCH(QString, key);
+        const QString path = home_.path() + "/piano_piece.mid";
+        mgr_->onMidiFileOpen(oneTrack ? writeSplitPianoSong(path) : writePianoSong(path, true));
+        deliverEngineMessages();
+        mgr_->setKeyShift(keyShift);
+        mgr_->printStaff();
+        const QByteArray page = fileBytes(mgr_->getPrintFilePath());
+        const QString text = pdfText(mgr_->getPrintFilePath());
+        QVERIFY2(text.contains(QRegularExpression("Key = " + key + "\\b")), qPrintable(text));
+
+        mgr_->setScreenMode(1);
+        mgr_->setRtMode(mode);
+        deliverEngineMessages();
+        mgr_->playPause();
+        deliverEngineMessages();
+        QVERIFY(mgr_->isPlayingNow());
+        mgr_->printStaff();
+        QVERIFY(!mgr_->isPlayingNow());
+        const QString during = mgr_->getPrintFilePath();
+        QVERIFY2(fileBytes(during) == page, qPrintable(pdfText(during)));
     }
 
     // With a library song open, a kept run of another song replayed from the history names its

@@ -4,7 +4,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -256,6 +258,52 @@ private slots:
         QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
         QCOMPARE(runEventLoop(false, view, pictures), 0);
         QVERIFY(view.closed());
+    }
+
+    // A close of the main window while the album picture's file dialog is up reaches the window
+    // and ends the loop, the dialog with it, which gives no file; meanwhile the window takes no
+    // input, and it does again once the dialog is gone.
+    void aWindowCloseWhileThePictureDialogIsUpEndsTheLoop() {
+        TestHome home;
+        PagePictures pictures;
+        PstMgr mgr;
+        Pst_Viewer view;
+        QQuickItem page;
+        page.setParentItem(view.contentItem());
+        mgr.setMainObject(&page);
+        view.setManager(&mgr);
+        quitOnClose(view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QString chosen = "none";
+        bool windowTookInput = true;
+        bool closeTaken = false;
+        QTimer::singleShot(0, &mgr, [&] { chosen = mgr.chooseAlbumPicture(); });
+        // Looked for at each turn of the loop until the dialog shows; then the window is closed
+        // through the window system, as a window manager closes it.
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QFileDialog*>(widget); shown != nullptr && shown->isVisible()) dialog = shown;
+            if (dialog == nullptr) return;
+            look.stop();
+            windowTookInput = view.contentItem()->isEnabled();
+            view.close();
+            closeTaken = view.closed();
+            if (!closeTaken) {
+                dialog->reject();
+                QCoreApplication::exit(7);
+            }
+        });
+        look.start();
+        QCOMPARE(runEventLoop(false, view, pictures), 0);
+        QVERIFY(closeTaken);
+        QVERIFY(!windowTookInput);
+        QCOMPARE(chosen, QString());
+        QVERIFY(view.contentItem()->isEnabled());
+        view.setManager(nullptr);
     }
 
     // A close that lands on the start-up picture, as a window manager sends it, is a quit: also

@@ -3,8 +3,8 @@
 // smallest, and in French at the smallest screen under a window manager, whose title bar leaves
 // less: the built program under Xvfb on a screen of that size, each page, tab and popup
 // opened in turn, none of them cut by the window or by the page that holds it, however the page
-// is scrolled, and no control over another. ctest runs each row as a test of its own (the rows
-// are named again in CMakeLists.txt).
+// is scrolled, and no control over another. ctest runs each row as a test of its own, reading
+// the rows from this program (qtest_add_rows in CMakeLists.txt).
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>

@@ -23,13 +23,6 @@ bool IsTabTrack(const CKScoreTrack* track) {
     return track != nullptr && (track->flags & (CKBaseTrack::kGuitarTab | CKBaseTrack::kUkuleleTab)) != 0;
 }
 
-// The rebuild keeps the song's key signature in the measures; a transposed track shows its
-// transposed one.
-void RekeyTransposedTracks(CKMidiStaff& staff) {
-    for (auto& track : staff.tracks)
-        if (track && track->transpose != 0) track->BuildParts(false, track->transpose);
-}
-
 struct PartWords {
     int16_t* key;
     int32_t* saxMode;
@@ -60,7 +53,6 @@ int CNotarix::ApplySaxTranspose(int mode, int part) {
     const int ok = staff_->RebuildTracks(kSaxRebuild, songInfo_.zero + shift + *w.tone, -1, WrittenKey(*w.key, mode),
                                          keyMode, part, ShownLyricGroup(*staff_, part), 1);
     if (ok == 0) return 0;
-    RekeyTransposedTracks(*staff_);
     *w.saxMode = mode;
     return 1;
 }
@@ -79,7 +71,6 @@ int CNotarix::ApplyOctaveTranspose(int direction, int part) {
                                          WrittenKey(*w.key, *w.saxMode), keyMode, part,
                                          ShownLyricGroup(*staff_, part), 1);
     if (ok == 0) return 0;
-    RekeyTransposedTracks(*staff_);
     *w.octave = octave;
     return 1;
 }
@@ -101,7 +92,6 @@ int CNotarix::ApplyToneTranspose(int semitones, int part) {
         }
         if (p == 0 || part == 1) result = *w.key;
     }
-    RekeyTransposedTracks(*staff_);
     return result;
 }
 
@@ -135,7 +125,6 @@ void CNotarix::ReclefLoneStaff(int semitones) {
     }
     pianoStaves_.clefs.front() = clef;
     GiveClefs(&index, &clef, 1);
-    RekeyTransposedTracks(*staff_);
 }
 
 bool CNotarix::SetSaxTranspose(int mode, int part) {

@@ -36,6 +36,8 @@ void CKMidiStaff::RebuildTrack(CKScoreTrack* track, int transpose, int keySig, i
     // Played notes answering the track's notes are linked to the rebuilt ones.
     const KeptRecordLinks links(*this, *track);
     RunTrackBuild(*this, *track, request);
+    // The build lays out the measures in the song's key; a moved track shows the key it is moved to.
+    if (track->transpose != 0) track->BuildParts(false, track->transpose);
 }
 
 int CKMidiStaff::RebuildTracks(int mode, int transpose, int chordTranspose, int keySig, int keyMode,

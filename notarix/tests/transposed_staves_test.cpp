@@ -1,11 +1,12 @@
 // The key control moves every staff the piano staves show: the two staves split from one track of
 // both hands, and a melody joined to a hand of such a track, signature and notes, on screen, in
-// print and in practice.
+// print and in practice, for the hand practised and the hand not practised alike.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,18 @@ MeterSong MelodyOverAccompaniment() {
     return s;
 }
 
+// A "Right Hand" of quarters over C5-G5 and a "Left Hand" of quarters under C3.
+MeterSong TwoTrackPiano() {
+    MeterSong s;
+    s.name = "a track for each hand";
+    for (int i = 0; i < kBars * 4; ++i) {
+        s.right.push_back({i * 2, 2, 72 + i % 5});
+        s.left.push_back({i * 2, 2, 48 - i % 4});
+    }
+    s.lengthEighths = kBars * 8;
+    return s;
+}
+
 struct Case {
     MeterSong song;
     Staves staves;
@@ -67,7 +80,8 @@ const Case kCases[] = {
     {MelodyOverAccompaniment(), {{"Melody", 1}, {"Accompaniment", 4}}, 2, 2},
 };
 
-class TransposedStavesTest : public PracticeRunTest, public ::testing::WithParamInterface<Case> {
+// The page checks of a moved song.
+class TransposedPageTest : public PracticeRunTest {
 protected:
     std::string Write(const MeterSong& song) {
         const std::string path = testsupport::TempPath("transposed_staves") + ".mid";
@@ -115,10 +129,12 @@ protected:
         return key > 0 ? std::make_pair(key * starts, 0) : std::make_pair(0, -key * starts);
     }
 
-    // Every print page's records, with the signatures its staff starts should show.
-    std::vector<NoteItem> PrintedItems(std::pair<int, int>* expectedSignatures) {
+    // Every print page's records of the print view mode, with the signatures its staff starts
+    // should show in that key and, when asked, the staves printed.
+    std::vector<NoteItem> PrintedItems(int printMode, int key, std::pair<int, int>* expectedSignatures,
+                                       Staves* printed = nullptr) {
         std::vector<NoteItem> items;
-        const int pages = NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
+        const int pages = NX_BeginPrinting(printMode, 0, 1, 1, 3, 1, 1);
         for (int page = 1; page <= pages; ++page) {
             const int count = NX_UpdatePrintPage(page);
             for (int i = 0; i < count; ++i) {
@@ -127,9 +143,22 @@ protected:
                 items.push_back(item);
             }
         }
-        *expectedSignatures = ExpectedSignatures(GetParam().key);
+        *expectedSignatures = ExpectedSignatures(key);
+        if (printed != nullptr) *printed = ShownStaves();
         NX_EndPrinting();
         return items;
+    }
+
+    // Every measure of every shown staff in the key.
+    void ExpectShownMeasuresInKey(int key) {
+        const CKMidiEditor& staff = *E().Staff();
+        ASSERT_GT(staff.VisibleTrackCount(false), 0);
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+            const CKScoreTrack& track = *staff.VisibleTrack(i);
+            SCOPED_TRACE(track.name.value_or("?") + " staff " + std::to_string(i));
+            ASSERT_FALSE(track.parts.empty());
+            for (const auto& part : track.parts) EXPECT_EQ(part->keySig, key);
+        }
     }
 
     // Every note of the run's record tracks is spelled in the page's key, as the song's notes are:
@@ -163,6 +192,8 @@ protected:
         return LowNotesFirst(played);
     }
 };
+
+class TransposedStavesTest : public TransposedPageTest, public ::testing::WithParamInterface<Case> {};
 
 // Each shown staff takes the new key signature in every measure and every note moves by the shift,
 // in the engine's data and on the drawn page, at every shift of the key control; each keeps its
@@ -200,7 +231,7 @@ TEST_P(TransposedStavesTest, EveryPrintedStaffMoves) {
     ASSERT_EQ(NX_SetMidiFile(U16(Write(c.song)).c_str(), 3, false, -1), 1);
     NX_SetTransposeTone(c.shift);
     std::pair<int, int> signatures;
-    const std::vector<NoteItem> printed = PrintedItems(&signatures);
+    const std::vector<NoteItem> printed = PrintedItems(-1, c.key, &signatures);
     EXPECT_EQ(SignatureGlyphs(printed), signatures);
     EXPECT_NE(signatures, std::make_pair(0, 0));
     const auto [upper, lower] = ShiftedKeys(c.song, c.shift);
@@ -311,5 +342,77 @@ INSTANTIATE_TEST_SUITE_P(Songs, TransposedStavesTest, ::testing::ValuesIn(kCases
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return info.index == 0 ? std::string("OneTrackPiano") : std::string("MelodyJoined");
                          });
+
+// A song loaded for practice of one hand or both, moved by the key control.
+struct PracticeCase {
+    int song;      // 0: a track for each hand, 1: one track of both hands
+    int editMode;  // the hands practised
+    int shift;
+};
+
+const struct {
+    MeterSong song;
+    Staves staves;  // the song's piano staves
+} kPracticeSongs[] = {
+    {TwoTrackPiano(), {{"Right Hand", 1}, {"Left Hand", 4}}},
+    {OneTrackPiano(), {{"Piano", 1}, {"Piano", 4}}},
+};
+
+constexpr int kLeftHand = 2;           // the engine's practice of the lower staff alone
+constexpr int kProgramPrintMode = 3;   // the program's print: the song's staves
+
+// The signature of C major moved by each shift of the table.
+int KeyOfShift(int shift) { return shift == -3 ? 3 : shift == 3 ? -3 : shift == 7 ? 1 : 0; }
+
+class PracticedTransposedStavesTest : public TransposedPageTest,
+                                      public ::testing::WithParamInterface<std::tuple<int, int, int>> {
+protected:
+    PracticeCase Param() const {
+        return {std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam())};
+    }
+};
+
+// Loaded for practice at a shift, every staff of the practice screen carries the moved key
+// signature, and so does every staff of its print, which shows the song's staves: the staff of a
+// hand not practised too. The screen is the same again after the print.
+TEST_P(PracticedTransposedStavesTest, EveryStaffOfThePracticeScreenAndItsPrintMoves) {
+    const PracticeCase c = Param();
+    const int key = KeyOfShift(c.shift);
+    NX_SetRtEditMode(c.editMode);
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(kPracticeSongs[c.song].song)).c_str(), 3, true, -1), 1);
+    ASSERT_EQ(NX_SetTransposeTone(c.shift), key);
+    const Staves screen = ShownStaves();
+    {
+        SCOPED_TRACE("practice screen");
+        ExpectShownMeasuresInKey(key);
+        EXPECT_EQ(SignatureGlyphs(pagerecords::FirstPageItems()), ExpectedSignatures(key));
+    }
+    {
+        SCOPED_TRACE("print");
+        std::pair<int, int> signatures;
+        Staves printed;
+        const std::vector<NoteItem> items = PrintedItems(kProgramPrintMode, key, &signatures, &printed);
+        EXPECT_EQ(printed, kPracticeSongs[c.song].staves);
+        EXPECT_EQ(SignatureGlyphs(items), signatures);
+    }
+    {
+        SCOPED_TRACE("practice screen after the print");
+        EXPECT_EQ(ShownStaves(), screen);
+        ExpectShownMeasuresInKey(key);
+        EXPECT_EQ(SignatureGlyphs(pagerecords::FirstPageItems()), ExpectedSignatures(key));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandsAndShifts, PracticedTransposedStavesTest,
+    ::testing::Combine(::testing::Values(0, 1), ::testing::Values(kRightHand, kLeftHand, kBothHands),
+                       ::testing::Values(-3, 3, 7)),
+    [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
+        const int mode = std::get<1>(info.param);
+        const int shift = std::get<2>(info.param);
+        return std::string(std::get<0>(info.param) == 0 ? "TwoTracks" : "OneTrack") +
+               (mode == kRightHand ? "RightHand" : mode == kLeftHand ? "LeftHand" : "BothHands") +
+               (shift < 0 ? "Down" : "Up") + std::to_string(std::abs(shift));
+    });
 
 }  // namespace
