@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include "library/picture_budget.h"
 #include "library/picture_header.h"
 #include "platform/core/debug_sink.h"
 
@@ -16,16 +17,22 @@ constexpr double kHeightPerWidth = 1.32;
 // How many times its processor time an album picture's decode may take by the clock.
 constexpr int kAlbumClockTimes = 4;
 
-// The source within the pictures' limits, decoded no larger than a square of `side` needs to
-// be covered whichever way it is turned; a null image with the reason when it is refused.
+// The source within the limits of a photo, decoded no larger than a square of `side` needs to
+// be covered whichever way it is turned, within the bytes of the pages' whole picture budget;
+// a null image with the reason when it is refused.
 QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, QString* why) {
-    const PictureLimits limits;
+    const PictureLimits limits = photoLimits();
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = file.errorString();
         return QImage();
     }
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
+    // Its own size, where it has one: a pipe's bytes are counted as they are read.
+    if (file.size() > limits.maxBytes) {
+        *why = tooManyBytes(file.size(), limits);
+        return QImage();
+    }
+    const QByteArray bytes = file.read((file.size() > 0 ? file.size() : limits.maxBytes) + 1);
     const PictureHeader header = readPictureHeader(bytes, true, limits);
     if (header.verdict != PictureHeader::Verdict::Accepted) {
         *why = header.problem;
@@ -33,6 +40,14 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
     }
     QString problem;
     const QSize shown = shownPictureSize(header.size, QSize(side, side));
+    const qint64 decoding = decodingBytes(header, shown);
+    if (decoding > PictureBudget::kDefaultBytes) {
+        *why = QStringLiteral("decoding it would take %1 MB, more than the %2 MB pictures may take; "
+                              "choose a smaller picture or save it as a baseline JPEG")
+                   .arg((decoding + (1 << 20) - 1) >> 20)
+                   .arg(PictureBudget::kDefaultBytes >> 20);
+        return QImage();
+    }
     const QImage picture = decodePicture(bytes, header, shown, stop, &problem);
     if (picture.isNull()) *why = QStringLiteral("it cannot be read: %1").arg(problem);
     return picture;

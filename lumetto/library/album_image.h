@@ -29,8 +29,9 @@ struct AlbumPicture {
     bool stopped = false;  // the making was stopped from outside: nothing to tell the user
 };
 
-// Reads the source within the limits of every page picture (see picture_header.h), taking only
-// PNG and JPEG by their content, decoded no larger than the album picture needs under `stop` and
+// Reads the source within the limits of a photo (see photoLimits), taking only PNG and JPEG by
+// their content, decoded no larger than the album picture needs under `stop` (a decode that
+// would hold more than the pages' whole picture budget is refused) and
 // turned upright by its own orientation tag, cuts it as above, scales it to `width` and encodes
 // it in `format`. A picture that is refused or cannot be read, or a width below 1, makes none.
 AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& format, DecodeStop stop);

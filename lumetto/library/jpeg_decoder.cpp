@@ -204,19 +204,6 @@ qint64 coefficientBytes(const jpeg_decompress_struct& info) {
     return bytes;
 }
 
-// The scale libjpeg decodes at for `shown`: 1/8, 1/4, 1/2 or whole.
-int scaleDenominator(QSize size, QSize shown) {
-    for (const int denominator : {8, 4, 2})
-        if ((size.width() + denominator - 1) / denominator >= shown.width() &&
-            (size.height() + denominator - 1) / denominator >= shown.height())
-            return denominator;
-    return 1;
-}
-
-QSize scaledSize(QSize size, int denominator) {
-    return QSize((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
-}
-
 // A row of CMYK samples in 32 bits; stored inverted, as Adobe's programs write them, when the
 // picture carries Adobe's segment.
 void cmykRow(const uchar* cmyk, QRgb* row, int width, bool inverted) {
@@ -270,7 +257,7 @@ PictureHeader JpegHeaderReader::read(const QByteArray& bytes, bool whole) {
 
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown) {
     const QSize stored = header.storedSize();
-    const QSize scaled = scaledSize(stored, scaleDenominator(stored, header.stored(shown)));
+    const QSize scaled = reducedSize(stored, decodeReduction(stored, header.stored(shown), header.reduction));
     // A copy at the size shown: scaled to it, or turned a quarter to stand upright.
     const bool copied = header.stored(shown) != scaled || orientationTurnsSides(header.orientation);
     const qint64 shownBytes = copied ? qint64(shown.width()) * shown.height() * 4 : 0;
@@ -290,7 +277,7 @@ QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize sh
     j_decompress_ptr info = &read.info;
     const QSize stored = header.storedSize();
     const QSize storedShown = header.stored(shown);
-    const int denominator = scaleDenominator(stored, storedShown);
+    const int denominator = decodeReduction(stored, storedShown, header.reduction);
     const bool set = reader.run([info, denominator, &header] {
         jpeg_read_header(info, TRUE);
         const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;

@@ -43,12 +43,13 @@ private:
 };
 
 // libjpeg scales by 1/2, 1/4 or 1/8 as it decodes: the picture at the smallest of those that
-// still covers `shown`, and its copy at `shown` (scaled, or turned a quarter).
+// still covers `shown`, and no larger than the header's reduction, and its copy at `shown`
+// (scaled, or turned a quarter).
 qint64 jpegDecodingBytes(const PictureHeader& header, QSize shown);
 
 // Decodes the picture in 32 bits at the smallest scale that covers `shown` turned back as it is
-// stored, scales it to that and turns it upright by its Exif orientation (`shown` is the upright
-// size). A null image and the reason when it cannot.
+// stored (no larger than the header's reduction), scales it to that and turns it upright by its
+// Exif orientation (`shown` is the upright size). A null image and the reason when it cannot.
 QImage decodeJpeg(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
                   QString* problem);
 

@@ -177,7 +177,67 @@ QString tooLarge(QSize size, const PictureLimits& limits) {
         .arg(limits.maxSize.height());
 }
 
+// A photo past its limits: too many pixels, or a side past the longest.
+QString tooLargePhoto(QSize size, const PictureLimits& limits) {
+    const int side = std::max(size.width(), size.height());
+    if (side > limits.maxSide)
+        return QStringLiteral("a side of %1 pixels is longer than the %2 a picture may have; choose a smaller picture")
+            .arg(side)
+            .arg(limits.maxSide);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return QStringLiteral("%1 x %2 pixels (%3 megapixels) is more than the %4 megapixels a picture may have; "
+                          "choose a smaller picture")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(double(pixels) / 1e6, 0, 'f', 1)
+        .arg(limits.maxPhotoPixels / 1000000);
+}
+
+// Why a picture of `size` is past the limits, or nothing.
+QString pastLimits(QSize size, const PictureLimits& limits) {
+    if (limits.maxPhotoPixels <= 0) return decodesTooLarge(size, limits) ? tooLarge(size, limits) : QString();
+    const bool past = qint64(size.width()) * size.height() > limits.maxPhotoPixels || size.width() > limits.maxSide ||
+                      size.height() > limits.maxSide;
+    return past ? tooLargePhoto(size, limits) : QString();
+}
+
+// The least reduction that decodes a picture of `size` within the pixels of the limits: 1
+// where they take no photos.
+int leastReduction(QSize size, const PictureLimits& limits) {
+    if (limits.maxPhotoPixels <= 0) return 1;
+    for (const int reduction : {1, 2, 4})
+        if (!decodesTooLarge(reducedSize(size, reduction), limits)) return reduction;
+    return 8;
+}
+
 }  // namespace
+
+QString tooManyBytes(qint64 bytes, const PictureLimits& limits) {
+    if (limits.maxPhotoPixels <= 0) return QStringLiteral("more than %1 bytes").arg(limits.maxBytes);
+    return QStringLiteral("its file of %1 MB is larger than the %2 MB a picture may have; choose a smaller file")
+        .arg(double(bytes) / (1 << 20), 0, 'f', 1)
+        .arg(limits.maxBytes >> 20);
+}
+
+PictureLimits photoLimits() {
+    PictureLimits limits;
+    limits.maxBytes = qint64(30) << 20;
+    limits.maxPhotoPixels = 50 * 1000 * 1000;
+    return limits;
+}
+
+QSize reducedSize(QSize size, int reduction) {
+    return QSize((size.width() + reduction - 1) / reduction, (size.height() + reduction - 1) / reduction);
+}
+
+int decodeReduction(QSize size, QSize shown, int least) {
+    for (const int reduction : {8, 4, 2}) {
+        const QSize reduced = reducedSize(size, reduction);
+        if (reduction <= least || (reduced.width() >= shown.width() && reduced.height() >= shown.height()))
+            return std::max(reduction, least);
+    }
+    return std::max(1, least);
+}
 
 QByteArray signatureFormat(const QByteArray& bytes) {
     if (bytes.startsWith(kPngSignature)) return "png";
@@ -208,21 +268,31 @@ PictureHeaderReader::~PictureHeaderReader() = default;
 PictureHeader PictureHeaderReader::read(const QByteArray& bytes, bool whole) {
     PictureHeader& header = state_->header;
     if (header.verdict != PictureHeader::Verdict::Incomplete) return header;
-    if (bytes.size() > limits_.maxBytes)
-        return header = refused(PictureHeader(), QStringLiteral("more than %1 bytes").arg(limits_.maxBytes));
+    if (bytes.size() > limits_.maxBytes) return header = refused(PictureHeader(), tooManyBytes(bytes.size(), limits_));
     const QByteArray format = signatureFormat(bytes);
     if (format.isEmpty()) return header = notTaken(bytes, whole, state_->xml);
     header = format == "png" ? readPngHeader(bytes, whole, limits_) : state_->jpeg.read(bytes, whole);
     header.format = format;
     if (header.verdict == PictureHeader::Verdict::Refused) return header;
     // A size told before the header is whole is checked at once.
-    if (header.size.isValid() && decodesTooLarge(header.size, limits_)) return header = refused(header, tooLarge(header.size, limits_));
+    if (header.size.isValid()) {
+        const QString past = pastLimits(header.size, limits_);
+        if (!past.isEmpty()) return header = refused(header, past);
+    }
     if (header.verdict == PictureHeader::Verdict::Incomplete) {
         if (!whole) return header;
         return header = refused(header, QStringLiteral("its size cannot be read"));
     }
     if (header.size.isEmpty()) return header = refused(header, QStringLiteral("its size cannot be read"));
-    header.decodedBytes = qint64(header.size.width()) * header.size.height() * 4;
+    header.reduction = leastReduction(header.size, limits_);
+    // libpng gives an interlaced picture's rows in passes over the whole: it is decoded whole.
+    if (header.reduction > 1 && format == "png" && header.passes > 1)
+        return header = refused(header, QStringLiteral("an interlaced PNG of more than %1 x %2 pixels is not taken; "
+                                                       "save it without interlacing")
+                                            .arg(limits_.maxSize.width())
+                                            .arg(limits_.maxSize.height()));
+    const QSize reduced = reducedSize(header.size, header.reduction);
+    header.decodedBytes = qint64(reduced.width()) * reduced.height() * 4;
     return header;
 }
 

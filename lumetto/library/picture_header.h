@@ -15,7 +15,16 @@ struct PictureLimits {
     qint64 maxBytes = 8 << 20;       // on the wire or on disk
     QSize maxSize{4096, 4096};       // no more pixels than this: 64 MB decoded
     int maxSide = 16384;             // no side longer than this, whatever the other
+    // When above 0, a photo of up to this many pixels is taken, and decoded reduced by 2, 4 or 8
+    // each way to no more pixels than maxSize; an interlaced PNG only when it fits maxSize whole.
+    qint64 maxPhotoPixels = 0;
 };
+
+// A photo from a phone or camera, chosen on the user's own disk: 50 megapixels and 30 MB.
+PictureLimits photoLimits();
+
+// Why a picture of `bytes` bytes, more than the limits take, is refused.
+QString tooManyBytes(qint64 bytes, const PictureLimits& limits);
 
 struct PictureHeader {
     enum class Verdict {
@@ -27,9 +36,10 @@ struct PictureHeader {
     QByteArray format;       // "png" or "jpeg"; a refused one's as far as known ("svg", "gzip", "binary"), or none
     QSize size;              // as the format's decoder reads it, turned upright
     int orientation = 1;     // how it is stored (Exif, 1 to 8): a JPEG's first Exif block tells
-    qint64 decodedBytes = 0; // at that size, in 32 bits
+    qint64 decodedBytes = 0; // at that size reduced, in 32 bits
     qint64 workBytes = 0;    // what its decoder holds besides the pictures (rows, a JPEG's coefficients)
     int passes = 1;          // times its decoder goes over the pixels: 2 for a progressive JPEG or an interlaced PNG
+    int reduction = 1;       // its decoder reduces it at least this many times each way (1, 2, 4 or 8)
     QString problem;         // why it is refused
 
     // `upright` (a size as the picture is viewed) as the picture is stored.
@@ -67,6 +77,13 @@ private:
 
 // Whether a picture of `size` has more pixels than the limit or a side past its longest.
 bool decodesTooLarge(QSize size, const PictureLimits& limits);
+
+// `size` reduced `reduction` times each way, its sides rounded up, as libjpeg scales it.
+QSize reducedSize(QSize size, int reduction);
+
+// The reduction (1, 2, 4 or 8) a picture of `size` is decoded at for `shown`: the most whose
+// picture still covers it, and no less than `least`.
+int decodeReduction(QSize size, QSize shown, int least);
 
 // The size a picture of `size` is decoded to for an item that asks for `requested` (its
 // sourceSize): scaled down to cover it, or to fit inside it where covering would take more

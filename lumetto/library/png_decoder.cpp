@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "library/picture_decode.h"
 
@@ -126,6 +127,51 @@ QSize headerSize(const PngReader& reader) {
 // combined, at 8 bytes a pixel at most.
 qint64 rowBytes(QSize size) { return 3 * (qint64(size.width()) * 8 + 64); }
 
+// The sums of one row of reduced pixels, four samples each.
+qint64 sumsBytes(QSize reduced) { return qint64(reduced.width()) * 4 * qint64(sizeof(quint32)); }
+
+// A picture's rows reduced as they come in: one row of the whole picture and one of sums are
+// held at a time. Made before libpng reads, which leaves it at once on an error.
+struct ReducedRows {
+    ReducedRows(QSize whole, int by, QImage* into)
+        : size(whole),
+          reduction(by),
+          image(into),
+          sums(by > 1 ? size_t(into->width()) * 4 : 0, 0),
+          row(by > 1 ? size_t(whole.width()) * 4 : 0) {}
+    // Reads the rows of a picture that is not interlaced into the image, each pixel of it the
+    // average of the reduction x reduction pixels it stands for (fewer at the right and bottom).
+    void read(png_structp png);
+
+    const QSize size;
+    const int reduction;
+    QImage* const image;
+    std::vector<quint32> sums;
+    std::vector<uchar> row;
+};
+
+void ReducedRows::read(png_structp png) {
+    for (int y = 0; y < size.height(); ++y) {
+        png_read_row(png, row.data(), nullptr);
+        const uchar* sample = row.data();
+        for (int x = 0; x < size.width(); ++x, sample += 4) {
+            quint32* sum = &sums[size_t(x / reduction) * 4];
+            sum[0] += sample[0];
+            sum[1] += sample[1];
+            sum[2] += sample[2];
+            sum[3] += sample[3];
+        }
+        const int rows = y % reduction + 1;
+        if (rows < reduction && y + 1 < size.height()) continue;
+        uchar* out = image->scanLine(y / reduction);
+        for (int x = 0; x < image->width(); ++x) {
+            const quint32 count = quint32(rows * std::min(reduction, size.width() - x * reduction));
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = uchar((sums[size_t(x) * 4 + c] + count / 2) / count);
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+    }
+}
+
 }  // namespace
 
 PictureHeader readPngHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits) {
@@ -155,7 +201,9 @@ PictureHeader readPngHeader(const QByteArray& bytes, bool whole, const PictureLi
 
 qint64 pngDecodingBytes(const PictureHeader& header, QSize shown) {
     const qint64 shownBytes = shown == header.size ? 0 : qint64(shown.width()) * shown.height() * 4;
-    return header.decodedBytes + shownBytes + header.workBytes;
+    if (header.reduction == 1) return header.decodedBytes + shownBytes + header.workBytes;
+    const QSize reduced = reducedSize(header.size, decodeReduction(header.size, shown, header.reduction));
+    return qint64(reduced.width()) * reduced.height() * 4 + shownBytes + sumsBytes(reduced) + header.workBytes;
 }
 
 QImage decodePng(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
@@ -197,15 +245,23 @@ QImage decodePng(const QByteArray& bytes, const PictureHeader& header, QSize sho
         *problem = QStringLiteral("its decoder read another header");
         return QImage();
     }
-    QImage image(header.size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int reduction = header.reduction == 1 ? 1 : decodeReduction(header.size, shown, header.reduction);
+    if (reduction > 1 && passes > 1) {
+        *problem = QStringLiteral("its decoder read another header");
+        return QImage();
+    }
+    QImage image(reducedSize(header.size, reduction), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         *problem = QStringLiteral("no memory to decode it");
         return QImage();
     }
     const int height = image.height();
+    ReducedRows reduced(header.size, reduction, &image);
     const bool decoded = reader.run([&] {
-        for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < height; ++y) png_read_row(png, image.scanLine(y), nullptr);
+        if (reduction > 1) reduced.read(png);
+        else
+            for (int pass = 0; pass < passes; ++pass)
+                for (int y = 0; y < height; ++y) png_read_row(png, image.scanLine(y), nullptr);
     });
     if (!decoded) {
         *problem = read.problem;

@@ -20,11 +20,13 @@ class DecodeWatch;
 // than the signature and IHDR are read. Incomplete while they have not all come.
 PictureHeader readPngHeader(const QByteArray& bytes, bool whole, const PictureLimits& limits);
 
-// The picture decoded whole, then scaled to `shown`.
+// The picture decoded whole (reduced, when its header asks for a reduction), then scaled to `shown`.
 qint64 pngDecodingBytes(const PictureHeader& header, QSize shown);
 
-// Decodes the picture whole in 32 bits and scales it to `shown`, checking `watch` at every read
-// and row; a null image and the reason when it cannot.
+// Decodes the picture in 32 bits and scales it to `shown`, checking `watch` at every read and
+// row; a null image and the reason when it cannot. A picture whose header asks for a reduction
+// (never an interlaced one) is reduced by it, or more as far as it still covers `shown`, by
+// averaging its pixels as its rows come in, so the whole picture is never held.
 QImage decodePng(const QByteArray& bytes, const PictureHeader& header, QSize shown, DecodeWatch* watch,
                  QString* problem);
 

@@ -920,9 +920,13 @@ private slots:
     void aRefusedPictureLeavesTheAlbumsAsTheyWere_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("too many pixels") << greyPng(14000, 14000) << "14000 x 14000 pixels is more than the 4096 x 4096 a picture may have";
+        QTest::newRow("too many pixels") << greyPng(14000, 14000)
+                                         << "14000 x 14000 pixels (196.0 megapixels) is more than the 50 megapixels a "
+                                            "picture may have; choose a smaller picture";
         QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20) << "it cannot be read: IDAT: Too much image data";
-        QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000)) << "16000 x 16000 pixels is more than the 4096 x 4096 a picture may have";
+        QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000))
+                                             << "16000 x 16000 pixels (256.0 megapixels) is more than the 50 megapixels "
+                                                "a picture may have; choose a smaller picture";
         QTest::newRow("a gif") << screenGif(16000, 16000) << "it is not a PNG or JPEG picture";
         QByteArray icon("\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x00\x20\x00", 14);
         const QByteArray png = greyPng(16, 16);

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -505,8 +506,10 @@ private slots:
     }
 
     // A decode with a ceiling by the clock ends once its clock has passed that many times its
-    // processor time, however little of that it used; without one, or below it, it goes on.
-    // The clock moves by the given step each time the decode looks at it.
+    // processor time, counted as no less than the floor, however little of that it used; without
+    // one, or below it, it goes on. A small picture's run past four times its own quarter second,
+    // below four times the floor, goes on. The clock moves by the given step each time the
+    // decode looks at it.
     void aDecodeStopsByTheClock_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("clockTimes");
@@ -517,6 +520,7 @@ private slots:
             QTest::addRow("%s, a busy machine", label) << bytes << 4 << 1000 << true;
             QTest::addRow("%s, a busy machine without ceiling", label) << bytes << 0 << 1000 << false;
             QTest::addRow("%s, a clock that stands", label) << bytes << 4 << 0 << false;
+            QTest::addRow("%s, a busy machine below the floor", label) << bytes << 4 << 30 << false;
             QTest::addRow("%s, a ceiling far off", label) << bytes << 1000000 << 1000 << false;
         }
     }
@@ -534,8 +538,8 @@ private slots:
         const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &problem);
         QCOMPARE(image.isNull(), stopped);
         if (stopped) {
-            const int ms = decodeTimeMs(header.size, header.passes);
-            QCOMPARE(problem, QString("its decoding took longer than %1 ms by the clock").arg(ms * clockTimes));
+            const int ms = std::max(decodeTimeMs(header.size, header.passes), DecodeStop::kClockFloorMs);
+            QCOMPARE(problem, QString("its decoding took longer than %1 ms by the clock").arg(qint64(ms) * clockTimes));
         }
     }
 

@@ -20,6 +20,13 @@ PictureLimits FuzzLimits() {
     return limits;
 }
 
+// A photo's limits at the same scale: four times the pixels, decoded reduced.
+PictureLimits FuzzPhotoLimits() {
+    PictureLimits limits = FuzzLimits();
+    limits.maxPhotoPixels = 4 * 1024 * 1024;
+    return limits;
+}
+
 [[noreturn]] void Broken(const char* what) {
     std::fprintf(stderr, "picture_decode: %s\n", what);
     std::abort();
@@ -44,6 +51,8 @@ int FuzzPictureDecode(const uint8_t* data, size_t size) {
     const PictureHeader whole = readPictureHeader(bytes, true, limits);
     if ((whole.verdict == PictureHeader::Verdict::Refused) == whole.problem.isEmpty()) Broken("a refusal without a reason");
     if (whole.verdict == PictureHeader::Verdict::Incomplete) Broken("a whole picture's header left incomplete");
+    const PictureHeader photo = readPictureHeader(bytes, true, FuzzPhotoLimits());
+    if (photo.verdict == PictureHeader::Verdict::Accepted) Decode(bytes, photo, QSize(150, 198));
 
     // Chunks of 1 to 97 bytes, their sizes taken from the bytes themselves.
     PictureArrival arrival(limits);

@@ -25,14 +25,21 @@ void appendBigEndian(QByteArray* bytes, quint32 value, int count) {
 
 void appendPngChunk(QByteArray* png, const char* type, const QByteArray& data) { png->append(pngChunk(type, data)); }
 
+QByteArray deflatedRows(const QByteArray& top, const QByteArray& bottom, int height, int level);
+
 // `height` copies of `row` (its filter byte first), deflated.
-QByteArray deflatedRows(const QByteArray& row, int height) {
+QByteArray deflatedRows(const QByteArray& row, int height) { return deflatedRows(row, row, height, Z_BEST_COMPRESSION); }
+
+// The rows of `height`: the upper half (rounded down) copies of `top`, the rest of `bottom`,
+// deflated at `level`.
+QByteArray deflatedRows(const QByteArray& top, const QByteArray& bottom, int height, int level) {
     z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
+    deflateInit(&stream, level);
     QByteArray data;
     QByteArray out(64 * 1024, Qt::Uninitialized);
-    QByteArray input = row;
+    QByteArray halves[2] = {top, bottom};
     for (int y = 0; y < height; ++y) {
+        QByteArray& input = halves[y < height / 2 ? 0 : 1];
         stream.next_in = reinterpret_cast<Bytef*>(input.data());
         stream.avail_in = static_cast<uInt>(input.size());
         const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
@@ -392,5 +399,82 @@ QByteArray shapesSvg(int shapes) {
                    "\" width=\"40\" height=\"40\" fill=\"url(#g)\"/>\n";
         }
         return svg + "</svg>\n";
+    });
+}
+
+namespace {
+
+// The colour of a photo's quarter: red, green above; blue, white below.
+const uchar kQuarters[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+// A row of the photo's upper or lower half, in RGB.
+QByteArray photoRow(int width, bool lower) {
+    QByteArray row;
+    row.reserve(width * 3);
+    for (int x = 0; x < width; ++x) row.append(reinterpret_cast<const char*>(kQuarters[(lower ? 2 : 0) + (x < width / 2 ? 0 : 1)]), 3);
+    return row;
+}
+
+}  // namespace
+
+QByteArray photoJpeg(int width, int height) {
+    return remembered("photo", width, height, 0, [width, height] {
+        return compressedJpeg(width, height, 3, JCS_RGB, 90, [width](jpeg_compress_struct& info) {
+            jpeg_start_compress(&info, TRUE);
+            QByteArray rows[2] = {photoRow(width, false), photoRow(width, true)};
+            while (info.next_scanline < info.image_height) {
+                const bool lower = info.next_scanline >= info.image_height / 2;
+                JSAMPROW line = reinterpret_cast<JSAMPROW>(rows[lower ? 1 : 0].data());
+                jpeg_write_scanlines(&info, &line, 1);
+            }
+        });
+    });
+}
+
+QByteArray photoPng(int width, int height, bool interlaced) {
+    return remembered(interlaced ? "photo interlaced" : "photo", width, height, 1, [width, height, interlaced] {
+        const QByteArray top = QByteArray(1, '\0') + photoRow(width, false);
+        const QByteArray bottom = QByteArray(1, '\0') + photoRow(width, true);
+        QByteArray header;
+        appendBigEndian(&header, quint32(width), 4);
+        appendBigEndian(&header, quint32(height), 4);
+        header.append("\x08\x02\x00\x00", 4);  // 8 bits, RGB, deflate, no filter
+        header.append(interlaced ? '\x01' : '\x00');
+        QByteArray png(kPngSignature);
+        appendPngChunk(&png, "IHDR", header);
+        // An interlaced one is only read for its header: its data is that of one not interlaced.
+        const QByteArray data = deflatedRows(top, bottom, interlaced ? 1 : height, Z_BEST_SPEED);
+        for (int at = 0; at < data.size(); at += 1 << 20) appendPngChunk(&png, "IDAT", data.mid(at, 1 << 20));
+        appendPngChunk(&png, "IEND", QByteArray());
+        return png;
+    });
+}
+
+QByteArray withJpegSize(const QByteArray& jpeg, int width, int height) {
+    QByteArray sized = jpeg;
+    for (int at = 2; at + 9 < sized.size();) {
+        const uchar marker = uchar(sized[at + 1]);
+        if (marker >= 0xc0 && marker <= 0xc2) {
+            sized[at + 5] = char(height >> 8);
+            sized[at + 6] = char(height & 0xff);
+            sized[at + 7] = char(width >> 8);
+            sized[at + 8] = char(width & 0xff);
+            return sized;
+        }
+        at += 2 + (uchar(sized[at + 2]) << 8 | uchar(sized[at + 3]));
+    }
+    return sized;
+}
+
+QByteArray progressiveJpeg(int width, int height) {
+    return compressedJpeg(width, height, 3, JCS_RGB, 90, [width](jpeg_compress_struct& info) {
+        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_simple_progression(&info);
+        jpeg_start_compress(&info, TRUE);
+        QByteArray row = photoRow(width, false);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+            jpeg_write_scanlines(&info, &line, 1);
+        }
     });
 }

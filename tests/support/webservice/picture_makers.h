@@ -65,4 +65,16 @@ QByteArray textPng(int width, int height, int chunks);
 // An SVG of 1440 x 1440 drawing `shapes` rectangles filled with a gradient (about 70 bytes each).
 QByteArray shapesSvg(int shapes);
 
+// A photo of width x height in four coloured quarters: red and green above, blue and white
+// below; a baseline colour JPEG, or an RGB PNG (interlaced in its header alone: only for the
+// header to be read).
+QByteArray photoJpeg(int width, int height);
+QByteArray photoPng(int width, int height, bool interlaced = false);
+
+// A progressive colour JPEG of width x height, its colours at full size (4:4:4).
+QByteArray progressiveJpeg(int width, int height);
+
+// The JPEG with its frame header saying width x height: only for its header to be read.
+QByteArray withJpegSize(const QByteArray& jpeg, int width, int height);
+
 #endif
