@@ -116,11 +116,14 @@ bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t tick
     for (int32_t start : starts)
         if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, sixteenth) * sixteenth));
     const size_t runs = std::max<size_t>(1, places.size() / kScatterRun);
+    // A beat of few ticks has few places: a 64th's ticks are as many as a person's starts need.
+    const size_t enough = static_cast<size_t>(std::max<int32_t>(ticksPerQuarter / 16, kLeastScatterPlaces));
     size_t scattered = 0;
     for (size_t r = 0; r < runs; ++r) {
         const auto from = places.begin() + static_cast<std::ptrdiff_t>(r * places.size() / runs);
         const auto to = places.begin() + static_cast<std::ptrdiff_t>((r + 1) * places.size() / runs);
-        scattered += std::set<int32_t>(from, to).size() * 4 >= static_cast<size_t>(to - from);
+        const size_t distinct = std::set<int32_t>(from, to).size();
+        scattered += distinct * 4 >= static_cast<size_t>(to - from) || distinct >= enough;
     }
     return scattered * 2 >= runs;
 }

@@ -71,8 +71,11 @@ constexpr size_t kScatterRun = 32;
 // True when the starts are performed and those off the grid lie at many places after the 16th
 // before them, as a person's do, not at the few places a sequencer's swing, shuffle or delay puts
 // them (a delay of every 16th included): taken in runs of kScatterRun off-grid starts (all of them
-// when fewer), at least half of the runs have one place for every four of their starts. The same
-// playing gives the same answer at any length.
+// when fewer), at least half of the runs have one place for every four of their starts, or as many
+// places as a 64th has ticks (kLeastScatterPlaces at least, more than delayed 16ths take), which a
+// person's starts fill at a low division. The same playing gives the same answer at any length and
+// any division.
+constexpr int32_t kLeastScatterPlaces = 5;
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
 
 #endif

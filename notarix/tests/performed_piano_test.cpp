@@ -156,6 +156,35 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
         }
 }
 
+// Three-key chords in each hand, rolled, a little off and the left hand late, in files of low and
+// high divisions (100 is read at 200 ticks a quarter), on one channel and on two: each is written
+// as the same piece on the grid at its division.
+TEST_F(PerformedPianoTest, RolledChordsAreWrittenAsOnTheGridAtAnyDivision) {
+    const testsupport::Performance how{7, 40, 25, 70, 100, 15};
+    const std::vector<PianoPiece> pieces = testsupport::ThreesAndChords();
+    const auto chords = std::find_if(pieces.begin(), pieces.end(), [](const PianoPiece& p) { return p.name == "chords"; });
+    ASSERT_NE(chords, pieces.end());
+    for (const int division : {96, 100, 192, 480}) {
+        std::vector<PianoNote> grid = chords->notes;
+        for (PianoNote& n : grid) {
+            n.tick = n.tick * division / kDivision;
+            n.length = n.length * division / kDivision;
+        }
+        for (const int leftChannel : {0, 1}) {
+            SCOPED_TRACE(TimingName(*chords, how, leftChannel) + ", " + std::to_string(division) + " ticks a quarter");
+            const auto shown = [&](const std::vector<PianoNote>& notes) {
+                const std::string path = testsupport::TempPath("performed_piano") + ".mid";
+                EXPECT_TRUE(testsupport::WriteFile(
+                    path, testsupport::BuildPianoTrack(notes, "Piano", chords->numerator, leftChannel, division, kUsPerQuarter)));
+                EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+                return ShownLines();
+            };
+            const std::vector<std::string> onGrid = shown(grid);
+            EXPECT_EQ(Differences(shown(testsupport::Perform(grid, how, division, kUsPerQuarter)), onGrid), "");
+        }
+    }
+}
+
 // A line of one hand in many values, played by a person at several seeds, is written as the same
 // line on the grid: eighth and 16th triplets, dotted values, notes held half their length, a note
 // a 16th after a held one and sounding with it, a rolled chord, a whole note under a tune.

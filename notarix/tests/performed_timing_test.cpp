@@ -107,6 +107,33 @@ TEST(PerformedTimingTest, APersonsStartsLieAtManyPlacesInTheBeat) {
     for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, kQuarter), c.scattered) << c.what;
 }
 
+// count starts, each in its own beat of quarter ticks, cycling through distinct places just after
+// the beat's middle.
+std::vector<int32_t> AfterTheMiddle(int count, int distinct, int32_t quarter) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * quarter + quarter / 2 + 1 + i % distinct);
+    return starts;
+}
+
+// A beat of few ticks holds few places: as many as a 64th has ticks are enough, and never fewer
+// than five, more than a sequencer's delayed 16ths take.
+TEST(PerformedTimingTest, AtALowDivisionAPersonsStartsFillAFewPlaces) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> starts;
+        int32_t quarter;
+        bool scattered;
+    } cases[] = {
+        {"63 starts at 15 places, 96 ticks a quarter", AfterTheMiddle(63, 15, 96), 96, true},
+        {"63 starts at 15 places, 480 ticks a quarter", AfterTheMiddle(63, 15, 480), 480, false},
+        {"40 starts at a 64th's six places", AfterTheMiddle(40, 6, 96), 96, true},
+        {"at one place fewer", AfterTheMiddle(40, 5, 96), 96, false},
+        {"at five places, 64 ticks a quarter", AfterTheMiddle(40, 5, 64), 64, true},
+        {"delayed 16ths' four places, 48 ticks a quarter", AfterTheMiddle(40, 4, 48), 48, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, c.quarter), c.scattered) << c.what;
+}
+
 // The 16th-triplet and 8th-triplet grids round to the nearest tick where a quarter does not
 // divide by six: at 256 ticks the first 16th triplet is 42.67, so tick 43.
 TEST(PerformedTimingTest, TheTripletGridsRoundToTheNearestTick) {
