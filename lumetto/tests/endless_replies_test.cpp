@@ -5,6 +5,7 @@
 // service page, a sound library transfer and a song's download) the reply stops at its byte limit
 // and the connection is closed: the server, counting what the connection took, sends no more than
 // the limit and the buffers of the road and the sockets.
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
@@ -24,11 +25,19 @@
 namespace {
 
 constexpr qint64 kLimit = 64 * 1024;
-// What may have gone past the limit when the reply stops: the road's read buffer (1 MB at most)
-// and what the sockets hold (a few MB on this machine's loopback). A reply that reads on
-// unbounded takes the whole cap.
-constexpr qint64 kMargin = 16 << 20;
 constexpr qint64 kCap = 256 << 20;
+
+// The largest buffer TCP grows to, from the third field of a tcp_rmem or tcp_wmem setting.
+qint64 largestTcpBuffer(const char* setting) {
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + setting);
+    if (!file.open(QIODevice::ReadOnly)) return 4 << 20;
+    return file.readAll().simplified().split(' ').value(2).toLongLong();
+}
+
+// What may have gone past the limit when the reply stops: the road's read buffer and the chunk
+// the server was sending (1 MB each at most), and what the sockets hold once the kernel has grown
+// them for a fast transfer. A reply that reads on unbounded takes the whole cap.
+qint64 margin() { return (2 << 20) + largestTcpBuffer("tcp_rmem") + largestTcpBuffer("tcp_wmem"); }
 
 // The head of a PNG of 100 x 100 whose one data chunk never ends: nothing refuses it but its length.
 QByteArray endlessPngHead() { return greyPng(100, 100).left(33) + QByteArray("\x7f\xff\xff\xffIDAT", 8); }
@@ -103,7 +112,8 @@ private slots:
         QCOMPARE(server.requests(), redirects + 1);
         // The service's pages have a limit of their own.
         const qint64 limit = road == "service" ? DownloadFile::kPageReplyLimit : kLimit;
-        QVERIFY2(server.sent() < limit + kMargin, qPrintable(QString::number(server.sent())));
+        QVERIFY2(limit + margin() < kCap, "the sockets of this machine hold as much as the cap");
+        QVERIFY2(server.sent() < limit + margin(), qPrintable(QString::number(server.sent())));
     }
 };
 
