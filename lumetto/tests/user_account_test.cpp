@@ -325,7 +325,9 @@ private slots:
         Calls calls;
         UserAccount account(&client, web.root(), calls.hooks());
         QCOMPARE(UserAccount::kTimeoutMs, 30000);
-        account.setTimeout(1000);
+        // An endless reply passes the network thread's bounded buffer a piece at a time: on a
+        // busy machine its page limit takes longer than a second to reach.
+        account.setTimeout(fault == "endless" ? 4000 : 1000);
         if (cancel) QTimer::singleShot(100, &client, [&account] { account.cancelRequest(); });
         QElapsedTimer clock;
         clock.start();
