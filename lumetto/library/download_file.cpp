@@ -28,15 +28,15 @@ DownloadFile::~DownloadFile() {
     delete file_;
 }
 
-QNetworkReply* DownloadFile::get(const QUrl& url, bool bounded) {
+QNetworkReply* DownloadFile::get(const QUrl& url) {
     logRequest(url.toString(QUrl::FullyEncoded));
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_.get(request);
-    // Without a bound the network thread reads on however far this thread lags behind; a
-    // transfer takes what arrives to the disk, which lets it read on.
-    if (bounded) reply->setReadBufferSize(kReadBufferBytes);
+    // Without a bound the network thread reads on however far this thread lags behind; each
+    // wait and each transfer takes what arrives, which lets it read on.
+    reply->setReadBufferSize(kReadBufferBytes);
     return reply;
 }
 
@@ -62,10 +62,12 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     bool tooLarge = false;
     const auto take = [&] {
         if (tooLarge) return;
+        // An aborted reply is closed: nothing to read.
+        if (reply->isOpen()) body->append(reply->readAll());
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (maxBytes >= 0 &&
-            (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
+        if (maxBytes >= 0 && (body->size() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
             tooLarge = true;
+            body->clear();
             loop.quit();
         }
     };
@@ -75,8 +77,6 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     take();
-    // An aborted reply is closed: nothing to read.
-    if (!tooLarge && reply->isOpen()) *body = reply->readAll();
     const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
     lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
@@ -231,7 +231,7 @@ void DownloadFile::startRequest(const QUrl& url) {
     aborted_ = false;
     transferWritten_ = 0;
     // The network thread waits while its buffer is not yet on the disk.
-    reply_ = get(url, true);
+    reply_ = get(url);
     if (transferTimeLimitMs_ >= 0) transferTimer_->start(transferTimeLimitMs_);
     // An error status, or a length announced past the limit, ends the transfer before its body
     // comes: an error page is not the file.

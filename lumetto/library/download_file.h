@@ -39,8 +39,7 @@ public:
     static constexpr qint64 kPageReplyLimit = 16 << 20;  // a page of rows
     static constexpr qint64 kTextReplyLimit = 4 << 20;   // a version text or a file list
     static constexpr qint64 kMidiReplyLimit = 16 << 20;  // one song's MIDI file
-    // What the network thread holds of a downloadFile transfer before it waits for this thread
-    // to write it to the disk.
+    // What the network thread holds of a reply before it waits for this thread to take it.
     static constexpr qint64 kReadBufferBytes = 1 << 20;
     // The longest any synchronous request waits when its caller names no time-out.
     static constexpr int kRequestTimeLimitMs = 60000;
@@ -139,9 +138,8 @@ private:
     // known to be longer than maxBytes (the body is then empty). Sets lastProblem_ and
     // lastStatus_ from how it ended.
     WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1);
-    // The GET; a bounded one's body is buffered by the network thread up to kReadBufferBytes
-    // (the synchronous requests are bounded by their size limits instead).
-    QNetworkReply* get(const QUrl& url, bool bounded = false);
+    // The GET, its body buffered by the network thread up to kReadBufferBytes.
+    QNetworkReply* get(const QUrl& url);
     // Runs wait() with the request entered in `chain` for cancelSync or abortSearchLoop; true
     // in `cancelled` when one of them ended it.
     WaitEnd listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body, const void* owner, int totalMs,

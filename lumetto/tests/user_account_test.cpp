@@ -325,12 +325,15 @@ private slots:
         Calls calls;
         UserAccount account(&client, web.root(), calls.hooks());
         QCOMPARE(UserAccount::kTimeoutMs, 30000);
-        account.setTimeout(1000);
+        // An endless reply passes the network thread's bounded buffer a piece at a time: on a
+        // busy machine its page limit takes seconds to reach.
+        const int timeoutMs = fault == "endless" ? 10000 : 1000;
+        account.setTimeout(timeoutMs);
         if (cancel) QTimer::singleShot(100, &client, [&account] { account.cancelRequest(); });
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(account.login("u@x.com", "pw"), problem == int(UserAccount::Problem::None));
-        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(clock.elapsed() < timeoutMs + 4000);
         QCOMPARE(int(account.lastProblem()), problem);
         QCOMPARE(account.problemText(QLocale::English).isEmpty(), problem == int(UserAccount::Problem::None));
         QVERIFY(!account.problemText(QLocale::Korean).contains("%"));

@@ -1,0 +1,121 @@
+// A body without end, behind three redirects on one kept-alive connection where the road follows
+// redirects, sent as fast as the connection takes it: chunked, up to the connection's end, with
+// a Content-Length of a terabyte or with one of a kilobyte that it runs past. On every road of
+// the program (a cover through the picture provider, a picture through the QML engine's access, a
+// service page, a sound library transfer and a song's download) the reply stops at its byte limit
+// and the connection is closed: the server, counting what the connection took, sends no more than
+// the limit and the buffers of the road and the sockets.
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "endless_redirect_server.h"
+#include "library/download_file.h"
+#include "library/picture_budget.h"
+#include "library/picture_network.h"
+#include "library/picture_provider.h"
+#include "library/service_fetch.h"
+#include "picture_makers.h"
+
+namespace {
+
+constexpr qint64 kLimit = 64 * 1024;
+constexpr qint64 kCap = 256 << 20;
+
+// The largest buffer TCP grows to, from the third field of a tcp_rmem or tcp_wmem setting.
+qint64 largestTcpBuffer(const char* setting) {
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + setting);
+    if (!file.open(QIODevice::ReadOnly)) return 4 << 20;
+    return file.readAll().simplified().split(' ').value(2).toLongLong();
+}
+
+// What may have gone past the limit when the reply stops: the road's read buffer and the chunk
+// the server was sending (1 MB each at most), and what the sockets hold once the kernel has grown
+// them for a fast transfer. A reply that reads on unbounded takes the whole cap.
+qint64 margin() { return (2 << 20) + largestTcpBuffer("tcp_rmem") + largestTcpBuffer("tcp_wmem"); }
+
+// The head of a PNG of 100 x 100 whose one data chunk never ends: nothing refuses it but its length.
+QByteArray endlessPngHead() { return greyPng(100, 100).left(33) + QByteArray("\x7f\xff\xff\xffIDAT", 8); }
+
+}  // namespace
+
+class EndlessRepliesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anEndlessBodyStopsAtItsLimit_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("framing");
+        const QList<QPair<const char*, EndlessRedirectServer::Framing>> framings{
+            {"chunked", EndlessRedirectServer::Framing::Chunked},
+            {"up to the end", EndlessRedirectServer::Framing::UntilClose},
+            {"a terabyte announced", EndlessRedirectServer::Framing::LongLength},
+            {"a kilobyte announced", EndlessRedirectServer::Framing::ShortLength}};
+        for (const char* road : {"cover", "engine", "service", "transfer", "song"})
+            for (const auto& framing : framings) QTest::addRow("%s, %s", road, framing.first) << road << int(framing.second);
+    }
+    void anEndlessBodyStopsAtItsLimit() {
+        QFETCH(QString, road);
+        QFETCH(int, framing);
+        // A kilobyte announced is a whole reply where nothing follows redirects.
+        const bool whole = EndlessRedirectServer::Framing(framing) == EndlessRedirectServer::Framing::ShortLength;
+        // The service's pages and a song's download follow no redirects.
+        const int redirects = road == "service" || road == "song" ? 0 : 3;
+        EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing(framing), endlessPngHead(), kCap);
+        QTemporaryDir dir;
+        if (road == "cover") {
+            PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+            std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+                QString::fromUtf8(QUrl::toPercentEncoding(server.address())), QSize(150, 100)));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(60000));
+            std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
+            QVERIFY(picture == nullptr);
+            if (!whole) QVERIFY2(response->errorString().contains(QString::number(kLimit)), qPrintable(response->errorString()));
+        } else if (road == "engine") {
+            PictureNetworkFactory factory(PictureLimits{kLimit});
+            QQmlEngine engine;
+            engine.setNetworkAccessManagerFactory(&factory);
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
+            std::unique_ptr<QObject> image(component.create());
+            QVERIFY2(image != nullptr, qPrintable(component.errorString()));
+            image->setProperty("address", QUrl(server.address()));
+            QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 60000));
+            QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
+        } else if (road == "service") {
+            DownloadFile client;
+            int result = 0;
+            const ServiceReply reply = fetchServiceReply(&client, server.address(), 60000, &result, nullptr);
+            QCOMPARE(reply.rowCount(), 0);
+            QCOMPARE(result, whole ? 0 : -1);
+            if (!whole) QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        } else if (road == "transfer") {
+            DownloadFile client;
+            client.setTransferLimit(kLimit);
+            client.downloadFile(server.address(), dir.path());
+            QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
+            QCOMPARE(client.transferProblem(), whole ? DownloadFile::Problem::None : DownloadFile::Problem::TooLarge);
+        } else {
+            DownloadFile client;
+            QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), whole ? 1 : 0);
+            if (!whole) QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        }
+        // The client closes the connection once it has stopped: the server then ends.
+        QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
+        qInfo("%s: %lld bytes sent", QTest::currentDataTag(), server.sent());
+        QCOMPARE(server.requests(), redirects + 1);
+        // The service's pages have a limit of their own.
+        const qint64 limit = road == "service" ? DownloadFile::kPageReplyLimit : kLimit;
+        QVERIFY2(limit + margin() < kCap, "the sockets of this machine hold as much as the cap");
+        QVERIFY2(server.sent() < limit + margin(), qPrintable(QString::number(server.sent())));
+    }
+};
+
+QTEST_MAIN(EndlessRepliesTest)
+#include "endless_replies_test.moc"
