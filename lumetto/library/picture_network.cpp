@@ -1,6 +1,7 @@
 #include "library/picture_network.h"
 
 #include <QNetworkReply>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
@@ -50,6 +51,10 @@ protected:
         // The engine follows a redirect with a request of its own, which comes through here for
         // its limits; a hop that Qt made would read before it had them.
         QNetworkRequest hop(request);
+        // Only web pictures come through here; a redirect off the web (to a file of this
+        // machine) gets Qt's reply for an unknown protocol, an error.
+        const QString scheme = hop.url().scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) hop.setUrl(QUrl("refused:"));
         hop.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = PlainNetworkAccess::createRequest(op, hop, outgoingData);
         // The engine reads a reply once it is complete: the network reads no further ahead than

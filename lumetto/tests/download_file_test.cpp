@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "library/download_file.h"
 #include "library/redirect_rule.h"
+#include "tls_test_server.h"
 #include "web_test_service.h"
 
 namespace {
@@ -365,6 +367,33 @@ private slots:
         client.cancelDownload();
         QVERIFY(waitUntilIdle(client));
         QFile::remove(path);
+    }
+
+    // Over HTTPS end to end: a transfer follows a redirect to https, and refuses one down to
+    // http, whose server is then never asked.
+    void aTransferNeverStepsDownFromHttps_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("to https") << true;
+        QTest::newRow("down to http") << false;
+    }
+    void aTransferNeverStepsDownFromHttps() {
+        QFETCH(bool, secure);
+        TlsTestServer tls(QStringLiteral(LUMETTO_TEST_DATA "/tls"));
+        QVERIFY(tls.usable());
+        tls.trust();
+        web_->service().clearRequests();
+        const QString target = (secure ? tls.root() : web_->root()) + "_snd_src/_files/c.bin";
+        tls.setAnswer("/start.bin", "HTTP/1.1 302 Found\r\nLocation: " + target.toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
+        tls.setAnswer("/_snd_src/_files/c.bin", "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure");
+        DownloadFile client;
+        client.downloadFile(tls.root() + "start.bin", dir_.path());
+        QVERIFY(waitUntilIdle(client));
+        QCOMPARE(client.transferProblem(), secure ? DownloadFile::Problem::None : DownloadFile::Problem::Error);
+        QCOMPARE(readFile(dir_.path() + "/start.bin"), secure ? QByteArray("secure") : QByteArray("<missing>"));
+        QCOMPARE(tls.requests(), secure ? 2 : 1);
+        const QList<QJsonObject> asked = web_->service().requests();
+        QVERIFY(std::none_of(asked.begin(), asked.end(), [](const QJsonObject& r) { return r.value("path").toString().endsWith("c.bin"); }));
+        QFile::remove(dir_.path() + "/start.bin");
     }
 
     // A transfer that crawls on past its time limit ends, and its part is removed.

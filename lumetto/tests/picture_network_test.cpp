@@ -291,6 +291,19 @@ private slots:
         QVERIFY(!requested(web_->page("end.jsp")));
     }
 
+    // The engine follows no redirect that the rule refuses: a web picture does not lead it to a
+    // picture of this machine.
+    void anImageItemFollowsNoRedirectOffTheWeb() {
+        QTemporaryDir dir;
+        const QString local = dir.filePath("local.png");
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pngBytes(40, false)) > 0);
+        file.close();
+        QVERIFY(web_->service().setFault("hop.jsp", "redirect:" + QUrl::fromLocalFile(local).toString()));
+        PictureNetworkFactory factory(PictureLimits{kLimit});
+        QCOMPARE(imageOf(factory, web_->page("hop.jsp?f_num1=31")).status, 3);  // Image.Error
+    }
+
     // The engine follows redirects itself: a picture behind three of them shows.
     void anImageItemShowsAPictureBehindRedirects() {
         QVERIFY(web_->service().setFault("hop.jsp", "redirect:again.jsp"));
