@@ -99,40 +99,6 @@ bool OctaveLeap(const CKBaseTrack& track, const CKScoreNoteLine& a, const CKScor
            (std::abs(x.lowest - y.lowest) == kOctave || std::abs(x.highest - y.highest) == kOctave);
 }
 
-// Ledger lines a figure's heads need: the most any one head needs, then the sum over its lines,
-// a chord's heads sharing theirs.
-struct LedgerCount {
-    int most = 0;
-    int total = 0;
-    bool operator<(const LedgerCount& other) const {
-        return most != other.most ? most < other.most : total < other.total;
-    }
-};
-
-// Ledger lines of the lines [first, last] written that many octaves up (negative: down).
-LedgerCount LedgerLinesOf(const CKBaseTrack& track, const std::vector<std::unique_ptr<CKScoreNoteLine>>& lines,
-                          int first, int last, int octaves) {
-    LedgerCount count;
-    for (int i = first; i <= last; ++i) {
-        const PositionSpan span = SpanOf(track, *lines[i]);
-        if (!span.any) continue;
-        const int below = std::max(0, (kStaffBottom - (span.lowest + kOctave * octaves)) / 2);
-        const int above = std::max(0, (span.highest + kOctave * octaves - kStaffTop) / 2);
-        count.most = std::max({count.most, below, above});
-        count.total += below + above;
-    }
-    return count;
-}
-
-// Whether a note of the line keeps its place whatever the octave.
-bool HoldsAFixedNote(const CKBaseTrack& track, const CKScoreNoteLine& line) {
-    for (int e = 0; e < line.GetNoteCount(); ++e) {
-        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
-        if (note != nullptr && note->fixedPosition != 0) return true;
-    }
-    return false;
-}
-
 // Lines [first, last] of a voice that an octave run covers whole or not at all.
 struct Figure {
     int first;
@@ -256,22 +222,17 @@ void CKBaseTrack::KeepFiguresWhole(int v) {
             bool mixed = false;
             bool needed = false;
             bool fits = true;
-            bool fixed = false;
             for (int i = figure.first; i <= figure.last; ++i) {
                 const CKScoreNoteLine& line = *lines[i];
                 if (line.IsRest()) continue;
                 if (line.octaveShift != 0) needed = needed || NeedsShift(*this, line, shift);
                 else fits = fits && CanShiftLine(&line, shift);
-                fixed = fixed || HoldsAFixedNote(*this, line);
                 mixed = mixed || line.octaveShift == 0;
             }
             if (!mixed) continue;
             // A figure with a note that needs the line takes it whole where all its notes fit
-            // under it. Where some do not, it is written whole under the line or whole at pitch,
-            // whichever needs fewer ledger lines; at pitch on a tie.
-            const bool whole =
-                needed && (fits || (!fixed && LedgerLinesOf(*this, lines, figure.first, figure.last, shift) <
-                                                  LedgerLinesOf(*this, lines, figure.first, figure.last, 0)));
+            // under it; otherwise it is written without one.
+            const bool whole = needed && fits;
             for (int i = figure.first; i <= figure.last; ++i) {
                 CKScoreNoteLine& line = *lines[i];
                 if (line.IsRest() || (!whole && taken[i])) continue;

@@ -145,8 +145,7 @@ TEST_F(NotePlacementTest, ALoneLineWithinTwoLedgerLinesGetsNoSign) {
 
 // An octave run covers whole figures: it never begins or ends inside a beamed group or between
 // the two notes of an octave leap. A figure takes the line whole where one of its notes needs it
-// and all fit under it. Where some do not, it is written whole under the line or whole at pitch,
-// whichever needs fewer ledger lines on its farthest head, then in all; at pitch on a tie.
+// and all fit under it, else it is written without one.
 TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
     struct Case {
         const char* name;
@@ -154,21 +153,14 @@ TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
         int beamFrom, beamTo;   // lines beamed as one group; -1 none
         std::vector<int> shifts;
     };
-    // Bass clef: F1 -6, G1 -5, A1 -4, E2 0, G2 2 (bottom line), A2 3, D3 6, E3 7, G3 9, A3 10, C4 12;
-    // the range ends at -4. Ledger lines lie at 0, -2, ... and 12, 14, ...
+    // Bass clef: G1 -5, F1 -6, A1 -4, E2 0, G2 2 (bottom line), A2 4, D3 6, G3 9; the range ends at -4.
     const Case cases[] = {
         {"octave leap up from G1", {31, 43}, -1, -1, {1, 1}},
         {"octave leap down from G2", {43, 31}, -1, -1, {1, 1}},
         {"a leap of a ninth is no figure", {31, 45}, -1, -1, {1, 0}},
         {"a beamed group is covered whole", {40, 29, 43, 45}, 0, 3, {1, 1, 1, 1}},
         {"the same notes unbeamed", {40, 29, 43, 45}, -1, -1, {1, 1, 0, 0}},
-        // D3 goes to the first ledger line above; at pitch F1 needs four below.
-        {"a group whose notes do not all fit takes the line if it needs fewer ledger lines", {29, 43, 50}, 0, 2, {1, 1, 1}},
-        {"G1 three ledger lines below at pitch, D3 one above under the line", {31, 43, 50}, 0, 2, {1, 1, 1}},
-        {"a group the line pushes farther off the staff is written at pitch", {31, 43, 60}, 0, 2, {0, 0, 0}},
-        {"as many ledger lines either way: at pitch", {31, 43, 57}, 0, 2, {0, 0, 0}},
-        {"the farthest head counts first", {31, 52, 52, 52}, 0, 3, {1, 1, 1, 1}},
-        {"as far either way, fewer ledger lines in all", {31, 33, 57}, 0, 2, {1, 1, 1}},
+        {"a group whose notes do not all fit is written without the line", {29, 43, 50}, 0, 2, {0, 0, 0}},
         {"the same notes unbeamed keep the line where they need it", {29, 43, 50}, -1, -1, {1, 0, 0}},
         {"a group no note of which needs the line is left out", {29, 33, 48}, 1, 2, {1, 0, 0}},
         {"the same group not beamed", {29, 33, 48}, -1, -1, {1, 1, 0}},
@@ -211,21 +203,6 @@ TEST_F(NotePlacementTest, ARestInsideABeamedGroupDoesNotEndItsRun) {
     track.PlaceNotes();
     EXPECT_EQ(Shifts(), (std::vector<int>{1, 0, 1, 1}));
     EXPECT_EQ(RunFlags(), (std::vector<uint32_t>{0x10, 0, 0x20, 0x20}));
-}
-
-// A note of fixed place never goes under a line: its group is written at pitch, though the line
-// would spare ledger lines.
-TEST_F(NotePlacementTest, AGroupWithANoteOfFixedPlaceIsWrittenAtPitch) {
-    track.clef = 4;
-    CKScoreNoteLine* lines[] = {build.NoteLine(0, 0, 31, 240, 5), build.NoteLine(0, 240, 43, 240, 5),
-                                build.NoteLine(0, 480, 50, 240, 5)};
-    lines[0]->flags |= 0x30000;
-    lines[1]->flags |= 0x50000;
-    lines[2]->flags |= 0x90000;
-    track.GetNote(lines[1]->GetNoteIndex(0))->fixedPosition = 1;
-    build.IndexByPart();
-    track.PlaceNotes();
-    EXPECT_EQ(Shifts(), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(NotePlacementTest, PlacingAgainGivesTheSameSigns) {
