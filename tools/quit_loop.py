@@ -294,10 +294,13 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
             pictures[:] = screen.shown("Lumetto", START_PICTURE)
             return pictures or screen.shown("Lumetto")
         until(picture_or_main, program)
-        if not pictures:
-            reports.append("missed")
         time.sleep(rng.uniform(0.0, 0.1))
-        for window in pictures:
+        windows = pictures
+        if not pictures:
+            # The main window came first: the close goes to it, or nothing would ask the program to end.
+            reports.append("missed")
+            windows = screen.shown("Lumetto")
+        for window in windows:
             screen.close(window)
     asked = time.monotonic()
     code, took, text, marks = ending(args, program, errors, asked, asked - started)
