@@ -17,9 +17,11 @@ class CKScoreNote;
 // there or just past one, on its hand's next strike when held on into it (legato) or let go under
 // the pedal held down most of the time up to it (however it is changed for that strike), else on
 // its grid; the hand's last keys let go under the pedal sound until it is let go. A controller
-// value of 64 and above holds the pedal down. A song that ends inside the track's last bar ends,
-// while the track's notation is built, at that bar's end, so that its last rests fill the bar. A
-// track written on a grid is left as it is.
+// value of 64 and above holds the pedal down. Keys the left hand crosses over to play on the right
+// hand's staff end none of the right hand's notes. A note in a beat of 8th triplets is an 8th
+// triplet or longer, as one of 16ths is a 16th or longer. A song that ends inside the track's last
+// bar ends, while the track's notation is built, at that bar's end, so that its last rests fill the
+// bar. A track written on a grid is left as it is.
 class PerformedNotesOnGrid {
 public:
     explicit PerformedNotesOnGrid(CKBaseTrack& track);

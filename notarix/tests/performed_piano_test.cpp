@@ -213,16 +213,24 @@ TEST_F(PerformedPianoTest, APlayedLineIsWrittenAsOnTheGrid) {
 }
 
 // Notes played short are written at their length on the grid: 16ths held a third of their length,
-// quarters held 70-80 %.
+// quarters held 70-80 %, triplet 8ths held 30-70 %.
 TEST_F(PerformedPianoTest, NotesPlayedShortAreWrittenAtTheirGridLength) {
     const struct {
-        int length;
+        std::vector<std::pair<int, int>> unit;  // start, length of its notes
+        int unitLength, units;
         int heldMin, heldMax;
-    } cases[] = {{kDivision / 4, 30, 40}, {kDivision, 70, 80}};
+    } cases[] = {
+        {{{0, kDivision / 4}}, kDivision / 4, 16, 30, 40},
+        {{{0, kDivision}}, kDivision, 16, 70, 80},
+        {{{0, kDivision / 3}}, kDivision / 3, 24, 30, 70},
+    };
     for (const auto& c : cases) {
         std::vector<PianoNote> line;
-        for (int i = 0; i < 16; ++i) line.push_back({i * c.length, c.length, 72 + i % 5, false});
-        const PianoPiece piece{"notes of " + std::to_string(c.length) + " ticks", 4, 16 * c.length / (4 * kDivision), line};
+        for (int i = 0; i < c.units; ++i)
+            for (const auto& [start, length] : c.unit)
+                line.push_back({i * c.unitLength + start, length, 72 + static_cast<int>(line.size()) % 5, false});
+        const PianoPiece piece{"notes of " + std::to_string(c.unit.back().second) + " ticks", 4,
+                               c.units * c.unitLength / (4 * kDivision), line};
         ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, line, 0)).c_str(), 3, false, -1), 1);
         const std::vector<std::string> grid = ShownLines();
         for (unsigned seed = 1; seed <= 4; ++seed) {

@@ -198,8 +198,9 @@ size_t LinesApart(const std::multiset<std::string>& a, const std::multiset<std::
 // eighths with a strike of each beat on the treble staff, and a shuffle of quarter and eighth
 // triplet pairs over quarters, each beat's second strike alone on its staff. Every note a little
 // off (10, 25 or 40 ms at 100 beats a minute, 10 ms at 160), the left hand 25 or 30 ms late at
-// 160 with its chords rolled, on one track split at middle C and on a pair of hand tracks: at most
-// one line in 25 and one tuplet member in 50 differ from the grid version's.
+// 160 with its chords rolled, keys let go at 80 % of their length at 120 and 160, on one track
+// split at middle C and on a pair of hand tracks: at most one line in 25 and one tuplet member in
+// 50 differ from the grid version's.
 TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
     const struct {
         int bpm;
@@ -207,6 +208,8 @@ TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
     } timings[] = {
         {100, {1, 0, 10, 90, 100, 0}}, {100, {2, 0, 25, 90, 100, 0}}, {100, {3, 0, 40, 90, 100, 0}},
         {160, {4, 25, 10, 90, 100, 0}}, {160, {5, 30, 15, 90, 100, 25}}, {160, {6, 0, 10, 90, 100, 20}},
+        {120, {1, 0, 10, 80, 100, 0}}, {120, {1, 0, 25, 80, 100, 0}}, {120, {2, -30, 25, 80, 100, 0}},
+        {160, {1, 30, 10, 80, 100, 0}},
     };
     for (const PianoPiece& piece : testsupport::ThreesAndChords())
         for (const bool handTracks : {false, true}) {
