@@ -292,8 +292,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         list->erase(std::unique(list->begin(), list->end()), list->end());
     }
 
-    ScoreData* const song = track.GetScoreData();
-    const bool extendOverRests = song == nullptr || song->extendOverRests != 0;
     size_t k = 0;
     for (const auto& note : track.notes) {
         if (!placed(note)) continue;
@@ -338,9 +336,10 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (written < 0) written = onGrid(end);
         // Let go inside a triplet beat before its hand strikes again there, held more than half the
         // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
-        // where notes are extended over rests (a triplet's rests are not).
-        if (strike.triplets && extendOverRests) {
-            const int64_t beatEnd = strike.measure.start + std::min(strike.measure.length, (beatOf(strike.measure, strike.sixteenth).second + 1) * quarter);
+        // (rests in a triplet are not taken when the notation is built).
+        if (strike.triplets) {
+            const int64_t beat = beatOf(strike.measure, strike.sixteenth).second;
+            const int64_t beatEnd = strike.measure.start + std::min(strike.measure.length, (beat + 1) * quarter);
             const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
             if (end < to && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
         }
@@ -349,6 +348,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
     }
     // Keys let go before the last bar line leave silence to it, not to their performed end.
+    ScoreData* song = track.GetScoreData();
     const CKScorePart* last = track.parts.empty() ? nullptr : track.parts.back().get();
     if (song != nullptr && last != nullptr && song->songEndTick > last->startTick &&
         int64_t{song->songEndTick} < int64_t{last->startTick} + last->length) {
