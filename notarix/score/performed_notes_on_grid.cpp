@@ -344,6 +344,15 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
                    (strike.grid != BeatGrid::kSixteenths ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
         };
         if (written < 0) written = onGrid(end);
+        // Let go inside a triplet beat before its hand strikes again there, held more than half the
+        // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
+        // (rests in a triplet are not taken when the notation is built).
+        if (strike.grid != BeatGrid::kSixteenths) {
+            const int64_t beat = beatOf(strike.measure, strike.sixteenth).second;
+            const int64_t beatEnd = strike.measure.start + std::min(strike.measure.length, (beat + 1) * quarter);
+            const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
+            if (end < to && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
+        }
         written = std::max({written, onGrid(start + strike.step), start + 1});
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));

@@ -229,6 +229,39 @@ TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
         }
 }
 
+// A shuffle played short, its keys let go after 60-80 % of their length, every note a little off
+// and a hand early or late, at 100 to 160 beats a minute, is written as on the grid, on one track
+// and on hand tracks: a key let go inside a triplet beat sounds on to its hand's next strike there
+// (the bass's quarters to the next beat, not to the tune's eighth triplet). A straight tune whose
+// notes are up to 40 ms off stays out of triplets.
+TEST_F(PerformedPlacementTest, AShufflePlayedShortIsWrittenAsOnTheGrid) {
+    const PianoPiece shuffle = testsupport::ThreesAndChords()[1];
+    const PianoPiece folkTune = testsupport::TwoHandPieces()[0];
+    const struct {
+        const PianoPiece& piece;
+        int bpm;
+        testsupport::Performance how;
+    } cases[] = {
+        {shuffle, 160, {1, 0, 10, 60, 100, 0}},  {shuffle, 160, {2, 30, 10, 60, 80, 0}}, {shuffle, 120, {3, -30, 15, 60, 100, 0}},
+        {shuffle, 100, {4, 0, 25, 60, 80, 0}},   {shuffle, 100, {5, 30, 20, 70, 90, 20}},
+        {folkTune, 100, {6, 0, 40, 60, 100, 0}}, {folkTune, 160, {7, -30, 40, 80, 100, 0}},
+    };
+    for (const auto& c : cases)
+        for (const bool handTracks : {false, true}) {
+            const auto file = [&](const std::vector<PianoNote>& notes, int bpm) {
+                return handTracks ? testsupport::BuildPianoHands(notes, 4, kDivision, UsPerQuarter(bpm))
+                                  : testsupport::BuildPianoTrack(notes, "Piano", 4, 0, kDivision, UsPerQuarter(bpm));
+            };
+            const Page grid = PageOf(file(c.piece.notes, c.bpm));
+            const std::multiset<std::string> gridLines = ShownLines();
+            const Page performed = PageOf(file(testsupport::Perform(c.piece.notes, c.how, kDivision, UsPerQuarter(c.bpm)), c.bpm));
+            SCOPED_TRACE(c.piece.name + (handTracks ? " on hand tracks" : " on one track") + " at " + std::to_string(c.bpm) +
+                         ", seed " + std::to_string(c.how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+            EXPECT_EQ(LinesApart(ShownLines(), gridLines), 0u);
+            EXPECT_EQ(performed.tupletLines, grid.tupletLines);
+        }
+}
+
 // A right hand of quarters over a left hand of offbeat 8ths that also strikes with the first
 // pairs beats of the right, played 70 ticks late (at 480 a quarter, 100 beats a minute); on the
 // grid when not played. Every strike a few ticks off.
