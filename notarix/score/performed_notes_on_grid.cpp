@@ -33,6 +33,7 @@ Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
 // Notes struck together: a chord, rolled or not.
 struct Strike {
     int64_t performed = 0;  // its first note's start
+    int64_t placed = 0;     // where it is placed from (see StruckWith)
     const CKScoreNote* first = nullptr;
     Origin measure;
     int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
@@ -92,15 +93,25 @@ HandNotes NotesOf(const CKBaseTrack& hand) {
 }
 
 // Which of the right hand's staff's notes the left hand crossed over to play: each key nearer the
-// left hand's last struck key than the staff's last other key.
-std::vector<bool> CrossedOver(const HandNotes& right, const HandNotes& left) {
+// left hand's last struck key than every key of the staff's own last strike and of the strike it
+// is in (notes within together of a strike's first join it), so a chord's lower voice stays.
+std::vector<bool> CrossedOver(const HandNotes& right, const HandNotes& left, int64_t together) {
     std::vector<bool> crossed;
-    int ownKey = -1, leftKey = -1;
+    std::vector<int> lastKeys, keys;  // of the staff's own last strike before this one, and of this one
+    int64_t strike = 0;               // this strike's first start
+    int leftKey = -1;
     size_t next = 0;
     for (const auto& [tick, key] : right) {
         for (; next < left.size() && left[next].first < tick; ++next) leftKey = left[next].second;
-        crossed.push_back(leftKey >= 0 && ownKey >= 0 && std::abs(key - leftKey) < std::abs(key - ownKey));
-        if (!crossed.back()) ownKey = key;
+        if (!keys.empty() && tick - strike > together) lastKeys = std::exchange(keys, {});
+        int own = -1;  // the distance to the nearest own key
+        for (const std::vector<int>* list : {&lastKeys, &keys})
+            for (const int k : *list)
+                if (own < 0 || std::abs(key - k) < own) own = std::abs(key - k);
+        crossed.push_back(leftKey >= 0 && own >= 0 && std::abs(key - leftKey) < own);
+        if (crossed.back()) continue;
+        if (keys.empty()) strike = tick;
+        keys.push_back(key);
     }
     return crossed;
 }
@@ -112,6 +123,14 @@ std::vector<int64_t> StartsOf(const HandNotes& notes, int64_t together) {
     for (const auto& note : notes)
         if (strikes.empty() || note.first - strikes.back() > together) strikes.push_back(note.first);
     return strikes;
+}
+
+// Where a strike is placed from: midway to the other hand's strike a dotted 32nd or less before
+// it, heard with it (the other's starts in order), else its own start.
+int64_t StruckWith(int64_t start, const std::vector<int64_t>& other, int64_t together) {
+    const auto after = std::lower_bound(other.begin(), other.end(), start);
+    if (after == other.begin() || start - *(after - 1) > together) return start;
+    return start - (start - *(after - 1)) / 2;
 }
 
 // The spans in which the sustain pedal is held down, in the song's ticks, in order.
@@ -178,7 +197,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const HandNotes& right = track.leftHand ? other : own;
         const HandNotes& left = track.leftHand ? own : other;
         const int64_t late = LeftHandLateness(StartsOf(left, reach.Ticks()), StartsOf(right, reach.Ticks()), reach.Ticks());
-        const std::vector<bool> crossed = CrossedOver(right, left);
+        const std::vector<bool> crossed = CrossedOver(right, left, reach.Ticks());
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
         size_t k = 0;
         for (const auto& note : track.notes)
@@ -231,19 +250,24 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const auto beat = beatOf(measure, onSixteenths);
         places[beat].push_back(performed - measure.start - beat.second * quarter);
     };
+    // A strike heard with the other hand's is placed by both; the beats' grids go by the strikes as played.
+    std::vector<int64_t> ownStarts;
+    for (const Strike& s : strikes) ownStarts.push_back(s.performed);
+    std::sort(ownStarts.begin(), ownStarts.end());
     for (Strike& s : strikes) {
-        s.sixteenth = locate(s.performed, s.measure);
+        s.placed = StruckWith(s.performed, otherStrikes, reach.Ticks());
+        s.sixteenth = locate(s.placed, s.measure);
         addPlace(s.measure, s.sixteenth, s.performed);
     }
     struct OtherStrike {
-        int64_t performed;
+        int64_t placed;  // see StruckWith
         Origin measure;
         int64_t sixteenth;
     };
     std::vector<OtherStrike> others;
     for (const int64_t start : otherStrikes) {
-        OtherStrike o{start, {}, 0};
-        o.sixteenth = locate(start, o.measure);
+        OtherStrike o{StruckWith(start, ownStarts, reach.Ticks()), {}, 0};
+        o.sixteenth = locate(o.placed, o.measure);
         addPlace(o.measure, o.sixteenth, start);
         others.push_back(o);
     }
@@ -271,13 +295,13 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     // hand strikes again and nowhere near those, a strike of the other hand in its bar.
     std::vector<int64_t> stops, heard;
     for (Strike& s : strikes) {
-        const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.performed);
+        const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.placed);
         s.triplets = triplets;
         s.start = s.measure.start + offset;
         s.step = s.triplets ? std::max(quarter / 6, 1) : sixteenth;
         stops.push_back(s.start);
     }
-    for (const OtherStrike& o : others) heard.push_back(o.measure.start + onBeatGrid(o.measure, o.sixteenth, o.performed).first);
+    for (const OtherStrike& o : others) heard.push_back(o.measure.start + onBeatGrid(o.measure, o.sixteenth, o.placed).first);
     // The strikes in order of their start on the grid: where a note held into the next one ends.
     std::vector<const Strike*> struck;
     for (const Strike& s : strikes) struck.push_back(&s);
