@@ -30,9 +30,6 @@ Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
     return {part->startTick, std::max(part->length, 1)};
 }
 
-// The grid of a beat's strikes.
-enum class BeatGrid { kSixteenths, kSixteenthTriplets, kEighthTriplets };
-
 // Notes struck together: a chord, rolled or not.
 struct Strike {
     int64_t performed = 0;  // its first note's start
@@ -40,10 +37,12 @@ struct Strike {
     Origin measure;
     int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
     int64_t start = 0;      // its start on the grid chosen
-    BeatGrid grid = BeatGrid::kSixteenths;  // the grid of its beat
     int64_t step = 0;       // the step of that grid
-    bool ownHand = true;    // whether it holds a key of the staff's own hand, not only keys crossed over to it
+    bool triplets = false;  // whether that grid is a triplet one
 };
+
+// The grid of a beat's strikes.
+enum class BeatGrid { kSixteenths, kSixteenthTriplets, kEighthTriplets };
 
 // Whether a note comes within a roll's reach of another: a dotted 32nd after it, or 80 ms when
 // that is longer.
@@ -181,7 +180,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     // A piano's left hand is placed as heard against the right, with the notes it crosses over to
     // play on the right hand's staff: its lateness taken out.
     std::vector<int64_t> otherStrikes;
-    std::vector<bool> crossedOwn;  // of this staff's placed notes, when it is the right hand's
     if (track.otherHand != nullptr) {
         HandNotes own;
         for (const auto& note : track.notes)
@@ -191,7 +189,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const HandNotes& left = track.leftHand ? own : other;
         const int64_t late = LeftHandLateness(StartsOf(left, reach.Ticks()), StartsOf(right, reach.Ticks()), reach.Ticks());
         const std::vector<bool> crossed = CrossedOver(right, left, reach.Ticks());
-        if (!track.leftHand) crossedOwn = crossed;
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
         size_t k = 0;
         for (const auto& note : track.notes)
@@ -210,7 +207,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     int64_t latest = 0;  // the start of the last strike's latest note
     for (const auto& note : track.notes) {
         if (!placed(note)) continue;
-        const bool crossedOver = !crossedOwn.empty() && crossedOwn[strikeOf.size()];
         const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
         const bool joins = first != nullptr && reach.Within(latest, note->tick) &&
                            (note->tick - first->tick < sixteenth || reach.Within(first->tick, note->tick)) &&
@@ -220,10 +216,8 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             Strike s;
             s.performed = note->tick;
             s.first = note.get();
-            s.ownHand = false;
             strikes.push_back(s);
         }
-        strikes.back().ownHand = strikes.back().ownHand || !crossedOver;
         latest = note->tick;
         strikeOf.push_back(strikes.size() - 1);
     }
@@ -275,31 +269,28 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
                                                                   : BeatGrid::kSixteenthTriplets;
         ++b;
     }
-    // A strike's start on its beat's grid, from the measure's start, and that grid.
+    // A strike's start on its beat's grid, from the measure's start, and whether that is in triplets.
     const auto onBeatGrid = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
         const BeatGrid grid = grids[beatOf(measure, onSixteenths)];
         const int64_t offset = performed - measure.start;
-        if (grid == BeatGrid::kSixteenths) return std::make_pair(onSixteenths, grid);
+        if (grid == BeatGrid::kSixteenths) return std::make_pair(onSixteenths, false);
         const int64_t triplet = grid == BeatGrid::kEighthTriplets ? NearestEighthTriplet(offset, quarter) : NearestSixteenthTriplet(offset, quarter);
-        return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), grid);
+        return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), true);
     };
-    // Where a note may end: a strike of the staff's own hand or a bar line, and, when it is let go
-    // before its hand strikes again and nowhere near those, a strike of the other hand in its bar.
+    // Where a note may end: a strike of its hand or a bar line, and, when it is let go before its
+    // hand strikes again and nowhere near those, a strike of the other hand in its bar.
     std::vector<int64_t> stops, heard;
     for (Strike& s : strikes) {
-        const auto [offset, grid] = onBeatGrid(s.measure, s.sixteenth, s.performed);
-        s.grid = grid;
+        const auto [offset, triplets] = onBeatGrid(s.measure, s.sixteenth, s.performed);
+        s.triplets = triplets;
         s.start = s.measure.start + offset;
-        s.step = grid == BeatGrid::kEighthTriplets      ? std::max(quarter / 3, 1)
-                 : grid == BeatGrid::kSixteenthTriplets ? std::max(quarter / 6, 1)
-                                                        : sixteenth;
-        if (s.ownHand) stops.push_back(s.start);
+        s.step = s.triplets ? std::max(quarter / 6, 1) : sixteenth;
+        stops.push_back(s.start);
     }
     for (const OtherStrike& o : others) heard.push_back(o.measure.start + onBeatGrid(o.measure, o.sixteenth, o.performed).first);
     // The strikes in order of their start on the grid: where a note held into the next one ends.
     std::vector<const Strike*> struck;
-    for (const Strike& s : strikes)
-        if (s.ownHand) struck.push_back(&s);
+    for (const Strike& s : strikes) struck.push_back(&s);
     std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
     const auto pedal = PedalDown(track);
     std::vector<int64_t> barLines;
@@ -350,19 +341,9 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             written = *heardAfter;
         const auto onGrid = [&](int64_t tick) {
             const int64_t offset = tick - strike.measure.start;
-            return strike.measure.start +
-                   (strike.grid != BeatGrid::kSixteenths ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
+            return strike.measure.start + (strike.triplets ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
         };
         if (written < 0) written = onGrid(end);
-        // Let go inside a triplet beat before its hand strikes again there, held more than half the
-        // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
-        // (rests in a triplet are not taken when the notation is built).
-        if (strike.grid != BeatGrid::kSixteenths) {
-            const int64_t beat = beatOf(strike.measure, strike.sixteenth).second;
-            const int64_t beatEnd = strike.measure.start + std::min(strike.measure.length, (beat + 1) * quarter);
-            const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
-            if (end < to && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
-        }
         written = std::max({written, onGrid(start + strike.step), start + 1});
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
