@@ -93,15 +93,25 @@ HandNotes NotesOf(const CKBaseTrack& hand) {
 }
 
 // Which of the right hand's staff's notes the left hand crossed over to play: each key nearer the
-// left hand's last struck key than the staff's last other key.
-std::vector<bool> CrossedOver(const HandNotes& right, const HandNotes& left) {
+// left hand's last struck key than every key of the staff's own last strike and of the strike it
+// is in (notes within together of a strike's first join it), so a chord's lower voice stays.
+std::vector<bool> CrossedOver(const HandNotes& right, const HandNotes& left, int64_t together) {
     std::vector<bool> crossed;
-    int ownKey = -1, leftKey = -1;
+    std::vector<int> lastKeys, keys;  // of the staff's own last strike before this one, and of this one
+    int64_t strike = 0;               // this strike's first start
+    int leftKey = -1;
     size_t next = 0;
     for (const auto& [tick, key] : right) {
         for (; next < left.size() && left[next].first < tick; ++next) leftKey = left[next].second;
-        crossed.push_back(leftKey >= 0 && ownKey >= 0 && std::abs(key - leftKey) < std::abs(key - ownKey));
-        if (!crossed.back()) ownKey = key;
+        if (!keys.empty() && tick - strike > together) lastKeys = std::exchange(keys, {});
+        int own = -1;  // the distance to the nearest own key
+        for (const std::vector<int>* list : {&lastKeys, &keys})
+            for (const int k : *list)
+                if (own < 0 || std::abs(key - k) < own) own = std::abs(key - k);
+        crossed.push_back(leftKey >= 0 && own >= 0 && std::abs(key - leftKey) < own);
+        if (crossed.back()) continue;
+        if (keys.empty()) strike = tick;
+        keys.push_back(key);
     }
     return crossed;
 }
@@ -180,7 +190,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         const HandNotes& right = track.leftHand ? other : own;
         const HandNotes& left = track.leftHand ? own : other;
         const int64_t late = LeftHandLateness(StartsOf(left, reach.Ticks()), StartsOf(right, reach.Ticks()), reach.Ticks());
-        const std::vector<bool> crossed = CrossedOver(right, left);
+        const std::vector<bool> crossed = CrossedOver(right, left, reach.Ticks());
         if (!track.leftHand) crossedOwn = crossed;
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
         size_t k = 0;

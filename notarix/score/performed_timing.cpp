@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -116,8 +117,11 @@ bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t tick
     for (int32_t start : starts)
         if (!OnGrid(start, ticksPerQuarter)) places.push_back(static_cast<int32_t>(start - FloorDiv(start, sixteenth) * sixteenth));
     const size_t runs = std::max<size_t>(1, places.size() / kScatterRun);
-    // A beat of few ticks has few places: a 64th's ticks are as many as a person's starts need.
-    const size_t enough = static_cast<size_t>(std::max<int32_t>(ticksPerQuarter / 16, kLeastScatterPlaces));
+    // A beat of few ticks has few places: a 64th's ticks are as many as a person's starts need,
+    // counted in the steps every start lies on (a file read at a multiple of its division).
+    int64_t step = ticksPerQuarter;
+    for (const int32_t start : starts) step = std::gcd(step, int64_t{start});
+    const size_t enough = static_cast<size_t>(std::max<int64_t>(ticksPerQuarter / step / 16, kLeastScatterPlaces));
     size_t scattered = 0;
     for (size_t r = 0; r < runs; ++r) {
         const auto from = places.begin() + static_cast<std::ptrdiff_t>(r * places.size() / runs);

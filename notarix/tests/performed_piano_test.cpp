@@ -156,33 +156,34 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
         }
 }
 
-// Three-key chords in each hand, rolled, a little off and the left hand late, in files of low and
-// high divisions (100 is read at 200 ticks a quarter), on one channel and on two: each is written
-// as the same piece on the grid at its division.
+// Three-key chords in each hand, rolled, a little off and the left hand late, or struck unrolled,
+// in files of low and high divisions (100 is read at 200 ticks a quarter), on one channel and on
+// two: each is written as the same piece on the grid at its division.
 TEST_F(PerformedPianoTest, RolledChordsAreWrittenAsOnTheGridAtAnyDivision) {
-    const testsupport::Performance how{7, 40, 25, 70, 100, 15};
     const std::vector<PianoPiece> pieces = testsupport::ThreesAndChords();
     const auto chords = std::find_if(pieces.begin(), pieces.end(), [](const PianoPiece& p) { return p.name == "chords"; });
     ASSERT_NE(chords, pieces.end());
-    for (const int division : {96, 100, 192, 480}) {
-        std::vector<PianoNote> grid = chords->notes;
-        for (PianoNote& n : grid) {
-            n.tick = n.tick * division / kDivision;
-            n.length = n.length * division / kDivision;
+    const testsupport::Performance timings[] = {{7, 40, 25, 70, 100, 15}, {1, 0, 25, 80, 100, 0}};
+    for (const testsupport::Performance& how : timings)
+        for (const int division : {96, 100, 192, 480}) {
+            std::vector<PianoNote> grid = chords->notes;
+            for (PianoNote& n : grid) {
+                n.tick = n.tick * division / kDivision;
+                n.length = n.length * division / kDivision;
+            }
+            for (const int leftChannel : {0, 1}) {
+                SCOPED_TRACE(TimingName(*chords, how, leftChannel) + ", " + std::to_string(division) + " ticks a quarter");
+                const auto shown = [&](const std::vector<PianoNote>& notes) {
+                    const std::string path = testsupport::TempPath("performed_piano") + ".mid";
+                    EXPECT_TRUE(testsupport::WriteFile(
+                        path, testsupport::BuildPianoTrack(notes, "Piano", chords->numerator, leftChannel, division, kUsPerQuarter)));
+                    EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+                    return ShownLines();
+                };
+                const std::vector<std::string> onGrid = shown(grid);
+                EXPECT_EQ(Differences(shown(testsupport::Perform(grid, how, division, kUsPerQuarter)), onGrid), "");
+            }
         }
-        for (const int leftChannel : {0, 1}) {
-            SCOPED_TRACE(TimingName(*chords, how, leftChannel) + ", " + std::to_string(division) + " ticks a quarter");
-            const auto shown = [&](const std::vector<PianoNote>& notes) {
-                const std::string path = testsupport::TempPath("performed_piano") + ".mid";
-                EXPECT_TRUE(testsupport::WriteFile(
-                    path, testsupport::BuildPianoTrack(notes, "Piano", chords->numerator, leftChannel, division, kUsPerQuarter)));
-                EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
-                return ShownLines();
-            };
-            const std::vector<std::string> onGrid = shown(grid);
-            EXPECT_EQ(Differences(shown(testsupport::Perform(grid, how, division, kUsPerQuarter)), onGrid), "");
-        }
-    }
 }
 
 // A line of one hand in many values, played by a person at several seeds, is written as the same
@@ -305,6 +306,37 @@ TEST_F(PerformedPianoTest, AHymnPlayedUnderLegatoPedallingIsWrittenAsOnTheGrid) 
             const std::string differences = Differences(ShownLines(), grid);
             EXPECT_LE(std::count(differences.begin(), differences.end(), '+'), static_cast<long>(grid.size() * 3 / 100)) << differences;
         }
+}
+
+// The hymn under legato pedalling, fast and slow, its left hand 40 ms late or early, every note
+// up to 40 ms off, held 60-100 % and rolled: a chord of the treble staff keeps its lower voice
+// with its hand when the left hand's lateness is taken out, so each staff is written as on the
+// grid, to within 3 % of its lines and the take's last half rests.
+TEST_F(PerformedPianoTest, AHymnPlayedWithAHandFarOffIsWrittenAsOnTheGrid) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const struct {
+        int bpm;
+        testsupport::Performance how;
+    } cases[] = {
+        {160, {3, 40, 40, 80, 100, 0}}, {80, {1, 40, 40, 100, 100, 30}}, {120, {3, -40, 40, 60, 100, 0}},
+    };
+    for (const auto& c : cases) {
+        const int usPerQuarter = 60000000 / c.bpm;
+        SCOPED_TRACE(TimingName(hymn, c.how, 0) + ", " + std::to_string(c.bpm) + " BPM");
+        const auto shown = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& pedal) {
+            const std::string path = testsupport::TempPath("performed_piano") + ".mid";
+            EXPECT_TRUE(testsupport::WriteFile(
+                path, testsupport::BuildPianoTrack(notes, "Piano", hymn.numerator, 0, kDivision, usPerQuarter, 2, pedal)));
+            EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            return ShownLines();
+        };
+        std::vector<std::string> grid = shown(hymn.notes, {});
+        grid.push_back("0/0 14400+960 rest");
+        grid.push_back("1/0 14400+960 rest");
+        const auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, usPerQuarter);
+        const std::string differences = Differences(shown(testsupport::Perform(hymn.notes, c.how, kDivision, usPerQuarter), pedal), grid);
+        EXPECT_LE(std::count(differences.begin(), differences.end(), '+'), static_cast<long>(grid.size() * 3 / 100)) << differences;
+    }
 }
 
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {

@@ -134,6 +134,29 @@ TEST(PerformedTimingTest, AtALowDivisionAPersonsStartsFillAFewPlaces) {
     for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, c.quarter), c.scattered) << c.what;
 }
 
+// count starts at 200 ticks a quarter, every one on an even tick (a file of 100 read at twice its
+// division), cycling through distinct even places just after the beat's middle; moved a tick.
+std::vector<int32_t> OnEvenTicks(int count, int distinct, int moved) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * 200 + 100 + 2 + 2 * (i % distinct) + (i < moved ? 1 : 0));
+    return starts;
+}
+
+// A file read at a multiple of its division has the places of its own division: a 64th's steps of
+// the ticks every start lies on are enough.
+TEST(PerformedTimingTest, AFileReadAtAMultipleOfItsDivisionHasThePlacesOfItsOwn) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> starts;
+        bool scattered;
+    } cases[] = {
+        {"40 starts at the six places of a 64th at 100 ticks a quarter", OnEvenTicks(40, 6, 0), true},
+        {"at one place fewer", OnEvenTicks(40, 5, 0), false},
+        {"one start a tick off the even ticks, a place more", OnEvenTicks(40, 6, 1), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, 200), c.scattered) << c.what;
+}
+
 // The 16th-triplet and 8th-triplet grids round to the nearest tick where a quarter does not
 // divide by six: at 256 ticks the first 16th triplet is 42.67, so tick 43.
 TEST(PerformedTimingTest, TheTripletGridsRoundToTheNearestTick) {
