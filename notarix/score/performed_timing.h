@@ -74,8 +74,8 @@ constexpr size_t kScatterRun = 32;
 // when fewer), at least half of the runs have one place for every four of their starts, or as many
 // places as a 64th has ticks (kLeastScatterPlaces at least, more than delayed 16ths take), which a
 // person's starts fill at a low division; ticks counted in the steps every start lies on, so a file
-// read at a multiple of its division has the places of its own. The same playing gives the same answer at any length and
-// any division.
+// read at a multiple of its division has the places of its own. The same playing gives the same
+// answer at any length and any division.
 constexpr int32_t kLeastScatterPlaces = 5;
 bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);
 
