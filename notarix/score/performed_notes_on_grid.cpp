@@ -42,7 +42,7 @@ struct Strike {
     int64_t start = 0;      // its start on the grid chosen
     BeatGrid grid = BeatGrid::kSixteenths;  // the grid of its beat
     int64_t step = 0;       // the step of that grid
-    bool ownHand = true;    // whether it holds a key of the staff's own hand, not only keys crossed over to it
+    bool ownHand = false;   // whether it holds a key of the staff's own hand, not only keys crossed over to it
 };
 
 // Whether a note comes within a roll's reach of another: a dotted 32nd after it, or 80 ms when
@@ -220,7 +220,6 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             Strike s;
             s.performed = note->tick;
             s.first = note.get();
-            s.ownHand = false;
             strikes.push_back(s);
         }
         strikes.back().ownHand = strikes.back().ownHand || !crossedOver;

@@ -115,8 +115,17 @@ std::vector<int32_t> AfterTheMiddle(int count, int distinct, int32_t quarter) {
     return starts;
 }
 
+// count starts at 200 ticks a quarter, every one on an even tick (a file of 100 read at twice its
+// division), cycling through distinct even places just after the beat's middle; moved a tick.
+std::vector<int32_t> OnEvenTicks(int count, int distinct, int moved) {
+    std::vector<int32_t> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(i * 200 + 100 + 2 + 2 * (i % distinct) + (i < moved ? 1 : 0));
+    return starts;
+}
+
 // A beat of few ticks holds few places: as many as a 64th has ticks are enough, and never fewer
-// than five, more than a sequencer's delayed 16ths take.
+// than five, more than a sequencer's delayed 16ths take; a file read at a multiple of its division
+// has the places of its own.
 TEST(PerformedTimingTest, AtALowDivisionAPersonsStartsFillAFewPlaces) {
     const struct {
         const char* what;
@@ -130,31 +139,11 @@ TEST(PerformedTimingTest, AtALowDivisionAPersonsStartsFillAFewPlaces) {
         {"at one place fewer", AfterTheMiddle(40, 5, 96), 96, false},
         {"at five places, 64 ticks a quarter", AfterTheMiddle(40, 5, 64), 64, true},
         {"delayed 16ths' four places, 48 ticks a quarter", AfterTheMiddle(40, 4, 48), 48, false},
+        {"40 starts at a 64th's six places of 100 ticks a quarter read at 200", OnEvenTicks(40, 6, 0), 200, true},
+        {"at one place fewer", OnEvenTicks(40, 5, 0), 200, false},
+        {"one start a tick off the even ticks, a place more", OnEvenTicks(40, 6, 1), 200, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, c.quarter), c.scattered) << c.what;
-}
-
-// count starts at 200 ticks a quarter, every one on an even tick (a file of 100 read at twice its
-// division), cycling through distinct even places just after the beat's middle; moved a tick.
-std::vector<int32_t> OnEvenTicks(int count, int distinct, int moved) {
-    std::vector<int32_t> starts;
-    for (int i = 0; i < count; ++i) starts.push_back(i * 200 + 100 + 2 + 2 * (i % distinct) + (i < moved ? 1 : 0));
-    return starts;
-}
-
-// A file read at a multiple of its division has the places of its own division: a 64th's steps of
-// the ticks every start lies on are enough.
-TEST(PerformedTimingTest, AFileReadAtAMultipleOfItsDivisionHasThePlacesOfItsOwn) {
-    const struct {
-        const char* what;
-        std::vector<int32_t> starts;
-        bool scattered;
-    } cases[] = {
-        {"40 starts at the six places of a 64th at 100 ticks a quarter", OnEvenTicks(40, 6, 0), true},
-        {"at one place fewer", OnEvenTicks(40, 5, 0), false},
-        {"one start a tick off the even ticks, a place more", OnEvenTicks(40, 6, 1), false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsScatteredPerformedTiming(c.starts, 200), c.scattered) << c.what;
 }
 
 // The 16th-triplet and 8th-triplet grids round to the nearest tick where a quarter does not
