@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "score/base_track.h"
 #include "score/performed_timing.h"
 #include "score/score_event.h"
+#include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/sound_together.h"
 
@@ -159,6 +161,23 @@ int64_t PedalReleaseAfter(const std::vector<std::pair<int64_t, int64_t>>& spans,
 // between, whatever it does around that strike.
 bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t end, int64_t next) {
     return 2 * PedalDownWithin(spans, end, next) > next - end;
+}
+
+// A chord's pedal marks on one of its notes: a pedal changed for a chord its hand struck over a few
+// ticks would otherwise draw a release and a press on top of each other.
+void JoinPedalMarksOfChords(const std::vector<std::unique_ptr<CKScoreNote>>& notes) {
+    constexpr uint32_t kPedal = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
+    std::map<int32_t, ScoreMark*> chordPedal;
+    for (const auto& note : notes) {
+        if (!note || note->mark == nullptr || (note->mark->flagsA & kPedal) == 0) continue;
+        ScoreMark*& keeper = chordPedal[note->tick];
+        if (keeper == nullptr) {
+            keeper = note->mark;
+        } else if (keeper != note->mark) {
+            keeper->flagsA |= note->mark->flagsA & kPedal;
+            note->mark->flagsA &= ~kPedal;
+        }
+    }
 }
 
 }  // namespace
@@ -366,6 +385,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
     }
+    JoinPedalMarksOfChords(track.notes);
     // Keys let go before the last bar line leave silence to it, not to their performed end.
     ScoreData* song = track.GetScoreData();
     const CKScorePart* last = track.parts.empty() ? nullptr : track.parts.back().get();

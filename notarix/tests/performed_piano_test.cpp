@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "practice_run.h"
+#include "score/score_marks.h"
 #include "shown_staves.h"
 #include "tests/support/performed_piano.h"
 
@@ -336,6 +337,45 @@ TEST_F(PerformedPianoTest, AHymnPlayedWithAHandFarOffIsWrittenAsOnTheGrid) {
         const auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, usPerQuarter);
         const std::string differences = Differences(shown(testsupport::Perform(hymn.notes, c.how, kDivision, usPerQuarter), pedal), grid);
         EXPECT_LE(std::count(differences.begin(), differences.end(), '+'), static_cast<long>(grid.size() * 3 / 100)) << differences;
+    }
+}
+
+// The pedal signs of the shown staves, as drawn: staff, tick and "Ped." or "*" (a note's mark
+// holding both draws the press).
+std::multiset<std::string> PedalSigns() {
+    std::multiset<std::string> signs;
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+        const CKScoreTrack& track = *staff.VisibleTrack(i);
+        for (const auto& voice : track.noteLines)
+            for (const auto& line : voice)
+                for (int e = 0; !line->IsRest() && e < line->GetNoteCount(); ++e) {
+                    const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
+                    if (note == nullptr || note->mark == nullptr) continue;
+                    const uint32_t flags = note->mark->flagsA;
+                    if (flags & (ScoreMark::kPedalDown | ScoreMark::kPedalUp))
+                        signs.insert(std::to_string(i) + " " + std::to_string(line->tick) +
+                                     ((flags & ScoreMark::kPedalDown) ? " Ped." : " *"));
+                }
+    }
+    return signs;
+}
+
+// The hymn pedalled legato (let go just before each bass strike, pressed just after it), played
+// with its chords' keys a few ms apart: each chord shows the one pedal sign it shows on the grid,
+// not a release drawn over a press.
+TEST_F(PerformedPianoTest, AChordPedalledLegatoShowsOnePedalSign) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter);
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, hymn.notes, 0, pedal)).c_str(), 3, false, -1), 1);
+    const std::multiset<std::string> grid = PedalSigns();
+    ASSERT_FALSE(grid.empty());
+    for (const int jitterMs : {10, 40}) {
+        const testsupport::Performance how = {2, 0, jitterMs, 80, 100, 0};
+        SCOPED_TRACE(TimingName(hymn, how, 0));
+        const std::vector<PianoNote> notes = testsupport::Perform(hymn.notes, how, kDivision, kUsPerQuarter);
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, notes, 0, pedal)).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(PedalSigns(), grid);
     }
 }
 
