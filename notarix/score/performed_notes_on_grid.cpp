@@ -285,11 +285,12 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     std::vector<BeatFit> fits;
     for (const auto& [beat, at] : places) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
     const std::vector<bool> inTriplets = TripletBeats(fits, quarter);
+    const double spread = TimingSpread(fits);
     std::map<std::pair<int64_t, int64_t>, BeatGrid> grids;
     size_t b = 0;
     for (const auto& entry : places) {
         grids[entry.first] = !inTriplets[b] ? BeatGrid::kSixteenths
-                             : InEighthTriplets(fits[b], quarter) ? BeatGrid::kEighthTriplets
+                             : InEighthTriplets(fits[b], quarter, spread) ? BeatGrid::kEighthTriplets
                                                                   : BeatGrid::kSixteenthTriplets;
         ++b;
     }

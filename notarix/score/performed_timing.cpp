@@ -16,6 +16,32 @@ bool OnGrid(int32_t start, int32_t ticksPerQuarter) {
     return int64_t{start} * 8 % ticksPerQuarter == 0 || NearestSixteenthTriplet(start, ticksPerQuarter) == start;
 }
 
+// The strikes off the beat of the beats starting within a reach of a beat, for each beat in turn.
+class BeatRun {
+public:
+    BeatRun(const std::vector<BeatFit>& beats, int64_t reach) : beats_(beats), reach_(reach) {}
+
+    // The run around this beat, the beats taken in order.
+    const GridDistances& Around(const BeatFit& beat) {
+        for (; to_ < beats_.size() && beats_[to_].start - beat.start <= reach_; ++to_) Add(beats_[to_].offBeat, 1);
+        for (; beat.start - beats_[from_].start > reach_; ++from_) Add(beats_[from_].offBeat, -1);
+        return sum_;
+    }
+
+private:
+    void Add(const GridDistances& d, int64_t sign) {
+        sum_.sixteenths += sign * d.sixteenths;
+        sum_.eighths += sign * d.eighths;
+        sum_.eighthTriplets += sign * d.eighthTriplets;
+        sum_.strikes += sign * d.strikes;
+    }
+
+    const std::vector<BeatFit>& beats_;
+    int64_t reach_;
+    size_t from_ = 0, to_ = 0;
+    GridDistances sum_;
+};
+
 }  // namespace
 
 int64_t SixteenthTripletTick(int64_t member, int32_t ticksPerQuarter) {
@@ -56,7 +82,11 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
         fit.sixteenths += sixteenths;
         fit.sixteenthTriplets += sixteenthTriplets;
         fit.eighthTriplets += eighthTriplets;
-        if (std::llabs(place) * 2 <= sixteenth) continue;
+        if (std::llabs(place) * 2 <= sixteenth) {
+            fit.onBeatDistances += std::llabs(place);
+            ++fit.onBeatStrikes;
+            continue;
+        }
         fit.offBeat.sixteenths += sixteenths;
         fit.offBeat.eighths += std::llabs(place - FloorDiv(place + eighth / 2, eighth) * eighth);
         fit.offBeat.eighthTriplets += eighthTriplets;
@@ -84,20 +114,14 @@ std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksP
     const auto sixteenthsBy = [](const BeatFit& b, int64_t lead) {
         return b.sixteenths <= b.sixteenthTriplets && b.eighthTriplets - b.sixteenths > lead;
     };
-    const auto add = [](GridDistances& sum, const GridDistances& d, int64_t sign) {
-        sum.sixteenths += sign * d.sixteenths;
-        sum.eighths += sign * d.eighths;
-        sum.eighthTriplets += sign * d.eighthTriplets;
-        sum.strikes += sign * d.strikes;
-    };
+    const int64_t quarter = std::max(ticksPerQuarter, 1);
+    BeatRun run(beats, kTripletRunBeats * quarter);
+    BeatRun wide(beats, kTripletWideRunBeats * quarter);
     std::vector<bool> triplets;
-    size_t from = 0, to = 0;  // the run of the beat
-    GridDistances run;        // its strikes off the beat
-    const int64_t reach = kTripletRunBeats * int64_t{std::max(ticksPerQuarter, 1)};
     for (const BeatFit& beat : beats) {
-        for (; to < beats.size() && beats[to].start - beat.start <= reach; ++to) add(run, beats[to].offBeat, 1);
-        for (; beat.start - beats[from].start > reach; ++from) add(run, beats[from].offBeat, -1);
-        const bool feel = TripletFeel(run) > kTripletFeelMargin;
+        const double local = TripletFeel(run.Around(beat));
+        const double heard = TripletFeel(wide.Around(beat));
+        const bool feel = local > kTripletFeelMargin || (local >= -kTripletFeelMargin && heard > kTripletWideFeelMargin);
         triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, sixteenth / 2)));
     }
     return triplets;
@@ -132,6 +156,16 @@ bool IsScatteredPerformedTiming(const std::vector<int32_t>& starts, int32_t tick
     return scattered * 2 >= runs;
 }
 
-bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter) {
-    return beat.eighthTriplets - beat.sixteenthTriplets <= std::max(ticksPerQuarter / 4, 1) / 3;
+double TimingSpread(const std::vector<BeatFit>& beats) {
+    int64_t distances = 0, strikes = 0;
+    for (const BeatFit& beat : beats) {
+        distances += beat.onBeatDistances;
+        strikes += beat.onBeatStrikes;
+    }
+    return strikes > 0 ? std::max(1.0, static_cast<double>(distances) / static_cast<double>(strikes)) : 1.0;
+}
+
+bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter, double spread) {
+    const double nearer = static_cast<double>(beat.eighthTriplets - beat.sixteenthTriplets);
+    return nearer <= std::max(static_cast<double>(std::max(ticksPerQuarter / 4, 1) / 3), kLooseTripletSpreads * spread);
 }

@@ -32,6 +32,8 @@ struct BeatFit {
     int64_t sixteenthTriplets = 0;   // from the 16th-triplet grid
     int64_t eighthTriplets = 0;      // from the 8th-triplet grid
     GridDistances offBeat;           // of the strikes more than half a 16th from the beat's start
+    int64_t onBeatDistances = 0;     // of the others, from the beat's start
+    int64_t onBeatStrikes = 0;
 };
 
 // The fit of strikes at these ticks from the start of their beat.
@@ -46,20 +48,32 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
 // than e^kTripletFeelMargin times likelier than the likelier straight grid (16ths, 8ths), each
 // grid's strikes taken as spread about its points as far as they lie from them on average (a tick
 // at least). So more strikes at the same fit give more certainty, a grid of more points is not
-// favoured for fitting noise, and strikes scattered far leave a run undecided at any tempo. The
-// beats are in order of their starts.
+// favoured for fitting noise, and strikes scattered far leave a run undecided at any tempo. A run
+// left undecided either way (a loose take's few strikes) has the feel of its wide run, the beats
+// within kTripletWideRunBeats, when that is as certain for each of its beats as a run must be, as a
+// listener keeps the shuffle heard over the bars before and after. The beats are in order of their
+// starts.
 constexpr int64_t kTripletRunBeats = 4;
 constexpr double kTripletFeelMargin = 2.0;
+constexpr int64_t kTripletWideRunBeats = 16;
+constexpr double kTripletWideFeelMargin = kTripletFeelMargin * kTripletWideRunBeats / kTripletRunBeats;
 std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter);
 
 // How much likelier the 8th-triplet grid makes these strikes than the likelier straight grid,
 // as a natural logarithm (see TripletBeats); 0 without strikes.
 double TripletFeel(const GridDistances& strikes);
 
+// How far a take's strikes lie from where they were meant, on average: the distance of the beats'
+// strikes within half a 16th of their start from it, a tick at least (its looseness, whatever the
+// grid).
+double TimingSpread(const std::vector<BeatFit>& beats);
+
 // Whether a beat in triplets starts its strikes on the 8th-triplet grid: they fit it as well as
-// the 16th-triplet grid, give or take a third of a 16th (a hand a little late reads as its 8th
-// triplet, not the 16th triplet after it).
-bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter);
+// the 16th-triplet grid, give or take a third of a 16th or kLooseTripletSpreads times the take's
+// spread when that is more (a hand a little late, or a loose take, reads as its 8th triplets, not
+// the 16th triplets between them).
+constexpr double kLooseTripletSpreads = 3.0;
+bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter, double spread);
 
 // True when more than half of the starts lie off the grid of 32nd notes and of 16th-note
 // triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.

@@ -197,8 +197,8 @@ size_t LinesApart(const std::multiset<std::string>& a, const std::multiset<std::
 // Music played in threes reads in threes, as a listener hears the whole piano: a bass in triplet
 // eighths with a strike of each beat on the treble staff, and a shuffle of quarter and eighth
 // triplet pairs over quarters, each beat's second strike alone on its staff. Every note a little
-// off (10, 25 or 40 ms at 100 beats a minute, 10 ms at 160), the left hand 25 or 30 ms late at
-// 160 with its chords rolled, keys let go at 80 % of their length at 120 and 160, on one track
+// off (10, 25 or 40 ms at 100 and 120 beats a minute, 10 ms at 160), the left hand 25 or 30 ms late
+// at 160 with its chords rolled, keys let go at 80 % of their length at 120 and 160, on one track
 // split at middle C and on a pair of hand tracks: at most one line in 25 and one tuplet member in
 // 50 differ from the grid version's.
 TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
@@ -209,7 +209,7 @@ TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
         {100, {1, 0, 10, 90, 100, 0}}, {100, {2, 0, 25, 90, 100, 0}}, {100, {3, 0, 40, 90, 100, 0}},
         {160, {4, 25, 10, 90, 100, 0}}, {160, {5, 30, 15, 90, 100, 25}}, {160, {6, 0, 10, 90, 100, 20}},
         {120, {1, 0, 10, 80, 100, 0}}, {120, {1, 0, 25, 80, 100, 0}}, {120, {2, -30, 25, 80, 100, 0}},
-        {160, {1, 30, 10, 80, 100, 0}},
+        {160, {1, 30, 10, 80, 100, 0}}, {120, {4, 0, 40, 80, 100, 0}},
     };
     for (const PianoPiece& piece : testsupport::ThreesAndChords())
         for (const bool handTracks : {false, true}) {
@@ -227,6 +227,28 @@ TEST_F(PerformedPlacementTest, MusicInThreesIsWrittenInThrees) {
                 EXPECT_LE((grid.tupletLines - performed.tupletLines) * 50, grid.tupletLines);
             }
         }
+}
+
+// A take as loose as 40 ms either way at 130 and 145 beats a minute, a hand on time or 30 ms early
+// (strikes up to 70 ticks off, where an 8th triplet and the 16th triplet beside it are 80 apart),
+// keeps its triplet accompaniment in 8th triplets: at most one line in 25 differs from the grid
+// version's.
+TEST_F(PerformedPlacementTest, ALooseTakeInTripletsKeepsTo8thTriplets) {
+    const PianoPiece arpeggio = testsupport::ThreesAndChords()[0];
+    const struct {
+        int bpm;
+        testsupport::Performance how;
+    } timings[] = {{130, {2, -30, 40, 80, 100, 0}}, {145, {3, 0, 40, 80, 100, 0}}};
+    for (const auto& t : timings) {
+        const auto file = [&](const std::vector<PianoNote>& notes) {
+            return testsupport::BuildPianoTrack(notes, "Piano", 4, 0, kDivision, UsPerQuarter(t.bpm));
+        };
+        const Page grid = PageOf(file(arpeggio.notes));
+        const std::multiset<std::string> gridLines = ShownLines();
+        const Page performed = PageOf(file(testsupport::Perform(arpeggio.notes, t.how, kDivision, UsPerQuarter(t.bpm))));
+        SCOPED_TRACE(std::to_string(t.bpm) + " BPM, seed " + std::to_string(t.how.seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_LE(LinesApart(ShownLines(), gridLines) * 25, gridLines.size()) << gridLines.size() << " lines on the grid";
+    }
 }
 
 // A shuffle played short, its keys let go after 60-80 % of their length, every note a little off

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "score/performed_timing.h"
@@ -242,14 +245,62 @@ TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
     EXPECT_TRUE(TripletBeats({}, kQuarter).empty());
 }
 
+// A run left undecided takes the feel of the beats within 16 of it when they make triplets e^8
+// times likelier: loose pairs (their second strike 25 ticks past the triplet, 15 before the 16th)
+// with seven shuffle's pairs (10 ticks late) are heard as a shuffle when four (8.003), not when
+// five (7.78), nor when a pair lies 17 beats off or the run's 8ths say straight.
+TEST(PerformedTimingTest, ALooseRunHasTheFeelOfTheBarsAroundIt) {
+    const std::vector<int64_t> pair = {0, 330}, loose = {0, 345}, quarter = {0}, eighths = {0, 240};
+    const auto beats = [](std::initializer_list<std::pair<std::vector<int64_t>, int>> parts) {
+        std::vector<std::vector<int64_t>> list;
+        for (const auto& [places, count] : parts) list.insert(list.end(), static_cast<size_t>(count), places);
+        return list;
+    };
+    EXPECT_NEAR(TripletFeel(FitOfBeat(0, std::vector<int64_t>(9, 345), kQuarter).offBeat), -1.78, 0.01);
+    const struct {
+        const char* what;
+        std::vector<std::vector<int64_t>> beats;
+        size_t beat;
+        bool triplets;
+    } cases[] = {
+        {"loose pairs alone", beats({{loose, 9}}), 4, false},
+        {"four loose pairs after seven pairs", beats({{pair, 7}, {quarter, 5}, {loose, 4}}), 12, true},
+        {"five loose pairs after seven pairs", beats({{pair, 7}, {quarter, 5}, {loose, 5}}), 12, false},
+        {"seven pairs, the first 16 beats off", beats({{pair, 7}, {quarter, 9}, {loose, 4}}), 16, true},
+        {"seven pairs, the first 17 beats off", beats({{pair, 7}, {quarter, 10}, {loose, 4}}), 17, false},
+        {"8ths around a quarter among pairs",
+         beats({{pair, 16}, {quarter, 3}, {eighths, 1}, {quarter, 1}, {eighths, 1}, {quarter, 3}, {pair, 12}}), 20, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<bool> triplets = TripletBeats(Beats(0, c.beats), kQuarter);
+        EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
+    }
+}
+
 // A beat in triplets starts on the 8th-triplet grid when its strikes fit it within a third of a
-// 16th (40 ticks at 480) as well as the 16th-triplet grid.
+// 16th (40 ticks at 480) as well as the 16th-triplet grid, or within three times the take's spread
+// when that is more: a loose take's strikes far off the 8th triplets keep to them.
 TEST(PerformedTimingTest, ABeatInTripletsKeepsTo8thTripletsWhenTheyFitAsWell) {
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 30, {}}, kQuarter));
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 70, {}}, kQuarter));
-    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 71, {}}, kQuarter));
-    EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {0, 80, 160, 240, 320, 400}, kQuarter), kQuarter));
-    EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {0, 160, 350}, kQuarter), kQuarter));
+    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 30, {}}, kQuarter, 1));
+    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 70, {}}, kQuarter, 13));
+    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 71, {}}, kQuarter, 13));
+    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 90, {}}, kQuarter, 20));
+    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 91, {}}, kQuarter, 20));
+    EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {0, 80, 160, 240, 320, 400}, kQuarter), kQuarter, 25));
+    EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {0, 160, 350}, kQuarter), kQuarter, 1));
+    // 40 ms off at 160 BPM, a hand late: a strike 65 ticks off.
+    EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {-23, 170, -23, 385}, kQuarter), kQuarter, 27));
+    EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {-23, 170, -23, 385}, kQuarter), kQuarter, 5));
+}
+
+// A take's spread is the mean distance of the strikes within half a 16th of their beat's start
+// from it, a tick at least; strikes further off tell nothing of it.
+TEST(PerformedTimingTest, ATakesSpreadIsHowFarItsStrikesLieFromTheirBeats) {
+    EXPECT_DOUBLE_EQ(TimingSpread(Beats(0, {{-20, 160}, {10, 320}, {60}})), 30.0);
+    EXPECT_DOUBLE_EQ(TimingSpread(Beats(0, {{-20, 160}, {10, 320}, {61}})), 15.0);
+    EXPECT_DOUBLE_EQ(TimingSpread(Beats(0, {{0, 240}})), 1.0);
+    EXPECT_DOUBLE_EQ(TimingSpread(Beats(0, {{240}})), 1.0);
+    EXPECT_DOUBLE_EQ(TimingSpread({}), 1.0);
 }
 
 }  // namespace
