@@ -375,12 +375,15 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         if (written < 0) written = onGrid(end);
         // Let go inside a triplet beat before its hand strikes again there, held more than half the
         // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
-        // (rests in a triplet are not taken when the notation is built).
-        if (strike.grid != BeatGrid::kSixteenths) {
-            const int64_t beat = beatOf(strike.measure, strike.sixteenth).second;
-            const int64_t beatEnd = strike.measure.start + std::min(strike.measure.length, (beat + 1) * quarter);
+        // (rests in a triplet are not taken when the notation is built). Let go in a later beat, it
+        // sounds on to that beat's end only: tied into a triplet beat, it ends with it.
+        const Origin releaseMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(end, 0, INT32_MAX)));
+        const auto releaseBeat = beatOf(releaseMeasure, std::max<int64_t>(end - releaseMeasure.start, 0));
+        if (const auto grid = grids.find(releaseBeat); grid != grids.end() && grid->second != BeatGrid::kSixteenths) {
+            const int64_t beatEnd = releaseMeasure.start + std::min(releaseMeasure.length, (releaseBeat.second + 1) * quarter);
             const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
-            if (end < to && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
+            const bool ownBeat = releaseBeat == beatOf(strike.measure, strike.sixteenth);
+            if (end < to && (ownBeat || to == beatEnd) && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
         }
         written = std::max({written, onGrid(start + strike.step), start + 1});
         note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));

@@ -19,7 +19,9 @@ class CKScoreNote;
 // its grid; the hand's last keys let go under the pedal sound until it is let go. A controller
 // value of 64 and above holds the pedal down. Keys the left hand crosses over to play on the right
 // hand's staff end none of the right hand's notes. A note in a beat of 8th triplets is an 8th
-// triplet or longer, as one of 16ths is a 16th or longer. A chord's pedal marks are put on one of its
+// triplet or longer, as one of 16ths is a 16th or longer; a key let go in a triplet beat, its own or
+// a later one, more than half the way to its hand's next strike there sounds on to it or the
+// beat's end. A chord's pedal marks are put on one of its
 // notes (a press wins over a release when drawn). A song that ends inside the track's last
 // bar ends, while the track's notation is built, at that bar's end, so that its last rests fill the
 // bar. A track written on a grid is left as it is.

@@ -276,6 +276,22 @@ std::vector<PianoNote> LeftHand(const std::vector<PianoNote>& notes) {
     return left;
 }
 
+// A tune's quarters and half notes over a bass in triplet eighths, every key let go after 55-65 %
+// of its length and each note up to 10 or 25 ms off: a note let go inside a later beat of triplets
+// sounds on to that beat's end, as on the grid (not to the bass's next strike, a quarter and a
+// triplet eighth).
+TEST_F(PerformedPianoTest, ATuneLetGoEarlyOverTripletsKeepsItsLength) {
+    const PianoPiece arpeggio = testsupport::ThreesAndChords()[0];
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(arpeggio, arpeggio.notes, 0)).c_str(), 3, false, -1), 1);
+    const std::vector<std::string> grid = ShownLines();
+    for (const testsupport::Performance& how : {testsupport::Performance{1, 0, 10, 55, 65, 0}, testsupport::Performance{2, 0, 25, 55, 65, 0}}) {
+        SCOPED_TRACE(TimingName(arpeggio, how, 0));
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(arpeggio, testsupport::Perform(arpeggio.notes, how, kDivision, kUsPerQuarter), 0)).c_str(), 3,
+                                 false, -1), 1);
+        EXPECT_EQ(Differences(ShownLines(), grid), "");
+    }
+}
+
 // A hymn on one track, its keys let go after 40-70 % of their length under legato pedalling (the
 // pedal let go 60 ms before each bass strike or 30 ms after it, pressed again just after it), every
 // note up to 10, 25 or 40 ms off and a hand early or late: each staff split off the track is written
