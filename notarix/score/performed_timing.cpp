@@ -115,6 +115,7 @@ std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksP
         return b.sixteenths <= b.sixteenthTriplets && b.eighthTriplets - b.sixteenths > lead;
     };
     const int64_t quarter = std::max(ticksPerQuarter, 1);
+    const int64_t straightLead = std::max<int64_t>(sixteenth / 2, std::llround(kLooseStraightSpreads * TimingSpread(beats)));
     BeatRun run(beats, kTripletRunBeats * quarter);
     BeatRun wide(beats, kTripletWideRunBeats * quarter);
     std::vector<bool> triplets;
@@ -122,7 +123,7 @@ std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksP
         const double local = TripletFeel(run.Around(beat));
         const double heard = TripletFeel(wide.Around(beat));
         const bool feel = local > kTripletFeelMargin || (local >= -kTripletFeelMargin && heard > kTripletWideFeelMargin);
-        triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, sixteenth / 2)));
+        triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, straightLead)));
     }
     return triplets;
 }

@@ -216,6 +216,7 @@ TEST(PerformedTimingTest, TheTripletFeelOfStrikesIsHowMuchLikelierTheTripletGrid
 // both triplet grids by more than half a 16th.
 TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
     const std::vector<int64_t> pair = {0, 330};          // a shuffle's pair, 10 ticks late: 1.32
+    const std::vector<int64_t> loosePair = {20, 330};    // its first strike 20 ticks late
     const std::vector<int64_t> quarter = {0};            // tells nothing
     const std::vector<int64_t> sixteenths = {0, 120, 240, 360};
     const struct {
@@ -236,6 +237,13 @@ TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
         {"an 8th leading to 16ths by 62 ticks among pairs", {pair, pair, pair, pair, {0, 249}, pair, pair, pair, pair}, 4, false},
         {"an 8th leading to 16ths by 60 ticks among pairs", {pair, pair, pair, pair, {0, 250}, pair, pair, pair, pair}, 4, true},
         {"a quarter among pairs", {pair, pair, pair, pair, quarter, pair, pair, pair, pair}, 4, true},
+        // A take whose strikes near a beat's start lie 20 ticks off it: 16ths by 72 ticks are not
+        // out of the run's feel (80 needed), 16ths by 130 are; in a crisp take 72 are.
+        {"a loose take's triplets near 16ths",
+         {loosePair, loosePair, loosePair, loosePair, {-20, 122, 358}, loosePair, loosePair, loosePair, loosePair}, 4, true},
+        {"a loose take's 16ths",
+         {loosePair, loosePair, loosePair, loosePair, {-20, 125, 235, 355}, loosePair, loosePair, loosePair, loosePair}, 4, false},
+        {"a crisp take's triplets near 16ths", {pair, pair, pair, pair, {-20, 122, 358}, pair, pair, pair, pair}, 4, false},
     };
     for (const auto& c : cases) {
         const std::vector<bool> triplets = TripletBeats(Beats(0, c.beats), kQuarter);
