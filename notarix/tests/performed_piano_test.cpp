@@ -395,6 +395,30 @@ TEST_F(PerformedPianoTest, AChordPedalledLegatoShowsOnePedalSign) {
     }
 }
 
+// The hymn on one track pedalled legato, on the grid and played, the pedal pressed at 64, 90, 100
+// or 127: every press shows its sign as at 127, the first included, and the piano's pedal signs
+// stand under its bass staff.
+TEST_F(PerformedPianoTest, EveryPressShowsItsSignUnderTheBassStaff) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const std::vector<PianoNote> played = testsupport::Perform(hymn.notes, {2, 0, 10, 80, 100, 0}, kDivision, kUsPerQuarter);
+    for (const bool performed : {false, true}) {
+        const std::vector<PianoNote>& notes = performed ? played : hymn.notes;
+        std::multiset<std::string> signs127;
+        for (const int value : {127, 64, 90, 100}) {
+            SCOPED_TRACE(std::string(performed ? "played" : "on the grid") + ", pressed at " + std::to_string(value));
+            auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter);
+            for (auto& change : pedal) change.value = value;
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, notes, 0, pedal)).c_str(), 3, false, -1), 1);
+            const std::multiset<std::string> signs = PedalSigns();
+            if (value == 127) signs127 = signs;
+            EXPECT_EQ(signs, signs127);
+            ASSERT_FALSE(signs.empty());
+            EXPECT_EQ(*signs.begin(), "1 0 Ped.");
+            for (const std::string& sign : signs) EXPECT_EQ(sign[0], '1') << sign;
+        }
+    }
+}
+
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
