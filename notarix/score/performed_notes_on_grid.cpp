@@ -2,6 +2,7 @@
 #include "score/performed_notes_on_grid.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -35,10 +36,18 @@ Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
 // The grid of a beat's strikes.
 enum class BeatGrid { kSixteenths, kSixteenthTriplets, kEighthTriplets };
 
+// A placed note as heard: its start (a left hand's lateness taken out), length and key.
+struct Played {
+    CKScoreNote* note = nullptr;
+    int32_t tick = 0;
+    int32_t duration = 0;
+    int key = 0;
+};
+
 // Notes struck together: a chord, rolled or not.
 struct Strike {
     int64_t performed = 0;  // its first note's start
-    const CKScoreNote* first = nullptr;
+    size_t first = 0;       // its first note
     Origin measure;
     int64_t sixteenth = 0;  // its start on the 16th grid, from the measure's start
     int64_t start = 0;      // its start on the grid chosen
@@ -180,113 +189,145 @@ void JoinPedalMarksOfChords(const std::vector<std::unique_ptr<CKScoreNote>>& not
     }
 }
 
-}  // namespace
-
-PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
-    const int32_t quarter = track.TicksPerQuarter();
-    if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
-    std::vector<int32_t> starts;
+// The notes placed: those that sound (a note that ends where it starts keeps its place and takes
+// no value), as performed.
+std::vector<Played> PlacedNotes(const CKBaseTrack& track) {
+    std::vector<Played> notes;
     for (const auto& note : track.notes)
-        if (note) starts.push_back(note->tick);
-    if (!IsScatteredPerformedTiming(starts, quarter)) return;
+        if (note && note->duration > 0) notes.push_back({note.get(), note->tick, note->duration, note->key});
+    return notes;
+}
 
-    const int64_t sixteenth = quarter / 4;
-    const RollReach reach(track, sixteenth);
-    // A note that sounds nothing (ends where it starts) keeps its place and takes no value.
-    const auto placed = [](const auto& note) { return note && note->duration > 0; };
-    for (const auto& note : track.notes)
-        if (placed(note)) performed_[note.get()] = {note->tick, note->duration};
+// The staff's notes as heard against the other hand's, and that hand's strikes.
+struct Hands {
+    std::vector<Played> notes;          // the staff's, the left hand's lateness taken out
+    std::vector<bool> crossed;          // of the staff's notes when it is the right hand's: crossed over to
+    std::vector<int64_t> otherStrikes;  // the other hand's strikes, its lateness taken out
+};
 
-    // A piano's left hand is placed as heard against the right, with the notes it crosses over to
-    // play on the right hand's staff: its lateness taken out.
-    std::vector<int64_t> otherStrikes;
-    std::vector<bool> crossedOwn;  // of this staff's placed notes, when it is the right hand's
+// A piano's left hand is placed as heard against the right, with the notes it crosses over to
+// play on the right hand's staff: its lateness taken out.
+Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, int64_t together) {
+    Hands hands;
     if (track.otherHand != nullptr) {
         HandNotes own;
-        for (const auto& note : track.notes)
-            if (placed(note)) own.emplace_back(note->tick, note->key);
+        for (const Played& note : notes) own.emplace_back(note.tick, note.key);
         HandNotes other = NotesOf(*track.otherHand);
         const HandNotes& right = track.leftHand ? other : own;
         const HandNotes& left = track.leftHand ? own : other;
-        const int64_t late = LeftHandLateness(StartsOf(left, reach.Ticks()), StartsOf(right, reach.Ticks()), reach.Ticks());
-        const std::vector<bool> crossed = CrossedOver(right, left, reach.Ticks());
-        if (!track.leftHand) crossedOwn = crossed;
+        const int64_t late = LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
+        const std::vector<bool> crossed = CrossedOver(right, left, together);
+        if (!track.leftHand) hands.crossed = crossed;
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
         size_t k = 0;
-        for (const auto& note : track.notes)
-            if (placed(note) && (track.leftHand || crossed[k++])) note->tick = static_cast<int32_t>(shifted(note->tick));
+        for (Played& note : notes)
+            if (track.leftHand || crossed[k++]) note.tick = static_cast<int32_t>(shifted(note.tick));
         k = 0;
         for (auto& note : other)
             if (!track.leftHand || crossed[k++]) note.first = shifted(note.first);
         std::stable_sort(other.begin(), other.end());
-        otherStrikes = StartsOf(other, reach.Ticks());
+        hands.otherStrikes = StartsOf(other, together);
     }
+    hands.notes = std::move(notes);
+    return hands;
+}
 
-    // The strikes: a note that sounds with a strike's first note and comes within a roll's reach of
-    // its last, less than a 16th after the first or within a roll's reach of it too, joins it.
-    std::vector<Strike> strikes;
-    std::vector<size_t> strikeOf;
+// The staff's strikes, and the strike of each note.
+struct Strikes {
+    std::vector<Strike> list;
+    std::vector<size_t> of;
+};
+
+// The strikes: a note that sounds with a strike's first note and comes within a roll's reach of
+// its last, less than a 16th after the first or within a roll's reach of it too, joins it.
+Strikes StrikesOfHand(const Hands& hands, const RollReach& reach, int64_t sixteenth) {
+    Strikes strikes;
     int64_t latest = 0;  // the start of the last strike's latest note
-    for (const auto& note : track.notes) {
-        if (!placed(note)) continue;
-        const bool crossedOver = !crossedOwn.empty() && crossedOwn[strikeOf.size()];
-        const CKScoreNote* first = strikes.empty() ? nullptr : strikes.back().first;
-        const bool joins = first != nullptr && reach.Within(latest, note->tick) &&
-                           (note->tick - first->tick < sixteenth || reach.Within(first->tick, note->tick)) &&
-                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note->tick,
-                                         int64_t{note->tick} + note->duration);
+    for (size_t n = 0; n < hands.notes.size(); ++n) {
+        const Played& note = hands.notes[n];
+        const bool crossedOver = !hands.crossed.empty() && hands.crossed[n];
+        const Played* first = strikes.list.empty() ? nullptr : &hands.notes[strikes.list.back().first];
+        const bool joins = first != nullptr && reach.Within(latest, note.tick) &&
+                           (note.tick - first->tick < sixteenth || reach.Within(first->tick, note.tick)) &&
+                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note.tick,
+                                         int64_t{note.tick} + note.duration);
         if (!joins) {
             Strike s;
-            s.performed = note->tick;
-            s.first = note.get();
-            strikes.push_back(s);
+            s.performed = note.tick;
+            s.first = n;
+            strikes.list.push_back(s);
         }
-        strikes.back().ownHand = strikes.back().ownHand || !crossedOver;
-        latest = note->tick;
-        strikeOf.push_back(strikes.size() - 1);
+        strikes.list.back().ownHand = strikes.list.back().ownHand || !crossedOver;
+        latest = note.tick;
+        strikes.of.push_back(strikes.list.size() - 1);
     }
-    if (strikes.empty()) return;
+    return strikes;
+}
+
+// A beat: its measure's start and its quarter in the measure.
+using Beat = std::pair<int64_t, int64_t>;
+
+// Where strikes lie in the track's measures and beats.
+class Beats {
+public:
+    explicit Beats(const CKBaseTrack& track) : track_(track), quarter_(track.TicksPerQuarter()), sixteenth_(quarter_ / 4) {}
+
     // A strike's measure and its start on the 16th grid from the measure's start.
-    const auto locate = [&](int64_t performed, Origin& measure) {
-        measure = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(performed, INT32_MAX)));
+    int64_t Locate(int64_t performed, Origin& measure) const {
+        measure = MeasureOf(track_, static_cast<int32_t>(std::min<int64_t>(performed, INT32_MAX)));
         // A strike nearest the next bar line belongs to the next measure's first beat.
-        if (Nearest(performed - measure.start, sixteenth) >= measure.length) {
-            const Origin next = MeasureOf(track, static_cast<int32_t>(std::min<int64_t>(measure.start + measure.length, INT32_MAX)));
+        if (Nearest(performed - measure.start, sixteenth_) >= measure.length) {
+            const Origin next = MeasureOf(track_, static_cast<int32_t>(std::min<int64_t>(measure.start + measure.length, INT32_MAX)));
             if (next.start == measure.start + measure.length) measure = next;
         }
-        return std::clamp<int64_t>(Nearest(performed - measure.start, sixteenth), 0, measure.length);
-    };
-    // Per beat (measure start, quarter): where the whole piano's strikes lie from its start.
-    std::map<std::pair<int64_t, int64_t>, std::vector<int64_t>> places;
-    const auto beatOf = [&](const Origin& measure, int64_t onSixteenths) {
-        return std::make_pair(measure.start, std::min(onSixteenths, measure.length - 1) / quarter);
-    };
-    const auto addPlace = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
-        const auto beat = beatOf(measure, onSixteenths);
-        places[beat].push_back(performed - measure.start - beat.second * quarter);
-    };
-    for (Strike& s : strikes) {
-        s.sixteenth = locate(s.performed, s.measure);
-        addPlace(s.measure, s.sixteenth, s.performed);
+        return std::clamp<int64_t>(Nearest(performed - measure.start, sixteenth_), 0, measure.length);
     }
-    struct OtherStrike {
-        int64_t performed;
-        Origin measure;
-        int64_t sixteenth;
-    };
+
+    Beat Of(const Origin& measure, int64_t onSixteenths) const {
+        return std::make_pair(measure.start, std::min(onSixteenths, measure.length - 1) / quarter_);
+    }
+
+private:
+    const CKBaseTrack& track_;
+    int64_t quarter_;
+    int64_t sixteenth_;
+};
+
+// A strike of the other hand, located.
+struct OtherStrike {
+    int64_t performed;
+    Origin measure;
+    int64_t sixteenth;
+};
+
+// Each strike's measure and start on the 16th grid; the other hand's strikes located the same.
+std::vector<OtherStrike> LocateStrikes(const Beats& beats, std::vector<Strike>& strikes, const std::vector<int64_t>& otherStrikes) {
+    for (Strike& s : strikes) s.sixteenth = beats.Locate(s.performed, s.measure);
     std::vector<OtherStrike> others;
     for (const int64_t start : otherStrikes) {
         OtherStrike o{start, {}, 0};
-        o.sixteenth = locate(start, o.measure);
-        addPlace(o.measure, o.sixteenth, start);
+        o.sixteenth = beats.Locate(start, o.measure);
         others.push_back(o);
     }
-    // Each beat's grid: 16ths, or the triplets of the beats heard in triplets.
+    return others;
+}
+
+// Each beat's grid: 16ths, or the triplets of the beats heard in triplets on the whole piano.
+std::map<Beat, BeatGrid> ChooseBeatGrids(const Beats& beats, const std::vector<Strike>& strikes,
+                                         const std::vector<OtherStrike>& others, int32_t quarter) {
+    // Per beat: where the whole piano's strikes lie from its start.
+    std::map<Beat, std::vector<int64_t>> places;
+    const auto addPlace = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
+        const Beat beat = beats.Of(measure, onSixteenths);
+        places[beat].push_back(performed - measure.start - beat.second * quarter);
+    };
+    for (const Strike& s : strikes) addPlace(s.measure, s.sixteenth, s.performed);
+    for (const OtherStrike& o : others) addPlace(o.measure, o.sixteenth, o.performed);
     std::vector<BeatFit> fits;
     for (const auto& [beat, at] : places) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
-    const std::vector<bool> inTriplets = TripletBeats(fits, quarter);
     const double spread = TimingSpread(fits);
-    std::map<std::pair<int64_t, int64_t>, BeatGrid> grids;
+    const std::vector<bool> inTriplets = TripletBeats(fits, quarter, spread);
+    std::map<Beat, BeatGrid> grids;
     size_t b = 0;
     for (const auto& entry : places) {
         grids[entry.first] = !inTriplets[b] ? BeatGrid::kSixteenths
@@ -294,52 +335,90 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
                                                                   : BeatGrid::kSixteenthTriplets;
         ++b;
     }
+    return grids;
+}
+
+// The beat grids chosen: a strike's start on its beat's grid.
+class BeatGrids {
+public:
+    BeatGrids(const Beats& beats, std::map<Beat, BeatGrid> grids, int32_t quarter)
+        : beats_(beats), grids_(std::move(grids)), quarter_(quarter) {}
+
     // A strike's start on its beat's grid, from the measure's start, and that grid.
-    const auto onBeatGrid = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
-        const BeatGrid grid = grids[beatOf(measure, onSixteenths)];
+    std::pair<int64_t, BeatGrid> Place(const Origin& measure, int64_t onSixteenths, int64_t performed) const {
+        const BeatGrid grid = At(beats_.Of(measure, onSixteenths));
         const int64_t offset = performed - measure.start;
         if (grid == BeatGrid::kSixteenths) return std::make_pair(onSixteenths, grid);
-        const int64_t triplet = grid == BeatGrid::kEighthTriplets ? NearestEighthTriplet(offset, quarter) : NearestSixteenthTriplet(offset, quarter);
+        const int64_t triplet = grid == BeatGrid::kEighthTriplets ? NearestEighthTriplet(offset, quarter_) : NearestSixteenthTriplet(offset, quarter_);
         return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), grid);
-    };
-    // Where a note may end: a strike of the staff's own hand or a bar line, and, when it is let go
-    // before its hand strikes again and nowhere near those, a strike of the other hand in its bar.
-    std::vector<int64_t> stops, heard;
+    }
+
+    BeatGrid At(const Beat& beat) const {
+        const auto grid = grids_.find(beat);
+        return grid == grids_.end() ? BeatGrid::kSixteenths : grid->second;
+    }
+
+    const Beats& beats() const { return beats_; }
+
+private:
+    const Beats& beats_;
+    std::map<Beat, BeatGrid> grids_;
+    int32_t quarter_;
+};
+
+// Each strike's start on its beat's grid, that grid and its step; the other hand's strikes' starts
+// on theirs.
+std::vector<int64_t> PlaceStrikes(const BeatGrids& grids, std::vector<Strike>& strikes, const std::vector<OtherStrike>& others,
+                                  int32_t quarter) {
+    const int64_t sixteenth = quarter / 4;
     for (Strike& s : strikes) {
-        const auto [offset, grid] = onBeatGrid(s.measure, s.sixteenth, s.performed);
+        const auto [offset, grid] = grids.Place(s.measure, s.sixteenth, s.performed);
         s.grid = grid;
         s.start = s.measure.start + offset;
         s.step = grid == BeatGrid::kEighthTriplets      ? std::max(quarter / 3, 1)
                  : grid == BeatGrid::kSixteenthTriplets ? std::max(quarter / 6, 1)
                                                         : sixteenth;
-        if (s.ownHand) stops.push_back(s.start);
     }
-    for (const OtherStrike& o : others) heard.push_back(o.measure.start + onBeatGrid(o.measure, o.sixteenth, o.performed).first);
+    std::vector<int64_t> heard;
+    for (const OtherStrike& o : others) heard.push_back(o.measure.start + grids.Place(o.measure, o.sixteenth, o.performed).first);
+    std::sort(heard.begin(), heard.end());
+    heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
+    return heard;
+}
+
+// Each note's written end: see PerformedNotesOnGrid. The strikes are placed; heard holds the other
+// hand's starts on the grid, in order.
+std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Played>& notes, const Strikes& strikes,
+                                 const std::vector<int64_t>& heard, const std::vector<std::pair<int64_t, int64_t>>& pedal,
+                                 const BeatGrids& grids) {
+    const int32_t quarter = track.TicksPerQuarter();
+    // Where a note may end: a strike of the staff's own hand or a bar line, and, when it is let go
+    // before its hand strikes again and nowhere near those, a strike of the other hand in its bar.
+    std::vector<int64_t> stops;
+    for (const Strike& s : strikes.list)
+        if (s.ownHand) stops.push_back(s.start);
     // The strikes in order of their start on the grid: where a note held into the next one ends.
     std::vector<const Strike*> struck;
-    for (const Strike& s : strikes)
+    for (const Strike& s : strikes.list)
         if (s.ownHand) struck.push_back(&s);
     std::stable_sort(struck.begin(), struck.end(), [](const Strike* a, const Strike* b) { return a->start < b->start; });
-    const auto pedal = PedalDown(track);
     std::vector<int64_t> barLines;
     for (const auto& part : track.parts) barLines.push_back(int64_t{part->startTick} + part->length);
     std::sort(barLines.begin(), barLines.end());
     stops.insert(stops.end(), barLines.begin(), barLines.end());
-    for (auto* list : {&stops, &heard}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
 
-    size_t k = 0;
-    for (const auto& note : track.notes) {
-        if (!placed(note)) continue;
-        const Strike& strike = strikes[strikeOf[k++]];
+    std::vector<int64_t> ends;
+    for (size_t n = 0; n < notes.size(); ++n) {
+        const Played& note = notes[n];
+        const Strike& strike = strikes.list[strikes.of[n]];
         const int64_t start = strike.start;
         const auto next = std::upper_bound(struck.begin(), struck.end(), start,
                                            [](int64_t tick, const Strike* s) { return tick < s->start; });
         // The hand's last keys, let go under the pedal, sound until it is let go, or to the last
         // bar line when it never is.
-        int64_t end = int64_t{note->tick} + note->duration;
+        int64_t end = int64_t{note.tick} + note.duration;
         if (next == struck.end() && !barLines.empty()) end = std::max(end, std::min(PedalReleaseAfter(pedal, end), barLines.back()));
         // Released before the hand strikes again while the pedal holds it on to that strike: it
         // sounds to there. Held past a stop by at most a third of its length before it, when that
@@ -357,7 +436,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
             const bool barLine = std::binary_search(barLines.begin(), barLines.end(), before);
             if (((end - before) * 2 < strike.step || barLine) && (end - before) * 3 <= before - start) written = before;
         }
-        if (written < 0 && end > nextPerformed && (end - nextPerformed) * 2 < nextPerformed - note->tick &&
+        if (written < 0 && end > nextPerformed && (end - nextPerformed) * 2 < nextPerformed - note.tick &&
             (after == stops.end() || end - nextPerformed < *after - end))
             written = (*next)->start;
         if (written < 0 && after != stops.end() && (*after - end) * 3 <= *after - start) written = *after;
@@ -378,26 +457,64 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         // (rests in a triplet are not taken when the notation is built). Let go in a later beat, it
         // sounds on to that beat's end only: tied into a triplet beat, it ends with it.
         const Origin releaseMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(end, 0, INT32_MAX)));
-        const auto releaseBeat = beatOf(releaseMeasure, std::max<int64_t>(end - releaseMeasure.start, 0));
-        if (const auto grid = grids.find(releaseBeat); grid != grids.end() && grid->second != BeatGrid::kSixteenths) {
+        const Beat releaseBeat = grids.beats().Of(releaseMeasure, std::max<int64_t>(end - releaseMeasure.start, 0));
+        if (grids.At(releaseBeat) != BeatGrid::kSixteenths) {
             const int64_t beatEnd = releaseMeasure.start + std::min(releaseMeasure.length, (releaseBeat.second + 1) * quarter);
             const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
-            const bool ownBeat = releaseBeat == beatOf(strike.measure, strike.sixteenth);
-            if (end < to && (ownBeat || to == beatEnd) && 2 * int64_t{note->duration} > to - start) written = std::max(written, to);
+            const bool ownBeat = releaseBeat == grids.beats().Of(strike.measure, strike.sixteenth);
+            if (end < to && (ownBeat || to == beatEnd) && 2 * int64_t{note.duration} > to - start) written = std::max(written, to);
         }
-        written = std::max({written, onGrid(start + strike.step), start + 1});
-        note->tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
-        note->duration = static_cast<int32_t>(std::min<int64_t>(written - start, INT32_MAX - note->tick));
+        ends.push_back(std::max({written, onGrid(start + strike.step), start + 1}));
     }
-    JoinPedalMarksOfChords(track.notes);
-    // Keys let go before the last bar line leave silence to it, not to their performed end.
+    return ends;
+}
+
+// Keys let go before the last bar line leave silence to it, not to their performed end: a song
+// that ends inside the track's last bar ends at its bar line. The song's end before, or -1 when
+// it is not moved.
+int32_t MoveSongEndToBarLine(CKBaseTrack& track) {
     ScoreData* song = track.GetScoreData();
     const CKScorePart* last = track.parts.empty() ? nullptr : track.parts.back().get();
-    if (song != nullptr && last != nullptr && song->songEndTick > last->startTick &&
-        int64_t{song->songEndTick} < int64_t{last->startTick} + last->length) {
-        songEnd_ = song->songEndTick;
-        song->songEndTick = static_cast<int32_t>(int64_t{last->startTick} + last->length);
+    if (song == nullptr || last == nullptr || song->songEndTick <= last->startTick ||
+        int64_t{song->songEndTick} >= int64_t{last->startTick} + last->length)
+        return -1;
+    const int32_t songEnd = song->songEndTick;
+    song->songEndTick = static_cast<int32_t>(int64_t{last->startTick} + last->length);
+    return songEnd;
+}
+
+}  // namespace
+
+PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
+    const int32_t quarter = track.TicksPerQuarter();
+    if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
+    std::vector<int32_t> starts;
+    for (const auto& note : track.notes)
+        if (note) starts.push_back(note->tick);
+    if (!IsScatteredPerformedTiming(starts, quarter)) return;
+
+    const int64_t sixteenth = quarter / 4;
+    const RollReach reach(track, sixteenth);
+    std::vector<Played> placed = PlacedNotes(track);
+    for (const Played& note : placed) performed_[note.note] = {note.tick, note.duration};
+
+    // The strikes of each hand, the beat grid chosen, each note's written length, the marks.
+    const Hands hands = HearHands(track, std::move(placed), reach.Ticks());
+    Strikes strikes = StrikesOfHand(hands, reach, sixteenth);
+    if (strikes.list.empty()) return;
+    const Beats beats(track);
+    const std::vector<OtherStrike> others = LocateStrikes(beats, strikes.list, hands.otherStrikes);
+    const BeatGrids grids(beats, ChooseBeatGrids(beats, strikes.list, others, quarter), quarter);
+    const std::vector<int64_t> heard = PlaceStrikes(grids, strikes.list, others, quarter);
+    const std::vector<int64_t> ends = WrittenEnds(track, hands.notes, strikes, heard, PedalDown(track), grids);
+    for (size_t n = 0; n < hands.notes.size(); ++n) {
+        CKScoreNote& note = *hands.notes[n].note;
+        const int64_t start = strikes.list[strikes.of[n]].start;
+        note.tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
+        note.duration = static_cast<int32_t>(std::min<int64_t>(ends[n] - start, INT32_MAX - note.tick));
     }
+    JoinPedalMarksOfChords(track.notes);
+    songEnd_ = MoveSongEndToBarLine(track);
 }
 
 PerformedNotesOnGrid::~PerformedNotesOnGrid() {

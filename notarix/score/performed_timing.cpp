@@ -107,7 +107,7 @@ double TripletFeel(const GridDistances& strikes) {
     return static_cast<double>(strikes.strikes) * std::log(straight / triplets);
 }
 
-std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter) {
+std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter, double spread) {
     const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
     const auto tripletsBy = [](const BeatFit& b, int64_t lead) { return b.sixteenths - b.sixteenthTriplets > lead; };
     // Out of a run's triplet feel: 16ths, or 8ths off the 8th triplets, that fit no triplets as well.
@@ -115,7 +115,7 @@ std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksP
         return b.sixteenths <= b.sixteenthTriplets && b.eighthTriplets - b.sixteenths > lead;
     };
     const int64_t quarter = std::max(ticksPerQuarter, 1);
-    const int64_t straightLead = std::max<int64_t>(sixteenth / 2, std::llround(kLooseStraightSpreads * TimingSpread(beats)));
+    const int64_t straightLead = std::max<int64_t>(sixteenth / 2, std::llround(kLooseStraightSpreads * spread));
     BeatRun run(beats, kTripletRunBeats * quarter);
     BeatRun wide(beats, kTripletWideRunBeats * quarter);
     std::vector<bool> triplets;

@@ -43,8 +43,8 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
 // 16th-triplet grid better than the 16th grid by more than half a 16th (a triplet of eighths),
 // and, in a run of triplet feel, every beat but one that fits the 16th grid better than both
 // triplet grids by more than half a 16th, or kLooseStraightSpreads times the take's TimingSpread
-// when that is more (16ths, or 8ths against the 8th triplets, not a loose take's triplets that
-// happen to lie near 16ths). A run is the
+// (spread) when that is more (16ths, or 8ths against the 8th triplets, not a loose take's triplets
+// that happen to lie near 16ths). A run is the
 // beats starting within kTripletRunBeats beats of the beat. Its feel is heard from its strikes off
 // the beat's start, the only ones that tell the grids apart: the 8th-triplet grid makes them more
 // than e^kTripletFeelMargin times likelier than the likelier straight grid (16ths, 8ths), each
@@ -60,7 +60,7 @@ constexpr double kTripletFeelMargin = 2.0;
 constexpr int64_t kTripletWideRunBeats = 16;
 constexpr double kTripletWideFeelMargin = kTripletFeelMargin * kTripletWideRunBeats / kTripletRunBeats;
 constexpr double kLooseStraightSpreads = 4.0;
-std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter);
+std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter, double spread);
 
 // How much likelier the 8th-triplet grid makes these strikes than the likelier straight grid,
 // as a natural logarithm (see TripletBeats); 0 without strikes.

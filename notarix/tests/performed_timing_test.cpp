@@ -246,11 +246,12 @@ TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
         {"a crisp take's triplets near 16ths", {pair, pair, pair, pair, {-20, 122, 358}, pair, pair, pair, pair}, 4, false},
     };
     for (const auto& c : cases) {
-        const std::vector<bool> triplets = TripletBeats(Beats(0, c.beats), kQuarter);
+        const std::vector<BeatFit> beats = Beats(0, c.beats);
+        const std::vector<bool> triplets = TripletBeats(beats, kQuarter, TimingSpread(beats));
         ASSERT_EQ(triplets.size(), c.beats.size()) << c.what;
         EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
     }
-    EXPECT_TRUE(TripletBeats({}, kQuarter).empty());
+    EXPECT_TRUE(TripletBeats({}, kQuarter, 1).empty());
 }
 
 // A run left undecided takes the feel of the beats within 16 of it when they make triplets e^8
@@ -280,7 +281,8 @@ TEST(PerformedTimingTest, ALooseRunHasTheFeelOfTheBarsAroundIt) {
          beats({{pair, 16}, {quarter, 3}, {eighths, 1}, {quarter, 1}, {eighths, 1}, {quarter, 3}, {pair, 12}}), 20, false},
     };
     for (const auto& c : cases) {
-        const std::vector<bool> triplets = TripletBeats(Beats(0, c.beats), kQuarter);
+        const std::vector<BeatFit> beats = Beats(0, c.beats);
+        const std::vector<bool> triplets = TripletBeats(beats, kQuarter, TimingSpread(beats));
         EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
     }
 }
