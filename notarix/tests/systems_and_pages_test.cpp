@@ -436,7 +436,7 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
     const struct {
         uint32_t groups;
         std::vector<int32_t> parts;
-    } cases[] = {{0x1, {10}}, {0x8, {}}};
+    } cases[] = {{0x1, {0, 1, 2, 3, 10}}, {0x8, {}}};  // the joined passes carry group A
     for (const auto& c : cases) {
         track->BuildVisiblePartList(false);
         track->parts[10]->barFlags |= 0x40;  // group A
@@ -447,7 +447,7 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
         pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
         pass.JoinRepeatRuns();
         EXPECT_EQ(track->visibleParts, c.parts) << c.groups;
-        EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 0) << c.groups;
+        EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 4) << c.groups;
         EXPECT_EQ(track->parts[0]->repeatCount, 4) << c.groups;
         EXPECT_EQ(staff->CurrentTrack(0), track) << c.groups;
     }
