@@ -30,6 +30,7 @@ struct VerseSong {
     int introBars;                   // without lyrics, before the first line
     int gapBars;                     // of rest between the lines
     int changedBar;                  // of the second line, whose tune differs there (-1 none)
+    bool bareFirstNote;              // each line's first note has no syllable
     bool joined;                     // with repeat bars: the second line prints as a repeat
     friend void PrintTo(const VerseSong& s, std::ostream* os) { *os << s.name; }
 };
@@ -51,8 +52,9 @@ std::vector<uint8_t> BuildVerseSong(const VerseSong& song) {
     for (int l = 0; l < lines; ++l) {
         for (int n = 0; n < 4 * song.bars; ++n) {
             const int key = kTune[n % 32] + 2 * (n / 32) + (l == 1 && n == 4 * song.changedBar + 1 ? 2 : 0);
-            melody.Lyric(rest, (l > 0 && n == 0 ? "&&" : "") + song.words[l] + " ");
-            melody.NoteOn(0, 0, key, 90).NoteOff(kQuarter, 0, key);
+            const int first = song.bareFirstNote ? 1 : 0;
+            if (n >= first) melody.Lyric(rest, (l > 0 && n == first ? "&&" : "") + song.words[l] + " ");
+            melody.NoteOn(n >= first ? 0 : rest, 0, key, 90).NoteOff(kQuarter, 0, key);
             rest = 0;
         }
         rest = song.gapBars * 4 * kQuarter;
@@ -127,7 +129,7 @@ protected:
 TEST_P(RepeatedVersePrintTest, EveryWordOfEveryLineIsPrinted) {
     const VerseSong& song = GetParam();
     std::map<std::string, int> wanted;
-    for (const std::string& word : song.words) wanted[word] += 4 * song.bars;
+    for (const std::string& word : song.words) wanted[word] += 4 * song.bars - (song.bareFirstNote ? 1 : 0);
     for (int repeatBars : {1, 0}) {
         SCOPED_TRACE(repeatBars ? "repeat bars" : "no repeat bars");
         const PrintedSong printed = Print(song, repeatBars);
@@ -157,7 +159,7 @@ class RepeatedVerseRowsTest : public RepeatedVersePrintTest {};
 TEST_F(RepeatedVerseRowsTest, SecondRowSyllablesStandUnderTheirNotes) {
     for (int bars : {5, 8}) {
         SCOPED_TRACE(bars);
-        const PrintedSong printed = Print(VerseSong{"", {"la", "lo"}, bars, 0, 0, -1, true}, 1);
+        const PrintedSong printed = Print(VerseSong{"", {"la", "lo"}, bars, 0, 0, -1, false, true}, 1);
         ASSERT_EQ(printed.blocks, 1);
         std::vector<int> first, second;
         int firstY = 0, secondY = 0;
@@ -174,18 +176,19 @@ TEST_F(RepeatedVerseRowsTest, SecondRowSyllablesStandUnderTheirNotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Songs, RepeatedVersePrintTest,
-    ::testing::Values(VerseSong{"TwoLinesOfFourBars", {"la", "lo"}, 4, 0, 0, -1, false},
-                      VerseSong{"TwoLinesOfFiveBars", {"la", "lo"}, 5, 0, 0, -1, true},
-                      VerseSong{"TwoLinesOfEightBars", {"la", "lo"}, 8, 0, 0, -1, true},
-                      VerseSong{"TwoEqualLinesOfEightBars", {"la", "la"}, 8, 0, 0, -1, true},
-                      VerseSong{"TwoEqualLinesOfFiveBars", {"la", "la"}, 5, 0, 0, -1, true},
-                      VerseSong{"ThreeLinesOfFourBars", {"la", "lo", "li"}, 4, 0, 0, -1, false},
-                      VerseSong{"ThreeLinesOfFiveBars", {"la", "lo", "li"}, 5, 0, 0, -1, true},
-                      VerseSong{"ThreeEqualLinesOfEightBars", {"la", "la", "la"}, 8, 0, 0, -1, true},
-                      VerseSong{"ThreeLinesOfEightBars", {"la", "lo", "li"}, 8, 0, 0, -1, true},
-                      VerseSong{"AfterAnIntro", {"la", "lo"}, 8, 2, 0, -1, true},
-                      VerseSong{"LinesApart", {"la", "lo"}, 8, 0, 1, -1, false},
-                      VerseSong{"SecondLineChangesABar", {"la", "lo"}, 8, 0, 0, 3, false}),
+    ::testing::Values(VerseSong{"TwoLinesOfFourBars", {"la", "lo"}, 4, 0, 0, -1, false, false},
+                      VerseSong{"TwoLinesOfFiveBars", {"la", "lo"}, 5, 0, 0, -1, false, true},
+                      VerseSong{"TwoLinesOfEightBars", {"la", "lo"}, 8, 0, 0, -1, false, true},
+                      VerseSong{"TwoEqualLinesOfEightBars", {"la", "la"}, 8, 0, 0, -1, false, true},
+                      VerseSong{"TwoEqualLinesOfFiveBars", {"la", "la"}, 5, 0, 0, -1, false, true},
+                      VerseSong{"ThreeLinesOfFourBars", {"la", "lo", "li"}, 4, 0, 0, -1, false, false},
+                      VerseSong{"ThreeLinesOfFiveBars", {"la", "lo", "li"}, 5, 0, 0, -1, false, true},
+                      VerseSong{"ThreeEqualLinesOfEightBars", {"la", "la", "la"}, 8, 0, 0, -1, false, true},
+                      VerseSong{"ThreeLinesOfEightBars", {"la", "lo", "li"}, 8, 0, 0, -1, false, true},
+                      VerseSong{"AfterAnIntro", {"la", "lo"}, 8, 2, 0, -1, false, true},
+                      VerseSong{"LinesApart", {"la", "lo"}, 8, 0, 1, -1, false, false},
+                      VerseSong{"SecondLineChangesABar", {"la", "lo"}, 8, 0, 0, 3, false, false},
+                      VerseSong{"LinesStartWithoutAWord", {"la", "lo"}, 8, 0, 0, -1, true, true}),
     [](const ::testing::TestParamInfo<VerseSong>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -453,6 +453,22 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
     }
 }
 
+// A run inside a block already joined leaves the block as it is: each measure keeps the
+// second pass it stands for.
+TEST_F(RepeatRunTest, ARunInsideAJoinedBlockJoinsNothing) {
+    track->BuildVisiblePartList(false);
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 8), Range(8, 8));
+    pass.lastRunLength = 3;
+    pass.RecordRepeatRun(Range(1, 4), Range(5, 4));
+    ASSERT_EQ(pass.repeatRuns->size(), 2u);
+    pass.JoinRepeatRuns();
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(track->parts[p]->repeatCount, p + 8) << p;
+    std::vector<int32_t> shown = Range(0, 8);
+    for (int p = 16; p < 40; ++p) shown.push_back(p);
+    EXPECT_EQ(track->visibleParts, shown);
+}
+
 TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {
     testsupport::LayoutTestScope scope;
     auto staff = testsupport::MakeSmallSong();
