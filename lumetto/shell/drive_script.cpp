@@ -35,8 +35,10 @@
 #include "audio/sound_download.h"
 #include "base/drive_events.h"
 #include "library/download_file.h"
+#include "shell/drive_keys.h"
 #include "shell/drive_pointer.h"
 #include "shell/drive_reach.h"
+#include "shell/drive_watch.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
@@ -58,8 +60,8 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   "soundDownload",
                                   // casting
                                   "cast",
-                                  // the pointer
-                                  "drag",
+                                  // the pointer and the keys, and what they changed
+                                  "drag", "key", "watch", "changes",
                                   // controls that no scrolling brings into view
                                   "reach",
                                   // the window on its screen
@@ -417,6 +419,12 @@ void DriveScript::handle(const QByteArray& line) {
                                 ? dragThrough(window_, item, command.value("points").toArray(), step.toInt(0))
                                 : QStringLiteral("stepMs needs 0 to 1000");
         writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
+    } else if (name == "key") {
+        QString holder;
+        const QString why = typeKey(window_, value.toString(), &holder);
+        writeDriveLine(why.isEmpty() ? result(QJsonObject{{"holder", holder}}) : error(why));
+    } else if (name == "watch" || name == "changes") {
+        writeDriveLine(watch(name, value.toString()));
     } else if (name == "reach") {
         writeDriveLine(result(unreachableItems(window_)));
     } else if (name == "window") {
@@ -521,6 +529,22 @@ QJsonObject DriveScript::get(const QString& path) {
                                                                                                  : nullptr;
     }
     return result(toJson(value));
+}
+
+QJsonObject DriveScript::watch(const QString& name, const QString& path) {
+    if (name == "changes") {
+        const auto found = watches_.find(path);
+        return found != watches_.end() ? result(found->second->changes()) : error(QStringLiteral("%1 is not watched").arg(path));
+    }
+    const QStringList parts = path.split('.');
+    if (parts.size() < 2 || parts.contains(QString())) return error(QStringLiteral("watch needs \"ITEM.PROPERTY\""));
+    QObject* object = items_ ? items_(parts.first()) : nullptr;
+    for (int i = 1; object != nullptr && i + 1 < parts.size(); ++i)
+        object = object->property(parts.at(i).toUtf8().constData()).value<QObject*>();
+    auto counter = std::make_unique<PropertyWatch>(object, parts.last().toUtf8());
+    if (!counter->ok()) return error(QStringLiteral("%1 has no property that tells its changes").arg(path));
+    watches_[path] = std::move(counter);
+    return result(0);
 }
 
 QJsonObject DriveScript::grab(const QString& path, const QString& itemName) {

@@ -21,6 +21,10 @@
 // {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
 // points (item coordinates): pressed at the first, released at the last; "stepMs" puts the
 // events that many milliseconds apart (a flick of a scrolling page needs it).
+// {"watch": "ITEM.PROPERTY"} counts the property's changes from then on, {"changes":
+// "ITEM.PROPERTY"} gives the count.
+// {"key": NAME} presses and lets go one key ("Space", "Escape") to whichever item holds the keys
+// and names that item ("holder").
 // {"reach": true} lists the visible controls and texts that no scrolling shows whole (see
 // drive_reach.h). {"window": true} gives the window's "geometry" and "frame" (with the window
 // manager's frame), its screen's "available" geometry, each [x, y, width, height], and its
@@ -35,6 +39,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "base/drive_events.h"
@@ -45,6 +50,8 @@ class PProgressBar;
 class QFile;
 class QQuickWindow;
 class QSocketNotifier;
+
+class PropertyWatch;
 
 class DriveScript : public QObject {  // answers one JSON line per command line
     Q_OBJECT
@@ -69,6 +76,7 @@ private:
     void handle(const QByteArray& line);
     QJsonObject call(const QJsonObject& command);
     QJsonObject get(const QString& path);
+    QJsonObject watch(const QString& name, const QString& path);
     QJsonObject grab(const QString& path, const QString& itemName);
     QJsonObject soundCalls();
     QJsonObject windowPlace() const;
@@ -88,6 +96,7 @@ private:
     ItemLookup items_;
     QPointer<QQuickWindow> window_;
     std::unique_ptr<QFile> file_;
+    std::map<QString, std::unique_ptr<PropertyWatch>> watches_;
     QSocketNotifier* notifier_ = nullptr;
     QByteArray pending_;
     bool inputEnded_ = false;
