@@ -5,7 +5,8 @@ script's quit. Runs go with and without a song open, with the test service absen
 and at random moments, also while the intro pictures decode (the service makes their decode
 last seconds). With --start-picture the quits land before, during and after the start-up
 picture: a signal before any window shows, a window close sent to the picture itself, and a
-close of the main window once it shows. With --spread S every run is a window close sent at a
+close of the main window once it shows; a close of the picture sent before the main window
+shows must end the start before the manager is made (the program's trace says so). With --spread S every run is a window close sent at a
 random moment from the first window the program maps (the start-up picture or the main window)
 to S seconds after it, to every window it shows then. Every run must end by itself with status 0
 within a few seconds of the quit, or, with --limit-starts K, within K times as long as the run
@@ -47,6 +48,8 @@ START_PHASES = [("before", "term"), ("during", "close"), ("after", "close"), ("b
                 ("after", "close")]
 # The program's trace line once its pictures' decodes have ended, at every quit after the window.
 PICTURES_CLOSED = b"PagePictures closed"
+# Its trace line when a quit that came while the windows were made ended the start.
+START_CUT_SHORT = b"start cut short"
 SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:", b"ThreadSanitizer")
 
 
@@ -213,7 +216,7 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
     try:
         if phase in ("before", "during"):
-            return quit_at_start(args, screen, program, way, phase, started, errors, rng)
+            return quit_at_start(args, screen, program, way, phase, started, trace, errors, rng)
         if phase == "spread":
             return close_anywhere(args, screen, program, started, errors, rng)
         return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
@@ -275,10 +278,18 @@ def ending(args, program, errors, asked, start):
     return code, took, text, [mark.decode() for mark in SANITIZER_MARKS if mark in text]
 
 
-def quit_at_start(args, screen, program, way, phase, started, errors, rng):
+def main_windows(screen):
+    """The program's shown windows but the start-up picture."""
+    pictures = screen.shown("Lumetto", START_PICTURE)
+    return [window for window in screen.shown("Lumetto") if window not in pictures]
+
+
+def quit_at_start(args, screen, program, way, phase, started, trace, errors, rng):
     """A signal before any window shows, or a close sent to the start-up picture while it shows;
-    reports "missed" when the moment passed before the quit was made."""
+    reports "missed" when the moment passed before the quit was made. A close of the picture
+    sent before the main window showed ends the start before the manager is made."""
     reports = []
+    while_built = False
     if phase == "before":
         # Once the program handles the signal (before, the signal's own action ends it).
         number = signal.SIGTERM if way == "term" else signal.SIGINT
@@ -300,11 +311,16 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
             # The main window came first: the close goes to it, or nothing would ask the program to end.
             reports.append("missed")
             windows = screen.shown("Lumetto")
+        # Looked at before the close goes: the program shows the main window before it takes
+        # the events that came while the windows were made.
+        while_built = bool(pictures) and not main_windows(screen)
         for window in windows:
             screen.close(window)
     asked = time.monotonic()
     code, took, text, marks = ending(args, program, errors, asked, asked - started)
     reports += marks
+    if while_built and START_CUT_SHORT not in open(trace.name, "rb").read():
+        reports.append("the start went on after a close while the windows were made")
     ok = code == 0 and took <= allowed(args, asked - started) and all(report == "missed" for report in reports)
     return ok, code, took, asked - started, reports, text
 
