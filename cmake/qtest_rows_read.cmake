@@ -3,11 +3,13 @@
 # Without a function, a test for each test function the program lists.
 set(rows 0)
 if(EXISTS "${QTEST_ROWS_PROGRAM}")
+  # In the tests' environment: a program that needs a screen gets the one they name.
+  set(listing -datatags)
   if(QTEST_ROWS_FUNCTION STREQUAL "")
-    execute_process(COMMAND "${QTEST_ROWS_PROGRAM}" -functions OUTPUT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
-  else()
-    execute_process(COMMAND "${QTEST_ROWS_PROGRAM}" -datatags OUTPUT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
+    set(listing -functions)
   endif()
+  execute_process(COMMAND "${QTEST_ROWS_CMAKE}" -E env ${QTEST_ROWS_ENVIRONMENT} "${QTEST_ROWS_PROGRAM}" ${listing}
+                  OUTPUT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
   string(REGEX MATCHALL "[^\n]+" lines "${listed}")
   foreach(line IN LISTS lines)
     if(QTEST_ROWS_FUNCTION STREQUAL "")

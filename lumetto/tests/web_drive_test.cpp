@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(got.value("rc").toInt(), 0);
         QVERIFY(got.value("body").toString().contains("<version>1.0.3</version>"));
         QCOMPARE(answers[4].value("result").toInt(), 1);
-        QCOMPARE(answers[5].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}}));
+        QCOMPARE(answers[5].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}, {"tooLarge", false}}));
         QFile redirected(home.path() + "/a b.bin");
         QVERIFY(redirected.open(QIODevice::ReadOnly));
         QCOMPARE(redirected.readAll(), QByteArray(1500, 'c'));
