@@ -638,6 +638,8 @@ QJsonObject DriveScript::advance(const QJsonValue& value) {
 void DriveScript::finish(int code) {
     if (done_) return;
     done_ = true;
+    // A transfer still running is not waited for.
+    if (http_ != nullptr) http_->cancelDownload();
     if (notifier_ != nullptr) notifier_->setEnabled(false);
     emit finished(code);
 }
@@ -706,11 +708,22 @@ void DriveScript::http(const QJsonObject& command) {
             writeDriveLine(error(QStringLiteral("a download is running")));
             return;
         }
+        const QJsonValue maxValue = command.value("max");
+        const double most = maxValue.toDouble(double(kDriveTransferLimit));
+        if (!maxValue.isUndefined() && (!maxValue.isDouble() || most < 0 || most > double(kDriveTransferLimit) ||
+                                        std::floor(most) != most)) {
+            writeDriveLine(error(QStringLiteral("max needs bytes up to %1").arg(kDriveTransferLimit)));
+            return;
+        }
+        // A body without end stops at the limit, its file removed.
+        http_->setTransferLimit(qint64(most));
         auto* progress = new DriveProgress;
         httpProgress_.reset(progress);
         http_->setProgressBar(progress);
         auto answer = [this, progress] {
-            writeDriveLine(result(QJsonObject{{"finished", progress->finished}, {"max", progress->max}}));
+            writeDriveLine(result(QJsonObject{{"finished", progress->finished},
+                                              {"max", progress->max},
+                                              {"tooLarge", http_->transferProblem() == DownloadFile::Problem::TooLarge}}));
         };
         http_->downloadFile(url, command.value("dir").toString());
         if (!http_->isDownloading()) {

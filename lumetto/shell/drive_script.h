@@ -9,8 +9,9 @@
 // ("barsPerLine") and its staff line space ("stavesSpace").
 // {"model": NAME} gives the rows of a context-property model, each an object keyed by role
 // name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
-// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
-// {"finished","max"} once the transfer has ended.
+// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir, max:
+// bytes, 256 MB at most and by default) {"finished","max","tooLarge"} once the transfer has
+// ended; one that brings more than max bytes is stopped and its file removed.
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
 // {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
 // {"soundDownload": "start"|"stop"|"state"} runs the sound library download and gives
@@ -56,6 +57,9 @@ class PropertyWatch;
 class DriveScript : public QObject {  // answers one JSON line per command line
     Q_OBJECT
 public:
+    // The most bytes a scripted downloadFile brings.
+    static constexpr qint64 kDriveTransferLimit = qint64(256) << 20;
+
     using ItemLookup = std::function<QObject*(const QString& name)>;  // "main", "playButton", objectName
     DriveScript(QObject* target /*PstMgr*/, ItemLookup items, QQuickWindow* window, QObject* parent = nullptr);
     ~DriveScript() override;
