@@ -406,7 +406,7 @@ bool CKRelayoutPass::CanRepeatPart(int p, int distance) const {
         const CKScorePart* b = track->parts[p + distance].get();
         // Both passes shown, and neither already part of another repeat.
         if (a->visibleIndex < 0 || b->visibleIndex < 0 || a->merged == 0 || b->merged == 0 ||
-            a->repeatCount >= 0 || b->repeatCount >= 0 || a->IsSilent() || b->IsSilent())
+            a->repeatCount >= 0 || b->repeatCount >= 0)
             return false;
         tested = true;
         if (!canJoin(a, b, 1)) return false;

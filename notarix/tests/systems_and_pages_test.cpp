@@ -469,6 +469,34 @@ TEST_F(RepeatRunTest, ARunInsideAJoinedBlockJoinsNothing) {
     EXPECT_EQ(track->visibleParts, shown);
 }
 
+// A run from a second pass already joined leaves it hidden under its block, and the measures
+// after it shown.
+TEST_F(RepeatRunTest, ARunFromAJoinedSecondPassJoinsNothing) {
+    track->BuildVisiblePartList(false);
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 8), Range(8, 8));
+    pass.lastRunLength = 3;
+    pass.RecordRepeatRun(Range(8, 8), Range(16, 8));
+    ASSERT_EQ(pass.repeatRuns->size(), 2u);
+    pass.JoinRepeatRuns();
+    EXPECT_EQ(track->parts[8]->repeatCount, -1);
+    std::vector<int32_t> shown = Range(0, 8);
+    for (int p = 16; p < 40; ++p) shown.push_back(p);
+    EXPECT_EQ(track->visibleParts, shown);
+}
+
+// A second pass outside the printed range is not printed, so nothing is joined to it.
+TEST_F(RepeatRunTest, APassOutsideTheShownMeasuresIsNotJoined) {
+    track->BuildVisiblePartList(false);
+    track->visibleParts = Range(0, 6);
+    for (int p = 6; p < 40; ++p) track->parts[p]->visibleIndex = -1;
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
+    pass.JoinRepeatRuns();
+    EXPECT_EQ(track->visibleParts, Range(0, 6));
+    EXPECT_EQ(track->parts[0]->repeatCount, -1);
+}
+
 TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {
     testsupport::LayoutTestScope scope;
     auto staff = testsupport::MakeSmallSong();
