@@ -111,6 +111,7 @@ private slots:
         QTest::newRow("after the left menu") << "menu";
         QTest::newRow("after a print") << "print";
         QTest::newRow("after the keyboard button") << "keyboard";
+        QTest::newRow("after typing in the section popup") << "field";
     }
     void spaceAndEscapeReachThePracticeScreen() {
         QFETCH(QString, way);
@@ -149,6 +150,18 @@ private slots:
         key("Escape");
         QVERIFY(program.waitFor([&] { return !property("noDeviceNotice.visible").toBool(); }));
         QCOMPARE(property("practicePanel.screenMode").toInt(), 1);
+        if (way == "field") {
+            // A text field keeps the keys typed into it; closed, its popup gives them back.
+            QCOMPARE(program.click("subRepeatButton").value("error").toString(), QString());
+            QVERIFY(program.waitFor([&] { return property("sectionRepeatPopup.opened").toBool(); }));
+            const double width = property("sectionFirstBar.width").toDouble();
+            program.send(QJsonObject{{"drag", "sectionFirstBar"}, {"points", QJsonArray{QJsonArray{width / 2, 10}}}});
+            QVERIFY(key("Space") != QString("scorePage"));
+            QVERIFY(!program.state().value("playing").toBool());
+            key("Escape");
+            QVERIFY(program.waitFor([&] { return !property("sectionRepeatPopup.visible").toBool(); }));
+            QCOMPARE(property("practicePanel.screenMode").toInt(), 1);
+        }
 
         const auto screen = [&] { return property("practicePanel.screenMode").toInt(); };
         for (int pass = 0; pass < 2; ++pass) {
