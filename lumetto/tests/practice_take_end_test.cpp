@@ -57,6 +57,31 @@ std::vector<MeterSong> songs() {
     return list;
 }
 
+// Other ways a line ends: its last key struck again, after a rest, held across a bar line, or
+// after quick notes.
+std::vector<MeterSong> endings() {
+    MeterSong repeat{"the last key struck again into a whole note", 4, 2};
+    repeat.right = {{0, 2, 64}, {2, 2, 62}, {4, 2, 60}, {6, 2, 60}, {8, 8, 60}};
+    repeat.lengthEighths = 16;
+    MeterSong rest{"a rest before the last whole note", 4, 2};
+    rest.right = {{0, 2, 64}, {2, 2, 62}, {4, 2, 60}, {8, 8, 67}};
+    rest.lengthEighths = 16;
+    MeterSong tied{"a whole note across the bar line, a double whole last", 4, 2};
+    tied.right = {{0, 2, 64}, {2, 2, 62}, {4, 8, 60}, {12, 4, 62}, {16, 16, 60}};
+    tied.lengthEighths = 32;
+    MeterSong eighths{"eighths into a half note in 2/4", 2, 2};
+    eighths.right = {{0, 1, 60}, {1, 1, 62}, {2, 1, 64}, {3, 1, 65}, {4, 4, 67}};
+    eighths.lengthEighths = 8;
+    return {repeat, rest, tied, eighths};
+}
+
+// The songs of the rows: the lines, then the endings.
+std::vector<MeterSong> allSongs() {
+    std::vector<MeterSong> list = songs();
+    for (const MeterSong& song : endings()) list.push_back(song);
+    return list;
+}
+
 int ms(int eighths) { return testsupport::TickToMs(eighths * kDivision / 2, kDivision, kUsPerQuarter); }
 
 struct Key {
@@ -151,6 +176,7 @@ private slots:
         QTest::addColumn<int>("lateMs");
         const std::pair<int, int> levels[] = {{0, 0}, {0, 40}, {0, 150}, {1, 0}, {1, 40}, {2, 0}};
         const std::vector<MeterSong> list = songs();
+        const int lines = static_cast<int>(list.size());
         const auto add = [](const MeterSong& song, int s, int percent, int mode, int level, int late) {
             QTest::newRow(qPrintable(QString("%1, file at %2 %, mode %3, level %4, %5 ms late")
                                          .arg(QString::fromStdString(song.name))
@@ -160,11 +186,16 @@ private slots:
                                          .arg(late)))
                 << s << percent << mode << level << late;
         };
-        for (int s = 0; s < static_cast<int>(list.size()); ++s) {
+        for (int s = 0; s < lines; ++s) {
             for (int mode : {10, 21})
                 for (const auto& [level, late] : levels) add(list[s], s, 100, mode, level, late);
             add(list[s], s, 90, 10, 0, 0);
             add(list[s], s, 90, 10, 2, 0);
+        }
+        const std::vector<MeterSong> others = endings();
+        for (int e = 0; e < static_cast<int>(others.size()); ++e) {
+            add(others[e], lines + e, 100, 10, 0, 0);
+            add(others[e], lines + e, 100, 10, 2, 0);
         }
     }
     void aFlawlessTakeScores100() {
@@ -173,7 +204,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, level);
         QFETCH(int, lateMs);
-        const MeterSong exercise = songs()[static_cast<size_t>(song)];
+        const MeterSong exercise = allSongs()[static_cast<size_t>(song)];
         mgr_->onMidiFileOpen(writeSong(home_.path(), exercise, percent));
         deliverEngineMessages();
         mgr_->setRTLevel(level);
