@@ -152,6 +152,32 @@ TEST_F(OctaveLinesTest, TheHookStandsBetweenNotes) {
     }
 }
 
+// A line under the staff passes under the second voice's rest below a note of its run: the rest
+// stands three spaces under the note's head and reaches a space and a half further.
+TEST_F(OctaveLinesTest, ALineUnderTheStaffPassesUnderASecondVoiceRest) {
+    const int ls = track->GetLineSpace();
+    const int labelHeight = 2 * ls;
+    scope.measurer.Sizes().glyphHeight = 400;
+    ClearGlyphSizeCache();
+    Measure(0)->yShift = 500 - track->GetStaffTopY(layout);
+    for (bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "a rest under the run" : "no rest");
+        Run(0, 1, 1);
+        CKScoreNoteLine* under = builder.Rest(1, lines[1]->tick, lines[1]->duration, 3);
+        under->crossIndex = rest ? 1 : -1;
+        builder.IndexByPart();
+        Draw(0);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        const int noteY = track->GetNoteY(track->GetNote(lines[1]->GetNoteIndex(0)), layout, Measure(0), false);
+        const int restBottom = noteY + 3 * ls + 3 * ls / 2;
+        const int plain = std::max(500 + 5 * ls + layout->scaledBase3, noteY + 2 * labelHeight);
+        EXPECT_EQ(segments.front().y[0], rest ? std::max(plain, restBottom + 2 * labelHeight) : plain);
+        track->noteLines[1].clear();
+        builder.IndexByPart();
+    }
+}
+
 TEST_F(OctaveLinesTest, RunOverABarLineInTwoPiecesWithOneLabel) {
     Run(2, 5, -1);
     Draw(0);
