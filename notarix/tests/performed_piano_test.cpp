@@ -533,6 +533,32 @@ TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid
     EXPECT_EQ(pedalled.counts[0], static_cast<int>(hymn.notes.size()));
 }
 
+// "Both" played as the page of a chorale taken under legato pedalling, every key let go after an
+// eighth, as one track on one channel and on two, scores as the same played from the page of the
+// chorale on the grid.
+TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
+    const PianoPiece chorale = testsupport::Chorale();
+    const int endMs = testsupport::TickToMs(chorale.bars * chorale.numerator * kDivision, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    const auto pedal = testsupport::LegatoPedal(halves, -40, 60, kDivision, kUsPerQuarter);
+    for (const int layout : {0, 1}) {
+        SCOPED_TRACE("left hand on channel " + std::to_string(layout));
+        const auto fromThePage = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& changes) {
+            const std::string path = testsupport::TempPath("pedalled_chorale") + ".mid";
+            EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, changes)));
+            EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            return RunFile(path, endMs, kBothHands, OnOneKeyboard(PageNotes(*E().Staff()), kDivision));
+        };
+        const RunResult grid = fromThePage(chorale.notes, {});
+        const RunResult pedalled = fromThePage(played, pedal);
+        EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
+        EXPECT_EQ(pedalled.counts, grid.counts);
+    }
+}
+
 // One piano track on each side of each threshold of finding two hands: strikes a window apart
 // (a 16th note, or 60 ms at a fast tempo) that sound together are struck together on a performed
 // track (most of its notes off the grid of 32nds and 16th triplets), never on a track on the grid;
