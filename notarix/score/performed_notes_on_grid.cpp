@@ -499,16 +499,15 @@ int32_t MoveSongEndToBarLine(CKBaseTrack& track) {
 PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     const int32_t quarter = track.TicksPerQuarter();
     if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
-    // A piano's hands are one person's playing: their starts together tell.
-    std::vector<int32_t> starts;
+    // A piano's hands are one person's playing: when either hand's starts are a person's, so are
+    // the other's.
+    std::vector<int32_t> starts, other;
     for (const auto& note : track.notes)
         if (note) starts.push_back(note->tick);
-    if (track.otherHand != nullptr) {
+    if (track.otherHand != nullptr)
         for (const CKScoreEvent* e : track.otherHand->events)
-            if (e != nullptr && e->kind == CKScoreEvent::kNoteOn) starts.push_back(e->tick);
-        std::stable_sort(starts.begin(), starts.end());
-    }
-    if (!IsScatteredPerformedTiming(starts, quarter)) return;
+            if (e != nullptr && e->kind == CKScoreEvent::kNoteOn) other.push_back(e->tick);
+    if (!IsScatteredPerformedTiming(starts, quarter) && (other.empty() || !IsScatteredPerformedTiming(other, quarter))) return;
 
     const int64_t sixteenth = quarter / 4;
     const RollReach reach(track, sixteenth);
