@@ -46,11 +46,11 @@ std::vector<PianoNote> BarStarts(const PianoPiece& p) {
     return starts;
 }
 
-// The left hand's chords, not its bass.
-std::vector<PianoNote> LeftChords(const PianoPiece& p) {
-    std::vector<PianoNote> chords;
-    std::copy_if(p.notes.begin(), p.notes.end(), std::back_inserter(chords), [&](const PianoNote& n) { return n.left && n.length < 4 * kDivision; });
-    return chords;
+// Every half note of the piece, from the first to the end of the last.
+std::vector<PianoNote> Halves(const PianoPiece& p) {
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < p.bars * p.numerator * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    return halves;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const std::vector<Piece> pieces = {
         {testsupport::Hymn(), {3, -15, 10, 40, 70, 0}, false, [](const PianoPiece& p) { return Hand(p, true); }},
         {testsupport::Chorale(), {5, 0, 10, 100, 100, 0}, true, [](const PianoPiece& p) { return Hand(p, false); }},
-        {testsupport::Ballad(), {7, 30, 10, 40, 70, 20, 90, 100}, false, LeftChords},
+        {testsupport::Ballad(), {7, 30, 10, 40, 70, 20, 90, 100}, false, Halves},
         {testsupport::Nocturne(), {9, 20, 10, 40, 70, 0}, false, BarStarts},
     };
     struct Pedal {

@@ -177,18 +177,17 @@ PianoPiece Ballad() {
     const int tune[] = {76, 74, 72, 74, 76, 79, 77, 76};
     for (int bar = 0; bar < 8; ++bar) {
         const int at = bar * 4 * kQuarter;
-        const int root = roots[bar];
-        // A whole-note bass under two half chords of the same hand; in the even bars the chord's
-        // top reaches over middle C while the tune holds half notes.
-        p.notes.push_back({at, 4 * kQuarter, root, true});
-        const bool over = bar % 2 == 1;
-        for (int half = 0; half < 2; ++half)
-            for (const int key : over ? std::vector<int>{52, 55, 60} : std::vector<int>{48, 52, 55})
-                p.notes.push_back({at + half * 2 * kQuarter, 2 * kQuarter, key, true});
-        if (over) {
+        // A whole-note bass under the same hand's half chords; in the even bars, under a tune in
+        // half notes, chords after the beats whose top is middle C: a half and a quarter.
+        p.notes.push_back({at, 4 * kQuarter, roots[bar], true});
+        if (bar % 2 == 1) {
+            for (const int beat : {1, 3})
+                for (const int key : {52, 55, 60}) p.notes.push_back({at + beat * kQuarter, (beat == 1 ? 2 : 1) * kQuarter, key, true});
             p.notes.push_back({at, 2 * kQuarter, tune[bar], false});
             p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, tune[bar] - 2, false});
         } else {
+            for (const int half : {0, 2})
+                for (const int key : {48, 52, 55}) p.notes.push_back({at + half * kQuarter, 2 * kQuarter, key, true});
             for (int beat = 0; beat < 4; ++beat) p.notes.push_back({at + beat * kQuarter, kQuarter, tune[bar] - (beat % 2) * 3 + beat, false});
         }
     }

@@ -66,8 +66,8 @@ PianoPiece Hymn();
 PianoPiece Chorale();
 
 // A ballad in 4/4 at 480 ticks a quarter, eight bars: a tune in quarters, and in every other bar in
-// halves, over a left hand of a whole-note bass under its own half chords, whose top reaches middle
-// C in the bars of half notes.
+// halves, over a left hand of a whole-note bass under its own half chords, or in the bars of half
+// notes under chords after the beats (a half and a quarter) whose top is middle C.
 PianoPiece Ballad();
 
 // A nocturne in 4/4 at 480 ticks a quarter, eight bars: a tune in dotted halves, quarters and
