@@ -1,7 +1,9 @@
 // Writes the two-hand pieces of tests/support and the hymn as a person plays them, each on one
-// channel and on two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]] (one
+// channel and on two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM [DRIFT_PERCENT [HELD_MAX_PERCENT]]]] (one
 // NAME.mid each; prints the paths). Without the timing it writes them on the grid; the tempo is
-// 120 BPM unless given. The hymn is pedalled legato: the pedal let go 60 ms before each bass strike
+// 120 BPM unless given. DRIFT_PERCENT swings the tempo played that much either way every eight
+// bars of four quarters (the file keeps one tempo); HELD_MAX_PERCENT (100 unless given) lets keys
+// be held past their length. The hymn is pedalled legato: the pedal let go 60 ms before each bass strike
 // and pressed 60 ms after it.
 #include <algorithm>
 #include <cstdlib>
@@ -16,13 +18,13 @@
 #include "tests/support/smf_builder.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 7 && argc != 8) {
-        std::cerr << "usage: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM]]\n";
+    if (argc != 2 && (argc < 7 || argc > 10)) {
+        std::cerr << "usage: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM [DRIFT_PERCENT [HELD_MAX_PERCENT]]]]\n";
         return 2;
     }
     constexpr int kDivision = 480;
     int usPerQuarter = 500000;
-    if (argc == 8) {
+    if (argc >= 8) {
         const long bpm = std::strtol(argv[7], nullptr, 10);
         if (bpm < 20 || bpm > 400) {
             std::cerr << "perform_piano: BPM is 20 to 400\n";
@@ -37,13 +39,17 @@ int main(int argc, char** argv) {
         how.jitterMs = std::abs(std::atoi(argv[4]));
         how.heldMinPercent = std::atoi(argv[5]);
         how.rollMs = std::atoi(argv[6]);
-        if (how.heldMinPercent < 1 || how.heldMinPercent > 100) {
-            std::cerr << "perform_piano: HELD_MIN_PERCENT is 1 to 100\n";
+        if (argc >= 9) how.driftPercent = std::atoi(argv[8]);
+        if (argc >= 10) how.heldMaxPercent = std::atoi(argv[9]);
+        if (how.heldMinPercent < 1 || how.heldMinPercent > 100 || how.heldMaxPercent < how.heldMinPercent ||
+            how.heldMaxPercent > 400 || std::abs(how.driftPercent) > 50) {
+            std::cerr << "perform_piano: HELD_MIN_PERCENT is 1 to 100, HELD_MAX_PERCENT from it to 400, DRIFT_PERCENT -50 to 50\n";
             return 2;
         }
     }
     std::vector<testsupport::PianoPiece> pieces = testsupport::TwoHandPieces();
     for (testsupport::PianoPiece& piece : testsupport::ThreesAndChords()) pieces.push_back(std::move(piece));
+    for (testsupport::PianoPiece& piece : testsupport::MoreShapes()) pieces.push_back(std::move(piece));
     pieces.push_back(testsupport::Hymn());
     for (const testsupport::PianoPiece& piece : pieces) {
         const auto notes = testsupport::Perform(piece.notes, how, kDivision, usPerQuarter);
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
             for (char& c : name) c = c == ' ' ? '_' : c;
             const std::string path = (std::filesystem::path(argv[1]) / (name + ".mid")).string();
             if (!testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, leftChannel,
-                                                                           kDivision, usPerQuarter, 2, pedal))) {
+                                                                           kDivision, usPerQuarter, piece.denominatorPower, pedal))) {
                 std::cerr << "perform_piano: cannot write " << path << "\n";
                 return 1;
             }

@@ -1,6 +1,7 @@
 #include "tests/support/performed_piano.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <random>
@@ -138,6 +139,90 @@ PianoPiece Chords() {
     return p;
 }
 
+// A boogie: a right hand of quarter and eighth-triplet pairs (swung eighths) over a left hand in
+// straight eighths, root, fifth, sixth and fifth.
+PianoPiece Boogie() {
+    PianoPiece p{"boogie", 4, 8, {}};
+    const int t = kQuarter / 3;
+    const int roots[] = {36, 36, 41, 36, 43, 41, 36, 43};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int beat = 0; beat < 4; ++beat) {
+            const int at = (bar * 4 + beat) * kQuarter;
+            p.notes.push_back({at, 2 * t, 72 + (bar + beat) % 4, false});
+            p.notes.push_back({at + 2 * t, t, 67 + (bar + 2 * beat) % 5, false});
+            const int upper = roots[bar] + (beat % 2 == 0 ? 7 : 9);
+            p.notes.push_back({at, kQuarter / 2, roots[bar], true});
+            p.notes.push_back({at + kQuarter / 2, kQuarter / 2, upper, true});
+        }
+    return p;
+}
+
+// Bars in turn straight and in triplets: a bar of eighths, then a bar of eighth triplets, in the
+// right hand over half notes.
+PianoPiece AlternatingBars() {
+    PianoPiece p{"alternating bars", 4, 8, {}};
+    const int t = kQuarter / 3;
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        for (int beat = 0; beat < 4; ++beat) {
+            const int b = at + beat * kQuarter;
+            if (bar % 2 == 0) {
+                p.notes.push_back({b, kQuarter / 2, 72 + beat, false});
+                p.notes.push_back({b + kQuarter / 2, kQuarter / 2, 76 - beat, false});
+            } else {
+                for (int k = 0; k < 3; ++k) p.notes.push_back({b + k * t, t, 72 + 2 * k + beat % 2, false});
+            }
+        }
+        p.notes.push_back({at, 2 * kQuarter, bar % 2 ? 43 : 48, true});
+        p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, 52, true});
+    }
+    return p;
+}
+
+// A tune in 6/8 over broken chords in eighths: a dotted quarter, a quarter and an eighth a bar.
+PianoPiece SixEight() {
+    PianoPiece p{"six eight", 6, 8, {}, 3};
+    const int e = kQuarter / 2;
+    const int roots[] = {48, 43, 48, 45, 41, 43, 48, 43};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 6 * e;
+        p.notes.push_back({at, 3 * e, 72 + bar % 3, false});
+        p.notes.push_back({at + 3 * e, 2 * e, 76, false});
+        p.notes.push_back({at + 5 * e, e, 74, false});
+        for (int k = 0; k < 6; ++k) p.notes.push_back({at + k * e, e, roots[bar] + (k % 3 == 0 ? 0 : k % 3 == 1 ? 7 : 4), true});
+    }
+    return p;
+}
+
+// A 12/8 blues: a right hand of quarter and eighth pairs of each dotted quarter over a left hand
+// in eighths.
+PianoPiece TwelveEight() {
+    PianoPiece p{"twelve eight", 12, 8, {}, 3};
+    const int e = kQuarter / 2;
+    const int roots[] = {36, 41, 36, 36, 41, 41, 36, 43};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int group = 0; group < 4; ++group) {
+            const int at = (bar * 12 + group * 3) * e;
+            p.notes.push_back({at, 2 * e, 72 + (bar + group) % 4, false});
+            p.notes.push_back({at + 2 * e, e, 67 + (bar + 2 * group) % 5, false});
+            for (int k = 0; k < 3; ++k) p.notes.push_back({at + k * e, e, roots[bar] + (k == 0 ? 0 : k == 1 ? 7 : 12), true});
+        }
+    return p;
+}
+
+// Runs of 16ths in the right hand over quarters.
+PianoPiece SixteenthRuns() {
+    PianoPiece p{"sixteenth runs", 4, 8, {}};
+    const int s = kQuarter / 4;
+    for (int bar = 0; bar < 8; ++bar)
+        for (int beat = 0; beat < 4; ++beat) {
+            const int at = (bar * 4 + beat) * kQuarter;
+            for (int k = 0; k < 4; ++k) p.notes.push_back({at + k * s, s, 72 + (beat % 2 ? 4 - k : k) + bar % 3, false});
+            p.notes.push_back({at, kQuarter, 48 + (beat % 2 ? 7 : 0), true});
+        }
+    return p;
+}
+
 }  // namespace
 
 PianoPiece Hymn() {
@@ -239,6 +324,20 @@ std::vector<PianoPiece> TwoHandPieces() { return {FolkTune(), Waltz(), HeldChord
 
 std::vector<PianoPiece> ThreesAndChords() { return {TripletArpeggio(), Shuffle(), Chords()}; }
 
+std::vector<PianoPiece> MoreShapes() { return {Boogie(), AlternatingBars(), SixEight(), TwelveEight(), SixteenthRuns()}; }
+
+namespace {
+
+// A tick played at a tempo that swings percent either way and back every period ticks, the
+// piece's start kept.
+int Drifted(int tick, int percent, int period) {
+    if (percent == 0 || period <= 0) return tick;
+    const double turn = 2 * 3.14159265358979 / period;
+    return tick + static_cast<int>(std::lround(percent / 100.0 * std::sin(turn * tick) / turn));
+}
+
+}  // namespace
+
 std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Performance& how, int division,
                                int usPerQuarter) {
     std::mt19937 random(how.seed);
@@ -256,7 +355,7 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
         const std::vector<int>& chord = chords[{n.left, n.tick}];
         const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
         const int ms = (n.left ? how.leftMs : 0) + jitter(random) + place * how.rollMs;
-        const int start = std::max(0, n.tick + ticks(ms));
+        const int start = std::max(0, Drifted(n.tick, how.driftPercent, how.driftTicks) + ticks(ms));
         const int length = std::max(1, n.length * (n.left && leftOwn ? leftHeld(random) : held(random)) / 100);
         played.push_back({start, length, n.key, n.left});
     }

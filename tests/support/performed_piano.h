@@ -19,9 +19,10 @@ struct PianoNote {
 
 struct PianoPiece {
     std::string name;
-    int numerator = 4;  // quarters a bar
+    int numerator = 4;  // beats a bar, of the meter's denominator
     int bars = 0;
     std::vector<PianoNote> notes;
+    int denominatorPower = 2;  // the meter's denominator: 2 to this power
 };
 
 // Pieces at 480 ticks a quarter, the right hand from middle C up and the left hand below it: a
@@ -34,6 +35,11 @@ std::vector<PianoPiece> TwoHandPieces();
 // quarters, and chords of three keys in each hand, to be rolled.
 std::vector<PianoPiece> ThreesAndChords();
 
+// More pieces at 480 ticks a quarter: a boogie (a right hand of quarter and eighth triplet pairs
+// over a left hand in straight eighths), bars in turn of eighths and of eighth triplets, a tune in
+// 6/8 over broken chords, a 12/8 blues, and runs of 16ths over quarters.
+std::vector<PianoPiece> MoreShapes();
+
 struct Performance {
     unsigned seed = 1;
     int leftMs = 0;        // the left hand this much late (negative: early)
@@ -43,6 +49,8 @@ struct Performance {
     int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart
     int leftHeldMinPercent = 0;  // the left hand's notes held this share or more, and this share or
     int leftHeldMaxPercent = 0;  // less, when not 0; else as the right hand's
+    int driftPercent = 0;  // the tempo swung this much either way (a file of one tempo),
+    int driftTicks = 15360;  // and back every this many ticks
 };
 
 // The notes as played at the tempo (microseconds a quarter): none starts before the piece.
