@@ -208,12 +208,36 @@ std::vector<Played> PlacedNotes(const CKBaseTrack& track) {
 struct Hands {
     std::vector<Played> notes;          // the staff's, the left hand's lateness taken out
     std::vector<bool> crossed;          // of the staff's notes when it is the right hand's: crossed over to
+    std::vector<int64_t> rolledFrom;    // of those crossed over: the start of the left hand's strike rolled with, else -1
     std::vector<int64_t> otherStrikes;  // the other hand's strikes, its lateness taken out
 };
 
+// For each of the right hand's staff's notes the left hand crossed over to play, the start of the
+// left hand's strike it is rolled with (it comes within a roll's reach of the strike's latest key
+// before it, and less than a 16th after its first or within a roll's reach of it too), else -1.
+std::vector<int64_t> RolledFrom(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left,
+                                const RollReach& reach, int64_t sixteenth) {
+    std::vector<int64_t> from(right.size(), -1);
+    int64_t first = -1, latest = -1;  // the left hand's strike so far
+    size_t next = 0;
+    for (size_t n = 0; n < right.size(); ++n) {
+        const int64_t tick = right[n].first;
+        for (; next < left.size() && left[next].first <= tick; ++next) {
+            const int64_t t = left[next].first;
+            if (first < 0 || !reach.Within(latest, t) || (t - first >= sixteenth && !reach.Within(first, t))) first = t;
+            latest = t;
+        }
+        if (crossed[n] && first >= 0 && reach.Within(latest, tick) && (tick - first < sixteenth || reach.Within(first, tick)))
+            from[n] = first;
+    }
+    return from;
+}
+
 // A piano's left hand is placed as heard against the right, with the notes it crosses over to
-// play on the right hand's staff: its lateness taken out.
-Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, int64_t together) {
+// play on the right hand's staff: its lateness taken out, and on the right hand's staff a crossed
+// key rolled with a strike of the left hand heard from that strike's start.
+Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollReach& reach, int64_t sixteenth) {
+    const int64_t together = reach.Ticks();
     Hands hands;
     if (track.otherHand != nullptr) {
         HandNotes own;
@@ -223,8 +247,12 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, int64_t tog
         const HandNotes& left = track.leftHand ? own : other;
         const int64_t late = LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
         const std::vector<bool> crossed = CrossedOver(right, left, together);
-        if (!track.leftHand) hands.crossed = crossed;
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
+        if (!track.leftHand) {
+            hands.crossed = crossed;
+            for (const int64_t tick : RolledFrom(right, crossed, left, reach, sixteenth))
+                hands.rolledFrom.push_back(tick < 0 ? -1 : shifted(tick));
+        }
         size_t k = 0;
         for (Played& note : notes)
             if (track.leftHand || crossed[k++]) note.tick = static_cast<int32_t>(shifted(note.tick));
@@ -259,7 +287,7 @@ Strikes StrikesOfHand(const Hands& hands, const RollReach& reach, int64_t sixtee
                                          int64_t{note.tick} + note.duration);
         if (!joins) {
             Strike s;
-            s.performed = note.tick;
+            s.performed = crossedOver && hands.rolledFrom[n] >= 0 ? hands.rolledFrom[n] : note.tick;
             s.first = n;
             strikes.list.push_back(s);
         }
@@ -515,7 +543,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     for (const Played& note : placed) performed_[note.note] = {note.tick, note.duration};
 
     // The strikes of each hand, the beat grid chosen, each note's written length, the marks.
-    const Hands hands = HearHands(track, std::move(placed), reach.Ticks());
+    const Hands hands = HearHands(track, std::move(placed), reach, sixteenth);
     Strikes strikes = StrikesOfHand(hands, reach, sixteenth);
     if (strikes.list.empty()) return;
     const Beats beats(track);

@@ -421,9 +421,10 @@ TEST_F(PerformedPianoTest, EveryPressShowsItsSignUnderTheBassStaff) {
 
 // The pedal is the piano's: a chorale and a ballad, every key let go early under legato pedalling,
 // as one track on one channel and on two and as right-hand and left-hand tracks with the pedal in
-// either, at 60 to 100 BPM (a close take's right hand at 60 BPM, its starts within 10 ms, placed as
+// either, at 60 to 160 BPM (a close take's right hand at 60 BPM, its starts within 10 ms, placed as
 // its left hand is), are written as on the grid, each key to its hand's next strike, the last bass to the
-// end of its bar, the left hand's middle C crossed over ending none of the right hand's halves.
+// end of its bar, the left hand's middle C crossed over ending none of the right hand's halves and,
+// the top of a rolled chord, placed with its chord.
 TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
     struct Piece {
         PianoPiece piece;
@@ -438,7 +439,7 @@ TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
         int upMs, downMs;
     } pedals[] = {{-40, 60}, {0, 0}, {-100, 120}};
     for (const Piece& p : pieces)
-        for (const int bpm : {60, 72, 100}) {
+        for (const int bpm : {60, 72, 100, 160}) {
             const int tempo = 60000000 / bpm;
             std::vector<PianoNote> played = testsupport::Perform(p.piece.notes, p.how, kDivision, tempo);
             if (p.eighthHeld)
