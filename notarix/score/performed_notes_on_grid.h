@@ -10,8 +10,9 @@ class CKBaseTrack;
 class CKScoreNote;
 
 // On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
-// starts tell for both) each chord, rolled within a
-// roll's reach or struck early or late, starts on the nearest point of the 16th grid, or of the
+// starts tell for both) each chord, rolled within a roll's reach (a key the left hand crosses over
+// to the right hand's staff with the left hand's chord) or struck early or late, starts on the
+// nearest point of the 16th grid, or of the
 // triplet grid in a beat heard in triplets on the whole piano (see TripletBeats; a piano's staff
 // hears the other hand's strikes, its lateness taken out); each note ends on the next strike (of
 // either hand when let go before its own strikes again) or bar line when held most of the way
