@@ -229,6 +229,56 @@ private slots:
         QCOMPARE(practiceCounts(*mgr_), (QList<int>{100, n, n, 0, 0}));
     }
 
+    // STOP pressed with a key down, at the written end of the note it plays: that note ends where
+    // the run stopped, not at the song's end; the notes after it are missed.
+    void aRunStoppedWithAKeyDownEndsItsNoteThere_data() {
+        QTest::addColumn<int>("song");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("stopAfter");
+        const std::vector<MeterSong> list = songs();
+        for (int s : {0, 3})
+            for (int level : {0, 2})
+                for (int stopAfter : {2, 7})
+                    QTest::newRow(qPrintable(QString("%1, level %2, stopped at the end of note %3")
+                                                 .arg(QString::fromStdString(list[static_cast<size_t>(s)].name))
+                                                 .arg(level)
+                                                 .arg(stopAfter + 1)))
+                        << s << level << stopAfter;
+    }
+    void aRunStoppedWithAKeyDownEndsItsNoteThere() {
+        QFETCH(int, song);
+        QFETCH(int, level);
+        QFETCH(int, stopAfter);
+        const MeterSong exercise = songs()[static_cast<size_t>(song)];
+        mgr_->onMidiFileOpen(writeSong(home_.path(), exercise, 100));
+        deliverEngineMessages();
+        mgr_->setRTLevel(level);
+        mgr_->setRtMode(10);
+        deliverEngineMessages();
+
+        mgr_->playPause();
+        deliverEngineMessages();
+        const MeterNote& last = exercise.right[static_cast<size_t>(stopAfter)];
+        const int stopMs = ms(last.start + last.length);
+        int now = 0;
+        for (const Key& k : take(exercise, 0)) {
+            if (k.ms >= stopMs && mgr_->isPlaying()) {
+                moveTo(stopMs, &now);
+                mgr_->playPause();
+                deliverEngineMessages();
+            }
+            if (k.ms > stopMs) break;
+            if (mgr_->isPlaying()) moveTo(k.ms, &now);
+            QCOMPARE(midiInVirtualSend(kPort, k.on ? 0x90 : 0x80, static_cast<uint8_t>(k.key), k.on ? 100 : 0), 1);
+            midiInVirtualWaitIdle();
+            QCoreApplication::sendPostedEvents();
+        }
+        QVERIFY(!mgr_->isPlaying());
+        QCOMPARE(mgr_->replayMode(), 10);
+        const int n = static_cast<int>(exercise.right.size());
+        QCOMPARE(practiceCounts(*mgr_), (QList<int>{100 * (stopAfter + 1) / n, n, stopAfter + 1, n - stopAfter - 1, 0}));
+    }
+
 private:
     TestHome home_;
     std::unique_ptr<Piano> piano_;
