@@ -177,13 +177,23 @@ void StaffView::draw(int timeMs, bool force) {
 }
 
 void StaffView::setStaffStyle(int style, int partCount) {
+    applyStaffStyle(style, partCount);
+    relayoutForCurrentSize();
+}
+
+void StaffView::applyStaffStyle(int style, int partCount) {
     if (style == 1) {
         NX_SetStaffStyle(1, 0);
         NX_SetMaxPartCnt(7);
     } else {
         NX_SetStaffStyle(style, partCount);
     }
-    relayoutForCurrentSize();
+}
+
+void StaffView::takeLayout() {
+    if (width_ < 0 || height_ < 0) return;
+    createImages();
+    updatePageMetrics();
 }
 
 void StaffView::setLyricSize(int value) {
@@ -223,9 +233,13 @@ bool StaffView::setStaffViewMode(int mode) {
 }
 
 void StaffView::showAllPartNo(int type, bool relayoutNow) {
+    applyPartNoType(type);
+    if (relayoutNow) relayoutForCurrentSize();
+}
+
+void StaffView::applyPartNoType(int type) {
     if (type == 0 || type == 1) NX_ShowAllPartNo(0);
     else if (type == 2) NX_ShowAllPartNo(1);
-    if (relayoutNow) relayoutForCurrentSize();
 }
 
 void StaffView::drawPage(int timeMs, bool force) {

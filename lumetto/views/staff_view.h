@@ -69,6 +69,12 @@ public:
     // Shows the staves of an engine view mode (e.g. NX_VIEW_NOTE_TRACKS); false when refused.
     bool setStaffViewMode(int mode);
     void showAllPartNo(int type, bool relayout) override;
+    // The engine's side of the two above, without the page laid out again: a song's load sets
+    // them off the GUI thread before the layout it makes anyway.
+    static void applyStaffStyle(int style, int partCount);
+    static void applyPartNoType(int type);
+    // The page images and metrics once the engine has laid the page out at the view's size.
+    void takeLayout();
 
     void drawPage(int timeMs, bool force);
     void updatePlayNotes(int timeMs);
