@@ -1,5 +1,6 @@
 // The built program under a script on standard input: the update notice accepted ends it before
 // any window or file, declined it starts, shows its main page and tears down at the script's end.
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,16 @@ Run runProgram(const QString& home, const QString& serviceRoot, const QString& m
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
     return run;
+}
+
+// Whether a thread of the process waits in the open of a pipe that no one writes.
+bool aThreadWaitsForAPipe(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks + "/" + task + "/wchan");
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("wait_for_partner")) return true;
+    }
+    return false;
 }
 
 QList<QJsonObject> events(const Run& run, const QString& name) {
@@ -117,14 +128,18 @@ private slots:
         process.write(QJsonDocument(QJsonObject{{"call", "onMidiFileOpen"}, {"args", QJsonArray{song}}})
                           .toJson(QJsonDocument::Compact) +
                       "\n");
-        // Once the load reads the pipe; held open, it gives nothing and never ends.
-        int writer = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((writer = ::open(QFile::encodeName(song).constData(), O_WRONLY | O_NONBLOCK)) >= 0,
-                                 120000);
+        // Once the load waits for the pipe's other end, which never comes.
+        QTRY_VERIFY_WITH_TIMEOUT(aThreadWaitsForAPipe(process.processId()), 120000);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
         const bool ended = process.state() == QProcess::NotRunning || finished.wait(120000);
-        ::close(writer);
+        if (!ended) {
+            // The other end lets the load go on, and the program be ended.
+            const int writer = ::open(QFile::encodeName(song).constData(), O_WRONLY | O_NONBLOCK);
+            process.kill();
+            process.waitForFinished();
+            ::close(writer);
+        }
         QVERIFY(ended);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
