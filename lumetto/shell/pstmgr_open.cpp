@@ -120,6 +120,8 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
     // closes and signals; the load owns what it uses, as a quit leaves it running on.
     const std::u16string file = path.toStdU16String();
     const int practice = practiceFile ? 1 : 0;
+    // Until the load ends the engine is the load's; a quit during it leaves it held.
+    staffView_->holdEngine(true);
     if (!songLoad_.run([file, practice] { SQ_OpenMidiFile(file.c_str(), practice, 0); })) return LoadEnd::Quit;
     int effectiveMode = practiceMode < 10 ? practiceMode_ : practiceMode;
     if (screenMode_ == 0) effectiveMode = 0;
@@ -151,6 +153,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
             built->title = engineSongTitle();
         }))
         return LoadEnd::Quit;
+    staffView_->holdEngine(false);
     if (built->result != 1) return LoadEnd::Failed;
     loadedKey_ = built->key;
     songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;

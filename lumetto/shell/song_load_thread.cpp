@@ -5,19 +5,36 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <QPointer>
+
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
+
+#include "views/piano.h"
 
 namespace {
 
 // The user's input is dropped while a load runs, as it would touch the engines it holds; a close
 // goes through (Qt counts the window manager's close among the input it can hold back).
+// Keys from a MIDI keyboard are held and handed on in their order once the load ends.
 class InputHold : public QObject {
 public:
     InputHold() { QCoreApplication::instance()->installEventFilter(this); }
-    ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~InputHold() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& [receiver, event] : heldKeys_)
+            if (receiver != nullptr) QCoreApplication::postEvent(receiver, event.release());
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == SQ_NOTE_ON_OFF::kType) {
+            const auto* key = static_cast<const SQ_NOTE_ON_OFF*>(event);
+            heldKeys_.emplace_back(receiver, std::make_unique<SQ_NOTE_ON_OFF>(key->m_onOff, key->m_note, key->m_velocity));
+            return true;
+        }
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -47,6 +64,9 @@ protected:
                 return false;
         }
     }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<SQ_NOTE_ON_OFF>>> heldKeys_;
 };
 
 }  // namespace

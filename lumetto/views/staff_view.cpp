@@ -82,6 +82,7 @@ void StaffView::setViewSize(int width, int height) {
     width_ = width;
     height_ = height;
     relayout();
+    if (engineHeld_) return;
     if (songLoaded != 0) draw(-1, true);
     else drawBackground(backgroundPath_);
 }
@@ -98,6 +99,10 @@ void StaffView::relayoutForCurrentSize() {
 }
 
 void StaffView::relayout() {
+    if (engineHeld_) {
+        resizeHeld_ = true;
+        return;
+    }
     NX_ResizeStaff(width_ - (kLeftMargin + kRightMargin), height_ - (kTopMargin + kBottomMargin));
     createImages();
     updatePageMetrics();
@@ -168,7 +173,7 @@ void StaffView::zoomNoteSize(double scale, bool keep) {
 }
 
 void StaffView::draw(int timeMs, bool force) {
-    if (drawing_) return;
+    if (drawing_ || engineHeld_) return;
     drawing_ = true;
     drawPage(timeMs, force);
     updatePlayNotes(timeMs);
@@ -188,6 +193,13 @@ void StaffView::applyStaffStyle(int style, int partCount) {
     } else {
         NX_SetStaffStyle(style, partCount);
     }
+}
+
+void StaffView::holdEngine(bool held) {
+    engineHeld_ = held;
+    if (held || !resizeHeld_) return;
+    resizeHeld_ = false;
+    relayoutForCurrentSize();
 }
 
 void StaffView::takeLayout() {

@@ -75,6 +75,9 @@ public:
     static void applyPartNoType(int type);
     // The page images and metrics once the engine has laid the page out at the view's size.
     void takeLayout();
+    // While a song loads on another thread the engine is the load's: a resize is kept for after it
+    // and nothing is drawn.
+    void holdEngine(bool held);
 
     void drawPage(int timeMs, bool force);
     void updatePlayNotes(int timeMs);
@@ -180,6 +183,8 @@ private:
     float cursorBeat_ = 0;
     int visibleTrackCount_ = 0;
     bool drawing_ = false;
+    bool engineHeld_ = false;
+    bool resizeHeld_ = false;
 
     bool sectionRepeat_ = false;
     int sectionFirstPart_ = -1;
