@@ -471,13 +471,13 @@ std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Pla
                    (strike.grid != BeatGrid::kSixteenths ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
         };
         if (written < 0) written = onGrid(end);
-        // Let go inside a triplet beat before its hand strikes again there, held more than half the
-        // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
+        // Let go inside a beat either hand plays in triplets before its hand strikes again there, held
+        // more than half the way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
         // (rests in a triplet are not taken when the notation is built). Let go in a later beat, it
         // sounds on to that beat's end only: tied into a triplet beat, it ends with it.
         const Origin releaseMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(end, 0, INT32_MAX)));
         const Beat releaseBeat = grids.beats().Of(releaseMeasure, std::max<int64_t>(end - releaseMeasure.start, 0));
-        if (grids.At(true, releaseBeat) != BeatGrid::kSixteenths) {
+        if (grids.At(true, releaseBeat) != BeatGrid::kSixteenths || grids.At(false, releaseBeat) != BeatGrid::kSixteenths) {
             const int64_t beatEnd = releaseMeasure.start + std::min(releaseMeasure.length, (releaseBeat.second + 1) * quarter);
             const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
             const bool ownBeat = releaseBeat == grids.beats().Of(strike.measure, strike.sixteenth);
