@@ -7,6 +7,13 @@
 # Each row becomes the test <PREFIX>_<the row's name, each run of characters other than letters
 # and digits written "_">, which runs "<target> <function>:<row>". A program that is not built
 # or lists no row of the function gives the one failing test <PREFIX>_rows instead.
+#
+# qtest_add_functions(<target> PREFIX <test name prefix> [LABELS ...] [COST <n>] [TIMEOUT <seconds>]
+#                     [ENVIRONMENT ...])
+#
+# The same for each test function of the program (its -functions list): the test
+# <PREFIX>_<function> runs "<target> <function>", so that ctest runs them side by side and each
+# has its own time-out.
 set(QTEST_ROWS_READER "${CMAKE_CURRENT_LIST_DIR}/qtest_rows_read.cmake")
 
 function(qtest_add_rows target)
@@ -24,4 +31,8 @@ set(QTEST_ROWS_CMAKE [==[${CMAKE_COMMAND}]==])
 include([==[${QTEST_ROWS_READER}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
+function(qtest_add_functions target)
+  qtest_add_rows(${target} FUNCTION "" ${ARGN})
 endfunction()

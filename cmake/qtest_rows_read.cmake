@@ -1,18 +1,35 @@
 # Read by ctest through the script qtest_add_rows writes (see qtest_rows.cmake): a test for each
 # data row that the QtTest program lists for the function. A row's name holds no ";".
+# Without a function, a test for each test function the program lists.
 set(rows 0)
 if(EXISTS "${QTEST_ROWS_PROGRAM}")
-  execute_process(COMMAND "${QTEST_ROWS_PROGRAM}" -datatags OUTPUT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
+  # In the tests' environment: a program that needs a screen gets the one they name.
+  set(listing -datatags)
+  if(QTEST_ROWS_FUNCTION STREQUAL "")
+    set(listing -functions)
+  endif()
+  execute_process(COMMAND "${QTEST_ROWS_CMAKE}" -E env ${QTEST_ROWS_ENVIRONMENT} "${QTEST_ROWS_PROGRAM}" ${listing}
+                  OUTPUT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
   string(REGEX MATCHALL "[^\n]+" lines "${listed}")
   foreach(line IN LISTS lines)
-    # "<class> <function> <row>"
-    if(NOT line MATCHES "^[A-Za-z0-9_]+ ${QTEST_ROWS_FUNCTION} (.+)$")
-      continue()
+    if(QTEST_ROWS_FUNCTION STREQUAL "")
+      # "<function>()"
+      if(NOT line MATCHES "^([A-Za-z0-9_]+)\\(\\)$")
+        continue()
+      endif()
+      set(name "${CMAKE_MATCH_1}")
+      set(run "${name}")
+    else()
+      # "<class> <function> <row>"
+      if(NOT line MATCHES "^[A-Za-z0-9_]+ ${QTEST_ROWS_FUNCTION} (.+)$")
+        continue()
+      endif()
+      set(row "${CMAKE_MATCH_1}")
+      string(REGEX REPLACE "[^A-Za-z0-9]+" "_" name "${row}")
+      set(run "${QTEST_ROWS_FUNCTION}:${row}")
     endif()
-    set(row "${CMAKE_MATCH_1}")
-    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" name "${row}")
     set(test "${QTEST_ROWS_PREFIX}_${name}")
-    add_test("${test}" "${QTEST_ROWS_PROGRAM}" "${QTEST_ROWS_FUNCTION}:${row}")
+    add_test("${test}" "${QTEST_ROWS_PROGRAM}" "${run}")
     set_tests_properties("${test}" PROPERTIES LABELS "${QTEST_ROWS_LABELS}" ENVIRONMENT "${QTEST_ROWS_ENVIRONMENT}")
     if(NOT QTEST_ROWS_COST STREQUAL "")
       set_tests_properties("${test}" PROPERTIES COST "${QTEST_ROWS_COST}")
@@ -25,6 +42,6 @@ if(EXISTS "${QTEST_ROWS_PROGRAM}")
 endif()
 if(rows EQUAL 0)
   add_test("${QTEST_ROWS_PREFIX}_rows" "${QTEST_ROWS_CMAKE}" -E echo
-           "${QTEST_ROWS_PROGRAM} lists no row of ${QTEST_ROWS_FUNCTION} (not built?)")
+           "${QTEST_ROWS_PROGRAM} lists no row of ${QTEST_ROWS_FUNCTION} and no function (not built?)")
   set_tests_properties("${QTEST_ROWS_PREFIX}_rows" PROPERTIES WILL_FAIL TRUE LABELS "${QTEST_ROWS_LABELS}")
 endif()

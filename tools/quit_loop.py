@@ -5,18 +5,21 @@ script's quit. Runs go with and without a song open, with the test service absen
 and at random moments, also while the intro pictures decode (the service makes their decode
 last seconds). With --start-picture the quits land before, during and after the start-up
 picture: a signal before any window shows, a window close sent to the picture itself, and a
-close of the main window once it shows. With --spread S every run is a window close sent at a
+close of the main window once it shows; a close of the picture sent before the main window
+shows must end the start before the manager is made (the program's trace says so). With --spread S every run is a window close sent at a
 random moment from the first window the program maps (the start-up picture or the main window)
 to S seconds after it, to every window it shows then. Every run must end by itself with status 0
 within a few seconds of the quit, or, with --limit-starts K, within K times as long as the run
 took to show its first window, when that is longer: on a loaded machine the bound grows with
-the program's pace. --busy N keeps N busy loops on every core while the runs go. The waits for
+the program's pace. With --scene every run is a close of the main window in one scene: a plain
+start, a start with a song file, a big song's load (--big-song), the notice popup, the album
+picture's file dialog. --busy N keeps N busy loops on every core while the runs go. The waits for
 the program's windows and answers have no time bound: the program shows them or ends.
 
 usage: quit_loop.py --lumetto BIN --service BIN --catalog DIR --song FILE.mid [--runs N]
                     [--ways close,term,int,quit] [--at-decode] [--start-picture] [--spread SECONDS]
                     [--screen WxH] [--window-manager] [--real-sound] [--limit SECONDS]
-                    [--limit-starts K] [--busy N]
+                    [--limit-starts K] [--busy N] [--scene plain|song|open|popup|dialog] [--big-song FILE]
 
 It runs its own Xvfb screen, with openbox on it when asked. Exit status 0 when every run ended well; one line per run and a
 summary with the figures on standard output.
@@ -47,6 +50,8 @@ START_PHASES = [("before", "term"), ("during", "close"), ("after", "close"), ("b
                 ("after", "close")]
 # The program's trace line once its pictures' decodes have ended, at every quit after the window.
 PICTURES_CLOSED = b"PagePictures closed"
+# Its trace line when a quit that came while the windows were made ended the start.
+START_CUT_SHORT = b"start cut short"
 SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:", b"ThreadSanitizer")
 
 
@@ -207,15 +212,18 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     env["NOTARIX_DEBUG"] = trace.name
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("WAYLAND_DISPLAY", None)
-    command = [args.lumetto] + (["--drive", "-"] if way == "quit" else []) + ([args.song] if song else [])
+    driven = way == "quit" or args.scene in ("open", "popup", "dialog")
+    command = [args.lumetto] + (["--drive", "-"] if driven else []) + ([args.song] if song else [])
     errors = tempfile.TemporaryFile()
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
     try:
         if phase in ("before", "during"):
-            return quit_at_start(args, screen, program, way, phase, started, errors, rng)
+            return quit_at_start(args, screen, program, way, phase, started, trace, errors, rng)
         if phase == "spread":
             return close_anywhere(args, screen, program, started, errors, rng)
+        if phase == "scene":
+            return close_in_scene(args, screen, program, started, errors, rng)
         return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
     finally:
         if program.poll() is None:
@@ -234,7 +242,8 @@ def until(condition, program, pause=0.002):
 
 def start_busy_loops(per_core):
     """Busy loops on every core: a loaded machine, the display server and the sender included."""
-    return [subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"]) for _ in range(per_core * os.cpu_count())]
+    cores = len(os.sched_getaffinity(0))
+    return [subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"]) for _ in range(per_core * cores)]
 
 
 def catches(pid, number):
@@ -275,10 +284,18 @@ def ending(args, program, errors, asked, start):
     return code, took, text, [mark.decode() for mark in SANITIZER_MARKS if mark in text]
 
 
-def quit_at_start(args, screen, program, way, phase, started, errors, rng):
+def main_windows(screen):
+    """The program's shown windows but the start-up picture."""
+    pictures = screen.shown("Lumetto", START_PICTURE)
+    return [window for window in screen.shown("Lumetto") if window not in pictures]
+
+
+def quit_at_start(args, screen, program, way, phase, started, trace, errors, rng):
     """A signal before any window shows, or a close sent to the start-up picture while it shows;
-    reports "missed" when the moment passed before the quit was made."""
+    reports "missed" when the moment passed before the quit was made. A close of the picture
+    sent before the main window showed ends the start before the manager is made."""
     reports = []
+    while_built = False
     if phase == "before":
         # Once the program handles the signal (before, the signal's own action ends it).
         number = signal.SIGTERM if way == "term" else signal.SIGINT
@@ -300,11 +317,16 @@ def quit_at_start(args, screen, program, way, phase, started, errors, rng):
             # The main window came first: the close goes to it, or nothing would ask the program to end.
             reports.append("missed")
             windows = screen.shown("Lumetto")
+        # Looked at before the close goes: the program shows the main window before it takes
+        # the events that came while the windows were made.
+        while_built = bool(pictures) and not main_windows(screen)
         for window in windows:
             screen.close(window)
     asked = time.monotonic()
     code, took, text, marks = ending(args, program, errors, asked, asked - started)
     reports += marks
+    if while_built and START_CUT_SHORT not in open(trace.name, "rb").read():
+        reports.append("the start went on after a close while the windows were made")
     ok = code == 0 and took <= allowed(args, asked - started) and all(report == "missed" for report in reports)
     return ok, code, took, asked - started, reports, text
 
@@ -323,6 +345,50 @@ def close_anywhere(args, screen, program, started, errors, rng):
     code, took, text, reports = ending(args, program, errors, asked, start)
     if not windows:
         reports.append("no window")
+    ok = code == 0 and took <= allowed(args, start) and not reports
+    return ok, code, took, asked - started, reports, text
+
+
+# What a driven program is asked to do just before the close, and the title of the window it
+# then shows beside the main window (None: none).
+SCENES = {
+    # A song's load: the song is the big one given by --big-song.
+    "open": (lambda args: {"listSong": {"fnum1": "1", "ftit1": "Big", "ftit2": "", "file": args.big_song}}, None),
+    # The notice popup of a file that is no song.
+    "popup": (lambda args: {"call": "onMidiFileOpen", "args": [os.path.abspath(__file__)]}, None),
+    # The album picture's file dialog.
+    "dialog": (lambda args: {"call": "chooseAlbumPicture"}, "Please choose a file"),
+}
+
+
+def close_in_scene(args, screen, program, started, errors, rng):
+    """A close of the main window in a scene: "plain" and "song" at a random moment from the
+    first window mapped to --spread seconds after it; a driven scene once the program answers,
+    0 to 1 s after asking its work, or once the window it opens shows."""
+    until(lambda: screen.shown("Lumetto"), program)
+    start = time.monotonic() - started
+    reports = []
+    if args.scene in SCENES:
+        ask, title = SCENES[args.scene]
+        answers = []
+        threading.Thread(target=read_lines, args=(program.stdout, answers), daemon=True).start()
+        program.stdin.write(b'{"wait": 1}\n')
+        program.stdin.flush()
+        until(lambda: answers, program, 0.005)
+        program.stdin.write(json.dumps(ask(args)).encode() + b"\n")
+        program.stdin.flush()
+        if title is None:
+            time.sleep(rng.uniform(0.0, 1.0))
+        elif not until(lambda: screen.shown(title), program, 0.005):
+            reports.append("no " + title)
+    else:
+        time.sleep(rng.uniform(0.0, args.spread))
+    windows = until(lambda: main_windows(screen) or screen.shown("Lumetto"), program)
+    asked = time.monotonic()
+    for window in windows:
+        screen.close(window)
+    code, took, text, marks = ending(args, program, errors, asked, start)
+    reports += marks
     ok = code == 0 and took <= allowed(args, start) and not reports
     return ok, code, took, asked - started, reports, text
 
@@ -384,9 +450,15 @@ def main():
     parser.add_argument("--limit-starts", type=float, default=0.0,
                         help="a quit may take this many times as long as the run's start to its first window, "
                              "when that is longer than --limit")
-    parser.add_argument("--busy", type=int, default=0, help="busy loops on every core while the runs go")
+    parser.add_argument("--busy", type=int, default=0,
+                        help="busy loops on every core this process may run on (taskset) while the runs go")
+    parser.add_argument("--scene", choices=["plain", "song", "open", "popup", "dialog"],
+                        help="every run a close of the main window in that scene: no song, a song file, "
+                             "a big song's load, the notice popup, the album picture's file dialog")
+    parser.add_argument("--big-song", help="the song the open scene loads (default: --song)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
+    args.big_song = os.path.abspath(args.big_song or args.song)
     rng = random.Random(args.seed)
     ways = args.ways.split(",")
 
@@ -413,6 +485,9 @@ def main():
                 at_decode = False
             if args.spread > 0:
                 phase, way, at_decode = "spread", "close", False
+            if args.scene:
+                phase, way, at_decode = "scene", "close", False
+                song = args.scene == "song"
             home = os.path.join(homes.name, "present" if present else "absent")
             os.makedirs(home, exist_ok=True)
             ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,

@@ -17,7 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Runs the program on its own data folder HOME with the drive lines on standard input, on a
-# screen of $screen_size.
+# screen of $screen_size; its Xvfb takes the first free display from $SCREENS_DISPLAY (99), so
+# that runs side by side start apart.
 screen_size=1600x900
 drive() {
   local home=$1
@@ -25,7 +26,8 @@ drive() {
   printf '%s\n' "$@" '{"quit":0}' |
     LUMETTO_HOME=$home LUMETTO_SOUND=null LUMETTO_MSGBOX=reject LUMETTO_SERVICE_ROOT=http://127.0.0.1:9/ \
       QT_QUICK_BACKEND=software LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/lumetto/tests/e2e_leaks.supp} \
-      timeout 120 xvfb-run -a -s "-screen 0 ${screen_size}x24" "$program" "$song" --drive - >"$work/drive.log" 2>&1 ||
+      timeout 120 xvfb-run -a -n "${SCREENS_DISPLAY:-99}" -s "-screen 0 ${screen_size}x24" "$program" "$song" --drive - \
+        >"$work/drive.log" 2>&1 ||
     { echo "screenshots.sh: the run for $home failed:" >&2; tail -5 "$work/drive.log" >&2; return 1; }
 }
 

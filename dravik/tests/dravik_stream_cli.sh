@@ -54,10 +54,14 @@ check "real-time stream exit" 0 $?
 check "real-time stream" "200 bufferSwitch True True 0" \
     "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
 # 33 periods of warm-up come before the host's first call; the 200th comes once 232 periods have played.
+# The device plays on until the stop comes: a period for each period the host took to stop after
+# its last switch (stopLagMs), which a busy machine makes long.
 check "the real-time pin's file holds the warm-up and the stream" "True" "$(/usr/bin/python3 -c "
-import sys, wave
+import json, math, sys, wave
 w = wave.open(sys.argv[1])
-print(w.getframerate() == 48000 and (200 + 32) * 512 <= w.getnframes() <= (200 + 33 + 8) * 512)" "$WINPLAT_ROOT/ks/orlen-speakers.wav")"
+lag = math.ceil(json.load(open(sys.argv[2]))['stopLagMs'] / (512 * 1000 / 48000))
+ok = w.getframerate() == 48000 and (200 + 32) * 512 <= w.getnframes() <= (200 + 33 + 8 + lag) * 512
+print(ok if ok else (w.getnframes() / 512, lag))" "$WINPLAT_ROOT/ks/orlen-speakers.wav" "$out")"
 unset KSIM_CONFIG
 
 [ $failures -eq 0 ] && echo "dravik stream: all checks passed"

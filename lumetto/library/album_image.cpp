@@ -14,8 +14,6 @@
 namespace {
 
 constexpr double kHeightPerWidth = 1.32;
-// How many times its processor time an album picture's decode may take by the clock.
-constexpr int kAlbumClockTimes = 4;
 
 // The source within the limits of a photo, decoded no larger than a square of `side` needs to
 // be covered whichever way it is turned, within the bytes of the pages' whole picture budget;
@@ -54,6 +52,12 @@ QImage readAlbumSource(const QString& source, int side, const DecodeStop& stop, 
 }
 
 }  // namespace
+
+DecodeStop albumDecodeStop() {
+    DecodeStop stop;
+    stop.clockCeilingMs = kAlbumClockCeilingMs;
+    return stop;
+}
 
 void albumPictureTrace(const QString& text) {
     if (!platform::DebugSinkEnabled()) return;
@@ -109,10 +113,8 @@ AlbumPictureMaker::Ticket AlbumPictureMaker::make(const QString& source, int wid
     Ticket ticket = std::make_shared<std::atomic<bool>>(false);
     // The thread reaches the maker only while the maker waits for it to end.
     thread_.start([this, source, width, format, done = std::move(done), cancelled = ticket] {
-        DecodeStop stop;
+        DecodeStop stop = albumDecodeStop();
         stop.flags = {&stopping_, cancelled.get()};
-        // The one thread for album pictures: a busy machine may not hold it for ever either.
-        stop.clockTimes = kAlbumClockTimes;
         const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
         QMetaObject::invokeMethod(
             &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);

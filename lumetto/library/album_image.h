@@ -36,6 +36,15 @@ struct AlbumPicture {
 // it in `format`. A picture that is refused or cannot be read, or a width below 1, makes none.
 AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& format, DecodeStop stop);
 
+// How long an album picture's decode may run by the clock: its processor time is bounded (see
+// decodeTimeMs, 8 s at most) and its memory by the pictures' budget; this only keeps a machine
+// that starves the one album thread from holding it for ever. 75 times the most processor time
+// any decode may take: a legal picture on a machine with 75 busy threads a core still comes in.
+constexpr qint64 kAlbumClockCeilingMs = 10 * 60 * 1000;
+
+// The stop of an album picture's decode: the processor time of any picture and the clock ceiling.
+DecodeStop albumDecodeStop();
+
 // A line of the album pictures' debug trace, through the debug sink.
 void albumPictureTrace(const QString& text);
 

@@ -95,7 +95,8 @@ void CatalogueRequests::setCategoryViewModel(CategoryViewModel& model, const QSt
     if (bookListMissing_) {
         model.refresh();
         web_->hideLoadingPopup(0);
-        if (invokeMain_) invokeMain_("showFailGetSongList", QGenericArgument(nullptr));
+        // The toast names the list that failed: the category's books.
+        if (invokeMain_) invokeMain_("showFailGetBookList", QGenericArgument(nullptr));
         return;
     }
     for (int row = 0; row < reply.rowCount(); ++row)

@@ -1,6 +1,7 @@
 #include "library/download_file.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ QNetworkReply* DownloadFile::get(const QUrl& url) {
 }
 
 DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
-                                         int stallMs) {
+                                         int stallMs, bool redirects) {
     // A loop of its own per wait: a wait inside another wait ends by its own reply only.
     QEventLoop loop;
     QTimer total, stall;
@@ -60,8 +61,15 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     }
     body->clear();
     bool tooLarge = false;
+    bool redirected = false;
     const auto take = [&] {
-        if (tooLarge) return;
+        if (tooLarge || redirected) return;
+        // A redirect's own body is not read: the next hop is asked at once.
+        if (redirects && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+            redirected = true;
+            loop.quit();
+            return;
+        }
         // An aborted reply is closed: nothing to read.
         if (reply->isOpen()) body->append(reply->readAll());
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -77,15 +85,39 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     for (const QMetaObject::Connection& connection : connections) disconnect(connection);
     disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     take();
-    const WaitEnd end = tooLarge ? WaitEnd::TooLarge : reply->isFinished() ? WaitEnd::Finished : WaitEnd::TimedOut;
+    const WaitEnd end = redirected ? WaitEnd::Redirected
+                        : tooLarge ? WaitEnd::TooLarge
+                        : reply->isFinished() ? WaitEnd::Finished
+                                              : WaitEnd::TimedOut;
     lastStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
+    if (end == WaitEnd::Redirected) lastProblem_ = Problem::None;
+    else if (end == WaitEnd::TooLarge) lastProblem_ = Problem::TooLarge;
     else if (end == WaitEnd::TimedOut) lastProblem_ = Problem::TimedOut;
     else if (!PlainNetworkAccess::refusal(reply).isEmpty()) lastProblem_ = Problem::Unreadable;
     else lastProblem_ = reply->error() == QNetworkReply::NoError ? Problem::None : Problem::Error;
     if (lastProblem_ == Problem::TooLarge || lastProblem_ == Problem::Unreadable)
         reportProblem(reply->url().toString(QUrl::FullyEncoded), lastProblem_);
     return end;
+}
+
+DownloadFile::WaitEnd DownloadFile::waitFollowing(QNetworkReply*& reply, QByteArray* body, int totalMs,
+                                                  qint64 maxBytes) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int followed = 0;; ++followed) {
+        const int left = totalMs == -1 ? -1 : int(std::max<qint64>(0, totalMs - clock.elapsed()));
+        const WaitEnd end = wait(reply, body, left, maxBytes, -1, true);
+        if (end != WaitEnd::Redirected) return end;
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        const RedirectStep step = nextRedirect(reply->url(), location, followed);
+        if (step.next.isEmpty()) {
+            lastProblem_ = Problem::Redirect;
+            reportProblem(reply->url().toString(QUrl::FullyEncoded), Problem::Redirect, int(step.refusal));
+            return WaitEnd::TooLarge;
+        }
+        release(reply);
+        reply = get(step.next);
+    }
 }
 
 DownloadFile::WaitEnd DownloadFile::listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body,
@@ -134,6 +166,17 @@ void DownloadFile::cancelSync(const void* owner) {
         sync->cancelled = true;
         sync->reply->abort();
     }
+}
+
+int DownloadFile::getFollowing(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes) {
+    QNetworkReply* reply = get(QUrl(url, QUrl::TolerantMode));
+    QByteArray arrived;
+    const WaitEnd end = waitFollowing(reply, &arrived, timeoutMs == -1 ? requestTimeLimitMs_ : timeoutMs, maxBytes);
+    const bool whole = end == WaitEnd::Finished && reply->error() == QNetworkReply::NoError;
+    release(reply);
+    if (!whole) return -1;
+    body = arrived;
+    return 0;
 }
 
 int DownloadFile::getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes, int timeLimitMs) {
@@ -196,7 +239,7 @@ int DownloadFile::downloadFileAsync(QString downloadSrcFile, QString downloadDst
     QNetworkReply* reply = get(url);
     QByteArray bytes;
     const bool finished =
-        wait(reply, &bytes, p_timeOut == -1 ? requestTimeLimitMs_ : p_timeOut, maxBytes) == WaitEnd::Finished;
+        waitFollowing(reply, &bytes, p_timeOut == -1 ? requestTimeLimitMs_ : p_timeOut, maxBytes) == WaitEnd::Finished;
     int result = 0;
     if (finished && reply->error() == QNetworkReply::NoError && !bytes.isEmpty())
         result = file->write(bytes) == bytes.size() && file->flush() ? 1 : 0;
@@ -220,7 +263,7 @@ void DownloadFile::downloadFile(QString downloadSrcFile, QString downloadDstDir)
     if (QFileInfo::exists(path)) QFile::remove(path);
     file_ = openFileForWrite(path);
     if (file_ == nullptr) return;
-    redirectsLeft_ = kMaxRedirects;
+    redirectsFollowed_ = 0;
     transferProblem_ = Problem::None;
     transferStatus_ = 0;
     startRequest(url);
@@ -310,17 +353,17 @@ void DownloadFile::httpFinished() {
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isEmpty()) return;
-    // A redirect loop, a file URL or a step down from https fails like an error.
-    const QUrl next = redirectTarget(url_, target);
-    if (redirectsLeft_ <= 0 || next.isEmpty()) {
-        transferProblem_ = Problem::Error;
+    // A redirect loop, a file URL or a step down from https fails the transfer.
+    const RedirectStep step = nextRedirect(url_, target, redirectsFollowed_);
+    if (step.next.isEmpty()) {
+        transferProblem_ = Problem::Redirect;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }
-    --redirectsLeft_;
+    ++redirectsFollowed_;
     if (path.isEmpty()) return;
     file_ = openFileForWrite(path);
-    if (file_ != nullptr) startRequest(next);
+    if (file_ != nullptr) startRequest(step.next);
 }
 
 void DownloadFile::cancelDownload() {

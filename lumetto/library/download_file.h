@@ -45,8 +45,9 @@ public:
     static constexpr int kRequestTimeLimitMs = 60000;
     // What ended the last synchronous request, or the last downloadFile transfer, short of a
     // whole reply. Error covers every HTTP error status (see lastStatus); Unreadable, a reply that
-    // came compressed though every request asks for the body as it is.
-    enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable, NotWritten };
+    // came compressed though every request asks for the body as it is; Redirect, a redirect the
+    // redirect rule refuses (reported with the refusal, see redirect_rule.h, as its status).
+    enum class Problem { None, Error, TimedOut, TooLarge, Cancelled, Unreadable, NotWritten, Redirect };
 
     explicit DownloadFile(QObject* parent = nullptr);
     ~DownloadFile() override;
@@ -67,6 +68,10 @@ public:
     // error, a time-out or a body longer than maxBytes; lastProblem tells which).
     int getWithoutTimeout(const QString& url, QByteArray& body, qint64 maxBytes = kPageReplyLimit,
                           int timeLimitMs = -1);
+    // GET and wait, following redirects by the redirect rule, at most timeoutMs over all hops
+    // (the request time limit when it is -1): 0 and the last reply's body when it ends whole and
+    // without error, else -1 with the body left alone (lastProblem tells why).
+    int getFollowing(const QString& url, QByteArray& body, int timeoutMs, qint64 maxBytes);
     // Ends the innermost search still waiting, which then gives -1; without one, nothing.
     void abortSearchLoop();
     // GET and wait at most the request time limit; the body decoded as UTF-8 (empty past
@@ -111,10 +116,11 @@ public slots:
     // Into the folder (or the working folder when it does not exist), named by the URL's last
     // path segment; the end is reported to the progress receiver.
     void downloadFile(QString downloadSrcFile, QString downloadDstDir);
-    // The reply's bytes into the file once it has ended: 1, or 0 on an error, an empty body or
-    // a time-out (p_timeOut ms, the request time limit when it is -1), which leave the file
-    // empty. The file is removed before anything is asked. A body longer than maxBytes fails
-    // the same way.
+    // The reply's bytes into the file once it has ended, its redirects followed by the redirect
+    // rule: 1, or 0 on an error, an empty body, a refused redirect or a time-out (p_timeOut ms
+    // over all redirects, the request time limit when it is -1), which leave the file empty.
+    // The file is removed before anything is asked. A body longer than maxBytes fails the same
+    // way.
     int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile, int p_timeOut,
                           qint64 maxBytes = kMidiReplyLimit);
     int downloadFileAsync(QString downloadSrcFile, QString downloadDstFile);
@@ -132,12 +138,18 @@ private:
         SearchWait* outer = nullptr;  // the wait this one runs inside, if any
     };
 
-    enum class WaitEnd { Finished, TimedOut, TooLarge };
+    enum class WaitEnd { Finished, TimedOut, TooLarge, Redirected };
     // One nested wait that gives the body in `body`: ends when the reply
     // finishes, totalMs pass, nothing arrives for stallMs (-1: no such limit) or the reply is
-    // known to be longer than maxBytes (the body is then empty). Sets lastProblem_ and
-    // lastStatus_ from how it ended.
-    WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1);
+    // known to be longer than maxBytes (the body is then empty); with `redirects`, also as soon as
+    // its header names a redirect (Redirected, the body empty). Sets lastProblem_ and lastStatus_
+    // from how it ended.
+    WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1,
+                 bool redirects = false);
+    // wait() across the redirects the rule allows, each hop asked anew in `reply` and no
+    // redirect's body read; totalMs counts over all hops. A refused redirect ends as TooLarge
+    // does, with lastProblem_ Redirect, and is reported.
+    WaitEnd waitFollowing(QNetworkReply*& reply, QByteArray* body, int totalMs, qint64 maxBytes);
     // The GET, its body buffered by the network thread up to kReadBufferBytes.
     QNetworkReply* get(const QUrl& url);
     // Runs wait() with the request entered in `chain` for cancelSync or abortSearchLoop; true
@@ -157,7 +169,7 @@ private:
     QNetworkReply* reply_ = nullptr;
     QFile* file_ = nullptr;
     bool aborted_ = false;
-    int redirectsLeft_ = 0;
+    int redirectsFollowed_ = 0;
     SearchWait* searchWait_ = nullptr;  // the innermost search waiting, if any
     SearchWait* syncWait_ = nullptr;    // the innermost other synchronous request waiting, if any
     Problem lastProblem_ = Problem::None;

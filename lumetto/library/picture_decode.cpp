@@ -35,15 +35,11 @@ qint64 DecodeWatch::runningMs() const {
     return stop_.clockMs ? stop_.clockMs() - clockStartMs_ : timer_.elapsed();
 }
 
-qint64 DecodeWatch::clockCeilingMs() const {
-    return qint64(std::max(stop_.ms, DecodeStop::kClockFloorMs)) * stop_.clockTimes;
-}
-
 bool DecodeWatch::stopped() {
     if (stop_.fromOutside()) fromOutside_ = true;
     if (threadCpuMs() - startedMs_ > stop_.ms) byTime_ = true;
     const qint64 running = runningMs();
-    if (stop_.clockTimes > 0 && running > clockCeilingMs()) byClock_ = true;
+    if (stop_.clockCeilingMs > 0 && running > stop_.clockCeilingMs) byClock_ = true;
     if (!slowTold_ && running >= DecodeStop::kSlowMs) {
         slowTold_ = true;
         if (stop_.slow) stop_.slow();
@@ -54,7 +50,9 @@ bool DecodeWatch::stopped() {
 QString DecodeWatch::reason() const {
     if (fromOutside_) return QStringLiteral("its decoding was stopped");
     if (byTime_) return QStringLiteral("its decoding took longer than %1 ms").arg(stop_.ms);
-    return QStringLiteral("its decoding took longer than %1 ms by the clock").arg(clockCeilingMs());
+    return QStringLiteral("its decoding ran for more than %1 s by the clock, far longer than a picture takes "
+                          "on a busy machine; try again when the machine is less busy")
+        .arg(stop_.clockCeilingMs / 1000);
 }
 
 qint64 decodingBytes(const PictureHeader& header, QSize shown) {

@@ -31,12 +31,10 @@ struct DecodeStop {
     int ms = kDefaultMs;  // the most processor time any decode may take
     // Called once, on the decoding thread, when the decode has been running for kSlowMs.
     std::function<void()> slow;
-    // When above 0, the decode also ends once it has run this many times its processor time by
-    // the clock, so that a busy machine cannot hold its thread for ever; that time counts as no
-    // less than kClockFloorMs, so a small picture on a busy machine is not cut short.
-    int clockTimes = 0;
-    // The processor time the clock ceiling counts at least: the most any decode may take.
-    static constexpr int kClockFloorMs = kDefaultMs;
+    // When above 0, the decode also ends once it has run this long by the clock, however little
+    // processor time it used, so that a machine that starves its thread cannot hold it for ever.
+    // A guard, not a bound: it lies far past any legal decode on a loaded machine.
+    qint64 clockCeilingMs = 0;
     // The clock in ms the decode's running time is told by; the steady clock when empty.
     std::function<qint64()> clockMs;
 
@@ -67,8 +65,6 @@ public:
 private:
     // How long the decode has run by the clock.
     qint64 runningMs() const;
-    // How long it may run by the clock, when the stop has a ceiling.
-    qint64 clockCeilingMs() const;
 
     const DecodeStop stop_;
     QElapsedTimer timer_;      // the steady clock, when the stop names none

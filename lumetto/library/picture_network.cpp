@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "library/plain_network_access.h"
+#include "library/redirect_rule.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ public:
     PictureCheck(QNetworkReply* reply, PictureLimits limits) : reply_(reply), limits_(limits), header_(limits) {}
 
     void onHeaders() {
+        // The engine follows a redirect by its own count (below the rule's); where it may lead
+        // is the rule's: a refused one ends here as an error.
+        const QVariant location = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (location.isValid() && nextRedirect(reply_->url(), location.toUrl(), 0).next.isEmpty()) {
+            reply_->abort();
+            return;
+        }
         const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > limits_.maxBytes) reply_->abort();
     }

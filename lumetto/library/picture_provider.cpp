@@ -151,16 +151,15 @@ private:
     bool followRedirect() {
         const QVariant location = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (!location.isValid()) return false;
-        const QUrl next = redirectTarget(reply_->url(), location.toUrl());
-        if (redirects_ >= kMaxRedirects) fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
-        else if (next.isEmpty()) fail(QStringLiteral("a redirect to %1 is not followed").arg(location.toUrl().toString().left(200)));
+        const RedirectStep step = nextRedirect(reply_->url(), location.toUrl(), redirects_);
+        if (step.next.isEmpty()) fail(step.problem(location.toUrl()));
         if (done_) return true;
         ++redirects_;
         QNetworkReply* hop = reply_;
         disconnect(hop, nullptr, this, nullptr);
         hop->abort();
         hop->deleteLater();
-        fetch(next);
+        fetch(step.next);
         return true;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include "base/text_column.h"
 
 namespace {
@@ -61,6 +63,24 @@ const char* const kNoAnswer[4] = {
     "%1을(를) 위해 웹 서비스에 연결할 수 없어 요청이 실패했습니다. 네트워크 연결을 확인하십시오.",
     "无法连接网络服务以完成%1，请求失败。请检查网络连接。"};
 
+// By the redirect's refusal (see redirect_rule.h): too many, down to http, off the web.
+const char* const kRedirect[3][4] = {
+    {"The web service sent %1 through more than 20 redirects; the request failed.",
+     "Le service web a fait passer %1 par plus de 20 redirections ; la demande a échoué.",
+     "웹 서비스가 %1을(를) 20번 넘게 다른 주소로 넘겨 요청이 실패했습니다.",
+     "网络服务将%1重定向超过 20 次，请求失败。"},
+    {"The web service sent %1 from a secure (https) address to an insecure (http) one, which is not followed; "
+     "the request failed.",
+     "Le service web a redirigé %1 d'une adresse sécurisée (https) vers une adresse non sécurisée (http), ce "
+     "qui n'est pas suivi ; la demande a échoué.",
+     "웹 서비스가 %1을(를) 보안 주소(https)에서 보안되지 않은 주소(http)로 넘겼습니다. 이런 이동은 따르지 않으므로 "
+     "요청이 실패했습니다.",
+     "网络服务将%1从安全地址（https）重定向到不安全地址（http），该重定向不予跟随；请求失败。"},
+    {"The web service sent %1 to an address that is not on the web, which is not followed; the request failed.",
+     "Le service web a redirigé %1 vers une adresse hors du web, ce qui n'est pas suivi ; la demande a échoué.",
+     "웹 서비스가 %1을(를) 웹이 아닌 주소로 넘겼습니다. 이런 이동은 따르지 않으므로 요청이 실패했습니다.",
+     "网络服务将%1重定向到非网络地址，该重定向不予跟随；请求失败。"}};
+
 QString requestName(const QString& url, int col) {
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString path = parsed.path();
@@ -84,6 +104,10 @@ QString serviceProblemText(DownloadFile::Problem problem, const QString& url, in
         case DownloadFile::Problem::Error:
             if (status <= 0) return QString::fromUtf8(kNoAnswer[col]).arg(requestName(url, col));
             return QString::fromUtf8(kHttpError[col]).arg(requestName(url, col), QString::number(status));
+        case DownloadFile::Problem::Redirect: {
+            const int refusal = std::clamp(status, 1, 3) - 1;
+            return QString::fromUtf8(kRedirect[refusal][col]).arg(requestName(url, col));
+        }
         default: return QString();
     }
 }

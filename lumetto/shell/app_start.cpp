@@ -1,6 +1,7 @@
 #include "shell/app_start.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "library/page_pictures.h"
+#include "platform/core/debug_sink.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -128,6 +130,17 @@ int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures)
     const int code = quitAsked || view.closed() ? 0 : QCoreApplication::exec();
     pictures.close();
     return code;
+}
+
+void takeWindowSystemEvents() {
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+}
+
+void traceStartCutShort() {
+    if (!platform::DebugSinkEnabled()) return;
+    static const char line[] = "start cut short\n";
+    platform::WriteDebugText(line, sizeof line - 1);
 }
 
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name) {

@@ -70,6 +70,14 @@ void quitOnClose(const Pst_Viewer& view);
 // pages' picture decodes stop as soon as the loop is over, before the pages and the manager go.
 int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures);
 
+// Handles the window system's events that came so far: a round trip to the window system
+// first, so that every event it sent before it (a close another client sent among them) is in.
+void takeWindowSystemEvents();
+
+// "start cut short" on the debug output: a quit that came while the windows were made ended
+// the start before the manager was made.
+void traceStartCutShort();
+
 // What a drive script names: "main" (the main QML object), "staffCanvas" (the score item),
 // else an item of the window by objectName.
 QObject* findQmlItem(PstMgr& manager, QQuickView& view, const QString& name);

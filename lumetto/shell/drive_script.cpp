@@ -35,8 +35,10 @@
 #include "audio/sound_download.h"
 #include "base/drive_events.h"
 #include "library/download_file.h"
+#include "shell/drive_keys.h"
 #include "shell/drive_pointer.h"
 #include "shell/drive_reach.h"
+#include "shell/drive_watch.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 
@@ -58,8 +60,8 @@ const char* const kCommands[] = {"call", "get", "wait", "grab", "sq", "quit",
                                   "soundDownload",
                                   // casting
                                   "cast",
-                                  // the pointer
-                                  "drag",
+                                  // the pointer and the keys, and what they changed
+                                  "drag", "key", "watch", "changes",
                                   // controls that no scrolling brings into view
                                   "reach",
                                   // the window on its screen
@@ -417,6 +419,12 @@ void DriveScript::handle(const QByteArray& line) {
                                 ? dragThrough(window_, item, command.value("points").toArray(), step.toInt(0))
                                 : QStringLiteral("stepMs needs 0 to 1000");
         writeDriveLine(why.isEmpty() ? result(QJsonValue()) : error(why));
+    } else if (name == "key") {
+        QString holder;
+        const QString why = typeKey(window_, value.toString(), &holder);
+        writeDriveLine(why.isEmpty() ? result(QJsonObject{{"holder", holder}}) : error(why));
+    } else if (name == "watch" || name == "changes") {
+        writeDriveLine(watch(name, value.toString()));
     } else if (name == "reach") {
         writeDriveLine(result(unreachableItems(window_)));
     } else if (name == "window") {
@@ -523,6 +531,22 @@ QJsonObject DriveScript::get(const QString& path) {
     return result(toJson(value));
 }
 
+QJsonObject DriveScript::watch(const QString& name, const QString& path) {
+    if (name == "changes") {
+        const auto found = watches_.find(path);
+        return found != watches_.end() ? result(found->second->changes()) : error(QStringLiteral("%1 is not watched").arg(path));
+    }
+    const QStringList parts = path.split('.');
+    if (parts.size() < 2 || parts.contains(QString())) return error(QStringLiteral("watch needs \"ITEM.PROPERTY\""));
+    QObject* object = items_ ? items_(parts.first()) : nullptr;
+    for (int i = 1; object != nullptr && i + 1 < parts.size(); ++i)
+        object = object->property(parts.at(i).toUtf8().constData()).value<QObject*>();
+    auto counter = std::make_unique<PropertyWatch>(object, parts.last().toUtf8());
+    if (!counter->ok()) return error(QStringLiteral("%1 has no property that tells its changes").arg(path));
+    watches_[path] = std::move(counter);
+    return result(0);
+}
+
 QJsonObject DriveScript::grab(const QString& path, const QString& itemName) {
     if (window_ == nullptr) return error(QStringLiteral("no window"));
     QRect crop;
@@ -614,6 +638,8 @@ QJsonObject DriveScript::advance(const QJsonValue& value) {
 void DriveScript::finish(int code) {
     if (done_) return;
     done_ = true;
+    // A transfer still running is not waited for.
+    if (http_ != nullptr) http_->cancelDownload();
     if (notifier_ != nullptr) notifier_->setEnabled(false);
     emit finished(code);
 }
@@ -682,11 +708,22 @@ void DriveScript::http(const QJsonObject& command) {
             writeDriveLine(error(QStringLiteral("a download is running")));
             return;
         }
+        const QJsonValue maxValue = command.value("max");
+        const double most = maxValue.toDouble(double(kDriveTransferLimit));
+        if (!maxValue.isUndefined() && (!maxValue.isDouble() || most < 0 || most > double(kDriveTransferLimit) ||
+                                        std::floor(most) != most)) {
+            writeDriveLine(error(QStringLiteral("max needs bytes up to %1").arg(kDriveTransferLimit)));
+            return;
+        }
+        // A body without end stops at the limit, its file removed.
+        http_->setTransferLimit(qint64(most));
         auto* progress = new DriveProgress;
         httpProgress_.reset(progress);
         http_->setProgressBar(progress);
         auto answer = [this, progress] {
-            writeDriveLine(result(QJsonObject{{"finished", progress->finished}, {"max", progress->max}}));
+            writeDriveLine(result(QJsonObject{{"finished", progress->finished},
+                                              {"max", progress->max},
+                                              {"tooLarge", http_->transferProblem() == DownloadFile::Problem::TooLarge}}));
         };
         http_->downloadFile(url, command.value("dir").toString());
         if (!http_->isDownloading()) {

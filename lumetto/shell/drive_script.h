@@ -9,8 +9,9 @@
 // ("barsPerLine") and its staff line space ("stavesSpace").
 // {"model": NAME} gives the rows of a context-property model, each an object keyed by role
 // name. {"http": OP, ...} runs a request on a client of its own: "getSync" (url, ms) gives
-// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir)
-// {"finished","max"} once the transfer has ended.
+// {"rc","body"}, "downloadFileAsync" (url, path, ms) its int, "downloadFile" (url, dir, max:
+// bytes, 256 MB at most and by default) {"finished","max","tooLarge"} once the transfer has
+// ended; one that brings more than max bytes is stopped and its file removed.
 // as PNG, {"sq": true} gives the sound engine's calls since the last "sq", {"quit": CODE} ends,
 // {"advance": MS} moves the sound engine's test clock and handles its reports on the way.
 // {"soundDownload": "start"|"stop"|"state"} runs the sound library download and gives
@@ -21,6 +22,10 @@
 // {"drag": ITEM, "points": [[x, y], ...]} drags the left mouse button over the item through the
 // points (item coordinates): pressed at the first, released at the last; "stepMs" puts the
 // events that many milliseconds apart (a flick of a scrolling page needs it).
+// {"watch": "ITEM.PROPERTY"} counts the property's changes from then on, {"changes":
+// "ITEM.PROPERTY"} gives the count.
+// {"key": NAME} presses and lets go one key ("Space", "Escape") to whichever item holds the keys
+// and names that item ("holder").
 // {"reach": true} lists the visible controls and texts that no scrolling shows whole (see
 // drive_reach.h). {"window": true} gives the window's "geometry" and "frame" (with the window
 // manager's frame), its screen's "available" geometry, each [x, y, width, height], and its
@@ -35,6 +40,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "base/drive_events.h"
@@ -46,9 +52,14 @@ class QFile;
 class QQuickWindow;
 class QSocketNotifier;
 
+class PropertyWatch;
+
 class DriveScript : public QObject {  // answers one JSON line per command line
     Q_OBJECT
 public:
+    // The most bytes a scripted downloadFile brings.
+    static constexpr qint64 kDriveTransferLimit = qint64(256) << 20;
+
     using ItemLookup = std::function<QObject*(const QString& name)>;  // "main", "playButton", objectName
     DriveScript(QObject* target /*PstMgr*/, ItemLookup items, QQuickWindow* window, QObject* parent = nullptr);
     ~DriveScript() override;
@@ -69,6 +80,7 @@ private:
     void handle(const QByteArray& line);
     QJsonObject call(const QJsonObject& command);
     QJsonObject get(const QString& path);
+    QJsonObject watch(const QString& name, const QString& path);
     QJsonObject grab(const QString& path, const QString& itemName);
     QJsonObject soundCalls();
     QJsonObject windowPlace() const;
@@ -88,6 +100,7 @@ private:
     ItemLookup items_;
     QPointer<QQuickWindow> window_;
     std::unique_ptr<QFile> file_;
+    std::map<QString, std::unique_ptr<PropertyWatch>> watches_;
     QSocketNotifier* notifier_ = nullptr;
     QByteArray pending_;
     bool inputEnded_ = false;

@@ -60,6 +60,7 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     const auto cutShort = [&] {
         runEventLoop(true, view, pictures);
         unloadPages(view);
+        traceStartCutShort();
         return 0;
     };
     splash.show();
@@ -72,7 +73,7 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     splash.hide();
     // A close or signal that came while the windows were made is taken now, not after the
     // manager's long start.
-    QCoreApplication::processEvents();
+    takeWindowSystemEvents();
     if (quitAsked()) return cutShort();
 
     PstMgr pstMgr;

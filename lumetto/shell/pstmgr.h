@@ -416,6 +416,8 @@ private:
     bool runPausedByPrint_ = false;
     // Played on, that run keeps its recorder: the next start report restarts nothing.
     bool recorderGoesOn_ = false;
+    // A print held the count-in at its beat: the next start counts on from there.
+    bool countInHeldByPrint_ = false;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept

@@ -28,7 +28,8 @@ void PstMgr::startCountIn() {
     const int period = countInPeriodMs(staffView_->isSectionRepeat() ? bpm : bpm - tempoChange_);
     SQ_SetRealtimeVolume(1.0f);
     countInTimer_.start(period);
-    countInBeat_ = 0;
+    if (!countInHeldByPrint_) countInBeat_ = 0;
+    countInHeldByPrint_ = false;
     if (staffView_->isSectionRepeat()) redrawStaffImage(countInCursorTime());
     showPlayState(true);
 }

@@ -1,13 +1,30 @@
 // The manager's keyboard, MIDI input and printing methods for QML.
 #include <QFileInfo>
+#include <QLocale>
 #include <QMetaObject>
 
 #include "audio/piano_setting.h"
+#include "notarix.h"
 #include "shell/pstmgr.h"
 #include "shell/rt_setting.h"
 #include "views/piano.h"
 #include "views/print_run.h"
 #include "views/print_setting.h"
+
+namespace {
+
+// The engine's lyric language, which names the printed credits and key line: 0 Korean,
+// 1 English, 2 Chinese, 4 French.
+int headerLanguage(int language) {
+    switch (language) {
+        case QLocale::Korean: return 0;
+        case QLocale::Chinese: return 2;
+        case QLocale::French: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace
 
 void PstMgr::onMidiInData(const uint32_t* message, void* user) { MidiInputs::onPortMessage(message, user); }
 
@@ -80,12 +97,20 @@ bool PstMgr::printStaff() {
     // nothing would still reach a cast host's clients. A practice run it pauses is not ended:
     // the next play goes on with it.
     if (playing_ || !runningTransportTimers().isEmpty()) pausePlay(kPauseToPrint);
+    // The printed words are in the program's language.
+    NX_SetLyricLang(headerLanguage(language_));
     if (songOpen_) {
+        const int time = currentTime_;
+        const bool countInHeld = countInHeldByPrint_;
         // The notes of a paused run live only in the engine, which keeps the song as loaded.
         const bool underPractice = !runPausedByPrint_ && (songLoadedForPractice_ ||
                                                           (runResultShown_ && QFileInfo::exists(practiceTrackPath_)));
         if (underPractice && QFileInfo::exists(songPath_)) printSongUnderPractice();
         else printSongToPdf(getCurSongLabel(), false);
+        // A print changes nothing on the screen: a song reloaded for it goes back to where it was
+        // paused, a held count-in stays held.
+        seek(time, false);
+        countInHeldByPrint_ = countInHeld;
         // The engine leaves printing at its largest screen staff: the score keeps its note size,
         // and its cursor where the song was paused.
         musicNoteSizeChanged(staffSetting_.mNoteSize);

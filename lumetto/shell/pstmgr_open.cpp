@@ -104,6 +104,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     replayedRun_.reset();
     runPausedByPrint_ = false;
     recorderGoesOn_ = false;
+    countInHeldByPrint_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
     SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);

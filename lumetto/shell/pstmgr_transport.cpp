@@ -139,7 +139,11 @@ void PstMgr::resumePlayback() {
 
 void PstMgr::pausePlay(int reason) {
     if (castMode == 1) CastManager::instance()->sendPause(currentTime_);
-    if (stopTransportTimers(true)) return;
+    const bool countingIn = countInTimer_.isActive();
+    if (stopTransportTimers(true)) {
+        countInHeldByPrint_ = countingIn && reason == kPauseToPrint;
+        return;
+    }
     const bool wasPlaying = playing_;
     if (staffView_->isSectionRepeat() && timeSeekBar_ != nullptr) timeSeekBar_->setProperty("enabled", true);
     SQ_Pause(0);
@@ -187,6 +191,7 @@ void PstMgr::seek(int timeMs, bool keepSeekBar) {
     if (castMode == 2 && timeMs != 0 && std::abs(timeMs - currentTime_) <= kCastClientSeekSlack) return;
     if (timeMs == currentTime_) return;
     currentTime_ = timeMs;
+    countInHeldByPrint_ = false;
     if (Piano* piano = Piano::instance()) piano->seekMelodySearch(timeMs);
     SQ_Seek(timeMs);
     followKeySignature();

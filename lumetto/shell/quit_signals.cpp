@@ -1,12 +1,17 @@
 #include "shell/quit_signals.h"
 
+#include "shell/quit_signal_list.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <iterator>
 
 namespace {
 
@@ -27,7 +32,7 @@ void onSignal(int signal) {
 }  // namespace
 
 const std::vector<int>& QuitSignals::handled() {
-    static const std::vector<int> numbers{SIGTERM, SIGINT, SIGHUP};
+    static const std::vector<int> numbers(std::begin(kQuitSignals), std::end(kQuitSignals));
     return numbers;
 }
 
@@ -43,7 +48,14 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     // Once delivered the signal's own action is back: a second one ends the program at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     installed_ = true;
-    for (int signal : handled()) installed_ = ::sigaction(signal, &action, nullptr) == 0 && installed_;
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : handled()) {
+        installed_ = ::sigaction(signal, &action, nullptr) == 0 && installed_;
+        sigaddset(&held, signal);
+    }
+    // The program's front holds them back while the program loads: one sent meanwhile comes now.
+    pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 QuitSignals::~QuitSignals() {

@@ -17,7 +17,9 @@ public:
     static const std::vector<int>& handled();
 
     // One at a time: the handlers write to this object's socket pair. Made first thing, before
-    // the application exists, so that a signal sent while the program starts is not its end.
+    // the application exists, so that a signal sent while the program starts is not its end;
+    // then it lets through the signals that the program's front held back while the program
+    // loaded, and one of them that came meanwhile arrives at once.
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
 

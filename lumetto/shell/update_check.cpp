@@ -1,17 +1,13 @@
 #include "shell/update_check.h"
 
-#include <QEventLoop>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "library/plain_network_access.h"
+#include "library/download_file.h"
 #include "library/service_xml.h"
 #include "base/msgbox_responder.h"
 #include "base/shell_launcher.h"
@@ -52,40 +48,15 @@ int compareNumbers(const QString& a, const QString& b) {
 }  // namespace
 
 QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes) {
-    PlainNetworkAccess manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    bool tooLarge = false;
-    const auto checkSize = [&] {
-        if (reply->bytesAvailable() <= maxBytes) return;
-        tooLarge = true;
-        loop.quit();
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) {
-            tooLarge = true;
-            loop.quit();
-        }
-    });
-    timer.start(timeoutMs);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    DownloadFile client;
     QByteArray body;
-    if (!tooLarge && reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
-    else reply->abort();
-    if (tooLarge || reply->bytesAvailable() > maxBytes) {
+    if (client.getFollowing(url, body, timeoutMs, maxBytes) == 0) return body;
+    if (client.lastProblem() == DownloadFile::Problem::TooLarge)
         std::fprintf(stderr, "lumetto: the update check's reply is larger than %lld bytes and was not read\n",
                      static_cast<long long>(maxBytes));
-        body.clear();
-    }
-    delete reply;
-    return body;
+    else if (client.lastProblem() == DownloadFile::Problem::Redirect)
+        std::fprintf(stderr, "lumetto: the update check's redirect was not followed\n");
+    return QByteArray();
 }
 
 VersionReply parseVersionReply(const QByteArray& xml) {

@@ -12,8 +12,9 @@ extern const char* const kProgramVersion;
 // The largest version page read; a longer one is dropped unread.
 constexpr qint64 kVersionReplyLimit = 1 << 20;
 
-// GET url, waiting at most timeoutMs; the body of a successful reply, else empty. A reply of
-// more than maxBytes is aborted as soon as it is known to be longer, and gives the empty body.
+// GET url, following redirects by the program's redirect rule and waiting at most timeoutMs in
+// all; the body of a successful reply, else empty. A reply of more than maxBytes is aborted as
+// soon as it is known to be longer, and gives the empty body.
 QByteArray httpGetSync(const QString& url, int timeoutMs, qint64 maxBytes = kVersionReplyLimit);
 
 struct VersionReply {

@@ -235,6 +235,37 @@ private slots:
         QVERIFY2(peak < qint64(header.size.width()) * header.size.height(),
                  qPrintable(QString("%1 bytes at most").arg(peak)));
     }
+
+    // An album picture's decode is bounded by its processor time and its memory; the clock ends
+    // only one that the machine starves far past any load. A legal progressive photo decoded on
+    // a thread that gets a 75th of a core (its clock runs 75 times its processor time) is taken;
+    // one whose clock runs on while it gets nothing is refused, and the message says why.
+    void theAlbumDecodesClockCeiling_data() {
+        QTest::addColumn<bool>("starved");
+        QTest::newRow("a 75th of a core") << false;
+        QTest::newRow("no time at all") << true;
+    }
+    void theAlbumDecodesClockCeiling() {
+        QFETCH(bool, starved);
+        QTemporaryDir dir;
+        const QString source = writtenFile(dir, "Camera.jpg", progressiveJpeg(7000, 5000));
+        DecodeStop stop = albumDecodeStop();
+        const qint64 startedMs = threadCpuMs();
+        qint64 looks = 0;
+        stop.clockMs = [starved, startedMs, &looks] {
+            return starved ? ++looks * (kAlbumClockCeilingMs + 1) : (threadCpuMs() - startedMs) * 75;
+        };
+        const AlbumPicture made = makeAlbumPicture(source, kAlbumWidth, "png", stop);
+        if (starved) {
+            QVERIFY(made.encoded.isEmpty());
+            QCOMPARE(made.problem, QString("it cannot be read: its decoding ran for more than 600 s by the clock, far "
+                                           "longer than a picture takes on a busy machine; try again when the "
+                                           "machine is less busy"));
+        } else {
+            QCOMPARE(made.problem, QString());
+            QCOMPARE(QImage::fromData(made.encoded, "png").width(), kAlbumWidth);
+        }
+    }
 };
 
 QTEST_MAIN(AlbumPhotosTest)

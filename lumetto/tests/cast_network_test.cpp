@@ -42,10 +42,14 @@ public:
     void setCastHostMode(int mode) override { hostModeReceived = mode; }
 };
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 bool runIp(const QStringList& args) { return QProcess::execute("ip", args) == 0; }
 
 // A scripted peer's frame reads, waiting while the event loop runs.
-std::string readFrame(QTcpSocket& socket, int waitMs = 1500) {
+std::string readFrame(QTcpSocket& socket, int waitMs = kCeilingMs) {
     QElapsedTimer timer;
     timer.start();
     while (socket.bytesAvailable() < 2 && timer.elapsed() < waitMs) {
@@ -68,16 +72,28 @@ std::string typeOf(const std::string& text) {
 void writeFrame(QTcpSocket& socket, const std::string& text) {
     const std::string frame = encodeCastFrame(text);
     socket.write(frame.data(), static_cast<qint64>(frame.size()));
-    socket.waitForBytesWritten(1000);
+    socket.waitForBytesWritten(kCeilingMs);
 }
 
 std::string clientInfo() { return writeDeviceInfo({"127.0.0.1", false, "cc:dd", "-", 5}); }
 
+// Connects to the host's port, again while it is refused (the host's thread may not listen yet).
+bool connectToCast(QTcpSocket& socket) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        socket.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
+        if (socket.waitForConnected(kCeilingMs)) return true;
+        if (socket.error() != QAbstractSocket::ConnectionRefusedError || timer.elapsed() > kCeilingMs) return false;
+        socket.abort();
+        QTest::qWait(50);
+    }
+}
+
 // Connects from a loopback address of its own (the host keeps one connection per address).
 bool connectFrom(QTcpSocket& socket, const QString& from) {
     if (!socket.bind(QHostAddress(from))) return false;
-    socket.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
-    return socket.waitForConnected(2000);
+    return connectToCast(socket);
 }
 
 // Connects and does the client's half of the handshake; the frames the host sent after it.
@@ -172,18 +188,23 @@ private slots:
             if (parseCastMessage(datagramText(datagram), &body) != castmsg::kDeviceInfo) return std::nullopt;
             return readDeviceInfo(body);
         };
-        const auto periodic = next(3000);
+        const auto periodic = next(kCeilingMs);
         QVERIFY(periodic.has_value());
         QVERIFY(periodic->isHost);
         QCOMPARE(periodic->ip, std::string("127.0.0.1"));
         QCOMPARE(periodic->state, std::string("-"));
         // The repeated announcement is built once.
-        const auto again = next(3000);
+        const auto again = next(kCeilingMs);
         QVERIFY(again.has_value());
         QCOMPARE(again->time64, periodic->time64);
         QUdpSocket client;
         client.writeDatagram(QByteArray::fromStdString(clientInfo()) + '\0', QHostAddress::LocalHost, kHostUdpPort);
-        const auto reply = next(1500);
+        // Its answer is built anew; the periodic ones that come first are the same as before.
+        std::optional<CastDeviceInfo> reply;
+        QElapsedTimer waited;
+        waited.start();
+        do reply = next(kCeilingMs);
+        while (reply.has_value() && reply->time64 == periodic->time64 && waited.elapsed() < kCeilingMs);
         QVERIFY(reply.has_value());
         QVERIFY(reply->isHost);
         QVERIFY(reply->time64 != periodic->time64);
@@ -195,7 +216,7 @@ private slots:
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress::AnyIPv4, kClientUdpPort));
         startCasting(1, 0);
-        QVERIFY(peer.waitForReadyRead(3000));  // the first periodic announcement
+        QVERIFY(peer.waitForReadyRead(kCeilingMs));  // the first periodic announcement
         QTest::qWait(100);
         while (peer.hasPendingDatagrams()) peer.receiveDatagram();
         QUdpSocket client;
@@ -203,16 +224,17 @@ private slots:
         QElapsedTimer burst;
         burst.start();
         for (int i = 0; i < 200; ++i) client.writeDatagram(announcement, QHostAddress::LocalHost, kHostUdpPort);
-        const qint64 burstMs = burst.elapsed();
+        QVERIFY2(QTest::qWaitFor([&peer] { return peer.hasPendingDatagrams(); }, kCeilingMs), "the burst is answered");
         QTest::qWait(1000);
+        // However slowly the host works through the burst: one reply per 100 ms of it at most,
+        // and the periodic ones (every 2 s).
+        const qint64 tookMs = burst.elapsed();
         int replies = 0;
         while (peer.hasPendingDatagrams()) {
             peer.receiveDatagram();
             ++replies;
         }
-        QVERIFY2(replies >= 1, "the burst is answered");
-        // One per 100 ms of the burst and the second after it, and a periodic one.
-        QVERIFY2(replies <= (burstMs + 1000) / kMinReplyGapMs + 3, qPrintable(QString::number(replies)));
+        QVERIFY2(replies <= tookMs / kMinReplyGapMs + tookMs / 2000 + 3, qPrintable(QString::number(replies)));
     }
 
     void clientAnnouncementsListHostsAndCannotCommand() {
@@ -223,7 +245,7 @@ private slots:
                            QHostAddress("127.0.0.255"), kClientUdpPort);
         host.writeDatagram(QByteArray::fromStdString(writeHostMode(0)) + '\0', QHostAddress("127.0.0.255"),
                            kClientUdpPort);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->hostList().size(), size_t(1), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->hostList().size(), size_t(1), kCeilingMs);
         // Listed under the datagram's source.
         QCOMPARE(ProcessCommand::instance()->hostList()[0].ip, std::string("127.0.0.1"));
         QTest::qWait(200);
@@ -240,16 +262,16 @@ private slots:
         for (int i = 0; i < 40; ++i) announceHost(QString("127.0.4.%1").arg(i + 1));
         announceHost("127.0.0.2");
         // Eight strangers and the host find no place.
-        QTRY_COMPARE_WITH_TIMEOUT(droppedCastMessages() - dropped, uint64_t(9), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(droppedCastMessages() - dropped, uint64_t(9), kCeilingMs);
         QCOMPARE(listedHosts().size(), kMaxCastDevices);
         QVERIFY(!hostListed("127.0.0.2"));
         now = kCastDeviceQuietMs + 1;
         announceHost("127.0.0.2");
-        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.0.2"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.0.2"), kCeilingMs);
         now = kCastDeviceExpiryMs + 1;
         announceHost("127.0.0.2");
         announceHost("127.0.9.2");  // handled after the host's announcement
-        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.9.2"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(hostListed("127.0.9.2"), kCeilingMs);
         ProcessCommand::instance()->expireDevices();
         QCOMPARE(listedHosts(), (std::vector<std::string>{"127.0.0.2", "127.0.9.2"}));
     }
@@ -261,14 +283,14 @@ private slots:
         ProcessCommand::instance()->setClock([&now] { return now; });
         startCasting(2, 200);
         announceHost("127.0.0.2");
-        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.2"}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.2"}, kCeilingMs);
         now = kAnnouncePeriodMs / 2;
         announceHost("127.0.0.2", "DISCONNECTED");
         announceHost("127.0.0.3");  // handled after the DISCONNECTED
-        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}), kCeilingMs);
         now = kCastDeviceQuietMs + 1;
         announceHost("127.0.0.2", "DISCONNECTED");
-        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.3"}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.3"}, kCeilingMs);
     }
 
     // Each frame written makes a debug line only when its category is turned on: a peer that
@@ -314,7 +336,7 @@ private slots:
         writeFrame(claimer, claim);
         QCOMPARE(typeOf(readFrame(claimer)), std::string("DeviceInfo"));
         writeFrame(claimer, claim);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(1), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(1), kCeilingMs);
         QCOMPARE(ProcessCommand::instance()->clientList()[0].ip, std::string("127.0.0.80"));
         QVERIFY(ProcessCommand::instance()->hostList().empty());
         writeFrame(claimer, writeDeviceInfo({"127.0.0.80", true, "ab", "DISCONNECTED", 6}));
@@ -322,7 +344,7 @@ private slots:
         QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(1));
         cast->dropClient("127.0.0.80");
         QVERIFY(ProcessCommand::instance()->clientList().empty());
-        QVERIFY(waitClosed(claimer, 2000));
+        QVERIFY(waitClosed(claimer, kCeilingMs));
     }
 
     void newClientGetsTheHandshakeAndTheHostState() {
@@ -335,7 +357,7 @@ private slots:
         QCOMPARE(typeOf(noSong[2]), std::string("SyncSetting"));
         QCOMPARE(noSong[3], writeHostMode(2));
         QVERIFY(readFrame(first, 800).empty());
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(1), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(1), kCeilingMs);
 
         CastHostState state;
         state.songOpen = true;
@@ -352,7 +374,7 @@ private slots:
         QCOMPARE(types, (std::vector<std::string>{"DeviceInfo", "DeviceInfo", "SyncSetting", "HostMode", "Tempo",
                                                   "SyncMidi", "OpenMidi"}));
         // The idle connections send the position now and then, to every client.
-        QCOMPARE(typeOf(readFrame(second, 4000)), std::string("Seek"));
+        QCOMPARE(typeOf(readFrame(second)), std::string("Seek"));
 
         // A client may announce itself but not command.
         writeFrame(second, writeHostMode(0));
@@ -365,9 +387,8 @@ private slots:
     void silentAndSurplusClientsAreClosed() {
         CastManager* cast = startCasting(1, 200);
         QTcpSocket silent;
-        silent.connectToHost(QHostAddress::LocalHost, kCastTcpPort);
-        QVERIFY(silent.waitForConnected(2000));
-        QVERIFY(waitClosed(silent, 2500));
+        QVERIFY(connectToCast(silent));
+        QVERIFY(waitClosed(silent, kCeilingMs));
 
         std::vector<std::unique_ptr<QTcpSocket>> clients;
         for (int i = 0; i < kMaxCastClients; ++i) {
@@ -377,7 +398,7 @@ private slots:
         QCOMPARE(cast->connectionCount(), kMaxCastClients);
         QTcpSocket surplus;
         QVERIFY(connectFrom(surplus, "127.0.0.99"));
-        QVERIFY(waitClosed(surplus, 1000));
+        QVERIFY(waitClosed(surplus, kCeilingMs));
 
         cast->broadcastMessage(writeTempo(5));
         for (auto& client : clients) {
@@ -395,11 +416,11 @@ private slots:
             same.push_back(std::make_unique<QTcpSocket>());
             QCOMPARE(joinHost(*same.back(), 4, "127.0.0.20").size(), size_t(4));
         }
-        for (size_t i = 0; i + 1 < same.size(); ++i) QVERIFY(waitClosed(*same[i], 2000));
+        for (size_t i = 0; i + 1 < same.size(); ++i) QVERIFY(waitClosed(*same[i], kCeilingMs));
         QCOMPARE(cast->connectionCount(), 1);
         QTcpSocket other;
         QCOMPARE(joinHost(other, 4, "127.0.0.21").size(), size_t(4));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), kCeilingMs);
         QTest::qWait(300);  // the replaced connections' ends leave the list alone
         QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(2));
         cast->broadcastMessage(writeTempo(4));
@@ -415,9 +436,9 @@ private slots:
             QTcpSocket peer;
             QVERIFY(connectFrom(peer, "127.0.0.30"));
             writeFrame(peer, first);
-            QVERIFY(waitClosed(peer, 1500));
+            QVERIFY(waitClosed(peer, kCeilingMs));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, kCeilingMs);
         QVERIFY(ProcessCommand::instance()->clientList().empty());
     }
 
@@ -429,14 +450,14 @@ private slots:
         QCOMPARE(joinHost(rogue, 4, "127.0.0.40").size(), size_t(4));
         QTcpSocket kept;
         QCOMPARE(joinHost(kept, 4, "127.0.0.41").size(), size_t(4));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(2), kCeilingMs);
         cast->dropClient("127.0.0.40");
         QCOMPARE(ProcessCommand::instance()->clientList().size(), size_t(1));
         QCOMPARE(ProcessCommand::instance()->clientList()[0].ip, std::string("127.0.0.41"));
-        QVERIFY(waitClosed(rogue, 2000));
+        QVERIFY(waitClosed(rogue, kCeilingMs));
         QTcpSocket again;
         QVERIFY(connectFrom(again, "127.0.0.40"));
-        QVERIFY(waitClosed(again, 1000));
+        QVERIFY(waitClosed(again, kCeilingMs));
         QCOMPARE(cast->connectionCount(), 1);
         cast->setCastMode(true);
         QTest::qWait(200);
@@ -452,7 +473,7 @@ private slots:
         QTcpSocket deepFirst;
         QVERIFY(connectFrom(deepFirst, "127.0.0.50"));
         writeFrame(deepFirst, deep);
-        QVERIFY(waitClosed(deepFirst, 1500));
+        QVERIFY(waitClosed(deepFirst, kCeilingMs));
         QTcpSocket deepLater;
         QCOMPARE(joinHost(deepLater, 4, "127.0.0.51").size(), size_t(4));
         writeFrame(deepLater, deep);
@@ -470,7 +491,7 @@ private slots:
             frames += encodeCastFrame(text);
         }
         noisy.write(frames.data(), static_cast<qint64>(frames.size()));
-        noisy.waitForBytesWritten(2000);
+        noisy.waitForBytesWritten(kCeilingMs);
 
         std::vector<std::unique_ptr<QTcpSocket>> crowd;
         for (int i = 0; i < 100; ++i) {
@@ -484,12 +505,12 @@ private slots:
         const std::vector<std::string> joined = joinHost(real, 4, "127.0.0.53");
         QVERIFY(cast->connectionCount() <= kMaxCastClients + kMaxUnidentifiedClients);
         crowd.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(cast->connectionCount() <= 3, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(cast->connectionCount() <= 3, kCeilingMs);
         QCOMPARE(joined.size(), size_t(4));
         QCOMPARE(typeOf(joined[3]), std::string("HostMode"));
         cast->sendTempo(7);
         QCOMPARE(readFrame(real), writeTempo(7));
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size() >= 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size() >= 1, kCeilingMs);
         QCOMPARE(cast->hostMode(), 2);
     }
 
@@ -510,12 +531,12 @@ private slots:
         const uint64_t dropped = droppedCastMessages();
         // Written while the GUI thread (this one) takes nothing from the inbox.
         for (auto& socket : flood) socket->write(burst.data(), static_cast<qint64>(burst.size()));
-        for (auto& socket : flood) socket->waitForBytesWritten(2000);
-        QTRY_VERIFY_WITH_TIMEOUT(droppedCastMessages() - dropped >= 15 * 2000, 10000);
+        for (auto& socket : flood) socket->waitForBytesWritten(kCeilingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(droppedCastMessages() - dropped >= 15 * 2000, kCeilingMs);
         QVERIFY(cast->inbox().highWater() <= kCastInboxCapacity);
         QTcpSocket real;
         QCOMPARE(joinHost(real, 4, "127.0.0.60").size(), size_t(4));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(kMaxCastClients), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->clientList().size(), size_t(kMaxCastClients), kCeilingMs);
         QCOMPARE(listeners_.staff.mCodeSize, StaffSetting().mCodeSize);
     }
 
@@ -525,13 +546,13 @@ private slots:
         CastManager* cast = startCasting(1, 200);
         QTcpSocket deaf;
         QCOMPARE(joinHost(deaf, 4, "127.0.0.70").size(), size_t(4));
-        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 1, kCeilingMs);
         const std::string big = writeOpenMidi({1, std::string(30000, 't'), ""});
         for (int i = 0; i < 2000 && cast->connectionCount() == 1; ++i) {
             cast->broadcastMessage(big);
             if (i % 50 == 0) QCoreApplication::processEvents();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(cast->connectionCount(), 0, kCeilingMs);
     }
 
     // A deep datagram to a client's port used to end the program; the client still lists hosts.
@@ -545,7 +566,7 @@ private slots:
         QTest::qWait(300);
         peer.writeDatagram(QByteArray::fromStdString(writeDeviceInfo({"x", true, "ee", "-", 1})) + '\0',
                            QHostAddress::LocalHost, kClientUdpPort);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->hostList().size(), size_t(1), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCommand::instance()->hostList().size(), size_t(1), kCeilingMs);
     }
 
     void clientFollowsAHostAndForgetsItWhenItCloses() {
@@ -555,30 +576,30 @@ private slots:
         cast->setMyIp("127.0.0.1");
         castMode = 2;
         cast->connectToHost("127.0.0.1");
-        QVERIFY(host.waitForNewConnection(3000));
+        QVERIFY(host.waitForNewConnection(kCeilingMs));
         std::unique_ptr<QTcpSocket> peer(host.nextPendingConnection());
         for (int exchange = 0; exchange < 2; ++exchange) {
             QCOMPARE(typeOf(readFrame(*peer)), std::string("DeviceInfo"));
             QCOMPARE(cast->currentHostAddress(), std::string());
             writeFrame(*peer, writeDeviceInfo({"127.0.0.1", true, "ab", "-", castClockNow() + 100000}));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(cast->currentHostAddress(), std::string("127.0.0.1"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(cast->currentHostAddress(), std::string("127.0.0.1"), kCeilingMs);
         // Commands from the chosen host are followed.
         writeFrame(*peer, writeHostMode(1));
-        QTRY_COMPARE_WITH_TIMEOUT(listeners_.hostModeReceived, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(listeners_.hostModeReceived, 1, kCeilingMs);
         listeners_.hostModeReceived = -1;
         // Messages for the host leave through the connection.
         cast->sendToHost(writeOpenMidi({-1, "", ""}));
         QCOMPARE(readFrame(*peer), writeOpenMidi({-1, "", ""}));
         peer->close();
-        QTRY_COMPARE_WITH_TIMEOUT(cast->currentHostAddress(), std::string(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(cast->currentHostAddress(), std::string(), kCeilingMs);
     }
 
     void unreachableHostsEndAndStopIsPrompt() {
         CastManager* cast = CastManager::instance();
         castMode = 2;
         cast->connectToHost("127.0.0.1");  // nothing listens
-        QTRY_VERIFY_WITH_TIMEOUT(!cast->hasClientConnection(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cast->hasClientConnection(), kCeilingMs);
         // Packets to this network vanish: the connect waits.
         QVERIFY(runIp({"route", "add", "10.99.0.0/16", "dev", "lo"}));
         cast->connectToHost("10.99.0.1");

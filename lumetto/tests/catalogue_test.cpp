@@ -137,7 +137,8 @@ private slots:
         rig.catalogue.setCategoryViewModel(books, "1", "00001");
         QCOMPARE(books.rowCount(), 0);
         QVERIFY(resets.count() >= 1);
-        QCOMPARE(rig.calls, QStringList({"showLoadingPopup", "hideLoadingPopup 0", "showFailGetSongList"}));
+        // The toast names the books, not the songs.
+        QCOMPARE(rig.calls, QStringList({"showLoadingPopup", "hideLoadingPopup 0", "showFailGetBookList"}));
         QVERIFY(rig.catalogue.bookListMissing());
     }
 

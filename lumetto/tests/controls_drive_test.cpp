@@ -102,6 +102,87 @@ QStringList programFolders() {
 class ControlsDriveTest : public QObject {
     Q_OBJECT
 private slots:
+    // Space starts and stops a run and Escape leaves practice without a click on the score
+    // first, whichever way the practice screen came: its button, after the left menu, after a
+    // print from the settings, and the result's Replay. The keys go to the score page.
+    void spaceAndEscapeReachThePracticeScreen_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("practice button") << "button";
+        QTest::newRow("after the left menu") << "menu";
+        QTest::newRow("after a print") << "print";
+        QTest::newRow("after the keyboard button") << "keyboard";
+        QTest::newRow("after typing in the section popup") << "field";
+    }
+    void spaceAndEscapeReachThePracticeScreen() {
+        QFETCH(QString, way);
+        QTemporaryDir home;
+        DriveSession program(home.path(), {DEMO_SONG});
+        QVERIFY(program.waitFor([&] { return program.state().value("songOpen").toBool(); }));
+        program.call("enableCountIn", {false});
+        const auto property = [&](const QString& path) { return program.send(QJsonObject{{"get", path}}).value("result"); };
+        const auto key = [&](const char* name) {
+            return program.send(QJsonObject{{"key", name}}).value("result").toObject().value("holder").toString();
+        };
+        // The keys are the score's from the start.
+        QCOMPARE(key("A"), QString("scorePage"));
+        if (way == "keyboard") {
+            QCOMPARE(program.click("keyboardButton").value("error").toString(), QString());
+        } else if (way == "menu") {
+            QCOMPARE(program.click("menuButton").value("error").toString(), QString());
+            QVERIFY(program.waitFor([&] { return property("leftMenu.opened").toBool(); }));
+            // A press beside the menu closes it.
+            program.send(QJsonObject{{"drag", "staffTopMenu"}, {"points", QJsonArray{QJsonArray{700, 30}}}});
+            QVERIFY(program.waitFor([&] { return !property("leftMenu.visible").toBool(); }));
+        } else if (way == "print") {
+            program.set("pages.currentIndex", 1);
+            program.set("settingsPage.currentSection", 10);
+            QVERIFY(program.waitFor([&] { return property("printButton.visible").toBool(); }));
+            QCOMPARE(program.click("printButton").value("error").toString(), QString());
+            QVERIFY(program.waitFor([&] { return property("printedFile.visible").toBool(); }));
+            QCOMPARE(program.click("pageButton0").value("error").toString(), QString());
+        }
+        QVERIFY(program.waitFor([&] { return property("practiceButton.visible").toBool(); }));
+        // Back on the score, the keys are the score's again.
+        QCOMPARE(key("A"), QString("scorePage"));
+        QCOMPARE(program.click("practiceButton").value("error").toString(), QString());
+        // Without a MIDI keyboard a notice comes first; Escape closes it.
+        QVERIFY(program.waitFor([&] { return property("noDeviceNotice.opened").toBool(); }));
+        key("Escape");
+        QVERIFY(program.waitFor([&] { return !property("noDeviceNotice.visible").toBool(); }));
+        QCOMPARE(property("practicePanel.screenMode").toInt(), 1);
+        if (way == "field") {
+            // A text field keeps the keys typed into it; closed, its popup gives them back.
+            QCOMPARE(program.click("subRepeatButton").value("error").toString(), QString());
+            QVERIFY(program.waitFor([&] { return property("sectionRepeatPopup.opened").toBool(); }));
+            const double width = property("sectionFirstBar.width").toDouble();
+            program.send(QJsonObject{{"drag", "sectionFirstBar"}, {"points", QJsonArray{QJsonArray{width / 2, 10}}}});
+            QVERIFY(key("Space") != QString("scorePage"));
+            QVERIFY(!program.state().value("playing").toBool());
+            key("Escape");
+            QVERIFY(program.waitFor([&] { return !property("sectionRepeatPopup.visible").toBool(); }));
+            QCOMPARE(property("practicePanel.screenMode").toInt(), 1);
+        }
+
+        const auto screen = [&] { return property("practicePanel.screenMode").toInt(); };
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(key("Space"), QString("scorePage"));
+            QVERIFY(program.waitFor([&] { return program.state().value("playing").toBool(); }));
+            QCOMPARE(key("Space"), QString("scorePage"));
+            QVERIFY(program.waitFor([&] { return screen() == 2; }));
+            // The result's Replay: the practice screen again, the keys still the score's.
+            if (pass == 0) {
+                QCOMPARE(program.click("replayButton").value("error").toString(), QString());
+                QVERIFY(program.waitFor([&] { return screen() == 1; }));
+            }
+        }
+        // Escape on the result goes back to practice, and on practice leaves it.
+        QCOMPARE(key("Escape"), QString("scorePage"));
+        QVERIFY(program.waitFor([&] { return screen() == 1; }));
+        QCOMPARE(key("Escape"), QString("scorePage"));
+        QVERIFY(program.waitFor([&] { return screen() == 0; }));
+        QCOMPARE(program.state().value("screenMode").toInt(), 0);
+    }
+
     // A mixer knob dragged through eight positions sets eight volumes: the engine's answer
     // between two moves leaves the knob in the user's hand.
     void aKnobDraggedThroughEightPositionsSetsEightVolumes() {

@@ -97,6 +97,41 @@ private slots:
         QVERIFY(!rig.mgr->isPlaying());
     }
 
+    // A print during the count-in holds it at its beat: the next play counts on from there, the
+    // beats left and their clicks, then plays. A seek in between counts in afresh.
+    void aPrintHoldsTheCountInAtItsBeat_data() {
+        QTest::addColumn<bool>("seekBetween");
+        QTest::addColumn<int>("timeOutsAfter");
+        QTest::addColumn<int>("clicksAfter");
+        QTest::newRow("played on") << false << 3 << 2;
+        QTest::newRow("moved first") << true << 5 << 3;
+    }
+    void aPrintHoldsTheCountInAtItsBeat() {
+        QFETCH(bool, seekBetween);
+        QFETCH(int, timeOutsAfter);
+        QFETCH(int, clicksAfter);
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->playPause();
+        rig.mgr->updateCountIn();  // draws 4
+        rig.mgr->updateCountIn();  // clicks, draws 3
+        rig.mgr->printStaff();
+        QVERIFY(rig.mgr->runningTransportTimers().isEmpty());
+        QVERIFY(!rig.mgr->isPlaying());
+        QCOMPARE(fakenx::count("QL_PrintToPDF"), 1);
+        if (seekBetween) {
+            rig.mgr->timeChanged(500);
+            rig.mgr->timeChanged(0);
+        }
+        clearSqCalls();
+        rig.mgr->playPause();
+        QCOMPARE(rig.mgr->runningTransportTimers(), QStringList{"countIn"});
+        QCOMPARE(rig.runCountIn(), timeOutsAfter);
+        QCOMPARE(sentShortMessages().size(), 2 * clicksAfter);
+        QVERIFY(rig.mgr->isPlaying());
+    }
+
     void aSectionEndCountsInAgainOnlyWithSectionCountIn_data() {
         QTest::addColumn<bool>("sectionCountIn");
         QTest::newRow("with section count-in") << true;

@@ -12,6 +12,7 @@
 
 #include "library/download_file.h"
 #include "library/redirect_rule.h"
+#include "shell/update_check.h"
 #include "tls_test_server.h"
 #include "web_test_service.h"
 
@@ -203,7 +204,7 @@ private slots:
         // The pictures' count of redirects: one rule for every fetch.
         QTRY_COMPARE(receiver.finished, kMaxRedirects + 1);
         QVERIFY(!QFileInfo::exists(dir_.path() + "/loop.bin"));
-        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Error);
+        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Redirect);
     }
 
     // A redirect the pictures' rule refuses (here to a file of this machine) fails the download.
@@ -215,7 +216,7 @@ private slots:
         client.downloadFile(web_->root() + "_snd_src/_files/a.bin", dir_.path());
         QVERIFY(waitUntilIdle(client));
         QCOMPARE(receiver.finished, 1);
-        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Error);
+        QCOMPARE(client.transferProblem(), DownloadFile::Problem::Redirect);
         QVERIFY(!QFileInfo::exists(dir_.path() + "/a.bin"));
     }
 
@@ -369,14 +370,18 @@ private slots:
         QFile::remove(path);
     }
 
-    // Over HTTPS end to end: a transfer follows a redirect to https, and refuses one down to
-    // http, whose server is then never asked.
-    void aTransferNeverStepsDownFromHttps_data() {
+    // Over HTTPS end to end: a transfer, a song's download and the update check follow a
+    // redirect to https, and refuse one down to http, whose server is then never asked.
+    void aFetchNeverStepsDownFromHttps_data() {
+        QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("secure");
-        QTest::newRow("to https") << true;
-        QTest::newRow("down to http") << false;
+        for (const char* road : {"transfer", "song", "update"}) {
+            QTest::addRow("%s, to https", road) << road << true;
+            QTest::addRow("%s, down to http", road) << road << false;
+        }
     }
-    void aTransferNeverStepsDownFromHttps() {
+    void aFetchNeverStepsDownFromHttps() {
+        QFETCH(QString, road);
         QFETCH(bool, secure);
         TlsTestServer tls(QStringLiteral(LUMETTO_TEST_DATA "/tls"));
         QVERIFY(tls.usable());
@@ -385,15 +390,29 @@ private slots:
         const QString target = (secure ? tls.root() : web_->root()) + "_snd_src/_files/c.bin";
         tls.setAnswer("/start.bin", "HTTP/1.1 302 Found\r\nLocation: " + target.toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
         tls.setAnswer("/_snd_src/_files/c.bin", "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure");
-        DownloadFile client;
-        client.downloadFile(tls.root() + "start.bin", dir_.path());
-        QVERIFY(waitUntilIdle(client));
-        QCOMPARE(client.transferProblem(), secure ? DownloadFile::Problem::None : DownloadFile::Problem::Error);
-        QCOMPARE(readFile(dir_.path() + "/start.bin"), secure ? QByteArray("secure") : QByteArray("<missing>"));
+        const QString path = dir_.path() + "/start.bin";
+        if (road == "transfer") {
+            DownloadFile client;
+            client.downloadFile(tls.root() + "start.bin", dir_.path());
+            QVERIFY(waitUntilIdle(client));
+            QCOMPARE(client.transferProblem(), secure ? DownloadFile::Problem::None : DownloadFile::Problem::Redirect);
+            QCOMPARE(readFile(path), secure ? QByteArray("secure") : QByteArray("<missing>"));
+        } else if (road == "song") {
+            DownloadFile client;
+            QList<int> refusals;
+            client.setProblemReport([&refusals](const QString&, DownloadFile::Problem problem, int refusal) {
+                if (problem == DownloadFile::Problem::Redirect) refusals << refusal;
+            });
+            QCOMPARE(client.downloadFileAsync(tls.root() + "start.bin", path, 60000), secure ? 1 : 0);
+            QCOMPARE(readFile(path), secure ? QByteArray("secure") : QByteArray());
+            QCOMPARE(refusals, secure ? QList<int>() : QList<int>{int(RedirectStep::Refusal::DownToHttp)});
+        } else {
+            QCOMPARE(httpGetSync(tls.root() + "start.bin", 60000), secure ? QByteArray("secure") : QByteArray());
+        }
         QCOMPARE(tls.requests(), secure ? 2 : 1);
         const QList<QJsonObject> asked = web_->service().requests();
         QVERIFY(std::none_of(asked.begin(), asked.end(), [](const QJsonObject& r) { return r.value("path").toString().endsWith("c.bin"); }));
-        QFile::remove(dir_.path() + "/start.bin");
+        QFile::remove(path);
     }
 
     // A transfer that crawls on past its time limit ends, and its part is removed.

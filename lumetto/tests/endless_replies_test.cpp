@@ -1,10 +1,12 @@
-// A body without end, behind three redirects on one kept-alive connection where the road follows
-// redirects, sent as fast as the connection takes it: chunked, up to the connection's end, with
-// a Content-Length of a terabyte or with one of a kilobyte that it runs past. On every road of
-// the program (a cover through the picture provider, a picture through the QML engine's access, a
-// service page, a sound library transfer and a song's download) the reply stops at its byte limit
-// and the connection is closed: the server, counting what the connection took, sends no more than
-// the limit and the buffers of the road and the sockets.
+// A body without end, behind redirects on one kept-alive connection where the road follows
+// redirects (one and the twenty the rule allows), sent as fast as the connection takes it:
+// chunked, up to the connection's end, with a Content-Length of a terabyte or with one of a
+// kilobyte that it runs past. On every road of the program (a cover through the picture
+// provider, a picture through the QML engine's access, a service page, a sound library transfer,
+// a song's download and the update check) the reply stops at its byte limit and the connection
+// is closed: the server, counting what the connection took, sends no more than the limit and the
+// buffers of the road and the sockets. One redirect past the twenty fails every road that
+// follows them, before the body is asked for.
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +22,8 @@
 #include "library/picture_network.h"
 #include "library/picture_provider.h"
 #include "library/service_fetch.h"
+#include "library/redirect_rule.h"
+#include "shell/update_check.h"
 #include "picture_makers.h"
 
 namespace {
@@ -50,22 +54,29 @@ class EndlessRepliesTest : public QObject {
 private slots:
     void anEndlessBodyStopsAtItsLimit_data() {
         QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("redirects");
         QTest::addColumn<int>("framing");
         const QList<QPair<const char*, EndlessRedirectServer::Framing>> framings{
             {"chunked", EndlessRedirectServer::Framing::Chunked},
             {"up to the end", EndlessRedirectServer::Framing::UntilClose},
             {"a terabyte announced", EndlessRedirectServer::Framing::LongLength},
             {"a kilobyte announced", EndlessRedirectServer::Framing::ShortLength}};
-        for (const char* road : {"cover", "engine", "service", "transfer", "song"})
-            for (const auto& framing : framings) QTest::addRow("%s, %s", road, framing.first) << road << int(framing.second);
+        // The service's pages follow no redirects; the engine follows its own count, below the rule's.
+        const QList<QPair<const char*, QList<int>>> roads{{"cover", {1, kMaxRedirects}},    {"engine", {3}},
+                                                          {"service", {0}},                  {"transfer", {1, kMaxRedirects}},
+                                                          {"song", {1, kMaxRedirects}},     {"update", {1, kMaxRedirects}}};
+        for (const auto& road : roads)
+            for (const int redirects : road.second)
+                for (const auto& framing : framings)
+                    QTest::addRow("%s, %d redirects, %s", road.first, redirects, framing.first)
+                        << road.first << redirects << int(framing.second);
     }
     void anEndlessBodyStopsAtItsLimit() {
         QFETCH(QString, road);
+        QFETCH(int, redirects);
         QFETCH(int, framing);
         // A kilobyte announced is a whole reply where nothing follows redirects.
         const bool whole = EndlessRedirectServer::Framing(framing) == EndlessRedirectServer::Framing::ShortLength;
-        // The service's pages and a song's download follow no redirects.
-        const int redirects = road == "service" || road == "song" ? 0 : 3;
         EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing(framing), endlessPngHead(), kCap);
         QTemporaryDir dir;
         if (road == "cover") {
@@ -101,10 +112,12 @@ private slots:
             client.downloadFile(server.address(), dir.path());
             QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
             QCOMPARE(client.transferProblem(), whole ? DownloadFile::Problem::None : DownloadFile::Problem::TooLarge);
-        } else {
+        } else if (road == "song") {
             DownloadFile client;
             QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), whole ? 1 : 0);
             if (!whole) QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        } else {
+            QCOMPARE(httpGetSync(server.address(), 60000, kLimit).size(), whole ? 1000 : 0);
         }
         // The client closes the connection once it has stopped: the server then ends.
         QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
@@ -114,6 +127,48 @@ private slots:
         const qint64 limit = road == "service" ? DownloadFile::kPageReplyLimit : kLimit;
         QVERIFY2(limit + margin() < kCap, "the sockets of this machine hold as much as the cap");
         QVERIFY2(server.sent() < limit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // One redirect past the rule's twenty fails the fetch on every road that follows redirects,
+    // and the body behind it is never asked for.
+    void aRedirectPastTheTwentiethFails_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("redirects");
+        for (const char* road : {"cover", "transfer", "song", "update"})
+            for (const int redirects : {kMaxRedirects + 1, 30}) QTest::addRow("%s, %d", road, redirects) << road << redirects;
+    }
+    void aRedirectPastTheTwentiethFails() {
+        QFETCH(QString, road);
+        QFETCH(int, redirects);
+        EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing::Chunked, endlessPngHead(), kCap);
+        QTemporaryDir dir;
+        if (road == "cover") {
+            PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+            std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+                QString::fromUtf8(QUrl::toPercentEncoding(server.address())), QSize(150, 100)));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(60000));
+            QCOMPARE(response->errorString(), QString("more than 20 redirects"));
+        } else if (road == "transfer") {
+            DownloadFile client;
+            client.setTransferLimit(kLimit);
+            client.downloadFile(server.address(), dir.path());
+            QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
+            QCOMPARE(client.transferProblem(), DownloadFile::Problem::Redirect);
+        } else if (road == "song") {
+            DownloadFile client;
+            QList<int> refusals;
+            client.setProblemReport([&refusals](const QString&, DownloadFile::Problem problem, int refusal) {
+                if (problem == DownloadFile::Problem::Redirect) refusals << refusal;
+            });
+            QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), 0);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::Redirect);
+            QCOMPARE(refusals, QList<int>{int(RedirectStep::Refusal::TooMany)});
+        } else {
+            QCOMPARE(httpGetSync(server.address(), 60000, kLimit), QByteArray());
+        }
+        QCOMPARE(server.requests(), kMaxRedirects + 1);
+        QVERIFY(!server.done());
     }
 };
 

@@ -505,42 +505,38 @@ private slots:
         QCOMPARE(told, problem);
     }
 
-    // A decode with a ceiling by the clock ends once its clock has passed that many times its
-    // processor time, counted as no less than the floor, however little of that it used; without
-    // one, or below it, it goes on. A small picture's run past four times its own quarter second,
-    // below four times the floor, goes on. The clock moves by the given step each time the
-    // decode looks at it.
+    // A decode with a ceiling by the clock ends once its clock has passed it, however little
+    // processor time it used, and says so; without one, or below it, it goes on. The clock moves
+    // by the given step each time the decode looks at it.
     void aDecodeStopsByTheClock_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("clockTimes");
+        QTest::addColumn<qint64>("ceilingMs");
         QTest::addColumn<int>("stepMs");
         QTest::addColumn<bool>("stopped");
         const std::pair<const char*, QByteArray> pictures[] = {{"png", png(300, 200)}, {"jpeg", jpeg(300, 200)}};
         for (const auto& [label, bytes] : pictures) {
-            QTest::addRow("%s, a busy machine", label) << bytes << 4 << 1000 << true;
-            QTest::addRow("%s, a busy machine without ceiling", label) << bytes << 0 << 1000 << false;
-            QTest::addRow("%s, a clock that stands", label) << bytes << 4 << 0 << false;
-            QTest::addRow("%s, a busy machine below the floor", label) << bytes << 4 << 30 << false;
-            QTest::addRow("%s, a ceiling far off", label) << bytes << 1000000 << 1000 << false;
+            QTest::addRow("%s, a starved thread", label) << bytes << qint64(600000) << 1000000 << true;
+            QTest::addRow("%s, a starved thread without ceiling", label) << bytes << qint64(0) << 1000000 << false;
+            QTest::addRow("%s, a clock that stands", label) << bytes << qint64(600000) << 0 << false;
+            QTest::addRow("%s, a busy machine below the ceiling", label) << bytes << qint64(600000) << 100 << false;
         }
     }
     void aDecodeStopsByTheClock() {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, clockTimes);
+        QFETCH(qint64, ceilingMs);
         QFETCH(int, stepMs);
         QFETCH(bool, stopped);
         const PictureHeader header = headerOf(bytes);
         DecodeStop stop;
-        stop.clockTimes = clockTimes;
+        stop.clockCeilingMs = ceilingMs;
         qint64 now = 0;
         stop.clockMs = [&now, stepMs] { return now += stepMs; };
         QString problem;
         const QImage image = decodePicture(bytes, header, QSize(150, 100), stop, &problem);
         QCOMPARE(image.isNull(), stopped);
-        if (stopped) {
-            const int ms = std::max(decodeTimeMs(header.size, header.passes), DecodeStop::kClockFloorMs);
-            QCOMPARE(problem, QString("its decoding took longer than %1 ms by the clock").arg(qint64(ms) * clockTimes));
-        }
+        if (stopped)
+            QCOMPARE(problem, QString("its decoding ran for more than 600 s by the clock, far longer than a picture "
+                                      "takes on a busy machine; try again when the machine is less busy"));
     }
 
     // A decode under way ends when it is stopped from elsewhere: a PNG whose data inflates to

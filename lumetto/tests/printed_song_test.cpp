@@ -9,6 +9,7 @@
 
 #include "library/song_item.h"
 #include "shell/pstmgr.h"
+#include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
 #include "tests/support/smf_builder.h"
@@ -292,6 +293,65 @@ private slots:
         QVERIFY(!mgr_->isPlayingNow());
         const QString during = mgr_->getPrintFilePath();
         QVERIFY2(fileBytes(during) == page, qPrintable(pdfText(during)));
+    }
+
+    // The printed key line is in the program's language.
+    void thePrintedWordsAreInTheProgramsLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("keyLine");
+        QTest::newRow("English") << 0 << "Key = Eb";
+        QTest::newRow("Korean") << 1 << "조성 = Eb";
+        QTest::newRow("Chinese") << 2 << "调 = Eb";
+        QTest::newRow("French") << 3 << "Tonalité = Eb";
+    }
+    void thePrintedWordsAreInTheProgramsLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, keyLine);
+        mgr_->onMidiFileOpen(writePianoSong(home_.path() + "/piano_piece.mid", true));
+        deliverEngineMessages();
+        mgr_->setKeyShift(3);
+        mgr_->setLanguage(language);
+        mgr_->printStaff();
+        const QString text = pdfText(mgr_->getPrintFilePath());
+        mgr_->setLanguage(0);
+        QVERIFY2(text.contains(keyLine), qPrintable(text));
+    }
+
+    // A print while the result's run plays back pauses it where it is: the position and the seek
+    // bar stay, and Play goes on from there. In normal playback likewise.
+    void aPrintKeepsThePlaybackWhereItWas_data() {
+        QTest::addColumn<bool>("result");
+        QTest::newRow("the result's run") << true;
+        QTest::newRow("the song") << false;
+    }
+    void aPrintKeepsThePlaybackWhereItWas() {
+        QFETCH(bool, result);
+        mgr_->onMidiFileOpen(writePianoSong(home_.path() + "/piano_piece.mid", true));
+        deliverEngineMessages();
+        if (result) {
+            mgr_->setScreenMode(1);
+            mgr_->setRtMode(21);
+            mgr_->playPause();
+            deliverEngineMessages();
+            mgr_->playPause();
+            QVERIFY(mgr_->replayMode() != 0);
+            mgr_->setScreenMode(2);
+        }
+        mgr_->playPause();
+        for (int ms = 0; ms < 2000; ms += 20) {
+            SQT_Advance(20);
+            deliverEngineMessages();
+        }
+        const int at = mgr_->driveState().value("currentTime").toInt();
+        QVERIFY2(at >= 1900, qPrintable(QString::number(at)));
+        mgr_->printStaff();
+        QVERIFY(!mgr_->isPlayingNow());
+        QCOMPARE(mgr_->driveState().value("currentTime").toInt(), at);
+        QCOMPARE(mgr_->replayMode() != 0, result);
+        mgr_->playPause();
+        deliverEngineMessages();
+        QVERIFY(mgr_->isPlayingNow());
+        QCOMPARE(mgr_->driveState().value("currentTime").toInt(), at);
     }
 
     // With a library song open, a kept run of another song replayed from the history names its

@@ -84,6 +84,29 @@ private slots:
         QCOMPARE(fakenx::last("NX_SetMaxHeight"), std::string("NX_SetMaxHeight(695)"));
     }
 
+    // The settings page's "-" and "+" scale by 0.9 and 1.1: every click moves the size, small
+    // sizes by one, down to the smallest and back up to the largest.
+    void noteSizeStepsMoveEveryClickOverTheWholeRange() {
+        QList<int> down;
+        for (int click = 0; click < 40; ++click) {
+            const int before = settings_.mNoteSize;
+            view_->zoomNoteSize(0.9, false);
+            if (before > StaffSetting::kMinNoteSize) QVERIFY2(settings_.mNoteSize < before, qPrintable(QString::number(before)));
+            down << settings_.mNoteSize;
+        }
+        QCOMPARE(down.mid(0, 12), (QList<int>{27, 24, 21, 18, 16, 14, 12, 10, 9, 8, 7, 6}));
+        QCOMPARE(settings_.mNoteSize, StaffSetting::kMinNoteSize);
+        QList<int> up;
+        for (int click = 0; click < 60; ++click) {
+            const int before = settings_.mNoteSize;
+            view_->zoomNoteSize(1.1, false);
+            if (before < StaffSetting::kMaxNoteSize) QVERIFY2(settings_.mNoteSize > before, qPrintable(QString::number(before)));
+            up << settings_.mNoteSize;
+        }
+        QCOMPARE(up.mid(0, 12), (QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+        QCOMPARE(settings_.mNoteSize, StaffSetting::kMaxNoteSize);
+    }
+
     void automaticSpacingAsksForSevenMeasures() {
         view_->setStaffStyle(1, 5);
         QCOMPARE(fakenx::last("NX_SetMaxPartCnt"), std::string("NX_SetMaxPartCnt(7)"));

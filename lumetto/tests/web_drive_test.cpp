@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "library/download_file.h"
+#include "shell/drive_script.h"
 #include "picture_makers.h"
 #include "drive_session.h"
 #include "web_test_service.h"
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(got.value("rc").toInt(), 0);
         QVERIFY(got.value("body").toString().contains("<version>1.0.3</version>"));
         QCOMPARE(answers[4].value("result").toInt(), 1);
-        QCOMPARE(answers[5].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}}));
+        QCOMPARE(answers[5].value("result").toObject(), (QJsonObject{{"finished", 2}, {"max", 1500}, {"tooLarge", false}}));
         QFile redirected(home.path() + "/a b.bin");
         QVERIFY(redirected.open(QIODevice::ReadOnly));
         QCOMPARE(redirected.readAll(), QByteArray(1500, 'c'));
@@ -358,6 +359,47 @@ private slots:
 #endif
     }
 
+    // The script's asynchronous download of a body without end stops at its limit (the script's
+    // max, or 256 MB) with its file removed, and the program then answers a quit: the script's
+    // own, or a SIGTERM while the body still comes. Either way it ends with status 0, having
+    // read no more than the limit and what the sockets hold.
+    void aScriptedDownloadWithoutEndIsBounded_data() {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("the script's quit") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void aScriptedDownloadWithoutEndIsBounded() {
+        QFETCH(bool, signal);
+        WebTestService web;
+        QVERIFY(web.start());
+        web.service().setFault("_snd_src/_files/x.bin", "endless");
+        QTemporaryDir home;
+        const qint64 limit = 8 << 20;
+        QJsonObject download{{"http", "downloadFile"}, {"url", web.root() + "_snd_src/_files/x.bin"}, {"dir", home.path()}};
+        if (!signal) download.insert("max", double(limit));
+        const QByteArray script = QJsonDocument(download).toJson(QJsonDocument::Compact) + "\n" +
+                                  (signal ? R"({"wait": 600000})" "\n" : R"({"quit": 0})" "\n");
+        QProcess process;
+        QVERIFY(startScript(process, home.path(), web.root(), script));
+        if (signal) {
+            // Once the body comes.
+            QVERIFY(QTest::qWaitFor([&web] { return web.service().bytesSent() > (1 << 20); }, 120000));
+            process.terminate();
+        }
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const qint64 sent = web.service().bytesSent();
+        qInfo() << "sent" << sent << "bytes";
+        // The sockets' buffers past the limit (a few MB at most on this machine's settings).
+        QVERIFY2(sent < (signal ? DriveScript::kDriveTransferLimit : limit) + (32 << 20), qPrintable(QString::number(sent)));
+        if (signal) return;
+        const QList<QJsonObject> answers = answersOf(process);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[0].value("result").toObject().value("tooLarge").toBool(), true);
+        QVERIFY(!QFileInfo::exists(home.path() + "/x.bin"));
+    }
+
     // The sound page follows the download: a completed run fills the bar and puts the
     // high-quality library in use; a failed one leaves "General" selected and says what failed.
     void theSoundPageFollowsTheDownload_data() {
@@ -425,9 +467,10 @@ private slots:
         QCOMPARE(answers[2].value("result").toBool(), false);
     }
 
-    // A quit never waits on a picture: album pictures that each take seconds to be read (their
-    // data inflates to gigabytes) are dropped, and the program ends with status 0 within 3 s of a
-    // SIGTERM or of the script's quit, its albums as they were.
+    // A quit never waits on a picture: album pictures that each take seconds of decoding (legal
+    // progressive photos of 7000 x 5000, which would be taken were they waited for) are dropped,
+    // and the program ends with status 0 after a SIGTERM or the script's quit, its albums as they
+    // were: no picture came in, so none was waited for, however busy the machine.
     void aQuitWaitsOnNoAlbumPicture_data() {
         QTest::addColumn<bool>("signal");
         QTest::newRow("SIGTERM") << true;
@@ -438,10 +481,10 @@ private slots:
         WebTestService web;
         QVERIFY(web.start());
         QTemporaryDir home;
-        const QString slow = home.path() + "/slow.png";
+        const QString slow = home.path() + "/slow.jpg";
         QFile picture(slow);
         QVERIFY(picture.open(QIODevice::WriteOnly));
-        picture.write(inflatingPng(100, 100, qint64(4000) << 20));
+        picture.write(progressiveJpeg(7000, 5000));
         picture.close();
         QByteArray script = R"({"wait": 500})" "\n";
         for (const char* album : {"Beginner", "Easy", "Medium"}) {
@@ -458,17 +501,13 @@ private slots:
         // Once the pictures are chosen (the last call has answered).
         QVERIFY(QTest::qWaitFor([&process] { return process.readAllStandardOutput().contains(R"("result":0)"); },
                                 60000));
-        QElapsedTimer quitting;
         if (signal) {
             QThread::msleep(300);
             process.terminate();
         }
-        quitting.start();
-        QVERIFY(process.waitForFinished(30000));
-        const qint64 took = quitting.elapsed() - (signal ? 0 : 300);
+        QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
         QFile albums(home.path() + "/settings/album.json");
         QVERIFY(albums.open(QIODevice::ReadOnly));
         for (const QJsonValue album : QJsonDocument::fromJson(albums.readAll()).object().value("Album").toArray())

@@ -7,6 +7,8 @@
 
 #include "library/download_file.h"
 #include "library/query_value.h"
+#include "library/redirect_rule.h"
+#include "library/service_problems.h"
 #include "library/service_reply.h"
 #include "library/web_requests.h"
 #include "library/service_root.h"
@@ -120,6 +122,63 @@ private slots:
         QCOMPARE(requests.downloadSongMidi("2200", target), rc);
         QCOMPARE(readFile(target), contents);
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files), QStringList{"temp.mid"});
+    }
+
+    // A song's file behind a redirect the rule allows is fetched (a 302 from one song to another
+    // on the same service); one the rule refuses fails, keeps the earlier file, and is reported
+    // with why, in each language.
+    void aSongFileFollowsTheRedirectRule_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("refusal");  // -1: none reported
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("to another song") << "redirect:midi_file.jsp?f_num1=2201" << 1 << QByteArray("MThd-2201") << -1
+                                         << QString();
+        QTest::newRow("to itself") << "redirect:midi_file.jsp?f_num1=2200" << 0 << QByteArray("earlier")
+                                   << int(RedirectStep::Refusal::TooMany)
+                                   << "The web service sent the song file through more than 20 redirects; the "
+                                      "request failed.";
+        QTest::newRow("off the web") << "redirect:file:///etc/hostname" << 0 << QByteArray("earlier")
+                                     << int(RedirectStep::Refusal::NotWeb)
+                                     << "The web service sent the song file to an address that is not on the web, "
+                                        "which is not followed; the request failed.";
+    }
+    void aSongFileFollowsTheRedirectRule() {
+        QFETCH(QString, fault);
+        QFETCH(int, rc);
+        QFETCH(QByteArray, contents);
+        QFETCH(int, refusal);
+        QFETCH(QString, notice);
+        WebTestService web;
+        web.addFile("files/midi_file/2200.mid", "MThd-2200");
+        web.addFile("files/midi_file/2201.mid", "MThd-2201");
+        QVERIFY(web.start());
+        QVERIFY(web.service().setFault("midi_file.jsp?f_num1=2200", fault));
+        QTemporaryDir home;
+        const QString target = WebRequests::tempMidiPath(home.path());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
+        DownloadFile client;
+        QList<std::pair<QString, int>> reported;
+        client.setProblemReport([&reported](const QString& url, DownloadFile::Problem what, int status) {
+            if (what == DownloadFile::Problem::Redirect) reported.append({url, status});
+        });
+        WebRequests requests(&client, serviceRootsFor(web.root()), nullptr);
+        QCOMPARE(requests.downloadSongMidi("2200", target), rc);
+        QCOMPARE(readFile(target), contents);
+        QCOMPARE(reported.size(), refusal < 0 ? 0 : 1);
+        if (refusal < 0) return;
+        QCOMPARE(reported.at(0).second, refusal);
+        QStringList notices;
+        for (const int language : {QLocale::English, QLocale::French, QLocale::Korean, QLocale::Chinese})
+            notices << serviceProblemText(DownloadFile::Problem::Redirect, reported.at(0).first, language, refusal);
+        QCOMPARE(notices.at(0), notice);
+        QVERIFY2(notices.at(1).contains("le fichier du morceau"), qPrintable(notices.at(1)));
+        QVERIFY2(notices.at(2).contains(QString::fromUtf8("곡 파일")), qPrintable(notices.at(2)));
+        QVERIFY2(notices.at(3).contains(QString::fromUtf8("曲目文件")), qPrintable(notices.at(3)));
     }
 
     void songNumbersReachTheServiceWhole_data() {

@@ -157,8 +157,11 @@ void StaffView::setDynMarkSize(int value) {
 
 void StaffView::zoomNoteSize(double scale, bool keep) {
     if (settings_ == nullptr) return;
-    const int v = std::clamp(static_cast<int>(settings_->mNoteSize * scale), StaffSetting::kMinNoteSize,
-                             StaffSetting::kMaxNoteSize);
+    int v = static_cast<int>(settings_->mNoteSize * scale);
+    // A small size that the scale leaves where it was still moves by one, each way.
+    if (v == settings_->mNoteSize && scale > 1.0) ++v;
+    else if (v == settings_->mNoteSize && scale < 1.0) --v;
+    v = std::clamp(v, StaffSetting::kMinNoteSize, StaffSetting::kMaxNoteSize);
     if (!keep) settings_->mNoteSize = v;
     NX_SetMaxHeight(maxHeightForNoteSize(v));
     relayoutForCurrentSize();

@@ -1,6 +1,7 @@
 // Repeat signs, first and second endings, segno, coda and the D.S text of a printed measure.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "layout/glyph_index.h"
 #include "layout/measure_glyph.h"
@@ -25,6 +26,7 @@ constexpr uint64_t kAfterRepeatGroup = 0x20000 | 0x100000 | 0x800000;
 constexpr uint32_t kDalSegnoColour = 0xFF0000;
 constexpr uint32_t kDalSegnoVoiceBit = 0x100;
 constexpr int kFontSlotDalSegno = 5;
+constexpr int kFontSlotText = 4;
 constexpr double kWingAngle = 0.785;
 
 
@@ -121,6 +123,18 @@ void CKScoreTrack::DrawBarMarks(NoteItemList* list, const StaffLayout* layout, i
             line(thin, lineTop, thin, lineBottom + 1);
             dots(thin - (2 * r + gap / 2));
             if (!View().pianoScore) wings(xe, xe - gap, -1);
+        }
+        // The count of passes over the end of a repeat joined from passes of the song.
+        if (trackSlot == 0 && (bar & kEndRepeat) != 0 && measure->HasMarkGroupA() && measure->repeatCount >= 0) {
+            DrawStateGuard guard(list);
+            list->curColour = 0;
+            list->font = &layout->fonts[kFontSlotText];
+            char text[16];
+            std::snprintf(text, sizeof text, "%dx", measure->GetRepeatCount());
+            const TextExtentSize size = list->TextExtentUtf8(text);
+            // Above the end wing when there is one.
+            const int above = View().pianoScore ? ls / 2 : dy + ls / 2;
+            list->AddTextUtf8(text, xe - size.width - ox, top - above - size.height - oy, -1, 0);
         }
         if ((bar & kDalSegno) != 0 && (voice & kDalSegnoVoiceBit) != 0) {
             DrawStateGuard guard(list);

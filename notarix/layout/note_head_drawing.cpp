@@ -145,7 +145,7 @@ void CKScoreTrack::DrawNote(NoteItemList* list, const StaffLayout* layout, const
     const auto drawLyric = [&] {
         if (!lyricShown) return;
         if (line->hasLyric != 0) DrawNoteLyric(list, layout, drawn, note, voice, drawn != source ? 1 : 0);
-        else if (line->inMelisma != 0) DrawLyricExtender(list, layout, source, line);
+        else if (line->inMelisma != 0) DrawLyricExtender(list, layout, drawn, source, line);
     };
     if (line->visible == 0) {
         if (View().editLyric && layout->IsPrint())

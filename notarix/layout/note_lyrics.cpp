@@ -109,7 +109,9 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, 
         return headX + (headWidth - width) / 2;
     };
     int x = textX(line, size.width);
-    if (line->visible == 0 && lineIndex + 1 < to && lines[lineIndex + 1]->hasLyric != 0)
+    // A repeat pass's lines are hidden because the measure's own lines stand for them: each
+    // syllable stays under its own note.
+    if (row == 0 && line->visible == 0 && lineIndex + 1 < to && lines[lineIndex + 1]->hasLyric != 0)
         x = textX(lines[lineIndex + 1].get(), size.width);
 
     int y;
@@ -146,9 +148,9 @@ void CKScoreTrack::DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, 
     list->AddLine(start - ox, middle, end - ox, middle, -1, kExtenderValue);
 }
 
-void CKScoreTrack::DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* source,
-                                     const CKScoreNoteLine* line) const {
-    if (list == nullptr || layout == nullptr || source == nullptr || line == nullptr) return;
+void CKScoreTrack::DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                                     const CKScorePart* source, const CKScoreNoteLine* line) const {
+    if (list == nullptr || layout == nullptr || drawn == nullptr || source == nullptr || line == nullptr) return;
     if (!layout->IsPrint() || layout->printStyle[PrintStyle::PrintLyrics] == 0) return;
     bool inMeasure = false;
     for (int voice = 0; voice < 2; ++voice)
@@ -157,10 +159,11 @@ void CKScoreTrack::DrawLyricExtender(NoteItemList* list, const StaffLayout* layo
     if (!inMeasure && source->melismaEnd != 0) return;
     const int ox = layout->viewOrigin[0];
     const int oy = layout->viewOrigin[1];
-    const int x = GetTickX(source, line->tick);
+    // A repeat pass draws into the measure that stands for it, on the second row.
+    const int x = GetTickX(drawn, drawn->startTick - source->startTick + line->tick);
     const int headWidth = GetNoteLineHeadWidth(nullptr, line, nullptr);
-    const int row = 0;
-    const int bandTop = source->yShift + GetHeight() - GetLyricBandHeight(source);
+    const int row = drawn != source ? 1 : 0;
+    const int bandTop = drawn->yShift + GetHeight() - GetLyricBandHeight(drawn);
     const int y = bandTop + (layout->chordRowGap + layout->lyricRowHeight) * row + layout->lyricRowHeight / 2;
     DrawStateGuard guard(list);
     const NoteItemPen pen{0, std::max(1, layout->metric[DisplayMetric::ExtenderWidth]), PrintLyricColour(*layout)};

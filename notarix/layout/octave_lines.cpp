@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kRunEndInset = 5;
 constexpr int kHookWidth = 5;
 
 struct GlyphCell {
@@ -29,7 +28,6 @@ constexpr GlyphCell kAboveSuffix = {0, 1};
 constexpr GlyphCell kAboveSuffixTwo = {4, 1};
 
 char16_t Code(GlyphCell cell) { return SymbolGlyphTable[cell.row][cell.column]; }
-
 }  // namespace
 
 void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
@@ -55,10 +53,8 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
     for (const OctaveRunPiece& piece : OctaveRunPieces(*this, *layout, *measure)) {
         const auto& lines = noteLines[piece.voice];
         const CKScoreNoteLine* first = lines[piece.first].get();
-        const CKScoreNoteLine* lastLine = lines[piece.last].get();
         const int x0 = GetTickX(measure, first->tick);
-        const int x1 = piece.ends ? GetTickX(measure, lastLine->tick + lastLine->duration) - kRunEndInset
-                                  : measure->x + measure->width;
+        const int x1 = piece.ends ? OctaveRunEndX(*this, list, *measure, piece) : measure->x + measure->width;
         const int magnitude = std::abs(piece.shift);
         const GlyphCell number = magnitude <= 4 ? kOctaveNumbers[magnitude - 1] : kOctaveNumbers[0];
         const GlyphCell suffix = piece.shift > 0 ? (magnitude == 2 ? kBelowSuffixTwo : kBelowSuffix)

@@ -15,8 +15,43 @@ namespace {
 constexpr uint32_t kRunStart = 0x10;
 constexpr uint32_t kRunEnd = 0x40;
 constexpr uint32_t kRhythmTrackFlags = CKBaseTrack::kFixedBass | CKBaseTrack::kFixedTreble;
+constexpr int kRunEndInset = 5;
+constexpr int kFirstHalfValue = 9;
+
+bool HasAccidental(const CKScoreTrack& track, const CKScoreNoteLine& line) {
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note != nullptr && note->accidental != 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+// The hook stays a line space clear of the head (or its accidental) that follows the run in
+// either voice, or halfway between that head and the run's last head where they stand closer.
+int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePart& measure,
+                  const OctaveRunPiece& piece) {
+    const CKScoreNoteLine* last = track.noteLines[piece.voice][piece.last].get();
+    const int endTick = last->tick + last->duration;
+    const int endX = track.GetTickX(&measure, endTick) - kRunEndInset;
+    int nextLeft = INT_MAX;
+    for (int voice = 0; voice < 2; ++voice) {
+        const auto& lines = track.noteLines[voice];
+        const int to = std::min(measure.firstLine[voice] + measure.lineCount[voice], static_cast<int>(lines.size()));
+        for (int i = std::max(measure.firstLine[voice], 0); i < to; ++i) {
+            const CKScoreNoteLine* line = lines[i].get();
+            if (line->tick != endTick || line->GetNoteCount() == 0 || line->IsRest()) continue;
+            int left = track.GetTickX(&measure, line->tick);
+            if (HasAccidental(track, *line)) left -= track.GetNoteLineHeadWidth(list, line, nullptr);
+            nextLeft = std::min(nextLeft, left);
+        }
+    }
+    if (nextLeft == INT_MAX) return endX;
+    const int lastRight = track.GetTickX(&measure, last->tick) + track.GetNoteLineHeadWidth(list, last, nullptr);
+    const int clear = std::max(nextLeft - track.GetLineSpace(), (lastRight + nextLeft) / 2);
+    return std::min(endX, clear);
+}
 
 // The line sits past the staff by the octave-line offset, and past the run's farthest head or
 // stem tip by twice the label's height.
@@ -39,6 +74,27 @@ int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKSc
             extreme = std::min(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(1), false) - stem);
         if (!above && l->stemDir2 == 2)
             extreme = std::max(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(2), false) + stem);
+    }
+    // A second-voice rest under a run's note stands three spaces below that note's lowest head,
+    // and reaches a space and a half further: the line passes under it.
+    if (!above && piece.voice == 0) {
+        const auto& others = track.noteLines[1];
+        const int ls = track.GetLineSpace();
+        const int start = lines[piece.first]->tick;
+        const int end = lines[piece.last]->tick + lines[piece.last]->duration;
+        const int to = std::min(measure.firstLine[1] + measure.lineCount[1], static_cast<int>(others.size()));
+        for (int i = std::max(measure.firstLine[1], 0); i < to; ++i) {
+            const CKScoreNoteLine* rest = others[i].get();
+            // Half and whole rests of the second voice are not drawn.
+            if (!rest->IsRest() || rest->visible == 0 || rest->valueCode >= kFirstHalfValue || rest->tick < start ||
+                rest->tick >= end)
+                continue;
+            const CKScoreNoteLine* over = rest->crossIndex >= 0 ? track.GetNoteLine(rest->crossIndex, 0) : nullptr;
+            if (over == nullptr || over->IsRest()) continue;
+            for (int e = 0; e < over->GetNoteCount(); ++e)
+                if (const CKScoreNote* note = track.GetNote(over->GetNoteIndex(e)))
+                    extreme = std::max(extreme, track.GetNoteY(note, &layout, &measure, false) + 3 * ls + 3 * ls / 2);
+        }
     }
     if (above) {
         const int y = staffTop - layout.scaledBase3;

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CKScorePart;
+class NoteItemList;
 class CKScoreTrack;
 struct StaffLayout;
 
@@ -34,6 +35,11 @@ std::vector<OctaveRunPiece> OctaveRunPieces(const CKScoreTrack& track, const Sta
 // labelHeight tall.
 int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
                 const OctaveRunPiece& piece, int staffTop, int labelHeight);
+
+// Page x of the piece's end hook, for a piece that ends the run: at the end of its last note less
+// 5, but never on the head that follows.
+int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePart& measure,
+                  const OctaveRunPiece& piece);
 
 // How far below the top of the track's row the lowest line of a below-form octave run can lie,
 // over the shown measures that carry lyrics (labels of the largest height); 0 without one.

@@ -12,6 +12,7 @@
 // of one hand join on one staff.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -420,11 +421,28 @@ std::unique_ptr<CKScoreTrack> TrackLike(CKMidiStaff* staff, const CKScoreTrack& 
     return track;
 }
 
+// The pedal's marks of one track moved to another: a pianist reads them under the lowest staff.
+void MovePedalMarks(CKScoreTrack& from, CKScoreTrack& to) {
+    constexpr uint32_t kPedal = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
+    if (from.marks.size() != from.markCopies.size()) return;
+    for (size_t i = 0; i < from.marks.size();) {
+        const ScoreMark& m = *from.marks[i];
+        if ((m.flagsA & kPedal) == 0 || (m.flagsA & ~kPedal) != 0 || m.flagsB != 0 || m.flagsC != 0 || m.flagsD != 0) {
+            ++i;
+            continue;
+        }
+        to.AddMark(m.startTick, m.value, m.flagsA, 0, 0, 0);
+        from.marks.erase(from.marks.begin() + static_cast<std::ptrdiff_t>(i));
+        from.markCopies.erase(from.markCopies.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 // A track of the same channel and name that takes the notes below middle C, played under the
-// same sustain pedal.
+// same sustain pedal, whose marks it shows.
 std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& upper) {
     auto lower = TrackLike(staff, upper);
     lower->sustainPedal = upper.sustainPedal;
+    MovePedalMarks(upper, *lower);
 
     std::vector<CKScoreEvent> kept;
     kept.reserve(upper.events.size());

@@ -18,6 +18,10 @@ constexpr uint32_t kDeletedPartFlags = 0x2000000;
 constexpr uint8_t kFirstVerseType = 100;
 constexpr uint8_t kLastVerseType = 109;
 constexpr int kLongVerse = 16;
+// Bar flags of a joined pass: every measure of it, its first (start repeat) and last (end repeat).
+constexpr uint64_t kRepeatedPass = 0x40;
+constexpr uint64_t kRepeatStart = 0x80;
+constexpr uint64_t kRepeatEnd = 0x100;
 
 const CKScoreNoteLine* FirstLine(const CKScorePart* part) {
     if (part == nullptr || part->track == nullptr || part->lineCount[0] <= 0) return nullptr;
@@ -390,23 +394,55 @@ void CKRelayoutPass::JoinRepeatRuns() {
     owner->VisibleTrack(1);
 }
 
+bool CKRelayoutPass::CanRepeatPart(int p, int distance) const {
+    if (p < 0 || distance <= 0) return false;
+    const int shown = owner->VisibleTrackCount(false);
+    bool tested = false;
+    for (int k = 0; k < shown; ++k) {
+        const CKScoreTrack* track = owner->VisibleTrack(k);
+        if (track == nullptr || track->parts.empty()) continue;
+        if (p + distance >= static_cast<int>(track->parts.size())) return false;
+        const CKScorePart* a = track->parts[p].get();
+        const CKScorePart* b = track->parts[p + distance].get();
+        // Both passes shown, and neither already part of another repeat.
+        if (a->visibleIndex < 0 || b->visibleIndex < 0 || a->merged == 0 || b->merged == 0 ||
+            a->repeatCount >= 0 || b->repeatCount >= 0)
+            return false;
+        tested = true;
+        if (!canJoin(a, b, 1)) return false;
+    }
+    return tested;
+}
+
 void CKRelayoutPass::JoinRecordedRuns() {
     const int shown = owner->VisibleTrackCount(false);
     for (const auto& run : *repeatRuns) {
-        for (int p = 0; p < run->partCount; ++p) {
-            const int a = run->firstStart + p;
-            const int b = run->secondStart + p;
-            if (!AllTracksJoin(a, b, 1)) continue;
-            for (int k = 0; k < shown; ++k) {
-                CKScoreTrack* track = owner->VisibleTrack(k);
-                if (track == nullptr || a >= static_cast<int>(track->parts.size()) ||
-                    b >= static_cast<int>(track->parts.size()) || track->parts[b]->merged == 0)
-                    continue;
-                CKScorePart* kept = track->parts[a].get();
-                kept->repeatCount = b;
+        // A repeat sign stands for a block of measures played twice in a row: the second pass
+        // starts right after the first one and matches it measure by measure. A run is grown
+        // or cut to that block, and stays unjoined when no such block holds it.
+        const int distance = run->secondStart - run->firstStart;
+        if (distance <= 0) continue;
+        int from = run->firstStart;
+        int to = from;
+        while (to < run->firstStart + run->partCount && to - from < distance && CanRepeatPart(to, distance)) ++to;
+        if (to == from) continue;
+        while (to - from < distance && CanRepeatPart(from - 1, distance)) --from;
+        while (to - from < distance && CanRepeatPart(to, distance)) ++to;
+        if (to - from != distance) continue;
+        for (int k = 0; k < shown; ++k) {
+            CKScoreTrack* track = owner->VisibleTrack(k);
+            if (track == nullptr || track->parts.empty()) continue;
+            for (int p = from; p < to; ++p) {
+                CKScorePart* kept = track->parts[p].get();
+                CKScorePart* second = track->parts[p + distance].get();
+                kept->repeatCount = p + distance;
                 kept->sameNotes = 1;
-                kept->sameLyrics = 1;
-                track->parts[b]->merged = 0;
+                kept->sameLyrics = track->CompareLyricRows(kept, second);
+                kept->barFlags |= kRepeatedPass;
+                if (p == from) kept->barFlags |= kRepeatStart;
+                if (p + 1 == to) kept->barFlags |= kRepeatEnd;
+                second->merged = 0;
+                track->AdjustNoteLinesForPrint(kept, second);
             }
         }
     }

@@ -61,8 +61,12 @@ public:
 private:
     // Every shown track joins parts a and b (indices among all parts).
     bool AllTracksJoin(int a, int b, int exact) const;
-    // Marks the second pass of each recorded run merged into its first where all tracks join.
+    // Joins each recorded run that makes a block of measures played twice in a row: the block
+    // prints once between repeat signs, and the second pass's lines draw into it.
     void JoinRecordedRuns();
+    // Part p and the part distance after it can stand as two passes of one printed measure on
+    // every shown track: both shown and free, with the same notes.
+    bool CanRepeatPart(int p, int distance) const;
     // Keeps the shown measures at the visible positions keep accepts (given the first shown
     // track's measure) on every shown track, and numbers them again.
     void KeepVisibleParts(const std::function<bool(int, const CKScorePart*)>& keep);

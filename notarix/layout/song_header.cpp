@@ -20,14 +20,18 @@
 
 namespace {
 
-// Credit labels by lyric language: lyricist, composer, singer.
-constexpr const char16_t* kCreditLabels[4][3] = {
+// Credit labels by lyric language: lyricist, composer, singer. The last language is French.
+constexpr int kLabelLanguages = 5;
+constexpr const char16_t* kCreditLabels[kLabelLanguages][3] = {
     {u"작사", u"작곡", u"노래"},
     {u"Writer  ", u"Composer", u"Singer  "},
     {u"作词", u"作曲", u"歌手"},
     {u"作詞", u"作曲", u"歌手"},
+    {u"Paroles", u"Musique", u"Chant"},
 };
-// Languages the table has no row for use the English labels.
+// The key line's word, "Key = Eb", by lyric language.
+constexpr const char16_t* kKeyLabels[kLabelLanguages] = {u"조성", u"Key", u"调", u"調", u"Tonalité"};
+// Languages the tables have no row for use the English labels.
 constexpr int kFallbackLabelRow = 1;
 
 constexpr int kFontSlotText = 4;
@@ -120,7 +124,8 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
     }
 
     const bool labels = settings.headerCredits;
-    const int language = settings.lyricLang >= 0 && settings.lyricLang < 4 ? settings.lyricLang : kFallbackLabelRow;
+    const int language =
+        settings.lyricLang >= 0 && settings.lyricLang < kLabelLanguages ? settings.lyricLang : kFallbackLabelRow;
     const std::optional<std::string> none;
     const std::optional<std::string>* credits[3] = {song ? &song->maker : &none, song ? &song->composer : &none,
                                                     song ? &song->singer : &none};
@@ -165,7 +170,7 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
     if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
     if (settings.headerKeyLine || key != fileKey) {
         const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
-        const std::string text = std::string("Key = ") + (name != nullptr ? name : "C");
+        const std::string text = Utf16ToUtf8String(kKeyLabels[language]) + " = " + (name != nullptr ? name : "C");
         const int width = list->TextExtentUtf8(text.c_str()).width;
         boxed(text, left, rowTop, left + width, rowTop + K, kLeftMiddleAlign);
         x = left + width;

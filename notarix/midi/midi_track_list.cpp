@@ -14,14 +14,17 @@ namespace {
 constexpr uint32_t kStartTempo = 500000;
 constexpr int32_t kLargestDivision = 0x7FFF;
 constexpr int32_t kThirtySecondsPerQuarter = 8;
+// A larger division is cut to the multiple of 8 below it instead of multiplied: it counts 32nds
+// finely enough, and 8 times it would leave the division's range.
+constexpr int32_t kLargestMultipliedDivision = 4095;
 
 // The division the file is held at: its own when a 32nd is whole ticks (or it counts frames);
-// else the smallest multiple of it where a 32nd is (100 -> 200), or, beyond the largest
-// division, the multiple of 8 below it.
+// else the smallest multiple of it where a 32nd is (100 -> 200), or, above 4095, the multiple of
+// 8 below it (4100 -> 4096).
 int32_t WholeValueDivision(int32_t division) {
     if (division <= 0 || division > kLargestDivision || division % kThirtySecondsPerQuarter == 0) return division;
-    const int32_t multiple = division * (kThirtySecondsPerQuarter / std::gcd(division, kThirtySecondsPerQuarter));
-    return multiple <= kLargestDivision ? multiple : division / kThirtySecondsPerQuarter * kThirtySecondsPerQuarter;
+    if (division > kLargestMultipliedDivision) return division / kThirtySecondsPerQuarter * kThirtySecondsPerQuarter;
+    return division * (kThirtySecondsPerQuarter / std::gcd(division, kThirtySecondsPerQuarter));
 }
 
 // F0 41 10 42 12 40 1x 15 vv vv F7 (the status byte is not part of the data).

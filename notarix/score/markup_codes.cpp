@@ -83,10 +83,20 @@ constexpr int kSustainPedal = 64;
 
 void CKBaseTrack::AddMarkupEvent(int tick, int data1, int type, int data2) {
     if (type == kControlChange) {
-        if (data1 == kSustainPedal) AddSustainPedalChange(tick, data2);
-        if (data1 == kSustainPedal && data2 == 127) AddMark(tick, 0, ScoreMark::kPedalDown, 0, 0, 0);
-        else if (data1 == kSustainPedal && data2 == 0) AddMark(tick, 0, ScoreMark::kPedalUp, 0, 0, 0);
-        else AddStaffMark(tick, 0, 0);
+        // A change across the middle of the pedal's travel is a press or a release, whatever the
+        // values; a press deeper or a release further, or a release never pressed, draws nothing.
+        if (data1 == kSustainPedal) {
+            const auto before = std::upper_bound(sustainPedal.begin(), sustainPedal.end(), tick,
+                                                 [](int t, const SustainPedalChange& c) { return t < c.tick; });
+            const bool wasDown = before != sustainPedal.begin() && (before - 1)->Down();
+            const bool down = SustainPedalChange{tick, static_cast<uint8_t>(std::clamp(data2, 0, 127))}.Down();
+            AddSustainPedalChange(tick, data2);
+            if (down != wasDown) {
+                AddMark(tick, 0, down ? ScoreMark::kPedalDown : ScoreMark::kPedalUp, 0, 0, 0);
+                return;
+            }
+        }
+        AddStaffMark(tick, 0, 0);
         return;
     }
     if (type != kKeyPressure) {

@@ -99,27 +99,37 @@ bool OctaveLeap(const CKBaseTrack& track, const CKScoreNoteLine& a, const CKScor
            (std::abs(x.lowest - y.lowest) == kOctave || std::abs(x.highest - y.highest) == kOctave);
 }
 
-// Lines [first, last] of a voice that an octave run covers whole or not at all.
-struct Figure {
-    int first;
-    int last;
+// A note this far out needs four ledger lines or more: it always stands under a line.
+constexpr int kFarBelow = kStaffBottom - 8;
+constexpr int kFarAbove = kStaffTop + 8;
+
+bool HoldsAFarNote(const CKBaseTrack& track, const CKScoreNoteLine& line) {
+    const PositionSpan span = SpanOf(track, line);
+    return span.any && (span.lowest <= kFarBelow || span.highest >= kFarAbove);
+}
+
+// Whether a tie joins the line to the next one: the two share their notes, so they share a shift.
+bool TieJoins(const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
+    using L = CKScoreNoteLine;
+    return (a.flags & L::kTied) && !(a.flags & L::kTieEnd) && (b.flags & L::kTied) && !(b.flags & L::kTieStart);
+}
+
+// How firmly two neighbouring lines hold together under an octave line.
+enum class Joint {
+    kNone,   // apart: a run may begin or end between them
+    kSoft,   // one figure, parted at a beat or a beam break where it cannot take a line whole
+    kHard,   // one figure, parted only for a note four ledger lines out
+    kTie,    // never parted
 };
 
-// The beamed groups of the lines [first, end), and the octave leaps outside them.
-std::vector<Figure> FiguresOf(const CKBaseTrack& track, const std::vector<std::unique_ptr<CKScoreNoteLine>>& lines,
-                              int first, int end) {
-    std::vector<Figure> figures;
-    for (int i = first; i + 1 < end; ++i) {
-        if (BeamJoins(*lines[i], *lines[i + 1])) {
-            int last = i + 1;
-            while (last + 1 < end && BeamJoins(*lines[last], *lines[last + 1])) ++last;
-            figures.push_back({i, last});
-            i = last - 1;
-        } else if (OctaveLeap(track, *lines[i], *lines[i + 1])) {
-            figures.push_back({i, i + 1});
-        }
-    }
-    return figures;
+Joint JointBetween(const CKBaseTrack& track, const CKScoreNoteLine& a, const CKScoreNoteLine& b) {
+    if (TieJoins(a, b)) return Joint::kTie;
+    if (!BeamJoins(a, b) && !OctaveLeap(track, a, b)) return Joint::kNone;
+    if (a.IsRest() || b.IsRest()) return Joint::kSoft;
+    const int partIndex = track.PartIndexOfTick(b.tick);
+    const CKScorePart* part = track.GetPart(partIndex);
+    if (part == nullptr || part->beatTicks <= 0 || partIndex != track.PartIndexOfTick(a.tick)) return Joint::kSoft;
+    return (b.tick - part->startTick) % part->beatTicks == 0 ? Joint::kSoft : Joint::kHard;
 }
 
 }  // namespace
@@ -199,50 +209,90 @@ void CKBaseTrack::PlaceAutomaticOctaveSigns(int v) {
     KeepFiguresWhole(v);
 }
 
+namespace {
+
+// Lines [from, to] of a voice joined by beams, octave leaps and ties: where a run would begin or
+// end inside them, they take the line whole when one of their notes needs it and all fit under
+// it. Otherwise they are parted at beats and beam breaks: a beat holding a note that cannot go
+// under the line is left out, and the stretches of beats between such beats take the line where
+// one of their notes needs it. A beat left out that holds a note four ledger lines out is parted
+// the same way between its notes, ties apart. A figure none of whose notes needs the line is
+// written without one.
+void SettleFigure(const CKBaseTrack& track, const std::vector<std::unique_ptr<CKScoreNoteLine>>& lines, int from,
+                  int to, const std::vector<Joint>& joints) {
+    int shift = 0;
+    bool mixed = false;
+    for (int i = from; i <= to; ++i) {
+        const CKScoreNoteLine& line = *lines[i];
+        if (line.IsRest()) continue;
+        if (line.octaveShift == 0) mixed = true;
+        else if (shift != 0 && shift != line.octaveShift) return;  // one label names one shift
+        else shift = line.octaveShift;
+    }
+    if (shift == 0 || !mixed) return;
+    const auto needed = [&](int i) { return lines[i]->octaveShift != 0 && NeedsShift(track, *lines[i], shift); };
+    const auto far = [&](int i) { return lines[i]->octaveShift != 0 && HoldsAFarNote(track, *lines[i]); };
+    const auto fits = [&](int i) { return track.CanShiftLine(lines[i].get(), shift); };
+    const auto any = [&](int a, int b, const auto& test) {
+        for (int i = a; i <= b; ++i)
+            if (!lines[i]->IsRest() && test(i)) return true;
+        return false;
+    };
+    // Decided first, set after: the tests read the shifts the earlier stage gave.
+    std::vector<int> under(static_cast<size_t>(to - from + 1), 0);
+    const auto take = [&](int a, int b, bool yes) {
+        for (int i = a; i <= b; ++i) under[i - from] = yes ? 1 : 0;
+    };
+    const auto misfit = [&](int i) { return !fits(i); };
+    // [a, b] in units between joints that part them; units that fit, side by side, take the line
+    // where one of their notes needs it; a unit that does not fit goes to leftOut(p, q).
+    const auto settle = [&](int a, int b, bool hardToo, const auto& leftOut) {
+        int stretch = -1;
+        const auto close = [&](int end) {
+            if (stretch >= 0) take(stretch, end, any(stretch, end, needed));
+            stretch = -1;
+        };
+        for (int p = a; p <= b;) {
+            int q = p;
+            while (q < b && !(joints[q] == Joint::kSoft || (hardToo && joints[q] == Joint::kHard))) ++q;
+            if (any(p, q, misfit)) {
+                close(p - 1);
+                leftOut(p, q);
+            } else if (stretch < 0) {
+                stretch = p;
+            }
+            p = q + 1;
+        }
+        close(b);
+    };
+    if (!any(from, to, needed)) {
+        take(from, to, false);
+    } else if (!any(from, to, misfit)) {
+        take(from, to, true);
+    } else {
+        settle(from, to, false, [&](int p, int q) {
+            take(p, q, false);
+            if (any(p, q, far)) settle(p, q, true, [&](int r, int t) { take(r, t, false); });
+        });
+    }
+    for (int i = from; i <= to; ++i)
+        if (!lines[i]->IsRest()) lines[i]->octaveShift = static_cast<int8_t>(under[i - from] != 0 ? shift : 0);
+}
+
+}  // namespace
+
 void CKBaseTrack::KeepFiguresWhole(int v) {
     int first = 0;
     int end = 0;
     VisibleLineRange(v, &first, &end);
     auto& lines = noteLines[v];
-    const std::vector<Figure> figures = FiguresOf(*this, lines, first, end);
-    // Lines a figure took in stay shifted: a neighbouring figure cannot leave them out again.
-    std::vector<bool> taken(lines.size());
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const Figure& figure : figures) {
-            int shift = 0;
-            bool oneShift = true;
-            for (int i = figure.first; i <= figure.last; ++i) {
-                const CKScoreNoteLine& line = *lines[i];
-                if (line.IsRest() || line.octaveShift == 0) continue;
-                oneShift = oneShift && (shift == 0 || shift == line.octaveShift);
-                shift = line.octaveShift;
-            }
-            if (shift == 0 || !oneShift) continue;
-            bool mixed = false;
-            bool needed = false;
-            bool fits = true;
-            for (int i = figure.first; i <= figure.last; ++i) {
-                const CKScoreNoteLine& line = *lines[i];
-                if (line.IsRest()) continue;
-                if (line.octaveShift != 0) needed = needed || NeedsShift(*this, line, shift);
-                else fits = fits && CanShiftLine(&line, shift);
-                mixed = mixed || line.octaveShift == 0;
-            }
-            if (!mixed) continue;
-            // A figure with a note that needs the line takes it whole where all its notes fit
-            // under it; otherwise it is written without one.
-            const bool whole = needed && fits;
-            for (int i = figure.first; i <= figure.last; ++i) {
-                CKScoreNoteLine& line = *lines[i];
-                if (line.IsRest() || (!whole && taken[i])) continue;
-                const int8_t wanted = whole ? static_cast<int8_t>(shift) : 0;
-                if (line.octaveShift == wanted) continue;
-                line.octaveShift = wanted;
-                taken[i] = whole;
-                changed = true;
-            }
-        }
+    std::vector<Joint> joints(lines.size(), Joint::kNone);
+    for (int i = first; i + 1 < end; ++i) joints[i] = JointBetween(*this, *lines[i], *lines[i + 1]);
+    for (int from = first; from < end;) {
+        int to = from;
+        while (to + 1 < end && joints[to] != Joint::kNone) ++to;
+        if (to > from) SettleFigure(*this, lines, from, to, joints);
+        from = to + 1;
     }
     // Runs again from the shifts: a rest inside a beamed group does not end one.
     int prevShift = 0;

@@ -135,11 +135,17 @@ std::vector<int64_t> StartsOf(const HandNotes& notes, int64_t together) {
     return strikes;
 }
 
-// The spans in which the sustain pedal is held down, in the song's ticks, in order.
+// The spans in which the piano's sustain pedal is held down, in the song's ticks, in order: the
+// pedal of either hand's track holds the keys of both.
 std::vector<std::pair<int64_t, int64_t>> PedalDown(const CKBaseTrack& track) {
+    std::vector<SustainPedalChange> changes = track.sustainPedal;
+    if (track.otherHand != nullptr) {
+        changes.insert(changes.end(), track.otherHand->sustainPedal.begin(), track.otherHand->sustainPedal.end());
+        std::stable_sort(changes.begin(), changes.end(), [](const SustainPedalChange& a, const SustainPedalChange& b) { return a.tick < b.tick; });
+    }
     std::vector<std::pair<int64_t, int64_t>> spans;
     bool down = false;
-    for (const SustainPedalChange& change : track.sustainPedal) {
+    for (const SustainPedalChange& change : changes) {
         if (change.Down() == down) continue;
         if (!down) spans.emplace_back(change.tick, INT64_MAX);
         else spans.back().second = change.tick;
@@ -435,10 +441,15 @@ std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Pla
         const int64_t start = strike.start;
         const auto next = std::upper_bound(struck.begin(), struck.end(), start,
                                            [](int64_t tick, const Strike* s) { return tick < s->start; });
-        // The hand's last keys, let go under the pedal, sound until it is let go, or to the last
-        // bar line when it never is.
+        // The hand's last keys, let go under the pedal, sound to the end of their bar when it is
+        // down for most of the time up to there (however it is changed on the way), else until it
+        // is let go, or to the last bar line when it never is.
         int64_t end = int64_t{note.tick} + note.duration;
-        if (next == struck.end() && !barLines.empty()) end = std::max(end, std::min(PedalReleaseAfter(pedal, end), barLines.back()));
+        if (next == struck.end() && !barLines.empty()) {
+            const auto barEnd = std::lower_bound(barLines.begin(), barLines.end(), end);
+            if (barEnd != barLines.end() && HeldByPedal(pedal, end, *barEnd)) end = *barEnd;
+            else end = std::max(end, std::min(PedalReleaseAfter(pedal, end), barLines.back()));
+        }
         // Released before the hand strikes again while the pedal holds it on to that strike: it
         // sounds to there. Held past a stop by at most a third of its length before it, when that
         // is less than half a grid step or the stop is a bar line (a chord held on into a bar's
@@ -507,10 +518,15 @@ int32_t MoveSongEndToBarLine(CKBaseTrack& track) {
 PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     const int32_t quarter = track.TicksPerQuarter();
     if (track.IsDrumKit() || quarter < 4 || track.notes.empty()) return;
-    std::vector<int32_t> starts;
+    // A piano's hands are one person's playing: when either hand's starts are a person's, so are
+    // the other's.
+    std::vector<int32_t> starts, other;
     for (const auto& note : track.notes)
         if (note) starts.push_back(note->tick);
-    if (!IsScatteredPerformedTiming(starts, quarter)) return;
+    if (track.otherHand != nullptr)
+        for (const CKScoreEvent* e : track.otherHand->events)
+            if (e != nullptr && e->kind == CKScoreEvent::kNoteOn) other.push_back(e->tick);
+    if (!IsScatteredPerformedTiming(starts, quarter) && (other.empty() || !IsScatteredPerformedTiming(other, quarter))) return;
 
     const int64_t sixteenth = quarter / 4;
     const RollReach reach(track, sixteenth);

@@ -9,7 +9,8 @@
 class CKBaseTrack;
 class CKScoreNote;
 
-// On a track performed by a person (see IsScatteredPerformedTiming) each chord, rolled within a
+// On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
+// starts tell for both) each chord, rolled within a
 // roll's reach or struck early or late, starts on the nearest point of the 16th grid, or of the
 // triplet grids in a beat its hand plays in triplets (see HandGrids: each hand's grids chosen over
 // the whole take, from the strikes it plays on either staff, the left hand's lateness taken out);
@@ -17,8 +18,9 @@ class CKScoreNote;
 // either hand when let go before its own strikes again) or bar line when held most of the way
 // there or just past one, on its hand's next strike when held on into it (legato) or let go under
 // the pedal held down most of the time up to it (however it is changed for that strike), else on
-// its grid; the hand's last keys let go under the pedal sound until it is let go. A controller
-// value of 64 and above holds the pedal down. Keys the left hand crosses over to play on the right
+// its grid; the hand's last keys let go under the pedal sound to their bar's end when it is down
+// most of the time up to there, else until it is let go. A controller value of 64 and above holds
+// the pedal down; the pedal is the piano's, whichever hand's track carries it. Keys the left hand crosses over to play on the right
 // hand's staff end none of the right hand's notes. A note in a beat of 8th triplets is an 8th
 // triplet or longer, as one of 16ths is a 16th or longer; a key let go in a triplet beat, its own or
 // a later one, more than half the way to its hand's next strike there sounds on to it or the

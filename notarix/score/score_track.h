@@ -146,8 +146,8 @@ public:
                            const CKScorePart* source, int voice, int firstLine, int lastLine, int pass) const;
     void DrawNoteLyric(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
                        const CKScoreNote* note, int voice, int row) const;
-    void DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* source,
-                           const CKScoreNoteLine* line) const;
+    void DrawLyricExtender(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
+                           const CKScorePart* source, const CKScoreNoteLine* line) const;
     void DrawLineTextMark(NoteItemList* list, const StaffLayout* layout, const CKScorePart* drawn,
                           const CKScorePart* source, const CKScoreNoteLine* line) const;
 

@@ -207,13 +207,18 @@ int CKBaseTrack::GetSystemLyricRows(const CKScorePart* part) const {
     const int v = std::max(part->visibleIndex, 0);
     int first = 0, next = 0;
     GetSystemPartRange(GetSystemOfPart(v), &first, &next);
+    // A joined measure draws its second pass's words on a row of their own.
+    const auto secondPassHasLyric = [this](const CKScorePart* p) {
+        return p->repeatCount >= 0 && p->repeatCount < static_cast<int>(parts.size()) &&
+               (p->barFlags & CKScorePart::kExplicitRepeatCount) == 0 && parts[p->repeatCount]->hasLyric != 0;
+    };
     int rows = 0;
     for (int k = first; k < next; ++k) {
         const CKScorePart* p = GetVisiblePart(k);
         if (p->hasLyric) rows = std::max(rows, 1);
         const CKScorePart* after = k + 1 < VisiblePartCount() ? GetVisiblePart(k + 1) : nullptr;
         if (p->HasMarkGroupA() && p->mergeEnd == 0 &&
-            ((after != nullptr && after->hasLyric) || View().editLyric))
+            ((after != nullptr && after->hasLyric) || View().editLyric || secondPassHasLyric(p)))
             return 2;
     }
     return rows;

@@ -389,6 +389,33 @@ TEST_F(BeamGroupStemsTest, ATripletBeamSlantsAsAPlainBeam) {
     }
 }
 
+// A triplet's beam slants only where the tuplet drawing beams the whole run pair by pair: along
+// the same gentle rise, a run whose pattern leaves its pairs unbeamed, or that starts with a quarter,
+// keeps its beam flat.
+TEST_F(BeamGroupStemsTest, ATripletBeamSlantsOnlyWhenTheWholeRunIsBeamed) {
+    const struct {
+        const char* what;
+        int pattern;
+        std::vector<int> values;
+        bool slanted;
+    } cases[] = {
+        {"eighths, every pair beamed", 5, {3, 3, 3}, true},
+        {"a pattern of unbeamed pairs", 2, {3, 3, 3}, false},
+        {"another such pattern", 10, {3, 3, 3}, false},
+        {"a quarter starts the run", 5, {6, 3, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const int positions[] = {2, 4, 5};
+        for (int k = 0; k < 3; ++k) AddLine(0, 40 * k, {positions[k]}, c.values[k], 1);
+        Tuplet(0, 3, c.pattern);
+        Layout();
+        track->SetBeamGroupStems(layout, measure, 0, 0, 3);
+        EXPECT_EQ(track->GetNoteLine(0, 0)->beamLevels[3], c.slanted ? 0 : 1);
+    }
+}
+
 // A second-voice line struck with a first-voice line is mirrored against it, unless it lies
 // under a beam: the group keeps the one direction it was given.
 TEST_F(BeamGroupStemsTest, TheMirrorLeavesBeamedLinesAlone) {

@@ -174,7 +174,7 @@ TEST_F(EnginePrintTest, FirstSystemStartsBelowTheSongHeader) {
     EXPECT_EQ(origin, notarix::PrintTitleBlock(staff));
     std::vector<NoteItem> key;
     for (size_t i = 0; i < Page().Count(); ++i)
-        if (Page().Item(i).kind == kNoteItemText && Text(Page().Item(i)).rfind("Key = ", 0) == 0)
+        if (Page().Item(i).kind == kNoteItemText && Text(Page().Item(i)).rfind("조성 = ", 0) == 0)
             key.push_back(Page().Item(i));
     ASSERT_EQ(key.size(), 1u);
     const int headerBottom = key[0].y[0] + 20;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/settings.h"
@@ -142,8 +143,8 @@ TEST_F(MarkupTest, OtherKeysAndThePedal) {
         {2, 0x19, 48, 0, 0x80, 48, false},
         {2, 2, 5, 0, 0, 0, true},
         {3, 64, 127, 0x100000, 0, 0, false},
-        {3, 64, 0, 0x200000, 0, 0, false},
-        {3, 64, 64, 0, 0, 0, true},
+        {3, 64, 64, 0x100000, 0, 0, false},  // a press past the middle of the pedal's travel
+        {3, 64, 0, 0, 0, 0, true},           // a release never pressed
         {3, 7, 100, 0, 0, 0, true},
         {1, 0, 0x1A, 0, 0, 0, true},
     };
@@ -161,6 +162,38 @@ TEST_F(MarkupTest, OtherKeysAndThePedal) {
         EXPECT_EQ(fresh.marks[0]->flagsA, c.flagsA);
         EXPECT_EQ(fresh.marks[0]->flagsB, c.flagsB);
         EXPECT_EQ(fresh.marks[0]->value, c.value);
+    }
+}
+
+// The sustain pedal's changes in turn: a change across 64 is a press or a release whatever the
+// values; a deeper press, a further release or a release never pressed draws nothing.
+TEST_F(MarkupTest, EveryPressAndReleaseOfThePedalIsMarked) {
+    const struct {
+        std::vector<int> values;  // one change every 480 ticks
+        std::string marks;        // "P" a press, "R" a release, each at its change's place
+    } cases[] = {
+        {{64}, "P0"},           {{90}, "P0"},         {{100}, "P0"},          {{127}, "P0"},
+        {{0}, ""},              {{63}, ""},           {{127, 127}, "P0"},     {{100, 30}, "P0 R1"},
+        {{127, 63}, "P0 R1"},   {{0, 127, 0}, "P1 R2"}, {{90, 127, 64, 0}, "P0 R3"},
+        {{64, 0, 100, 20, 127, 0}, "P0 R1 P2 R3 P4 R5"},
+    };
+    for (const auto& c : cases) {
+        CKScoreTrack fresh(&staff);
+        std::string values;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            fresh.AddMarkupEvent(static_cast<int>(i) * 480, 64, 3, c.values[i]);
+            values += " " + std::to_string(c.values[i]);
+        }
+        SCOPED_TRACE("pedal" + values);
+        std::string marks;
+        for (const auto& mark : fresh.marks) {
+            ASSERT_TRUE(mark->flagsA == ScoreMark::kPedalDown || mark->flagsA == ScoreMark::kPedalUp);
+            marks += std::string(marks.empty() ? "" : " ") + (mark->flagsA == ScoreMark::kPedalDown ? "P" : "R") +
+                     std::to_string(mark->startTick / 480);
+        }
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(fresh.markCopies.size(), fresh.marks.size());
+        EXPECT_EQ(fresh.sustainPedal.size(), c.values.size());
     }
 }
 

@@ -242,14 +242,14 @@ TEST(TempoListOrder, EqualTicksKeepArrivalOrder) {
 }
 
 // A division whose 32nd notes are not whole ticks is read at the smallest multiple where they
-// are (the largest divisions at the multiple of 8 below them): ticks and tempo changes scale, the
+// are (those above 4095 at the multiple of 8 below them): ticks and tempo changes scale, the
 // events keep their times.
 TEST(MidiRead, DivisionsWithoutWhole32ndsAreScaled) {
     struct Case {
         uint16_t division, read;
     };
     const Case cases[] = {{480, 480}, {96, 96}, {1000, 1000}, {100, 200}, {250, 1000}, {333, 2664},
-                          {4100, 8200}, {5001, 5000}, {32767, 32760}};
+                          {4095, 32760}, {4094, 16376}, {4097, 4096}, {4100, 4096}, {5001, 5000}, {32767, 32760}};
     for (const Case& c : cases) {
         SCOPED_TRACE("division " + std::to_string(c.division));
         SmfBuilder b;
@@ -273,6 +273,25 @@ TEST(MidiRead, DivisionsWithoutWhole32ndsAreScaled) {
         ASSERT_FALSE(tempoTicks.empty());
         EXPECT_EQ(tempoTicks.back(), scaled(3u * c.division));
     }
+}
+
+// Deltas scaled to a doubled division take more bytes (100 ticks is one byte, 200 two): the track
+// is written back with the length of its scaled events, and reads back as it was read.
+TEST(MidiRead, AScaledTrackWritesTheLengthOfItsScaledDeltas) {
+    SmfBuilder b;
+    b.Division(100);
+    b.Track().NoteOn(0, 0, 60, 100).NoteOff(100, 0, 60).NoteOn(100, 0, 62, 100).NoteOff(100, 0, 62);
+    CMidiStream s;
+    ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+    ASSERT_EQ(s.Header().division, 200);
+    CMidiTrack* track = s.Tracks().FirstTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->lengthToWrite, track->EventBytes());
+    CMidiStream back;
+    ASSERT_EQ(LoadStream(testsupport::WriteStream(&s), &back), 0);
+    std::vector<uint32_t> ticks;
+    for (const CMidiEvent* event : TrackEvents(back.Tracks().FirstTrack())) ticks.push_back(event->absTick);
+    EXPECT_EQ(ticks, (std::vector<uint32_t>{0, 200, 400, 600, 600}));
 }
 
 // A song whose ticks would leave the tick range when scaled keeps the ticks of its file.

@@ -159,17 +159,47 @@ TEST_F(NoteLyricsTest, PrintLyricsNeedTheirSwitchAndAStaff) {
 }
 
 TEST_F(NoteLyricsTest, PrintExtenderIsOneHeadWide) {
-    track->DrawLyricExtender(&list, layout, Measure(0), lines[1]);
+    track->DrawLyricExtender(&list, layout, Measure(0), Measure(0), lines[1]);
     EXPECT_EQ(list.Count(), 0u) << "screen";
     layout->layoutFlags = StaffLayout::kPrint;
     layout->printStyle[PrintStyle::PrintLyrics] = 1;
-    track->DrawLyricExtender(&list, layout, Measure(0), lines[1]);
+    track->DrawLyricExtender(&list, layout, Measure(0), Measure(0), lines[1]);
     const auto extenders = Records(list, kNoteItemLine);
     ASSERT_EQ(extenders.size(), 1u);
     const int head = track->GetNoteLineHeadWidth(nullptr, lines[1], nullptr);
     EXPECT_EQ(extenders[0].x[0], LineX(0, lines[1]));
     EXPECT_EQ(extenders[0].x[1] - extenders[0].x[0], head);
     EXPECT_EQ(extenders[0].value, 6);
+}
+
+// A repeat pass drawn into the measure that stands for it: its extender lies under that
+// measure's note, on the second row.
+TEST_F(NoteLyricsTest, RepeatPassExtenderOnTheSecondRowOfTheMeasureItIsDrawnInto) {
+    layout->layoutFlags = StaffLayout::kPrint;
+    layout->printStyle[PrintStyle::PrintLyrics] = 1;
+    layout->lyricRowHeight = 30;
+    layout->chordRowGap = 5;
+    track->DrawLyricExtender(&list, layout, Measure(0), Measure(0), lines[0]);
+    const auto own = Records(list, kNoteItemLine);
+    list.Clear();
+    track->DrawLyricExtender(&list, layout, Measure(0), Measure(1), lines[4]);
+    const auto repeat = Records(list, kNoteItemLine);
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_EQ(repeat.size(), 1u);
+    EXPECT_EQ(repeat[0].x[0], own[0].x[0]);
+    EXPECT_EQ(repeat[0].y[0], own[0].y[0] + layout->chordRowGap + layout->lyricRowHeight);
+}
+
+TEST_F(NoteLyricsTest, AJoinedMeasureWhoseSecondPassHasWordsTakesTwoPrintRows) {
+    layout->layoutFlags = StaffLayout::kPrint;
+    layout->printStyle[PrintStyle::PrintLyrics] = 1;
+    for (auto& part : track->parts) part->hasLyric = 0;
+    CKScorePart* joined = Measure(0);
+    joined->barFlags |= 0x40 | 0x80 | 0x100;
+    joined->repeatCount = 5;
+    EXPECT_EQ(track->GetSystemLyricRows(joined), 0);
+    track->parts[5]->hasLyric = 1;
+    EXPECT_EQ(track->GetSystemLyricRows(joined), 2);
 }
 
 TEST_F(NoteLyricsTest, RhythmLineTextMarkAtTheStemEnd) {

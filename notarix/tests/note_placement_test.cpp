@@ -145,7 +145,7 @@ TEST_F(NotePlacementTest, ALoneLineWithinTwoLedgerLinesGetsNoSign) {
 
 // An octave run covers whole figures: it never begins or ends inside a beamed group or between
 // the two notes of an octave leap. A figure takes the line whole where one of its notes needs it
-// and all fit under it, else it is written without one.
+// and all fit under it, else its part that needs it does (here every line starts a beat).
 TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
     struct Case {
         const char* name;
@@ -160,7 +160,7 @@ TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
         {"a leap of a ninth is no figure", {31, 45}, -1, -1, {1, 0}},
         {"a beamed group is covered whole", {40, 29, 43, 45}, 0, 3, {1, 1, 1, 1}},
         {"the same notes unbeamed", {40, 29, 43, 45}, -1, -1, {1, 1, 0, 0}},
-        {"a group whose notes do not all fit is written without the line", {29, 43, 50}, 0, 2, {0, 0, 0}},
+        {"a group whose notes do not all fit takes the line on its far part", {29, 43, 50}, 0, 2, {1, 1, 0}},
         {"the same notes unbeamed keep the line where they need it", {29, 43, 50}, -1, -1, {1, 0, 0}},
         {"a group no note of which needs the line is left out", {29, 33, 48}, 1, 2, {1, 0, 0}},
         {"the same group not beamed", {29, 33, 48}, -1, -1, {1, 1, 0}},
@@ -186,6 +186,103 @@ TEST_F(NotePlacementTest, AnOctaveRunCoversWholeFigures) {
             const bool shifted = c.shifts[k] != 0;
             const bool opens = shifted && (k == 0 || c.shifts[k - 1] == 0);
             EXPECT_EQ((runs[k] & 0x10) != 0, opens) << "line " << k;
+        }
+    }
+}
+
+// Every note four ledger lines out stands under a line, and no tie crosses a line's edge. A
+// beamed group that cannot take the line whole is parted at a beat and its far part takes the
+// line; where the far note's beat cannot take it either, the beat is parted beside the far note.
+// A note that needs the line but lies within four ledger lines is not parted from its beat. The
+// two lines of a tie share their note and so their octave: a run takes in a chain whole.
+TEST_F(NotePlacementTest, EveryFarNoteStandsUnderALineAndNoTieCrossesItsEdge) {
+    struct Note {
+        int tick, key, duration;
+    };
+    struct Case {
+        const char* name;
+        int clef;  // 1 treble (C4 at 0), 4 bass (C4 at 12)
+        int rangeTop;
+        std::vector<Note> notes;  // one line each; eighths are 60 ticks, a beat 120, a bar 480
+        std::vector<std::pair<int, int>> beams, ties;  // first and last line of each
+        std::vector<int> shifts;
+    };
+    const Case cases[] = {
+        // Treble: C5 at 7 cannot go under an 8va (it would fall below the staff).
+        {"G6 at the start of a group, parted inside its beat", 1, 14,
+         {{0, 91, 60}, {60, 72, 60}, {120, 76, 60}, {180, 79, 60}}, {{0, 3}}, {}, {-1, 0, 0, 0}},
+        {"G6 in the middle of a group", 1, 14,
+         {{0, 72, 60}, {60, 91, 60}, {120, 76, 60}, {180, 79, 60}}, {{0, 3}}, {}, {0, -1, 0, 0}},
+        {"A6 at the end of a group, parted at the beat", 1, 14,
+         {{0, 72, 60}, {60, 76, 60}, {120, 79, 60}, {180, 93, 60}}, {{0, 3}}, {}, {0, 0, -1, -1}},
+        {"D6, three ledger lines up, keeps its beat whole without a line", 1, 14,
+         {{0, 72, 60}, {60, 86, 60}, {120, 76, 60}, {180, 79, 60}}, {{0, 3}}, {}, {0, 0, 0, 0}},
+        {"the same notes unbeamed", 1, 14, {{0, 72, 60}, {60, 86, 60}, {120, 76, 60}, {180, 79, 60}}, {}, {},
+         {0, -1, 0, 0}},
+        // Bass: C3 at 5 cannot go under an 8vb (it would rise above the staff).
+        {"left hand C1 C3 E3 G3, D1 D3 F3 A3", 4, 14,
+         {{0, 24, 60}, {60, 48, 60}, {120, 52, 60}, {180, 55, 60},
+          {240, 26, 60}, {300, 50, 60}, {360, 53, 60}, {420, 57, 60}},
+         {{0, 3}, {4, 7}}, {}, {1, 0, 0, 0, 1, 0, 0, 0}},
+        {"G1, three ledger lines down, keeps its beat whole without a line", 4, 14,
+         {{0, 31, 60}, {60, 48, 60}, {120, 52, 60}, {180, 55, 60}}, {{0, 3}}, {}, {0, 0, 0, 0}},
+        {"F1 in the middle of a bass group", 4, 14,
+         {{0, 43, 60}, {60, 29, 60}, {120, 40, 60}, {180, 48, 60}}, {{0, 3}}, {}, {1, 1, 0, 0}},
+        {"F1 at the end of a bass group", 4, 14,
+         {{0, 48, 60}, {60, 43, 60}, {120, 36, 60}, {180, 29, 60}}, {{0, 3}}, {}, {0, 0, 1, 1}},
+        // A held F4 tied over the bar to a half note that a run over the group after it reached
+        // back to: the chain needs no line, so neither of its notes is under one.
+        {"a held note tied over the bar beside a run", 4, 17,
+         {{0, 65, 480}, {480, 65, 240}, {720, 67, 60}, {780, 71, 60}, {840, 72, 60}, {900, 72, 60}},
+         {{2, 5}}, {{0, 1}}, {0, 0, -1, -1, -1, -1}},
+        {"into a far register: A6 tied over the bar", 1, 14,
+         {{240, 72, 60}, {300, 76, 60}, {360, 79, 60}, {420, 93, 60}, {480, 93, 120}, {600, 72, 120}},
+         {{0, 3}}, {{3, 4}}, {0, 0, -1, -1, -1, 0}},
+        {"out of a far register: A6 held over the bar into a group", 1, 14,
+         {{0, 93, 480}, {480, 93, 60}, {540, 72, 60}, {600, 76, 60}, {660, 79, 60}},
+         {{1, 4}}, {{0, 1}}, {-1, -1, 0, 0, 0}},
+        {"out of a far register: F1 held over the bar into a group", 4, 14,
+         {{0, 29, 480}, {480, 29, 60}, {540, 48, 60}, {600, 52, 60}, {660, 55, 60}},
+         {{1, 4}}, {{0, 1}}, {1, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.clef = c.clef;
+        track.rangeTop = c.rangeTop;
+        std::vector<CKScoreNoteLine*> lines;
+        // The lines of a chain share one note; notes are made in tick order, as they are kept.
+        std::vector<int> noteOf(c.notes.size(), -1);
+        for (size_t k = 0; k < c.notes.size(); ++k) {
+            const Note& n = c.notes[k];
+            int length = n.duration;
+            for (const auto& [from, to] : c.ties) {
+                if (static_cast<int>(k) > from && static_cast<int>(k) <= to) noteOf[k] = noteOf[from];
+                if (static_cast<int>(k) == from)
+                    for (int t = from + 1; t <= to; ++t) length += c.notes[t].duration;
+            }
+            if (noteOf[k] < 0) noteOf[k] = build.Note(n.tick, n.key, length);
+            const int value = n.duration == 60 ? 3 : n.duration == 120 ? 6 : n.duration == 240 ? 9 : 11;
+            lines.push_back(build.Line(0, n.tick, n.duration, {noteOf[k]}, value));
+        }
+        for (const auto& [from, to] : c.beams)
+            for (int k = from; k <= to; ++k) lines[k]->flags |= k == from ? 0x30000 : k == to ? 0x90000 : 0x50000;
+        for (const auto& [from, to] : c.ties)
+            for (int k = from; k <= to; ++k) lines[k]->flags |= k == from ? 0x3000 : k == to ? 0x9000 : 0x5000;
+        build.IndexByPart();
+        track.PlaceNotes();
+        EXPECT_EQ(Shifts(), c.shifts);
+        const auto runs = RunFlags();
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const bool opens = c.shifts[k] != 0 && (k == 0 || c.shifts[k - 1] != c.shifts[k]);
+            EXPECT_EQ((runs[k] & 0x10) != 0, opens) << "line " << k;
+        }
+        // As written: no head four ledger lines out (at 18 and above, -6 and below).
+        for (const auto& line : track.noteLines[0]) {
+            const int position = track.GetNote(line->GetNoteIndex(0))->position;
+            EXPECT_LT(position, 18) << "line at " << line->tick;
+            EXPECT_GT(position, -6) << "line at " << line->tick;
         }
     }
 }

@@ -68,7 +68,8 @@ TEST_F(OctaveLinesTest, DashesOfFiveWithGapsOfTwoAndAHookTowardTheStaff) {
         ASSERT_EQ(glyphs.size(), 2u);
         const auto segments = Records(list, kNoteItemLine);
         ASSERT_GE(segments.size(), 4u);
-        const int runEnd = track->GetTickX(Measure(0), lines[2]->tick + lines[2]->duration) - 5;
+        // The next head stands at the run's end: the hook keeps a line space clear of it.
+        const int runEnd = LineX(0, lines[3]) - track->GetLineSpace();
         const int labelEnd = glyphs[1].x[0] + 10;
         const int lineY = segments[0].y[0];
         EXPECT_EQ(segments[0].x[0], labelEnd);
@@ -91,6 +92,89 @@ TEST_F(OctaveLinesTest, DashesOfFiveWithGapsOfTwoAndAHookTowardTheStaff) {
         } else {
             EXPECT_GE(lineY, 500 + 5 * track->GetLineSpace() + layout->scaledBase3);
         }
+    }
+}
+
+// A run's hook stands between notes: a line space before the head that follows the run (in
+// either voice, its accidental counted), halfway between that head and the run's last one where
+// they stand closer, and at the end of the last note less 5 where none follows in the measure.
+TEST_F(OctaveLinesTest, TheHookStandsBetweenNotes) {
+    const int ls = track->GetLineSpace();
+    const int spacing = LineX(0, lines[3]) - LineX(0, lines[2]);
+    const struct {
+        const char* what;
+        int last;          // last line of the run from line 0
+        int accidental;    // of the head after the run
+        int headWidth;     // of every head
+        bool otherVoice;   // the head after the run is in the second voice
+    } cases[] = {
+        {"a head follows", 2, 0, 10, false},
+        {"a head with a flat follows", 2, 4, 10, false},
+        {"heads closer than two line spaces", 2, 0, spacing - 16, false},
+        {"the run ends the measure", 3, 0, 10, false},
+        {"a head of the other voice follows", 2, 0, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope.measurer.Sizes().glyphWidth = c.headWidth;
+        ClearGlyphSizeCache();
+        for (CKScoreNoteLine* line : lines) {
+            line->octaveShift = 0;
+            line->flags = 0;
+            track->GetNote(line->GetNoteIndex(0))->accidental = 0;
+        }
+        Run(0, c.last, 1);
+        CKScoreNoteLine* next = c.last + 1 < 4 ? lines[c.last + 1] : nullptr;
+        if (next != nullptr) track->GetNote(next->GetNoteIndex(0))->accidental = static_cast<uint8_t>(c.accidental);
+        if (c.otherVoice && next != nullptr) {
+            // Voice 1 rests where the head stood; the head moves to voice 2.
+            next->kind = CKScoreNoteLine::kRest;
+            next->entries.clear();
+            CKScoreNoteLine* other = builder.NoteLine(1, next->tick, 60, next->duration, 6);
+            builder.IndexByPart();
+            ASSERT_EQ(Measure(0)->lineCount[1], 1) << other->tick;
+        }
+        Draw(0);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_GE(segments.size(), 2u);
+        const int hook = segments.back().x[0];
+        const int lastRight = LineX(0, lines[c.last]) + c.headWidth;
+        if (next == nullptr) {
+            EXPECT_EQ(hook, track->GetTickX(Measure(0), 480) - 5);
+            continue;
+        }
+        const int nextLeft = LineX(0, next) - (c.accidental != 0 ? c.headWidth : 0);
+        const bool close = nextLeft - lastRight < 2 * ls;
+        EXPECT_EQ(close, c.headWidth != 10) << "spacing " << spacing;
+        EXPECT_EQ(hook, close ? (lastRight + nextLeft) / 2 : nextLeft - ls);
+        EXPECT_GT(hook, lastRight);
+        EXPECT_LT(hook, nextLeft);
+    }
+}
+
+// A line under the staff passes under the second voice's rest below a note of its run: the rest
+// stands three spaces under the note's head and reaches a space and a half further.
+TEST_F(OctaveLinesTest, ALineUnderTheStaffPassesUnderASecondVoiceRest) {
+    const int ls = track->GetLineSpace();
+    const int labelHeight = 2 * ls;
+    scope.measurer.Sizes().glyphHeight = 400;
+    ClearGlyphSizeCache();
+    Measure(0)->yShift = 500 - track->GetStaffTopY(layout);
+    for (bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "a rest under the run" : "no rest");
+        Run(0, 1, 1);
+        CKScoreNoteLine* under = builder.Rest(1, lines[1]->tick, lines[1]->duration, 3);
+        under->crossIndex = rest ? 1 : -1;
+        builder.IndexByPart();
+        Draw(0);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        const int noteY = track->GetNoteY(track->GetNote(lines[1]->GetNoteIndex(0)), layout, Measure(0), false);
+        const int restBottom = noteY + 3 * ls + 3 * ls / 2;
+        const int plain = std::max(500 + 5 * ls + layout->scaledBase3, noteY + 2 * labelHeight);
+        EXPECT_EQ(segments.front().y[0], rest ? std::max(plain, restBottom + 2 * labelHeight) : plain);
+        track->noteLines[1].clear();
+        builder.IndexByPart();
     }
 }
 
@@ -117,7 +201,7 @@ TEST_F(OctaveLinesTest, EachShiftGetsItsOwnLabelAndLine) {
     EXPECT_EQ(GlyphCodes(), (std::vector<char16_t>{SymbolGlyphTable[0][0], SymbolGlyphTable[0][1],
                                                    SymbolGlyphTable[4][0], SymbolGlyphTable[4][1]}));
     const int secondLabel = Records(list, kNoteItemGlyph)[2].x[0];
-    const int firstEnd = track->GetTickX(Measure(0), lines[0]->tick + lines[0]->duration) - 5;
+    const int firstEnd = LineX(0, lines[1]) - track->GetLineSpace();
     const auto segments = Records(list, kNoteItemLine);
     const auto hook = std::find_if(segments.begin(), segments.end(),
                                    [](const Rec& r) { return r.x[0] == r.x[1] && r.y[0] != r.y[1]; });

@@ -395,6 +395,76 @@ TEST_F(PerformedPianoTest, AChordPedalledLegatoShowsOnePedalSign) {
     }
 }
 
+// The hymn on one track pedalled legato, on the grid and played, the pedal pressed at 64, 90, 100
+// or 127: every press shows its sign as at 127, the first included, and the piano's pedal signs
+// stand under its bass staff.
+TEST_F(PerformedPianoTest, EveryPressShowsItsSignUnderTheBassStaff) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const std::vector<PianoNote> played = testsupport::Perform(hymn.notes, {2, 0, 10, 80, 100, 0}, kDivision, kUsPerQuarter);
+    for (const bool performed : {false, true}) {
+        const std::vector<PianoNote>& notes = performed ? played : hymn.notes;
+        std::multiset<std::string> signs127;
+        for (const int value : {127, 64, 90, 100}) {
+            SCOPED_TRACE(std::string(performed ? "played" : "on the grid") + ", pressed at " + std::to_string(value));
+            auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter);
+            for (auto& change : pedal) change.value = value;
+            ASSERT_EQ(NX_SetMidiFile(U16(Write(hymn, notes, 0, pedal)).c_str(), 3, false, -1), 1);
+            const std::multiset<std::string> signs = PedalSigns();
+            if (value == 127) signs127 = signs;
+            EXPECT_EQ(signs, signs127);
+            ASSERT_FALSE(signs.empty());
+            EXPECT_EQ(*signs.begin(), "1 0 Ped.");
+            for (const std::string& sign : signs) EXPECT_EQ(sign[0], '1') << sign;
+        }
+    }
+}
+
+// The pedal is the piano's: a chorale and a ballad, every key let go early under legato pedalling,
+// as one track on one channel and on two and as right-hand and left-hand tracks with the pedal in
+// either, at 60 to 100 BPM (a close take's right hand at 60 BPM, its starts within 10 ms, placed as
+// its left hand is), are written as on the grid, each key to its hand's next strike, the last bass to the
+// end of its bar, the left hand's middle C crossed over ending none of the right hand's halves.
+TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
+    struct Piece {
+        PianoPiece piece;
+        testsupport::Performance how;
+        bool eighthHeld;  // every key let go after an eighth
+    };
+    const Piece pieces[] = {
+        {testsupport::Chorale(), {5, 0, 10, 100, 100, 0}, true},
+        {testsupport::Ballad(), {7, 30, 10, 40, 70, 20, 90, 100}, false},
+    };
+    const struct {
+        int upMs, downMs;
+    } pedals[] = {{-40, 60}, {0, 0}, {-100, 120}};
+    for (const Piece& p : pieces)
+        for (const int bpm : {60, 72, 100}) {
+            const int tempo = 60000000 / bpm;
+            std::vector<PianoNote> played = testsupport::Perform(p.piece.notes, p.how, kDivision, tempo);
+            if (p.eighthHeld)
+                for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+            std::vector<PianoNote> halves;
+            for (int tick = 0; tick < p.piece.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+            for (int layout = 0; layout < 4; ++layout) {
+                const auto shown = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& pedal) {
+                    const std::string path = testsupport::TempPath("piano_pedal") + ".mid";
+                    EXPECT_TRUE(testsupport::WriteFile(
+                        path, layout < 2 ? testsupport::BuildPianoTrack(notes, "Piano", 4, layout, kDivision, tempo, 2, pedal)
+                                         : testsupport::BuildPianoHands(notes, 4, kDivision, tempo, pedal, layout == 3)));
+                    EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+                    return ShownLines();
+                };
+                const std::vector<std::string> grid = shown(p.piece.notes, {});
+                for (const auto& pedal : pedals) {
+                    SCOPED_TRACE(p.piece.name + " at " + std::to_string(bpm) + " BPM, layout " + std::to_string(layout) + ", the pedal up " +
+                                 std::to_string(pedal.upMs) + " ms and down " + std::to_string(pedal.downMs) + " ms from each half");
+                    const auto changes = testsupport::LegatoPedal(halves, pedal.upMs, pedal.downMs, kDivision, tempo);
+                    EXPECT_EQ(Differences(shown(played, changes), grid), "");
+                }
+            }
+        }
+}
+
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -462,6 +532,32 @@ TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid
     EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
     EXPECT_GE(pedalled.score, 98) << pedalled.notes;
     EXPECT_EQ(pedalled.counts[0], static_cast<int>(hymn.notes.size()));
+}
+
+// "Both" played as the page of a chorale taken under legato pedalling, every key let go after an
+// eighth, as one track on one channel and on two, scores as the same played from the page of the
+// chorale on the grid.
+TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
+    const PianoPiece chorale = testsupport::Chorale();
+    const int endMs = testsupport::TickToMs(chorale.bars * chorale.numerator * kDivision, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    const auto pedal = testsupport::LegatoPedal(halves, -40, 60, kDivision, kUsPerQuarter);
+    for (const int layout : {0, 1}) {
+        SCOPED_TRACE("left hand on channel " + std::to_string(layout));
+        const auto fromThePage = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& changes) {
+            const std::string path = testsupport::TempPath("pedalled_chorale") + ".mid";
+            EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, changes)));
+            EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            return RunFile(path, endMs, kBothHands, OnOneKeyboard(PageNotes(*E().Staff()), kDivision));
+        };
+        const RunResult grid = fromThePage(chorale.notes, {});
+        const RunResult pedalled = fromThePage(played, pedal);
+        EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
+        EXPECT_EQ(pedalled.counts, grid.counts);
+    }
 }
 
 // One piano track on each side of each threshold of finding two hands: strikes a window apart

@@ -66,11 +66,11 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheShownKeyAndOnlyTheCreditsItHas) {
     ASSERT_EQ(longCredit.size(), 60u);
     const std::vector<std::string> labels = {"작사", "작곡", "노래"};
     const HeaderCase cases[] = {
-        {"C without a key signature", std::nullopt, {}, {"Morning Song", "Key = C"}, {"Key = Am"}},
-        {"F with one flat", Key{-1, false}, {}, {"Key = F"}, {"Key = Am"}},
-        {"a minor signature stays minor", Key{0, true}, {}, {"Key = Am"}, {"Key = C"}},
-        {"F moved up two by the key control", Key{-1, false}, {}, {"Key = G"}, {"Key = F"}, true, 2},
-        {"A minor moved down three", Key{0, true}, {}, {"Key = F#m"}, {"Key = Am"}, true, -3},
+        {"C without a key signature", std::nullopt, {}, {"Morning Song", "조성 = C"}, {"조성 = Am"}},
+        {"F with one flat", Key{-1, false}, {}, {"조성 = F"}, {"조성 = Am"}},
+        {"a minor signature stays minor", Key{0, true}, {}, {"조성 = Am"}, {"조성 = C"}},
+        {"F moved up two by the key control", Key{-1, false}, {}, {"조성 = G"}, {"조성 = F"}, true, 2},
+        {"A minor moved down three", Key{0, true}, {}, {"조성 = F#m"}, {"조성 = Am"}, true, -3},
         {"no credits, no labels", std::nullopt, {}, {}, {"작사", "작곡", "노래", "", "    "}},
         {"one credit, its label only", std::nullopt, {"Kim"}, {"Kim", "노래"}, {"작사", "작곡", ""}},
         {"three credits, three labels", std::nullopt, {"Kim/Lee/Park"}, {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {}},
@@ -81,9 +81,9 @@ TEST_F(SongHeaderPrintTest, HeaderShowsTheShownKeyAndOnlyTheCreditsItHas) {
          {"Created by tool from input file tune.abc", "DURATION: 0:32", "작사", "작곡", "노래"}, false},
         {"a plain file's split credit", std::nullopt, {"DURATION: 0:32", "Kim/Lee/Park"},
          {"Kim", "Lee", "Park", "작사", "작곡", "노래"}, {"DURATION: 0:32"}, false},
-        {"the program's header has no key line", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 0, true},
-        {"but names the key the song is moved to", Key{-1, false}, {}, {"Key = G"}, {"Key = F"}, true, 2, true},
-        {"an octave up is no other key", Key{-1, false}, {}, {"Morning Song"}, {"Key = F"}, true, 12, true},
+        {"the program's header has no key line", Key{-1, false}, {}, {"Morning Song"}, {"조성 = F"}, true, 0, true},
+        {"but names the key the song is moved to", Key{-1, false}, {}, {"조성 = G"}, {"조성 = F"}, true, 2, true},
+        {"an octave up is no other key", Key{-1, false}, {}, {"Morning Song"}, {"조성 = F"}, true, 12, true},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);

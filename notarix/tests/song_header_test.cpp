@@ -84,7 +84,7 @@ TEST_F(SongHeaderTest, LabelsByLanguageBesideTheNames) {
         std::u16string lyricist;
         std::u16string composer;
     } cases[] = {{0, u"작사", u"작곡"}, {1, u"Writer  ", u"Composer"}, {2, u"作词", u"作曲"},
-                 {3, u"作詞", u"作曲"}, {4, u"Writer  ", u"Composer"}};
+                 {3, u"作詞", u"作曲"}, {4, u"Paroles", u"Musique"}, {5, u"Writer  ", u"Composer"}};
     song->maker = "Kim";
     song->composer = "Lee";
     song->singer = "Park";
@@ -160,20 +160,37 @@ TEST_F(SongHeaderTest, KeyLineFromTheKeyMarkerOrTheSongKey) {
     scope.view.headerCredits = false;
     song->keyMap->entries.front()->keyCount = 2;
     Draw();
-    EXPECT_TRUE(Has(u"Key = D"));
+    EXPECT_TRUE(Has(u"조성 = D"));
     song->chords = std::make_unique<CKMngCode>(song);
     song->chords->AddMarker(0, "KEY O:Em M:Gm W:Bm");
     Draw();
-    EXPECT_TRUE(Has(u"Key = Em"));
+    EXPECT_TRUE(Has(u"조성 = Em"));
     const auto texts = Records(list, kNoteItemText);
     for (const Rec& r : texts)
-        if (r.text == u"Key = Em") {
+        if (r.text == u"조성 = Em") {
             EXPECT_EQ(r.x[0], 100);
             EXPECT_EQ(r.y[0], H + P + C + (K - 20) / 2);
         }
     scope.view.headerKeyLine = false;
     Draw();
-    EXPECT_FALSE(Has(u"Key = Em"));
+    EXPECT_FALSE(Has(u"조성 = Em"));
+}
+
+// The key line speaks the lyric language, as the credit labels do; a language without a row
+// speaks English.
+TEST_F(SongHeaderTest, KeyLineByLanguage) {
+    scope.view.headerCredits = false;
+    song->keyMap->entries.front()->keyCount = -3;
+    const struct {
+        int language;
+        std::u16string line;
+    } cases[] = {{0, u"조성 = Eb"}, {1, u"Key = Eb"}, {2, u"调 = Eb"}, {3, u"調 = Eb"}, {4, u"Tonalité = Eb"},
+                 {5, u"Key = Eb"}};
+    for (const auto& c : cases) {
+        scope.view.lyricLang = c.language;
+        Draw();
+        EXPECT_TRUE(Has(c.line)) << c.language;
+    }
 }
 
 TEST_F(SongHeaderTest, MetronomeMarkAndTempoText) {
@@ -234,7 +251,7 @@ TEST_F(SongHeaderTest, FirstSystemStartsBelowEveryHeaderRecord) {
         const auto texts = Records(list, kNoteItemText);
         ASSERT_FALSE(texts.empty()) << c.what;
         for (const Rec& r : texts) EXPECT_LE(r.y[0] + 20, origin) << c.what << ": " << Utf16ToUtf8String(r.text.c_str());
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const Rec& r) { return r.text == u"Key = C"; }))
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const Rec& r) { return r.text == u"조성 = C"; }))
             << c.what;
         for (const Rec& r : Records(list, kNoteItemGlyph)) EXPECT_LE(r.y[0] + glyphHalf + c.key / 2, origin) << c.what;
     }

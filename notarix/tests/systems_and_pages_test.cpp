@@ -436,7 +436,7 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
     const struct {
         uint32_t groups;
         std::vector<int32_t> parts;
-    } cases[] = {{0x1, {10}}, {0x8, {}}};
+    } cases[] = {{0x1, {0, 1, 2, 3, 10}}, {0x8, {}}};  // the joined passes carry group A
     for (const auto& c : cases) {
         track->BuildVisiblePartList(false);
         track->parts[10]->barFlags |= 0x40;  // group A
@@ -447,10 +447,54 @@ TEST_F(RepeatRunTest, JoinedRunsKeepTheGradeSelection) {
         pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
         pass.JoinRepeatRuns();
         EXPECT_EQ(track->visibleParts, c.parts) << c.groups;
-        EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 0) << c.groups;
+        EXPECT_EQ(track->parts[10]->visibleIndex, c.parts.empty() ? -1 : 4) << c.groups;
         EXPECT_EQ(track->parts[0]->repeatCount, 4) << c.groups;
         EXPECT_EQ(staff->CurrentTrack(0), track) << c.groups;
     }
+}
+
+// A run inside a block already joined leaves the block as it is: each measure keeps the
+// second pass it stands for.
+TEST_F(RepeatRunTest, ARunInsideAJoinedBlockJoinsNothing) {
+    track->BuildVisiblePartList(false);
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 8), Range(8, 8));
+    pass.lastRunLength = 3;
+    pass.RecordRepeatRun(Range(1, 4), Range(5, 4));
+    ASSERT_EQ(pass.repeatRuns->size(), 2u);
+    pass.JoinRepeatRuns();
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(track->parts[p]->repeatCount, p + 8) << p;
+    std::vector<int32_t> shown = Range(0, 8);
+    for (int p = 16; p < 40; ++p) shown.push_back(p);
+    EXPECT_EQ(track->visibleParts, shown);
+}
+
+// A run from a second pass already joined leaves it hidden under its block, and the measures
+// after it shown.
+TEST_F(RepeatRunTest, ARunFromAJoinedSecondPassJoinsNothing) {
+    track->BuildVisiblePartList(false);
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 8), Range(8, 8));
+    pass.lastRunLength = 3;
+    pass.RecordRepeatRun(Range(8, 8), Range(16, 8));
+    ASSERT_EQ(pass.repeatRuns->size(), 2u);
+    pass.JoinRepeatRuns();
+    EXPECT_EQ(track->parts[8]->repeatCount, -1);
+    std::vector<int32_t> shown = Range(0, 8);
+    for (int p = 16; p < 40; ++p) shown.push_back(p);
+    EXPECT_EQ(track->visibleParts, shown);
+}
+
+// A second pass outside the printed range is not printed, so nothing is joined to it.
+TEST_F(RepeatRunTest, APassOutsideTheShownMeasuresIsNotJoined) {
+    track->BuildVisiblePartList(false);
+    track->visibleParts = Range(0, 6);
+    for (int p = 6; p < 40; ++p) track->parts[p]->visibleIndex = -1;
+    CKRelayoutPass pass(staff.get());
+    pass.RecordRepeatRun(Range(0, 4), Range(4, 4));
+    pass.JoinRepeatRuns();
+    EXPECT_EQ(track->visibleParts, Range(0, 6));
+    EXPECT_EQ(track->parts[0]->repeatCount, -1);
 }
 
 TEST(SleepPartTest, RestOnlyMeasuresAreSleepParts) {

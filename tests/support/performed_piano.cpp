@@ -238,6 +238,67 @@ PianoPiece Hymn() {
     return p;
 }
 
+PianoPiece Chorale() {
+    PianoPiece p{"chorale", 4, 16, {}};
+    // Each bar's two chords over its root: C, F, G, C, A minor, D minor, G, C, twice.
+    const std::vector<int> chords[][2] = {
+        {{64, 67, 72}, {64, 67, 72}}, {{65, 69, 72}, {65, 69, 74}}, {{67, 71, 74}, {65, 67, 71}}, {{64, 67, 72}, {64, 67, 72}},
+        {{64, 69, 72}, {64, 69, 76}}, {{65, 69, 74}, {65, 69, 77}}, {{67, 71, 74}, {65, 71, 74}}, {{64, 67, 72}, {64, 67, 72}},
+    };
+    const int roots[] = {48, 41, 43, 48, 45, 38, 43, 36};
+    for (int bar = 0; bar < 16; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        for (int half = 0; half < 2; ++half)
+            for (const int key : chords[bar % 8][half]) p.notes.push_back({at + half * 2 * kQuarter, 2 * kQuarter, key, false});
+        p.notes.push_back({at, 4 * kQuarter, roots[bar % 8], true});
+        p.notes.push_back({at, 4 * kQuarter, roots[bar % 8] + 7, true});
+    }
+    return p;
+}
+
+PianoPiece Ballad() {
+    PianoPiece p{"ballad", 4, 8, {}};
+    const int roots[] = {36, 41, 43, 36, 45, 41, 43, 36};
+    const int tune[] = {76, 74, 72, 74, 76, 79, 77, 76};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        // A whole-note bass under the same hand's half chords; in the even bars, under a tune in
+        // half notes, chords after the beats whose top is middle C: a half and a quarter.
+        p.notes.push_back({at, 4 * kQuarter, roots[bar], true});
+        if (bar % 2 == 1) {
+            for (const int beat : {1, 3})
+                for (const int key : {52, 55, 60}) p.notes.push_back({at + beat * kQuarter, (beat == 1 ? 2 : 1) * kQuarter, key, true});
+            p.notes.push_back({at, 2 * kQuarter, tune[bar], false});
+            p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, tune[bar] - 2, false});
+        } else {
+            for (const int half : {0, 2})
+                for (const int key : {48, 52, 55}) p.notes.push_back({at + half * kQuarter, 2 * kQuarter, key, true});
+            for (int beat = 0; beat < 4; ++beat) p.notes.push_back({at + beat * kQuarter, kQuarter, tune[bar] - (beat % 2) * 3 + beat, false});
+        }
+    }
+    return p;
+}
+
+PianoPiece Nocturne() {
+    PianoPiece p{"nocturne", 4, 8, {}};
+    const int roots[] = {36, 41, 43, 36, 33, 38, 43, 36};
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kQuarter;
+        const int r = roots[bar];
+        const int figure[] = {r, r + 7, r + 12, r + 16, r + 19, r + 16, r + 12, r + 7};
+        for (int k = 0; k < 8; ++k) p.notes.push_back({at + k * kQuarter / 2, kQuarter / 2, std::min(figure[k], 59), true});
+        const int top = 72 + (bar * 5) % 7;
+        if (bar % 2 == 0) {
+            p.notes.push_back({at, 3 * kQuarter, top, false});
+            p.notes.push_back({at + 3 * kQuarter, kQuarter, top - 1, false});
+        } else {
+            p.notes.push_back({at, 2 * kQuarter, top, false});
+            p.notes.push_back({at + 2 * kQuarter, 2 * kQuarter, top + 2, false});
+        }
+    }
+    return p;
+}
+
 std::vector<PedalChange> LegatoPedal(const std::vector<PianoNote>& notes, int upMs, int downMs, int division,
                                      int usPerQuarter) {
     const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
@@ -282,6 +343,8 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     std::mt19937 random(how.seed);
     std::uniform_int_distribution<int> jitter(-how.jitterMs, how.jitterMs);
     std::uniform_int_distribution<int> held(how.heldMinPercent, how.heldMaxPercent);
+    const bool leftOwn = how.leftHeldMinPercent > 0 && how.leftHeldMaxPercent > 0;
+    std::uniform_int_distribution<int> leftHeld(leftOwn ? how.leftHeldMinPercent : 1, leftOwn ? how.leftHeldMaxPercent : 1);
     const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
     // Each hand's chords: the notes of one tick from the lowest key up.
     std::map<std::tuple<bool, int>, std::vector<int>> chords;  // hand, tick: keys
@@ -293,7 +356,7 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
         const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
         const int ms = (n.left ? how.leftMs : 0) + jitter(random) + place * how.rollMs;
         const int start = std::max(0, Drifted(n.tick, how.driftPercent, how.driftTicks) + ticks(ms));
-        const int length = std::max(1, n.length * held(random) / 100);
+        const int length = std::max(1, n.length * (n.left && leftOwn ? leftHeld(random) : held(random)) / 100);
         played.push_back({start, length, n.key, n.left});
     }
     // A key struck again is released first, as on a keyboard.
@@ -313,8 +376,9 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
 namespace {
 
 // The notes and pedal changes onto a track, the right hand's on channel 0 and the left's on
-// leftChannel; the pedal's on channel 0.
-void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int leftChannel, const std::vector<PedalChange>& pedal) {
+// leftChannel; the pedal's on pedalChannel.
+void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int leftChannel, const std::vector<PedalChange>& pedal,
+                int pedalChannel = 0) {
     // Tick x 3: a release first, then a pedal change, then a press.
     enum Kind { kOff, kPedal, kOn };
     struct Event {
@@ -336,7 +400,7 @@ void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int le
         const auto delta = static_cast<uint32_t>(tick - at);
         if (event.kind == kOn) track.NoteOn(delta, channel, event.note.key, 80);
         else if (event.kind == kOff) track.NoteOff(delta, channel, event.note.key);
-        else track.Control(delta, 0, 64, event.down ? event.value : 0);
+        else track.Control(delta, pedalChannel, 64, event.down ? event.value : 0);
         at = tick;
     }
 }
@@ -364,14 +428,15 @@ Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& na
     return b.Build();
 }
 
-Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter) {
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
+                      const std::vector<PedalChange>& pedal, bool pedalLeft) {
     SmfBuilder b;
-    AddConductor(b, notes, numerator, division, usPerQuarter, 2, {});
+    AddConductor(b, notes, numerator, division, usPerQuarter, 2, pedal);
     for (const bool left : {false, true}) {
         std::vector<PianoNote> hand;
         std::copy_if(notes.begin(), notes.end(), std::back_inserter(hand), [&](const PianoNote& n) { return n.left == left; });
         auto& track = b.Track().Name(left ? "Piano LH" : "Piano RH").Program(0, left ? 1 : 0, 0);
-        WriteNotes(track, hand, 1, {});
+        WriteNotes(track, hand, 1, left == pedalLeft ? pedal : std::vector<PedalChange>{}, left ? 1 : 0);
     }
     return b.Build();
 }

@@ -47,6 +47,8 @@ struct Performance {
     int heldMinPercent = 100;  // each note held this share of its length or more,
     int heldMaxPercent = 100;  // and this share or less
     int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart
+    int leftHeldMinPercent = 0;  // the left hand's notes held this share or more, and this share or
+    int leftHeldMaxPercent = 0;  // less, when not 0; else as the right hand's
     int driftPercent = 0;  // the tempo swung this much either way (a file of one tempo),
     int driftTicks = 15360;  // and back every this many ticks
 };
@@ -67,6 +69,19 @@ struct PedalChange {
 // half-note chord and a half rest.
 PianoPiece Hymn();
 
+// A chorale in 4/4 at 480 ticks a quarter, sixteen bars of half-note chords of three keys in the
+// right hand over a whole-note bass and fifth in the left.
+PianoPiece Chorale();
+
+// A ballad in 4/4 at 480 ticks a quarter, eight bars: a tune in quarters, and in every other bar in
+// halves, over a left hand of a whole-note bass under its own half chords, or in the bars of half
+// notes under chords after the beats (a half and a quarter) whose top is middle C.
+PianoPiece Ballad();
+
+// A nocturne in 4/4 at 480 ticks a quarter, eight bars: a tune in dotted halves, quarters and
+// halves over a left hand of broken chords in eighths spanning two octaves below middle C.
+PianoPiece Nocturne();
+
 // Legato pedalling: the pedal let go upMs after each strike of the notes on the grid (negative:
 // before it) and pressed again downMs after it; let go upMs after the last note ends.
 std::vector<PedalChange> LegatoPedal(const std::vector<PianoNote>& notes, int upMs, int downMs, int division,
@@ -79,8 +94,10 @@ Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& na
                       int division, int usPerQuarter, int denominatorPower = 2, const std::vector<PedalChange>& pedal = {});
 
 // The notes as a format 1 file of a conductor track and two piano tracks, "Piano RH" on channel
-// 0 and "Piano LH" on channel 1, each of its hand's notes.
-Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter);
+// 0 and "Piano LH" on channel 1, each of its hand's notes, the pedal changes on the left hand's
+// track when pedalLeft, else on the right hand's.
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
+                      const std::vector<PedalChange>& pedal = {}, bool pedalLeft = false);
 
 }  // namespace testsupport
 

@@ -155,9 +155,17 @@ int StreamDriver(const std::string& name, const StreamOptions& options, double t
             return kExitNoDriver;
         }
     }
+    // How long the device ran on after the last switch before the stop came: a busy machine
+    // stops late, and a real-time device plays a period each period until then.
+    const auto stopping = std::chrono::steady_clock::now();
+    const double stopLagMs =
+        session.switches() >= options.buffers
+            ? std::chrono::duration<double, std::milli>(stopping - session.doneAt()).count()
+            : 0.0;
     host.Close();
 
     Json::Value& result = *out;
+    result["stopLagMs"] = stopLagMs;
     result["switches"] = static_cast<Json::Int64>(session.switches());
     result["callback"] = session.usedTimeInfo() ? "bufferSwitchTimeInfo" : "bufferSwitch";
     result["indicesOk"] = session.indicesOk();

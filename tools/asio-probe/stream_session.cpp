@@ -125,6 +125,7 @@ void StreamSession::Handle(int32_t index, const ASIOTime* params) {
     }
     if (switches_.fetch_add(1) + 1 >= target_) {
         done_ = true;
+        doneAt_ = now;
         changed_.notify_all();
     }
 }

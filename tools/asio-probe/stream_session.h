@@ -46,6 +46,11 @@ public:
     double maxJitterMs() const { return maxJitterMs_; }
     const std::vector<int32_t>& recorded() const { return recorded_; }
     long callsInsideStart() const { return callsInsideStart_.load(); }
+    // When the last switch asked for came (the clock's epoch before it has).
+    std::chrono::steady_clock::time_point doneAt() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return doneAt_;
+    }
 
 private:
     static void OnBufferSwitch(int32_t index, ASIOBool directProcess);
@@ -64,6 +69,7 @@ private:
     const size_t recordLimit_;
     std::atomic<long> switches_{0};
     bool done_ = false;
+    std::chrono::steady_clock::time_point doneAt_;
     bool resetRequested_ = false;
     long rateChangeAfter_ = 0;
     bool rateChangeDue_ = false;

@@ -47,13 +47,13 @@ TEST(NxdumpViewOptions, TitleAndPianoModeShapeThePrintHeader) {
     ASSERT_EQ(standard.status, 0) << standard.out;
     const auto texts = Texts(standard.json["page"]);
     EXPECT_TRUE(Has(texts, "Spring Song"));
-    EXPECT_TRUE(Has(texts, "Key = C"));
+    EXPECT_TRUE(Has(texts, "조성 = C"));
     EXPECT_TRUE(Has(texts, "\xEC\x9E\x91\xEA\xB3\xA1"));  // "작곡"
     EXPECT_TRUE(Has(texts, "="));
     DumpRun piano = RunNxdump("--print --page 1 --piano-mode " + kDemo);
     ASSERT_EQ(piano.status, 0) << piano.out;
     const auto pianoTexts = Texts(piano.json["page"]);
-    EXPECT_FALSE(Has(pianoTexts, "Key = C"));
+    EXPECT_FALSE(Has(pianoTexts, "조성 = C"));
     EXPECT_FALSE(Has(pianoTexts, "\xEC\x9E\x91\xEA\xB3\xA1"));
     EXPECT_FALSE(Has(pianoTexts, "="));
     EXPECT_EQ(piano.json["settings"]["pianoScore"].asInt(), 1);

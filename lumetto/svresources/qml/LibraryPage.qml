@@ -18,6 +18,8 @@ Item {
     property string chosenBook: ""
     property bool booksMissing: false
     property bool songsMissing: false
+    // The newest list asked: an older ask that returns after it leaves the board to it.
+    property int asked: 0
 
     // A click while a list is asked runs inside that wait: each caller reads what the newest
     // request left.
@@ -63,12 +65,15 @@ Item {
         CategoryNameList {
             id: categories
             anchors { left: parent.left; right: parent.right; top: menuButtons.bottom; topMargin: 12; bottom: parent.bottom }
+            // The board keeps its heading over its rows until the new rows come.
             onCategoryChosen: {
-                library.board = 0
-                library.boardTitle = name
+                var ask = ++library.asked
                 library.chosenFgid = fgid
                 library.chosenFthe = fthe
                 library.askBooks()
+                if (ask !== library.asked) return
+                library.board = 0
+                library.boardTitle = name
             }
         }
     }
@@ -127,11 +132,13 @@ Item {
             visible: library.board === 0
             serviceRoot: pstMgr.getServiceRoot()
             onBookChosen: {
+                var ask = ++library.asked
+                library.chosenBook = fnum1
+                library.askSongs()
+                if (ask !== library.asked) return
                 library.songsFromAlbum = false
                 library.board = 1
                 library.boardTitle = name
-                library.chosenBook = fnum1
-                library.askSongs()
             }
         }
         SongListView {
@@ -158,7 +165,7 @@ Item {
                 width: Math.min(implicitWidth, 480)
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                text: wordset.pst_get_cate_list
+                text: wordset.pst_get_category_list
                 color: "#dde2ee"
                 font.pixelSize: 16
             }
@@ -182,7 +189,7 @@ Item {
                 width: Math.min(implicitWidth, 480)
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                text: wordset.pst_list_not_loaded
+                text: parent.books ? wordset.pst_book_list_not_loaded : wordset.pst_song_list_not_loaded
                 color: "#dde2ee"
                 font.pixelSize: 16
             }

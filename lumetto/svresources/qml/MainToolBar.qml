@@ -32,6 +32,8 @@ Rectangle {
             text: "\u2630"
             font.pixelSize: 18
             palette.buttonText: "white"
+            // The bar's buttons leave the keys to the page (Space and Escape in practice).
+            focusPolicy: Qt.NoFocus
             background: Rectangle { radius: 4; color: menuButton.down ? "#3c4356" : menuButton.hovered ? "#323849" : "transparent" }
             onClicked: bar.menuClicked()
         }
@@ -74,6 +76,7 @@ Rectangle {
                 text: modelData
                 checkable: true
                 checked: bar.currentPage === index
+                focusPolicy: Qt.NoFocus
                 width: bar.compact ? implicitContentWidth + 16 : Math.max(96, implicitContentWidth + 32)
                 height: parent.height
                 onClicked: bar.pageChosen(index)
@@ -100,6 +103,7 @@ Rectangle {
             text: bar.keyboardShown ? wordset.pst_hide_keyboard : wordset.pst_show_keyboard
             visible: bar.currentPage === 0
             anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
             onClicked: bar.keyboardToggled()
             contentItem: Label {
                 text: parent.text

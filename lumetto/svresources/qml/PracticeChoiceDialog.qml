@@ -3,7 +3,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+SteadyPopup {
     id: dialog
     property string title
     // [{ label, value }]

@@ -187,6 +187,8 @@ Item {
             text: panel.running ? wordset.pst_practice_stop : wordset.pst_practice_start
             palette.button: panel.running ? "#c0504d" : "#3c8d5a"
             onClicked: panel.toggleRun()
+            // The second click of a quick pair comes as a double click: it toggles too.
+            onDoubleClicked: panel.toggleRun()
         }
     }
 
@@ -262,7 +264,7 @@ Item {
         // An unkept result's track goes when its dialog closes.
         onClosed: if (!panel.kept) pstMgr.deleteCurRtFile()
     }
-    Popup {
+    SteadyPopup {
         id: noDevice
         objectName: "noDeviceNotice"
         modal: true

@@ -2,7 +2,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+SteadyPopup {
     id: table
     objectName: "scoreTable"
     // After a row's replay: the result screen shows the entry's song and counts it as kept.

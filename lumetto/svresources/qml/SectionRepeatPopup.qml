@@ -2,7 +2,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-Popup {
+SteadyPopup {
     id: popup
     property int maxBar: 1
     signal chosen(int firstBar, int lastBar)

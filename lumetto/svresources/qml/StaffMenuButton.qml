@@ -6,6 +6,10 @@ AbstractButton {
     id: button
     property string imgPath: ""
     property string tip: ""
+    // The second click of a quick pair comes as a double click: it is a click of its own, except
+    // on a button that opens a popup, which the pair opens once.
+    property bool everyClick: true
+    onDoubleClicked: if (everyClick) clicked()
 
     implicitWidth: 40
     implicitHeight: 40

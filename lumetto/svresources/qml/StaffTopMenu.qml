@@ -184,6 +184,7 @@ Rectangle {
             imgPath: pstMgr.sectRepeatState() ? "../image/StaffMenu/subrepeathighlight.png"
                                               : "../image/StaffMenu/subrepeat.png"
             enabled: menu.songReady
+            everyClick: false
             onClicked: {
                 if (pstMgr.sectRepeatState()) {
                     pstMgr.toggleSectRepeat(1, 1, 1, 1)
@@ -200,6 +201,7 @@ Rectangle {
             tip: wordset.pst_record
             enabled: menu.songReady
             // Stopping goes through the main page, which then opens the recording dialog.
+            everyClick: false
             onClicked: if (pstMgr.isRecording()) menu.recordStopRequested(); else pstMgr.record()
             Component.onCompleted: pstMgr.setRecordButton(this)
         }

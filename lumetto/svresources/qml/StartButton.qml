@@ -13,6 +13,8 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     visible: songReady && !bPlayState
+    // The second click of a quick pair comes as a double click: a click of its own.
+    onDoubleClicked: clicked()
     scale: pressed ? 0.94 : (hovered ? 1.05 : 1.0)
     Behavior on scale { NumberAnimation { duration: 90 } }
 

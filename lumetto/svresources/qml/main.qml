@@ -2,6 +2,7 @@
 // popups the manager opens through "mustClose", "mustNotice" and the loading calls.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import qmlStaffBoard 1.0
 import "words"
 import "account"
@@ -29,6 +30,7 @@ Rectangle {
     }
     function showFailMidiDownload() { toast.show(wordset.pst_download_midi_fail) }
     function showFailGetSongList() { toast.show(wordset.pst_get_cate_list) }
+    function showFailGetBookList() { toast.show(wordset.pst_get_book_list) }
     // After a stop and rewind: the transport bar shows again and the keyboard returns to middle C.
     function initStaffPianoBoardState() {
         staffTopMenu.refresh()
@@ -59,7 +61,24 @@ Rectangle {
     LanguageTables { id: languageTables; language: pstMgr.getLanguage() }
     readonly property QtObject wordset: languageTables.wordset
 
-    Component.onCompleted: pstMgr.setMainObject(root)
+    Component.onCompleted: {
+        pstMgr.setMainObject(root)
+        scorePage.forceActiveFocus()
+    }
+
+    // Space and Escape reach the practice screen without a click first: the score page takes the
+    // keys back whenever nothing else holds them (a closed popup leaves them to no one). A text
+    // field or an open popup keeps them.
+    function giveKeysToScore() {
+        var window = root.Window.window
+        if (window === null || !scorePage.visible) return
+        var holder = window.activeFocusItem
+        if (holder === null || holder === window.contentItem || holder === root) scorePage.forceActiveFocus()
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(root.giveKeysToScore) }
+    }
 
     MainToolBar {
         id: toolBar
@@ -96,6 +115,8 @@ Rectangle {
         objectName: "pages"
         property int currentIndex: 0
         anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+        // A control of the page left behind may still hold the keys: the score takes them.
+        onCurrentIndexChanged: if (currentIndex === 0) scorePage.forceActiveFocus()
 
         Item {
             id: scorePage

@@ -86,6 +86,7 @@ TextMeasureCallback NX_SetCallback(TextMeasureCallback fn) {
     return previous;
 }
 void NX_SetMaxPartCnt(int count) { log("NX_SetMaxPartCnt", count); }
+void NX_SetLyricLang(int lang) { log("NX_SetLyricLang", lang); }
 void NX_SetLastSleepPartDelete(bool on) { log("NX_SetLastSleepPartDelete", on); }
 void NX_SetPianoMode(int mode) { log("NX_SetPianoMode", mode); }
 void NX_SetSleepPartDelInPrint(bool on) { log("NX_SetSleepPartDelInPrint", on); }

@@ -221,6 +221,35 @@ Item {
             compare(pstMgr.log, ["playPause", "setRTSound 1", "playPause", "setRTSound 1"])
         }
 
+        // Two quick clicks on START/STOP, the second a double click as the window system reports
+        // it: the run starts and stops.
+        function test_startStopTakesEveryQuickClick() {
+            panel.startPractice()
+            pstMgr.log = []
+            for (var pair = 0; pair < 2; ++pair) mouseDoubleClickSequence(find(panel, "startStopButton"))
+            compare(pstMgr.log, ["playPause", "setRTSound 1", "playPause", "setRTSound 1",
+                                 "playPause", "setRTSound 1", "playPause", "setRTSound 1"])
+        }
+
+        // A double click on a button that opens a dialog opens it once: the pair's second press,
+        // which lands outside the new dialog, leaves it open; a later press outside closes it.
+        function test_doubleClickOpensADialogThatStays_data() {
+            return [{ tag: "mode", button: "modeButton", dialog: "modeDialog" },
+                    { tag: "level", button: "levelButton", dialog: "levelDialog" },
+                    { tag: "melody part", button: "melodyButton", dialog: "melodyDialog" }]
+        }
+        function test_doubleClickOpensADialogThatStays(data) {
+            panel.startPractice()
+            var dialog = panel[data.dialog]
+            mouseDoubleClickSequence(find(panel, data.button))
+            verify(dialog.visible)
+            tryCompare(dialog, "opened", true)
+            verify(dialog.visible)
+            tryCompare(dialog, "settled", true)
+            mouseClick(root, 2, 2)
+            tryCompare(dialog, "visible", false)
+        }
+
         function test_doneAndTheBackKeyLeavePractice() {
             panel.startPractice()
             pstMgr.log = []

@@ -166,6 +166,23 @@ Item {
             compare(findChild(tab, "noteSize").value, 33)
         }
 
+        // Ten quick clicks, each pair a double click as the window system reports it: ten steps.
+        function test_noteSizeButtonsTakeEveryQuickClick_data() {
+            return [{ tag: "up", button: "noteSizeUp", scale: "1.1" }, { tag: "down", button: "noteSizeDown", scale: "0.9" }]
+        }
+        function test_noteSizeButtonsTakeEveryQuickClick(data) {
+            var tab = page()
+            for (var pair = 0; pair < 5; ++pair) mouseDoubleClickSequence(findChild(tab, data.button))
+            compare(pstMgr.log.length, 10)
+            for (var i = 0; i < 10; ++i) compare(pstMgr.log[i], "musicNoteSizeIncreased " + data.scale)
+        }
+
+        // The slider shows the size in force, the small ones the "-" reaches too.
+        function test_sliderShowsASmallSize() {
+            pstMgr.noteSize = 7
+            compare(findChild(page(), "noteSize").value, 7)
+        }
+
         function test_pickedColourGoesToItsSetter() {
             var tab = page()
             mouseClick(findChild(tab, "lyricColour"))

@@ -39,6 +39,13 @@ Item {
         function setRecordButton(item) {}
         property int playPauses: 0
         function playPause() { playPauses += 1 }
+        // Every press of the other buttons, by name.
+        property var pressed: []
+        function skipOneMeasure(next) { pressed = pressed.concat([next ? "next" : "previous"]); return true }
+        function skiptoStart() { pressed = pressed.concat(["start"]) }
+        function toggleStaffMenuFixed() { pressed = pressed.concat(["pin"]) }
+        function toggleSongRepeat() { pressed = pressed.concat(["repeat"]) }
+        function getRyhthmNumerator() { return 4 }
     }
     QtObject {
         id: wordset
@@ -143,6 +150,45 @@ Item {
             menu.songOpen = false
             play.imgPath = "../image/StaffMenu/pause.png"
             verify(play.enabled)
+        }
+
+        // Ten quick clicks on each button that acts at once, each pair a double click as the window
+        // system reports it: ten actions.
+        function test_buttonsTakeEveryQuickClick_data() {
+            return [{ tag: "play", button: "playButton", action: "" },
+                    { tag: "previous bar", button: "previousBarButton", action: "previous" },
+                    { tag: "next bar", button: "nextBarButton", action: "next" },
+                    { tag: "to start", button: "toStartButton", action: "start" },
+                    { tag: "pin", button: "menuFixedButton", action: "pin" },
+                    { tag: "repeat", button: "repeatButton", action: "repeat" }]
+        }
+        function test_buttonsTakeEveryQuickClick(data) {
+            menu.songOpen = true
+            find(menu, "timeSeekBar").enabled = true
+            pstMgr.playPauses = 0
+            pstMgr.pressed = []
+            for (var pair = 0; pair < 5; ++pair) mouseDoubleClickSequence(find(menu, data.button))
+            if (data.action === "") {
+                compare(pstMgr.playPauses, 10)
+            } else {
+                compare(pstMgr.pressed.length, 10)
+                for (var i = 0; i < 10; ++i) compare(pstMgr.pressed[i], data.action)
+            }
+        }
+
+        // A double click on the section repeat opens its popup once, and it stays open.
+        function test_doubleClickOpensTheSectionPopupOnce() {
+            find(menu, "timeSeekBar").enabled = true
+            var popup = null
+            for (var i = 0; i < menu.data.length; ++i)
+                if (menu.data[i].objectName === "sectionRepeatPopup") popup = menu.data[i]
+            verify(popup !== null)
+            mouseDoubleClickSequence(find(menu, "subRepeatButton"))
+            verify(popup.visible)
+            tryCompare(popup, "opened", true)
+            verify(popup.visible)
+            popup.close()
+            tryCompare(popup, "visible", false)
         }
 
         function test_noSongShowsNoKeyAsNoTempo() {

@@ -22,7 +22,7 @@ check "info keys" "bufferSize canSampleRate channels clockSources errorText init
 "$probe" stream "Asio Fixture" --buffers 100 > "$out"; check "stream exit" 0 $?
 check "stream" "100 bufferSwitch True True 0 0" \
     "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets'], j['timeInfoFlags']" | tr -d "(),'")"
-check "stream keys" "bufferSize callback callsInsideStart indicesOk maxJitterMs meanPeriodMs positionsOk resets results switches timeInfoFlags" \
+check "stream keys" "bufferSize callback callsInsideStart indicesOk maxJitterMs meanPeriodMs positionsOk resets results stopLagMs switches timeInfoFlags" \
     "$(field "$out" "' '.join(sorted(j))")"
 
 ASIO_FIXTURE_RESET_AFTER=50 "$probe" stream "Asio Fixture" --buffers 100 > "$out"; check "stream with reset exit" 0 $?

@@ -4,7 +4,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import ".."
 
-Popup {
+SteadyPopup {
     id: popup
     objectName: "colorPickerPopup"
     property var chosenCallback: null

@@ -47,16 +47,19 @@ OptionPage {
         OptionRow {
             label: wordset.pst_note_size
             SizeSlider {
-                id: noteSize; objectName: "noteSize"; from: 10; to: 100
+                id: noteSize; objectName: "noteSize"; from: 1; to: 100
                 onMoved: pstMgr.musicNoteSizeChanged(value)
             }
             RoundButton {
                 objectName: "noteSizeDown"; text: "\u2212"
                 onClicked: { pstMgr.musicNoteSizeIncreased(0.9); scoreTab.refresh() }
+                // The second click of a quick pair comes as a double click: it steps too.
+                onDoubleClicked: { pstMgr.musicNoteSizeIncreased(0.9); scoreTab.refresh() }
             }
             RoundButton {
                 objectName: "noteSizeUp"; text: "+"
                 onClicked: { pstMgr.musicNoteSizeIncreased(1.1); scoreTab.refresh() }
+                onDoubleClicked: { pstMgr.musicNoteSizeIncreased(1.1); scoreTab.refresh() }
             }
         }
         OptionRow {
