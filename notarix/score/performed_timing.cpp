@@ -85,17 +85,23 @@ double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double 
     return static_cast<double>(std::llabs(place - nearest)) / spread + std::log(offBeatPoints);
 }
 
+double TripletBeatCost(BeatGrid grid) {
+    // The points of a beat on the grid beyond the two of a beat of 8ths.
+    const int morePoints = grid == BeatGrid::kEighthTriplets ? 1 : grid == BeatGrid::kSixteenthTriplets ? 4 : 0;
+    return kTripletBeatCost * morePoints;
+}
+
 std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread) {
     constexpr BeatGrid kGrids[] = {BeatGrid::kSixteenths, BeatGrid::kEighthTriplets, BeatGrid::kSixteenthTriplets};
     constexpr size_t kCount = std::size(kGrids);
-    spread = std::max(spread, 1.0);
+    spread = std::max(spread, static_cast<double>(std::max(ticksPerQuarter, 1)) / kLeastSpreadPerQuarter);
     // Per beat and grid: the least cost of the beats up to it ending on that grid, and the grid
     // of the beat before on that way.
     std::vector<std::array<double, kCount>> cost(beats.size());
     std::vector<std::array<size_t, kCount>> from(beats.size());
     for (size_t b = 0; b < beats.size(); ++b)
         for (size_t g = 0; g < kCount; ++g) {
-            double own = kGrids[g] == BeatGrid::kSixteenths ? 0.0 : kTripletBeatCost;
+            double own = TripletBeatCost(kGrids[g]);
             for (const int64_t place : beats[b].places) own += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
             from[b][g] = g;
             double before = 0;

@@ -57,6 +57,15 @@ constexpr double kTripletBeatCost = 0.5;
 constexpr double kGridChangeCost = 3.0;
 double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
 
+// The spread a hand's strikes are weighed in is a quarter of the nearest distance of two grids'
+// points (a 16th and a 16th triplet, a 12th of a quarter) at least: a strike tells no grid from
+// another by more than a few spreads, however crisp the take's beats.
+constexpr int kLeastSpreadPerQuarter = 48;
+
+// What a beat on a grid costs before its strikes: kTripletBeatCost for each point a beat of
+// triplets has beyond the two of a beat of 8ths (finer values are dearer); nothing on 16ths.
+double TripletBeatCost(BeatGrid grid);
+
 // A hand's grid of each beat over the whole take: the grids of least cost together (dynamic
 // programming over the beats, in order of their starts).
 std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread);
