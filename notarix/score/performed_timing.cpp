@@ -66,23 +66,30 @@ double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double 
     const int64_t quarter = std::max(ticksPerQuarter, 1);
     const int64_t sixteenth = std::max<int64_t>(quarter / 4, 1);
     if (std::llabs(place) * 2 <= sixteenth) return static_cast<double>(std::llabs(place)) / spread;
+    // The nearest point, and how likely a strike off the beat's start is at it: half the strikes at
+    // the coarser level of the grid (the 8th; either 8th triplet), half at the finer (either 16th
+    // off the 8th; any 16th triplet off the 8th triplets).
     int64_t nearest = 0;
-    int offBeatPoints = 0;
+    int ways = 0;  // 1 in ways
     switch (grid) {
-        case BeatGrid::kSixteenths:
-            nearest = FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth;
-            offBeatPoints = 3;
+        case BeatGrid::kSixteenths: {
+            const int64_t member = FloorDiv(place + sixteenth / 2, sixteenth);
+            nearest = member * sixteenth;
+            ways = member % 2 == 0 ? 2 : 4;
             break;
+        }
         case BeatGrid::kEighthTriplets:
             nearest = NearestEighthTriplet(place, ticksPerQuarter);
-            offBeatPoints = 2;
+            ways = 2;
             break;
-        case BeatGrid::kSixteenthTriplets:
+        case BeatGrid::kSixteenthTriplets: {
             nearest = NearestSixteenthTriplet(place, ticksPerQuarter);
-            offBeatPoints = 5;
+            const int64_t member = FloorDiv(12 * nearest + quarter, 2 * quarter);
+            ways = member % 2 == 0 ? 4 : 6;
             break;
+        }
     }
-    return static_cast<double>(std::llabs(place - nearest)) / spread + std::log(offBeatPoints);
+    return static_cast<double>(std::llabs(place - nearest)) / spread + std::log(ways);
 }
 
 double TripletBeatCost(BeatGrid grid) {

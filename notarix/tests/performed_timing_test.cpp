@@ -208,10 +208,11 @@ TEST(PerformedTimingTest, AStrikeCostsItsDistanceInSpreadsAndItsGridsPoints) {
         {-20, BeatGrid::kSixteenths, 10, 2.0},
         {60, BeatGrid::kEighthTriplets, 20, 3.0},
         {60, BeatGrid::kSixteenthTriplets, 20, 3.0},
-        {330, BeatGrid::kSixteenths, 10, 3.0 + std::log(3.0)},
+        {330, BeatGrid::kSixteenths, 10, 3.0 + std::log(4.0)},
+        {250, BeatGrid::kSixteenths, 10, 1.0 + std::log(2.0)},
         {330, BeatGrid::kEighthTriplets, 10, 1.0 + std::log(2.0)},
-        {330, BeatGrid::kSixteenthTriplets, 10, 1.0 + std::log(5.0)},
-        {250, BeatGrid::kSixteenthTriplets, 5, 2.0 + std::log(5.0)},
+        {330, BeatGrid::kSixteenthTriplets, 10, 1.0 + std::log(4.0)},
+        {250, BeatGrid::kSixteenthTriplets, 5, 2.0 + std::log(6.0)},
         {440, BeatGrid::kEighthTriplets, 20, 2.0 + std::log(2.0)},
     };
     for (const auto& c : cases)
@@ -242,15 +243,17 @@ constexpr BeatGrid k16thTriplets = BeatGrid::kSixteenthTriplets;
 
 // A hand's beats take the grids that cost least together. Each case lies near where its answer
 // turns (the costs in nats at 480 ticks a quarter):
-// - a beat of 8th triplets among 8ths, 12 ticks spread: 80 / 12 + 2 ln 1.5 - 0.5 = 6.98 nats nearer
+// - a beat of 8th triplets among 8ths, 12 ticks spread: 80 / 12 + 2 ln 2 - 0.5 = 7.55 nats nearer
 //   triplets, more than two changes of feel (6);
-// - one of 8ths among shuffle pairs, 15 ticks spread: 80 / 15 - ln 1.5 + 0.5 = 5.43 nearer 16ths,
-//   less than two changes;
+// - one of 8ths among shuffle pairs, 15 ticks spread: 80 / 15 + 0.5 = 5.83 nearer 16ths, less than
+//   two changes; at 13 ticks 6.65, more;
 // - loose pairs, their second strike 18 ticks from 320 and 22 from 360 at 20 ticks spread: each beat
-//   0.2 + ln 1.5 = 0.61 nearer triplets, more than a triplet beat's 0.5; 20 from each: 0.41, less;
+//   0.2 + ln 2 = 0.89 nearer triplets, more than a triplet beat's 0.5; 24 from 320 and 16 from 360:
+//   0.29, less;
 // - a loose beat of 8th triplets whose third strike lies nearer a 16th triplet (170 and 270 at 20
-//   ticks spread): 20 / 20 nearer the 16th triplets, less than 2 ln 2.5 (their three more points);
-// - 16ths on time: 16ths, though triplets have fewer points.
+//   ticks spread): 20 / 20 nearer the 16th triplets, less than their finer points and dearer beat;
+// - 16ths on time: 16ths, though the 8th triplets' points are likelier; 16th triplets on time at
+//   a crisp spread (its least, a 48th of a quarter, taken): 16th triplets.
 TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
     const std::vector<int64_t> eighths = {0, 240}, triplets = {0, 160, 320}, pair = {0, 330}, quarter = {0};
     const struct {
@@ -264,10 +267,10 @@ TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
         {"8ths among shuffle pairs", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 15, 4, k8thTriplets},
         {"8ths among shuffle pairs, a crisper take", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 13, 4, k16ths},
         {"loose pairs a little nearer triplets", Times({0, 338}, 8), 20, 3, k8thTriplets},
-        {"loose pairs halfway", Times({0, 340}, 8), 20, 3, k16ths},
+        {"loose pairs a little nearer 16ths", Times({0, 344}, 8), 20, 3, k16ths},
         {"loose 8th triplets", Times({0, 170, 270}, 8), 20, 3, k8thTriplets},
         {"16ths", Times({0, 120, 240, 360}, 8), 5, 3, k16ths},
-        {"16th triplets", Times({0, 80, 160, 240, 320, 400}, 8), 5, 3, k16thTriplets},
+        {"16th triplets", Times({0, 80, 160, 240, 320, 400}, 8), 1, 3, k16thTriplets},
         {"quarters keep the feel before them", Then(Times(pair, 4), Times(quarter, 4)), 10, 7, k8thTriplets},
         {"quarters alone", Times(quarter, 4), 10, 2, k16ths},
         {"a bar of 8ths, a bar of triplets", Then(Times(eighths, 4), Times(triplets, 4)), 20, 3, k16ths},
