@@ -332,8 +332,8 @@ std::vector<OtherStrike> LocateStrikes(const Beats& beats, std::vector<Strike>& 
 // The grid of each beat of each hand: the staff's own hand (index 1) and the other (0).
 using HandsGrids = std::array<std::map<Beat, BeatGrid>, 2>;
 
-// Each hand's grids, chosen over the whole take from the strikes it plays (see HandGrids), on
-// whichever staff, the take's spread found from both hands' strikes.
+// Each hand's grids, chosen over the whole take from the strikes it plays (see TakeGrids), on
+// whichever staff.
 HandsGrids ChooseBeatGrids(const Beats& beats, const std::vector<Strike>& strikes, const std::vector<OtherStrike>& others,
                            int32_t quarter) {
     // Per hand and beat: where its strikes lie from the beat's start.
@@ -349,14 +349,14 @@ HandsGrids ChooseBeatGrids(const Beats& beats, const std::vector<Strike>& strike
     for (const OtherStrike& o : others) addPlace(o.ownHand, o.measure, o.sixteenth, o.performed);
     std::vector<BeatFit> fits;
     for (const auto& [beat, at] : all) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
-    const double spread = TimingSpread(fits);
+    std::vector<std::vector<HandBeat>> hands(2);
+    for (const bool ownHand : {false, true})
+        for (const auto& [beat, at] : places[ownHand]) hands[ownHand].push_back({beat.first + beat.second * quarter, at});
+    const std::vector<std::vector<BeatGrid>> chosen = TakeGrids(hands, quarter, TimingSpread(fits));
     HandsGrids grids;
     for (const bool ownHand : {false, true}) {
-        std::vector<HandBeat> hand;
-        for (const auto& [beat, at] : places[ownHand]) hand.push_back({beat.first + beat.second * quarter, at});
-        const std::vector<BeatGrid> chosen = HandGrids(hand, quarter, spread);
         size_t b = 0;
-        for (const auto& entry : places[ownHand]) grids[ownHand][entry.first] = chosen[b++];
+        for (const auto& entry : places[ownHand]) grids[ownHand][entry.first] = chosen[ownHand][b++];
     }
     return grids;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <numeric>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -62,34 +63,48 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
     return fit;
 }
 
-double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread) {
+namespace {
+
+// The nearest point of a grid to a strike at place from its beat's start, and 1 in how many strikes
+// off the start lie there (0 for the start itself): half the strikes off the start at the grid's
+// coarser points (the 8th; either 8th triplet), half at its finer (either 16th off the 8th; any
+// 16th triplet off the 8th triplets).
+std::pair<int64_t, int> NearestPoint(int64_t place, BeatGrid grid, int32_t ticksPerQuarter) {
     const int64_t quarter = std::max(ticksPerQuarter, 1);
     const int64_t sixteenth = std::max<int64_t>(quarter / 4, 1);
-    if (std::llabs(place) * 2 <= sixteenth) return static_cast<double>(std::llabs(place)) / spread;
-    // The nearest point, and how likely a strike off the beat's start is at it: half the strikes at
-    // the coarser level of the grid (the 8th; either 8th triplet), half at the finer (either 16th
-    // off the 8th; any 16th triplet off the 8th triplets).
-    int64_t nearest = 0;
-    int ways = 0;  // 1 in ways
+    if (std::llabs(place) * 2 <= sixteenth) return {0, 0};
     switch (grid) {
         case BeatGrid::kSixteenths: {
             const int64_t member = FloorDiv(place + sixteenth / 2, sixteenth);
-            nearest = member * sixteenth;
-            ways = member % 2 == 0 ? 2 : 4;
-            break;
+            return {member * sixteenth, member % 2 == 0 ? 2 : 4};
         }
         case BeatGrid::kEighthTriplets:
-            nearest = NearestEighthTriplet(place, ticksPerQuarter);
-            ways = 2;
-            break;
+            return {NearestEighthTriplet(place, ticksPerQuarter), 2};
         case BeatGrid::kSixteenthTriplets: {
-            nearest = NearestSixteenthTriplet(place, ticksPerQuarter);
-            const int64_t member = FloorDiv(12 * nearest + quarter, 2 * quarter);
-            ways = member % 2 == 0 ? 4 : 6;
-            break;
+            const int64_t nearest = NearestSixteenthTriplet(place, ticksPerQuarter);
+            return {nearest, FloorDiv(12 * nearest + quarter, 2 * quarter) % 2 == 0 ? 4 : 6};
         }
     }
-    return static_cast<double>(std::llabs(place - nearest)) / spread + std::log(ways);
+    return {0, 0};
+}
+
+}  // namespace
+
+double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread) {
+    const auto [nearest, ways] = NearestPoint(place, grid, ticksPerQuarter);
+    return static_cast<double>(std::llabs(place - nearest)) / spread + (ways > 0 ? std::log(ways) : 0.0);
+}
+
+double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
+                     int32_t ticksPerQuarter) {
+    int64_t distances = 0, strikes = 0;
+    for (size_t h = 0; h < hands.size() && h < grids.size(); ++h)
+        for (size_t b = 0; b < hands[h].size() && b < grids[h].size(); ++b)
+            for (const int64_t place : hands[h][b].places) {
+                distances += std::llabs(place - NearestPoint(place, grids[h][b], ticksPerQuarter).first);
+                ++strikes;
+            }
+    return strikes > 0 ? std::max(1.0, static_cast<double>(distances) / static_cast<double>(strikes)) : 1.0;
 }
 
 double TripletBeatCost(BeatGrid grid) {
@@ -133,6 +148,14 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
         grids[b] = kGrids[g];
         g = from[b][g];
     }
+    return grids;
+}
+
+std::vector<std::vector<BeatGrid>> TakeGrids(const std::vector<std::vector<HandBeat>>& hands, int32_t ticksPerQuarter, double onBeatSpread) {
+    std::vector<std::vector<BeatGrid>> grids;
+    for (const std::vector<HandBeat>& hand : hands) grids.push_back(HandGrids(hand, ticksPerQuarter, onBeatSpread));
+    const double spread = SpreadOnGrids(hands, grids, ticksPerQuarter);
+    for (size_t h = 0; h < hands.size(); ++h) grids[h] = HandGrids(hands[h], ticksPerQuarter, spread);
     return grids;
 }
 

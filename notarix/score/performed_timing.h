@@ -71,6 +71,16 @@ double TripletBeatCost(BeatGrid grid);
 // programming over the beats, in order of their starts).
 std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread);
 
+// How far the hands' strikes lie from the points of the grids chosen for their beats, on average:
+// the spread of the take as read (a tick at least).
+double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
+                     int32_t ticksPerQuarter);
+
+// Each hand's grids over the whole take: chosen in the spread of the strikes about their beats'
+// starts, then again in the spread of all the strikes about the grids first chosen (a take struck
+// crisply on its beats and loosely between them is weighed in its loose spread).
+std::vector<std::vector<BeatGrid>> TakeGrids(const std::vector<std::vector<HandBeat>>& hands, int32_t ticksPerQuarter, double onBeatSpread);
+
 // True when more than half of the starts lie off the grid of 32nd notes and of 16th-note
 // triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.
 bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter);

@@ -284,6 +284,25 @@ TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
     EXPECT_TRUE(HandGrids({}, kQuarter, 10).empty());
 }
 
+// A take struck crisply on its beats and loosely between them is weighed in its loose spread: 16ths
+// about 30 ticks off, three beats of them nearer 16th triplets, read first (at the beats' spread of
+// a few ticks) as 16th triplets, are 16ths in the spread of the strikes about the 16ths chosen.
+TEST(PerformedTimingTest, ATakesGridsAreChosenAgainInItsSpreadAboutThem) {
+    const std::vector<std::vector<int64_t>> loose = Times({0, 150, 215, 380}, 1), looser = Times({0, 92, 262, 330}, 1);
+    std::vector<std::vector<int64_t>> places;
+    for (int k = 0; k < 4; ++k) places = Then(Then(places, loose), looser);
+    places = Then(places, Times({0, 155, 240, 325}, 3));
+    for (int k = 0; k < 4; ++k) places = Then(Then(places, loose), looser);
+    std::vector<HandBeat> beats;
+    for (size_t b = 0; b < places.size(); ++b) beats.push_back({static_cast<int64_t>(b) * kQuarter, places[b]});
+    EXPECT_EQ(HandGrids(beats, kQuarter, 3)[9], k16thTriplets);
+    const std::vector<std::vector<BeatGrid>> grids = TakeGrids({beats, {}}, kQuarter, 3);
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(grids[0], std::vector<BeatGrid>(beats.size(), k16ths));
+    EXPECT_TRUE(grids[1].empty());
+    EXPECT_GT(SpreadOnGrids({beats}, {grids[0]}, kQuarter), 15.0);
+}
+
 // A take's spread is the mean distance of the strikes within half a 16th of their beat's start
 // from it, a tick at least; strikes further off tell nothing of it.
 TEST(PerformedTimingTest, ATakesSpreadIsHowFarItsStrikesLieFromTheirBeats) {
