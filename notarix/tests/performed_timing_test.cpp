@@ -249,7 +249,8 @@ constexpr BeatGrid k16thTriplets = BeatGrid::kSixteenthTriplets;
 //   two changes; at 13 ticks 6.65, more;
 // - loose pairs, their second strike 18 ticks from 320 and 22 from 360 at 20 ticks spread: each beat
 //   0.2 + ln 2 = 0.89 nearer triplets, more than a triplet beat's 0.5; 24 from 320 and 16 from 360:
-//   0.29, less;
+//   0.29, less; halfway, 20 from each: ln 2 = 0.69, more (a 16th off the 8th is a finer point of its
+//   grid than an 8th triplet of its own: 1 in 4 against 1 in 2);
 // - a loose beat of 8th triplets whose third strike lies nearer a 16th triplet (170 and 270 at 20
 //   ticks spread): 20 / 20 nearer the 16th triplets, less than their finer points and dearer beat;
 // - 16ths on time: 16ths, though the 8th triplets' points are likelier; 16th triplets on time at
@@ -267,6 +268,7 @@ TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
         {"8ths among shuffle pairs", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 15, 4, k8thTriplets},
         {"8ths among shuffle pairs, a crisper take", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 13, 4, k16ths},
         {"loose pairs a little nearer triplets", Times({0, 338}, 8), 20, 3, k8thTriplets},
+        {"loose pairs halfway", Times({0, 340}, 8), 20, 3, k8thTriplets},
         {"loose pairs a little nearer 16ths", Times({0, 344}, 8), 20, 3, k16ths},
         {"loose 8th triplets", Times({0, 170, 270}, 8), 20, 3, k8thTriplets},
         {"16ths", Times({0, 120, 240, 360}, 8), 5, 3, k16ths},
