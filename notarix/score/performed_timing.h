@@ -46,14 +46,15 @@ struct HandBeat {
 
 // What a hand's beats cost on a grid, in nats (natural log units of likelihood): each strike is
 // taken as struck at one of the grid's points, spread about it as far as the take's strikes lie
-// from their beats on average (see TimingSpread; Laplace's spread). A strike near the beat's
-// start (within half a 16th) costs its distance from it on any grid; another costs its distance
-// from the nearest point of the grid in spreads, and the log of how unlikely a strike is at that
-// point: half the strikes off the start at the grid's coarser points, half at its finer (the 8th 1
-// in 2, either other 16th 1 in 4; either 8th triplet 1 in 2; the 8th triplets' points of 16th
-// triplets 1 in 4, the others 1 in 6): a grid of more points is not favoured for fitting noise. A beat in triplets costs kTripletBeatCost more (the simpler values
-// where the strikes tell nothing), and a beat on another grid than the beat before
-// kGridChangeCost more (a hand keeps its feel).
+// from where they were meant on average (see TimingSpread, TakeGrids; Laplace's spread). A strike
+// near the beat's start (within half a 16th) costs its distance from it on any grid; another costs
+// its distance from the nearest point of the grid in spreads, and the log of how unlikely a strike
+// is at that point: half the strikes off the start at the grid's coarser points, half at its finer
+// (the 8th 1 in 2, either other 16th 1 in 4; either 8th triplet 1 in 2; the 8th triplets' points of
+// 16th triplets 1 in 4, the others 1 in 6): a grid of more points is not favoured for fitting
+// noise. A beat in triplets costs TripletBeatCost more (the simpler values where the strikes tell
+// nothing), and a beat on another grid than the beat before kGridChangeCost more (a hand keeps its
+// feel).
 constexpr double kTripletBeatCost = 0.5;
 constexpr double kGridChangeCost = 3.0;
 double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
