@@ -494,6 +494,15 @@ std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Pla
             const bool ownBeat = releaseBeat == grids.beats().Of(strike.measure, strike.sixteenth);
             if (end < to && (ownBeat || to == beatEnd) && 2 * int64_t{note.duration} > to - start) written = std::max(written, to);
         }
+        // Written to end inside a later beat its hand plays in triplets: a tie cannot end inside a
+        // triplet, so it ends with that beat.
+        const Origin endMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(written - 1, 0, INT32_MAX)));
+        const Beat endBeat = grids.beats().Of(endMeasure, std::max<int64_t>(written - 1 - endMeasure.start, 0));
+        if (endBeat != grids.beats().Of(strike.measure, strike.sixteenth) && grids.At(strike.ownHand, endBeat) != BeatGrid::kSixteenths) {
+            const int64_t beatStart = endMeasure.start + endBeat.second * quarter;
+            const int64_t beatEnd = endMeasure.start + std::min(endMeasure.length, (endBeat.second + 1) * quarter);
+            if (written > beatStart && written < beatEnd) written = beatEnd;
+        }
         ends.push_back(std::max({written, onGrid(start + strike.step), start + 1}));
     }
     return ends;
