@@ -30,8 +30,8 @@ public:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == SQ_NOTE_ON_OFF::kType) {
-            const auto* key = static_cast<const SQ_NOTE_ON_OFF*>(event);
+        // Other events share the keys' type number: the key is told by its class.
+        if (const auto* key = event->type() == SQ_NOTE_ON_OFF::kType ? dynamic_cast<const SQ_NOTE_ON_OFF*>(event) : nullptr) {
             heldKeys_.emplace_back(receiver, std::make_unique<SQ_NOTE_ON_OFF>(key->m_onOff, key->m_note, key->m_velocity));
             return true;
         }
