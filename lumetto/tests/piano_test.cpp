@@ -6,13 +6,20 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "audio/audio_setting.h"
 #include "audio/piano_setting.h"
+#include "audio/sq_msg_event.h"
 #include "fake_notarix.h"
 #include "base/app_globals.h"
 #include "shell/pstmgr.h"
+#include "shell/song_load_thread.h"
 #include "sound_log.h"
 #include "test_home.h"
 #include "views/piano.h"
@@ -27,6 +34,23 @@ QVector<int> msg(int status, int d1, int d2) { return {status, d1, d2, 128}; }
 
 bool isRestWhite(const QColor& c) { return c.red() > 232 && c.green() > 232; }
 bool isPressedWhite(const QColor& c) { return c.blue() > 220 && c.blue() - c.red() > 20; }
+
+// Counts the engine messages it receives.
+class EngineMessages : public QObject {
+public:
+    int received = 0;
+
+protected:
+    void customEvent(QEvent* event) override { received += dynamic_cast<SQ_MsgEvent*>(event) != nullptr; }
+};
+
+// The engine's calls that start with the name, in their order.
+std::vector<std::string> callsNamed(const std::string& name) {
+    std::vector<std::string> calls;
+    for (const std::string& call : fakenx::state().calls)
+        if (call.rfind(name, 0) == 0) calls.push_back(call);
+    return calls;
+}
 
 }  // namespace
 
@@ -214,6 +238,42 @@ private slots:
         releaseMidi(60);
         QCOMPARE(piano_->pressedKeys(), QList<int>());
         QCOMPARE(fakenx::count("NX_NotifyNoteEvent"), 3);
+    }
+
+    // Keys from a MIDI keyboard while a song loads reach neither the keyboard nor the engine the
+    // load holds; they come after the load, in their order, none lost. An engine message of the
+    // keys' type number is not held.
+    void midiKeysDuringALoadComeAfterIt() {
+        piano_->setPlayTime(500);
+        const int keys[][2] = {{0x90, 60}, {0x90, 64}, {0x80, 60}, {0x90, 67}, {0x80, 64}};
+        EngineMessages messages;
+        int notifiedInLoad = -1;
+        int messagesInLoad = -1;
+        SongLoadThread load;
+        QVERIFY(load.run([&] {
+            for (const auto& key : keys) Piano::onMidiInMessage(key[0], key[1], key[0] == 0x90 ? 100 : 0);
+            QCoreApplication::postEvent(&messages, new SQ_MsgEvent(1, 2, 3));
+            // Handled after every event posted before it that is not held.
+            std::promise<void> handled;
+            QMetaObject::invokeMethod(
+                &messages,
+                [&] {
+                    notifiedInLoad = fakenx::count("NX_NotifyNoteEvent");
+                    messagesInLoad = messages.received;
+                    handled.set_value();
+                },
+                Qt::QueuedConnection);
+            handled.get_future().wait_for(std::chrono::minutes(2));
+        }));
+        QCOMPARE(notifiedInLoad, 0);
+        QCOMPARE(messagesInLoad, 1);
+        QCoreApplication::sendPostedEvents(piano_.get());
+        QCOMPARE(callsNamed("NX_NotifyNoteEvent"),
+                 (std::vector<std::string>{"NX_NotifyNoteEvent(0, 60, 1, 500)", "NX_NotifyNoteEvent(0, 64, 1, 500)",
+                                           "NX_NotifyNoteEvent(0, 60, 0, 500)", "NX_NotifyNoteEvent(0, 67, 1, 500)",
+                                           "NX_NotifyNoteEvent(0, 64, 0, 500)"}));
+        QCOMPARE(piano_->keysDown(), std::set<int>({67}));
+        QCOMPARE(piano_->pressedKeys(), QList<int>({55}));
     }
 
     void midiInputWithoutKeyboardIsStillEchoed() {
