@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -464,6 +466,53 @@ TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
                 }
             }
         }
+}
+
+// The ballad on one channel, its left hand's middle C on the treble staff as the top of a rolled
+// chord, struck `after` ticks past the chord's lowest key (its middle key half way): less than a
+// 16th after, it is placed with its chord; a 16th after, a strike of its own.
+TEST_F(PerformedPianoTest, ACrossedKeyRolledWithinA16thIsPlacedWithItsChord) {
+    const PianoPiece piece = testsupport::Ballad();
+    const std::vector<PianoNote> played = testsupport::Perform(piece.notes, {3, 0, 10}, kDivision, kUsPerQuarter);
+    const struct {
+        int after;
+        bool withChord;
+    } cases[] = {{kDivision / 4 - 1, true}, {kDivision / 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("the top " + std::to_string(c.after) + " ticks after the lowest key");
+        std::vector<PianoNote> notes = played;
+        const auto nearest = [&](int key, int tick) {
+            PianoNote* found = nullptr;
+            for (PianoNote& n : notes)
+                if (n.left && n.key == key && (found == nullptr || std::abs(n.tick - tick) < std::abs(found->tick - tick))) found = &n;
+            return found;
+        };
+        for (PianoNote& top : notes) {
+            if (!top.left || top.key != 60) continue;
+            const int lowest = nearest(52, top.tick)->tick;
+            for (const auto& [key, at] : {std::pair<int, int>{55, c.after / 2}, {60, c.after}}) {
+                PianoNote& n = key == 60 ? top : *nearest(55, top.tick);
+                n.length -= lowest + at - n.tick;
+                n.tick = lowest + at;
+            }
+        }
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, 0)).c_str(), 3, false, -1), 1);
+        std::set<int> chords;  // where the lowest keys are written
+        std::vector<int> tops;  // and the tops' lines on the treble staff
+        for (const std::string& line : ShownLines()) {
+            std::istringstream in(line);
+            std::string staffVoice;
+            int tick = 0;
+            in >> staffVoice >> tick;
+            in.ignore(16, ' ');
+            for (int key = 0; in >> key;) {
+                if (staffVoice[0] == '1' && key == 52) chords.insert(tick);
+                if (staffVoice[0] == '0' && key == 60) tops.push_back(tick);
+            }
+        }
+        EXPECT_GE(tops.size(), 8u);
+        for (const int tick : tops) EXPECT_EQ(chords.count(tick) == 1, c.withChord) << "middle C at " << tick;
+    }
 }
 
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
