@@ -48,20 +48,6 @@ struct Meter {
     int power;
 };
 
-PianoPiece SixEight() {
-    PianoPiece p{"6/8 tune over broken chords", 6, 8, {}};
-    const int e = kDivision / 2;
-    const int roots[] = {48, 43, 48, 45, 41, 43, 48, 43};
-    for (int bar = 0; bar < 8; ++bar) {
-        const int at = bar * 6 * e;
-        p.notes.push_back({at, 3 * e, 72 + bar % 3, false});
-        p.notes.push_back({at + 3 * e, 2 * e, 76, false});
-        p.notes.push_back({at + 5 * e, e, 74, false});
-        for (int k = 0; k < 6; ++k) p.notes.push_back({at + k * e, e, roots[bar] + (k % 3 == 0 ? 0 : k % 3 == 1 ? 7 : 4), true});
-    }
-    return p;
-}
-
 // Eighth triplets on the first and third beats over half notes.
 PianoPiece Triplets() {
     PianoPiece p{"triplets", 4, 8, {}};
@@ -131,7 +117,7 @@ TEST_F(PerformedPlacementTest, APerformedPieceIsWrittenInTheGridsValues) {
     } pieces[] = {
         {testsupport::TwoHandPieces()[0], {4, 2}}, {testsupport::TwoHandPieces()[1], {3, 2}},
         {testsupport::TwoHandPieces()[2], {4, 2}}, {testsupport::TwoHandPieces()[3], {4, 2}},
-        {SixEight(), {6, 3}},
+        {testsupport::MoreShapes()[2], {6, 3}},
     };
     const struct {
         int bpm;
