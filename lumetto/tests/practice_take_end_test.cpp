@@ -3,6 +3,8 @@
 // virtual input port while the null back end's clock moves. The song's end stops the run with
 // the last key still down; it is let go after that.
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QtTest>
 
 #include <algorithm>
@@ -143,6 +145,43 @@ QString writeSong(const QString& folder, const MeterSong& song, int percent) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
+}
+
+// The note-ons and note-offs of a saved take's played track, its last, in their order: "tick on
+// key" or "tick off key".
+QStringList playedKeys(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const auto at = [&](int i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
+    QStringList keys;
+    for (int chunk = 14; chunk + 8 <= bytes.size();) {
+        const int end = chunk + 8 + (at(chunk + 4) << 24 | at(chunk + 5) << 16 | at(chunk + 6) << 8 | at(chunk + 7));
+        keys.clear();
+        int i = chunk + 8, tick = 0, status = 0;
+        const auto number = [&] {
+            int value = 0;
+            do value = value << 7 | (at(i) & 0x7F);
+            while (at(i++) & 0x80 && i < end);
+            return value;
+        };
+        while (i < end) {
+            tick += number();
+            if (at(i) & 0x80) status = at(i++);
+            if (status == 0xFF) ++i;
+            if (status >= 0xF0) {
+                i += number();
+                continue;
+            }
+            const int kind = status & 0xF0;
+            const int key = at(i), velocity = at(i + 1);
+            i += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            if (kind == 0x90 || kind == 0x80)
+                keys << QString("%1 %2 %3").arg(tick).arg(kind == 0x90 && velocity > 0 ? "on" : "off").arg(key);
+        }
+        chunk = end;
+    }
+    return keys;
 }
 
 // The clock moved in the player's report steps. The run is scored from its saved take, so no
@@ -299,6 +338,37 @@ private slots:
         QCOMPARE(mgr_->replayMode(), 10);
         const int n = static_cast<int>(exercise.right.size());
         QCOMPARE(practiceCounts(*mgr_), (QList<int>{100 * (stopAfter + 1) / n, n, stopAfter + 1, n - stopAfter - 1, 0}));
+    }
+
+    // STOP pressed with a key held since before the run, a key held since its note's start and a
+    // key let go before: the held key's note ends in the saved take where the run stopped, the
+    // key let go keeps its own end, and the key held from before the run is not in the take.
+    void aKeyHeldAtStopEndsItsNoteThereInTheTake() {
+        const MeterSong exercise = songs()[0];
+        mgr_->onMidiFileOpen(writeSong(home_.path(), exercise, 100));
+        deliverEngineMessages();
+        mgr_->setRtMode(10);
+        deliverEngineMessages();
+        const auto send = [](bool on, int key) {
+            QCOMPARE(midiInVirtualSend(kPort, on ? 0x90 : 0x80, static_cast<uint8_t>(key), on ? 100 : 0), 1);
+            midiInVirtualWaitIdle();
+            QCoreApplication::sendPostedEvents();
+        };
+        send(true, 48);
+        mgr_->playPause();
+        deliverEngineMessages();
+        int now = 0;
+        send(true, 60);
+        moveTo(ms(2), &now);
+        send(false, 60);
+        send(true, 62);
+        moveTo(ms(3), &now);
+        mgr_->playPause();
+        deliverEngineMessages();
+        QVERIFY(!mgr_->isPlaying());
+        const QStringList take = playedKeys(mgr_->practiceTrackPath());
+        QCOMPARE(take.filter(QRegularExpression(" 6[02]$")), QStringList({"0 on 60", "480 off 60", "480 on 62", "720 off 62"}));
+        QCOMPARE(take.filter(" on 48"), QStringList());
     }
 
 private:
