@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
 constexpr uint32_t kFixedMarkD = 0x200;
+constexpr uint32_t kPedalMarkA = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
 constexpr int kCompared = 9;
 constexpr int kStartBack = 15;
 
@@ -49,6 +50,7 @@ void ReattachMarksToNotes(CKBaseTrack& track) {
     int start = 0;
     for (auto& owned : track.marks) {
         ScoreMark* mark = owned.get();
+        mark->note = nullptr;
         if (mark->flagsD & kFixedMarkD) continue;
         const int t = mark->startTick;
         const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;
@@ -64,6 +66,7 @@ void ReattachMarksToNotes(CKBaseTrack& track) {
         int chosen = -1;
         for (int i = start; i < count && chosen < 0; ++i)
             if (considered(i) && nearest(i)) chosen = i;
+        if (chosen < 0 && (mark->flagsA & kPedalMarkA) != 0 && count > 0) chosen = count - 1;
         if (chosen < 0) continue;
         AttachMarkToNote(mark, notes[chosen].get());
         start = std::max(0, chosen - kStartBack);

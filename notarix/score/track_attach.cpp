@@ -17,6 +17,7 @@ constexpr int kNearestWindow = 10;
 constexpr int kRunningStartBack = 15;
 
 constexpr uint32_t kGraceMarkA = 0x400000;
+constexpr uint32_t kPedalMarkA = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
 constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
 constexpr uint32_t kFixedMarkD = 0x200;
 constexpr uint32_t kTrebleMarkC = 0x800000;
@@ -138,6 +139,7 @@ void CKBaseTrack::ApplyClefToNotes() {
 }
 
 void AttachMarkToNote(ScoreMark* mark, CKScoreNote* note) {
+    mark->note = note;
     if (note->mark == nullptr) {
         note->mark = mark;
     } else if (note->mark != mark) {
@@ -157,6 +159,7 @@ void CKBaseTrack::AttachMarksToNotes() {
     int start = 0;
     for (auto& owned : marks) {
         ScoreMark* mark = owned.get();
+        mark->note = nullptr;
         if (mark->flagsD & kFixedMarkD) continue;
         const int t = mark->startTick;
         const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;
@@ -169,6 +172,9 @@ void CKBaseTrack::AttachMarksToNotes() {
                 break;
             }
         }
+        // The pedal let go or pressed after the last key is let go still marks that key: its sign
+        // is drawn at its own tick.
+        if (c < 0 && (mark->flagsA & kPedalMarkA) != 0 && count > 0) c = count - 1;
         if (c < 0) continue;
         for (bool moved = true; moved;) {
             moved = false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/glyph_index.h"
 #include "practice_run.h"
 #include "score/score_marks.h"
 #include "shown_staves.h"
@@ -21,6 +22,7 @@ using testsupport::PianoPiece;
 using Strikes = std::multiset<std::pair<int, int>>;  // tick, key
 
 constexpr int kDivision = 480;
+constexpr int kBassClef = 4;  // a track's clef code
 
 // The timings of the checks: the left hand early or late, every note off by a seeded jitter,
 // held 80-100 % and chords rolled.
@@ -461,6 +463,67 @@ TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
                                  std::to_string(pedal.upMs) + " ms and down " + std::to_string(pedal.downMs) + " ms from each half");
                     const auto changes = testsupport::LegatoPedal(halves, pedal.upMs, pedal.downMs, kDivision, tempo);
                     EXPECT_EQ(Differences(shown(played, changes), grid), "");
+                }
+            }
+        }
+}
+
+// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press.
+struct PrintedSign {
+    int page, y, x;
+    bool press;
+};
+std::vector<PrintedSign> PrintedPedalSigns() {
+    std::vector<PrintedSign> signs;
+    const char16_t press = SymbolGlyphTable[5][3], release = SymbolGlyphTable[5][4];
+    const int pages = NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
+    for (int page = 1; page <= pages; ++page) {
+        const int count = NX_UpdatePrintPage(page);
+        for (int i = 0; i < count; ++i) {
+            NoteItem item;
+            NX_GetNoteItem(i, &item, 0);
+            if (item.value == 3 && (item.text[0] == press || item.text[0] == release))
+                signs.push_back({page, item.y[0], item.x[0], item.text[0] == press});
+        }
+    }
+    NX_EndPrinting();
+    return signs;
+}
+
+// The chorale played (its chords' keys apart, each let go after an eighth) and pedalled anew at
+// every half over its whole-note bass, legato (let go 40 ms before and pressed 60 ms after) and at
+// the strike itself: every press and release is printed once, in turn along the systems, under the
+// left hand's staff in the clef of its notes, whichever track or channel carries the pedal (both
+// tracks carrying the same one included).
+TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBassStaff) {
+    const PianoPiece chorale = testsupport::Chorale();
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+    const std::vector<testsupport::PedalChange> none;
+    const char* layouts[] = {"one channel", "two channels", "pedal in the right hand's track", "pedal in the left hand's track",
+                             "pedal in both tracks"};
+    for (const auto& [upMs, downMs] : {std::pair{-40, 60}, std::pair{0, 0}})
+        for (int layout = 0; layout < 5; ++layout) {
+            SCOPED_TRACE(std::string(layouts[layout]) + ", pedal up " + std::to_string(upMs) + " ms, down " + std::to_string(downMs) + " ms");
+            const auto pedal = testsupport::LegatoPedal(halves, upMs, downMs, kDivision, kUsPerQuarter);
+            const std::string path = testsupport::TempPath("pedal_signs") + ".mid";
+            ASSERT_TRUE(testsupport::WriteFile(
+                path, layout < 2 ? testsupport::BuildPianoTrack(played, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, pedal)
+                                 : testsupport::BuildPianoHands(played, 4, kDivision, kUsPerQuarter, layout == 3 ? none : pedal,
+                                                                layout == 2 ? none : pedal)));
+            ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            EXPECT_EQ(notarix::Engine()->Staff()->VisibleTrack(1)->clef, kBassClef);
+            const std::multiset<std::string> marked = PedalSigns();
+            ASSERT_FALSE(marked.empty());
+            for (const std::string& sign : marked) EXPECT_EQ(sign[0], '1') << sign;
+            const std::vector<PrintedSign> signs = PrintedPedalSigns();
+            ASSERT_EQ(signs.size(), 2 * halves.size());
+            for (size_t i = 0; i < signs.size(); ++i) {
+                EXPECT_EQ(signs[i].press, i % 2 == 0) << "sign " << i;
+                if (i > 0 && signs[i].page == signs[i - 1].page) {
+                    EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
                 }
             }
         }
