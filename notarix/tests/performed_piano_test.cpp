@@ -518,14 +518,20 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
             const std::multiset<std::string> marked = PedalSigns();
             ASSERT_FALSE(marked.empty());
             for (const std::string& sign : marked) EXPECT_EQ(sign[0], '1') << sign;
-            const std::vector<PrintedSign> signs = PrintedPedalSigns();
-            ASSERT_EQ(signs.size(), 2 * halves.size());
-            for (size_t i = 0; i < signs.size(); ++i) {
-                EXPECT_EQ(signs[i].press, i % 2 == 0) << "sign " << i;
-                if (i > 0 && signs[i].page == signs[i - 1].page) {
-                    EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
+            // As loaded and as rebuilt for a transposition.
+            for (const int shift : {0, 2}) {
+                SCOPED_TRACE("transposed " + std::to_string(shift));
+                NX_SetTransposeTone(shift);
+                const std::vector<PrintedSign> signs = PrintedPedalSigns();
+                ASSERT_EQ(signs.size(), 2 * halves.size());
+                for (size_t i = 0; i < signs.size(); ++i) {
+                    EXPECT_EQ(signs[i].press, i % 2 == 0) << "sign " << i;
+                    if (i > 0 && signs[i].page == signs[i - 1].page) {
+                        EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
+                    }
                 }
             }
+            NX_SetTransposeTone(0);
         }
 }
 
