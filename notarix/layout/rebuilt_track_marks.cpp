@@ -72,7 +72,6 @@ void ReattachMarksToNotes(CKBaseTrack& track) {
         int chosen = -1;
         for (int i = start; i < count && chosen < 0; ++i)
             if (considered(i) && nearest(i)) chosen = i;
-        if (chosen < 0 && (mark->flagsA & kPedalMarkA) != 0 && count > 0) chosen = count - 1;
         if (chosen < 0) continue;
         AttachMarkToNote(mark, notes[chosen].get());
         start = std::max(0, chosen - kStartBack);

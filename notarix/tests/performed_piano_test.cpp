@@ -535,6 +535,32 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
         }
 }
 
+// A piano's left hand on a channel whose voice table asks for the treble clef (MIDI channel 2)
+// under the right hand's pedal: shown with every track, or both hands each in its own clef, it
+// stands in the bass clef of its notes, with the pedal's signs under it.
+TEST_F(PerformedPianoTest, TheLeftHandsTrackInItsOwnClefKeepsTheBassClefAndThePedal) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter);
+    const std::string path = testsupport::TempPath("left_hand_clef") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(hymn.notes, 4, kDivision, kUsPerQuarter, pedal, false)));
+    for (const bool everyTrack : {true, false}) {
+        SCOPED_TRACE(everyTrack ? "every track" : "both hands in their own clefs");
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        const int hands[] = {0, 1}, own[] = {0, 0};
+        ASSERT_TRUE(everyTrack ? NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, true) : NX_SetVisibleTracks(hands, own, 2) == 2);
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        int left = -1;
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+            if (staff.VisibleTrack(i)->name && *staff.VisibleTrack(i)->name == "Piano LH") left = i;
+        ASSERT_GE(left, 0);
+        EXPECT_EQ(staff.VisibleTrack(left)->clef, kBassClef);
+        const std::multiset<std::string> signs = PedalSigns();
+        ASSERT_FALSE(signs.empty());
+        for (const std::string& sign : signs) EXPECT_EQ(sign.substr(0, sign.find(' ')), std::to_string(left)) << sign;
+        NX_SetStaffViewMode(3, true);
+    }
+}
+
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
