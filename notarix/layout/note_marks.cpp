@@ -190,11 +190,30 @@ private:
     const MarkFrame& f_;
 };
 
+// The x of a song tick near the drawn measure: in the measure of the same system that holds it,
+// else at the nearer edge of the drawn measure.
+int PedalTickX(const CKScoreTrack& track, const MarkFrame& f, int64_t tick) {
+    const int64_t shift = int64_t{f.drawn->startTick} - f.source->startTick;  // drawn ticks less song ticks
+    const auto within = [&](const CKScorePart* p) {
+        const int64_t first = p->startTick - shift;
+        return tick >= first && tick < first + std::max(p->length, 1);
+    };
+    const CKScorePart* at = f.drawn;
+    const int system = VisibleSystem(track, f.drawn);
+    const int step = tick < f.source->startTick ? -1 : 1;
+    for (int v = f.drawn->visibleIndex + step; system >= 0 && !within(at) && v >= 0 && v < static_cast<int>(track.visibleParts.size()); v += step) {
+        const CKScorePart* p = track.GetVisiblePart(v);
+        if (p == nullptr || track.GetSystemOfPart(v) != system) break;
+        if (within(p)) at = p;
+        else if (step < 0 ? tick >= p->startTick - shift : tick < p->startTick - shift) break;
+    }
+    const int64_t first = at->startTick - shift;
+    return track.GetTickX(at, static_cast<int>(std::clamp<int64_t>(tick, first, first + std::max(at->length, 1) - 1) + shift));
+}
+
 // The pedal presses and releases attached to a note, each at the x of its own tick and clear of the
 // sign before it; false when none is attached (the note's flags then draw one sign at the note).
 bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame& f, const CKScoreNote* note, int y) {
-    const int64_t first = f.source->startTick;
-    const int64_t last = first + std::max(f.source->length, 1) - 1;
     // A mark takes the flags of the marks put on its note after it: the song file's copy tells its kind.
     const bool copies = track.markCopies.size() == track.marks.size();
     bool attached = false;
@@ -208,8 +227,7 @@ bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame&
         if (!down && (track.flags & CKBaseTrack::kLowBass)) continue;
         const char16_t code = Symbol(down ? kPedalDownCell : kPedalUpCell);
         const int half = out.Width(code) / 2;
-        const int tick = static_cast<int>(std::clamp<int64_t>(own.endTick, first, last) - first + f.drawn->startTick);
-        int x = f.x + track.GetTickX(f.drawn, tick) - f.lineX;
+        int x = f.x + PedalTickX(track, f, own.endTick) - f.lineX;
         if (right != INT_MIN) x = std::max(x, right + half - f.w / 2);
         out.Glyph(x, y, code, true, 3);
         right = x + f.w / 2 + half;

@@ -162,6 +162,16 @@ void CKBaseTrack::AttachMarksToNotes() {
         mark->note = nullptr;
         if (mark->flagsD & kFixedMarkD) continue;
         const int t = mark->startTick;
+        if ((mark->flagsA & kPedalMarkA) != 0 && count > 0) {
+            // A pedal change marks the last strike at or before it (the first strike when none is),
+            // the first note of its chord: its sign is drawn at its own tick from there.
+            auto at = std::upper_bound(notes.begin(), notes.end(), t, [](int tick, const auto& n) { return tick < n->tick; });
+            int c = at == notes.begin() ? 0 : static_cast<int>(at - notes.begin()) - 1;
+            while (c > 0 && notes[c - 1]->tick == notes[c]->tick) --c;
+            AttachMarkToNote(mark, notes[c].get());
+            start = std::max(0, c - kRunningStartBack);
+            continue;
+        }
         const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;
         auto qualifies = [&](int i) { return !keyBound || notes[i]->key == mark->value; };
         int c = -1;
@@ -172,9 +182,6 @@ void CKBaseTrack::AttachMarksToNotes() {
                 break;
             }
         }
-        // The pedal let go or pressed after the last key is let go still marks that key: its sign
-        // is drawn at its own tick.
-        if (c < 0 && (mark->flagsA & kPedalMarkA) != 0 && count > 0) c = count - 1;
         if (c < 0) continue;
         for (bool moved = true; moved;) {
             moved = false;

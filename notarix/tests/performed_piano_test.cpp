@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -524,11 +525,19 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
                 NX_SetTransposeTone(shift);
                 const std::vector<PrintedSign> signs = PrintedPedalSigns();
                 ASSERT_EQ(signs.size(), 2 * halves.size());
+                std::map<std::pair<int, int>, std::vector<int>> rows;  // page and y: the presses' x
                 for (size_t i = 0; i < signs.size(); ++i) {
                     EXPECT_EQ(signs[i].press, i % 2 == 0) << "sign " << i;
                     if (i > 0 && signs[i].page == signs[i - 1].page) {
                         EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
                     }
+                    if (signs[i].press) rows[{signs[i].page, signs[i].y}].push_back(signs[i].x);
+                }
+                // The presses a half apart stand evenly along a system, none crowded onto a bar line.
+                for (const auto& [row, xs] : rows) {
+                    if (xs.size() < 4) continue;
+                    const int mean = (xs.back() - xs.front()) / static_cast<int>(xs.size() - 1);
+                    for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(2 * (xs[i] - xs[i - 1]), mean) << "page " << row.first << ", y " << row.second << ", press " << i;
                 }
             }
             NX_SetTransposeTone(0);
