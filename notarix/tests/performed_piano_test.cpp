@@ -544,6 +544,26 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
         }
 }
 
+// A release under the left hand's rest bar, after the pedal was pressed on its whole note before:
+// the release stands at its beat in the rest bar, not at the whole note's bar line.
+TEST_F(PerformedPianoTest, APedalChangeUnderARestIsDrawnInItsOwnBar) {
+    const int bar = 4 * kDivision;
+    std::vector<PianoNote> notes = {{0, bar, 48, true}, {2 * bar, bar, 48, true}};
+    for (int tick = 0; tick < 3 * bar; tick += kDivision) notes.push_back({tick, kDivision, 72, false});
+    const std::vector<testsupport::PedalChange> pedal = {{60, true}, {bar + 2 * kDivision, false}, {2 * bar + 60, true}, {3 * bar - 60, false}};
+    const std::string path = testsupport::TempPath("pedal_rest") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    std::vector<PrintedSign> signs = PrintedPedalSigns();
+    ASSERT_EQ(signs.size(), 4u);
+    std::sort(signs.begin(), signs.end(), [](const PrintedSign& a, const PrintedSign& b) { return a.x < b.x; });
+    ASSERT_TRUE(signs[0].press && !signs[1].press && signs[2].press && !signs[3].press);
+    // Three quarters of the way from the first bar's press to the third's, give or take a beat.
+    const int span = signs[2].x - signs[0].x;
+    EXPECT_GT(8 * (signs[1].x - signs[0].x), 5 * span);
+    EXPECT_LT(8 * (signs[1].x - signs[0].x), 7 * span);
+}
+
 // A piano's left hand on a channel whose voice table asks for the treble clef (MIDI channel 2)
 // under the right hand's pedal: shown with every track, or both hands each in its own clef, it
 // stands in the bass clef of its notes, with the pedal's signs under it.
