@@ -500,12 +500,12 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
     const PianoPiece chorale = testsupport::Chorale();
     std::vector<PianoNote> halves;
     for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
-    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 30}, kDivision, kUsPerQuarter);
     for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
     const std::vector<testsupport::PedalChange> none;
     const char* layouts[] = {"one channel", "two channels", "pedal in the right hand's track", "pedal in the left hand's track",
                              "pedal in both tracks"};
-    for (const auto& [upMs, downMs] : {std::pair{-40, 60}, std::pair{0, 0}})
+    for (const auto& [upMs, downMs] : {std::pair{-40, 60}, std::pair{0, 0}, std::pair{0, 40}})
         for (int layout = 0; layout < 5; ++layout) {
             SCOPED_TRACE(std::string(layouts[layout]) + ", pedal up " + std::to_string(upMs) + " ms, down " + std::to_string(downMs) + " ms");
             const auto pedal = testsupport::LegatoPedal(halves, upMs, downMs, kDivision, kUsPerQuarter);
@@ -666,7 +666,7 @@ TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid
 TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
     const PianoPiece chorale = testsupport::Chorale();
     const int endMs = testsupport::TickToMs(chorale.bars * chorale.numerator * kDivision, kDivision, kUsPerQuarter);
-    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 30}, kDivision, kUsPerQuarter);
     for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
     std::vector<PianoNote> halves;
     for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
