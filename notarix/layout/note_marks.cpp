@@ -69,9 +69,11 @@ struct DynamicGlyph {
 };
 constexpr uint32_t kPedalDown = ScoreMark::kPedalDown;
 constexpr uint32_t kPedalUp = ScoreMark::kPedalUp;
+constexpr Cell kPedalDownCell = {5, 3};
+constexpr Cell kPedalUpCell = {5, 4};
 constexpr DynamicGlyph kDynamics[] = {
     {0, 0x8000, {2, 9}},    {0, 0x4000, {4, 8}},     {0, 0x10000, {4, 9}},   {0, 0x20000, {5, 0}},
-    {0, 0x40000, {2, 8}},   {0, 0x80000, {5, 1}},    {0, kPedalDown, {5, 3}}, {0, kPedalUp, {5, 4}},
+    {0, 0x40000, {2, 8}},   {0, 0x80000, {5, 1}},    {0, kPedalDown, kPedalDownCell}, {0, kPedalUp, kPedalUpCell},
     {1, 0x800, {11, 2}},    {1, 0x1000, {11, 3}},    {1, 0x2000, {11, 4}},   {1, 0x4000, {11, 5}},
     {2, 0x200000, {10, 4}}, {2, 0x400000, {10, 5}},
 };
@@ -187,6 +189,51 @@ private:
     const StaffLayout* layout_;
     const MarkFrame& f_;
 };
+
+// The x of a song tick near the drawn measure: in the measure of the same system that holds it,
+// else at the nearer edge of the drawn measure.
+int PedalTickX(const CKScoreTrack& track, const MarkFrame& f, int64_t tick) {
+    const int64_t shift = int64_t{f.drawn->startTick} - f.source->startTick;  // drawn ticks less song ticks
+    const auto within = [&](const CKScorePart* p) {
+        const int64_t first = p->startTick - shift;
+        return tick >= first && tick < first + std::max(p->length, 1);
+    };
+    const CKScorePart* at = f.drawn;
+    const int system = VisibleSystem(track, f.drawn);
+    const int step = tick < f.source->startTick ? -1 : 1;
+    for (int v = f.drawn->visibleIndex + step; system >= 0 && !within(at) && v >= 0 && v < static_cast<int>(track.visibleParts.size()); v += step) {
+        const CKScorePart* p = track.GetVisiblePart(v);
+        if (p == nullptr || track.GetSystemOfPart(v) != system) break;
+        if (within(p)) at = p;
+        else if (step < 0 ? tick >= p->startTick - shift : tick < p->startTick - shift) break;
+    }
+    const int64_t first = at->startTick - shift;
+    return track.GetTickX(at, static_cast<int>(std::clamp<int64_t>(tick, first, first + std::max(at->length, 1) - 1) + shift));
+}
+
+// The pedal presses and releases attached to a note, each at the x of its own tick and clear of the
+// sign before it; false when none is attached (the note's flags then draw one sign at the note).
+bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame& f, const CKScoreNote* note, int y) {
+    // A mark takes the flags of the marks put on its note after it: the song file's copy tells its kind.
+    const bool copies = track.markCopies.size() == track.marks.size();
+    bool attached = false;
+    int right = INT_MIN;
+    for (size_t i = 0; i < track.marks.size(); ++i) {
+        const ScoreMark& own = *track.marks[i];
+        const uint32_t kind = (copies ? *track.markCopies[i] : own).flagsA & (kPedalDown | kPedalUp);
+        if (own.note != note || kind == 0) continue;
+        attached = true;
+        const bool down = (kind & kPedalDown) != 0;
+        if (!down && (track.flags & CKBaseTrack::kLowBass)) continue;
+        const char16_t code = Symbol(down ? kPedalDownCell : kPedalUpCell);
+        const int half = out.Width(code) / 2;
+        int x = f.x + PedalTickX(track, f, own.endTick) - f.lineX;
+        if (right != INT_MIN) x = std::max(x, right + half - f.w / 2);
+        out.Glyph(x, y, code, true, 3);
+        right = x + f.w / 2 + half;
+    }
+    return attached;
+}
 
 }  // namespace
 
@@ -314,7 +361,9 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, const StaffLayout* layout, 
         if (!hidden) {
             const int y = line->markFlag != 0 ? std::min(f.A + Scaled(ls, 0.8), f.U - ls)
                                               : static_cast<int>(std::max(f.B, f.L) + 1.5 * ls);
-            out.InFont(kDynamicsFontSlot, [&] { out.Glyph(x, y, Symbol(g.cell), true, 3); });
+            out.InFont(kDynamicsFontSlot, [&] {
+                if (!pedal || !DrawPedalSigns(*this, out, f, note, y)) out.Glyph(x, y, Symbol(g.cell), true, 3);
+            });
         }
         break;
     }

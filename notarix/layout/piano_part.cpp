@@ -424,17 +424,24 @@ std::unique_ptr<CKScoreTrack> TrackLike(CKMidiStaff* staff, const CKScoreTrack& 
     return track;
 }
 
-// The pedal's marks of one track moved to another: a pianist reads them under the lowest staff.
+// The pedal's marks of one track moved to another: a pianist reads them under the lowest staff. A
+// mark the other track holds already at its tick is dropped.
 void MovePedalMarks(CKScoreTrack& from, CKScoreTrack& to) {
     constexpr uint32_t kPedal = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
+    const auto pedalOnly = [](const ScoreMark& m) {
+        return (m.flagsA & kPedal) != 0 && (m.flagsA & ~kPedal) == 0 && m.flagsB == 0 && m.flagsC == 0 && m.flagsD == 0;
+    };
     if (from.marks.size() != from.markCopies.size()) return;
     for (size_t i = 0; i < from.marks.size();) {
         const ScoreMark& m = *from.marks[i];
-        if ((m.flagsA & kPedal) == 0 || (m.flagsA & ~kPedal) != 0 || m.flagsB != 0 || m.flagsC != 0 || m.flagsD != 0) {
+        if (!pedalOnly(m)) {
             ++i;
             continue;
         }
-        to.AddMark(m.startTick, m.value, m.flagsA, 0, 0, 0);
+        const bool held = std::any_of(to.marks.begin(), to.marks.end(), [&](const std::unique_ptr<ScoreMark>& o) {
+            return pedalOnly(*o) && o->startTick == m.startTick && o->flagsA == m.flagsA;
+        });
+        if (!held) to.AddMark(m.startTick, m.value, m.flagsA, 0, 0, 0);
         from.marks.erase(from.marks.begin() + static_cast<std::ptrdiff_t>(i));
         from.markCopies.erase(from.markCopies.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -479,12 +486,15 @@ std::unique_ptr<CKScoreTrack> MergedHand(CKMidiStaff* staff, const std::vector<C
     return merged;
 }
 
-// The two hands of a piano part, each heard with the other.
+// The two hands of a piano part, each heard with the other; the left in the clef its notes lie in,
+// whatever its channel, under the pedal's marks.
 void LinkHands(CKScoreTrack* right, CKScoreTrack* left) {
     if (right == nullptr || left == nullptr || right == left) return;
     right->otherHand = left;
     left->otherHand = right;
     left->leftHand = true;
+    left->voice = (left->voice & ~kVoiceTables) | kClefByNotes;
+    MovePedalMarks(*right, *left);
 }
 
 // A song file's piano part: its keyboard tracks named for the right hand and for the left.

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
 constexpr uint32_t kFixedMarkD = 0x200;
+constexpr uint32_t kPedalMarkA = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
 constexpr int kCompared = 9;
 constexpr int kStartBack = 15;
 
@@ -46,9 +47,16 @@ void RestoreNoteLineOffsets(CKScoreTrack& track, const NoteLineOffsets& offsets)
 void ReattachMarksToNotes(CKBaseTrack& track) {
     const auto& notes = track.notes;
     const int count = static_cast<int>(notes.size());
+    // The pedal flags the last build moved between the marks of a chord, as the song file has them.
+    if (track.markCopies.size() == track.marks.size())
+        for (size_t i = 0; i < track.marks.size(); ++i) {
+            ScoreMark& mark = *track.marks[i];
+            mark.flagsA = (mark.flagsA & ~kPedalMarkA) | (track.markCopies[i]->flagsA & kPedalMarkA);
+        }
     int start = 0;
     for (auto& owned : track.marks) {
         ScoreMark* mark = owned.get();
+        mark->note = nullptr;
         if (mark->flagsD & kFixedMarkD) continue;
         const int t = mark->startTick;
         const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;

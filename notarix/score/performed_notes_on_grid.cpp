@@ -178,19 +178,27 @@ bool HeldByPedal(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t 
 }
 
 // A chord's pedal marks on one of its notes: a pedal changed for a chord its hand struck over a few
-// ticks would otherwise draw a release and a press on top of each other.
-void JoinPedalMarksOfChords(const std::vector<std::unique_ptr<CKScoreNote>>& notes) {
+// ticks would otherwise draw a release and a press on top of each other. The marks of the other
+// notes point at the keeping note, so each is still drawn at its own tick.
+void JoinPedalMarksOfChords(const CKBaseTrack& track) {
     constexpr uint32_t kPedal = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
-    std::map<int32_t, ScoreMark*> chordPedal;
-    for (const auto& note : notes) {
+    std::map<int32_t, CKScoreNote*> chordPedal;
+    std::map<const CKScoreNote*, CKScoreNote*> keeperOf;
+    for (const auto& note : track.notes) {
         if (!note || note->mark == nullptr || (note->mark->flagsA & kPedal) == 0) continue;
-        ScoreMark*& keeper = chordPedal[note->tick];
+        CKScoreNote*& keeper = chordPedal[note->tick];
         if (keeper == nullptr) {
-            keeper = note->mark;
-        } else if (keeper != note->mark) {
-            keeper->flagsA |= note->mark->flagsA & kPedal;
+            keeper = note.get();
+        } else if (keeper->mark != note->mark) {
+            keeper->mark->flagsA |= note->mark->flagsA & kPedal;
             note->mark->flagsA &= ~kPedal;
+            keeperOf[note.get()] = keeper;
         }
+    }
+    if (keeperOf.empty()) return;
+    for (const auto& mark : track.marks) {
+        const auto it = keeperOf.find(mark->note);
+        if (it != keeperOf.end()) mark->note = it->second;
     }
 }
 
@@ -585,7 +593,7 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
         note.tick = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
         note.duration = static_cast<int32_t>(std::min<int64_t>(ends[n] - start, INT32_MAX - note.tick));
     }
-    JoinPedalMarksOfChords(track.notes);
+    JoinPedalMarksOfChords(track);
     songEnd_ = MoveSongEndToBarLine(track);
 }
 

@@ -21,6 +21,7 @@ struct ScoreMark {
     uint32_t flagsD = 0;
     int32_t value = 0;
     int32_t reserved2 = 0;
+    const CKScoreNote* note = nullptr;  // the note the mark is attached to
 };
 
 // Puts the mark on the note (a note that holds a mark already takes this one's flags); all but

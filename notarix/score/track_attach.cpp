@@ -17,6 +17,7 @@ constexpr int kNearestWindow = 10;
 constexpr int kRunningStartBack = 15;
 
 constexpr uint32_t kGraceMarkA = 0x400000;
+constexpr uint32_t kPedalMarkA = ScoreMark::kPedalDown | ScoreMark::kPedalUp;
 constexpr uint32_t kKeyBoundMarkB = 0x40 | 0x80;
 constexpr uint32_t kFixedMarkD = 0x200;
 constexpr uint32_t kTrebleMarkC = 0x800000;
@@ -138,6 +139,7 @@ void CKBaseTrack::ApplyClefToNotes() {
 }
 
 void AttachMarkToNote(ScoreMark* mark, CKScoreNote* note) {
+    mark->note = note;
     if (note->mark == nullptr) {
         note->mark = mark;
     } else if (note->mark != mark) {
@@ -157,8 +159,19 @@ void CKBaseTrack::AttachMarksToNotes() {
     int start = 0;
     for (auto& owned : marks) {
         ScoreMark* mark = owned.get();
+        mark->note = nullptr;
         if (mark->flagsD & kFixedMarkD) continue;
         const int t = mark->startTick;
+        if ((mark->flagsA & kPedalMarkA) != 0 && count > 0) {
+            // A pedal change marks the last strike at or before it (the first strike when none is),
+            // the first note of its chord: its sign is drawn at its own tick from there.
+            auto at = std::upper_bound(notes.begin(), notes.end(), t, [](int tick, const auto& n) { return tick < n->tick; });
+            int c = at == notes.begin() ? 0 : static_cast<int>(at - notes.begin()) - 1;
+            while (c > 0 && notes[c - 1]->tick == notes[c]->tick) --c;
+            AttachMarkToNote(mark, notes[c].get());
+            start = std::max(0, c - kRunningStartBack);
+            continue;
+        }
         const bool keyBound = (mark->flagsB & kKeyBoundMarkB) != 0;
         auto qualifies = [&](int i) { return !keyBound || notes[i]->key == mark->value; };
         int c = -1;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "layout/glyph_index.h"
 #include "practice_run.h"
 #include "score/score_marks.h"
 #include "shown_staves.h"
@@ -23,6 +25,7 @@ using testsupport::PianoPiece;
 using Strikes = std::multiset<std::pair<int, int>>;  // tick, key
 
 constexpr int kDivision = 480;
+constexpr int kBassClef = 4;  // a track's clef code
 
 // The timings of the checks: the left hand early or late, every note off by a seeded jitter,
 // held 80-100 % and chords rolled.
@@ -515,6 +518,127 @@ TEST_F(PerformedPianoTest, ACrossedKeyRolledWithinA16thIsPlacedWithItsChord) {
     }
 }
 
+// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press.
+struct PrintedSign {
+    int page, y, x;
+    bool press;
+};
+std::vector<PrintedSign> PrintedPedalSigns() {
+    std::vector<PrintedSign> signs;
+    const char16_t press = SymbolGlyphTable[5][3], release = SymbolGlyphTable[5][4];
+    const int pages = NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
+    for (int page = 1; page <= pages; ++page) {
+        const int count = NX_UpdatePrintPage(page);
+        for (int i = 0; i < count; ++i) {
+            NoteItem item;
+            NX_GetNoteItem(i, &item, 0);
+            if (item.value == 3 && (item.text[0] == press || item.text[0] == release))
+                signs.push_back({page, item.y[0], item.x[0], item.text[0] == press});
+        }
+    }
+    NX_EndPrinting();
+    return signs;
+}
+
+// The chorale played (its chords' keys apart, each let go after an eighth) and pedalled anew at
+// every half over its whole-note bass, legato (let go 40 ms before and pressed 60 ms after) and at
+// the strike itself: every press and release is printed once, in turn along the systems, under the
+// left hand's staff in the clef of its notes, whichever track or channel carries the pedal (both
+// tracks carrying the same one included).
+TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBassStaff) {
+    const PianoPiece chorale = testsupport::Chorale();
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 30}, kDivision, kUsPerQuarter);
+    for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+    const std::vector<testsupport::PedalChange> none;
+    const char* layouts[] = {"one channel", "two channels", "pedal in the right hand's track", "pedal in the left hand's track",
+                             "pedal in both tracks"};
+    for (const auto& [upMs, downMs] : {std::pair{-40, 60}, std::pair{0, 0}, std::pair{0, 40}})
+        for (int layout = 0; layout < 5; ++layout) {
+            SCOPED_TRACE(std::string(layouts[layout]) + ", pedal up " + std::to_string(upMs) + " ms, down " + std::to_string(downMs) + " ms");
+            const auto pedal = testsupport::LegatoPedal(halves, upMs, downMs, kDivision, kUsPerQuarter);
+            const std::string path = testsupport::TempPath("pedal_signs") + ".mid";
+            ASSERT_TRUE(testsupport::WriteFile(
+                path, layout < 2 ? testsupport::BuildPianoTrack(played, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, pedal)
+                                 : testsupport::BuildPianoHands(played, 4, kDivision, kUsPerQuarter, layout == 3 ? none : pedal,
+                                                                layout == 2 ? none : pedal)));
+            ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            EXPECT_EQ(notarix::Engine()->Staff()->VisibleTrack(1)->clef, kBassClef);
+            const std::multiset<std::string> marked = PedalSigns();
+            ASSERT_FALSE(marked.empty());
+            for (const std::string& sign : marked) EXPECT_EQ(sign[0], '1') << sign;
+            // As loaded and as rebuilt for a transposition.
+            for (const int shift : {0, 2}) {
+                SCOPED_TRACE("transposed " + std::to_string(shift));
+                NX_SetTransposeTone(shift);
+                const std::vector<PrintedSign> signs = PrintedPedalSigns();
+                ASSERT_EQ(signs.size(), 2 * halves.size());
+                std::map<std::pair<int, int>, std::vector<int>> rows;  // page and y: the presses' x
+                for (size_t i = 0; i < signs.size(); ++i) {
+                    EXPECT_EQ(signs[i].press, i % 2 == 0) << "sign " << i;
+                    if (i > 0 && signs[i].page == signs[i - 1].page) {
+                        EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
+                    }
+                    if (signs[i].press) rows[{signs[i].page, signs[i].y}].push_back(signs[i].x);
+                }
+                // The presses a half apart stand evenly along a system, none crowded onto a bar line.
+                for (const auto& [row, xs] : rows) {
+                    if (xs.size() < 4) continue;
+                    const int mean = (xs.back() - xs.front()) / static_cast<int>(xs.size() - 1);
+                    for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(2 * (xs[i] - xs[i - 1]), mean) << "page " << row.first << ", y " << row.second << ", press " << i;
+                }
+            }
+            NX_SetTransposeTone(0);
+        }
+}
+
+// A release under the left hand's rest bar, after the pedal was pressed on its whole note before:
+// the release stands at its beat in the rest bar, not at the whole note's bar line.
+TEST_F(PerformedPianoTest, APedalChangeUnderARestIsDrawnInItsOwnBar) {
+    const int bar = 4 * kDivision;
+    std::vector<PianoNote> notes = {{0, bar, 48, true}, {2 * bar, bar, 48, true}};
+    for (int tick = 0; tick < 3 * bar; tick += kDivision) notes.push_back({tick, kDivision, 72, false});
+    const std::vector<testsupport::PedalChange> pedal = {{60, true}, {bar + 2 * kDivision, false}, {2 * bar + 60, true}, {3 * bar - 60, false}};
+    const std::string path = testsupport::TempPath("pedal_rest") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    std::vector<PrintedSign> signs = PrintedPedalSigns();
+    ASSERT_EQ(signs.size(), 4u);
+    std::sort(signs.begin(), signs.end(), [](const PrintedSign& a, const PrintedSign& b) { return a.x < b.x; });
+    ASSERT_TRUE(signs[0].press && !signs[1].press && signs[2].press && !signs[3].press);
+    // Three quarters of the way from the first bar's press to the third's, give or take a beat.
+    const int span = signs[2].x - signs[0].x;
+    EXPECT_GT(8 * (signs[1].x - signs[0].x), 5 * span);
+    EXPECT_LT(8 * (signs[1].x - signs[0].x), 7 * span);
+}
+
+// A piano's left hand on a channel whose voice table asks for the treble clef (MIDI channel 2)
+// under the right hand's pedal: shown with every track, or both hands each in its own clef, it
+// stands in the bass clef of its notes, with the pedal's signs under it.
+TEST_F(PerformedPianoTest, TheLeftHandsTrackInItsOwnClefKeepsTheBassClefAndThePedal) {
+    const PianoPiece hymn = testsupport::Hymn();
+    const auto pedal = testsupport::LegatoPedal(LeftHand(hymn.notes), -60, 60, kDivision, kUsPerQuarter);
+    const std::string path = testsupport::TempPath("left_hand_clef") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(hymn.notes, 4, kDivision, kUsPerQuarter, pedal, false)));
+    for (const bool everyTrack : {true, false}) {
+        SCOPED_TRACE(everyTrack ? "every track" : "both hands in their own clefs");
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        const int hands[] = {0, 1}, own[] = {0, 0};
+        ASSERT_TRUE(everyTrack ? NX_SetStaffViewMode(NX_VIEW_NOTE_TRACKS, true) : NX_SetVisibleTracks(hands, own, 2) == 2);
+        const CKMidiEditor& staff = *notarix::Engine()->Staff();
+        int left = -1;
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+            if (staff.VisibleTrack(i)->name && *staff.VisibleTrack(i)->name == "Piano LH") left = i;
+        ASSERT_GE(left, 0);
+        EXPECT_EQ(staff.VisibleTrack(left)->clef, kBassClef);
+        const std::multiset<std::string> signs = PedalSigns();
+        ASSERT_FALSE(signs.empty());
+        for (const std::string& sign : signs) EXPECT_EQ(sign.substr(0, sign.find(' ')), std::to_string(left)) << sign;
+        NX_SetStaffViewMode(3, true);
+    }
+}
+
 class PerformedPracticeTest : public PerformedPianoTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -591,7 +715,7 @@ TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid
 TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
     const PianoPiece chorale = testsupport::Chorale();
     const int endMs = testsupport::TickToMs(chorale.bars * chorale.numerator * kDivision, kDivision, kUsPerQuarter);
-    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 30}, kDivision, kUsPerQuarter);
     for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
     std::vector<PianoNote> halves;
     for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});

@@ -430,13 +430,21 @@ Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& na
 
 Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
                       const std::vector<PedalChange>& pedal, bool pedalLeft) {
+    return BuildPianoHands(notes, numerator, division, usPerQuarter, pedalLeft ? std::vector<PedalChange>{} : pedal,
+                           pedalLeft ? pedal : std::vector<PedalChange>{});
+}
+
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
+                      const std::vector<PedalChange>& rightPedal, const std::vector<PedalChange>& leftPedal) {
     SmfBuilder b;
+    std::vector<PedalChange> pedal = rightPedal;
+    pedal.insert(pedal.end(), leftPedal.begin(), leftPedal.end());
     AddConductor(b, notes, numerator, division, usPerQuarter, 2, pedal);
     for (const bool left : {false, true}) {
         std::vector<PianoNote> hand;
         std::copy_if(notes.begin(), notes.end(), std::back_inserter(hand), [&](const PianoNote& n) { return n.left == left; });
         auto& track = b.Track().Name(left ? "Piano LH" : "Piano RH").Program(0, left ? 1 : 0, 0);
-        WriteNotes(track, hand, 1, left == pedalLeft ? pedal : std::vector<PedalChange>{}, left ? 1 : 0);
+        WriteNotes(track, hand, 1, left ? leftPedal : rightPedal, left ? 1 : 0);
     }
     return b.Build();
 }

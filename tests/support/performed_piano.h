@@ -99,6 +99,10 @@ Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& na
 Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
                       const std::vector<PedalChange>& pedal = {}, bool pedalLeft = false);
 
+// As above, each hand's track with its own pedal changes.
+Bytes BuildPianoHands(const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
+                      const std::vector<PedalChange>& rightPedal, const std::vector<PedalChange>& leftPedal);
+
 }  // namespace testsupport
 
 #endif
