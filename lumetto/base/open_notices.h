@@ -8,4 +8,8 @@
 // "<path> could not be opened (<reason>). ..."; without a reason the brackets are left out.
 QString songNotOpenedText(const QString& path, const QString& reason, int language);
 
+// The reason of a failed load (an NX_LoadError) in the UI language, as a user would say it; a
+// reason without a text of its own here keeps the engine's words.
+QString loadReasonText(int loadError, const QString& engineText, int language);
+
 #endif

@@ -142,10 +142,9 @@ int main(int argc, char** argv) {
     }
     const QString songPath =
         options.songFile.startsWith(QLatin1String("file:")) ? QUrl(options.songFile).toLocalFile() : options.songFile;
-    if (!songPath.isEmpty() && !QFileInfo(songPath).isFile()) {
+    // Still opened, so that the window says what went wrong and what to do.
+    if (!songPath.isEmpty() && !QFileInfo(songPath).isFile())
         std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
-        options.songFile.clear();
-    }
     QObject::connect(&quitSignals, &QuitSignals::arrived, &app, [] { QCoreApplication::quit(); });
     quitSignals.watch();
     if (!options.driveScript.isEmpty()) {

@@ -194,7 +194,7 @@ void PstMgr::givePracticeTrackCredits() {
 }
 
 void PstMgr::noticeSongNotOpened(const QString& path) {
-    const QString reason = QString::fromUtf8(NX_GetLoadErrorText());
+    const QString reason = loadReasonText(NX_GetLoadError(), QString::fromUtf8(NX_GetLoadErrorText()), language_);
     SQ_CloseMidiFile(0);
     staffView_->measureCount = 0;
     restSeekBar();

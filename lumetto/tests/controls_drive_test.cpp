@@ -355,6 +355,25 @@ private slots:
         QCOMPARE(program.state().value("songOpen").toBool(), false);
     }
 
+    // A song named at the start that is not there, or is a folder, is told in the window with
+    // what to do, not only on the terminal.
+    void aSongPathThatNamesNoFileIsToldInTheWindow() {
+        QTemporaryDir home;
+        QTemporaryDir songs;
+        const QString folder = songs.filePath("folder.mid");
+        QVERIFY(QDir().mkdir(folder));
+        for (const QString& path : {songs.filePath("gone.mid"), folder}) {
+            DriveSession program(home.path(), {path});
+            QVERIFY2(program.waitFor([&] {
+                return program.send(QJsonObject{{"get", "main.mustNotice"}}).value("result").toInt() != 0;
+            }),
+                     qPrintable(path));
+            const QString notice = program.send(QJsonObject{{"get", "main.noticeString"}}).value("result").toString();
+            QVERIFY2(notice.contains(path) && notice.contains("Choose another MIDI file"), qPrintable(notice));
+            QCOMPARE(program.state().value("songOpen").toBool(), false);
+        }
+    }
+
     // "Install ASIO driver" installs under the data folder and says so in the user's language.
     void theDriverInstallsUnderTheDataFolderWithANotice() {
         QTemporaryDir home;

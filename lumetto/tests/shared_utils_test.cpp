@@ -11,7 +11,9 @@
 #include "shell/app_start.h"
 #include "base/file_utils.h"
 #include "base/image_utils.h"
+#include "base/open_notices.h"
 #include "base/text_utils.h"
+#include "notarix.h"
 
 namespace {
 
@@ -131,6 +133,30 @@ private slots:
     void safeFileNameReplacesThePathCharacters() {
         QCOMPARE(safeFileName("a/b:c?d"), QString("a_b_c_d"));
         QCOMPARE(safeFileName(QString::fromUtf8("아리랑 (Arirang) - 1.2")), QString::fromUtf8("아리랑 (Arirang) - 1.2"));
+    }
+
+    // A failed open names its reason in the interface's language, in a user's words.
+    void loadReasonsSpeakTheInterfaceLanguage_data() {
+        QTest::addColumn<int>("loadError");
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("file gone") << int(NX_LOAD_FILE_NOT_FOUND) << "file not found";
+        QTest::newRow("unreadable") << int(NX_LOAD_UNREADABLE) << "cannot read the file";
+        QTest::newRow("other kind") << int(NX_LOAD_NOT_MIDI) << "not a MIDI file";
+        QTest::newRow("cut short") << int(NX_LOAD_DAMAGED_CHUNK) << "damaged chunk (track 2)";
+        QTest::newRow("no notes") << int(NX_LOAD_NO_SONG) << "no song the engine can notate";
+    }
+    void loadReasonsSpeakTheInterfaceLanguage() {
+        QFETCH(int, loadError);
+        QFETCH(QString, engineText);
+        QStringList reasons;
+        for (const QLocale::Language language : {QLocale::English, QLocale::French, QLocale::Korean, QLocale::Chinese}) {
+            const QString reason = loadReasonText(loadError, engineText, language);
+            QVERIFY2(!reason.isEmpty() && !reason.contains("engine") && !reasons.contains(reason), qPrintable(reason));
+            reasons << reason;
+        }
+        // A limit's reason, with its numbers, keeps the engine's words.
+        const QString limit = "too many tracks (5000, at most 4096)";
+        QCOMPARE(loadReasonText(NX_LOAD_TOO_MANY_TRACKS, limit, QLocale::French), limit);
     }
 
     void emailAddresses_data() {

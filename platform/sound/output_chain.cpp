@@ -2,7 +2,7 @@
 
 namespace sonteq {
 
-OutputChain::OutputChain(double sampleRate) : equalizer_(sampleRate), reverb_(sampleRate) {
+OutputChain::OutputChain(double sampleRate) : equalizer_(sampleRate), reverb_(sampleRate), limiter_(sampleRate) {
     for (int number = 0; number < kEffectCount; ++number) effects_[static_cast<size_t>(number)] = std::make_unique<Effect>(number);
     effects_[kMasterEq]->SetListener([this](const std::vector<float>& values) { equalizer_.SetValues(values); });
     effects_[kMasterReverb]->SetListener([this](const std::vector<float>& values) { reverb_.SetValues(values); });
@@ -33,6 +33,7 @@ void OutputChain::Process(float* left, float* right, int frames, float outputGai
             right[i] *= outputGain;
         }
     }
+    limiter_.Process(left, right, frames);
     recorder_.Push(left, right, frames);
 }
 

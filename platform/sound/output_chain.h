@@ -1,6 +1,6 @@
 // What happens to the mix of the synths before it leaves the engine: master equaliser, master
-// compressor (parameters only), master reverb, master and speaker gain, then device and
-// recorder. Also holds the microphone effects, which keep parameters only.
+// compressor (parameters only), master reverb, master and speaker gain, a peak limiter, then
+// device and recorder. Also holds the microphone effects, which keep parameters only.
 #ifndef PLATFORM_SOUND_OUTPUT_CHAIN_H
 #define PLATFORM_SOUND_OUTPUT_CHAIN_H
 
@@ -9,6 +9,7 @@
 
 #include "platform/sound/effect.h"
 #include "platform/sound/equalizer_dsp.h"
+#include "platform/sound/peak_limiter.h"
 #include "platform/sound/recorder.h"
 #include "platform/sound/reverb_dsp.h"
 
@@ -31,6 +32,7 @@ private:
     std::array<std::unique_ptr<Effect>, kEffectCount> effects_;
     EqualizerDsp equalizer_;
     ReverbDsp reverb_;
+    PeakLimiter limiter_;
     Recorder recorder_;
     bool equalizerWasOff_ = true;
     bool reverbWasOff_ = true;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kDrumChannel = 9;
 constexpr int kMetronomeChannel = 15;
-constexpr double kSynthGain = 0.5;
+constexpr double kSynthGain = 5.0;
 
 fluid_settings_t* MakeSettings(double sampleRate, int channels) {
     fluid_settings_t* settings = new_fluid_settings();

@@ -136,8 +136,14 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (ctx.hasFile) {
         std::ifstream in(ctx.file, std::ios::binary);
-        if (in) ctx.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in || in.bad()) {
+        bool read = static_cast<bool>(in);
+        // A folder opens but throws at the first read.
+        try {
+            if (read) ctx.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            read = false;
+        }
+        if (!read || in.bad()) {
             ctx.error = "cannot read " + ctx.file;
             ok = false;
         } else {

@@ -24,6 +24,7 @@ struct Options {
     std::string soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     int bpmDelta = 0;
     int keyShift = 0;
+    int masterVolume = -1;  // engine's own when negative
     int seekMs = 0;
     bool metronome = false;
     int metronomeStart = 0;
@@ -71,6 +72,7 @@ int DeviceType() {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sqplay SONG.mid [--sf2 FILE] [--bpm-delta D] [--key-shift K] [--seek MS]\n"
+                 "              [--master-volume 0..127]\n"
                  "              [--metronome START,END] [--null --ms N [--wav OUT.wav]]\n"
                  "              [--record OUT.wav|OUT.mp3] [--fx EFFECT:PROGRAM | --fx EFFECT:off ...]\n");
     return 2;
@@ -94,6 +96,9 @@ bool ParseArgs(int argc, char** argv, Options* options) {
         } else if (arg == "--key-shift") {
             if (!value(&text)) return false;
             options->keyShift = std::atoi(text);
+        } else if (arg == "--master-volume") {
+            if (!value(&text)) return false;
+            options->masterVolume = std::atoi(text);
         } else if (arg == "--seek") {
             if (!value(&text)) return false;
             options->seekMs = std::atoi(text);
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
         }
         SQ_SetBpmDelta(options.bpmDelta);
         SQ_SetKeyShift(options.keyShift);
+        if (options.masterVolume >= 0) SQ_SetMasterVolume(options.masterVolume);
         if (options.seekMs > 0) SQ_Seek(options.seekMs);
         for (const auto& [effect, program] : options.fxPrograms) {
             SQ_FxSetBypass(effect, program < 0 ? 1 : 0);

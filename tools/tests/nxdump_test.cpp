@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tools/tests/nxdump_runner.h"
@@ -40,9 +43,15 @@ TEST(Nxdump, SetterOptionsRunInOrder) {
 TEST(Nxdump, ExitStatuses) {
     EXPECT_EQ(RunNxdump("--no-such-option").status, 2);
     EXPECT_EQ(RunNxdump("--zoom").status, 2);
-    DumpRun missing = RunNxdump("/nonexistent/file.mid");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.json.isMember("error"));
+    // A file that is not there and a folder that cannot be read are both told as errors.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("nxdump_folder_" + std::to_string(::getpid()) + ".mid");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {std::string("/nonexistent/file.mid"), folder.string()}) {
+        DumpRun run = RunNxdump("'" + path + "'");
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_TRUE(run.json.isMember("error")) << path;
+    }
+    std::filesystem::remove(folder);
 }
 
 }  // namespace

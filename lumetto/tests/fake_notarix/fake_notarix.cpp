@@ -94,6 +94,7 @@ int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, in
     log("NX_SetMidiFile", narrow(path), loadMode, withRecordTracks, rapTrack);
     return fakenx::state().midiFileResult;
 }
+int NX_GetLoadError(void) { log("NX_GetLoadError"); return 0; }
 const char* NX_GetLoadErrorText(void) { log("NX_GetLoadErrorText"); return ""; }
 int NX_HasRap1Track(void) { log("NX_HasRap1Track"); return fakenx::state().hasRap1 ? 1 : 0; }
 int NX_ResizeStaff(int width, int height) { log("NX_ResizeStaff", width, height); return 1; }

@@ -1,6 +1,7 @@
 // The output chain on generated signals: sines through the equaliser, impulses through the reverb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,11 +30,11 @@ Stereo Sine(double hz, double seconds, float amplitude = 0.25f) {
     return s;
 }
 
-Stereo Impulse(double seconds) {
+Stereo Impulse(double seconds, float height = 1.0f) {
     Stereo s;
     s.left.assign(static_cast<size_t>(seconds * kRate), 0.0f);
     s.right = s.left;
-    s.left[0] = s.right[0] = 1.0f;
+    s.left[0] = s.right[0] = height;
     return s;
 }
 
@@ -131,9 +132,9 @@ TEST_F(ReverbTest, FullWetLeavesATail) {
 
 TEST_F(ReverbTest, BypassedReverbLeavesNone) {
     reverb_->SetBypass(true);
-    Stereo s = Impulse(0.6);
+    Stereo s = Impulse(0.6, 0.5f);  // under the limiter's ceiling
     RunChain(chain_, s);
-    EXPECT_EQ(s.left[0], 1.0f);
+    EXPECT_EQ(s.left[0], 0.5f);
     for (size_t i = 1; i < s.left.size(); ++i) ASSERT_EQ(s.left[i], 0.0f) << i;
 }
 
@@ -152,6 +153,52 @@ TEST(EffectProgramsTest, EveryProgramHasAValuePerParameter) {
             for (float v : program.values) EXPECT_TRUE(v >= 0 && v <= 1) << effect << " " << program.name;
         }
     }
+}
+
+float Peak(const std::vector<float>& v, double fromSeconds, double toSeconds) {
+    float peak = 0;
+    size_t from = static_cast<size_t>(fromSeconds * kRate), to = std::min(v.size(), static_cast<size_t>(toSeconds * kRate));
+    for (size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(v[i]));
+    return peak;
+}
+
+// A chain with both effects off: master gain and limiter only.
+struct DryChain {
+    DryChain() {
+        chain.FindEffect(kMasterEq)->SetBypass(true);
+        chain.FindEffect(kMasterReverb)->SetBypass(true);
+    }
+    OutputChain chain{kRate};
+};
+
+TEST(LimiterTest, OutputStaysUnderFullScaleAndQuietSignalsPassUnchanged) {
+    struct Case {
+        float amplitude;
+        bool held;
+    };
+    for (const Case& c : {Case{4.0f, true}, Case{1.2f, true}, Case{0.9f, false}, Case{0.25f, false}}) {
+        DryChain dry;
+        const Stereo in = Sine(440, 0.5, c.amplitude);
+        Stereo out = in;
+        RunChain(dry.chain, out);
+        if (c.held) {
+            EXPECT_LE(std::max(Peak(out.left, 0, 0.5), Peak(out.right, 0, 0.5)), 0.95f) << c.amplitude;
+            EXPECT_GE(Peak(out.left, 0.25, 0.5), 0.9f) << c.amplitude;
+        } else {
+            EXPECT_EQ(out.left, in.left) << c.amplitude;
+            EXPECT_EQ(out.right, in.right) << c.amplitude;
+        }
+    }
+}
+
+TEST(LimiterTest, GainComesBackSmoothlyAfterALoudPassage) {
+    DryChain dry;
+    Stereo loud = Sine(440, 0.5, 4.0f);
+    RunChain(dry.chain, loud);
+    Stereo quiet = Sine(440, 2.0, 0.25f);
+    RunChain(dry.chain, quiet);
+    EXPECT_LT(Peak(quiet.left, 0, 0.02), 0.25f * 0.7f) << "still held down just after";
+    EXPECT_NEAR(Peak(quiet.left, 1.5, 2.0), 0.25f, 0.25f * 0.01f) << "back to unity";
 }
 
 }  // namespace

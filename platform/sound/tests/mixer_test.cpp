@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "engine_fixture.h"
 #include "tests/support/smf_builder.h"
 
@@ -11,7 +18,45 @@ void Send(uint8_t status, uint8_t key, uint8_t velocity, int port) {
     SQ_MidiOutShortMsg(message, port);
 }
 
+// Peak in dBFS of what the null back end renders in ms, as 16-bit samples.
+double RenderedPeakDb(const std::filesystem::path& wav, int ms) {
+    if (SQT_SetWavFile(wav.string().c_str()) != 0) return 1000;
+    SQT_Advance(ms);
+    SQT_SetWavFile(nullptr);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int peak = 0;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+        peak = std::max(peak, std::abs(int(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8))));
+    return peak == 0 ? -1000 : 20 * std::log10(peak / 32768.0);
+}
+
 using MixerTest = EngineTest;
+
+// At the program's master volume (80), one piano note and a full-velocity ten-note chord held
+// by the pedal across the keyboard: the note is clearly heard, the chord stays under full scale.
+TEST_F(MixerTest, RenderedLevelsSitBetweenQuietAndFullScale) {
+    struct Case {
+        std::vector<int> keys;
+        int velocity;
+        double minDb, maxDb;
+    };
+    const Case cases[] = {
+        {{60}, 90, -20, -6},
+        {{21, 28, 36, 43, 52, 60, 67, 76, 88, 108}, 127, -6, -0.3},
+    };
+    for (const Case& c : cases) {
+        SQ_SetMasterVolume(80);
+        Send(0xB0, 64, 127, 0);
+        for (int key : c.keys) Send(0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(c.velocity), 0);
+        const double peak = RenderedPeakDb(root_.Path() / "level.wav", 2000);
+        EXPECT_GE(peak, c.minDb) << c.keys.size() << " keys";
+        EXPECT_LE(peak, c.maxDb) << c.keys.size() << " keys";
+        Send(0xB0, 64, 0, 0);
+        for (int key : c.keys) Send(0x80, static_cast<uint8_t>(key), 0, 0);
+        SQT_Advance(3000);
+    }
+}
 
 TEST_F(MixerTest, KeyboardNoteSoundsAndDiesAway) {
     Send(0x90, 60, 100, SQ_KEYBOARD_PORT);

@@ -128,7 +128,7 @@ TEST_F(PlayerTest, PauseAndCloseReportTheirStates) {
 TEST_F(PlayerTest, SeekIntoAHeldNoteLeavesNothingSoundingAndChasesTheProgram) {
     OpenTempoSong();
     SQ_Play();
-    SQT_Advance(100);
+    const float playing = SQT_Advance(100);
     ASSERT_EQ(Sounding().size(), 1u);
     SQ_SetChannelProgram(0, 0, 0, 0, 0);
     SQT_ClearLog();
@@ -142,7 +142,7 @@ TEST_F(PlayerTest, SeekIntoAHeldNoteLeavesNothingSoundingAndChasesTheProgram) {
     EXPECT_TRUE(NoteOns(0).empty());
     EXPECT_NEAR(LastPosition(), 4400, 20);
     auto rms = SQT_Advance(100);
-    EXPECT_LT(rms, 0.0005f);
+    EXPECT_LT(rms, playing / 30);  // 30 dB under the note as it played
 }
 
 TEST_F(PlayerTest, KeyShiftMovesMelodicNotesOnly) {

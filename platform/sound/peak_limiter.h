@@ -1,0 +1,26 @@
+// Keeps the final output under full scale: a gain that drops at once to hold a peak at the
+// ceiling and recovers smoothly. Below the ceiling the signal passes unchanged.
+#ifndef PLATFORM_SOUND_PEAK_LIMITER_H
+#define PLATFORM_SOUND_PEAK_LIMITER_H
+
+namespace sonteq {
+
+class PeakLimiter {
+public:
+    static constexpr float kCeiling = 0.944f;  // -0.5 dBFS
+    static constexpr double kReleaseSeconds = 0.25;
+
+    explicit PeakLimiter(double sampleRate);
+
+    // Audio thread: in place, both channels by the same gain.
+    void Process(float* left, float* right, int frames);
+    void Reset() { gain_ = 1.0f; }
+
+private:
+    float gain_ = 1.0f;
+    float recovery_;  // share of the distance to unity gain won back per frame
+};
+
+}  // namespace sonteq
+
+#endif
