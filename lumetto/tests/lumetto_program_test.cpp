@@ -179,6 +179,9 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(settingsFile.open(QIODevice::ReadOnly));
         QCOMPARE(settingsFile.readAll(), settings);
+        // The manager went no further than the engine's start: the records' folder it makes
+        // after it is not there.
+        QVERIFY(!QFileInfo::exists(home + "/record"));
     }
 
     // A quit by signal has no one to answer a box: the saves that fail at its teardown are told
