@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <memory>
 
 #include "audio/audio_notices.h"
 #include "audio/audio_setting.h"
@@ -68,66 +69,72 @@ void SoundEngineControl::reportInitFailure(int result) {
 }
 
 int SoundEngineControl::start(bool high) {
+    // What the engine's steps hand back; they keep it, as a quit may leave them running on.
+    struct Begun {
+        bool halvorn = false;
+        int result = 0;
+        int libraryResult = -1;
+        QString soundLib;
+    };
+    const auto begun = std::make_shared<Begun>();
+    const QString appFolder = appFolder_;
     const QString root = soundRootDir();
-    QString database = root + "/obfont.dat";
-    OBAPI_Command(33, high ? 0 : 1);
-    OBAPI_Command(14, 3);
-    if (high && SQ_IsSoundInstalled(0, u16(root)) != 0) {
-        database = root + "/obmap.db";
-        OBAPI_Command(33, 0);
-        AudioSetting::instance()->setHalvorn(true);
-    } else {
-        AudioSetting::instance()->setHalvorn(false);
-    }
-    SQ_SetDbFile(u16(database));
+    const SoundEngineCallback messages = messages_;
+    // The engine's start and its library's load: no window, box or page is touched here.
+    const auto engineSteps = [begun, appFolder, root, messages, high] {
+        QString database = root + "/obfont.dat";
+        OBAPI_Command(33, high ? 0 : 1);
+        OBAPI_Command(14, 3);
+        if (high && SQ_IsSoundInstalled(0, u16(root)) != 0) {
+            database = root + "/obmap.db";
+            OBAPI_Command(33, 0);
+            begun->halvorn = true;
+        }
+        SQ_SetDbFile(u16(database));
 
-    SoundEngineConfig config{512, 8, 7, 0, 0, 0, 0, 0, 0, 48000};
-    {
-        QSettings ini(appFolder_ + kEngineIni, QSettings::IniFormat);
-        ini.beginGroup("Setting");
-        config.frameLength = ini.value("FrameLen", 512).toInt();
-        config.samplingRate = ini.value("SamplingRate", 48000).toInt();
-        ini.setValue("FrameLen", config.frameLength);
-        ini.setValue("SamplingRate", config.samplingRate);
-        config.channelEffect = ini.value("UseChannelEffect", 0).toInt();
-        config.preBufferCount = std::max(ini.value("NumPreBuffer", 8).toInt(), 2);
-        ini.setValue("NumPreBuffer", config.preBufferCount);
-        ini.endGroup();
-    }
+        SoundEngineConfig config{512, 8, 7, 0, 0, 0, 0, 0, 0, 48000};
+        {
+            QSettings ini(appFolder + kEngineIni, QSettings::IniFormat);
+            ini.beginGroup("Setting");
+            config.frameLength = ini.value("FrameLen", 512).toInt();
+            config.samplingRate = ini.value("SamplingRate", 48000).toInt();
+            ini.setValue("FrameLen", config.frameLength);
+            ini.setValue("SamplingRate", config.samplingRate);
+            config.channelEffect = ini.value("UseChannelEffect", 0).toInt();
+            config.preBufferCount = std::max(ini.value("NumPreBuffer", 8).toInt(), 2);
+            ini.setValue("NumPreBuffer", config.preBufferCount);
+            ini.endGroup();
+        }
 
-    const int result = SQ_Init(&config);
-    SQ_TceUIInit(0);
-    if (result == 0) {
-        SQ_GetTceParametersFromFile(u16(appFolder_));
+        begun->result = SQ_Init(&config);
+        SQ_TceUIInit(0);
+        if (begun->result != 0) return;
+        SQ_GetTceParametersFromFile(u16(appFolder));
         SQ_SetMicMixEnable(1);
         SQ_AddMidiInMsgCb(NX_GetMidiMsgCbFunc());
-        readEngineSettings();
-        loadSoundLibrary();
+        QSettings ini(appFolder + kEngineIni, QSettings::IniFormat);
+        begun->soundLib = ini.value("Setting/SoundLib", "Halvorn_Volume").toString();
+        ini.setValue("Setting/SoundLib", begun->soundLib);
+        ini.sync();
+        SQ_SetCallback(messages);
+        begun->libraryResult = SQ_LoadSoundLib(u16(begun->soundLib));
+    };
+    startCutShort_ = hooks_.runEngineSteps ? !hooks_.runEngineSteps(engineSteps) : (engineSteps(), false);
+    if (startCutShort_) return -1;
+
+    AudioSetting::instance()->setHalvorn(begun->halvorn);
+    if (begun->result == 0) {
+        qDebug() << "g_strSoundLib" << begun->soundLib;
+        onSoundLibLoaded(begun->libraryResult);
         if (hooks_.loadFxPrograms) hooks_.loadFxPrograms();
         reloadChannelInfo();
         buildSoundLibTree();
     } else {
-        reportInitFailure(result);
+        reportInitFailure(begun->result);
     }
     if (hooks_.started) hooks_.started();
     SQ_NotifyMidiInMsg(0, 0);
-    return result;
-}
-
-void SoundEngineControl::readEngineSettings() {
-    QSettings ini(appFolder_ + kEngineIni, QSettings::IniFormat);
-    soundLib_ = ini.value("Setting/SoundLib", "Halvorn_Volume").toString();
-}
-
-void SoundEngineControl::loadSoundLibrary() {
-    {
-        QSettings ini(appFolder_ + kEngineIni, QSettings::IniFormat);
-        ini.setValue("Setting/SoundLib", soundLib_);
-    }
-    SQ_SetCallback(messages_);
-    const int result = SQ_LoadSoundLib(u16(soundLib_));
-    qDebug() << "g_strSoundLib" << soundLib_;
-    onSoundLibLoaded(result);
+    return begun->result;
 }
 
 void SoundEngineControl::onSoundLibLoaded(int result) {
@@ -145,7 +152,7 @@ bool SoundEngineControl::reinit(bool high) {
 
 void SoundEngineControl::restart(bool high) {
     // The start records the library it really loaded.
-    if (!reinit(high) && high) reinit(false);
+    if (!reinit(high) && high && !startCutShort_) reinit(false);
 }
 
 void SoundEngineControl::restoreKeyboardProgram() {

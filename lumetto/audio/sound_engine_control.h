@@ -23,6 +23,10 @@ public:
         std::function<void()> closing;
         std::function<void(const QString& text)> notice;
         std::function<void(const QString& title, const QString& text)> criticalBox;
+        // Runs the start's engine steps (the engine's start and its library's load) and waits for
+        // them, e.g. off the GUI thread: false when a quit came first and left them running.
+        // Empty: they run here.
+        std::function<bool(std::function<void()> steps)> runEngineSteps;
     };
 
     // appFolder holds the engine's ini files and the "soundlib" folder; messages receives the
@@ -35,8 +39,11 @@ public:
     // The engine's data files, where they are missing.
     void installSoundFiles() const;
 
-    // The SQ_Init result: 0 when the engine started.
+    // The SQ_Init result: 0 when the engine started; -1 when the start was cut short.
     int start(bool high);
+    // A quit came while the last start's engine steps ran: the start went no further, and the
+    // steps are left to end on their own.
+    bool startCutShort() const { return startCutShort_; }
     bool reinit(bool high);
     // Reinit on the library; the general one when the high-quality one fails.
     void restart(bool high);
@@ -52,8 +59,6 @@ public:
     int audioTypeIndex() const;
 
 private:
-    void readEngineSettings();
-    void loadSoundLibrary();
     void onSoundLibLoaded(int result);
     void reportInitFailure(int result);
     void notice(const QString& text);
@@ -62,7 +67,7 @@ private:
     SoundEngineCallback messages_;
     std::function<int()> language_;
     Hooks hooks_;
-    QString soundLib_ = QStringLiteral("Halvorn_Volume");
+    bool startCutShort_ = false;
 };
 
 #endif

@@ -78,6 +78,14 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     if (quitAsked()) return cutShort();
 
     PstMgr pstMgr;
+    if (pstMgr.startCutShort()) {
+        // A quit came while the sound engine started: the manager is only partly made and the
+        // engine is its thread's until it ends. Nothing of the user's was loaded or changed yet,
+        // so the files stay as they are.
+        traceStartCutShort();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     setContextProperties(view.rootContext(), pstMgr);
     if (view.rootObject() != nullptr)
         QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection);
@@ -107,9 +115,10 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     const int code = runEventLoop(quitAsked(), view, pictures);
     // A quit by signal has no one to answer the teardown's questions.
     pstMgr.setUnattendedQuit(quitSignals.received() != 0);
-    if (pstMgr.songLoadRunning()) {
-        // A quit came while a song loaded: the engines are the load's until it ends, so the
-        // program keeps its files as a quit does and ends without waiting for it.
+    if (pstMgr.engineWorkRunning()) {
+        // A quit came while a song loaded or the sound engine restarted: the engines are that
+        // work's until it ends, so the program keeps its files as a quit does and ends without
+        // waiting for it.
         pstMgr.keepFilesAtQuit();
         std::fflush(nullptr);
         std::_Exit(code);

@@ -77,6 +77,11 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
     songOpen_ = false;
     setFxMasterVolume([this](int percent) { setMasterVolume(percent); });
     restartSoundEngine(AudioSetting::instance()->isHalvorn());
+    // A quit came while the engine started: the manager goes no further.
+    if (soundEngine_->startCutShort()) {
+        startCutShort_ = true;
+        return;
+    }
     seekByPlayer_ = false;
     totalTime_ = 0;
     currentTime_ = 0;
@@ -124,7 +129,7 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 
 PstMgr::~PstMgr() {
     // A load left running by a quit ends before anything it uses goes.
-    songLoad_.finish();
+    engineWork_.finish();
     // The teardown writes the files itself, the user file after ending the session.
     disconnect(keeping_);
     settingsKeeper_.reset();

@@ -29,7 +29,7 @@
 #include "cast/cast_session.h"
 #include "sonteq.h"
 #include "views/midi_inputs.h"
-#include "shell/song_load_thread.h"
+#include "shell/engine_work_thread.h"
 
 #include "audio/asio_driver_install.h"
 #include "audio/effects_control.h"
@@ -261,9 +261,9 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    // The song's load off the GUI thread; the engines' messages and cast commands that come
-    // meanwhile are held and posted again once it has ended.
-    SongLoadThread songLoad_;
+    // A song's load and the sound engine's start off the GUI thread; the engines' messages and
+    // cast commands that come meanwhile are held and posted again once it has ended.
+    EngineWorkThread engineWork_;
     std::vector<std::unique_ptr<QEvent>> heldEvents_;
     // The key of the song the last load built, in the kept key shift.
     int loadedKey_ = 0;
@@ -338,8 +338,12 @@ public:
     void reportSaveProblems();
     // A quit by signal: its teardown asks no one anything.
     void setUnattendedQuit(bool unattended) { unattendedQuit_ = unattended; }
-    // A song's load that a quit left running: the engines are its own until it ends.
-    bool songLoadRunning() const { return songLoad_.running(); }
+    // A song's load or the sound engine's start that a quit left running: the engines are its
+    // own until it ends.
+    bool engineWorkRunning() const { return engineWork_.running(); }
+    // A quit came while the sound engine started in the construction, which went no further:
+    // only what comes before the engine's start is made, and nothing of the user's is loaded.
+    bool startCutShort() const { return startCutShort_; }
     // What the teardown keeps, without the engines: the files a quit writes, and the report
     // of those that failed.
     void keepFilesAtQuit();
@@ -371,6 +375,7 @@ private:
     int introIndex_ = 0;
     QStringList saveProblems_;
     bool unattendedQuit_ = false;
+    bool startCutShort_ = false;
     bool filesKept_ = false;
     // What the settings file carries of the manager's own fields.
     SettingsFile::Values settingsValues() const;

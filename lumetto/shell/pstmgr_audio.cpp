@@ -26,6 +26,8 @@ void PstMgr::createSoundParts() {
     };
     engineHooks.notice = notice;
     engineHooks.criticalBox = [](const QString& title, const QString& text) { showCriticalBox(title, text); };
+    // Off the GUI thread, which takes closes and signals meanwhile.
+    engineHooks.runEngineSteps = [this](std::function<void()> steps) { return engineWork_.run(std::move(steps)); };
     soundEngine_->setHooks(std::move(engineHooks));
     soundEngine_->installSoundFiles();
     soundDownload_ = std::make_unique<SoundDownloadControl>(
@@ -51,6 +53,9 @@ int PstMgr::restartSoundEngine(bool high) {
     if (songWasOpen && hooks_.stopAndRewind) hooks_.stopAndRewind();
     else if (songWasOpen) stopAndRewind();
     soundEngine_->restart(high);
+    // A quit came while the engine started: the program ends with the start.
+    if (soundEngine_->startCutShort()) return 0;
+    postHeldEvents();
     if (songWasOpen && hooks_.midiFileOpen) hooks_.midiFileOpen(songPath_, false, 0, -1);
     else if (songWasOpen) onMidiFileOpen(songPath_, false, 0, -1);
     soundEngine_->restoreKeyboardProgram();

@@ -27,7 +27,7 @@ void PstMgr::onEngineMessage(int32_t code, int32_t wParam, int32_t lParam) {
 
 void PstMgr::customEvent(QEvent* event) {
     // Handled in their order once the song's load has ended, as they would be after it.
-    if (songLoad_.busy()) {
+    if (engineWork_.busy()) {
         if (event->type() == SQ_MsgEvent::kType) {
             const auto* message = static_cast<SQ_MsgEvent*>(event);
             heldEvents_.push_back(std::make_unique<SQ_MsgEvent>(message->code, message->wParam, message->lParam));

@@ -122,7 +122,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
     const int practice = practiceFile ? 1 : 0;
     // Until the load ends the engine is the load's; a quit during it leaves it held.
     staffView_->holdEngine(true);
-    if (!songLoad_.run([file, practice] { SQ_OpenMidiFile(file.c_str(), practice, 0); })) return LoadEnd::Quit;
+    if (!engineWork_.run([file, practice] { SQ_OpenMidiFile(file.c_str(), practice, 0); })) return LoadEnd::Quit;
     int effectiveMode = practiceMode < 10 ? practiceMode_ : practiceMode;
     if (screenMode_ == 0) effectiveMode = 0;
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
@@ -143,7 +143,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
     const int keyShift = std::clamp(keyShift_, -kMaxKeyShift, kMaxKeyShift);
     // Each step there builds or lays out the whole song: the kept key shift lays the page out
     // as shown, and the first look at the song after it builds the copies left waiting.
-    if (!songLoad_.run([=] {
+    if (!engineWork_.run([=] {
             built->result = NX_SetMidiFile(file.c_str(), 3, withRecordTracks, -1);
             if (built->result != 1) return;
             if (noteTracks) built->noteTracks = NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true);

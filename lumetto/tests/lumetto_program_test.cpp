@@ -146,6 +146,44 @@ private slots:
         QVERIFY(QFileInfo::exists(settings));
     }
 
+    // A quit while the sound engine starts ends the program at once and leaves the files as they
+    // were: the engine's ini file here is a pipe that gives nothing, so the start never ends.
+    void aQuitWhileTheSoundEngineStartsEndsTheProgram() {
+        VersionServer server(VersionServer::versionPage("1.0.3", ""));
+        QTemporaryDir dir;
+        const QString home = dir.path() + "/home";
+        QVERIFY(QDir().mkpath(home + "/settings"));
+        const QByteArray settings = "{\"language\": 25}";
+        QFile settingsFile(home + "/settings/generalsetting.json");
+        QVERIFY(settingsFile.open(QIODevice::WriteOnly) && settingsFile.write(settings) == settings.size());
+        settingsFile.close();
+        QVERIFY(::mkfifo(QFile::encodeName(home + "/Sonteq.ini").constData(), 0600) == 0);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", home);
+        env.insert("LUMETTO_SERVICE_ROOT", server.root());
+        env.insert("LUMETTO_MSGBOX", "reject");
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(LUMETTO_BINARY, QStringList());
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(aThreadWaitsForAPipe(process.processId()), 120000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        if (process.state() != QProcess::NotRunning && !finished.wait(120000)) {
+            process.kill();
+            QFAIL("the program did not end");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QCOMPARE(settingsFile.readAll(), settings);
+        // The manager went no further than the engine's start: the records' folder it makes
+        // after it is not there.
+        QVERIFY(!QFileInfo::exists(home + "/record"));
+    }
+
     // A quit by signal has no one to answer a box: the saves that fail at its teardown are told
     // on standard error, and the program ends with status 0.
     void failedSavesAtASignalsQuitGoToStandardError() {

@@ -9,6 +9,7 @@
 #include "audio/channel_table.h"
 #include "audio/piano_setting.h"
 #include "audio/sound_download.h"
+#include "audio/sound_engine_control.h"
 #include "stub_sound_download.h"
 #include "audio/sound_lib.h"
 #include "audio/sq_msg_event.h"
@@ -116,6 +117,28 @@ private slots:
         QFile font(home.path() + "/soundlib/obfont.dat");
         QVERIFY(font.open(QIODevice::ReadOnly));
         QCOMPARE(font.readAll(), QByteArray("not a sound font\n"));
+    }
+
+    // A start that a quit cut short while its engine steps ran goes no further: no device,
+    // no hook, no box, no fall-back start on the general library.
+    void aStartCutShortGoesNoFurther() {
+        TestHome home;
+        SoundEngineControl engine(home.path(), nullptr, [] { return 0; });
+        int hooksCalled = 0;
+        SoundEngineControl::Hooks hooks;
+        hooks.loadFxPrograms = [&] { ++hooksCalled; };
+        hooks.started = [&] { ++hooksCalled; };
+        hooks.startSilentOutput = [&] { return ++hooksCalled > 0; };
+        hooks.criticalBox = [&](const QString&, const QString&) { ++hooksCalled; };
+        hooks.runEngineSteps = [](const std::function<void()>&) { return false; };
+        engine.setHooks(std::move(hooks));
+        engine.restart(true);
+        QVERIFY(engine.startCutShort());
+        QCOMPARE(hooksCalled, 0);
+        const QJsonArray calls = sqCalls();
+        QCOMPARE(callsNamed(calls, "SQ_Terminate").size(), 1);
+        QVERIFY(callsNamed(calls, "SQ_SetAudioDevice").isEmpty());
+        QVERIFY(callsNamed(calls, "SQ_NotifyMidiInMsg").isEmpty());
     }
 
     void failedHighStartFallsBackToTheGeneralOne() {

@@ -1,4 +1,4 @@
-#include "shell/song_load_thread.h"
+#include "shell/engine_work_thread.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,9 +16,9 @@
 
 namespace {
 
-// The user's input is dropped while a load runs, as it would touch the engines it holds; a close
+// The user's input is dropped while the work runs, as it would touch the engines it holds; a close
 // goes through (Qt counts the window manager's close among the input it can hold back).
-// Keys from a MIDI keyboard are held and handed on in their order once the load ends.
+// Keys from a MIDI keyboard are held and handed on in their order once the work ends.
 class InputHold : public QObject {
 public:
     InputHold() { QCoreApplication::instance()->installEventFilter(this); }
@@ -71,16 +71,16 @@ private:
 
 }  // namespace
 
-struct SongLoadThread::Shared {
+struct EngineWorkThread::Shared {
     std::mutex mutex;
     QEventLoop* waiter = nullptr;
     bool done = false;
 };
 
-SongLoadThread::~SongLoadThread() { finish(); }
+EngineWorkThread::~EngineWorkThread() { finish(); }
 
-bool SongLoadThread::run(std::function<void()> work) {
-    // The engines are the earlier load's until it ends.
+bool EngineWorkThread::run(std::function<void()> work) {
+    // The engines are the earlier work's until it ends.
     if (running()) return false;
     finish();
     auto shared = std::make_shared<Shared>();
@@ -93,7 +93,7 @@ bool SongLoadThread::run(std::function<void()> work) {
         shared->done = true;
         if (shared->waiter != nullptr) QMetaObject::invokeMethod(shared->waiter, "quit", Qt::QueuedConnection);
     });
-    // A quit asked before, or while the load runs, ends the loop: QCoreApplication::exit ends every loop.
+    // A quit asked before, or while the work runs, ends the loop: QCoreApplication::exit ends every loop.
     {
         const InputHold hold;
         waiting_ = true;
@@ -109,12 +109,12 @@ bool SongLoadThread::run(std::function<void()> work) {
     return true;
 }
 
-bool SongLoadThread::running() const {
+bool EngineWorkThread::running() const {
     if (!thread_.joinable()) return false;
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     return !shared_->done;
 }
 
-void SongLoadThread::finish() {
+void EngineWorkThread::finish() {
     if (thread_.joinable()) thread_.join();
 }
