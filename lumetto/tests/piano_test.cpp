@@ -19,7 +19,7 @@
 #include "fake_notarix.h"
 #include "base/app_globals.h"
 #include "shell/pstmgr.h"
-#include "shell/song_load_thread.h"
+#include "shell/engine_work_thread.h"
 #include "sound_log.h"
 #include "test_home.h"
 #include "views/piano.h"
@@ -249,7 +249,7 @@ private slots:
         EngineMessages messages;
         int notifiedInLoad = -1;
         int messagesInLoad = -1;
-        SongLoadThread load;
+        EngineWorkThread load;
         QVERIFY(load.run([&] {
             for (const auto& key : keys) Piano::onMidiInMessage(key[0], key[1], key[0] == 0x90 ? 100 : 0);
             QCoreApplication::postEvent(&messages, new SQ_MsgEvent(1, 2, 3));
