@@ -487,6 +487,19 @@ void LinkHands(CKScoreTrack* right, CKScoreTrack* left) {
     left->leftHand = true;
 }
 
+// The reference tracks of a kept practice run of both hands, the right hand's and the left's: one
+// player's hands on one keyboard. None when the run played one hand.
+std::pair<CKScoreTrack*, CKScoreTrack*> PracticedHands(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int playedTracks) {
+    CKScoreTrack* hands[2] = {nullptr, nullptr};
+    if (playedTracks != 2) return {nullptr, nullptr};
+    for (const auto& t : tracks) {
+        if (!t || !t->name) continue;
+        for (int k = 0; k < 2; ++k)
+            if (hands[k] == nullptr && *t->name == (k == 0 ? "RAP1" : "RAP2")) hands[k] = t.get();
+    }
+    return {hands[0], hands[1]};
+}
+
 // A song file's piano part: its keyboard tracks named for the right hand and for the left.
 CKMidiStaff::PianoPart NamedPianoPart(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
     CKMidiStaff::PianoPart piano;
@@ -518,6 +531,10 @@ bool CKMidiStaff::FindPianoPart() {
     if (scoreData->songConventions) {
         pianoPart = NamedPianoPart(tracks);
         LinkHands(pianoPart.upper, pianoPart.lower);
+        if (pianoPart.upper == nullptr) {
+            const auto [right, left] = PracticedHands(tracks, playedTrackCount);
+            LinkHands(right, left);
+        }
         return pianoPart.upper != nullptr;
     }
     // The keyboard tracks, and beside them the lines named as a melody or a voice, whatever their
