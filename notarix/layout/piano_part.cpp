@@ -26,6 +26,7 @@
 #include "layout/hand_tracks.h"
 #include "layout/midi_staff.h"
 #include "midi/midi_keys.h"
+#include "midi/midi_track.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
 #include "score/performed_timing.h"
@@ -487,17 +488,19 @@ void LinkHands(CKScoreTrack* right, CKScoreTrack* left) {
     left->leftHand = true;
 }
 
-// The reference tracks of a kept practice run of both hands, the right hand's and the left's: one
-// player's hands on one keyboard. None when the run played one hand.
+// The reference tracks of a kept practice run, the right hand's and the left's: one player's hands
+// on one keyboard. A run of both hands has both; a run of one hand keeps the other hand's beside
+// its own. None outside a kept run.
 std::pair<CKScoreTrack*, CKScoreTrack*> PracticedHands(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int playedTracks) {
-    CKScoreTrack* hands[2] = {nullptr, nullptr};
-    if (playedTracks != 2) return {nullptr, nullptr};
-    for (const auto& t : tracks) {
-        if (!t || !t->name) continue;
-        for (int k = 0; k < 2; ++k)
-            if (hands[k] == nullptr && *t->name == (k == 0 ? "RAP1" : "RAP2")) hands[k] = t.get();
-    }
-    return {hands[0], hands[1]};
+    if (playedTracks != 1 && playedTracks != 2) return {nullptr, nullptr};
+    const auto named = [&](const char* name) -> CKScoreTrack* {
+        for (const auto& t : tracks)
+            if (t && t->name && *t->name == name) return t.get();
+        return nullptr;
+    };
+    if (playedTracks == 2) return {named("RAP1"), named("RAP2")};
+    if (CKScoreTrack* right = named(kOtherRightHandName)) return {right, named("RAP1")};
+    return {named("RAP1"), named(kOtherLeftHandName)};
 }
 
 // A song file's piano part: its keyboard tracks named for the right hand and for the left.
