@@ -31,6 +31,7 @@ constexpr uint8_t kChannelTrackEnd[] = {0x00, 0x00, 0xFF, 0x2F, 0x00};
 
 // Program-change status of each track after the conductor track.
 constexpr uint8_t kSkeletonOne[] = {0xC0, 0xC0};
+constexpr uint8_t kSkeletonOneWithOtherHand[] = {0xC0, 0xC0, 0xC1};
 constexpr uint8_t kSkeletonTwo[] = {0xC0, 0xC1, 0xC0, 0xC1};
 constexpr uint8_t kSkeletonPlayed[] = {0xC0, 0xC0, 0xC1};
 
@@ -197,7 +198,7 @@ const std::vector<SustainPedalChange>& OtherHandsPedal(const CKScoreTrack& sourc
 // The notes of a hand's reference track as its score holds them, and the sustain pedal they are
 // played under: one file track may hold both hands, and the hands need not be the file's first
 // tracks.
-std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
+std::vector<PlayedEvent> ReferenceNotes(const CKBaseTrack& source, int hand) {
     std::vector<PlayedEvent> list;
     for (const CKScoreEvent* e : source.events) {
         const bool on = e->kind == CKScoreEvent::kNoteOn && e->data2 > 0;
@@ -289,9 +290,12 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
     ScopedLock lock(&managerLock_);
     if (FindRecordTrackIndex(0, false) < 0 || !staff_->scoreData) return false;
     const int n = staff_->recordTrackCount;
+    // A run of one hand of a piano keeps the other hand's reference after its own tracks.
+    const CKScoreTrack* practised = rtTracks_[0] != nullptr ? rtTracks_[0]->sourceTrack : nullptr;
+    const CKBaseTrack* otherHand = !variant && n == 1 && practised != nullptr ? practised->otherHand : nullptr;
     std::vector<uint8_t> skeleton;
     if (variant) skeleton = Skeleton(kSkeletonPlayed);
-    else if (n == 1) skeleton = Skeleton(kSkeletonOne);
+    else if (n == 1) skeleton = otherHand != nullptr ? Skeleton(kSkeletonOneWithOtherHand) : Skeleton(kSkeletonOne);
     else if (n == 2) skeleton = Skeleton(kSkeletonTwo);
     else return false;
 
@@ -339,6 +343,11 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
             CMidiTrack* target = NthTrack(&file, 2 + n + k);
             WritePlayedEvents(played, k, target, endTick);
             InsertTrackName(target, NumberedName("ETUDE", k + 1));
+        }
+        if (otherHand != nullptr) {
+            CMidiTrack* target = NthTrack(&file, 4);
+            WritePlayedEvents(ReferenceNotes(*otherHand, 1), 1, target, endTick);
+            InsertTrackName(target, std::string(otherHand->leftHand ? kOtherLeftHandName : kOtherRightHandName));
         }
     } else {
         const CMidiTrack* source = nullptr;

@@ -194,7 +194,9 @@ public:
     // (its notes below move to a new track right after it) and several tracks of one hand join
     // on a new track (mergedHand) at the end; without a keyboard track, the only pitched track is
     // split when it holds both hands. A song file's piano part is a keyboard track named for the
-    // right hand and one named for the left, as they are. True when it found a piano part.
+    // right hand and one named for the left, as they are; a kept practice run has its reference
+    // tracks (one hand's and the other hand's kept beside it) heard as one keyboard's hands. True
+    // when it found a piano part.
     bool FindPianoPart();
     struct PianoPart {
         CKScoreTrack* upper = nullptr;  // the right hand's track, or none
@@ -224,6 +226,8 @@ public:
     int UpdateSongLength();
 
     int32_t buildMode = 0;
+    // The tracks of what was played in a kept practice run, in the loaded file.
+    int32_t playedTrackCount = 0;
     // When set, the load records every track's pipeline stage calls here, by track index.
     std::vector<std::vector<CKBaseTrack::StageCall>>* stageLogs = nullptr;
     uint32_t displayColour1 = 0x000000;

@@ -26,6 +26,7 @@
 #include "layout/hand_tracks.h"
 #include "layout/midi_staff.h"
 #include "midi/midi_keys.h"
+#include "midi/midi_track.h"
 #include "midi/score_data.h"
 #include "score/in_smf_midi_pipe.h"
 #include "score/performed_timing.h"
@@ -497,6 +498,21 @@ void LinkHands(CKScoreTrack* right, CKScoreTrack* left) {
     MovePedalMarks(*right, *left);
 }
 
+// The reference tracks of a kept practice run, the right hand's and the left's: one player's hands
+// on one keyboard. A run of both hands has both; a run of one hand keeps the other hand's beside
+// its own. None outside a kept run.
+std::pair<CKScoreTrack*, CKScoreTrack*> PracticedHands(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks, int playedTracks) {
+    if (playedTracks != 1 && playedTracks != 2) return {nullptr, nullptr};
+    const auto named = [&](const char* name) -> CKScoreTrack* {
+        for (const auto& t : tracks)
+            if (t && t->name && *t->name == name) return t.get();
+        return nullptr;
+    };
+    if (playedTracks == 2) return {named("RAP1"), named("RAP2")};
+    if (CKScoreTrack* right = named(kOtherRightHandName)) return {right, named("RAP1")};
+    return {named("RAP1"), named(kOtherLeftHandName)};
+}
+
 // A song file's piano part: its keyboard tracks named for the right hand and for the left.
 CKMidiStaff::PianoPart NamedPianoPart(const std::vector<std::unique_ptr<CKScoreTrack>>& tracks) {
     CKMidiStaff::PianoPart piano;
@@ -528,6 +544,10 @@ bool CKMidiStaff::FindPianoPart() {
     if (scoreData->songConventions) {
         pianoPart = NamedPianoPart(tracks);
         LinkHands(pianoPart.upper, pianoPart.lower);
+        if (pianoPart.upper == nullptr) {
+            const auto [right, left] = PracticedHands(tracks, playedTrackCount);
+            LinkHands(right, left);
+        }
         return pianoPart.upper != nullptr;
     }
     // The keyboard tracks, and beside them the lines named as a melody or a voice, whatever their

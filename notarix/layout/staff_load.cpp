@@ -59,12 +59,16 @@ int CKMidiStaff::DeleteTracks() {
 
 int CKMidiStaff::LoadMidiStream(const CMidiStream* stream) {
     Unload();
+    playedTrackCount = 0;
+    if (stream != nullptr)
+        for (const CMidiTrack* t = stream->Tracks().FirstTrack(); t != nullptr; t = t->nextTrack) playedTrackCount += t->etude ? 1 : 0;
     return LoadSongData(BuildScoreDataFromStream(stream, buildMode), [&] { return ReadStream(stream); });
 }
 
 int CKMidiStaff::LoadEventList(const MidiEventLists* source) {
     if (source == nullptr || source->division == nullptr || source->lists == nullptr) return 0;
     Unload();
+    playedTrackCount = 0;
     return LoadSongData(BuildScoreDataFromEventList(source->division, buildMode, source->lists),
                         [&] { return ReadEventList(source->lists); });
 }

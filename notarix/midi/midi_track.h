@@ -13,6 +13,11 @@
 // A practice run's played track: its name begins with "ETUDE", in any case.
 bool IsPlayedTrackName(const std::string& name);
 
+// A kept run of one hand keeps the other hand's reference under one of these names: the right
+// hand's or the left's. Neither is a reference to score nor a played track.
+constexpr const char kOtherRightHandName[] = "PARTNER1";
+constexpr const char kOtherLeftHandName[] = "PARTNER2";
+
 class CMidiTrack : public CMidiChunk {
 public:
     // The first track over an empty tempo list puts the default {0, 600000} into it.

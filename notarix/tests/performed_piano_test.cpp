@@ -17,6 +17,7 @@
 #include "score/score_marks.h"
 #include "shown_staves.h"
 #include "tests/support/performed_piano.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -740,6 +741,90 @@ TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheG
         const RunResult pedalled = fromThePage(played, pedal);
         EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
         EXPECT_EQ(pedalled.counts, grid.counts);
+    }
+}
+
+// "Right Hand" played as the page of a slow chorale taken under legato pedalling, every key let
+// go after an eighth, as one track, scores as the same played from the page of the chorale on the
+// grid: the kept run keeps the other hand beside the right, as the page heard the piano.
+TEST_P(PerformedPracticeTest, ARightHandOfASlowPedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
+    constexpr int kSlow = 1000000;  // a quarter a second
+    const PianoPiece chorale = testsupport::Chorale();
+    const int endMs = testsupport::TickToMs(chorale.bars * 4 * kDivision, kDivision, kSlow);
+    std::vector<PianoNote> played = testsupport::Perform(chorale.notes, {5, 0, 10, 100, 100, 0}, kDivision, kSlow);
+    for (PianoNote& n : played) n.length = std::min(n.length, kDivision / 2);
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    const auto fromThePage = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& changes) {
+        const std::string path = testsupport::TempPath("slow_chorale") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", 4, 0, kDivision, kSlow, 2, changes)));
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        std::vector<HeldNote> page = PageNotes(*E().Staff());
+        page.erase(std::remove_if(page.begin(), page.end(), [](const HeldNote& n) { return n.key < 60; }), page.end());
+        return RunFile(path, endMs, kRightHand, OnOneKeyboard(page, kDivision, kSlow));
+    };
+    const RunResult grid = fromThePage(chorale.notes, {});
+    const RunResult pedalled = fromThePage(played, testsupport::LegatoPedal(halves, -40, 60, kDivision, kSlow));
+    EXPECT_FLOAT_EQ(pedalled.score, grid.score) << pedalled.notes;
+    EXPECT_EQ(pedalled.counts, grid.counts);
+    // The page shows the right hand and what it played, not the other hand.
+    EXPECT_EQ(pedalled.clefs, (std::vector<int>{1, 1}));
+}
+
+// "Both" played as the page of a one-track ballad taken by a person (the left hand 30 ms late,
+// chords rolled, keys let go early), with and without the pedal on each half, scores as the same
+// played from the page of the ballad on the grid: the kept run hears its two reference tracks as
+// one keyboard's hands, as the page heard the piano's.
+TEST_P(PerformedPracticeTest, BothHandsOfAOneTrackTakePlayedAsThePageShowScoreAsOnTheGrid) {
+    const PianoPiece ballad = testsupport::Ballad();
+    const int endMs = testsupport::TickToMs(ballad.bars * ballad.numerator * kDivision, kDivision, kUsPerQuarter);
+    const std::vector<PianoNote> played = testsupport::Perform(ballad.notes, {7, 30, 10, 40, 70, 20, 90, 100}, kDivision, kUsPerQuarter);
+    std::vector<PianoNote> halves;
+    for (int tick = 0; tick < ballad.bars * ballad.numerator * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
+    const auto fromThePage = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& pedal) {
+        const std::string path = Write(ballad, notes, 0, pedal);
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        return RunFile(path, endMs, kBothHands, OnOneKeyboard(PageNotes(*E().Staff()), kDivision));
+    };
+    const RunResult grid = fromThePage(ballad.notes, {});
+    for (const bool pedalled : {false, true}) {
+        SCOPED_TRACE(pedalled ? "pedalled" : "without the pedal");
+        const RunResult take = fromThePage(played, pedalled ? testsupport::LegatoPedal(halves, -40, 60, kDivision, kUsPerQuarter)
+                                                            : std::vector<testsupport::PedalChange>{});
+        EXPECT_FLOAT_EQ(take.score, grid.score) << take.notes;
+        EXPECT_EQ(take.counts, grid.counts);
+    }
+}
+
+// A kept run hears its reference tracks as one keyboard's hands: a run of both hands its two, a run
+// of the right hand its own and the left hand's kept beside it. A song's tracks named as those of a
+// kept run are not a keyboard's hands.
+TEST_F(PerformedPianoTest, OnlyAKeptRunHearsItsReferenceTracksAsHands) {
+    const auto otherHands = [&] {
+        std::vector<std::string> linked;
+        ScopedLock lock(&E().ManagerLock());
+        for (const auto& t : E().Staff()->tracks)
+            if (t && t->name && t->otherHand != nullptr) linked.push_back(*t->name);
+        return linked;
+    };
+    const PianoPiece hymn = testsupport::Hymn();
+    const int endMs = testsupport::TickToMs(hymn.bars * hymn.numerator * kDivision, kDivision, kUsPerQuarter);
+    const std::string song = Write(hymn, hymn.notes, 0);
+    for (const int mode : {kBothHands, kRightHand}) {
+        RunFile(song, endMs, mode, {});
+        ASSERT_EQ(NX_SetMidiFile(U16(song + "_rt.rtm").c_str(), 3, false, -1), 1);
+        EXPECT_EQ(otherHands(), mode == kBothHands ? (std::vector<std::string>{"RAP1", "RAP2"}) : (std::vector<std::string>{"RAP1", "PARTNER2"}));
+    }
+    for (const char* other : {"RAP2", "PARTNER2"}) {
+        testsupport::SmfBuilder file;
+        file.Division(kDivision);
+        file.Track().Tempo(0, kUsPerQuarter).EndOfTrack();
+        file.Track().Name("RAP1").NoteOn(0, 0, 72, 90).NoteOff(kDivision, 0, 72).EndOfTrack();
+        file.Track().Name(other).NoteOn(0, 1, 48, 90).NoteOff(kDivision, 1, 48).EndOfTrack();
+        const std::string named = testsupport::TempPath("reference_names") + ".mid";
+        ASSERT_TRUE(testsupport::WriteFile(named, file.Build()));
+        ASSERT_EQ(NX_SetMidiFile(U16(named).c_str(), 3, false, -1), 1);
+        EXPECT_EQ(otherHands(), std::vector<std::string>{}) << other;
     }
 }
 

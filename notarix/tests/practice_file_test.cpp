@@ -48,6 +48,17 @@ void PlayedTwoNotes(TrackBuilder& t, int end) {
         .NoteOff(static_cast<uint32_t>(end - 300), 0, 60);
 }
 
+// The song's bass, the other hand of a run of the melody, as the kept run writes it after its own
+// tracks.
+void OtherHandEvents(TrackBuilder& t, int end) {
+    t.Name("PARTNER2").Program(0, 1, 0);
+    for (int i = 0; i < 8; ++i) {
+        const int key = i == 0 ? 48 : i == 1 ? 60 : 43;
+        t.NoteOn(0, 1, key, 100).NoteOff(1920, 1, key);
+    }
+    t.EndOfTrack(static_cast<uint32_t>(end - 8 * 1920));
+}
+
 void ConductorEvents(TrackBuilder& t) {
     t.Tempo(0, 500000).Name("Song").Tempo(0, 480000).TimeSignature(0, 4, 2);
 }
@@ -91,10 +102,11 @@ TEST_F(PracticeFileTest, OneRecordTrackWritesConductorReferenceAndPlayedTrack) {
     auto& reference = expected.Track().RunningStatus(true).Name("RAP1").Program(0, 0, 0);
     MelodyEvents(reference);
     PlayedTwoNotes(expected.Track().RunningStatus(true), end);
+    OtherHandEvents(expected.Track().RunningStatus(true), end);
     const Bytes bytes = ReadAll(path);
     ASSERT_GE(bytes.size(), 14u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14),
-              testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 03 01 E0"));
+              testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 04 01 E0"));
     EXPECT_EQ(bytes, expected.Build());
 }
 
@@ -105,6 +117,7 @@ TEST_F(PracticeFileTest, AnEmptyLogStillWritesPlayedTracksEndingAtTheSongEnd) {
     ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
     SmfBuilder tail;
     tail.Track().Name("ETUDE1").Program(0, 0, 0).EndOfTrack(static_cast<uint32_t>(EndTick()));
+    OtherHandEvents(tail.Track().RunningStatus(true), EndTick());
     EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
 }
 
@@ -330,6 +343,7 @@ TEST_F(PracticeFileTest, NotesPlayedPastTheSongEndKeepTheEndOfTrackDeltaAtZero) 
         .Program(0, 0, 0)
         .NoteOn(static_cast<uint32_t>(end + 100), 0, 50, 100)
         .NoteOff(100, 0, 50);
+    OtherHandEvents(tail.Track().RunningStatus(true), end);
     EXPECT_TRUE(EndsWith(ReadAll(path), TrackChunks(tail)));
 }
 

@@ -230,11 +230,11 @@ inline std::vector<Played> OneKeyboard(const std::vector<Played>& played) {
 // The notes pressed on time on one keyboard and held for their lengths: a key struck again is
 // released at that strike, and notes of a key struck together are one press held to the
 // longest's end.
-inline std::vector<Played> OnOneKeyboard(std::vector<HeldNote> notes, int division) {
+inline std::vector<Played> OnOneKeyboard(std::vector<HeldNote> notes, int division, int usPerQuarter = kUsPerQuarter) {
     std::stable_sort(notes.begin(), notes.end(), [](const HeldNote& a, const HeldNote& b) {
         return std::tie(a.key, a.tick) < std::tie(b.key, b.tick);
     });
-    const auto ms = [division](int tick) { return testsupport::TickToMs(tick, division, kUsPerQuarter); };
+    const auto ms = [division, usPerQuarter](int tick) { return testsupport::TickToMs(tick, division, usPerQuarter); };
     std::vector<Played> played;
     for (size_t i = 0; i < notes.size();) {
         const HeldNote& n = notes[i];
