@@ -81,7 +81,8 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     if (pstMgr.startCutShort()) {
         // A quit came while the sound engine started: the manager is only partly made and the
         // engine is its thread's until it ends. Nothing of the user's was loaded or changed yet,
-        // so the files stay as they are.
+        // so the files stay as they are. The page pictures' decodes stop as at every quit.
+        pictures.close();
         traceStartCutShort();
         std::fflush(nullptr);
         std::_Exit(0);
