@@ -906,3 +906,27 @@ TEST_F(PerformedPianoTest, AReleaseInTheNextSystemIsDrawnAtTheEndOfItsPresssBar)
     EXPECT_GT(2 * (release.x - press.x), press.x - before.x);
     EXPECT_LT(release.x - press.x, press.x - before.x);
 }
+
+// The left hand's chords written low key first, pedalled in and between them: a chord holding a
+// second (its upper head beside the stem) shows each sign where a chord of a third shows it.
+TEST_F(PerformedPianoTest, APedalSignUnderAChordWithASecondStandsAsUnderAThird) {
+    const int bar = 4 * kDivision;
+    const auto signs = [&](int upper) {
+        std::vector<PianoNote> notes;
+        for (int b = 0; b < 2; ++b)
+            for (int h = 0; h < 2; ++h) {
+                for (int q = 0; q < 2; ++q) notes.push_back({b * bar + (2 * h + q) * kDivision, kDivision, 72, false});
+                for (const int key : {48, upper}) notes.push_back({b * bar + 2 * h * kDivision, 2 * kDivision, key, true});
+            }
+        const std::vector<testsupport::PedalChange> pedal = {{60, true}, {kDivision, false}, {kDivision + 60, true}, {bar + 2 * kDivision + 60, false}};
+        const std::string path = testsupport::TempPath("pedal_chord") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        std::vector<std::pair<int, bool>> at;
+        for (const PrintedSign& sign : PrintedPedalSigns()) at.emplace_back(sign.x, sign.press);
+        return at;
+    };
+    const auto third = signs(52);
+    ASSERT_EQ(third.size(), 4u);
+    EXPECT_EQ(signs(50), third);
+}
