@@ -930,3 +930,20 @@ TEST_F(PerformedPianoTest, APedalSignUnderAChordWithASecondStandsAsUnderAThird) 
     ASSERT_EQ(third.size(), 4u);
     EXPECT_EQ(signs(50), third);
 }
+
+// The ballad played with its chords rolled and pedalled legato on its left hand, as loaded and
+// transposed: every press and release is printed once, in turn.
+TEST_F(PerformedPianoTest, EveryPedalChangeOfARolledBalladIsPrintedOnceTransposedToo) {
+    const PianoPiece ballad = testsupport::Ballad();
+    const auto pedal = testsupport::LegatoPedal(LeftHand(ballad.notes), -40, 40, kDivision, kUsPerQuarter);
+    const std::vector<PianoNote> notes = testsupport::Perform(ballad.notes, {3, 0, 10, 80, 100, 30}, kDivision, kUsPerQuarter);
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(ballad, notes, 0, pedal)).c_str(), 3, false, -1), 1);
+    for (const int shift : {0, 2}) {
+        SCOPED_TRACE("transposed " + std::to_string(shift));
+        NX_SetTransposeTone(shift);
+        const std::vector<PrintedSign> signs = PrintedPedalSigns();
+        ASSERT_EQ(signs.size(), pedal.size());
+        for (size_t i = 0; i < signs.size(); ++i) EXPECT_EQ(signs[i].press, pedal[i].down) << "sign " << i;
+    }
+    NX_SetTransposeTone(0);
+}
