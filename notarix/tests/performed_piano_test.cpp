@@ -469,15 +469,16 @@ TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
         }
 }
 
-// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press.
+// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press;
+// the measures spaced by their notes (1) or in proportion to their ticks (0).
 struct PrintedSign {
     int page, y, x;
     bool press;
 };
-std::vector<PrintedSign> PrintedPedalSigns() {
+std::vector<PrintedSign> PrintedPedalSigns(int spacing = 1) {
     std::vector<PrintedSign> signs;
     const char16_t press = SymbolGlyphTable[5][3], release = SymbolGlyphTable[5][4];
-    const int pages = NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
+    const int pages = NX_BeginPrinting(-1, 0, 1, spacing, 3, 1, 1);
     for (int page = 1; page <= pages; ++page) {
         const int count = NX_UpdatePrintPage(page);
         for (int i = 0; i < count; ++i) {
@@ -874,37 +875,41 @@ TEST_F(PerformedPianoTest, ALightLeftHandIsTheLeftHand) {
 
 // A whole-note bass in every bar, the pedal pressed on each and let go on its third beat, save the
 // bar that begins the second system, a rest under which the pedal pressed in the bar before is let
-// go: that release is drawn at the end of its press's bar, not at its beat in the next system.
+// go: that release is drawn at the end of its press's bar, not at its beat in the next system nor
+// past the bar, the measures spaced by their notes or by their ticks.
 TEST_F(PerformedPianoTest, AReleaseInTheNextSystemIsDrawnAtTheEndOfItsPresssBar) {
     const int bar = 4 * kDivision, bars = 12;
-    const auto load = [&](int restBar) {
-        std::vector<PianoNote> notes;
-        std::vector<testsupport::PedalChange> pedal;
-        for (int b = 0; b < bars; ++b) {
-            for (int q = 0; q < 4; ++q) notes.push_back({b * bar + q * kDivision, kDivision, 72, false});
-            if (b == restBar) continue;
-            notes.push_back({b * bar, bar, 48, true});
-            pedal.push_back({b * bar + 60, true});
-            pedal.push_back({b + 1 == restBar ? (b + 1) * bar + kDivision : b * bar + 3 * kDivision, false});
-        }
-        const std::string path = testsupport::TempPath("pedal_system") + ".mid";
-        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
-        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
-        return PrintedPedalSigns();
-    };
-    const std::vector<PrintedSign> every = load(-1);
-    size_t next = 2;  // the first press of the second system
-    while (next < every.size() && every[next].page == every[0].page && every[next].y == every[0].y) next += 2;
-    ASSERT_LT(next, every.size());
-    ASSERT_GE(next, 4u);
-    const std::vector<PrintedSign> signs = load(static_cast<int>(next / 2));
-    ASSERT_GT(signs.size(), next);
-    const PrintedSign &before = signs[next - 4], &press = signs[next - 2], &release = signs[next - 1];
-    ASSERT_TRUE(press.press && !release.press);
-    EXPECT_EQ(release.page, press.page);
-    EXPECT_EQ(release.y, press.y);
-    EXPECT_GT(2 * (release.x - press.x), press.x - before.x);
-    EXPECT_LT(release.x - press.x, press.x - before.x);
+    for (const int spacing : {1, 0}) {
+        SCOPED_TRACE("spacing " + std::to_string(spacing));
+        const auto load = [&](int restBar) {
+            std::vector<PianoNote> notes;
+            std::vector<testsupport::PedalChange> pedal;
+            for (int b = 0; b < bars; ++b) {
+                for (int q = 0; q < 4; ++q) notes.push_back({b * bar + q * kDivision, kDivision, 72, false});
+                if (b == restBar) continue;
+                notes.push_back({b * bar, bar, 48, true});
+                pedal.push_back({b * bar + 60, true});
+                pedal.push_back({b + 1 == restBar ? (b + 1) * bar + kDivision : b * bar + 3 * kDivision, false});
+            }
+            const std::string path = testsupport::TempPath("pedal_system") + ".mid";
+            EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+            EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            return PrintedPedalSigns(spacing);
+        };
+        const std::vector<PrintedSign> every = load(-1);
+        size_t next = 2;  // the first press of the second system
+        while (next < every.size() && every[next].page == every[0].page && every[next].y == every[0].y) next += 2;
+        ASSERT_LT(next, every.size());
+        ASSERT_GE(next, 4u);
+        const std::vector<PrintedSign> signs = load(static_cast<int>(next / 2));
+        ASSERT_GT(signs.size(), next);
+        const PrintedSign &before = signs[next - 4], &press = signs[next - 2], &release = signs[next - 1];
+        ASSERT_TRUE(press.press && !release.press);
+        EXPECT_EQ(release.page, press.page);
+        EXPECT_EQ(release.y, press.y);
+        EXPECT_GT(2 * (release.x - press.x), press.x - before.x);
+        EXPECT_LT(release.x - press.x, press.x - before.x);
+    }
 }
 
 // The left hand's chords written low key first, pedalled in and between them: a chord holding a
