@@ -519,15 +519,16 @@ TEST_F(PerformedPianoTest, ACrossedKeyRolledWithinA16thIsPlacedWithItsChord) {
     }
 }
 
-// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press.
+// The pedal signs drawn on all the print pages, in drawing order: page, y, x and whether a press;
+// the measures spaced by their notes (1) or in proportion to their ticks (0).
 struct PrintedSign {
     int page, y, x;
     bool press;
 };
-std::vector<PrintedSign> PrintedPedalSigns() {
+std::vector<PrintedSign> PrintedPedalSigns(int spacing = 1) {
     std::vector<PrintedSign> signs;
     const char16_t press = SymbolGlyphTable[5][3], release = SymbolGlyphTable[5][4];
-    const int pages = NX_BeginPrinting(-1, 0, 1, 1, 3, 1, 1);
+    const int pages = NX_BeginPrinting(-1, 0, 1, spacing, 3, 1, 1);
     for (int page = 1; page <= pages; ++page) {
         const int count = NX_UpdatePrintPage(page);
         for (int i = 0; i < count; ++i) {
@@ -1005,3 +1006,83 @@ TEST_F(PerformedPianoTest, ALightLeftHandIsTheLeftHand) {
 }
 
 }  // namespace
+
+// A whole-note bass in every bar, the pedal pressed on each and let go on its third beat, save the
+// bar that begins the second system, a rest under which the pedal pressed in the bar before is let
+// go: that release is drawn at the end of its press's bar, not at its beat in the next system nor
+// past the bar, the measures spaced by their notes or by their ticks.
+TEST_F(PerformedPianoTest, AReleaseInTheNextSystemIsDrawnAtTheEndOfItsPresssBar) {
+    const int bar = 4 * kDivision, bars = 12;
+    for (const int spacing : {1, 0}) {
+        SCOPED_TRACE("spacing " + std::to_string(spacing));
+        const auto load = [&](int restBar) {
+            std::vector<PianoNote> notes;
+            std::vector<testsupport::PedalChange> pedal;
+            for (int b = 0; b < bars; ++b) {
+                for (int q = 0; q < 4; ++q) notes.push_back({b * bar + q * kDivision, kDivision, 72, false});
+                if (b == restBar) continue;
+                notes.push_back({b * bar, bar, 48, true});
+                pedal.push_back({b * bar + 60, true});
+                pedal.push_back({b + 1 == restBar ? (b + 1) * bar + kDivision : b * bar + 3 * kDivision, false});
+            }
+            const std::string path = testsupport::TempPath("pedal_system") + ".mid";
+            EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+            EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+            return PrintedPedalSigns(spacing);
+        };
+        const std::vector<PrintedSign> every = load(-1);
+        size_t next = 2;  // the first press of the second system
+        while (next < every.size() && every[next].page == every[0].page && every[next].y == every[0].y) next += 2;
+        ASSERT_LT(next, every.size());
+        ASSERT_GE(next, 4u);
+        const std::vector<PrintedSign> signs = load(static_cast<int>(next / 2));
+        ASSERT_GT(signs.size(), next);
+        const PrintedSign &before = signs[next - 4], &press = signs[next - 2], &release = signs[next - 1];
+        ASSERT_TRUE(press.press && !release.press);
+        EXPECT_EQ(release.page, press.page);
+        EXPECT_EQ(release.y, press.y);
+        EXPECT_GT(2 * (release.x - press.x), press.x - before.x);
+        EXPECT_LT(release.x - press.x, press.x - before.x);
+    }
+}
+
+// The left hand's chords written low key first, pedalled in and between them: a chord holding a
+// second (its upper head beside the stem) shows each sign where a chord of a third shows it.
+TEST_F(PerformedPianoTest, APedalSignUnderAChordWithASecondStandsAsUnderAThird) {
+    const int bar = 4 * kDivision;
+    const auto signs = [&](int upper) {
+        std::vector<PianoNote> notes;
+        for (int b = 0; b < 2; ++b)
+            for (int h = 0; h < 2; ++h) {
+                for (int q = 0; q < 2; ++q) notes.push_back({b * bar + (2 * h + q) * kDivision, kDivision, 72, false});
+                for (const int key : {48, upper}) notes.push_back({b * bar + 2 * h * kDivision, 2 * kDivision, key, true});
+            }
+        const std::vector<testsupport::PedalChange> pedal = {{60, true}, {kDivision, false}, {kDivision + 60, true}, {bar + 2 * kDivision + 60, false}};
+        const std::string path = testsupport::TempPath("pedal_chord") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, pedal, true)));
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        std::vector<std::pair<int, bool>> at;
+        for (const PrintedSign& sign : PrintedPedalSigns()) at.emplace_back(sign.x, sign.press);
+        return at;
+    };
+    const auto third = signs(52);
+    ASSERT_EQ(third.size(), 4u);
+    EXPECT_EQ(signs(50), third);
+}
+
+// The ballad played with its chords rolled and pedalled legato on its left hand, as loaded and
+// transposed: every press and release is printed once, in turn.
+TEST_F(PerformedPianoTest, EveryPedalChangeOfARolledBalladIsPrintedOnceTransposedToo) {
+    const PianoPiece ballad = testsupport::Ballad();
+    const auto pedal = testsupport::LegatoPedal(LeftHand(ballad.notes), -40, 40, kDivision, kUsPerQuarter);
+    const std::vector<PianoNote> notes = testsupport::Perform(ballad.notes, {3, 0, 10, 80, 100, 30}, kDivision, kUsPerQuarter);
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(ballad, notes, 0, pedal)).c_str(), 3, false, -1), 1);
+    for (const int shift : {0, 2}) {
+        SCOPED_TRACE("transposed " + std::to_string(shift));
+        NX_SetTransposeTone(shift);
+        const std::vector<PrintedSign> signs = PrintedPedalSigns();
+        ASSERT_EQ(signs.size(), pedal.size());
+        for (size_t i = 0; i < signs.size(); ++i) EXPECT_EQ(signs[i].press, pedal[i].down) << "sign " << i;
+    }
+    NX_SetTransposeTone(0);
+}
