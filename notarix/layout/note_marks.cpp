@@ -228,6 +228,18 @@ bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame&
         const char16_t code = Symbol(down ? kPedalDownCell : kPedalUpCell);
         const int half = out.Width(code) / 2;
         int x = f.x + PedalTickX(track, f, own.endTick) - f.lineX;
+        if (!down) {
+            // A release stands clear to the left of the press that follows it, whichever note holds that.
+            const char16_t pressCode = Symbol(kPedalDownCell);
+            for (size_t j = i + 1; j < track.marks.size(); ++j) {
+                const ScoreMark& next = *track.marks[j];
+                if (next.note == nullptr || ((copies ? *track.markCopies[j] : next).flagsA & kPedalDown) == 0) continue;
+                if (next.endTick < own.endTick) continue;
+                const int pressX = f.x + PedalTickX(track, f, next.endTick) - f.lineX;
+                x = std::min(x, pressX - out.Width(pressCode) / 2 - half - f.w / 4);
+                break;
+            }
+        }
         if (right != INT_MIN) x = std::max(x, right + half - f.w / 2);
         out.Glyph(x, y, code, true, 3);
         right = x + f.w / 2 + half;

@@ -524,6 +524,7 @@ TEST_F(PerformedPianoTest, ACrossedKeyRolledWithinA16thIsPlacedWithItsChord) {
 struct PrintedSign {
     int page, y, x;
     bool press;
+    int size;  // the font size it is drawn in
 };
 std::vector<PrintedSign> PrintedPedalSigns(int spacing = 1) {
     std::vector<PrintedSign> signs;
@@ -535,7 +536,7 @@ std::vector<PrintedSign> PrintedPedalSigns(int spacing = 1) {
             NoteItem item;
             NX_GetNoteItem(i, &item, 0);
             if (item.value == 3 && (item.text[0] == press || item.text[0] == release))
-                signs.push_back({page, item.y[0], item.x[0], item.text[0] == press});
+                signs.push_back({page, item.y[0], item.x[0], item.text[0] == press, item.size});
         }
     }
     NX_EndPrinting();
@@ -583,6 +584,11 @@ TEST_F(PerformedPianoTest, EveryPressAndReleaseOverAWholeNoteIsDrawnUnderTheBass
                         EXPECT_TRUE(signs[i].x > signs[i - 1].x || signs[i].y > signs[i - 1].y) << "sign " << i;
                     }
                     if (signs[i].press) rows[{signs[i].page, signs[i].y}].push_back(signs[i].x);
+                    // A release clears the press after it, whichever chord holds each (the signs are
+                    // then a 25th of their font size apart at the least).
+                    if (i > 0 && signs[i].press && signs[i].page == signs[i - 1].page && signs[i].y == signs[i - 1].y) {
+                        EXPECT_GE(25 * (signs[i].x - signs[i - 1].x), signs[i].size) << "sign " << i;
+                    }
                 }
                 // The presses a half apart stand evenly along a system, none crowded onto a bar line.
                 for (const auto& [row, xs] : rows) {
