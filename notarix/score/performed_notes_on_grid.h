@@ -10,7 +10,9 @@ class CKBaseTrack;
 class CKScoreNote;
 
 // On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
-// starts tell for both) each chord, rolled within a
+// starts tell for both), in a song that keeps one tempo, the notes, the other hand's strikes and
+// the pedal are first moved onto the beats the player kept, fitted to the whole piano's strikes
+// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them). Each chord, rolled within a
 // roll's reach or struck early or late, starts on the nearest point of the 16th grid, or of the
 // triplet grid in a beat heard in triplets on the whole piano (see TripletBeats; a piano's staff
 // hears the other hand's strikes, its lateness taken out); each note ends on the next strike (of
