@@ -36,16 +36,18 @@ double StrikeCost(double place, double quarter, double length, double perSquare)
     return std::min({onBeat * onBeat * perSquare, at(quarter / 2, 2), at(quarter / 3, 3), at(quarter / 4, 4)});
 }
 
-// The root mean square distance of the strikes from the nearest grid points of their beats.
-double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& beats, int32_t quarter) {
+// The root mean square distance of the strikes from the nearest grid points of the beats played
+// there.
+double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written, const std::vector<int64_t>& played,
+              int32_t quarter) {
     double sum = 0;
     size_t counted = 0;
     for (const int64_t t : strikes) {
-        const auto after = std::upper_bound(beats.begin(), beats.end(), t);
-        if (after == beats.begin() || after == beats.end()) continue;
-        const size_t k = static_cast<size_t>(after - beats.begin()) - 1;
-        const double place = static_cast<double>(t - beats[k]);
-        const double length = static_cast<double>(beats[k + 1] - beats[k]);
+        const auto after = std::upper_bound(played.begin(), played.end(), t);
+        if (after == played.begin() || after == played.end()) continue;
+        const size_t k = static_cast<size_t>(after - played.begin()) - 1;
+        const double length = static_cast<double>(written[k + 1] - written[k]);
+        const double place = static_cast<double>(t - played[k]) * length / static_cast<double>(played[k + 1] - played[k]);
         const double d = FromGrid(place, quarter, length);
         sum += d * d;
         ++counted;
@@ -170,6 +172,7 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
     while (beats.back() < to)
         if (!add(beats.back() + quarter)) return {};
     const double grid = static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter));
-    std::vector<int64_t> played = Fit(strikes, beats, ticksPerQuarter, std::max(grid, Spread(strikes, beats, ticksPerQuarter)));
+    std::vector<int64_t> played = Fit(strikes, beats, ticksPerQuarter, std::max(grid, Spread(strikes, beats, beats, ticksPerQuarter)));
+    played = Fit(strikes, beats, ticksPerQuarter, std::max(grid, Spread(strikes, beats, played, ticksPerQuarter)));
     return TakeBeats(std::move(beats), std::move(played));
 }

@@ -42,7 +42,8 @@ constexpr double kMostDrift = 0.08;
 // each change of tempo between beats squared in units of kTempoChangePerBeat of a quarter, and
 // for making one at all the natural logarithms of the strikes and of the beats (its size and its
 // beat chosen), so a take's scatter is not read as tempo. The spread is the strikes' root mean
-// square distance from the nearest point of their beat's grids at the file's tempo. The strikes are in order of their ticks.
+// square distance from the nearest point where the beats were found at the file's tempo, then
+// where they are found with that spread. The strikes are in order of their ticks.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif
