@@ -593,7 +593,7 @@ TEST_F(PerformedPlacementTest, ATakeWhoseTempoDriftsReadsAsOnTheGrid) {
         const std::multiset<std::string> gridLines = ShownLines();
         for (const int bpm : {100, 130})
             for (const int drift : {2, -2, 5, -5}) {
-                testsupport::Performance how{static_cast<unsigned>(bpm + drift), 0, 10, 90, 100, 0};
+                testsupport::Performance how{static_cast<unsigned>(bpm + drift), 0, bpm > 100 ? 25 : 10, 90, 100, 0};
                 how.driftPercent = drift;
                 const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(bpm));
                 const Page performed = PageOf(file(played, bpm, {}));
