@@ -99,3 +99,13 @@ void RecvUdpThread::run() {
     }
     stopCastThread(announcer_);
 }
+
+namespace {
+
+std::atomic<int> g_threadsLeftRunning{0};
+
+}  // namespace
+
+int castThreadsLeftRunning() { return g_threadsLeftRunning.load(); }
+
+void countCastThreadLeftRunning() { ++g_threadsLeftRunning; }

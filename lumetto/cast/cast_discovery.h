@@ -29,6 +29,10 @@ std::string broadcastAddressFor(const std::string& ip);
 QStringList ownAddressesFrom(const QList<QHostAddress>& addresses);
 // The text of a datagram: up to its first NUL, at most kMaxDatagramText bytes.
 std::string datagramText(const QByteArray& datagram);
+// Threads that a stop gave up waiting for, since the program started.
+int castThreadsLeftRunning();
+void countCastThreadLeftRunning();
+
 // Stops a thread: sets its flag, waits up to 10 s and deletes it unless it still runs.
 template <typename T>
 void stopCastThread(std::unique_ptr<T>& thread) {
@@ -37,6 +41,7 @@ void stopCastThread(std::unique_ptr<T>& thread) {
     if (!thread->wait(10000)) {
         // A running thread is never deleted.
         (void)thread.release();
+        countCastThreadLeftRunning();
         return;
     }
     thread.reset();

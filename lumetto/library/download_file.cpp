@@ -71,9 +71,16 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
             return;
         }
         // An aborted reply is closed: nothing to read.
-        if (reply->isOpen()) body->append(reply->readAll());
+        const qint64 arriving = reply->isOpen() ? reply->bytesAvailable() : 0;
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (maxBytes >= 0 && (body->size() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))) {
+        // A body that would pass its limit is refused before it is taken: it holds no more than
+        // the limit, and grows no further than that.
+        const qint64 whole = body->size() + arriving;
+        const bool fits = maxBytes < 0 || whole <= maxBytes;
+        if (maxBytes >= 0 && fits && body->capacity() < whole)
+            body->reserve(static_cast<int>(std::min(maxBytes, std::max<qint64>(2 * body->size(), whole))));
+        if (fits && arriving > 0) body->append(reply->read(arriving));
+        if (!fits || (maxBytes >= 0 && announced.isValid() && announced.toLongLong() > maxBytes)) {
             tooLarge = true;
             body->clear();
             loop.quit();

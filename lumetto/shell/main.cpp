@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "notarix.h"
@@ -104,6 +105,15 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
 
     // No decode runs while the pages and the manager go, nor after main() returns.
     const int code = runEventLoop(quitAsked(), view, pictures);
+    // A quit by signal has no one to answer the teardown's questions.
+    pstMgr.setUnattendedQuit(quitSignals.received() != 0);
+    if (pstMgr.songLoadRunning()) {
+        // A quit came while a song loaded: the engines are the load's until it ends, so the
+        // program keeps its files as a quit does and ends without waiting for it.
+        pstMgr.keepFilesAtQuit();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     script.reset();
     view.setManager(nullptr);
     unloadPages(view);

@@ -123,6 +123,8 @@ PstMgr::PstMgr(QObject* parent) : QObject(parent) {
 }
 
 PstMgr::~PstMgr() {
+    // A load left running by a quit ends before anything it uses goes.
+    songLoad_.finish();
     // The teardown writes the files itself, the user file after ending the session.
     disconnect(keeping_);
     settingsKeeper_.reset();
@@ -151,6 +153,14 @@ PstMgr::~PstMgr() {
     SoundDownload::destroyInstance();
     recordPlayer_.reset();
     libraryService_.reset();
+    keepFilesAtQuit();
+}
+
+void PstMgr::keepFilesAtQuit() {
+    if (filesKept_) return;
+    filesKept_ = true;
+    disconnect(keeping_);
+    settingsKeeper_.reset();
     saveUserFile();
     saveSettings();
     if (songLibrary_) saveProblems_ << songLibrary_->closeLists(language_);

@@ -29,6 +29,7 @@
 #include "cast/cast_session.h"
 #include "sonteq.h"
 #include "views/midi_inputs.h"
+#include "shell/song_load_thread.h"
 
 #include "audio/asio_driver_install.h"
 #include "audio/effects_control.h"
@@ -260,6 +261,14 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The song's load off the GUI thread; the engines' messages and cast commands that come
+    // meanwhile are held and posted again once it has ended.
+    SongLoadThread songLoad_;
+    std::vector<std::unique_ptr<QEvent>> heldEvents_;
+    // The key of the song the last load built, in the kept key shift.
+    int loadedKey_ = 0;
+    static constexpr int kMaxKeyShift = 12;
+    void postHeldEvents();
     // The sound parts, on the data folder; the files the engine needs are installed.
     void createSoundParts();
     void setEngineReceiver(bool on);
@@ -325,7 +334,15 @@ public:
     // report at exit.
     bool saveUserFile();
     // Shows the failed saves in one message box and forgets them; nothing when all went well.
+    // With no one to answer a box (a quit by signal) they go to standard error.
     void reportSaveProblems();
+    // A quit by signal: its teardown asks no one anything.
+    void setUnattendedQuit(bool unattended) { unattendedQuit_ = unattended; }
+    // A song's load that a quit left running: the engines are its own until it ends.
+    bool songLoadRunning() const { return songLoad_.running(); }
+    // What the teardown keeps, without the engines: the files a quit writes, and the report
+    // of those that failed.
+    void keepFilesAtQuit();
     // Looks at each turn of the event loop for changed settings, as they change in many places
     // (pages, keyboard, sound start): the user file is written at once, the settings file once
     // its burst of changes pauses (SettingsKeeper), so that a run killed before its exit keeps
@@ -353,6 +370,8 @@ private:
 
     int introIndex_ = 0;
     QStringList saveProblems_;
+    bool unattendedQuit_ = false;
+    bool filesKept_ = false;
     // What the settings file carries of the manager's own fields.
     SettingsFile::Values settingsValues() const;
     // A failed write is told when the one before went well.
@@ -488,7 +507,11 @@ public:
 private:
     int openFromList(int list, int row, QString songNo);
     // False when the engine cannot load the file; the song is then closed.
-    bool loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
+    // The score's new key shift, its key as the engine gave it, to the pages.
+    QString showKeyShift(int shift, int key, bool updateStaff, bool temporary);
+    enum class LoadEnd { Loaded, Failed, Quit };
+    // Failed when the engine cannot load the file; Quit when a quit came while the load ran.
+    LoadEnd loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
     // Leaves no song open and tells why, after a failed load.
     void noticeSongNotOpened(const QString& path);
     // The library record's title and composer to the engine, for the downloaded list song.

@@ -26,6 +26,21 @@ void PstMgr::onEngineMessage(int32_t code, int32_t wParam, int32_t lParam) {
 }
 
 void PstMgr::customEvent(QEvent* event) {
+    // Handled in their order once the song's load has ended, as they would be after it.
+    if (songLoad_.busy()) {
+        if (event->type() == SQ_MsgEvent::kType) {
+            const auto* message = static_cast<SQ_MsgEvent*>(event);
+            heldEvents_.push_back(std::make_unique<SQ_MsgEvent>(message->code, message->wParam, message->lParam));
+        } else if (event->type() == Cast_MsgEvent::kType) {
+            auto* command = static_cast<Cast_MsgEvent*>(event);
+            auto held = std::make_unique<Cast_MsgEvent>(command->code, command->value, command->text1, command->text2);
+            held->reserved = command->reserved;
+            held->sync = std::move(command->sync);
+            held->seek = std::move(command->seek);
+            heldEvents_.push_back(std::move(held));
+        }
+        return;
+    }
     if (event->type() == SQ_MsgEvent::kType) {
         const auto* message = static_cast<SQ_MsgEvent*>(event);
         dispatchEngineMessage(message->code, message->wParam, message->lParam);
@@ -60,3 +75,8 @@ void PstMgr::dispatchEngineMessage(int code, int wParam, int lParam) {
 
 // Commands posted to the manager go the session's way.
 void PstMgr::dispatchCastCommand(Cast_MsgEvent* command) { castSession_.dispatch(command); }
+
+void PstMgr::postHeldEvents() {
+    for (std::unique_ptr<QEvent>& event : heldEvents_) QCoreApplication::postEvent(this, event.release());
+    heldEvents_.clear();
+}

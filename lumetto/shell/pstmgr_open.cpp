@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "audio/audio_setting.h"
 #include "audio/channel_table.h"
@@ -20,8 +22,6 @@
 #include "views/staff_view.h"
 
 namespace {
-
-const char16_t* u16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 // QML hands over file URLs; "file:///home/u/a.mid" must stay absolute and "%20" decoded.
 QString localSongPath(const QString& text) {
@@ -52,7 +52,11 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
         staffView_->setStaffSize(static_cast<int>(staffImage_->width()), static_cast<int>(staffImage_->height()));
     path = localSongPath(path);
     fileRtMode_ = practiceFile ? practiceMode : 0;
-    if (!loadMidiFile(path, practiceFile, practiceMode, level)) {
+    const LoadEnd end = loadMidiFile(path, practiceFile, practiceMode, level);
+    // A quit came while the song loaded: the program ends with no song open.
+    if (end == LoadEnd::Quit) return;
+    postHeldEvents();
+    if (end == LoadEnd::Failed) {
         noticeSongNotOpened(path);
         return;
     }
@@ -61,14 +65,17 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
         timeSeekBar_->setProperty("value", 0);
         timeSeekBar_->setProperty("enabled", true);
     }
-    staffView_->showAllPartNo(staffSetting_.mPartNoType, false);
-    staffView_->setStaffStyle(staffSetting_.mStaffStyle + 1, staffSetting_.mPartCount);
+    // The load gave the engine the part numbers and staff style and laid the page out.
+    staffView_->takeLayout();
     // The stored volume as it is: a round trip through percent would creep down at each open.
     SQ_SetMasterVolume(AudioSetting::instance()->mMasterVolume & 0xFF);
     songOpen_ = true;
     staffView_->songLoaded = 1;
     staffView_->updateVisibleTrackCount();
-    setKeyShift(keyShift_, false, false, false, true);
+    // The load applied the kept key shift.
+    const int keyShift = std::clamp(keyShift_, -kMaxKeyShift, kMaxKeyShift);
+    SQ_SetKeyShift(keyShift);
+    showKeyShift(keyShift, loadedKey_, false, false);
 
     int recordCount = 0;
     const ScorePartInfo* measures = NX_GetScorePartInfos(&recordCount);
@@ -96,7 +103,9 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
     emit songChanged();
 }
 
-bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
+PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level) {
+    // No count-in or delay of the last song runs on into the load.
+    stopTransportTimers();
     // Cleared first: applying the practice mode may reopen the song.
     songOpen_ = false;
     runResultShown_ = false;
@@ -107,20 +116,51 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     countInHeldByPrint_ = false;
     staffView_->songLoaded = 0;
     playing_ = false;
-    SQ_OpenMidiFile(u16(path), practiceFile ? 1 : 0, 0);
+    // The file is read, parsed and built into a score off this thread, which goes on taking
+    // closes and signals; the load owns what it uses, as a quit leaves it running on.
+    const std::u16string file = path.toStdU16String();
+    const int practice = practiceFile ? 1 : 0;
+    // Until the load ends the engine is the load's; a quit during it leaves it held.
+    staffView_->holdEngine(true);
+    if (!songLoad_.run([file, practice] { SQ_OpenMidiFile(file.c_str(), practice, 0); })) return LoadEnd::Quit;
     int effectiveMode = practiceMode < 10 ? practiceMode_ : practiceMode;
     if (screenMode_ == 0) effectiveMode = 0;
     applyPracticeMode(effectiveMode, level == -1 ? RtSetting::instance()->level() : level, practiceFile);
     NX_StopRecording();
-    if (NX_SetMidiFile(u16(path), 3, effectiveMode / 10 != 0, -1) != 1) return false;
-    songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;
+    const bool withRecordTracks = effectiveMode / 10 != 0;
+    struct Built {
+        int result = 0;
+        QString title;
+        bool noteTracks = false;
+        int key = 0;
+    };
+    const auto built = std::make_shared<Built>();
     // Normal playback shows the song's staves, or every note track when the user chose so.
-    if (effectiveMode == 0 && staffSetting_.mStavesChoice == 1 &&
-        NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true))
-        staffSetting_.mViewMode = StaffSetting::kNoteTracksMode;
+    const bool noteTracks = effectiveMode == 0 && staffSetting_.mStavesChoice == 1;
+    const int partNoType = staffSetting_.mPartNoType;
+    const int staffStyle = staffSetting_.mStaffStyle + 1;
+    const int partCount = staffSetting_.mPartCount;
+    const int keyShift = std::clamp(keyShift_, -kMaxKeyShift, kMaxKeyShift);
+    // Each step there builds or lays out the whole song: the kept key shift lays the page out
+    // as shown, and the first look at the song after it builds the copies left waiting.
+    if (!songLoad_.run([=] {
+            built->result = NX_SetMidiFile(file.c_str(), 3, withRecordTracks, -1);
+            if (built->result != 1) return;
+            if (noteTracks) built->noteTracks = NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true);
+            StaffView::applyPartNoType(partNoType);
+            StaffView::applyStaffStyle(staffStyle, partCount);
+            built->key = NX_SetTransposeTone(keyShift);
+            built->title = engineSongTitle();
+        }))
+        return LoadEnd::Quit;
+    staffView_->holdEngine(false);
+    if (built->result != 1) return LoadEnd::Failed;
+    loadedKey_ = built->key;
+    songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;
+    if (built->noteTracks) staffSetting_.mViewMode = StaffSetting::kNoteTracksMode;
     if (!practiceFile) {
         songPath_ = path;
-        songFileTitle_ = engineSongTitle();
+        songFileTitle_ = built->title;
         if (path == songDownloadPath()) giveEngineListCredits();
     } else {
         if (const RtInfo* kept = rtInfoModel_.infoOfTrack(path)) replayedRun_ = *kept;
@@ -133,7 +173,7 @@ bool PstMgr::loadMidiFile(const QString& path, bool practiceFile, int practiceMo
     staffView_->updateStartInfo();
     if (Piano* piano = Piano::instance()) piano->loadMelodyNotes();
     staffView_->updatePageMetrics();
-    return true;
+    return LoadEnd::Loaded;
 }
 
 // The downloaded file is kept under a name of its own: the score and its print are titled and

@@ -11,6 +11,7 @@
 #include "notarix.h"
 #include "shell/pstmgr.h"
 #include "shell/rt_setting.h"
+#include "views/piano.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ void PstMgr::finishRTPlay() {
     const int tempo = SQ_GetCurBpm();
     const int tempoDelta = tempoChange_;
     const int keyDelta = songOpen_ ? keyShift_ : 0;
+    // A key still down ends where the run stopped, not at the song's end where the saved run
+    // would close it.
+    if (const Piano* piano = Piano::instance())
+        for (const int key : piano->keysDown()) NX_NotifyNoteEvent(0, key, false, piano->playTime());
     savePracticeTrack();
     const QString trackPath = practiceTrackPath_;
     onMidiFileOpen(trackPath, true, practiceMode_, RtSetting::instance()->level());

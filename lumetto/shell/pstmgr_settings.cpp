@@ -2,6 +2,8 @@
 #include <QAbstractEventDispatcher>
 #include <QLocale>
 
+#include <cstdio>
+
 #include "base/msgbox_responder.h"
 #include "shell/pstmgr.h"
 #include "base/save_notices.h"
@@ -108,6 +110,10 @@ void PstMgr::reportSaveProblems() {
     if (saveProblems_.isEmpty()) return;
     const QString text = saveProblems_.join(QStringLiteral("\n\n"));
     saveProblems_.clear();
+    if (unattendedQuit_) {
+        std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(saveFailedTitle(language_)), qUtf8Printable(text));
+        return;
+    }
     showCriticalBox(saveFailedTitle(language_), text);
 }
 

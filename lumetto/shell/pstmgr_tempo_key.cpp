@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kMinBpm = 25;
 constexpr int kMaxBpm = 300;
-constexpr int kMaxKeyShift = 12;
 
 }  // namespace
 
@@ -35,10 +34,13 @@ QString PstMgr::setKeyShift(int shift, bool onlyStaff, bool updateStaff, bool te
     shift = std::clamp(shift, -kMaxKeyShift, kMaxKeyShift);
     // Nothing to change: the score is in that key, and the stored shift is that one or stays.
     if (!force && shift == shownKeyShift_ && (temporary || shift == keyShift_)) return balanceText_;
+    if (!onlyStaff) SQ_SetKeyShift(shift);
+    return showKeyShift(shift, NX_SetTransposeTone(shift), updateStaff, temporary);
+}
+
+QString PstMgr::showKeyShift(int shift, int key, bool updateStaff, bool temporary) {
     if (!temporary) keyShift_ = shift;
     shownKeyShift_ = shift;
-    if (!onlyStaff) SQ_SetKeyShift(shift);
-    const int key = NX_SetTransposeTone(shift);
     if (!playing_ && updateStaff) redrawStaffImage(currentTime_);
     QString shown = keySignatureName(currentTime_);
     int minor = 0;

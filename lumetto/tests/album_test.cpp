@@ -1109,15 +1109,15 @@ private slots:
         QVERIFY(!QFile::exists(home.picture("A.jpg")));
     }
 
-    // A quit never waits on a picture: the one being made (a picture whose data inflates to
-    // gigabytes takes seconds) is stopped and dropped at once, untold, and the album keeps the
-    // picture it had.
+    // A quit never waits on a picture: the one being made (a large picture whose data inflates
+    // to gigabytes takes seconds, within the processor time its size is given) is stopped and
+    // dropped at once, untold, and the album keeps the picture it had.
     void closingStopsThePictureBeingMade() {
         Home home(albumsWith({"A"}, "jpg"));
         const QByteArray earlier = filled(QSize(225, 297), Qt::red, "JPG");
         writeFile(home.picture("A.jpg"), earlier);
         const QString source = home.path() + "/slow.png";
-        writeFile(source, inflatingPng(100, 100, qint64(4000) << 20));
+        writeFile(source, inflatingPng(4096, 4096, qint64(7800) << 20));
         {
             Library library(home.path());
             library.library.selectAlbum("A", true);

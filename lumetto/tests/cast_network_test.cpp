@@ -605,10 +605,11 @@ private slots:
         cast->connectToHost("10.99.0.1");
         QTest::qWait(300);
         QVERIFY(cast->hasClientConnection());
-        QElapsedTimer timer;
-        timer.start();
+        // The connect looks at the stop: the stop does not give up on the thread and leave it to
+        // wait for the connect, however slow the machine.
+        const int leftBefore = castThreadsLeftRunning();
         cast->stopAll();
-        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(castThreadsLeftRunning(), leftBefore);
         QVERIFY(!cast->hasClientConnection());
     }
 };

@@ -130,6 +130,17 @@ private slots:
                  rc == 0 ? 1 : 0);
     }
 
+    // A body that comes in many reads takes no more room than its limit, whatever the reads.
+    void aBodyTakesNoMoreRoomThanItsLimit() {
+        const qint64 limit = 5000000;
+        web_->service().setFault("version.jsp", "pad:4300000+nolength");
+        DownloadFile client;
+        QByteArray got;
+        QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, limit), 0);
+        QVERIFY(got.size() > 4300000);
+        QVERIFY2(got.capacity() <= limit, qPrintable(QString::number(got.capacity())));
+    }
+
     // A cancel ends its owner's request only, not one that began inside its wait.
     void aWaitingRequestIsCancelled() {
         web_->service().setFault("version.jsp", "hang");

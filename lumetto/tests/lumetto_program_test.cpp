@@ -1,10 +1,18 @@
 // The built program under a script on standard input: the update notice accepted ends it before
 // any window or file, declined it starts, shows its main page and tears down at the script's end.
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/types.h>
 
 #include "version_server.h"
 
@@ -40,6 +48,16 @@ Run runProgram(const QString& home, const QString& serviceRoot, const QString& m
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
     return run;
+}
+
+// Whether a thread of the process waits in the open of a pipe that no one writes.
+bool aThreadWaitsForAPipe(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks + "/" + task + "/wchan");
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("wait_for_partner")) return true;
+    }
+    return false;
 }
 
 QList<QJsonObject> events(const Run& run, const QString& name) {
@@ -84,6 +102,80 @@ private slots:
         for (const char* file : {"ttf/GLYVANTA.ttf", "ttf/DroidSansFallback.ttf", "Sonteq.ini", "soundlib/obmap.db",
                                  "settings/generalsetting.json"})
             QVERIFY2(QFileInfo::exists(dir.path() + "/" + file), file);
+    }
+
+    // A quit while a song loads ends the program at once, its files kept as a quit keeps them:
+    // the song here is a pipe that gives nothing, so the load never ends by itself.
+    void aQuitWhileASongLoadsEndsTheProgram() {
+        VersionServer server(VersionServer::versionPage("1.0.3", ""));
+        QTemporaryDir dir;
+        const QString song = dir.path() + "/song.mid";
+        QVERIFY(::mkfifo(QFile::encodeName(song).constData(), 0600) == 0);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", dir.path() + "/home");
+        env.insert("LUMETTO_SERVICE_ROOT", server.root());
+        env.insert("LUMETTO_MSGBOX", "reject");
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(LUMETTO_BINARY, {"--drive", "-"});
+        QVERIFY(process.waitForStarted());
+        process.write("{\"wait\": 1}\n");
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 120000);
+        const QString settings = dir.path() + "/home/settings/generalsetting.json";
+        QFile::remove(settings);
+        process.write(QJsonDocument(QJsonObject{{"call", "onMidiFileOpen"}, {"args", QJsonArray{song}}})
+                          .toJson(QJsonDocument::Compact) +
+                      "\n");
+        // Once the load waits for the pipe's other end, which never comes.
+        QTRY_VERIFY_WITH_TIMEOUT(aThreadWaitsForAPipe(process.processId()), 120000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        const bool ended = process.state() == QProcess::NotRunning || finished.wait(120000);
+        if (!ended) {
+            // The other end lets the load go on, and the program be ended.
+            const int writer = ::open(QFile::encodeName(song).constData(), O_WRONLY | O_NONBLOCK);
+            process.kill();
+            process.waitForFinished();
+            ::close(writer);
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(settings));
+    }
+
+    // A quit by signal has no one to answer a box: the saves that fail at its teardown are told
+    // on standard error, and the program ends with status 0.
+    void failedSavesAtASignalsQuitGoToStandardError() {
+        VersionServer server(VersionServer::versionPage("1.0.3", ""));
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETTO_HOME", dir.path());
+        env.insert("LUMETTO_SERVICE_ROOT", server.root());
+        env.remove("LUMETTO_MSGBOX");
+        env.insert("LUMETTO_SOUND", "null");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(LUMETTO_BINARY, {"--drive", "-"});
+        QVERIFY(process.waitForStarted());
+        process.write("{\"wait\": 1}\n");
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 120000);
+        // Nothing can be written in the data folder's "settings" folder.
+        QDir(dir.path() + "/settings").removeRecursively();
+        QFile blocked(dir.path() + "/settings");
+        QVERIFY(blocked.open(QIODevice::WriteOnly));
+        blocked.close();
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(errors.contains("Couldn't save the settings to " + dir.path() + "/settings/generalsetting.json"),
+                 qPrintable(errors));
     }
 };
 

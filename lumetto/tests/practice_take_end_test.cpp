@@ -57,8 +57,8 @@ std::vector<MeterSong> songs() {
     return list;
 }
 
-// Other ways a line ends: its last key struck again, after a rest, held across a bar line, or
-// after quick notes.
+// Other ways a line ends: its last key struck again, after a rest, held across a bar line, after
+// quick notes, in the middle of a bar, after a pickup, or a bar before the file's end.
 std::vector<MeterSong> endings() {
     MeterSong repeat{"the last key struck again into a whole note", 4, 2};
     repeat.right = {{0, 2, 64}, {2, 2, 62}, {4, 2, 60}, {6, 2, 60}, {8, 8, 60}};
@@ -72,7 +72,17 @@ std::vector<MeterSong> endings() {
     MeterSong eighths{"eighths into a half note in 2/4", 2, 2};
     eighths.right = {{0, 1, 60}, {1, 1, 62}, {2, 1, 64}, {3, 1, 65}, {4, 4, 67}};
     eighths.lengthEighths = 8;
-    return {repeat, rest, tied, eighths};
+    MeterSong midBar{"a dotted half ending the third bar of 4/4 on its fourth beat", 4, 2};
+    midBar.right = {{0, 2, 60}, {2, 2, 62}, {4, 2, 64}, {6, 2, 65}, {8, 2, 67}, {10, 2, 65}, {12, 2, 64}, {14, 2, 62}, {16, 6, 60}};
+    midBar.lengthEighths = 22;
+    MeterSong pickup{"a quarter pickup into 3/4, a half last", 3, 2};
+    pickup.pickupEighths = 2;
+    pickup.right = {{0, 2, 67}, {2, 2, 60}, {4, 2, 62}, {6, 2, 64}, {8, 2, 65}, {10, 2, 67}, {12, 2, 65}, {14, 4, 60}};
+    pickup.lengthEighths = 18;
+    MeterSong late{"a whole note last, the file ending a bar after it", 4, 2};
+    late.right = {{0, 2, 64}, {2, 2, 62}, {4, 2, 60}, {6, 2, 62}, {8, 8, 60}};
+    late.lengthEighths = 24;
+    return {repeat, rest, tied, eighths, midBar, pickup, late};
 }
 
 // The songs of the rows: the lines, then the endings.
@@ -107,7 +117,12 @@ QString writeSong(const QString& folder, const MeterSong& song, int percent) {
     const int eighth = kDivision / 2;
     testsupport::SmfBuilder b;
     b.Division(kDivision);
-    b.Track().Tempo(0, kUsPerQuarter).TimeSignature(0, song.numerator, song.denominatorPower);
+    auto& conductor = b.Track().Tempo(0, kUsPerQuarter);
+    if (song.pickupEighths > 0)
+        conductor.TimeSignature(0, song.pickupEighths / 2, 2)
+            .TimeSignature(static_cast<uint32_t>(song.pickupEighths * eighth), song.numerator, song.denominatorPower);
+    else
+        conductor.TimeSignature(0, song.numerator, song.denominatorPower);
     auto& melody = b.Track().Name("Melody");
     std::vector<std::tuple<int, int, int>> events;  // tick, on, key
     for (const MeterNote& n : song.right) {
@@ -121,6 +136,7 @@ QString writeSong(const QString& folder, const MeterSong& song, int percent) {
         else melody.NoteOff(static_cast<uint32_t>(tick - at), 0, key);
         at = tick;
     }
+    melody.EndOfTrack(static_cast<uint32_t>(std::max(song.lengthEighths * eighth - at, 0)));
     const QString path = folder + "/exercise.mid";
     const testsupport::Bytes bytes = b.Build();
     QFile file(path);
@@ -174,6 +190,7 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("lateMs");
+        QTest::addColumn<bool>("heldToTheEnd");
         const std::pair<int, int> levels[] = {{0, 0}, {0, 40}, {0, 150}, {1, 0}, {1, 40}, {2, 0}};
         const std::vector<MeterSong> list = songs();
         const int lines = static_cast<int>(list.size());
@@ -184,7 +201,7 @@ private slots:
                                          .arg(mode)
                                          .arg(level)
                                          .arg(late)))
-                << s << percent << mode << level << late;
+                << s << percent << mode << level << late << ((song.lengthEighths - song.pickupEighths) % (song.numerator * 2) == 0);
         };
         for (int s = 0; s < lines; ++s) {
             for (int mode : {10, 21})
@@ -204,6 +221,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, level);
         QFETCH(int, lateMs);
+        QFETCH(bool, heldToTheEnd);
         const MeterSong exercise = allSongs()[static_cast<size_t>(song)];
         mgr_->onMidiFileOpen(writeSong(home_.path(), exercise, percent));
         deliverEngineMessages();
@@ -222,11 +240,65 @@ private slots:
             midiInVirtualWaitIdle();
             QCoreApplication::sendPostedEvents();
         }
-        // The song's end ended the run before its last key was let go.
-        QVERIFY(heldAtTheEnd);
+        // The song's end ended the run before its last key was let go, unless the song plays on
+        // to the end of a bar the line ends inside.
+        QCOMPARE(heldAtTheEnd, heldToTheEnd);
+        // The rest of the last bar plays out.
+        const int ceiling = ms(exercise.lengthEighths + 4 * exercise.numerator);
+        while (mgr_->isPlaying() && now < ceiling) moveTo(now + 20, &now);
         QCOMPARE(mgr_->replayMode(), mode);
         const int n = static_cast<int>(exercise.right.size());
         QCOMPARE(practiceCounts(*mgr_), (QList<int>{100, n, n, 0, 0}));
+    }
+
+    // STOP pressed with a key down, at the written end of the note it plays: that note ends where
+    // the run stopped, not at the song's end; the notes after it are missed.
+    void aRunStoppedWithAKeyDownEndsItsNoteThere_data() {
+        QTest::addColumn<int>("song");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("stopAfter");
+        const std::vector<MeterSong> list = songs();
+        for (int s : {0, 3})
+            for (int level : {0, 2})
+                for (int stopAfter : {2, 7})
+                    QTest::newRow(qPrintable(QString("%1, level %2, stopped at the end of note %3")
+                                                 .arg(QString::fromStdString(list[static_cast<size_t>(s)].name))
+                                                 .arg(level)
+                                                 .arg(stopAfter + 1)))
+                        << s << level << stopAfter;
+    }
+    void aRunStoppedWithAKeyDownEndsItsNoteThere() {
+        QFETCH(int, song);
+        QFETCH(int, level);
+        QFETCH(int, stopAfter);
+        const MeterSong exercise = songs()[static_cast<size_t>(song)];
+        mgr_->onMidiFileOpen(writeSong(home_.path(), exercise, 100));
+        deliverEngineMessages();
+        mgr_->setRTLevel(level);
+        mgr_->setRtMode(10);
+        deliverEngineMessages();
+
+        mgr_->playPause();
+        deliverEngineMessages();
+        const MeterNote& last = exercise.right[static_cast<size_t>(stopAfter)];
+        const int stopMs = ms(last.start + last.length);
+        int now = 0;
+        for (const Key& k : take(exercise, 0)) {
+            if (k.ms >= stopMs && mgr_->isPlaying()) {
+                moveTo(stopMs, &now);
+                mgr_->playPause();
+                deliverEngineMessages();
+            }
+            if (k.ms > stopMs) break;
+            if (mgr_->isPlaying()) moveTo(k.ms, &now);
+            QCOMPARE(midiInVirtualSend(kPort, k.on ? 0x90 : 0x80, static_cast<uint8_t>(k.key), k.on ? 100 : 0), 1);
+            midiInVirtualWaitIdle();
+            QCoreApplication::sendPostedEvents();
+        }
+        QVERIFY(!mgr_->isPlaying());
+        QCOMPARE(mgr_->replayMode(), 10);
+        const int n = static_cast<int>(exercise.right.size());
+        QCOMPARE(practiceCounts(*mgr_), (QList<int>{100 * (stopAfter + 1) / n, n, stopAfter + 1, n - stopAfter - 1, 0}));
     }
 
 private:

@@ -37,6 +37,25 @@ private slots:
         QCOMPARE(fakenx::last("NX_SetRtColors"), std::string("NX_SetRtColors(4278190335, 4284794980, 4294927615)"));
     }
 
+    // While a song loads on its own thread nothing here calls the engine: a resize is laid out
+    // once the load ends, and a draw waits for the next.
+    void aHeldEngineIsNotCalledAndAResizeWaitsForItsRelease() {
+        view_->setViewSize(400, 300);
+        view_->songLoaded = 1;
+        view_->holdEngine(true);
+        fakenx::state().calls.clear();
+        view_->setViewSize(640, 480);
+        view_->draw(500, true);
+        QVERIFY(fakenx::state().calls.empty());
+        view_->holdEngine(false);
+        QCOMPARE(fakenx::count("NX_ResizeStaff"), 1);
+        QCOMPARE(view_->width(), 640);
+        // Released with no resize held, nothing is laid out again.
+        view_->holdEngine(true);
+        view_->holdEngine(false);
+        QCOMPARE(fakenx::count("NX_ResizeStaff"), 1);
+    }
+
     void drawsAreThrottledToFortyMilliseconds() {
         view_->setViewSize(400, 300);
         fakenx::state().calls.clear();

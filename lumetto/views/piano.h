@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "audio/piano_setting.h"
 #include "notarix.h"
@@ -63,6 +64,8 @@ public:
     void loadMelodyNotes();
     void setPlayTime(int timeMs) { m_playTime = timeMs; }
     int playTime() const { return m_playTime; }
+    // The received keys still down, as note numbers.
+    const std::set<int>& keysDown() const { return m_keysDown; }
     void updateMelodyHighlight(int timeMs, int keyShift);
     void clearMelodyHighlight();
     void rewindMelodySearch(int n);
@@ -174,6 +177,7 @@ private:
     int m_melodyCount[2] = {0, 0};
     int m_searchIndex[2] = {0, 0};
     int m_playTime = 0;
+    std::set<int> m_keysDown;
 };
 
 #endif

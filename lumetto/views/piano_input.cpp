@@ -142,6 +142,8 @@ void Piano::handleMidiNote(const SQ_NOTE_ON_OFF& note) {
         holder->press(key, note.m_velocity);
         m_holders[id] = std::move(holder);
     }
+    if (note.m_onOff == 0) m_keysDown.insert(note.m_note);
+    else if (note.m_onOff == 1) m_keysDown.erase(note.m_note);
     NX_NotifyNoteEvent(0, note.m_note, note.m_onOff == 0, m_playTime);
 }
 

@@ -82,6 +82,7 @@ void StaffView::setViewSize(int width, int height) {
     width_ = width;
     height_ = height;
     relayout();
+    if (engineHeld_) return;
     if (songLoaded != 0) draw(-1, true);
     else drawBackground(backgroundPath_);
 }
@@ -98,6 +99,10 @@ void StaffView::relayoutForCurrentSize() {
 }
 
 void StaffView::relayout() {
+    if (engineHeld_) {
+        resizeHeld_ = true;
+        return;
+    }
     NX_ResizeStaff(width_ - (kLeftMargin + kRightMargin), height_ - (kTopMargin + kBottomMargin));
     createImages();
     updatePageMetrics();
@@ -168,7 +173,7 @@ void StaffView::zoomNoteSize(double scale, bool keep) {
 }
 
 void StaffView::draw(int timeMs, bool force) {
-    if (drawing_) return;
+    if (drawing_ || engineHeld_) return;
     drawing_ = true;
     drawPage(timeMs, force);
     updatePlayNotes(timeMs);
@@ -177,13 +182,30 @@ void StaffView::draw(int timeMs, bool force) {
 }
 
 void StaffView::setStaffStyle(int style, int partCount) {
+    applyStaffStyle(style, partCount);
+    relayoutForCurrentSize();
+}
+
+void StaffView::applyStaffStyle(int style, int partCount) {
     if (style == 1) {
         NX_SetStaffStyle(1, 0);
         NX_SetMaxPartCnt(7);
     } else {
         NX_SetStaffStyle(style, partCount);
     }
+}
+
+void StaffView::holdEngine(bool held) {
+    engineHeld_ = held;
+    if (held || !resizeHeld_) return;
+    resizeHeld_ = false;
     relayoutForCurrentSize();
+}
+
+void StaffView::takeLayout() {
+    if (width_ < 0 || height_ < 0) return;
+    createImages();
+    updatePageMetrics();
 }
 
 void StaffView::setLyricSize(int value) {
@@ -223,9 +245,13 @@ bool StaffView::setStaffViewMode(int mode) {
 }
 
 void StaffView::showAllPartNo(int type, bool relayoutNow) {
+    applyPartNoType(type);
+    if (relayoutNow) relayoutForCurrentSize();
+}
+
+void StaffView::applyPartNoType(int type) {
     if (type == 0 || type == 1) NX_ShowAllPartNo(0);
     else if (type == 2) NX_ShowAllPartNo(1);
-    if (relayoutNow) relayoutForCurrentSize();
 }
 
 void StaffView::drawPage(int timeMs, bool force) {

@@ -69,6 +69,15 @@ public:
     // Shows the staves of an engine view mode (e.g. NX_VIEW_NOTE_TRACKS); false when refused.
     bool setStaffViewMode(int mode);
     void showAllPartNo(int type, bool relayout) override;
+    // The engine's side of the two above, without the page laid out again: a song's load sets
+    // them off the GUI thread before the layout it makes anyway.
+    static void applyStaffStyle(int style, int partCount);
+    static void applyPartNoType(int type);
+    // The page images and metrics once the engine has laid the page out at the view's size.
+    void takeLayout();
+    // While a song loads on another thread the engine is the load's: a resize is kept for after it
+    // and nothing is drawn.
+    void holdEngine(bool held);
 
     void drawPage(int timeMs, bool force);
     void updatePlayNotes(int timeMs);
@@ -174,6 +183,8 @@ private:
     float cursorBeat_ = 0;
     int visibleTrackCount_ = 0;
     bool drawing_ = false;
+    bool engineHeld_ = false;
+    bool resizeHeld_ = false;
 
     bool sectionRepeat_ = false;
     int sectionFirstPart_ = -1;

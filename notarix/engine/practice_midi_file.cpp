@@ -187,6 +187,13 @@ void WritePlayedEvents(const std::vector<PlayedEvent>& list, int hand, CMidiTrac
         end->deltaTicks = static_cast<uint32_t>(std::max(endTick - previous, 0));
 }
 
+// The pedal changes of the other hand of the piano: the pedal is the piano's, and the saved file
+// no longer tells the hands of one piano.
+const std::vector<SustainPedalChange>& OtherHandsPedal(const CKScoreTrack& source) {
+    static const std::vector<SustainPedalChange> none;
+    return source.otherHand != nullptr ? source.otherHand->sustainPedal : none;
+}
+
 // The notes of a hand's reference track as its score holds them, and the sustain pedal they are
 // played under: one file track may hold both hands, and the hands need not be the file's first
 // tracks.
@@ -200,6 +207,39 @@ std::vector<PlayedEvent> ReferenceNotes(const CKScoreTrack& source, int hand) {
     for (const SustainPedalChange& change : source.sustainPedal)
         InsertPlayed(list, {change.tick, 0, hand, false, change.value, true});
     return list;
+}
+
+// The channel of a track's first note; `fallback` for a track without one.
+uint8_t ChannelOf(const CMidiTrack* track, uint8_t fallback) {
+    for (const CMidiEvent* e = track->FirstEvent(); e != nullptr; e = e->next)
+        if (const CMidiMessageEvent* m = e->AsMessage(); m != nullptr && (m->status & 0xE0) == 0x80)
+            return static_cast<uint8_t>(m->status & 0x0F);
+    return fallback;
+}
+
+// Adds pedal changes, in tick order, to a track: each after the track's events of its tick and
+// before its End of Track.
+void AddPedalChanges(CMidiTrack* target, std::vector<SustainPedalChange> changes, uint8_t channel) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const SustainPedalChange& a, const SustainPedalChange& b) { return a.tick < b.tick; });
+    CMidiEvent* after = &target->events;
+    int64_t at = 0;  // the tick of `after`
+    for (const SustainPedalChange& change : changes) {
+        for (CMidiEvent* e = after->next; e != nullptr && !IsEndOfTrack(e) && at + e->deltaTicks <= change.tick; e = e->next) {
+            at += e->deltaTicks;
+            after = e;
+        }
+        const int64_t delta = std::max<int64_t>(change.tick - at, 0);
+        auto* message = new CMidiMessageEvent(static_cast<uint32_t>(delta), static_cast<uint8_t>(0xB0 | (channel & 0x0F)));
+        message->data1 = kSustainPedal;
+        message->data2 = change.value;
+        message->dataCount = 2;
+        CMidiEvent* next = after->next;
+        message->LinkAfter(after);
+        if (next != nullptr) next->deltaTicks = static_cast<uint32_t>(std::max<int64_t>(int64_t{next->deltaTicks} - delta, 0));
+        after = message;
+        at += delta;
+    }
 }
 
 // The file track that holds exactly the notes of a score track (the same keys struck at the same
@@ -291,6 +331,7 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
             const CMidiTrack* own = !marked[k] && hand != nullptr ? FileTrackOf(song, *hand) : nullptr;
             if (!marked[k] && hand != nullptr && own == nullptr) WritePlayedEvents(ReferenceNotes(*hand, k), k, target, endTick);
             else CopyTrackEvents(own != nullptr ? own : sources[k], target, marked[k]);
+            if (own != nullptr) AddPedalChanges(target, OtherHandsPedal(*hand), ChannelOf(target, static_cast<uint8_t>(k)));
             if (!marked[k]) InsertTrackName(target, NumberedName("RAP", k + 1));
         }
         const std::vector<PlayedEvent> played = PlayedFromLog(noteInput_.log, -1, endTick);

@@ -59,6 +59,9 @@ constexpr size_t kAmongParts = 3;
 constexpr size_t kTuneKeys = 5;
 constexpr size_t kTuneMoveParts = 3;
 constexpr uint32_t kVoiceSkip = 0x4;
+// A track's voice table bits, of which this one has its clef chosen by where its notes lie.
+constexpr uint32_t kVoiceTables = 0x100 | 0x200 | 0x400;
+constexpr uint32_t kClefByNotes = 0x200;
 
 bool IsNoteEvent(const CKScoreEvent& e) { return e.kind == CKScoreEvent::kNoteOn || e.kind == CKScoreEvent::kNoteOff; }
 
@@ -438,9 +441,10 @@ void MovePedalMarks(CKScoreTrack& from, CKScoreTrack& to) {
 }
 
 // A track of the same channel and name that takes the notes below middle C, played under the
-// same sustain pedal, whose marks it shows.
+// same sustain pedal, whose marks it shows, in the clef its notes lie in whatever the channel.
 std::unique_ptr<CKScoreTrack> SplitLowerHand(CKMidiStaff* staff, CKScoreTrack& upper) {
     auto lower = TrackLike(staff, upper);
+    lower->voice = (lower->voice & ~kVoiceTables) | kClefByNotes;
     lower->sustainPedal = upper.sustainPedal;
     MovePedalMarks(upper, *lower);
 

@@ -2,9 +2,11 @@
 #include "score/performed_notes_on_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -33,9 +35,6 @@ Origin MeasureOf(const CKBaseTrack& track, int32_t tick) {
     if (part == nullptr) return {0, INT32_MAX};
     return {part->startTick, std::max(part->length, 1)};
 }
-
-// The grid of a beat's strikes.
-enum class BeatGrid { kSixteenths, kSixteenthTriplets, kEighthTriplets };
 
 // A placed note as heard: its start (a left hand's lateness taken out), length and key.
 struct Played {
@@ -209,13 +208,38 @@ std::vector<Played> PlacedNotes(const CKBaseTrack& track) {
 struct Hands {
     std::vector<Played> notes;          // the staff's, the left hand's lateness taken out
     std::vector<bool> crossed;          // of the staff's notes when it is the right hand's: crossed over to
-    std::vector<int64_t> otherStrikes;  // the other hand's strikes, its lateness taken out
-    std::vector<int64_t> otherStarts;   // the other hand's notes' starts, its lateness taken out
+    std::vector<int64_t> rolledFrom;    // of those crossed over: the start of the left hand's strike rolled with, else -1
+    std::vector<int64_t> otherStrikes;  // the other staff's strikes, the left hand's lateness taken out,
+    std::vector<bool> otherOwnHand;     // and whether the staff's own hand plays each (crossed over)
+    std::vector<int64_t> otherStarts;   // the other staff's notes' starts, the left hand's lateness taken out
 };
 
+// For each of the right hand's staff's notes the left hand crossed over to play, the start of the
+// left hand's strike it is rolled with (it comes within a roll's reach of the strike's latest key
+// before it, and less than a 16th after its first or within a roll's reach of it too), else -1.
+std::vector<int64_t> RolledFrom(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left,
+                                const RollReach& reach, int64_t sixteenth) {
+    std::vector<int64_t> from(right.size(), -1);
+    int64_t first = -1, latest = -1;  // the left hand's strike so far
+    size_t next = 0;
+    for (size_t n = 0; n < right.size(); ++n) {
+        const int64_t tick = right[n].first;
+        for (; next < left.size() && left[next].first <= tick; ++next) {
+            const int64_t t = left[next].first;
+            if (first < 0 || !reach.Within(latest, t) || (t - first >= sixteenth && !reach.Within(first, t))) first = t;
+            latest = t;
+        }
+        if (crossed[n] && first >= 0 && reach.Within(latest, tick) && (tick - first < sixteenth || reach.Within(first, tick)))
+            from[n] = first;
+    }
+    return from;
+}
+
 // A piano's left hand is placed as heard against the right, with the notes it crosses over to
-// play on the right hand's staff: its lateness taken out.
-Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, int64_t together) {
+// play on the right hand's staff: its lateness taken out, and on the right hand's staff a crossed
+// key rolled with a strike of the left hand heard from that strike's start.
+Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollReach& reach, int64_t sixteenth) {
+    const int64_t together = reach.Ticks();
     Hands hands;
     if (track.otherHand != nullptr) {
         HandNotes own;
@@ -225,17 +249,31 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, int64_t tog
         const HandNotes& left = track.leftHand ? own : other;
         const int64_t late = LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
         const std::vector<bool> crossed = CrossedOver(right, left, together);
-        if (!track.leftHand) hands.crossed = crossed;
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
+        if (!track.leftHand) {
+            hands.crossed = crossed;
+            for (const int64_t tick : RolledFrom(right, crossed, left, reach, sixteenth))
+                hands.rolledFrom.push_back(tick < 0 ? -1 : shifted(tick));
+        }
         size_t k = 0;
         for (Played& note : notes)
             if (track.leftHand || crossed[k++]) note.tick = static_cast<int32_t>(shifted(note.tick));
+        // The other staff's notes of each hand: its own, and those this staff's hand crossed over to play.
+        HandNotes byHand[2];
         k = 0;
-        for (auto& note : other)
-            if (!track.leftHand || crossed[k++]) note.first = shifted(note.first);
-        std::stable_sort(other.begin(), other.end());
-        hands.otherStrikes = StartsOf(other, together);
-        for (const auto& note : other) hands.otherStarts.push_back(note.first);
+        for (auto& note : other) {
+            const bool crossedOver = track.leftHand && crossed[k++];
+            if (!track.leftHand || crossedOver) note.first = shifted(note.first);
+            byHand[crossedOver].push_back(note);
+            hands.otherStarts.push_back(note.first);
+        }
+        for (const bool ownHand : {false, true}) {
+            std::stable_sort(byHand[ownHand].begin(), byHand[ownHand].end());
+            for (const int64_t start : StartsOf(byHand[ownHand], together)) {
+                hands.otherStrikes.push_back(start);
+                hands.otherOwnHand.push_back(ownHand);
+            }
+        }
     }
     hands.notes = std::move(notes);
     return hands;
@@ -263,7 +301,8 @@ TakeBeats FollowTheTake(const CKBaseTrack& track, const Hands& hands) {
     return FitTakeBeats(starts, std::move(beats), quarter);
 }
 
-// The notes, the other hand's strikes and the pedal moved onto the beats played.
+// The notes, the strikes rolled from, the other hand's strikes and the pedal moved onto the beats
+// played.
 void MoveOntoBeats(const TakeBeats& beats, Hands& hands, std::vector<std::pair<int64_t, int64_t>>& pedal) {
     const auto onGrid = [&](int64_t tick) { return std::clamp<int64_t>(beats.OnGrid(tick), 0, INT32_MAX); };
     for (Played& note : hands.notes) {
@@ -271,6 +310,8 @@ void MoveOntoBeats(const TakeBeats& beats, Hands& hands, std::vector<std::pair<i
         note.duration = static_cast<int32_t>(std::max<int64_t>(1, onGrid(int64_t{note.tick} + note.duration) - start));
         note.tick = static_cast<int32_t>(start);
     }
+    for (int64_t& tick : hands.rolledFrom)
+        if (tick >= 0) tick = onGrid(tick);
     for (int64_t& tick : hands.otherStrikes) tick = onGrid(tick);
     for (auto& [down, up] : pedal) {
         down = onGrid(down);
@@ -299,7 +340,7 @@ Strikes StrikesOfHand(const Hands& hands, const RollReach& reach, int64_t sixtee
                                          int64_t{note.tick} + note.duration);
         if (!joins) {
             Strike s;
-            s.performed = note.tick;
+            s.performed = crossedOver && hands.rolledFrom[n] >= 0 ? hands.rolledFrom[n] : note.tick;
             s.first = n;
             strikes.list.push_back(s);
         }
@@ -339,47 +380,54 @@ private:
     int64_t sixteenth_;
 };
 
-// A strike of the other hand, located.
+// A strike of the other staff, located.
 struct OtherStrike {
     int64_t performed;
     Origin measure;
     int64_t sixteenth;
+    bool ownHand;  // played by the staff's own hand, crossed over
 };
 
 // Each strike's measure and start on the 16th grid; the other hand's strikes located the same.
-std::vector<OtherStrike> LocateStrikes(const Beats& beats, std::vector<Strike>& strikes, const std::vector<int64_t>& otherStrikes) {
+std::vector<OtherStrike> LocateStrikes(const Beats& beats, std::vector<Strike>& strikes, const Hands& hands) {
     for (Strike& s : strikes) s.sixteenth = beats.Locate(s.performed, s.measure);
     std::vector<OtherStrike> others;
-    for (const int64_t start : otherStrikes) {
-        OtherStrike o{start, {}, 0};
-        o.sixteenth = beats.Locate(start, o.measure);
+    for (size_t k = 0; k < hands.otherStrikes.size(); ++k) {
+        OtherStrike o{hands.otherStrikes[k], {}, 0, hands.otherOwnHand[k]};
+        o.sixteenth = beats.Locate(o.performed, o.measure);
         others.push_back(o);
     }
     return others;
 }
 
-// Each beat's grid: 16ths, or the triplets of the beats heard in triplets on the whole piano.
-std::map<Beat, BeatGrid> ChooseBeatGrids(const Beats& beats, const std::vector<Strike>& strikes,
-                                         const std::vector<OtherStrike>& others, int32_t quarter) {
-    // Per beat: where the whole piano's strikes lie from its start.
-    std::map<Beat, std::vector<int64_t>> places;
-    const auto addPlace = [&](const Origin& measure, int64_t onSixteenths, int64_t performed) {
+// The grid of each beat of each hand: the staff's own hand (index 1) and the other (0).
+using HandsGrids = std::array<std::map<Beat, BeatGrid>, 2>;
+
+// Each hand's grids, chosen over the whole take from the strikes it plays (see TakeGrids), on
+// whichever staff.
+HandsGrids ChooseBeatGrids(const Beats& beats, const std::vector<Strike>& strikes, const std::vector<OtherStrike>& others,
+                           int32_t quarter) {
+    // Per hand and beat: where its strikes lie from the beat's start.
+    std::array<std::map<Beat, std::vector<int64_t>>, 2> places;
+    std::map<Beat, std::vector<int64_t>> all;
+    const auto addPlace = [&](bool ownHand, const Origin& measure, int64_t onSixteenths, int64_t performed) {
         const Beat beat = beats.Of(measure, onSixteenths);
-        places[beat].push_back(performed - measure.start - beat.second * quarter);
+        const int64_t place = performed - measure.start - beat.second * quarter;
+        places[ownHand][beat].push_back(place);
+        all[beat].push_back(place);
     };
-    for (const Strike& s : strikes) addPlace(s.measure, s.sixteenth, s.performed);
-    for (const OtherStrike& o : others) addPlace(o.measure, o.sixteenth, o.performed);
+    for (const Strike& s : strikes) addPlace(s.ownHand, s.measure, s.sixteenth, s.performed);
+    for (const OtherStrike& o : others) addPlace(o.ownHand, o.measure, o.sixteenth, o.performed);
     std::vector<BeatFit> fits;
-    for (const auto& [beat, at] : places) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
-    const double spread = TimingSpread(fits);
-    const std::vector<bool> inTriplets = TripletBeats(fits, quarter, spread);
-    std::map<Beat, BeatGrid> grids;
-    size_t b = 0;
-    for (const auto& entry : places) {
-        grids[entry.first] = !inTriplets[b] ? BeatGrid::kSixteenths
-                             : InEighthTriplets(fits[b], quarter, spread) ? BeatGrid::kEighthTriplets
-                                                                  : BeatGrid::kSixteenthTriplets;
-        ++b;
+    for (const auto& [beat, at] : all) fits.push_back(FitOfBeat(beat.first + beat.second * quarter, at, quarter));
+    std::vector<std::vector<HandBeat>> hands(2);
+    for (const bool ownHand : {false, true})
+        for (const auto& [beat, at] : places[ownHand]) hands[ownHand].push_back({beat.first + beat.second * quarter, at});
+    const std::vector<std::vector<BeatGrid>> chosen = TakeGrids(hands, quarter, TimingSpread(fits));
+    HandsGrids grids;
+    for (const bool ownHand : {false, true}) {
+        size_t b = 0;
+        for (const auto& entry : places[ownHand]) grids[ownHand][entry.first] = chosen[ownHand][b++];
     }
     return grids;
 }
@@ -387,28 +435,30 @@ std::map<Beat, BeatGrid> ChooseBeatGrids(const Beats& beats, const std::vector<S
 // The beat grids chosen: a strike's start on its beat's grid.
 class BeatGrids {
 public:
-    BeatGrids(const Beats& beats, std::map<Beat, BeatGrid> grids, int32_t quarter)
-        : beats_(beats), grids_(std::move(grids)), quarter_(quarter) {}
+    BeatGrids(const Beats& beats, HandsGrids grids, int32_t quarter) : beats_(beats), grids_(std::move(grids)), quarter_(quarter) {}
 
-    // A strike's start on its beat's grid, from the measure's start, and that grid.
-    std::pair<int64_t, BeatGrid> Place(const Origin& measure, int64_t onSixteenths, int64_t performed) const {
-        const BeatGrid grid = At(beats_.Of(measure, onSixteenths));
+    // A strike's start on its hand's grid of its beat, from the measure's start, and that grid.
+    std::pair<int64_t, BeatGrid> Place(bool ownHand, const Origin& measure, int64_t onSixteenths, int64_t performed) const {
+        const BeatGrid grid = At(ownHand, beats_.Of(measure, onSixteenths));
         const int64_t offset = performed - measure.start;
         if (grid == BeatGrid::kSixteenths) return std::make_pair(onSixteenths, grid);
         const int64_t triplet = grid == BeatGrid::kEighthTriplets ? NearestEighthTriplet(offset, quarter_) : NearestSixteenthTriplet(offset, quarter_);
         return std::make_pair(std::clamp<int64_t>(triplet, 0, measure.length), grid);
     }
 
-    BeatGrid At(const Beat& beat) const {
-        const auto grid = grids_.find(beat);
-        return grid == grids_.end() ? BeatGrid::kSixteenths : grid->second;
+    // A hand's grid of a beat: that of its last beat struck up to it (a hand keeps its feel), 16ths
+    // before it strikes.
+    BeatGrid At(bool ownHand, const Beat& beat) const {
+        const auto& grids = grids_[ownHand];
+        const auto after = grids.upper_bound(beat);
+        return after == grids.begin() ? BeatGrid::kSixteenths : std::prev(after)->second;
     }
 
     const Beats& beats() const { return beats_; }
 
 private:
     const Beats& beats_;
-    std::map<Beat, BeatGrid> grids_;
+    HandsGrids grids_;
     int32_t quarter_;
 };
 
@@ -418,7 +468,7 @@ std::vector<int64_t> PlaceStrikes(const BeatGrids& grids, std::vector<Strike>& s
                                   int32_t quarter) {
     const int64_t sixteenth = quarter / 4;
     for (Strike& s : strikes) {
-        const auto [offset, grid] = grids.Place(s.measure, s.sixteenth, s.performed);
+        const auto [offset, grid] = grids.Place(s.ownHand, s.measure, s.sixteenth, s.performed);
         s.grid = grid;
         s.start = s.measure.start + offset;
         s.step = grid == BeatGrid::kEighthTriplets      ? std::max(quarter / 3, 1)
@@ -426,7 +476,7 @@ std::vector<int64_t> PlaceStrikes(const BeatGrids& grids, std::vector<Strike>& s
                                                         : sixteenth;
     }
     std::vector<int64_t> heard;
-    for (const OtherStrike& o : others) heard.push_back(o.measure.start + grids.Place(o.measure, o.sixteenth, o.performed).first);
+    for (const OtherStrike& o : others) heard.push_back(o.measure.start + grids.Place(o.ownHand, o.measure, o.sixteenth, o.performed).first);
     std::sort(heard.begin(), heard.end());
     heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
     return heard;
@@ -503,17 +553,26 @@ std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Pla
                    (strike.grid != BeatGrid::kSixteenths ? NearestSixteenthTriplet(offset, quarter) : Nearest(offset, strike.step));
         };
         if (written < 0) written = onGrid(end);
-        // Let go inside a triplet beat before its hand strikes again there, held more than half the
-        // way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
+        // Let go inside a beat either hand plays in triplets before its hand strikes again there, held
+        // more than half the way: it sounds on to that strike or the beat's end, as a note takes the rests of its beat
         // (rests in a triplet are not taken when the notation is built). Let go in a later beat, it
         // sounds on to that beat's end only: tied into a triplet beat, it ends with it.
         const Origin releaseMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(end, 0, INT32_MAX)));
         const Beat releaseBeat = grids.beats().Of(releaseMeasure, std::max<int64_t>(end - releaseMeasure.start, 0));
-        if (grids.At(releaseBeat) != BeatGrid::kSixteenths) {
+        if (grids.At(true, releaseBeat) != BeatGrid::kSixteenths || grids.At(false, releaseBeat) != BeatGrid::kSixteenths) {
             const int64_t beatEnd = releaseMeasure.start + std::min(releaseMeasure.length, (releaseBeat.second + 1) * quarter);
             const int64_t to = std::min(next != struck.end() ? (*next)->start : beatEnd, beatEnd);
             const bool ownBeat = releaseBeat == grids.beats().Of(strike.measure, strike.sixteenth);
             if (end < to && (ownBeat || to == beatEnd) && 2 * int64_t{note.duration} > to - start) written = std::max(written, to);
+        }
+        // Written to end inside a later beat its hand plays in triplets: a tie cannot end inside a
+        // triplet, so it ends with that beat.
+        const Origin endMeasure = MeasureOf(track, static_cast<int32_t>(std::clamp<int64_t>(written - 1, 0, INT32_MAX)));
+        const Beat endBeat = grids.beats().Of(endMeasure, std::max<int64_t>(written - 1 - endMeasure.start, 0));
+        if (endBeat != grids.beats().Of(strike.measure, strike.sixteenth) && grids.At(strike.ownHand, endBeat) != BeatGrid::kSixteenths) {
+            const int64_t beatStart = endMeasure.start + endBeat.second * quarter;
+            const int64_t beatEnd = endMeasure.start + std::min(endMeasure.length, (endBeat.second + 1) * quarter);
+            if (written > beatStart && written < beatEnd) written = beatEnd;
         }
         ends.push_back(std::max({written, onGrid(start + strike.step), start + 1}));
     }
@@ -555,13 +614,13 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     for (const Played& note : placed) performed_[note.note] = {note.tick, note.duration};
 
     // The strikes of each hand, the beat grid chosen, each note's written length, the marks.
-    Hands hands = HearHands(track, std::move(placed), reach.Ticks());
+    Hands hands = HearHands(track, std::move(placed), reach, sixteenth);
     std::vector<std::pair<int64_t, int64_t>> pedal = PedalDown(track);
     MoveOntoBeats(FollowTheTake(track, hands), hands, pedal);
     Strikes strikes = StrikesOfHand(hands, reach, sixteenth);
     if (strikes.list.empty()) return;
     const Beats beats(track);
-    const std::vector<OtherStrike> others = LocateStrikes(beats, strikes.list, hands.otherStrikes);
+    const std::vector<OtherStrike> others = LocateStrikes(beats, strikes.list, hands);
     const BeatGrids grids(beats, ChooseBeatGrids(beats, strikes.list, others, quarter), quarter);
     const std::vector<int64_t> heard = PlaceStrikes(grids, strikes.list, others, quarter);
     const std::vector<int64_t> ends = WrittenEnds(track, hands.notes, strikes, heard, pedal, grids);

@@ -2,11 +2,14 @@
 #include "score/performed_timing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -15,32 +18,6 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 bool OnGrid(int32_t start, int32_t ticksPerQuarter) {
     return int64_t{start} * 8 % ticksPerQuarter == 0 || NearestSixteenthTriplet(start, ticksPerQuarter) == start;
 }
-
-// The strikes off the beat of the beats starting within a reach of a beat, for each beat in turn.
-class BeatRun {
-public:
-    BeatRun(const std::vector<BeatFit>& beats, int64_t reach) : beats_(beats), reach_(reach) {}
-
-    // The run around this beat, the beats taken in order.
-    const GridDistances& Around(const BeatFit& beat) {
-        for (; to_ < beats_.size() && beats_[to_].start - beat.start <= reach_; ++to_) Add(beats_[to_].offBeat, 1);
-        for (; beat.start - beats_[from_].start > reach_; ++from_) Add(beats_[from_].offBeat, -1);
-        return sum_;
-    }
-
-private:
-    void Add(const GridDistances& d, int64_t sign) {
-        sum_.sixteenths += sign * d.sixteenths;
-        sum_.eighths += sign * d.eighths;
-        sum_.eighthTriplets += sign * d.eighthTriplets;
-        sum_.strikes += sign * d.strikes;
-    }
-
-    const std::vector<BeatFit>& beats_;
-    int64_t reach_;
-    size_t from_ = 0, to_ = 0;
-    GridDistances sum_;
-};
 
 }  // namespace
 
@@ -74,58 +51,112 @@ BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t tic
     BeatFit fit;
     fit.start = start;
     const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
-    const int64_t eighth = 2 * sixteenth;
     for (const int64_t place : places) {
-        const int64_t sixteenths = std::llabs(place - FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth);
-        const int64_t sixteenthTriplets = std::llabs(place - NearestSixteenthTriplet(place, ticksPerQuarter));
-        const int64_t eighthTriplets = std::llabs(place - NearestEighthTriplet(place, ticksPerQuarter));
-        fit.sixteenths += sixteenths;
-        fit.sixteenthTriplets += sixteenthTriplets;
-        fit.eighthTriplets += eighthTriplets;
+        fit.sixteenths += std::llabs(place - FloorDiv(place + sixteenth / 2, sixteenth) * sixteenth);
+        fit.sixteenthTriplets += std::llabs(place - NearestSixteenthTriplet(place, ticksPerQuarter));
+        fit.eighthTriplets += std::llabs(place - NearestEighthTriplet(place, ticksPerQuarter));
         if (std::llabs(place) * 2 <= sixteenth) {
             fit.onBeatDistances += std::llabs(place);
             ++fit.onBeatStrikes;
-            continue;
         }
-        fit.offBeat.sixteenths += sixteenths;
-        fit.offBeat.eighths += std::llabs(place - FloorDiv(place + eighth / 2, eighth) * eighth);
-        fit.offBeat.eighthTriplets += eighthTriplets;
-        ++fit.offBeat.strikes;
     }
     return fit;
 }
 
-double TripletFeel(const GridDistances& strikes) {
-    if (strikes.strikes <= 0) return 0;
-    // Strikes spread about the points of a grid of P points a beat by their mean distance d are
-    // each about 1 / (P d) likely: the grids are compared by their distances times P.
-    const auto spread = [&](int64_t distances, int pointsPerBeat) {
-        return static_cast<double>(distances + strikes.strikes) * pointsPerBeat;
-    };
-    const double straight = std::min(spread(strikes.sixteenths, 4), spread(strikes.eighths, 2));
-    const double triplets = spread(strikes.eighthTriplets, 3);
-    return static_cast<double>(strikes.strikes) * std::log(straight / triplets);
+namespace {
+
+// The nearest point of a grid to a strike at place from its beat's start, and 1 in how many strikes
+// off the start lie there (0 for the start itself): half the strikes off the start at the grid's
+// coarser points (the 8th; either 8th triplet), half at its finer (either 16th off the 8th; any
+// 16th triplet off the 8th triplets).
+std::pair<int64_t, int> NearestPoint(int64_t place, BeatGrid grid, int32_t ticksPerQuarter) {
+    const int64_t quarter = std::max(ticksPerQuarter, 1);
+    const int64_t sixteenth = std::max<int64_t>(quarter / 4, 1);
+    if (std::llabs(place) * 2 <= sixteenth) return {0, 0};
+    switch (grid) {
+        case BeatGrid::kSixteenths: {
+            const int64_t member = FloorDiv(place + sixteenth / 2, sixteenth);
+            return {member * sixteenth, member % 2 == 0 ? 2 : 4};
+        }
+        case BeatGrid::kEighthTriplets:
+            return {NearestEighthTriplet(place, ticksPerQuarter), 2};
+        case BeatGrid::kSixteenthTriplets: {
+            const int64_t nearest = NearestSixteenthTriplet(place, ticksPerQuarter);
+            return {nearest, FloorDiv(12 * nearest + quarter, 2 * quarter) % 2 == 0 ? 4 : 6};
+        }
+    }
+    return {0, 0};
 }
 
-std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter, double spread) {
-    const int64_t sixteenth = std::max(ticksPerQuarter / 4, 1);
-    const auto tripletsBy = [](const BeatFit& b, int64_t lead) { return b.sixteenths - b.sixteenthTriplets > lead; };
-    // Out of a run's triplet feel: 16ths, or 8ths off the 8th triplets, that fit no triplets as well.
-    const auto sixteenthsBy = [](const BeatFit& b, int64_t lead) {
-        return b.sixteenths <= b.sixteenthTriplets && b.eighthTriplets - b.sixteenths > lead;
-    };
-    const int64_t quarter = std::max(ticksPerQuarter, 1);
-    const int64_t straightLead = std::max<int64_t>(sixteenth / 2, std::llround(kLooseStraightSpreads * spread));
-    BeatRun run(beats, kTripletRunBeats * quarter);
-    BeatRun wide(beats, kTripletWideRunBeats * quarter);
-    std::vector<bool> triplets;
-    for (const BeatFit& beat : beats) {
-        const double local = TripletFeel(run.Around(beat));
-        const double heard = TripletFeel(wide.Around(beat));
-        const bool feel = local > kTripletFeelMargin || (local >= -kTripletFeelMargin && heard > kTripletWideFeelMargin);
-        triplets.push_back(tripletsBy(beat, sixteenth / 2) || (feel && !sixteenthsBy(beat, straightLead)));
+}  // namespace
+
+double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread) {
+    const auto [nearest, ways] = NearestPoint(place, grid, ticksPerQuarter);
+    return static_cast<double>(std::llabs(place - nearest)) / spread + (ways > 0 ? std::log(ways) : 0.0);
+}
+
+double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
+                     int32_t ticksPerQuarter) {
+    int64_t distances = 0, strikes = 0;
+    for (size_t h = 0; h < hands.size() && h < grids.size(); ++h)
+        for (size_t b = 0; b < hands[h].size() && b < grids[h].size(); ++b)
+            for (const int64_t place : hands[h][b].places) {
+                distances += std::llabs(place - NearestPoint(place, grids[h][b], ticksPerQuarter).first);
+                ++strikes;
+            }
+    return strikes > 0 ? std::max(1.0, static_cast<double>(distances) / static_cast<double>(strikes)) : 1.0;
+}
+
+double TripletBeatCost(BeatGrid grid) {
+    // The points of a beat on the grid beyond the two of a beat of 8ths.
+    const int morePoints = grid == BeatGrid::kEighthTriplets ? 1 : grid == BeatGrid::kSixteenthTriplets ? 4 : 0;
+    return kTripletBeatCost * morePoints;
+}
+
+std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread) {
+    constexpr BeatGrid kGrids[] = {BeatGrid::kSixteenths, BeatGrid::kEighthTriplets, BeatGrid::kSixteenthTriplets};
+    constexpr size_t kCount = std::size(kGrids);
+    spread = std::max(spread, static_cast<double>(std::max(ticksPerQuarter, 1)) / kLeastSpreadPerQuarter);
+    // Per beat and grid: the least cost of the beats up to it ending on that grid, and the grid
+    // of the beat before on that way.
+    std::vector<std::array<double, kCount>> cost(beats.size());
+    std::vector<std::array<size_t, kCount>> from(beats.size());
+    for (size_t b = 0; b < beats.size(); ++b)
+        for (size_t g = 0; g < kCount; ++g) {
+            double own = TripletBeatCost(kGrids[g]);
+            for (const int64_t place : beats[b].places) own += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
+            from[b][g] = g;
+            double before = 0;
+            if (b > 0) {
+                before = INFINITY;
+                for (size_t h = 0; h < kCount; ++h) {
+                    const double way = cost[b - 1][h] + (h == g ? 0.0 : kGridChangeCost);
+                    if (way < before) {
+                        before = way;
+                        from[b][g] = h;
+                    }
+                }
+            }
+            cost[b][g] = before + own;
+        }
+    std::vector<BeatGrid> grids(beats.size(), BeatGrid::kSixteenths);
+    if (beats.empty()) return grids;
+    size_t g = 0;
+    for (size_t h = 1; h < kCount; ++h)
+        if (cost.back()[h] < cost.back()[g]) g = h;
+    for (size_t b = beats.size(); b-- > 0;) {
+        grids[b] = kGrids[g];
+        g = from[b][g];
     }
-    return triplets;
+    return grids;
+}
+
+std::vector<std::vector<BeatGrid>> TakeGrids(const std::vector<std::vector<HandBeat>>& hands, int32_t ticksPerQuarter, double onBeatSpread) {
+    std::vector<std::vector<BeatGrid>> grids;
+    for (const std::vector<HandBeat>& hand : hands) grids.push_back(HandGrids(hand, ticksPerQuarter, onBeatSpread));
+    const double spread = SpreadOnGrids(hands, grids, ticksPerQuarter);
+    for (size_t h = 0; h < hands.size(); ++h) grids[h] = HandGrids(hands[h], ticksPerQuarter, spread);
+    return grids;
 }
 
 bool IsPerformedTiming(const std::vector<int32_t>& starts, int32_t ticksPerQuarter) {
@@ -164,9 +195,4 @@ double TimingSpread(const std::vector<BeatFit>& beats) {
         strikes += beat.onBeatStrikes;
     }
     return strikes > 0 ? std::max(1.0, static_cast<double>(distances) / static_cast<double>(strikes)) : 1.0;
-}
-
-bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter, double spread) {
-    const double nearer = static_cast<double>(beat.eighthTriplets - beat.sixteenthTriplets);
-    return nearer <= std::max(static_cast<double>(std::max(ticksPerQuarter / 4, 1) / 3), kLooseTripletSpreads * spread);
 }

@@ -17,66 +17,70 @@ int64_t NearestSixteenthTriplet(int64_t ticks, int32_t ticksPerQuarter);
 // beat's start.
 int64_t NearestEighthTriplet(int64_t ticks, int32_t ticksPerQuarter);
 
-// Distances of strikes from each grid, summed.
-struct GridDistances {
-    int64_t sixteenths = 0;         // from the 16th grid
-    int64_t eighths = 0;            // from the 8th grid
-    int64_t eighthTriplets = 0;     // from the 8th-triplet grid
-    int64_t strikes = 0;
-};
-
 // How well a beat's strikes fit each grid: their distances from it, summed.
 struct BeatFit {
     int64_t start = 0;               // the beat's first tick
     int64_t sixteenths = 0;          // from the 16th grid
     int64_t sixteenthTriplets = 0;   // from the 16th-triplet grid
     int64_t eighthTriplets = 0;      // from the 8th-triplet grid
-    GridDistances offBeat;           // of the strikes more than half a 16th from the beat's start
-    int64_t onBeatDistances = 0;     // of the others, from the beat's start
+    int64_t onBeatDistances = 0;     // of the strikes within half a 16th of the beat's start, from it
     int64_t onBeatStrikes = 0;
 };
 
 // The fit of strikes at these ticks from the start of their beat.
 BeatFit FitOfBeat(int64_t start, const std::vector<int64_t>& places, int32_t ticksPerQuarter);
 
-// The beats written in triplets, as a listener hears them: a beat whose strikes fit the
-// 16th-triplet grid better than the 16th grid by more than half a 16th (a triplet of eighths),
-// and, in a run of triplet feel, every beat but one that fits the 16th grid better than both
-// triplet grids by more than half a 16th, or kLooseStraightSpreads times the take's TimingSpread
-// (spread) when that is more (16ths, or 8ths against the 8th triplets, not a loose take's triplets
-// that happen to lie near 16ths). A run is the
-// beats starting within kTripletRunBeats beats of the beat. Its feel is heard from its strikes off
-// the beat's start, the only ones that tell the grids apart: the 8th-triplet grid makes them more
-// than e^kTripletFeelMargin times likelier than the likelier straight grid (16ths, 8ths), each
-// grid's strikes taken as spread about its points as far as they lie from them on average (a tick
-// at least). So more strikes at the same fit give more certainty, a grid of more points is not
-// favoured for fitting noise, and strikes scattered far leave a run undecided at any tempo. A run
-// left undecided either way (a loose take's few strikes) has the feel of its wide run, the beats
-// within kTripletWideRunBeats, when that is as certain for each of its beats as a run must be, as a
-// listener keeps the shuffle heard over the bars before and after. The beats are in order of their
-// starts.
-constexpr int64_t kTripletRunBeats = 4;
-constexpr double kTripletFeelMargin = 2.0;
-constexpr int64_t kTripletWideRunBeats = 16;
-constexpr double kTripletWideFeelMargin = kTripletFeelMargin * kTripletWideRunBeats / kTripletRunBeats;
-constexpr double kLooseStraightSpreads = 4.0;
-std::vector<bool> TripletBeats(const std::vector<BeatFit>& beats, int32_t ticksPerQuarter, double spread);
-
-// How much likelier the 8th-triplet grid makes these strikes than the likelier straight grid,
-// as a natural logarithm (see TripletBeats); 0 without strikes.
-double TripletFeel(const GridDistances& strikes);
-
 // How far a take's strikes lie from where they were meant, on average: the distance of the beats'
 // strikes within half a 16th of their start from it, a tick at least (its looseness, whatever the
 // grid).
 double TimingSpread(const std::vector<BeatFit>& beats);
 
-// Whether a beat in triplets starts its strikes on the 8th-triplet grid: they fit it as well as
-// the 16th-triplet grid, give or take a third of a 16th or kLooseTripletSpreads times the take's
-// spread when that is more (a hand a little late, or a loose take, reads as its 8th triplets, not
-// the 16th triplets between them).
-constexpr double kLooseTripletSpreads = 3.0;
-bool InEighthTriplets(const BeatFit& beat, int32_t ticksPerQuarter, double spread);
+// The grid of a beat's strikes.
+enum class BeatGrid { kSixteenths, kEighthTriplets, kSixteenthTriplets };
+
+// A hand's strikes in one beat: where they lie from its start.
+struct HandBeat {
+    int64_t start = 0;  // the beat's first tick
+    std::vector<int64_t> places;
+};
+
+// What a hand's beats cost on a grid, in nats (natural log units of likelihood): each strike is
+// taken as struck at one of the grid's points, spread about it as far as the take's strikes lie
+// from where they were meant on average (see TimingSpread, TakeGrids; Laplace's spread). A strike
+// near the beat's start (within half a 16th) costs its distance from it on any grid; another costs
+// its distance from the nearest point of the grid in spreads, and the log of how unlikely a strike
+// is at that point: half the strikes off the start at the grid's coarser points, half at its finer
+// (the 8th 1 in 2, either other 16th 1 in 4; either 8th triplet 1 in 2; the 8th triplets' points of
+// 16th triplets 1 in 4, the others 1 in 6): a grid of more points is not favoured for fitting
+// noise. A beat in triplets costs TripletBeatCost more (the simpler values where the strikes tell
+// nothing), and a beat on another grid than the beat before kGridChangeCost more (a hand keeps its
+// feel).
+constexpr double kTripletBeatCost = 0.5;
+constexpr double kGridChangeCost = 3.0;
+double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
+
+// The spread a hand's strikes are weighed in is a quarter of the nearest distance of two grids'
+// points (a 16th and a 16th triplet, a 12th of a quarter) at least: a strike tells no grid from
+// another by more than a few spreads, however crisp the take's beats.
+constexpr int kLeastSpreadPerQuarter = 48;
+
+// What a beat on a grid costs before its strikes: kTripletBeatCost for each point a beat of
+// triplets has beyond the two of a beat of 8ths (finer values are dearer); nothing on 16ths.
+double TripletBeatCost(BeatGrid grid);
+
+// A hand's grid of each beat over the whole take: the grids of least cost together (dynamic
+// programming over the beats, in order of their starts).
+std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread);
+
+// How far the hands' strikes lie from the points of the grids chosen for their beats, on average:
+// the spread of the take as read (a tick at least).
+double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
+                     int32_t ticksPerQuarter);
+
+// Each hand's grids over the whole take: chosen in the spread of the strikes about their beats'
+// starts, then again in the spread of all the strikes about the grids first chosen (a take struck
+// crisply on its beats and loosely between them is weighed in its loose spread).
+std::vector<std::vector<BeatGrid>> TakeGrids(const std::vector<std::vector<HandBeat>>& hands, int32_t ticksPerQuarter, double onBeatSpread);
 
 // True when more than half of the starts lie off the grid of 32nd notes and of 16th-note
 // triplets: a few off-grid notes (a grace, a swung pair) leave a written track written.

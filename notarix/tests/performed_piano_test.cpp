@@ -421,9 +421,10 @@ TEST_F(PerformedPianoTest, EveryPressShowsItsSignUnderTheBassStaff) {
 
 // The pedal is the piano's: a chorale and a ballad, every key let go early under legato pedalling,
 // as one track on one channel and on two and as right-hand and left-hand tracks with the pedal in
-// either, at 60 to 100 BPM (a close take's right hand at 60 BPM, its starts within 10 ms, placed as
+// either, at 60 to 160 BPM (a close take's right hand at 60 BPM, its starts within 10 ms, placed as
 // its left hand is), are written as on the grid, each key to its hand's next strike, the last bass to the
-// end of its bar, the left hand's middle C crossed over ending none of the right hand's halves.
+// end of its bar, the left hand's middle C crossed over ending none of the right hand's halves and,
+// the top of a rolled chord, placed with its chord.
 TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
     struct Piece {
         PianoPiece piece;
@@ -438,7 +439,7 @@ TEST_F(PerformedPianoTest, ThePianosPedalHoldsTheKeysOfBothHands) {
         int upMs, downMs;
     } pedals[] = {{-40, 60}, {0, 0}, {-100, 120}};
     for (const Piece& p : pieces)
-        for (const int bpm : {60, 72, 100}) {
+        for (const int bpm : {60, 72, 100, 160}) {
             const int tempo = 60000000 / bpm;
             std::vector<PianoNote> played = testsupport::Perform(p.piece.notes, p.how, kDivision, tempo);
             if (p.eighthHeld)
@@ -534,9 +535,10 @@ TEST_P(PerformedPracticeTest, APedalledTakePlayedAsThePageShowsScoresAsOnTheGrid
     EXPECT_EQ(pedalled.counts[0], static_cast<int>(hymn.notes.size()));
 }
 
-// "Both" played as the page of a chorale taken under legato pedalling, every key let go after an
-// eighth, as one track on one channel and on two, scores as the same played from the page of the
-// chorale on the grid.
+// "Right Hand" and "Both" played as the page of a chorale taken under legato pedalling, every key
+// let go after an eighth, as one track on one channel and on two and as two tracks with the pedal in
+// either, score as the same played from the page of the chorale on the grid: the saved run keeps
+// the piano's pedal with each hand.
 TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheGrid) {
     const PianoPiece chorale = testsupport::Chorale();
     const int endMs = testsupport::TickToMs(chorale.bars * chorale.numerator * kDivision, kDivision, kUsPerQuarter);
@@ -545,13 +547,21 @@ TEST_P(PerformedPracticeTest, APedalledChoralePlayedAsThePageShowsScoresAsOnTheG
     std::vector<PianoNote> halves;
     for (int tick = 0; tick < chorale.bars * 4 * kDivision; tick += 2 * kDivision) halves.push_back({tick, 2 * kDivision, 0, true});
     const auto pedal = testsupport::LegatoPedal(halves, -40, 60, kDivision, kUsPerQuarter);
-    for (const int layout : {0, 1}) {
-        SCOPED_TRACE("left hand on channel " + std::to_string(layout));
+    const char* layouts[] = {"one track on one channel", "one track on two channels", "two tracks, the pedal in the right hand's",
+                             "two tracks, the pedal in the left hand's"};
+    for (const int mode : {kBothHands, kRightHand})
+    for (const int layout : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::string(layouts[layout]) + (mode == kRightHand ? ", Right Hand" : ", Both"));
         const auto fromThePage = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& changes) {
             const std::string path = testsupport::TempPath("pedalled_chorale") + ".mid";
-            EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, changes)));
+            EXPECT_TRUE(testsupport::WriteFile(
+                path, layout < 2 ? testsupport::BuildPianoTrack(notes, "Piano", 4, layout, kDivision, kUsPerQuarter, 2, changes)
+                                 : testsupport::BuildPianoHands(notes, 4, kDivision, kUsPerQuarter, changes, layout == 3)));
             EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
-            return RunFile(path, endMs, kBothHands, OnOneKeyboard(PageNotes(*E().Staff()), kDivision));
+            std::vector<HeldNote> page = PageNotes(*E().Staff());
+            // The right hand's keys are those above middle C.
+            if (mode == kRightHand) page.erase(std::remove_if(page.begin(), page.end(), [](const HeldNote& n) { return n.key < 60; }), page.end());
+            return RunFile(path, endMs, mode, OnOneKeyboard(page, kDivision));
         };
         const RunResult grid = fromThePage(chorale.notes, {});
         const RunResult pedalled = fromThePage(played, pedal);

@@ -637,3 +637,25 @@ TEST_F(PerformedPlacementTest, ASteadyTakeKeepsItsBeats) {
 }
 
 }  // namespace
+
+// Half notes over a hand's 8th triplets, let go just after its strike two thirds into their
+// second beat (held 86-90 %): tied into a triplet beat, each is written to that beat's end as on
+// the grid, not tied on to the strike in odd values.
+TEST_F(PerformedPlacementTest, AHalfNoteHeldIntoATripletBeatEndsWithIt) {
+    const int tempo = UsPerQuarter(100);
+    const int t = kDivision / 3;
+    std::vector<PianoNote> notes;
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kDivision;
+        for (int half = 0; half < 2; ++half) notes.push_back({at + half * 2 * kDivision, 2 * kDivision, 79 + 2 * half + bar % 3, false});
+        for (int k = 0; k < 12; ++k) notes.push_back({at + k * t, t, 64 + 3 * (k % 3), false});
+    }
+    const Page grid = Written(notes, {4, 2}, tempo);
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const Page performed = Written(testsupport::Perform(notes, {seed, 0, 10, 86, 90, 0}, kDivision, tempo), {4, 2}, tempo);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + Text(performed) + "; on the grid " + Text(grid));
+        EXPECT_EQ(performed.notes, grid.notes);
+        EXPECT_EQ(performed.ties, grid.ties);
+        EXPECT_EQ(performed.tupletLines, grid.tupletLines);
+    }
+}

@@ -195,112 +195,114 @@ std::vector<BeatFit> Beats(int from, const std::vector<std::vector<int64_t>>& st
     return beats;
 }
 
-// The strikes off a beat's start tell the grids apart: a shuffle's pair 10 ticks late (at 480 a
-// quarter) fits the 8th triplets at 3 x 11 a strike (its distance and a tick, times the points a
-// beat) against the 16ths' 4 x 31: each strike lends the triplets ln(124 / 33) = 1.32.
-TEST(PerformedTimingTest, TheTripletFeelOfStrikesIsHowMuchLikelierTheTripletGridsMakeThem) {
-    const auto feel = [](const std::vector<int64_t>& places) { return TripletFeel(FitOfBeat(0, places, kQuarter).offBeat); };
-    EXPECT_NEAR(feel({0, 330}), std::log(124.0 / 33), 1e-9);
-    EXPECT_NEAR(feel({-50, 0, 50, 330}), std::log(124.0 / 33), 1e-9) << "strikes within half a 16th of the beat";
-    EXPECT_NEAR(feel({330, 330}), 2 * std::log(124.0 / 33), 1e-9);
-    EXPECT_NEAR(feel({240}), std::log(2.0 / (3 * 81)), 1e-9) << "an 8th";
-    EXPECT_LT(feel({0, 240, 324}), 0) << "an 8th and a 16th a third of a 16th early, on the 16th triplets";
-    EXPECT_LT(feel({0, 120, 240, 360}), 0);
-    EXPECT_EQ(feel({0}), 0);
-    EXPECT_EQ(TripletFeel({}), 0);
+// A strike within half a 16th of its beat's start costs its distance from it, in spreads, on any
+// grid; another its distance from the grid's nearest point in spreads and the log of the grid's
+// points off the beat's start.
+TEST(PerformedTimingTest, AStrikeCostsItsDistanceInSpreadsAndItsGridsPoints) {
+    const struct {
+        int64_t place;
+        BeatGrid grid;
+        double spread;
+        double cost;
+    } cases[] = {
+        {-20, BeatGrid::kSixteenths, 10, 2.0},
+        {60, BeatGrid::kEighthTriplets, 20, 3.0},
+        {60, BeatGrid::kSixteenthTriplets, 20, 3.0},
+        {330, BeatGrid::kSixteenths, 10, 3.0 + std::log(4.0)},
+        {250, BeatGrid::kSixteenths, 10, 1.0 + std::log(2.0)},
+        {330, BeatGrid::kEighthTriplets, 10, 1.0 + std::log(2.0)},
+        {330, BeatGrid::kSixteenthTriplets, 10, 1.0 + std::log(4.0)},
+        {250, BeatGrid::kSixteenthTriplets, 5, 2.0 + std::log(6.0)},
+        {440, BeatGrid::kEighthTriplets, 20, 2.0 + std::log(2.0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(StrikeCost(c.place, c.grid, kQuarter, c.spread), c.cost, 1e-9) << c.place << " at a spread of " << c.spread;
 }
 
-// A beat is in triplets alone when its strikes fit the 16th-triplet grid better than the 16th grid
-// by more than half a 16th (60 ticks); in a run (four beats either side) whose strikes off the beat
-// make the triplet grids more than e^2 times likelier, unless it fits the 16th grid better than
-// both triplet grids by more than half a 16th.
-TEST(PerformedTimingTest, BeatsAreInTripletsAloneOrInARunOfTripletFeel) {
-    const std::vector<int64_t> pair = {0, 330};          // a shuffle's pair, 10 ticks late: 1.32
-    const std::vector<int64_t> loosePair = {20, 330};    // its first strike 20 ticks late
-    const std::vector<int64_t> quarter = {0};            // tells nothing
-    const std::vector<int64_t> sixteenths = {0, 120, 240, 360};
+// A hand's grids over the take, from beats of these strikes, a quarter apart.
+std::vector<BeatGrid> Grids(const std::vector<std::vector<int64_t>>& strikes, double spread) {
+    std::vector<HandBeat> beats;
+    int64_t start = 0;
+    for (const auto& places : strikes) beats.push_back({start++ * kQuarter, places});
+    return HandGrids(beats, kQuarter, spread);
+}
+
+// The beats repeated.
+std::vector<std::vector<int64_t>> Times(const std::vector<int64_t>& beat, int count) {
+    return std::vector<std::vector<int64_t>>(static_cast<size_t>(count), beat);
+}
+
+std::vector<std::vector<int64_t>> Then(std::vector<std::vector<int64_t>> a, const std::vector<std::vector<int64_t>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr BeatGrid k16ths = BeatGrid::kSixteenths;
+constexpr BeatGrid k8thTriplets = BeatGrid::kEighthTriplets;
+constexpr BeatGrid k16thTriplets = BeatGrid::kSixteenthTriplets;
+
+// A hand's beats take the grids that cost least together. Each case lies near where its answer
+// turns (the costs in nats at 480 ticks a quarter):
+// - a beat of 8th triplets among 8ths, 12 ticks spread: 80 / 12 + 2 ln 2 - 0.5 = 7.55 nats nearer
+//   triplets, more than two changes of feel (6);
+// - one of 8ths among shuffle pairs, 15 ticks spread: 80 / 15 + 0.5 = 5.83 nearer 16ths, less than
+//   two changes; at 13 ticks 6.65, more;
+// - loose pairs, their second strike 18 ticks from 320 and 22 from 360 at 20 ticks spread: each beat
+//   0.2 + ln 2 = 0.89 nearer triplets, more than a triplet beat's 0.5; 24 from 320 and 16 from 360:
+//   0.29, less; halfway, 20 from each: ln 2 = 0.69, more (a 16th off the 8th is a finer point of its
+//   grid than an 8th triplet of its own: 1 in 4 against 1 in 2);
+// - a loose beat of 8th triplets whose third strike lies nearer a 16th triplet (170 and 270 at 20
+//   ticks spread): 20 / 20 nearer the 16th triplets, less than their finer points and dearer beat;
+// - 16ths on time: 16ths, though the 8th triplets' points are likelier; 16th triplets on time at
+//   a crisp spread (its least, a 48th of a quarter, taken): 16th triplets.
+TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
+    const std::vector<int64_t> eighths = {0, 240}, triplets = {0, 160, 320}, pair = {0, 330}, quarter = {0};
     const struct {
         const char* what;
         std::vector<std::vector<int64_t>> beats;
+        double spread;
         size_t beat;  // the beat looked at
-        bool triplets;
+        BeatGrid grid;
     } cases[] = {
-        {"a beat of triplets leading by 62 ticks beside 16ths", {{0, 160, 329}, sixteenths, sixteenths}, 0, true},
-        {"a beat of triplets leading by 60 ticks beside 16ths", {{0, 160, 330}, sixteenths, sixteenths}, 0, false},
-        {"one shuffle's pair", {pair, quarter, quarter}, 0, false},
-        {"two shuffle's pairs", {pair, pair}, 0, true},
-        {"a quarter between two pairs", {pair, quarter, pair}, 1, true},
-        {"pairs four beats apart share a run", {pair, quarter, quarter, quarter, pair}, 0, true},
-        {"five beats apart they do not", {pair, quarter, quarter, quarter, quarter, pair}, 0, false},
-        {"16ths beside two pairs", {pair, pair, sixteenths}, 0, false},
-        {"a beat of 16ths among pairs", {pair, pair, pair, pair, {0, 120, 240}, pair, pair, pair, pair}, 4, false},
-        {"an 8th leading to 16ths by 62 ticks among pairs", {pair, pair, pair, pair, {0, 249}, pair, pair, pair, pair}, 4, false},
-        {"an 8th leading to 16ths by 60 ticks among pairs", {pair, pair, pair, pair, {0, 250}, pair, pair, pair, pair}, 4, true},
-        {"a quarter among pairs", {pair, pair, pair, pair, quarter, pair, pair, pair, pair}, 4, true},
-        // A take whose strikes near a beat's start lie 20 ticks off it: 16ths by 72 ticks are not
-        // out of the run's feel (80 needed), 16ths by 130 are; in a crisp take 72 are.
-        {"a loose take's triplets near 16ths",
-         {loosePair, loosePair, loosePair, loosePair, {-20, 122, 358}, loosePair, loosePair, loosePair, loosePair}, 4, true},
-        {"a loose take's 16ths",
-         {loosePair, loosePair, loosePair, loosePair, {-20, 125, 235, 355}, loosePair, loosePair, loosePair, loosePair}, 4, false},
-        {"a crisp take's triplets near 16ths", {pair, pair, pair, pair, {-20, 122, 358}, pair, pair, pair, pair}, 4, false},
+        {"8th triplets among 8ths", Then(Then(Times(eighths, 4), {triplets}), Times(eighths, 4)), 12, 4, k8thTriplets},
+        {"8ths among shuffle pairs", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 15, 4, k8thTriplets},
+        {"8ths among shuffle pairs, a crisper take", Then(Then(Times(pair, 4), {eighths}), Times(pair, 4)), 13, 4, k16ths},
+        {"loose pairs a little nearer triplets", Times({0, 338}, 8), 20, 3, k8thTriplets},
+        {"loose pairs halfway", Times({0, 340}, 8), 20, 3, k8thTriplets},
+        {"loose pairs a little nearer 16ths", Times({0, 344}, 8), 20, 3, k16ths},
+        {"loose 8th triplets", Times({0, 170, 270}, 8), 20, 3, k8thTriplets},
+        {"16ths", Times({0, 120, 240, 360}, 8), 5, 3, k16ths},
+        {"16th triplets", Times({0, 80, 160, 240, 320, 400}, 8), 1, 3, k16thTriplets},
+        {"quarters keep the feel before them", Then(Times(pair, 4), Times(quarter, 4)), 10, 7, k8thTriplets},
+        {"quarters alone", Times(quarter, 4), 10, 2, k16ths},
+        {"a bar of 8ths, a bar of triplets", Then(Times(eighths, 4), Times(triplets, 4)), 20, 3, k16ths},
+        {"a bar of 8ths, a bar of triplets", Then(Times(eighths, 4), Times(triplets, 4)), 20, 4, k8thTriplets},
     };
     for (const auto& c : cases) {
-        const std::vector<BeatFit> beats = Beats(0, c.beats);
-        const std::vector<bool> triplets = TripletBeats(beats, kQuarter, TimingSpread(beats));
-        ASSERT_EQ(triplets.size(), c.beats.size()) << c.what;
-        EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
+        const std::vector<BeatGrid> grids = Grids(c.beats, c.spread);
+        ASSERT_EQ(grids.size(), c.beats.size()) << c.what;
+        EXPECT_EQ(grids[c.beat], c.grid) << c.what << " at a spread of " << c.spread;
     }
-    EXPECT_TRUE(TripletBeats({}, kQuarter, 1).empty());
+    EXPECT_TRUE(HandGrids({}, kQuarter, 10).empty());
 }
 
-// A run left undecided takes the feel of the beats within 16 of it when they make triplets e^8
-// times likelier: loose pairs (their second strike 25 ticks past the triplet, 15 before the 16th)
-// with seven shuffle's pairs (10 ticks late) are heard as a shuffle when four (8.003), not when
-// five (7.78), nor when a pair lies 17 beats off or the run's 8ths say straight.
-TEST(PerformedTimingTest, ALooseRunHasTheFeelOfTheBarsAroundIt) {
-    const std::vector<int64_t> pair = {0, 330}, loose = {0, 345}, quarter = {0}, eighths = {0, 240};
-    const auto beats = [](std::initializer_list<std::pair<std::vector<int64_t>, int>> parts) {
-        std::vector<std::vector<int64_t>> list;
-        for (const auto& [places, count] : parts) list.insert(list.end(), static_cast<size_t>(count), places);
-        return list;
-    };
-    EXPECT_NEAR(TripletFeel(FitOfBeat(0, std::vector<int64_t>(9, 345), kQuarter).offBeat), -1.78, 0.01);
-    const struct {
-        const char* what;
-        std::vector<std::vector<int64_t>> beats;
-        size_t beat;
-        bool triplets;
-    } cases[] = {
-        {"loose pairs alone", beats({{loose, 9}}), 4, false},
-        {"four loose pairs after seven pairs", beats({{pair, 7}, {quarter, 5}, {loose, 4}}), 12, true},
-        {"five loose pairs after seven pairs", beats({{pair, 7}, {quarter, 5}, {loose, 5}}), 12, false},
-        {"seven pairs, the first 16 beats off", beats({{pair, 7}, {quarter, 9}, {loose, 4}}), 16, true},
-        {"seven pairs, the first 17 beats off", beats({{pair, 7}, {quarter, 10}, {loose, 4}}), 17, false},
-        {"8ths around a quarter among pairs",
-         beats({{pair, 16}, {quarter, 3}, {eighths, 1}, {quarter, 1}, {eighths, 1}, {quarter, 3}, {pair, 12}}), 20, false},
-    };
-    for (const auto& c : cases) {
-        const std::vector<BeatFit> beats = Beats(0, c.beats);
-        const std::vector<bool> triplets = TripletBeats(beats, kQuarter, TimingSpread(beats));
-        EXPECT_EQ(triplets[c.beat], c.triplets) << c.what;
-    }
-}
-
-// A beat in triplets starts on the 8th-triplet grid when its strikes fit it within a third of a
-// 16th (40 ticks at 480) as well as the 16th-triplet grid, or within three times the take's spread
-// when that is more: a loose take's strikes far off the 8th triplets keep to them.
-TEST(PerformedTimingTest, ABeatInTripletsKeepsTo8thTripletsWhenTheyFitAsWell) {
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 30, {}}, kQuarter, 1));
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 70, {}}, kQuarter, 13));
-    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 71, {}}, kQuarter, 13));
-    EXPECT_TRUE(InEighthTriplets({0, 80, 30, 90, {}}, kQuarter, 20));
-    EXPECT_FALSE(InEighthTriplets({0, 80, 30, 91, {}}, kQuarter, 20));
-    EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {0, 80, 160, 240, 320, 400}, kQuarter), kQuarter, 25));
-    EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {0, 160, 350}, kQuarter), kQuarter, 1));
-    // 40 ms off at 160 BPM, a hand late: a strike 65 ticks off.
-    EXPECT_TRUE(InEighthTriplets(FitOfBeat(0, {-23, 170, -23, 385}, kQuarter), kQuarter, 27));
-    EXPECT_FALSE(InEighthTriplets(FitOfBeat(0, {-23, 170, -23, 385}, kQuarter), kQuarter, 5));
+// A take struck crisply on its beats and loosely between them is weighed in its loose spread: 16ths
+// about 30 ticks off, three beats of them nearer 16th triplets, read first (at the beats' spread of
+// a few ticks) as 16th triplets, are 16ths in the spread of the strikes about the 16ths chosen.
+TEST(PerformedTimingTest, ATakesGridsAreChosenAgainInItsSpreadAboutThem) {
+    const std::vector<std::vector<int64_t>> loose = Times({0, 150, 215, 380}, 1), looser = Times({0, 92, 262, 330}, 1);
+    std::vector<std::vector<int64_t>> places;
+    for (int k = 0; k < 4; ++k) places = Then(Then(places, loose), looser);
+    places = Then(places, Times({0, 155, 240, 325}, 3));
+    for (int k = 0; k < 4; ++k) places = Then(Then(places, loose), looser);
+    std::vector<HandBeat> beats;
+    for (size_t b = 0; b < places.size(); ++b) beats.push_back({static_cast<int64_t>(b) * kQuarter, places[b]});
+    EXPECT_EQ(HandGrids(beats, kQuarter, 3)[9], k16thTriplets);
+    const std::vector<std::vector<BeatGrid>> grids = TakeGrids({beats, {}}, kQuarter, 3);
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(grids[0], std::vector<BeatGrid>(beats.size(), k16ths));
+    EXPECT_TRUE(grids[1].empty());
+    EXPECT_GT(SpreadOnGrids({beats}, {grids[0]}, kQuarter), 15.0);
 }
 
 // A take's spread is the mean distance of the strikes within half a 16th of their beat's start

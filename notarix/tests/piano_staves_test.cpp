@@ -104,6 +104,30 @@ TEST_F(PianoStavesTest, OneTrackSplitsOnlyWhenItHoldsTwoHands) {
     EXPECT_EQ(Shown().size(), 1u);
 }
 
+// One track of both hands on two channels, whichever hand's key is let go last (the track plays on
+// that channel): its lower staff, a bass, reads in bass clef in the piano staves and among all
+// the tracks, as on one channel.
+TEST_F(PianoStavesTest, AOneTrackPianosLowerStaffReadsInBassClefWhateverItsChannel) {
+    for (const int lastChannel : {0, 1}) {
+        SCOPED_TRACE("let go last on channel " + std::to_string(lastChannel));
+        testsupport::SmfBuilder b;
+        b.Division(480);
+        auto& piano = b.Track().Name("Piano").Tempo(0, 500000);
+        for (int i = 0; i < 16; ++i) {
+            piano.NoteOn(0, 0, 67 + i % 3, 90).NoteOn(0, 1, 43 - i % 5, 90);
+            if (lastChannel == 1) piano.NoteOff(480, 0, 67 + i % 3).NoteOff(0, 1, 43 - i % 5);
+            else piano.NoteOff(480, 1, 43 - i % 5).NoteOff(0, 0, 67 + i % 3);
+        }
+        ASSERT_EQ(LoadSong(b.Build()), 1);
+        EXPECT_EQ(Shown(), (Staves{{"Piano", 1}, {"Piano", 4}}));
+        ASSERT_TRUE(NX_SetStaffViewMode(19, false));
+        ASSERT_GE(Shown().size(), 2u);
+        EXPECT_EQ(Shown()[0], (std::pair<std::string, int>{"Piano", 1}));
+        EXPECT_EQ(Shown()[1], (std::pair<std::string, int>{"Piano", 4}));
+        NX_SetStaffViewMode(3, false);
+    }
+}
+
 // Piano parts as files hold them (tests/fixtures/hands/make_hands.py): the staves by hand names
 // first, and each note of the shown parts once among the staves.
 TEST_F(PianoStavesTest, PianoPartsShowOnTwoStavesEachNoteOnce) {
