@@ -36,10 +36,10 @@ double StrikeCost(double place, double quarter, double length, double perSquare)
     return std::min({onBeat * onBeat * perSquare, at(quarter / 2, 2), at(quarter / 3, 3), at(quarter / 4, 4)});
 }
 
-// The root mean square distance of the strikes from the nearest grid points of the beats played
-// there.
-double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written, const std::vector<int64_t>& played,
-              int32_t quarter) {
+// The strikes' squared distances from the nearest grid points of the beats played there, summed,
+// and how many were counted.
+std::pair<double, size_t> SquaredDistances(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written,
+                                           const std::vector<int64_t>& played, int32_t quarter) {
     double sum = 0;
     size_t counted = 0;
     for (const int64_t t : strikes) {
@@ -52,7 +52,31 @@ double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& w
         sum += d * d;
         ++counted;
     }
-    return counted > 0 ? std::sqrt(sum / static_cast<double>(counted)) : 0.0;
+    return {sum, counted};
+}
+
+// Their root mean square distance, a grid step of the fit at least.
+double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written, const std::vector<int64_t>& played,
+              int32_t quarter) {
+    const auto [sum, counted] = SquaredDistances(strikes, written, played, quarter);
+    const double least = static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter));
+    return counted > 0 ? std::max(least, std::sqrt(sum / static_cast<double>(counted))) : least;
+}
+
+// A change of tempo is a choice of its beat among the take's (twice the natural logarithm of the
+// beats) and of its size, weighed as a fitted number (the natural logarithm of the strikes).
+double CostOfAChange(size_t strikes, size_t beats) { return std::log(static_cast<double>(strikes)) + std::log(static_cast<double>(beats)); }
+
+// How many times the played tempo changes, from the file's at the first beat.
+size_t Changes(const std::vector<int64_t>& written, const std::vector<int64_t>& played) {
+    size_t changes = 0;
+    int64_t gained = 0;
+    for (size_t k = 0; k + 1 < written.size(); ++k) {
+        const int64_t gain = (played[k + 1] - played[k]) - (written[k + 1] - written[k]);
+        changes += gain != gained;
+        gained = gain;
+    }
+    return changes;
 }
 
 // The beats played that cost least with the strikes' spread (see FitTakeBeats).
@@ -66,8 +90,7 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
     const size_t states = static_cast<size_t>(offsets) * static_cast<size_t>(tempi);
     const auto at = [&](int offset, int tempo) { return static_cast<size_t>(offset) * static_cast<size_t>(tempi) + static_cast<size_t>(tempo); };
     constexpr double kNone = std::numeric_limits<double>::infinity();
-    // A change of tempo is a choice of its size and of its beat among the take's.
-    const double perChange = std::log(static_cast<double>(strikes.size())) + std::log(static_cast<double>(beats.size()));
+    const double perChange = CostOfAChange(strikes.size(), beats.size());
     const double perSquare = 1.0 / (spread * spread);
 
     // A state: the beat's offset from its start and the offset gained over the beat before it.
@@ -75,9 +98,9 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
         const double d = static_cast<double>((offset - reach) * step) / (kOffBeat * quarter);
         return d * d;
     };
-    std::vector<double> before(states), now(states), segment(states);
-    for (int i = 0; i < offsets; ++i)
-        for (int u = 0; u < tempi; ++u) before[at(i, u)] = away(i);
+    // The take starts on the file's first beat; a tempo other than the file's there is a change.
+    std::vector<double> before(states, kNone), now(states), segment(states);
+    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = u == drift ? 0.0 : perChange;
     std::vector<std::vector<signed char>> from(beats.size(), std::vector<signed char>(states, 0));
     for (size_t k = 0; k + 1 < beats.size(); ++k) {
         const int64_t length = beats[k + 1] - beats[k];
@@ -171,8 +194,24 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
     }
     while (beats.back() < to)
         if (!add(beats.back() + quarter)) return {};
-    const double grid = static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter));
-    std::vector<int64_t> played = Fit(strikes, beats, ticksPerQuarter, std::max(grid, Spread(strikes, beats, beats, ticksPerQuarter)));
-    played = Fit(strikes, beats, ticksPerQuarter, std::max(grid, Spread(strikes, beats, played, ticksPerQuarter)));
+    // Fitted in the spread about the file's beats, then again in the spread about the beats found
+    // while it narrows.
+    std::vector<int64_t> played = beats;
+    for (double spread = Spread(strikes, beats, beats, ticksPerQuarter), narrower = spread;; spread = narrower) {
+        std::vector<int64_t> next = Fit(strikes, beats, ticksPerQuarter, spread);
+        narrower = Spread(strikes, beats, next, ticksPerQuarter);
+        if (played != beats && narrower >= spread) break;
+        played = std::move(next);
+        if (narrower >= spread) break;
+    }
+    // The beats followed only when the whole take says so: the strikes are likelier on them than
+    // on the file's beats (each in its own spread: the strikes times the log of the ratio of their
+    // squared distances) by more than their changes of tempo cost.
+    const auto [steady, counted] = SquaredDistances(strikes, beats, beats, ticksPerQuarter);
+    if (counted == 0) return {};
+    const double least = static_cast<double>(counted) * std::pow(static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter)), 2);
+    const double followed = std::max(least, SquaredDistances(strikes, beats, played, ticksPerQuarter).first);
+    const double gain = static_cast<double>(counted) * std::log(std::max(steady, followed) / followed);
+    if (gain <= static_cast<double>(Changes(beats, played)) * CostOfAChange(strikes.size(), beats.size())) return {};
     return TakeBeats(std::move(beats), std::move(played));
 }
