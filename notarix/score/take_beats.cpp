@@ -63,21 +63,9 @@ double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& w
     return counted > 0 ? std::max(least, std::sqrt(sum / static_cast<double>(counted))) : least;
 }
 
-// A change of tempo is a choice of its beat among the take's (twice the natural logarithm of the
-// beats) and of its size, weighed as a fitted number (the natural logarithm of the strikes).
+// A change of tempo is a choice of its size and of its beat among the take's: the natural
+// logarithms of the strikes and of the beats.
 double CostOfAChange(size_t strikes, size_t beats) { return std::log(static_cast<double>(strikes)) + std::log(static_cast<double>(beats)); }
-
-// How many times the played tempo changes, from the file's at the first beat.
-size_t Changes(const std::vector<int64_t>& written, const std::vector<int64_t>& played) {
-    size_t changes = 0;
-    int64_t gained = 0;
-    for (size_t k = 0; k + 1 < written.size(); ++k) {
-        const int64_t gain = (played[k + 1] - played[k]) - (written[k + 1] - written[k]);
-        changes += gain != gained;
-        gained = gain;
-    }
-    return changes;
-}
 
 // The beats played that cost least with the strikes' spread (see FitTakeBeats).
 std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<int64_t>& beats, int32_t quarter, double spread) {
@@ -204,14 +192,5 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
         played = std::move(next);
         if (narrower >= spread) break;
     }
-    // The beats followed only when the whole take says so: the strikes are likelier on them than
-    // on the file's beats (each in its own spread: the strikes times the log of the ratio of their
-    // squared distances) by more than their changes of tempo cost.
-    const auto [steady, counted] = SquaredDistances(strikes, beats, beats, ticksPerQuarter);
-    if (counted == 0) return {};
-    const double least = static_cast<double>(counted) * std::pow(static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter)), 2);
-    const double followed = std::max(least, SquaredDistances(strikes, beats, played, ticksPerQuarter).first);
-    const double gain = static_cast<double>(counted) * std::log(std::max(steady, followed) / followed);
-    if (gain <= static_cast<double>(Changes(beats, played)) * CostOfAChange(strikes.size(), beats.size())) return {};
     return TakeBeats(std::move(beats), std::move(played));
 }

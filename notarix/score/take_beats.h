@@ -30,24 +30,22 @@ constexpr double kTempoChangePerBeat = 0.01;
 constexpr double kOffBeat = 0.25;
 constexpr double kMostDrift = 0.08;
 
-// The beats played, or none when the take keeps the file's tempo. Each beat (its start, the beats
-// in order, each its own length up to the next; the written beats are extended by quarters to a
-// quarter past the strikes either way) is played somewhere within half a quarter of its start, the
-// strikes between two played beats spread evenly over the written beat; the first beat is played
-// where the file has it. The beats chosen give the least total cost over the whole take at once
-// (dynamic programming over the beats, each beat placed to a 96th of a quarter, the played tempo
-// within kMostDrift of the file's): each strike's squared distance from a point of its beat's grids
-// in units of the strikes' spread, with twice the natural logarithm of that grid's points a beat
-// (the beat's start 1, 8ths 2, 8th triplets 3, 16ths 4: a strike is likelier on the beat); each
-// beat's squared distance from its start in units of kOffBeat of a quarter; each change of tempo
-// between beats squared in units of kTempoChangePerBeat of a quarter, and for making one at all
-// (a first tempo other than the file's included) the natural logarithm of the strikes and twice
-// that of the beats (its size fitted, its beat chosen), so a take's scatter is not read as tempo.
-// The spread is the strikes' root mean square distance from the nearest point where the beats are
-// at the file's tempo, then, while it narrows, where they were found with the spread before. The beats found are kept only
-// when the strikes' squared distances from them, against those from the file's beats, are smaller
-// by more than their changes cost: the strikes times the natural logarithm of the ratio above the
-// changes times the cost of one. The strikes are in order of their ticks.
+// The beats played. Each beat (its start, the beats in order, each its own length up to the next;
+// the written beats are extended by quarters to a quarter past the strikes either way) is played
+// somewhere within half a quarter of its start, the strikes between two played beats spread evenly
+// over the written beat; the first beat is played where the file has it (a take keeps the file's
+// beats unless its strikes pull them away: a constant lead or lag is no change of tempo). The
+// beats chosen give the least total cost over the whole take at once (dynamic programming over
+// the beats, each beat placed to a 96th of a quarter, the played tempo within kMostDrift of the
+// file's): each strike's squared distance from a point of its beat's grids in units of the
+// strikes' spread, with twice the natural logarithm of that grid's points a beat (the beat's start
+// 1, 8ths 2, 8th triplets 3, 16ths 4: a strike is likelier on the beat); each beat's squared
+// distance from its start in units of kOffBeat of a quarter; each change of tempo between beats
+// squared in units of kTempoChangePerBeat of a quarter, and for making one at all the natural
+// logarithms of the strikes and of the beats (its size and its beat chosen; a first tempo other
+// than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes' root mean square distance from the nearest
+// point where the beats are at the file's tempo, then, while it narrows, where they were found
+// with the spread before. The strikes are in order of their ticks.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif
