@@ -182,15 +182,8 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
     }
     while (beats.back() < to)
         if (!add(beats.back() + quarter)) return {};
-    // Fitted in the spread about the file's beats, then again in the spread about the beats found
-    // while it narrows.
-    std::vector<int64_t> played = beats;
-    for (double spread = Spread(strikes, beats, beats, ticksPerQuarter), narrower = spread;; spread = narrower) {
-        std::vector<int64_t> next = Fit(strikes, beats, ticksPerQuarter, spread);
-        narrower = Spread(strikes, beats, next, ticksPerQuarter);
-        if (played != beats && narrower >= spread) break;
-        played = std::move(next);
-        if (narrower >= spread) break;
-    }
+    // Fitted in the spread about the file's beats, then in the spread about the beats found.
+    std::vector<int64_t> played = Fit(strikes, beats, ticksPerQuarter, Spread(strikes, beats, beats, ticksPerQuarter));
+    played = Fit(strikes, beats, ticksPerQuarter, Spread(strikes, beats, played, ticksPerQuarter));
     return TakeBeats(std::move(beats), std::move(played));
 }
