@@ -86,9 +86,9 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
         const double d = static_cast<double>((offset - reach) * step) / (kOffBeat * quarter);
         return d * d;
     };
-    // The take starts on the file's first beat; a tempo other than the file's there is a change.
+    // The take starts on the file's first beat, at any tempo.
     std::vector<double> before(states, kNone), now(states), segment(states);
-    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = u == drift ? 0.0 : perChange;
+    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = 0;
     std::vector<std::vector<signed char>> from(beats.size(), std::vector<signed char>(states, 0));
     for (size_t k = 0; k + 1 < beats.size(); ++k) {
         const int64_t length = beats[k + 1] - beats[k];
