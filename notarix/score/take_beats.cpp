@@ -86,9 +86,9 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
         const double d = static_cast<double>((offset - reach) * step) / (kOffBeat * quarter);
         return d * d;
     };
-    // The take starts on the file's first beat, at any tempo.
+    // The take starts on the file's first beat; a tempo other than the file's there is a change.
     std::vector<double> before(states, kNone), now(states), segment(states);
-    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = 0;
+    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = u == drift ? 0.0 : perChange;
     std::vector<std::vector<signed char>> from(beats.size(), std::vector<signed char>(states, 0));
     for (size_t k = 0; k + 1 < beats.size(); ++k) {
         const int64_t length = beats[k + 1] - beats[k];
@@ -182,8 +182,15 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
     }
     while (beats.back() < to)
         if (!add(beats.back() + quarter)) return {};
-    // Fitted in the spread about the file's beats, then in the spread about the beats found.
-    std::vector<int64_t> played = Fit(strikes, beats, ticksPerQuarter, Spread(strikes, beats, beats, ticksPerQuarter));
-    played = Fit(strikes, beats, ticksPerQuarter, Spread(strikes, beats, played, ticksPerQuarter));
+    // Fitted in the spread about the file's beats, then again in the spread about the beats found
+    // while it narrows.
+    std::vector<int64_t> played = beats;
+    for (double spread = Spread(strikes, beats, beats, ticksPerQuarter), narrower = spread;; spread = narrower) {
+        std::vector<int64_t> next = Fit(strikes, beats, ticksPerQuarter, spread);
+        narrower = Spread(strikes, beats, next, ticksPerQuarter);
+        if (played != beats && narrower >= spread) break;
+        played = std::move(next);
+        if (narrower >= spread) break;
+    }
     return TakeBeats(std::move(beats), std::move(played));
 }

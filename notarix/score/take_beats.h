@@ -42,8 +42,10 @@ constexpr double kMostDrift = 0.08;
 // 1, 8ths 2, 8th triplets 3, 16ths 4: a strike is likelier on the beat); each beat's squared
 // distance from its start in units of kOffBeat of a quarter; each change of tempo between beats
 // squared in units of kTempoChangePerBeat of a quarter, and for making one at all the natural
-// logarithms of the strikes and of the beats (its size and its beat chosen), so a take's scatter is not read as tempo. The spread is the strikes' root mean square distance from the nearest
-// point where the beats are at the file's tempo, then where they were found with that spread. The strikes are in order of their ticks.
+// logarithms of the strikes and of the beats (its size and its beat chosen; a first tempo other
+// than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes' root mean square distance from the nearest
+// point where the beats are at the file's tempo, then, while it narrows, where they were found
+// with the spread before. The strikes are in order of their ticks.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif

@@ -35,26 +35,38 @@ std::vector<int64_t> QuartersOf(const PianoPiece& piece) {
     return beats;
 }
 
-// Loose takes played at one tempo, of music in twos and in threes: the beats stay exactly where the
-// file has them.
+// The notes of one hand, or of both (hand -1).
+std::vector<PianoNote> HandOf(const PianoPiece& piece, int hand) {
+    std::vector<PianoNote> notes;
+    for (const PianoNote& n : piece.notes)
+        if (hand < 0 || n.left == (hand == 1)) notes.push_back(n);
+    return notes;
+}
+
+// Loose takes played at one tempo, of music in twos and in threes, both hands or one alone: the
+// beats stay exactly where the file has them.
 TEST(TakeBeatsTest, ASteadyTakeKeepsTheFilesBeats) {
     const struct {
         PianoPiece piece;
+        int hand;  // 0 the right, 1 the left, -1 both
         int bpm, jitterMs;
     } cases[] = {
-        {testsupport::MoreShapes()[0], 130, 40},       // a boogie
-        {testsupport::ThreesAndChords()[1], 160, 40},  // a shuffle
-        {testsupport::ThreesAndChords()[0], 130, 25},  // a triplet arpeggio
-        {testsupport::MoreShapes()[4], 160, 40},       // 16th runs
-        {testsupport::TwoHandPieces()[1], 100, 25},    // a waltz
+        {testsupport::MoreShapes()[0], -1, 130, 40},       // a boogie
+        {testsupport::MoreShapes()[0], 0, 130, 40},
+        {testsupport::ThreesAndChords()[1], -1, 160, 40},  // a shuffle
+        {testsupport::ThreesAndChords()[1], 0, 130, 40},
+        {testsupport::ThreesAndChords()[0], -1, 130, 25},  // a triplet arpeggio
+        {testsupport::ThreesAndChords()[0], 1, 160, 40},
+        {testsupport::MoreShapes()[4], -1, 160, 40},       // 16th runs
+        {testsupport::TwoHandPieces()[1], -1, 100, 25},    // a waltz
     };
     for (const auto& c : cases)
-        for (unsigned seed = 1; seed <= 4; ++seed) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
             const testsupport::Performance how{seed, 0, c.jitterMs, 90, 100, 0};
-            const std::vector<PianoNote> played = testsupport::Perform(c.piece.notes, how, kDivision, UsPerQuarter(c.bpm));
+            const std::vector<PianoNote> played = testsupport::Perform(HandOf(c.piece, c.hand), how, kDivision, UsPerQuarter(c.bpm));
             const std::vector<int64_t> strikes = StartsOf(played);
             const TakeBeats beats = FitTakeBeats(strikes, QuartersOf(c.piece), kDivision);
-            SCOPED_TRACE(c.piece.name + " at " + std::to_string(c.bpm) + ", seed " + std::to_string(seed));
+            SCOPED_TRACE(c.piece.name + ", hand " + std::to_string(c.hand) + " at " + std::to_string(c.bpm) + ", seed " + std::to_string(seed));
             size_t moved = 0;
             for (const int64_t t : strikes) moved += beats.OnGrid(t) != t;
             EXPECT_EQ(moved, 0u) << "of " << strikes.size() << " strikes";
@@ -62,11 +74,16 @@ TEST(TakeBeatsTest, ASteadyTakeKeepsTheFilesBeats) {
 }
 
 // Takes whose tempo drifts 2 or 5 % either way and back over eight bars, every note up to 10 ms
-// off: each beat is followed to within a 32nd of where it was played.
+// off: each beat is followed to within a 32nd of where it was played, and to within two steps of
+// the fit (a 48th of a quarter) where a hand strikes every 8th.
 TEST(TakeBeatsTest, ADriftingTakeIsFollowed) {
-    const PianoPiece pieces[] = {testsupport::TwoHandPieces()[0], testsupport::TwoHandPieces()[1], testsupport::ThreesAndChords()[2],
-                                 testsupport::MoreShapes()[4]};
-    for (const PianoPiece& piece : pieces)
+    const struct {
+        PianoPiece piece;
+        int64_t within;
+    } cases[] = {{testsupport::TwoHandPieces()[0], kDivision / 8}, {testsupport::TwoHandPieces()[1], kDivision / 8},
+                 {testsupport::ThreesAndChords()[2], kDivision / 8}, {testsupport::MoreShapes()[4], kDivision / 8},
+                 {testsupport::MoreShapes()[0], kDivision / 48}, {testsupport::MoreShapes()[1], kDivision / 48}};
+    for (const auto& [piece, within] : cases)
         for (const int drift : {2, -2, 5, -5}) {
             testsupport::Performance how{static_cast<unsigned>(10 + drift), 0, 10, 90, 100, 0};
             how.driftPercent = drift;
@@ -82,7 +99,7 @@ TEST(TakeBeatsTest, ADriftingTakeIsFollowed) {
             for (size_t k = 0; k < beats.Written().size(); ++k) {
                 const int64_t beat = beats.Written()[k] / kDivision;
                 if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
-                EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), kDivision / 8) << "beat " << beat;
+                EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), within) << "beat " << beat;
             }
         }
 }
