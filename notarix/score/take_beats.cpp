@@ -192,5 +192,10 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
         played = std::move(next);
         if (narrower >= spread) break;
     }
+    // A beat found within kScatterExplains spreads of its written place stays there: the take's own
+    // scatter may have put it there.
+    const double within = kScatterExplains * Spread(strikes, beats, played, ticksPerQuarter);
+    for (size_t k = 0; k < played.size(); ++k)
+        if (std::fabs(static_cast<double>(played[k] - beats[k])) < within) played[k] = beats[k];
     return TakeBeats(std::move(beats), std::move(played));
 }

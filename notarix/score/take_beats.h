@@ -29,6 +29,8 @@ private:
 constexpr double kTempoChangePerBeat = 0.01;
 constexpr double kOffBeat = 0.25;
 constexpr double kMostDrift = 0.08;
+// A beat found nearer its written place than this many of the strikes' spreads stays there.
+constexpr double kScatterExplains = 1.5;
 
 // The beats played. Each beat (its start, the beats in order, each its own length up to the next;
 // the written beats are extended by quarters to a quarter past the strikes either way) is played
@@ -45,7 +47,8 @@ constexpr double kMostDrift = 0.08;
 // logarithms of the strikes and of the beats (its size and its beat chosen; a first tempo other
 // than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes' root mean square distance from the nearest
 // point where the beats are at the file's tempo, then, while it narrows, where they were found
-// with the spread before. The strikes are in order of their ticks.
+// with the spread before. A beat found within kScatterExplains spreads of its written place stays
+// there. The strikes are in order of their ticks.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif

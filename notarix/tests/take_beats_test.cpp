@@ -104,4 +104,26 @@ TEST(TakeBeatsTest, ADriftingTakeIsFollowed) {
         }
 }
 
+// Loose takes whose beats wander a little, no further than their own scatter explains (a tempo 1 %
+// either way and back every two bars and a half, every note up to 25 ms off): the beats stay where
+// the file has them, so a take that reads either way is read on the file's beats.
+TEST(TakeBeatsTest, ABeatWanderingWithinTheTakesScatterStaysWritten) {
+    const struct {
+        PianoPiece piece;
+        unsigned seed;
+    } cases[] = {{testsupport::MoreShapes()[4], 2},  // 16th runs: its beats found 1-1.5 spreads away
+                 {testsupport::ThreesAndChords()[1], 1}, {testsupport::ThreesAndChords()[1], 2}, {testsupport::ThreesAndChords()[1], 3}};
+    for (const auto& [piece, seed] : cases) {
+        testsupport::Performance how{seed, 0, 25, 90, 100, 0};
+        how.driftPercent = 1;
+        how.driftTicks = 7500;
+        const std::vector<int64_t> strikes = StartsOf(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100)));
+        const TakeBeats beats = FitTakeBeats(strikes, QuartersOf(piece), kDivision);
+        SCOPED_TRACE(piece.name + ", seed " + std::to_string(seed));
+        size_t moved = 0;
+        for (const int64_t t : strikes) moved += beats.OnGrid(t) != t;
+        EXPECT_EQ(moved, 0u) << "of " << strikes.size() << " strikes";
+    }
+}
+
 }  // namespace
