@@ -19,6 +19,7 @@
 #include "score/score_marks.h"
 #include "score/score_note.h"
 #include "score/sound_together.h"
+#include "score/take_beats.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ struct Hands {
     std::vector<int64_t> rolledFrom;    // of those crossed over: the start of the left hand's strike rolled with, else -1
     std::vector<int64_t> otherStrikes;  // the other staff's strikes, the left hand's lateness taken out,
     std::vector<bool> otherOwnHand;     // and whether the staff's own hand plays each (crossed over)
+    std::vector<int64_t> otherStarts;   // the other staff's notes' starts, the left hand's lateness taken out
 };
 
 // For each of the right hand's staff's notes the left hand crossed over to play, the start of the
@@ -271,6 +273,7 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollR
             const bool crossedOver = track.leftHand && crossed[k++];
             if (!track.leftHand || crossedOver) note.first = shifted(note.first);
             byHand[crossedOver].push_back(note);
+            hands.otherStarts.push_back(note.first);
         }
         for (const bool ownHand : {false, true}) {
             std::stable_sort(byHand[ownHand].begin(), byHand[ownHand].end());
@@ -282,6 +285,46 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollR
     }
     hands.notes = std::move(notes);
     return hands;
+}
+
+// Whether the song's tempo changes: its ticks then follow the beat as the tempo map has it.
+bool HasTempoMap(const CKBaseTrack& track) {
+    const ScoreData* song = track.GetScoreData();
+    if (song == nullptr || !song->tempoMap) return false;
+    const auto& entries = song->tempoMap->entries;
+    return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e && e->usPerQuarter != entries.front()->usPerQuarter; });
+}
+
+// Where the take played its beats: fitted to the whole piano's strikes (the same for either hand's
+// staff) when the song keeps one tempo, else on the grid.
+TakeBeats FollowTheTake(const CKBaseTrack& track, const Hands& hands) {
+    if (HasTempoMap(track)) return {};
+    std::vector<int64_t> starts = hands.otherStarts;
+    for (const Played& note : hands.notes) starts.push_back(note.tick);
+    std::sort(starts.begin(), starts.end());
+    std::vector<int64_t> beats;
+    const int32_t quarter = track.TicksPerQuarter();
+    for (const auto& part : track.parts)
+        for (int64_t at = 0; at < part->length; at += quarter) beats.push_back(part->startTick + at);
+    return FitTakeBeats(starts, std::move(beats), quarter);
+}
+
+// The notes, the strikes rolled from, the other hand's strikes and the pedal moved onto the beats
+// played.
+void MoveOntoBeats(const TakeBeats& beats, Hands& hands, std::vector<std::pair<int64_t, int64_t>>& pedal) {
+    const auto onGrid = [&](int64_t tick) { return std::clamp<int64_t>(beats.OnGrid(tick), 0, INT32_MAX); };
+    for (Played& note : hands.notes) {
+        const int64_t start = onGrid(note.tick);
+        note.duration = static_cast<int32_t>(std::max<int64_t>(1, onGrid(int64_t{note.tick} + note.duration) - start));
+        note.tick = static_cast<int32_t>(start);
+    }
+    for (int64_t& tick : hands.rolledFrom)
+        if (tick >= 0) tick = onGrid(tick);
+    for (int64_t& tick : hands.otherStrikes) tick = onGrid(tick);
+    for (auto& [down, up] : pedal) {
+        down = onGrid(down);
+        if (up != INT64_MAX) up = onGrid(up);
+    }
 }
 
 // The staff's strikes, and the strike of each note.
@@ -579,14 +622,16 @@ PerformedNotesOnGrid::PerformedNotesOnGrid(CKBaseTrack& track) : track_(track) {
     for (const Played& note : placed) performed_[note.note] = {note.tick, note.duration};
 
     // The strikes of each hand, the beat grid chosen, each note's written length, the marks.
-    const Hands hands = HearHands(track, std::move(placed), reach, sixteenth);
+    Hands hands = HearHands(track, std::move(placed), reach, sixteenth);
+    std::vector<std::pair<int64_t, int64_t>> pedal = PedalDown(track);
+    MoveOntoBeats(FollowTheTake(track, hands), hands, pedal);
     Strikes strikes = StrikesOfHand(hands, reach, sixteenth);
     if (strikes.list.empty()) return;
     const Beats beats(track);
     const std::vector<OtherStrike> others = LocateStrikes(beats, strikes.list, hands);
     const BeatGrids grids(beats, ChooseBeatGrids(beats, strikes.list, others, quarter), quarter);
     const std::vector<int64_t> heard = PlaceStrikes(grids, strikes.list, others, quarter);
-    const std::vector<int64_t> ends = WrittenEnds(track, hands.notes, strikes, heard, PedalDown(track), grids);
+    const std::vector<int64_t> ends = WrittenEnds(track, hands.notes, strikes, heard, pedal, grids);
     for (size_t n = 0; n < hands.notes.size(); ++n) {
         CKScoreNote& note = *hands.notes[n].note;
         const int64_t start = strikes.list[strikes.of[n]].start;

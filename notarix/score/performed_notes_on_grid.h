@@ -10,12 +10,14 @@ class CKBaseTrack;
 class CKScoreNote;
 
 // On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
-// starts tell for both) each chord, rolled within a roll's reach (a key the left hand crosses over
-// to the right hand's staff with the left hand's chord) or struck early or late, starts on the
-// nearest point of the 16th grid, or of the
-// triplet grids in a beat its hand plays in triplets (see HandGrids: each hand's grids chosen over
-// the whole take, from the strikes it plays on either staff, the left hand's lateness taken out);
-// each note ends on the next strike (of
+// starts tell for both), in a song that keeps one tempo, the notes, the other hand's strikes and
+// the pedal are first moved onto the beats the player kept, fitted to the whole piano's strikes
+// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them). Each
+// chord, rolled within a roll's reach (a key the left hand crosses over to the right hand's staff
+// with the left hand's chord) or struck early or late, starts on the nearest point of the 16th
+// grid, or of the triplet grids in a beat its hand plays in triplets (see HandGrids: each hand's
+// grids chosen over the whole take, from the strikes it plays on either staff, the left hand's
+// lateness taken out); each note ends on the next strike (of
 // either hand when let go before its own strikes again) or bar line when held most of the way
 // there or just past one, on its hand's next strike when held on into it (legato) or let go under
 // the pedal held down most of the time up to it (however it is changed for that strike), else on

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -550,6 +551,74 @@ TEST_F(PerformedPlacementTest, AChordHeldOnIntoTheNextBarsRestEndsAtTheBarLine) 
             EXPECT_EQ(performed.ties, grid.ties);
             EXPECT_EQ(performed.rests, grid.rests);
         }
+    }
+}
+
+// The notes of the left hand, or of the right.
+std::vector<PianoNote> HandOf(const std::vector<PianoNote>& notes, bool left) {
+    std::vector<PianoNote> hand;
+    std::copy_if(notes.begin(), notes.end(), std::back_inserter(hand), [&](const PianoNote& n) { return n.left == left; });
+    return hand;
+}
+
+// Played in a file of one tempo while the player's tempo drifts 2 or 5 % either way and back over
+// eight bars, every note up to 10 ms off, at 100 and 130 beats a minute: runs of 16ths over
+// quarters, a folk tune of 16 bars and a waltz read as on the grid, no tuplet, no 32nd rest (at most one line
+// in 25 differs from the grid version's). The same take in a file whose tempo changes is placed
+// by its ticks, the drift and all.
+TEST_F(PerformedPlacementTest, ATakeWhoseTempoDriftsReadsAsOnTheGrid) {
+    const PianoPiece pieces[] = {testsupport::MoreShapes()[4], Repeated(testsupport::TwoHandPieces()[0], 4 * kDivision, 16),
+                                 testsupport::TwoHandPieces()[1]};
+    const std::vector<testsupport::TempoChange> tempoMap = {{7680, UsPerQuarter(99)}, {15360, UsPerQuarter(101)}};
+    for (const PianoPiece& piece : pieces) {
+        const auto file = [&](const std::vector<PianoNote>& notes, int bpm, const std::vector<testsupport::TempoChange>& tempi) {
+            return testsupport::BuildPianoTrack(notes, "Piano", piece.numerator, 0, kDivision, UsPerQuarter(bpm), piece.denominatorPower,
+                                                {}, tempi);
+        };
+        const Page grid = PageOf(file(piece.notes, 100, {}));
+        const std::multiset<std::string> gridLines = ShownLines();
+        for (const int bpm : {100, 130})
+            for (const int drift : {2, -2, 5, -5}) {
+                testsupport::Performance how{static_cast<unsigned>(bpm + drift), 0, bpm > 100 ? 25 : 10, 90, 100, 0};
+                how.driftPercent = drift;
+                const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(bpm));
+                const Page performed = PageOf(file(played, bpm, {}));
+                const size_t apart = LinesApart(ShownLines(), gridLines);
+                SCOPED_TRACE(piece.name + " at " + std::to_string(bpm) + ", drift " + std::to_string(drift) + " %: " + Text(performed) +
+                             "; on the grid " + Text(grid));
+                EXPECT_LE(apart * 25, gridLines.size()) << gridLines.size() << " lines on the grid";
+                EXPECT_EQ(performed.tupletLines, 0);
+                EXPECT_EQ(performed.thirtySecondRests, 0);
+                if (std::abs(drift) < 5) continue;
+                PageOf(file(played, bpm, tempoMap));
+                EXPECT_GT(LinesApart(ShownLines(), gridLines) * 25, gridLines.size()) << "placed by its ticks";
+            }
+    }
+}
+
+// A steady take reads as before, its beats where the file has them: a waltz of quarters, and a
+// hand of 16ths alone (any 16th of it could be the beat's), every note up to 10 or 25 ms off, at
+// 100 and 130 beats a minute: at most one line in 25 differs from the grid version's.
+TEST_F(PerformedPlacementTest, ASteadyTakeKeepsItsBeats) {
+    const PianoPiece runs = testsupport::MoreShapes()[4];
+    const struct {
+        std::string what;
+        std::vector<PianoNote> notes;
+        int numerator;
+    } pieces[] = {{"waltz", testsupport::TwoHandPieces()[1].notes, 3}, {"16ths alone", HandOf(runs.notes, false), 4}};
+    for (const auto& p : pieces) {
+        const auto file = [&](const std::vector<PianoNote>& notes, int bpm) {
+            return testsupport::BuildPianoTrack(notes, "Piano", p.numerator, 0, kDivision, UsPerQuarter(bpm));
+        };
+        PageOf(file(p.notes, 100));
+        const std::multiset<std::string> gridLines = ShownLines();
+        for (const int bpm : {100, 130})
+            for (const int jitter : {10, 25}) {
+                const testsupport::Performance how{static_cast<unsigned>(bpm + jitter), 0, jitter, 90, 100, 0};
+                const Page performed = PageOf(file(testsupport::Perform(p.notes, how, kDivision, UsPerQuarter(bpm)), bpm));
+                SCOPED_TRACE(p.what + " at " + std::to_string(bpm) + ", " + std::to_string(jitter) + " ms: " + Text(performed));
+                EXPECT_LE(LinesApart(ShownLines(), gridLines) * 25, gridLines.size()) << gridLines.size() << " lines on the grid";
+            }
     }
 }
 

@@ -407,21 +407,27 @@ void WriteNotes(TrackBuilder& track, const std::vector<PianoNote>& notes, int le
 
 // A format 1 file's division and conductor track: tempo and meter, ending after the notes.
 void AddConductor(SmfBuilder& b, const std::vector<PianoNote>& notes, int numerator, int division, int usPerQuarter,
-                  int denominatorPower, const std::vector<PedalChange>& pedal) {
+                  int denominatorPower, const std::vector<PedalChange>& pedal, const std::vector<TempoChange>& tempi = {}) {
     b.Division(static_cast<uint16_t>(division));
     int end = 0;
     for (const PianoNote& n : notes) end = std::max(end, n.tick + n.length);
     for (const PedalChange& p : pedal) end = std::max(end, p.tick);
-    b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower).EndOfTrack(
-        static_cast<uint32_t>(end));
+    auto& conductor = b.Track().Name("Conductor").Tempo(0, static_cast<uint32_t>(usPerQuarter)).TimeSignature(0, numerator, denominatorPower);
+    int at = 0;
+    for (const TempoChange& t : tempi) {
+        conductor.Tempo(static_cast<uint32_t>(t.tick - at), static_cast<uint32_t>(t.usPerQuarter));
+        at = t.tick;
+    }
+    conductor.EndOfTrack(static_cast<uint32_t>(std::max(end - at, 0)));
 }
 
 }  // namespace
 
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter, int denominatorPower, const std::vector<PedalChange>& pedal) {
+                      int division, int usPerQuarter, int denominatorPower, const std::vector<PedalChange>& pedal,
+                      const std::vector<TempoChange>& tempi) {
     SmfBuilder b;
-    AddConductor(b, notes, numerator, division, usPerQuarter, denominatorPower, pedal);
+    AddConductor(b, notes, numerator, division, usPerQuarter, denominatorPower, pedal, tempi);
     auto& track = b.Track().Name(name).Program(0, 0, 0);
     if (leftChannel != 0) track.Program(0, leftChannel, 0);
     WriteNotes(track, notes, leftChannel, pedal);

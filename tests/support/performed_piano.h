@@ -87,11 +87,18 @@ PianoPiece Nocturne();
 std::vector<PedalChange> LegatoPedal(const std::vector<PianoNote>& notes, int upMs, int downMs, int division,
                                      int usPerQuarter);
 
+// A change of the song's tempo, in order of ticks.
+struct TempoChange {
+    int tick;
+    int usPerQuarter;
+};
+
 // The notes as a format 1 file: a conductor track (tempo, meter of numerator over 2 to the
-// denominatorPower) and one track named name on a piano program, the right hand on channel 0
-// and the left on leftChannel, with the pedal changes on channel 0.
+// denominatorPower, then the tempo changes) and one track named name on a piano program, the
+// right hand on channel 0 and the left on leftChannel, with the pedal changes on channel 0.
 Bytes BuildPianoTrack(const std::vector<PianoNote>& notes, const std::string& name, int numerator, int leftChannel,
-                      int division, int usPerQuarter, int denominatorPower = 2, const std::vector<PedalChange>& pedal = {});
+                      int division, int usPerQuarter, int denominatorPower = 2, const std::vector<PedalChange>& pedal = {},
+                      const std::vector<TempoChange>& tempi = {});
 
 // The notes as a format 1 file of a conductor track and two piano tracks, "Piano RH" on channel
 // 0 and "Piano LH" on channel 1, each of its hand's notes, the pedal changes on the left hand's

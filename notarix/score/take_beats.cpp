@@ -1,0 +1,201 @@
+// Where a take played at one tempo put its beats: the grid fitted to its strikes.
+#include "score/take_beats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Beats are placed to this share of a quarter.
+constexpr int64_t kStepsPerQuarter = 96;
+// Beyond this many beats a take is left at the file's tempo: the fit's memory grows with them.
+constexpr size_t kMostBeats = 50000;
+
+// How far a place in a beat of this length lies from the nearest point of the beat's 16th and
+// 8th-triplet grids (the next beat's start among them).
+double FromGrid(double place, double quarter, double length) {
+    const double sixteenth = quarter / 4, triplet = quarter / 3;
+    double d = std::fabs(place - length);
+    d = std::min(d, std::fabs(place - sixteenth * std::round(place / sixteenth)));
+    return std::min(d, std::fabs(place - triplet * std::round(place / triplet)));
+}
+
+// A strike's cost at a place in a beat: its squared distance from a point of a grid of the beat
+// (the beat's start, 8ths, 8th triplets, 16ths) in units of the spread, and twice the natural
+// logarithm of that grid's points a beat, the grid of least total: a strike is likelier on the
+// beat than on an 8th, likelier there than on a 16th.
+double StrikeCost(double place, double quarter, double length, double perSquare) {
+    const auto at = [&](double step, int points) {
+        const double d = std::min(std::fabs(place - step * std::round(place / step)), std::fabs(place - length));
+        return d * d * perSquare + 2 * std::log(points);
+    };
+    const double onBeat = std::min(place, std::fabs(place - length));
+    return std::min({onBeat * onBeat * perSquare, at(quarter / 2, 2), at(quarter / 3, 3), at(quarter / 4, 4)});
+}
+
+// The strikes' squared distances from the nearest grid points of the beats played there, summed,
+// and how many were counted.
+std::pair<double, size_t> SquaredDistances(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written,
+                                           const std::vector<int64_t>& played, int32_t quarter) {
+    double sum = 0;
+    size_t counted = 0;
+    for (const int64_t t : strikes) {
+        const auto after = std::upper_bound(played.begin(), played.end(), t);
+        if (after == played.begin() || after == played.end()) continue;
+        const size_t k = static_cast<size_t>(after - played.begin()) - 1;
+        const double length = static_cast<double>(written[k + 1] - written[k]);
+        const double place = static_cast<double>(t - played[k]) * length / static_cast<double>(played[k + 1] - played[k]);
+        const double d = FromGrid(place, quarter, length);
+        sum += d * d;
+        ++counted;
+    }
+    return {sum, counted};
+}
+
+// Their root mean square distance, a grid step of the fit at least.
+double Spread(const std::vector<int64_t>& strikes, const std::vector<int64_t>& written, const std::vector<int64_t>& played,
+              int32_t quarter) {
+    const auto [sum, counted] = SquaredDistances(strikes, written, played, quarter);
+    const double least = static_cast<double>(std::max<int64_t>(1, quarter / kStepsPerQuarter));
+    return counted > 0 ? std::max(least, std::sqrt(sum / static_cast<double>(counted))) : least;
+}
+
+// A change of tempo is a choice of its size and of its beat among the take's: the natural
+// logarithms of the strikes and of the beats.
+double CostOfAChange(size_t strikes, size_t beats) { return std::log(static_cast<double>(strikes)) + std::log(static_cast<double>(beats)); }
+
+// The beats played that cost least with the strikes' spread (see FitTakeBeats).
+std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<int64_t>& beats, int32_t quarter, double spread) {
+    const int64_t step = std::max<int64_t>(1, quarter / kStepsPerQuarter);
+    const int reach = static_cast<int>(quarter / 2 / step);  // offsets -reach..reach steps
+    const int drift = std::max(1, static_cast<int>(kMostDrift * quarter / static_cast<double>(step)));
+    const double change = kTempoChangePerBeat * quarter;
+    const int turn = std::max(1, static_cast<int>(std::ceil(3 * change / static_cast<double>(step))));
+    const int offsets = 2 * reach + 1, tempi = 2 * drift + 1;
+    const size_t states = static_cast<size_t>(offsets) * static_cast<size_t>(tempi);
+    const auto at = [&](int offset, int tempo) { return static_cast<size_t>(offset) * static_cast<size_t>(tempi) + static_cast<size_t>(tempo); };
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    const double perChange = CostOfAChange(strikes.size(), beats.size());
+    const double perSquare = 1.0 / (spread * spread);
+
+    // A state: the beat's offset from its start and the offset gained over the beat before it.
+    const auto away = [&](int offset) {
+        const double d = static_cast<double>((offset - reach) * step) / (kOffBeat * quarter);
+        return d * d;
+    };
+    // The take starts on the file's first beat; a tempo other than the file's there is a change.
+    std::vector<double> before(states, kNone), now(states), segment(states);
+    for (int u = 0; u < tempi; ++u) before[at(reach, u)] = u == drift ? 0.0 : perChange;
+    std::vector<std::vector<signed char>> from(beats.size(), std::vector<signed char>(states, 0));
+    for (size_t k = 0; k + 1 < beats.size(); ++k) {
+        const int64_t length = beats[k + 1] - beats[k];
+        // The strikes' cost over the beat from each offset with each gain.
+        for (int i = 0; i < offsets; ++i) {
+            const int64_t start = beats[k] + (i - reach) * step;
+            const auto first = std::lower_bound(strikes.begin(), strikes.end(), start);
+            for (int u = 0; u < tempi; ++u) {
+                const int j = i + u - drift;
+                const int64_t span = length + (j - i) * step;
+                if (j < 0 || j >= offsets || span <= 0) {
+                    segment[at(i, u)] = kNone;
+                    continue;
+                }
+                double cost = 0;
+                for (auto t = first; t != strikes.end() && *t < start + span; ++t) {
+                    cost += StrikeCost(static_cast<double>(*t - start) * static_cast<double>(length) / static_cast<double>(span),
+                                       quarter, static_cast<double>(length), perSquare);
+                }
+                segment[at(i, u)] = cost;
+            }
+        }
+        std::fill(now.begin(), now.end(), kNone);
+        for (int i = 0; i < offsets; ++i)
+            for (int u = 0; u < tempi; ++u) {
+                const double base = before[at(i, u)];
+                if (base == kNone) continue;
+                for (int v = std::max(0, u - turn); v <= std::min(tempi - 1, u + turn); ++v) {
+                    const double seg = segment[at(i, v)];
+                    if (seg == kNone) continue;
+                    const double changed = static_cast<double>((v - u) * step) / change;
+                    const int j = i + v - drift;
+                    const double cost = base + seg + changed * changed + (v != u ? perChange : 0.0) + away(j);
+                    if (cost < now[at(j, v)]) {
+                        now[at(j, v)] = cost;
+                        from[k + 1][at(j, v)] = static_cast<signed char>(v - u);
+                    }
+                }
+            }
+        std::swap(before, now);
+    }
+    size_t best = 0;
+    for (size_t s = 1; s < states; ++s)
+        if (before[s] < before[best]) best = s;
+    std::vector<int64_t> played(beats.size());
+    int i = static_cast<int>(best / static_cast<size_t>(tempi)), u = static_cast<int>(best % static_cast<size_t>(tempi));
+    for (size_t k = beats.size(); k-- > 0;) {
+        played[k] = beats[k] + (i - reach) * step;
+        if (k == 0) break;
+        const int previous = u - from[k][at(i, u)];
+        i -= u - drift;
+        u = previous;
+    }
+    return played;
+}
+
+}  // namespace
+
+TakeBeats::TakeBeats(std::vector<int64_t> written, std::vector<int64_t> played)
+    : written_(std::move(written)), played_(std::move(played)) {}
+
+int64_t TakeBeats::OnGrid(int64_t tick) const {
+    if (played_.empty()) return tick;
+    const auto after = std::upper_bound(played_.begin(), played_.end(), tick);
+    if (after == played_.begin()) return tick - (played_.front() - written_.front());
+    if (after == played_.end()) return tick - (played_.back() - written_.back());
+    const size_t k = static_cast<size_t>(after - played_.begin()) - 1;
+    const int64_t span = played_[k + 1] - played_[k];
+    return written_[k] + (2 * (tick - played_[k]) * (written_[k + 1] - written_[k]) + span) / (2 * span);
+}
+
+TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter) {
+    if (strikes.empty() || ticksPerQuarter < 4) return {};
+    std::sort(beatStarts.begin(), beatStarts.end());
+    beatStarts.erase(std::unique(beatStarts.begin(), beatStarts.end()), beatStarts.end());
+    // The beats from a quarter before the first strike to a quarter past the last, quarters added
+    // where the track's beats leave a gap.
+    const int64_t quarter = ticksPerQuarter;
+    const int64_t from = strikes.front() - quarter, to = strikes.back() + quarter;
+    auto next = std::upper_bound(beatStarts.begin(), beatStarts.end(), from);
+    std::vector<int64_t> beats{next == beatStarts.begin() ? (beatStarts.empty() ? from : beatStarts.front()) : *(next - 1)};
+    while (beats.back() > from) beats.back() -= quarter;
+    const auto add = [&](int64_t beat) {
+        beats.push_back(beat);
+        return beats.size() <= kMostBeats;
+    };
+    for (; next != beatStarts.end() && beats.back() < to; ++next) {
+        while (*next - beats.back() > quarter)
+            if (!add(beats.back() + quarter)) return {};
+        if (!add(*next)) return {};
+    }
+    while (beats.back() < to)
+        if (!add(beats.back() + quarter)) return {};
+    // Fitted in the spread about the file's beats, then again in the spread about the beats found
+    // while it narrows.
+    std::vector<int64_t> played = beats;
+    for (double spread = Spread(strikes, beats, beats, ticksPerQuarter), narrower = spread;; spread = narrower) {
+        std::vector<int64_t> next = Fit(strikes, beats, ticksPerQuarter, spread);
+        narrower = Spread(strikes, beats, next, ticksPerQuarter);
+        if (played != beats && narrower >= spread) break;
+        played = std::move(next);
+        if (narrower >= spread) break;
+    }
+    // A beat found within kScatterExplains spreads of its written place stays there: the take's own
+    // scatter may have put it there.
+    const double within = kScatterExplains * Spread(strikes, beats, played, ticksPerQuarter);
+    for (size_t k = 0; k < played.size(); ++k)
+        if (std::fabs(static_cast<double>(played[k] - beats[k])) < within) played[k] = beats[k];
+    return TakeBeats(std::move(beats), std::move(played));
+}
