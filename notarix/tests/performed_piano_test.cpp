@@ -298,6 +298,32 @@ TEST_F(PerformedPianoTest, ATuneLetGoEarlyOverTripletsKeepsItsLength) {
     }
 }
 
+// A quarter held just past its beat into a beat of triplets whose first strike of its hand is the
+// third triplet eighth (nothing of the other hand in between), every key let go at 100-104 % of its
+// length and each note up to 10 ms off: the quarter ends at its beat, as on the grid, and is not
+// tied on to that strike or beyond.
+TEST_F(PerformedPianoTest, AQuarterHeldJustIntoATripletBeatEndsAtItsBeat) {
+    testsupport::PianoPiece piece{"quarter and a late triplet", 4, 8, {}};
+    constexpr int kTriplet = kDivision / 3;
+    for (int bar = 0; bar < 8; ++bar) {
+        const int at = bar * 4 * kDivision;
+        piece.notes.push_back({at, kDivision, 72 + bar % 3, false});
+        piece.notes.push_back({at + kDivision + 2 * kTriplet, kTriplet, 79, false});
+        piece.notes.push_back({at + 2 * kDivision, 2 * kDivision, 76, false});
+        piece.notes.push_back({at, 2 * kDivision, 48, true});
+        piece.notes.push_back({at + 2 * kDivision, 2 * kDivision, 43, true});
+    }
+    ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, piece.notes, 0)).c_str(), 3, false, -1), 1);
+    const std::vector<std::string> grid = ShownLines();
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const testsupport::Performance how{seed, 0, 10, 100, 104, 0};
+        SCOPED_TRACE(TimingName(piece, how, 0));
+        ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter), 0)).c_str(), 3,
+                                 false, -1), 1);
+        EXPECT_EQ(Differences(ShownLines(), grid), "");
+    }
+}
+
 // A hymn on one track, its keys let go after 40-70 % of their length under legato pedalling (the
 // pedal let go 60 ms before each bass strike or 30 ms after it, pressed again just after it), every
 // note up to 10, 25 or 40 ms off and a hand early or late: each staff split off the track is written
