@@ -82,25 +82,36 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
     const double perSquare = 1.0 / (spread * spread);
 
     // A state: the beat's offset from its start and the offset gained over the beat before it.
-    const auto away = [&](int offset) {
-        const double d = static_cast<double>((offset - reach) * step) / (kOffBeat * quarter);
-        return d * d;
-    };
+    // What a beat's offset and a change of gain cost, by offset and by change.
+    std::vector<double> away(static_cast<size_t>(offsets)), turning(static_cast<size_t>(2 * turn + 1));
+    for (int j = 0; j < offsets; ++j) {
+        const double d = static_cast<double>((j - reach) * step) / (kOffBeat * quarter);
+        away[static_cast<size_t>(j)] = d * d;
+    }
+    for (int c = -turn; c <= turn; ++c) {
+        const double changed = static_cast<double>(c * step) / change;
+        turning[static_cast<size_t>(c + turn)] = changed * changed + (c != 0 ? perChange : 0.0);
+    }
     // The take starts on the file's first beat; a tempo other than the file's there is a change.
     std::vector<double> before(states, kNone), now(states), segment(states);
     for (int u = 0; u < tempi; ++u) before[at(reach, u)] = u == drift ? 0.0 : perChange;
-    std::vector<std::vector<signed char>> from(beats.size(), std::vector<signed char>(states, 0));
+    std::vector<signed char> from(beats.size() * states, 0);
     for (size_t k = 0; k + 1 < beats.size(); ++k) {
         const int64_t length = beats[k + 1] - beats[k];
-        // The strikes' cost over the beat from each offset with each gain.
+        // The strikes' cost over the beat from each offset with each gain (none where no strike
+        // lies within the beat's reach).
+        const int64_t lowest = beats[k] - reach * step;
+        const bool struck = std::lower_bound(strikes.begin(), strikes.end(), lowest) !=
+                            std::lower_bound(strikes.begin(), strikes.end(), beats[k + 1] + 2 * reach * step);
         for (int i = 0; i < offsets; ++i) {
             const int64_t start = beats[k] + (i - reach) * step;
-            const auto first = std::lower_bound(strikes.begin(), strikes.end(), start);
+            const auto first = struck ? std::lower_bound(strikes.begin(), strikes.end(), start) : strikes.end();
+            double* row = segment.data() + at(i, 0);
             for (int u = 0; u < tempi; ++u) {
                 const int j = i + u - drift;
                 const int64_t span = length + (j - i) * step;
                 if (j < 0 || j >= offsets || span <= 0) {
-                    segment[at(i, u)] = kNone;
+                    row[u] = kNone;
                     continue;
                 }
                 double cost = 0;
@@ -108,23 +119,26 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
                     cost += StrikeCost(static_cast<double>(*t - start) * static_cast<double>(length) / static_cast<double>(span),
                                        quarter, static_cast<double>(length), perSquare);
                 }
-                segment[at(i, u)] = cost;
+                row[u] = cost;
             }
         }
         std::fill(now.begin(), now.end(), kNone);
+        signed char* way = from.data() + (k + 1) * states;
+        const double* previous = before.data();
+        const double* seg = segment.data();
+        double* next = now.data();
         for (int i = 0; i < offsets; ++i)
             for (int u = 0; u < tempi; ++u) {
-                const double base = before[at(i, u)];
+                const double base = previous[at(i, u)];
                 if (base == kNone) continue;
                 for (int v = std::max(0, u - turn); v <= std::min(tempi - 1, u + turn); ++v) {
-                    const double seg = segment[at(i, v)];
-                    if (seg == kNone) continue;
-                    const double changed = static_cast<double>((v - u) * step) / change;
+                    const double own = seg[at(i, v)];
+                    if (own == kNone) continue;
                     const int j = i + v - drift;
-                    const double cost = base + seg + changed * changed + (v != u ? perChange : 0.0) + away(j);
-                    if (cost < now[at(j, v)]) {
-                        now[at(j, v)] = cost;
-                        from[k + 1][at(j, v)] = static_cast<signed char>(v - u);
+                    const double cost = base + own + turning[static_cast<size_t>(v - u + turn)] + away[static_cast<size_t>(j)];
+                    if (cost < next[at(j, v)]) {
+                        next[at(j, v)] = cost;
+                        way[at(j, v)] = static_cast<signed char>(v - u);
                     }
                 }
             }
@@ -138,7 +152,7 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
     for (size_t k = beats.size(); k-- > 0;) {
         played[k] = beats[k] + (i - reach) * step;
         if (k == 0) break;
-        const int previous = u - from[k][at(i, u)];
+        const int previous = u - from[k * states + at(i, u)];
         i -= u - drift;
         u = previous;
     }
