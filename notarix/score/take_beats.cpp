@@ -11,8 +11,9 @@ namespace {
 
 // Beats are placed to this share of a quarter.
 constexpr int64_t kStepsPerQuarter = 96;
-// Beyond this many beats a take is left at the file's tempo: the fit's memory grows with them.
-constexpr size_t kMostBeats = 50000;
+// Beyond this many beats (34 minutes at 120 a minute) a take is left at the file's tempo: the
+// fit's time and memory grow with them.
+constexpr size_t kMostBeats = 4096;
 
 // How far a place in a beat of this length lies from the nearest point of the beat's 16th and
 // 8th-triplet grids (the next beat's start among them).
@@ -28,12 +29,14 @@ double FromGrid(double place, double quarter, double length) {
 // logarithm of that grid's points a beat, the grid of least total: a strike is likelier on the
 // beat than on an 8th, likelier there than on a 16th.
 double StrikeCost(double place, double quarter, double length, double perSquare) {
-    const auto at = [&](double step, int points) {
-        const double d = std::min(std::fabs(place - step * std::round(place / step)), std::fabs(place - length));
-        return d * d * perSquare + 2 * std::log(points);
-    };
+    // Twice the natural logarithms of 2, 3 and 4. A place is never before its beat's start.
+    constexpr double kTwoLog2 = 1.3862943611198906, kTwoLog3 = 2.1972245773362196, kTwoLog4 = 2.772588722239781;
     const double onBeat = std::min(place, std::fabs(place - length));
-    return std::min({onBeat * onBeat * perSquare, at(quarter / 2, 2), at(quarter / 3, 3), at(quarter / 4, 4)});
+    const auto at = [&](double step, double logPoints) {
+        const double d = std::min(std::fabs(place - step * std::floor(place / step + 0.5)), onBeat);
+        return d * d * perSquare + logPoints;
+    };
+    return std::min({onBeat * onBeat * perSquare, at(quarter / 2, kTwoLog2), at(quarter / 3, kTwoLog3), at(quarter / 4, kTwoLog4)});
 }
 
 // The strikes' squared distances from the nearest grid points of the beats played there, summed,
@@ -127,15 +130,16 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
         const double* previous = before.data();
         const double* seg = segment.data();
         double* next = now.data();
+        // From each way taken: the gains weighed keep the next offset j = i + v - drift within
+        // reach (a beat too short for its gain costs infinitely much).
         for (int i = 0; i < offsets; ++i)
             for (int u = 0; u < tempi; ++u) {
                 const double base = previous[at(i, u)];
                 if (base == kNone) continue;
-                for (int v = std::max(0, u - turn); v <= std::min(tempi - 1, u + turn); ++v) {
-                    const double own = seg[at(i, v)];
-                    if (own == kNone) continue;
+                const int last = std::min({tempi - 1, u + turn, offsets - 1 - i + drift});
+                for (int v = std::max({0, u - turn, drift - i}); v <= last; ++v) {
                     const int j = i + v - drift;
-                    const double cost = base + own + turning[static_cast<size_t>(v - u + turn)] + away[static_cast<size_t>(j)];
+                    const double cost = base + seg[at(i, v)] + turning[static_cast<size_t>(v - u + turn)] + away[static_cast<size_t>(j)];
                     if (cost < next[at(j, v)]) {
                         next[at(j, v)] = cost;
                         way[at(j, v)] = static_cast<signed char>(v - u);

@@ -1,0 +1,35 @@
+// The beats fitted to a take played at one drifting tempo, over takes of growing length: a strike
+// every 16th, the tempo 2 % either way and back every eight bars, each strike a little off (a take
+// past the fit's most beats keeps the file's).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "score/take_beats.h"
+
+namespace {
+
+constexpr int kQuarter = 480;
+
+std::vector<int64_t> Strikes(int64_t beats) {
+    std::vector<int64_t> strikes;
+    const double turn = 2 * 3.14159265358979 / (32.0 * kQuarter);
+    for (int64_t t = 0; t < beats * kQuarter; t += kQuarter / 4) {
+        const double drifted = static_cast<double>(t) + 0.02 * std::sin(turn * static_cast<double>(t)) / turn;
+        strikes.push_back(static_cast<int64_t>(std::lround(drifted)) + (t * 7919 / kQuarter) % 21 - 10);
+    }
+    return strikes;
+}
+
+void BM_FitTakeBeats(benchmark::State& state) {
+    const std::vector<int64_t> strikes = Strikes(state.range(0));
+    std::vector<int64_t> beats;
+    for (int64_t b = 0; b < state.range(0); ++b) beats.push_back(b * kQuarter);
+    for (auto _ : state) benchmark::DoNotOptimize(FitTakeBeats(strikes, beats, kQuarter).Played().data());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 2048)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+}  // namespace
