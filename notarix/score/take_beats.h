@@ -45,10 +45,11 @@ constexpr double kScatterExplains = 1.5;
 // distance from its start in units of kOffBeat of a quarter; each change of tempo between beats
 // squared in units of kTempoChangePerBeat of a quarter, and for making one at all the natural
 // logarithms of the strikes and of the beats (its size and its beat chosen; a first tempo other
-// than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes' root mean square distance from the nearest
-// point where the beats are at the file's tempo, then, while it narrows, where they were found
-// with the spread before. A beat found within kScatterExplains spreads of its written place stays
-// there. The strikes are in order of their ticks.
+// than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes'
+// root mean square distance from the nearest point where the beats are at the file's tempo, then,
+// while it narrows, where they were found with the spread before. A beat found within
+// kScatterExplains spreads of its written place stays there. A take of more beats than the fit
+// weighs (4,096) keeps the file's. The strikes are in order of their ticks.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif
