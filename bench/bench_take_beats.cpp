@@ -30,6 +30,6 @@ void BM_FitTakeBeats(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FitTakeBeats(strikes, beats, kQuarter).Played().data());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 2048)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 768)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace {
 
 // Beats are placed to this share of a quarter.
 constexpr int64_t kStepsPerQuarter = 96;
-// Beyond this many beats (34 minutes at 120 a minute) a take is left at the file's tempo: the
+// Beyond this many beats (8.5 minutes at 120 a minute) a take is left at the file's tempo: the
 // fit's time and memory grow with them.
-constexpr size_t kMostBeats = 4096;
+constexpr size_t kMostBeats = 1024;
 
 // How far a place in a beat of this length lies from the nearest point of the beat's 16th and
 // 8th-triplet grids (the next beat's start among them).
