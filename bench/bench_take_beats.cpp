@@ -1,6 +1,6 @@
 // The beats fitted to a take played at one drifting tempo, over takes of growing length: a strike
 // every 16th, the tempo 2 % either way and back every eight bars, each strike a little off (a take
-// past the fit's most beats keeps the file's).
+// past the fit's most beats keeps the file's), and a piano's staves and copies fitted together.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,9 +27,35 @@ void BM_FitTakeBeats(benchmark::State& state) {
     const std::vector<int64_t> strikes = Strikes(state.range(0));
     std::vector<int64_t> beats;
     for (int64_t b = 0; b < state.range(0); ++b) beats.push_back(b * kQuarter);
-    for (auto _ : state) benchmark::DoNotOptimize(FitTakeBeats(strikes, beats, kQuarter).Played().data());
+    // Each run a take of its own: a take fitted before is only looked up.
+    std::vector<int64_t> shifted = strikes;
+    int64_t shift = 0;
+    for (auto _ : state) {
+        for (size_t n = 0; n < strikes.size(); ++n) shifted[n] = strikes[n] + shift % 97;
+        ++shift;
+        benchmark::DoNotOptimize(FitTakeBeats(shifted, beats, kQuarter).Played().data());
+    }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 768)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// A piano's two staves (both hands' strikes) and three copies of its right hand's (every other
+// strike), as a song is built: a take fitted before is only looked up, so this costs two fits.
+void BM_PianoStavesAndCopies(benchmark::State& state) {
+    const std::vector<int64_t> strikes = Strikes(state.range(0));
+    std::vector<int64_t> beats;
+    for (int64_t b = 0; b < state.range(0); ++b) beats.push_back(b * kQuarter);
+    std::vector<int64_t> both = strikes, right;
+    int64_t shift = 0;
+    for (auto _ : state) {
+        for (size_t n = 0; n < strikes.size(); ++n) both[n] = strikes[n] + shift % 97;
+        ++shift;
+        right.clear();
+        for (size_t n = 0; n < both.size(); n += 2) right.push_back(both[n]);
+        for (int staff = 0; staff < 2; ++staff) benchmark::DoNotOptimize(FitTakeBeats(both, beats, kQuarter).Played().data());
+        for (int copy = 0; copy < 3; ++copy) benchmark::DoNotOptimize(FitTakeBeats(right, beats, kQuarter).Played().data());
+    }
+}
+BENCHMARK(BM_PianoStavesAndCopies)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -178,7 +178,10 @@ int64_t TakeBeats::OnGrid(int64_t tick) const {
     return written_[k] + (2 * (tick - played_[k]) * (written_[k + 1] - written_[k]) + span) / (2 * span);
 }
 
-TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter) {
+namespace {
+
+// The beats played (see FitTakeBeats).
+TakeBeats FitTake(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter) {
     if (strikes.empty() || ticksPerQuarter < 4) return {};
     std::sort(beatStarts.begin(), beatStarts.end());
     beatStarts.erase(std::unique(beatStarts.begin(), beatStarts.end()), beatStarts.end());
@@ -216,4 +219,38 @@ TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t>
     for (size_t k = 0; k < played.size(); ++k)
         if (std::fabs(static_cast<double>(played[k] - beats[k])) < within) played[k] = beats[k];
     return TakeBeats(std::move(beats), std::move(played));
+}
+
+// The beats found for the takes fitted last on this thread: a piano's two staves hear the same
+// strikes, and so do the copies of a staff, so each take is fitted once.
+class RecentFits {
+public:
+    const TakeBeats* Find(const std::vector<int64_t>& strikes, const std::vector<int64_t>& beatStarts, int32_t quarter) const {
+        for (const Fitted& fit : fits_)
+            if (fit.quarter == quarter && fit.strikes == strikes && fit.beatStarts == beatStarts) return &fit.beats;
+        return nullptr;
+    }
+    const TakeBeats& Keep(std::vector<int64_t> strikes, std::vector<int64_t> beatStarts, int32_t quarter, TakeBeats beats) {
+        if (fits_.size() >= kKept) fits_.erase(fits_.begin());
+        fits_.push_back({std::move(strikes), std::move(beatStarts), quarter, std::move(beats)});
+        return fits_.back().beats;
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct Fitted {
+        std::vector<int64_t> strikes, beatStarts;
+        int32_t quarter;
+        TakeBeats beats;
+    };
+    std::vector<Fitted> fits_;
+};
+
+}  // namespace
+
+TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter) {
+    thread_local RecentFits recent;
+    if (const TakeBeats* known = recent.Find(strikes, beatStarts, ticksPerQuarter)) return *known;
+    TakeBeats beats = FitTake(strikes, beatStarts, ticksPerQuarter);
+    return recent.Keep(strikes, std::move(beatStarts), ticksPerQuarter, std::move(beats));
 }

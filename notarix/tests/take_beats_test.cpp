@@ -126,4 +126,26 @@ TEST(TakeBeatsTest, ABeatWanderingWithinTheTakesScatterStaysWritten) {
     }
 }
 
+// A take fitted before is known again by all it was fitted with: the same strikes on other beats,
+// or at a division too fine to fit, are fitted anew.
+TEST(TakeBeatsTest, TheSameStrikesOnOtherBeatsAreFittedAnew) {
+    const PianoPiece piece = testsupport::TwoHandPieces()[0];
+    testsupport::Performance how{7, 0, 10, 90, 100, 0};
+    how.driftPercent = 5;
+    const std::vector<int64_t> strikes = StartsOf(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100)));
+    std::vector<int64_t> offBeats = QuartersOf(piece);
+    for (int64_t& beat : offBeats) beat += kDivision / 2;
+
+    const TakeBeats onQuarters = FitTakeBeats(strikes, QuartersOf(piece), kDivision);
+    const TakeBeats offBeat = FitTakeBeats(strikes, offBeats, kDivision);
+    const TakeBeats tooFine = FitTakeBeats(strikes, QuartersOf(piece), 3);
+    ASSERT_GT(onQuarters.Written().size(), 2u);
+    ASSERT_GT(offBeat.Written().size(), 2u);
+    const auto inBeat = [](int64_t tick) { return (tick % kDivision + kDivision) % kDivision; };
+    EXPECT_EQ(inBeat(onQuarters.Written()[1]), 0);
+    EXPECT_EQ(inBeat(offBeat.Written()[1]), kDivision / 2);
+    EXPECT_TRUE(tooFine.Played().empty());
+    EXPECT_EQ(FitTakeBeats(strikes, QuartersOf(piece), kDivision).Played(), onQuarters.Played());
+}
+
 }  // namespace
