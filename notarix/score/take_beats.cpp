@@ -36,7 +36,8 @@ double StrikeCost(double place, double quarter, double length, double perSquare)
         const double d = std::min(std::fabs(place - step * std::floor(place / step + 0.5)), onBeat);
         return d * d * perSquare + logPoints;
     };
-    return std::min({onBeat * onBeat * perSquare, at(quarter / 2, kTwoLog2), at(quarter / 3, kTwoLog3), at(quarter / 4, kTwoLog4)});
+    return std::min(std::min(onBeat * onBeat * perSquare, at(quarter / 2, kTwoLog2)),
+                    std::min(at(quarter / 3, kTwoLog3), at(quarter / 4, kTwoLog4)));
 }
 
 // The strikes' squared distances from the nearest grid points of the beats played there, summed,
@@ -132,12 +133,13 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
         double* next = now.data();
         // From each way taken: the gains weighed keep the next offset j = i + v - drift within
         // reach (a beat too short for its gain costs infinitely much).
-        for (int i = 0; i < offsets; ++i)
+        for (int i = 0; i < offsets; ++i) {
+            const int least = std::max(0, drift - i), most = std::min(tempi - 1, offsets - 1 - i + drift);
             for (int u = 0; u < tempi; ++u) {
                 const double base = previous[at(i, u)];
                 if (base == kNone) continue;
-                const int last = std::min({tempi - 1, u + turn, offsets - 1 - i + drift});
-                for (int v = std::max({0, u - turn, drift - i}); v <= last; ++v) {
+                const int last = std::min(most, u + turn);
+                for (int v = std::max(least, u - turn); v <= last; ++v) {
                     const int j = i + v - drift;
                     const double cost = base + seg[at(i, v)] + turning[static_cast<size_t>(v - u + turn)] + away[static_cast<size_t>(j)];
                     if (cost < next[at(j, v)]) {
@@ -146,6 +148,7 @@ std::vector<int64_t> Fit(const std::vector<int64_t>& strikes, const std::vector<
                     }
                 }
             }
+        }
         std::swap(before, now);
     }
     size_t best = 0;

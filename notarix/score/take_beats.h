@@ -49,7 +49,9 @@ constexpr double kScatterExplains = 1.5;
 // root mean square distance from the nearest point where the beats are at the file's tempo, then,
 // while it narrows, where they were found with the spread before. A beat found within
 // kScatterExplains spreads of its written place stays there. A take of more beats than the fit
-// weighs (1,024) keeps the file's. The strikes are in order of their ticks.
+// weighs (1,024) keeps the file's. The strikes are in order of their ticks. The last takes fitted
+// on a thread are kept with their beats: a take fitted again (the other staff of a piano, a copy
+// of a staff) is looked up.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);
 
 #endif
