@@ -176,9 +176,6 @@ void CKMidiStaff::DeriveTrackCopies(uint32_t voiceMask) {
         copy->languageCode = source->languageCode;
         copy->flags = flagWord;
         copy->sourceTrack = source;
-        // A copy of a piano's staff is heard with the other hand, as the staff is.
-        copy->otherHand = source->otherHand;
-        copy->leftHand = source->leftHand;
         copy->SetName(name);
         if (waits) {
             copy->CopyMarkListsFrom(source);

@@ -79,27 +79,23 @@ protected:
                 for (const auto& line : voice) lines += line->octaveShift != 0;
         return lines;
     }
-    // A track's note lines and rests, one text a line: voice, tick, length, keys.
-    static std::vector<std::string> LinesOf(const CKScoreTrack& track) {
-        std::vector<std::string> lines;
-        for (int v = 0; v < 2; ++v)
-            for (const auto& line : track.noteLines[v]) {
-                std::string text = std::to_string(v) + " " + std::to_string(line->tick) + "+" + std::to_string(line->duration) +
-                                   (line->IsRest() ? " rest" : "");
-                std::multiset<int> keys;
-                for (int e = 0; !line->IsRest() && e < line->GetNoteCount(); ++e)
-                    if (const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e))) keys.insert(note->key);
-                for (int key : keys) text += " " + std::to_string(key);
-                lines.push_back(text);
-            }
-        return lines;
-    }
-    // The shown staves' note lines and rests, each line's text after its staff's index.
+    // The shown staves' note lines and rests, one text a line: staff, voice, tick, length, keys.
     static std::vector<std::string> ShownLines() {
         std::vector<std::string> shown;
         const CKMidiEditor& staff = *notarix::Engine()->Staff();
-        for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
-            for (const std::string& line : LinesOf(*staff.VisibleTrack(i))) shown.push_back(std::to_string(i) + "/" + line);
+        for (int i = 0; i < staff.VisibleTrackCount(false); ++i) {
+            const CKScoreTrack& track = *staff.VisibleTrack(i);
+            for (int v = 0; v < 2; ++v)
+                for (const auto& line : track.noteLines[v]) {
+                    std::string text = std::to_string(i) + "/" + std::to_string(v) + " " + std::to_string(line->tick) +
+                                       "+" + std::to_string(line->duration) + (line->IsRest() ? " rest" : "");
+                    std::multiset<int> keys;
+                    for (int e = 0; !line->IsRest() && e < line->GetNoteCount(); ++e)
+                        if (const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e))) keys.insert(note->key);
+                    for (int key : keys) text += " " + std::to_string(key);
+                    shown.push_back(text);
+                }
+        }
         return shown;
     }
     // The hands' notes as the file sounds them.
@@ -165,29 +161,6 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
                 EXPECT_EQ(Differences(ShownLines(), grid), "");
             }
         }
-}
-
-// A copy of a piano's staff (the practice copy and the tab views of the right hand) is heard with
-// the other hand as the staff is: a take, steady or drifting, reads the same on each.
-TEST_F(PerformedPianoTest, ACopyOfAStaffReadsAsTheStaff) {
-    for (const PianoPiece& piece : {testsupport::ThreesAndChords()[0], testsupport::TwoHandPieces()[0]})
-        for (const int drift : {0, 5})
-            for (const int leftChannel : {0, 1}) {
-                testsupport::Performance how{5, 0, 10, 80, 100, 0};
-                how.driftPercent = drift;
-                SCOPED_TRACE(TimingName(piece, how, leftChannel));
-                const std::vector<PianoNote> notes = testsupport::Perform(piece.notes, how, kDivision, kUsPerQuarter);
-                ASSERT_EQ(NX_SetMidiFile(U16(Write(piece, notes, leftChannel)).c_str(), 3, false, -1), 1);
-                CKMidiEditor& staff = *notarix::Engine()->Staff();
-                int copies = 0;
-                for (const auto& track : staff.tracks) {
-                    if (!track || track->sourceTrack == nullptr) continue;
-                    staff.BuildWaitingCopy(track.get());
-                    EXPECT_EQ(Differences(LinesOf(*track), LinesOf(*track->sourceTrack)), "") << track->name.value_or("");
-                    ++copies;
-                }
-                EXPECT_EQ(copies, 3);
-            }
 }
 
 // Three-key chords in each hand, rolled, a little off and the left hand late, or struck unrolled,
@@ -858,14 +831,13 @@ TEST_P(PerformedPracticeTest, BothHandsOfAOneTrackTakePlayedAsThePageShowScoreAs
 
 // A kept run hears its reference tracks as one keyboard's hands: a run of both hands its two, a run
 // of the right hand its own and the left hand's kept beside it. A song's tracks named as those of a
-// kept run are not a keyboard's hands. Only the staves are asked: their copies are heard as they
-// are.
+// kept run are not a keyboard's hands.
 TEST_F(PerformedPianoTest, OnlyAKeptRunHearsItsReferenceTracksAsHands) {
     const auto otherHands = [&] {
         std::vector<std::string> linked;
         ScopedLock lock(&E().ManagerLock());
         for (const auto& t : E().Staff()->tracks)
-            if (t && t->name && t->sourceTrack == nullptr && t->otherHand != nullptr) linked.push_back(*t->name);
+            if (t && t->name && t->otherHand != nullptr) linked.push_back(*t->name);
         return linked;
     };
     const PianoPiece hymn = testsupport::Hymn();
