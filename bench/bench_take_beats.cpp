@@ -23,10 +23,15 @@ std::vector<int64_t> Strikes(int64_t beats) {
     return strikes;
 }
 
+std::vector<int64_t> Quarters(int64_t beats) {
+    std::vector<int64_t> starts;
+    for (int64_t b = 0; b < beats; ++b) starts.push_back(b * kQuarter);
+    return starts;
+}
+
 void BM_FitTakeBeats(benchmark::State& state) {
     const std::vector<int64_t> strikes = Strikes(state.range(0));
-    std::vector<int64_t> beats;
-    for (int64_t b = 0; b < state.range(0); ++b) beats.push_back(b * kQuarter);
+    const std::vector<int64_t> beats = Quarters(state.range(0));
     // Each run a take of its own: a take fitted before is only looked up.
     std::vector<int64_t> shifted = strikes;
     int64_t shift = 0;
@@ -43,8 +48,7 @@ BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 768)->Complexity(bench
 // strike), as a song is built: a take fitted before is only looked up, so this costs two fits.
 void BM_PianoStavesAndCopies(benchmark::State& state) {
     const std::vector<int64_t> strikes = Strikes(state.range(0));
-    std::vector<int64_t> beats;
-    for (int64_t b = 0; b < state.range(0); ++b) beats.push_back(b * kQuarter);
+    const std::vector<int64_t> beats = Quarters(state.range(0));
     std::vector<int64_t> both = strikes, right;
     int64_t shift = 0;
     for (auto _ : state) {
