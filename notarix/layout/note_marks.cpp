@@ -6,6 +6,7 @@
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
 #include "layout/note_item_list.h"
+#include "layout/octave_runs.h"
 #include "layout/track_draw_state.h"
 #include "score/note_line_lookup.h"
 #include "layout/track_drawing.h"
@@ -171,10 +172,13 @@ public:
     void Line(int x0, int y0, int x1, int y1) {
         list_->AddLine(x0 - f_.ox, y0 - f_.oy, x1 - f_.ox, y1 - f_.oy, -1, 0);
     }
-    int Width(char16_t code) const {
+    int Width(char16_t code) const { return Extent(code).width; }
+    TextExtentSize Extent(char16_t code) const {
         const char16_t text[2] = {code, 0};
-        return list_->TextExtent(text).width;
+        return list_->TextExtent(text);
     }
+    NoteItemList* List() const { return list_; }
+    const StaffLayout* Layout() const { return layout_; }
     // Runs fn with the list's font set to a layout slot.
     template <typename Fn>
     void InFont(int slot, Fn fn) {
@@ -211,9 +215,42 @@ int PedalTickX(const CKScoreTrack& track, const MarkFrame& f, int64_t tick) {
     return track.GetTickX(at, static_cast<int>(std::clamp<int64_t>(tick, first, first + std::max(at->length, 1) - 1) + shift));
 }
 
+// The y of a below-staff sign from left to right, height tall, standing on y: unchanged, or below
+// every octave-below line (label, dashes and hook) of the system that it would touch.
+int BelowOctaveLines(const CKScoreTrack& track, MarkWriter& out, const MarkFrame& f, int left, int right, int y,
+                     int height) {
+    const StaffLayout& layout = *out.Layout();
+    const int system = VisibleSystem(track, f.drawn);
+    if (system < 0) return y;
+    const int staffTop = track.SystemStaffTop(&layout, system);
+    const int first = track.GetSystemStartPart(f.drawn->visibleIndex);
+    const int last = track.GetSystemEndPart(f.drawn->visibleIndex);
+    int below = y;
+    for (int v = first; v <= last; ++v) {
+        const CKScorePart* measure = track.GetVisiblePart(v);
+        if (measure == nullptr) continue;
+        for (const OctaveRunPiece& piece : OctaveRunPieces(track, layout, *measure)) {
+            if (piece.shift <= 0) continue;
+            const CKScoreNoteLine* start = track.noteLines[piece.voice][piece.first].get();
+            const int x0 = track.GetTickX(measure, start->tick);
+            const int x1 = piece.ends ? OctaveRunEndX(track, out.List(), *measure, piece) : measure->x + measure->width;
+            if (right < x0 || left > x1) continue;
+            // Labels are drawn as the octave lines draw them: at most two spaces tall, standing on the line.
+            int labelHeight = 0;
+            out.InFont(kFontSlotNotation, [&] { labelHeight = std::min(out.Extent(SymbolGlyphTable[0][0]).height, kOctaveLabelSpaces * f.ls); });
+            const int lineY = OctaveLineY(track, layout, *measure, piece, staffTop, labelHeight);
+            if (y - height >= lineY + f.ls / 2 || y + f.ls / 2 <= lineY - labelHeight) continue;
+            below = std::max(below, lineY + height + f.ls / 2);
+        }
+    }
+    return below;
+}
+
 // The pedal presses and releases attached to a note, each at the x of its own tick and clear of the
-// sign before it; false when none is attached (the note's flags then draw one sign at the note).
-bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame& f, const CKScoreNote* note, int y) {
+// sign before it, and below any octave line it would touch; false when none is attached (the note's
+// flags then draw one sign at the note).
+bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame& f, const CKScoreNote* note, int y,
+                    bool belowStaff) {
     // A mark takes the flags of the marks put on its note after it: the song file's copy tells its kind.
     const bool copies = track.markCopies.size() == track.marks.size();
     bool attached = false;
@@ -241,7 +278,9 @@ bool DrawPedalSigns(const CKScoreTrack& track, MarkWriter& out, const MarkFrame&
             }
         }
         if (right != INT_MIN) x = std::max(x, right + half - f.w / 2);
-        out.Glyph(x, y, code, true, 3);
+        const int height = std::min(out.Extent(code).height, kOctaveLabelSpaces * f.ls);
+        out.Glyph(x, belowStaff ? BelowOctaveLines(track, out, f, x + f.w / 2 - half, x + f.w / 2 + half, y, height) : y, code,
+                  true, 3);
         right = x + f.w / 2 + half;
     }
     return attached;
@@ -371,10 +410,15 @@ void CKScoreTrack::DrawNoteMarks(NoteItemList* list, const StaffLayout* layout, 
         const bool pedal = g.word == 0 && (g.flag == kPedalDown || g.flag == kPedalUp);
         const bool hidden = (pedal && staff->showSustainPedal == 0) || (g.word == 0 && g.flag == kPedalUp && (flags & kLowBass));
         if (!hidden) {
-            const int y = line->markFlag != 0 ? std::min(f.A + Scaled(ls, 0.8), f.U - ls)
-                                              : static_cast<int>(std::max(f.B, f.L) + 1.5 * ls);
+            const bool belowStaff = line->markFlag == 0;
+            const int y = belowStaff ? static_cast<int>(std::max(f.B, f.L) + 1.5 * ls) : std::min(f.A + Scaled(ls, 0.8), f.U - ls);
             out.InFont(kDynamicsFontSlot, [&] {
-                if (!pedal || !DrawPedalSigns(*this, out, f, note, y)) out.Glyph(x, y, Symbol(g.cell), true, 3);
+                if (pedal && DrawPedalSigns(*this, out, f, note, y, belowStaff)) return;
+                const char16_t code = Symbol(g.cell);
+                const int half = out.Width(code) / 2;
+                const int height = std::min(out.Extent(code).height, kOctaveLabelSpaces * ls);
+                const bool clear = pedal && belowStaff;
+                out.Glyph(x, clear ? BelowOctaveLines(*this, out, f, x + f.w / 2 - half, x + f.w / 2 + half, y, height) : y, code, true, 3);
             });
         }
         break;
