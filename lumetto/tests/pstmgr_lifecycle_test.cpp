@@ -296,10 +296,10 @@ private slots:
             const int before = started.load();
             release = wait < closedIn;
             QCOMPARE(engine.run(heldWork), wait < closedIn);
-            // No wait after the quit starts its work.
-            if (wait > closedIn) QCOMPARE(started.load(), before);
             release = true;
             engine.finish();
+            // No wait after the quit starts its work.
+            if (wait > closedIn) QCOMPARE(started.load(), before);
         }
         if (closedIn == 3) closeSoon();
         QCOMPARE(runEventLoop(quit, pictures), 0);
