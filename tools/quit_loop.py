@@ -149,6 +149,42 @@ class Screen:
         self.x.XSync(self.display, 0)
 
 
+def variable_length(number):
+    """A MIDI file's variable-length number."""
+    out = [number & 0x7F]
+    number >>= 7
+    while number:
+        out.insert(0, 0x80 | (number & 0x7F))
+        number >>= 7
+    return bytes(out)
+
+
+def write_dense_song(path, tracks=12, chords=1000, seed=5):
+    """A song of about 300 KB, slow to load and draw: every track a run of three-note chords, an
+    eighth each."""
+    rng = random.Random(seed)
+    chunks = []
+    for track in range(tracks):
+        channel = track % 16
+        events = bytearray(b"\x00\xff\x03\x02T" + bytes([ord("A") + track]))
+        if track == 0:
+            events += b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x58\x04\x04\x02\x18\x08"
+        events += bytes([0, 0xC0 | channel, 0])
+        low = 36 + (track % 6) * 7
+        for _ in range(chords):
+            root = low + rng.randrange(12)
+            notes = (root, root + 4, root + 7)
+            for note in notes:
+                events += bytes([0, 0x90 | channel, note, 70])
+            for k, note in enumerate(notes):
+                events += variable_length(240 if k == 0 else 0) + bytes([0x80 | channel, note, 0])
+        events += b"\x00\xff\x2f\x00"
+        chunks.append(b"MTrk" + len(events).to_bytes(4, "big") + bytes(events))
+    with open(path, "wb") as song:
+        song.write(b"MThd" + (6).to_bytes(4, "big") + (1).to_bytes(2, "big") + tracks.to_bytes(2, "big")
+                   + (480).to_bytes(2, "big") + b"".join(chunks))
+
+
 def start_screen(size):
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
@@ -456,8 +492,15 @@ def main():
                         help="every run a close of the main window in that scene: no song, a song file, "
                              "a big song's load, the notice popup, the album picture's file dialog")
     parser.add_argument("--big-song", help="the song the open scene loads (default: --song)")
+    parser.add_argument("--dense-song", action="store_true",
+                        help="runs with a song take a dense song of about 300 KB (twelve tracks of three-note "
+                             "chords) on the command line in place of --song")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
+    songs = tempfile.TemporaryDirectory()
+    if args.dense_song:
+        args.song = os.path.join(songs.name, "dense.mid")
+        write_dense_song(args.song)
     args.big_song = os.path.abspath(args.big_song or args.song)
     rng = random.Random(args.seed)
     ways = args.ways.split(",")
@@ -512,7 +555,9 @@ def main():
             loop.kill()
             loop.wait()
     for way, times in figures.items():
-        print("%-5s %3d runs: longest quit %.2f s, mean %.2f s" % (way, len(times), max(times), sum(times) / len(times)))
+        ordered = sorted(times)
+        print("%-5s %3d runs: longest quit %.2f s, median %.2f s, mean %.2f s" %
+              (way, len(times), ordered[-1], ordered[len(ordered) // 2], sum(times) / len(times)))
     print("%d of %d runs failed" % (failures, args.runs))
     return 1 if failures else 0
 

@@ -16,6 +16,7 @@
 #include "platform/core/debug_sink.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
+#include "shell/quit_request.h"
 #include "sonteq_test.h"
 #include "views/color_components.h"
 #include "views/piano.h"
@@ -122,12 +123,13 @@ void unloadPages(QQuickView& view) {
     view.setSource(QUrl());
 }
 
-void quitOnClose(const Pst_Viewer& view) {
-    QObject::connect(&view, &Pst_Viewer::closeTaken, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+void quitOnClose(const Pst_Viewer& view, QuitRequest& quit) {
+    QObject::connect(&view, &Pst_Viewer::closeTaken, &quit, &QuitRequest::ask);
 }
 
-int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures) {
-    const int code = quitAsked || view.closed() ? 0 : QCoreApplication::exec();
+int runEventLoop(const QuitRequest& quit, PagePictures& pictures) {
+    // QCoreApplication::exec forgets a quit asked before it: the request does not.
+    const int code = quit.asked() ? 0 : QCoreApplication::exec();
     pictures.close();
     return code;
 }

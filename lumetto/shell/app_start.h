@@ -14,6 +14,7 @@ class Pst_Viewer;
 class QObject;
 class QQmlContext;
 class QQuickView;
+class QuitRequest;
 class QWindow;
 
 struct StartOptions {
@@ -59,16 +60,15 @@ void setContextProperties(QQmlContext* context, PstMgr& manager);
 // Hides the window and unloads its pages, which call the manager: before the manager goes.
 void unloadPages(QQuickView& view);
 
-// A close the main window takes quits the event loop, whatever other windows still show; one
-// taken before the loop runs is seen by runEventLoop. main turns Qt's last-window rule off, so
-// this is the main window's one road to a quit.
-void quitOnClose(const Pst_Viewer& view);
+// A close the main window takes asks the user's quit, whatever other windows still show, as a
+// signal does. main turns Qt's last-window rule off, so this is the main window's one road to a
+// quit.
+void quitOnClose(const Pst_Viewer& view, QuitRequest& quit);
 
-// The event loop's exit code; 0 without running it when a quit came first: a signal or a close
-// of the start-up picture (`quitAsked`), or a close the window took while it and the manager
-// were being made. A quit asked outside the loop does not end a loop started after it. The
-// pages' picture decodes stop as soon as the loop is over, before the pages and the manager go.
-int runEventLoop(bool quitAsked, const Pst_Viewer& view, PagePictures& pictures);
+// The event loop's exit code; 0 without running it when the quit was asked first (a signal, a
+// close of either window while they and the manager were made). The pages' picture decodes stop
+// as soon as the loop is over, before the pages and the manager go.
+int runEventLoop(const QuitRequest& quit, PagePictures& pictures);
 
 // Handles the window system's events that came so far: a round trip to the window system
 // first, so that every event it sent before it (a close another client sent among them) is in.

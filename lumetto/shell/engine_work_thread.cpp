@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/quit_request.h"
 #include "views/piano.h"
 
 namespace {
@@ -80,8 +81,8 @@ struct EngineWorkThread::Shared {
 EngineWorkThread::~EngineWorkThread() { finish(); }
 
 bool EngineWorkThread::run(std::function<void()> work) {
-    // The engines are the earlier work's until it ends.
-    if (running()) return false;
+    // The engines are the earlier work's until it ends; after a quit nothing more starts.
+    if (running() || (quit_ != nullptr && quit_->asked())) return false;
     finish();
     auto shared = std::make_shared<Shared>();
     shared_ = shared;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+class QuitRequest;
+
 class EngineWorkThread {
 public:
     EngineWorkThread() = default;
@@ -17,6 +19,8 @@ public:
     // Waits for work a quit left running.
     ~EngineWorkThread();
 
+    // The user's quit that ends the waits: one asked before a wait starts it no more work.
+    void setQuitRequest(const QuitRequest* quit) { quit_ = quit; }
     // Runs the work and waits for it: false when a quit came first. What the work hands back it
     // keeps in what it owns, as a quit leaves it running on.
     bool run(std::function<void()> work);
@@ -32,6 +36,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     bool waiting_ = false;
+    const QuitRequest* quit_ = nullptr;
 };
 
 #endif

@@ -25,6 +25,7 @@
 #include "shell/drive_script.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
+#include "shell/quit_request.h"
 #include "shell/quit_signals.h"
 #include "shell/start_picture.h"
 #include "shell/update_check.h"
@@ -40,7 +41,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // The window, the manager and the event loop; the manager goes first, then the window.
-int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals) {
+int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals, QuitRequest& quit) {
     registerQmlTypes();
     appFolderPath = resolveAppFolder();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -49,23 +50,30 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     // The pages' pictures; it outlives the view's engine.
     PagePictures pictures;
     Pst_Viewer view;
-    quitOnClose(view);
+    quitOnClose(view, quit);
     pictures.install(*view.engine());
     view.setTitle(QStringLiteral("Lumetto"));
     QPixmap splashPicture(QStringLiteral(":/svresources/image/splash.png"));
-    // A close of the start-up picture quits, in the loop or before it.
+    // A close of the start-up picture quits as a close of the main window does.
     StartPicture splash(splashPicture);
-    QObject::connect(&splash, &StartPicture::closeTaken, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&splash, &StartPicture::closeTaken, &quit, &QuitRequest::ask);
     // A quit that came while a window showed ends the start there: the rest would only delay it.
-    const auto quitAsked = [&] { return quitSignals.received() != 0 || splash.closed() || view.closed(); };
+    // A signal no event loop has seen yet is read here.
+    const auto quitAsked = [&] {
+        quitSignals.received();
+        return quit.asked();
+    };
+    // Before the manager is made nothing of the user's is loaded or changed: a quit ends the
+    // start at once, the files as they were, the windows' teardown left undone. The page
+    // pictures' decodes stop as at every quit.
     const auto cutShort = [&] {
-        runEventLoop(true, view, pictures);
-        unloadPages(view);
+        pictures.close();
         traceStartCutShort();
-        return 0;
+        std::fflush(nullptr);
+        std::_Exit(0);
     };
     splash.show();
-    if (quitAsked()) return cutShort();
+    if (quitAsked()) cutShort();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/svresources/qml/main1.qml")));
     // Framed, the window lies inside the screen's free area.
@@ -75,18 +83,12 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     // A close or signal that came while the windows were made is taken now, not after the
     // manager's long start.
     takeWindowSystemEvents();
-    if (quitAsked()) return cutShort();
+    if (quitAsked()) cutShort();
 
-    PstMgr pstMgr;
-    if (pstMgr.startCutShort()) {
-        // A quit came while the sound engine started: the manager is only partly made and the
-        // engine is its thread's until it ends. Nothing of the user's was loaded or changed yet,
-        // so the files stay as they are. The page pictures' decodes stop as at every quit.
-        pictures.close();
-        traceStartCutShort();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    PstMgr pstMgr(&quit);
+    // A quit came while the sound engine started: the manager is only partly made and the
+    // engine is its thread's until it ends.
+    if (pstMgr.startCutShort()) cutShort();
     setContextProperties(view.rootContext(), pstMgr);
     if (view.rootObject() != nullptr)
         QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection);
@@ -113,7 +115,8 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     }
 
     // No decode runs while the pages and the manager go, nor after main() returns.
-    const int code = runEventLoop(quitAsked(), view, pictures);
+    quitSignals.received();
+    const int code = runEventLoop(quit, pictures);
     // A quit by signal has no one to answer the teardown's questions.
     pstMgr.setUnattendedQuit(quitSignals.received() != 0);
     if (pstMgr.engineWorkRunning()) {
@@ -155,7 +158,9 @@ int main(int argc, char** argv) {
     // Still opened, so that the window says what went wrong and what to do.
     if (!songPath.isEmpty() && !QFileInfo(songPath).isFile())
         std::fprintf(stderr, "lumetto: no song file %s\n", qPrintable(songPath));
-    QObject::connect(&quitSignals, &QuitSignals::arrived, &app, [] { QCoreApplication::quit(); });
+    // Signals and closes of either window ask the same lasting quit.
+    QuitRequest quit;
+    QObject::connect(&quitSignals, &QuitSignals::arrived, &quit, &QuitRequest::ask);
     quitSignals.watch();
     if (!options.driveScript.isEmpty()) {
         setDriveEventsEnabled(true);
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
     // Before the data folder exists: the check leaves the disk alone.
     if (runUpdateCheck(readServiceRoots(appFolderLocation()).serviceRoot) || quitSignals.received() != 0) return 0;
 
-    const int code = runMainWindow(app, options, quitSignals);
+    const int code = runMainWindow(app, options, quitSignals, quit);
     NX_Terminate();
     return code;
 }

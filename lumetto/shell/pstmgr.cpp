@@ -53,7 +53,8 @@ static void initResources() { Q_INIT_RESOURCE(svresources); }
 
 PstMgr* applicationManager = nullptr;
 
-PstMgr::PstMgr(QObject* parent) : QObject(parent) {
+PstMgr::PstMgr(const QuitRequest* quit, QObject* parent) : QObject(parent) {
+    engineWork_.setQuitRequest(quit);
     initResources();
     // Changed staff settings reach the clients while this program hosts a cast.
     staffSetting_.setSender([](const char* name, int value) {

@@ -64,10 +64,14 @@ class UserAccount;
 class StaffView;
 class WebRequests;
 
+class QuitRequest;
+
 class PstMgr : public QObject {
     Q_OBJECT
 public:
-    explicit PstMgr(QObject* parent = nullptr);
+    // The engines' waits (their start, a song's load) end as soon as `quit` is asked, also when
+    // it was asked before them.
+    explicit PstMgr(const QuitRequest* quit = nullptr, QObject* parent = nullptr);
     ~PstMgr() override;
 
     StaffSetting& staffSetting() { return staffSetting_; }

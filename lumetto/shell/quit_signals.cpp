@@ -31,6 +31,8 @@ void onSignal(int signal) {
 
 }  // namespace
 
+bool QuitSignals::keptIgnored(int signal) { return signal == SIGHUP || signal == SIGINT; }
+
 const std::vector<int>& QuitSignals::handled() {
     static const std::vector<int> numbers(std::begin(kQuitSignals), std::end(kQuitSignals));
     return numbers;
@@ -51,8 +53,13 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     sigset_t held;
     sigemptyset(&held);
     for (int signal : handled()) {
-        installed_ = ::sigaction(signal, &action, nullptr) == 0 && installed_;
         sigaddset(&held, signal);
+        // One the user's shell ignored (nohup, a script's background job) stays ignored.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN && keptIgnored(signal))
+            continue;
+        installed_ = ::sigaction(signal, &action, nullptr) == 0 && installed_;
+        caught_.push_back(signal);
     }
     // The program's front holds them back while the program loads: one sent meanwhile comes now.
     pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
@@ -60,7 +67,7 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
 
 QuitSignals::~QuitSignals() {
     if (fds_[0] < 0) return;
-    for (int signal : handled()) std::signal(signal, SIG_DFL);
+    for (int signal : caught_) std::signal(signal, SIG_DFL);
     writeFd = -1;
     delete notifier_;
     ::close(fds_[0]);

@@ -15,6 +15,9 @@ class QuitSignals : public QObject {
 public:
     // The signals handled.
     static const std::vector<int>& handled();
+    // Those of them left ignored when the program inherits them ignored (a hang-up under nohup,
+    // an interrupt in a background job).
+    static bool keptIgnored(int signal);
 
     // One at a time: the handlers write to this object's socket pair. Made first thing, before
     // the application exists, so that a signal sent while the program starts is not its end;
@@ -41,6 +44,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     bool installed_ = false;
     int received_ = 0;
+    // The signals given a handler here.
+    std::vector<int> caught_;
 };
 
 #endif

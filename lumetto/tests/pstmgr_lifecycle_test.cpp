@@ -14,7 +14,10 @@
 #include <QSGRendererInterface>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "audio/sound_download.h"
 #include "stub_sound_download.h"
@@ -24,7 +27,9 @@
 #include "library/page_pictures.h"
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
+#include "shell/engine_work_thread.h"
 #include "shell/pstmgr.h"
+#include "shell/quit_request.h"
 #include "shell/start_picture.h"
 #include "sonteq_test.h"
 #include "sound_test_support.h"
@@ -227,26 +232,89 @@ private slots:
         QFETCH(bool, quitAsked);
         QFETCH(bool, windowClosed);
         PagePictures pictures;
+        QuitRequest quit;
         Pst_Viewer view;
+        quitOnClose(view, quit);
         pictures.install(*view.engine());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (quitAsked) quit.ask();
         if (windowClosed) QVERIFY(view.close());
         QObject guard;
         if (!quitAsked && !windowClosed) QTimer::singleShot(0, &guard, [] { QCoreApplication::exit(0); });
         // A loop that ran for a quit that came before it would end only by this.
         else QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
         QVERIFY(pictures.open());
-        QCOMPARE(runEventLoop(quitAsked, view, pictures), 0);
+        QCOMPARE(runEventLoop(quit, pictures), 0);
         QVERIFY(!pictures.open());
+    }
+
+    // A close of the main window in each wait of the start (the windows made, the engine start,
+    // a song's load, the main loop) asks the lasting quit: the wait it comes in ends, no later
+    // wait starts its work, and the main loop is not run for it.
+    void aCloseInEachWaitOfTheStartEndsIt_data() {
+        QTest::addColumn<int>("closedIn");
+        QTest::newRow("the windows made") << 0;
+        QTest::newRow("the engine start") << 1;
+        QTest::newRow("a song's load") << 2;
+        QTest::newRow("the main loop") << 3;
+    }
+    void aCloseInEachWaitOfTheStartEndsIt() {
+        QFETCH(int, closedIn);
+        // Qt keeps a quit asked outside any loop (an earlier row's) until its main loop next runs.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        PagePictures pictures;
+        QuitRequest quit;
+        Pst_Viewer view;
+        quitOnClose(view, quit);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A wait the close did not end would end only by this.
+        bool guardFired = false;
+        QTimer guard;
+        guard.setInterval(20000);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            QCoreApplication::exit(7);
+        });
+        guard.start();
+        const auto closeSoon = [&] { QTimer::singleShot(0, &view, [&view] { view.close(); }); };
+        if (closedIn == 0) QVERIFY(view.close());
+        // The engine start and the song's load: work held until the test lets it go, the close
+        // sent while the window's thread waits for it.
+        EngineWorkThread engine;
+        engine.setQuitRequest(&quit);
+        std::atomic<bool> release{false};
+        std::atomic<int> started{0};
+        const auto heldWork = [&] {
+            ++started;
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        for (int wait = 1; wait <= 2; ++wait) {
+            if (wait == closedIn) closeSoon();
+            const int before = started.load();
+            release = wait < closedIn;
+            QCOMPARE(engine.run(heldWork), wait < closedIn);
+            release = true;
+            engine.finish();
+            // No wait after the quit starts its work.
+            if (wait > closedIn) QCOMPARE(started.load(), before);
+        }
+        if (closedIn == 3) closeSoon();
+        QCOMPARE(runEventLoop(quit, pictures), 0);
+        QVERIFY(!guardFired);
+        QVERIFY(quit.asked());
+        QVERIFY(view.closed());
     }
 
     // A close of the main window in the loop ends it also while another window still shows, which
     // keeps the last-window rule from quitting.
     void aWindowCloseInTheLoopEndsItBesideAnotherWindow() {
         PagePictures pictures;
+        QuitRequest quit;
         Pst_Viewer view;
-        quitOnClose(view);
+        quitOnClose(view, quit);
         view.show();
         QWindow other;
         other.resize(64, 36);
@@ -256,7 +324,7 @@ private slots:
         QTimer::singleShot(0, &view, [&view] { view.close(); });
         // Without the quit the loop would end only by this.
         QTimer::singleShot(2000, &guard, [] { QCoreApplication::exit(7); });
-        QCOMPARE(runEventLoop(false, view, pictures), 0);
+        QCOMPARE(runEventLoop(quit, pictures), 0);
         QVERIFY(view.closed());
     }
 
@@ -266,13 +334,14 @@ private slots:
     void aWindowCloseWhileThePictureDialogIsUpEndsTheLoop() {
         TestHome home;
         PagePictures pictures;
-        PstMgr mgr;
+        QuitRequest quit;
+        PstMgr mgr(&quit);
         Pst_Viewer view;
         QQuickItem page;
         page.setParentItem(view.contentItem());
         mgr.setMainObject(&page);
         view.setManager(&mgr);
-        quitOnClose(view);
+        quitOnClose(view, quit);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QString chosen = "none";
@@ -298,7 +367,7 @@ private slots:
             }
         });
         look.start();
-        QCOMPARE(runEventLoop(false, view, pictures), 0);
+        QCOMPARE(runEventLoop(quit, pictures), 0);
         QVERIFY(closeTaken);
         QVERIFY(!windowTookInput);
         QCOMPARE(chosen, QString());
