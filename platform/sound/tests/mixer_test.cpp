@@ -77,9 +77,9 @@ TEST_F(MixerTest, BandSongsSeldomLeanOnTheLimiterAndPianoPiecesAreHeard) {
     };
     SQ_FxSetBypass(2, 0);
     const Case cases[] = {
+        {DEMO_SONG_PATH, 80, 0, 0, -19, -8},
         {band, 80, 0.01, 3, -3, 0},
         {band, 127, 1, 6, -3, 0},
-        {DEMO_SONG_PATH, 80, 0.01, 3, -20, -8},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(SQ_OpenMidiFile(U16(c.song).c_str(), 0, 0), 0) << c.song;
