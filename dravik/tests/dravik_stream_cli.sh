@@ -15,17 +15,19 @@ check "stream" "1000 bufferSwitch True True 0" \
     "$(field "$out" "j['switches'], j['callback'], j['indicesOk'], j['positionsOk'], j['resets']" | tr -d "(),'")"
 wav=$WINPLAT_ROOT/ks/talvern-speakers.wav
 # Three silent packets, the host's 1000 buffers (the stop plays what the pins hold) less the two
-# the render pin may still hold when the stop comes, plus a few switches before the stop is seen.
-# A loaded machine may see glitch restarts (pins made again): each adds three silent packets and
-# drops what the render pin held (eight at most).
+# the render pin may still hold when the stop comes, plus a few switches before the stop is seen,
+# and a period for each period the host took to stop after its last switch (stopLagMs), which a
+# busy machine makes long. A loaded machine may see glitch restarts (pins made again): each adds
+# three silent packets and drops what the render pin held (eight at most).
 check "the render pin's file holds the stream" "True" "$(/usr/bin/python3 -c "
-import json, sys, wave
+import json, math, sys, wave
 w = wave.open(sys.argv[1])
 made = sum(1 for e in map(json.loads, open(sys.argv[2])) if e.get('call') == 'KsCreatePin' and e.get('result') == 0)
 restarts = max(made // 2 - 2, 0)
-low, high = 1001 - 5 * restarts, 1007 + 3 * restarts
+lag = math.ceil(json.load(open(sys.argv[3]))['stopLagMs'] / (256 * 1000 / 48000))
+low, high = 1001 - 5 * restarts, 1007 + 3 * restarts + lag
 ok = w.getframerate() == 48000 and low * 256 <= w.getnframes() <= high * 256
-print(ok if ok else (w.getnframes() / 256, restarts))" "$wav" "$WINPLAT_TRACE")"
+print(ok if ok else (w.getnframes() / 256, restarts, lag))" "$wav" "$WINPLAT_TRACE" "$out")"
 
 export WINPLAT_TRACE=$WINPLAT_ROOT/trace.jsonl
 "$probe" stream "Dravik v1" --size 256 --rate 48000 --buffers 300 --rate-change 100:44100 --timeout 120 > "$out"

@@ -22,6 +22,9 @@ public:
             NotWritten,     // the file could not be written or put in place on this machine
             NoList,         // the server's file list could not be read (no file name)
             Compressed,     // sent compressed, which no request asks for
+            TooManyRedirects,   // a redirect past the redirect rule's count (status: that count)
+            RedirectToHttp,     // a redirect from https down to http
+            RedirectOffTheWeb,  // a redirect to an address that is not http(s)
         };
         QString name;  // "\sub\file" as listed
         Why why = Why::ServerAnswer;

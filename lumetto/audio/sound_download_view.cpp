@@ -28,6 +28,13 @@ const char* const kNoList[4] = {"the server's file list could not be read",
 const char* const kCompressed[4] = {"sent compressed, which was not asked for",
                                     "envoyé compressé, ce qui n'était pas demandé", "요청하지 않은 압축 형식으로 전송됨",
                                     "以未请求的压缩格式发送"};
+// "%1" is the count of redirects followed.
+const char* const kTooManyRedirects[4] = {"redirected more than %1 times", "redirigé plus de %1 fois",
+                                          "%1번 넘게 리디렉션됨", "重定向超过 %1 次"};
+const char* const kRedirectToHttp[4] = {"redirected from https down to http", "redirigé de https vers http",
+                                        "https에서 http로 리디렉션됨", "从 https 重定向到 http"};
+const char* const kRedirectOffTheWeb[4] = {"redirected to an address off the web", "redirigé vers une adresse hors du web",
+                                           "웹이 아닌 주소로 리디렉션됨", "重定向到非网络地址"};
 const char* const kMore[4] = {"and %1 more", "et %1 de plus", "외 %1개", "另有 %1 个"};
 const char* const kFailure[4] = {
     "The sound library download failed: %1. The installed library was not changed; files that arrived "
@@ -51,6 +58,9 @@ QString whyText(const SoundDownload::FailedFile& file, int col) {
         case Why::NotWritten: return QString::fromUtf8(kWhy[6][col]);
         case Why::NoList: return QString::fromUtf8(kNoList[col]);
         case Why::Compressed: return QString::fromUtf8(kCompressed[col]);
+        case Why::TooManyRedirects: return QString::fromUtf8(kTooManyRedirects[col]).arg(file.status);
+        case Why::RedirectToHttp: return QString::fromUtf8(kRedirectToHttp[col]);
+        case Why::RedirectOffTheWeb: return QString::fromUtf8(kRedirectOffTheWeb[col]);
     }
     return QString();
 }

@@ -104,7 +104,9 @@ AlbumPicture makeAlbumPicture(const QString& source, int width, const QString& f
     return made;
 }
 
-AlbumPictureMaker::AlbumPictureMaker() { thread_.setMaxThreadCount(1); }
+AlbumPictureMaker::AlbumPictureMaker(std::function<qint64()> clockMs) : clockMs_(std::move(clockMs)) {
+    thread_.setMaxThreadCount(1);
+}
 
 AlbumPictureMaker::~AlbumPictureMaker() { stop(); }
 
@@ -115,6 +117,7 @@ AlbumPictureMaker::Ticket AlbumPictureMaker::make(const QString& source, int wid
     thread_.start([this, source, width, format, done = std::move(done), cancelled = ticket] {
         DecodeStop stop = albumDecodeStop();
         stop.flags = {&stopping_, cancelled.get()};
+        if (clockMs_) stop.clockMs = clockMs_;
         const AlbumPicture picture = makeAlbumPicture(source, width, format, stop);
         QMetaObject::invokeMethod(
             &receiver_, [this, done, picture] { if (!closing_) done(picture); }, Qt::QueuedConnection);

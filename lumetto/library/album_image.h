@@ -61,7 +61,9 @@ public:
     // Stops its picture (see cancel).
     using Ticket = std::shared_ptr<std::atomic<bool>>;
 
-    AlbumPictureMaker();
+    // Its decodes are held to albumDecodeStop, their running time told by `clockMs` (the steady
+    // clock when empty).
+    explicit AlbumPictureMaker(std::function<qint64()> clockMs = {});
     ~AlbumPictureMaker();
     AlbumPictureMaker(const AlbumPictureMaker&) = delete;
     AlbumPictureMaker& operator=(const AlbumPictureMaker&) = delete;
@@ -79,6 +81,7 @@ private:
     std::atomic<bool> stopping_{false};  // the picture under way ends
     std::atomic<bool> closing_{false};   // nothing more is handed over
     bool finished_ = false;
+    const std::function<qint64()> clockMs_;
     QThreadPool thread_;
 };
 

@@ -17,6 +17,9 @@
 
 DownloadFile::DownloadFile(QObject* parent) : QObject(parent), transferTimer_(new QTimer(this)) {
     connect(&manager_, &QNetworkAccessManager::authenticationRequired, this, &DownloadFile::slotAuthenticationRequired);
+    // Without a bound the network thread reads on however far this thread lags behind; each
+    // wait and each transfer takes what arrives, which lets it read on.
+    manager_.setReadBufferSize(kReadBufferBytes);
     transferTimer_->setSingleShot(true);
     connect(transferTimer_, &QTimer::timeout, this, &DownloadFile::transferTimedOut);
 }
@@ -34,11 +37,7 @@ QNetworkReply* DownloadFile::get(const QUrl& url) {
     QNetworkRequest request(url);
     // Redirects are followed by hand, and only by downloadFile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager_.get(request);
-    // Without a bound the network thread reads on however far this thread lags behind; each
-    // wait and each transfer takes what arrives, which lets it read on.
-    reply->setReadBufferSize(kReadBufferBytes);
-    return reply;
+    return manager_.get(request);
 }
 
 DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
@@ -273,6 +272,7 @@ void DownloadFile::downloadFile(QString downloadSrcFile, QString downloadDstDir)
     redirectsFollowed_ = 0;
     transferProblem_ = Problem::None;
     transferStatus_ = 0;
+    transferRefusal_ = RedirectStep::Refusal::None;
     startRequest(url);
 }
 
@@ -287,6 +287,11 @@ void DownloadFile::startRequest(const QUrl& url) {
     // comes: an error page is not the file.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         if (reply_ == nullptr) return;
+        // A redirect's own body is not read: the next hop is asked at once.
+        if (reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+            followTransferRedirect();
+            return;
+        }
         if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
             transferProblem_ = Problem::Error;
             reply_->abort();
@@ -364,6 +369,7 @@ void DownloadFile::httpFinished() {
     const RedirectStep step = nextRedirect(url_, target, redirectsFollowed_);
     if (step.next.isEmpty()) {
         transferProblem_ = Problem::Redirect;
+        transferRefusal_ = step.refusal;
         if (!path.isEmpty()) QFile::remove(path);
         return;
     }
@@ -371,6 +377,29 @@ void DownloadFile::httpFinished() {
     if (path.isEmpty()) return;
     file_ = openFileForWrite(path);
     if (file_ != nullptr) startRequest(step.next);
+}
+
+void DownloadFile::followTransferRedirect() {
+    QNetworkReply* hop = reply_;
+    transferStatus_ = hop->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = hop->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    // A redirect loop, a file URL or a step down from https fails the transfer.
+    const RedirectStep step = nextRedirect(url_, target, redirectsFollowed_);
+    if (step.next.isEmpty()) {
+        transferProblem_ = Problem::Redirect;
+        transferRefusal_ = step.refusal;
+        // Ends as an error: httpFinished removes the file.
+        hop->abort();
+        return;
+    }
+    ++redirectsFollowed_;
+    transferTimer_->stop();
+    // Nothing of the hop was written: the file goes on empty. The next reply is the transfer's
+    // before the hop ends, so its receiver hears a redirect's end, not the transfer's.
+    disconnect(hop, nullptr, this, nullptr);
+    startRequest(step.next);
+    hop->abort();
+    hop->deleteLater();
 }
 
 void DownloadFile::cancelDownload() {

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "library/plain_network_access.h"
+#include "library/redirect_rule.h"
 
 class QFile;
 
@@ -110,6 +111,8 @@ public:
     void setTransferTimeLimit(int ms) { transferTimeLimitMs_ = ms; }
     // How the last downloadFile transfer ended short of a whole reply, and its HTTP status.
     Problem transferProblem() const { return transferProblem_; }
+    // Why the redirect rule refused the last downloadFile transfer's redirect (problem Redirect).
+    RedirectStep::Refusal transferRefusal() const { return transferRefusal_; }
     int transferStatus() const { return transferStatus_; }
 
 public slots:
@@ -157,6 +160,9 @@ private:
     WaitEnd listedWait(SearchWait*& chain, QNetworkReply* reply, QByteArray* body, const void* owner, int totalMs,
                        qint64 maxBytes, int stallMs, bool* cancelled);
     void transferTimedOut();
+    // The transfer's reply names a redirect: its body unread, the next hop is asked, or the
+    // transfer fails by the redirect rule.
+    void followTransferRedirect();
     // Stops listening to the reply, aborts it if it still runs, and frees it.
     static void release(QNetworkReply* reply);
     void startRequest(const QUrl& url);
@@ -177,6 +183,7 @@ private:
     qint64 transferWritten_ = 0;
     Problem transferProblem_ = Problem::None;
     int transferStatus_ = 0;
+    RedirectStep::Refusal transferRefusal_ = RedirectStep::Refusal::None;
     int transferTimeLimitMs_ = -1;
     QTimer* transferTimer_;
     int requestTimeLimitMs_ = kRequestTimeLimitMs;

@@ -7,14 +7,15 @@
 #include "library/picture_provider.h"
 #include "platform/core/debug_sink.h"
 
-PagePictures::PagePictures() = default;
+PagePictures::PagePictures()
+    : refused_(std::make_shared<RefusedPictures>()), network_(PictureLimits(), refused_) {}
 
 PagePictures::~PagePictures() { close(); }
 
 void PagePictures::install(QQmlEngine& engine) {
     engine.setNetworkAccessManagerFactory(&network_);
     // Covers, intro and album pictures: within the limits, and all together within the budget.
-    auto* provider = new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>());
+    auto* provider = new PictureProvider(PictureLimits(), std::make_shared<PictureBudget>(), DecodeStop::kDefaultMs, refused_);
     decoders_ = provider->decoders();
     engine.addImageProvider(QLatin1String(PictureProvider::kName), provider);
 }

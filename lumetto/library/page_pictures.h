@@ -29,6 +29,8 @@ public:
     bool open() const { return decoders_ != nullptr; }
 
 private:
+    // Shared by the network and the provider.
+    std::shared_ptr<RefusedPictures> refused_;
     PictureNetworkFactory network_;
     std::shared_ptr<PictureDecoders> decoders_;
 };

@@ -53,17 +53,22 @@ private:
     const std::unique_ptr<DecodedPicture> picture_;
 };
 
-// One network access per picture thread, kept until the thread ends.
+// What the network thread may hold of a picture's reply before it is counted.
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+// One network access per picture thread, kept until the thread ends; the network thread holds
+// no more than a chunk of a reply before this thread has counted it.
 QNetworkAccessManager* threadNetwork() {
     static QThreadStorage<QNetworkAccessManager*> networks;
-    if (!networks.hasLocalData()) networks.setLocalData(new PlainNetworkAccess);
+    if (!networks.hasLocalData()) {
+        auto* network = new PlainNetworkAccess;
+        network->setReadBufferSize(kReadBufferBytes);
+        networks.setLocalData(network);
+    }
     return networks.localData();
 }
 
 class PictureResponse;
-
-// What the network thread may hold of a picture's reply before it is counted.
-constexpr qint64 kReadBufferBytes = 1 << 20;
 
 // Where a decode hands its picture: the response, while it is still there.
 struct Delivery {
@@ -75,9 +80,9 @@ struct Delivery {
 class PictureResponse : public QQuickImageResponse {
 public:
     PictureResponse(QUrl address, QSize requested, PictureLimits limits, std::shared_ptr<PictureBudget> budget,
-                    int decodeMs, std::shared_ptr<PictureDecoders> decoders)
+                    int decodeMs, std::shared_ptr<PictureDecoders> decoders, std::shared_ptr<RefusedPictures> refused)
         : address_(std::move(address)), requested_(requested), limits_(limits), budget_(std::move(budget)),
-          decodeMs_(decodeMs), decoders_(std::move(decoders)), arrival_(limits),
+          decodeMs_(decodeMs), decoders_(std::move(decoders)), refused_(std::move(refused)), arrival_(limits),
           delivery_(std::make_shared<Delivery>()) {
         delivery_->response = this;
         // Started from the event loop, so that the engine has connected to `finished` first.
@@ -112,7 +117,11 @@ public:
 private:
     void start() {
         const QString scheme = address_.scheme();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) fetch(address_);
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            const QString earlier = refused_->refused(address_);
+            if (!earlier.isEmpty()) fail(QStringLiteral("refused earlier: %1").arg(earlier));
+            else fetch(address_);
+        }
         else if (address_.isLocalFile() || scheme == QLatin1String("qrc")) readFile();
         else fail(QStringLiteral("no picture address: %1").arg(address_.toString()));
     }
@@ -124,22 +133,20 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         reply_ = threadNetwork()->get(request);
         reply_->setParent(this);
-        // The network thread holds no more than a chunk before this thread has counted it.
-        reply_->setReadBufferSize(kReadBufferBytes);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
             if (followRedirect()) return;
             const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (announced.isValid() && announced.toLongLong() > limits_.maxBytes)
-                fail(QStringLiteral("more than %1 bytes").arg(limits_.maxBytes));
+                refuse(QStringLiteral("more than %1 bytes").arg(limits_.maxBytes));
         });
         connect(reply_, &QNetworkReply::readyRead, this, [this] {
-            if (arrival_.add(reply_->readAll()) == PictureHeader::Verdict::Refused) fail(arrival_.header().problem);
+            if (arrival_.add(reply_->readAll()) == PictureHeader::Verdict::Refused) refuse(arrival_.header().problem);
         });
         connect(reply_, &QNetworkReply::finished, this, [this] {
             if (done_) return;
             if (reply_->error() != QNetworkReply::NoError) {
                 const QString refusal = PlainNetworkAccess::refusal(reply_);
-                return fail(refusal.isEmpty() ? reply_->errorString() : refusal);
+                return refusal.isEmpty() ? fail(reply_->errorString()) : refuse(refusal);
             }
             arrival_.add(reply_->readAll());
             decode();
@@ -152,7 +159,7 @@ private:
         const QVariant location = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (!location.isValid()) return false;
         const RedirectStep step = nextRedirect(reply_->url(), location.toUrl(), redirects_);
-        if (step.next.isEmpty()) fail(step.problem(location.toUrl()));
+        if (step.next.isEmpty()) refuse(step.problem(location.toUrl()));
         if (done_) return true;
         ++redirects_;
         QNetworkReply* hop = reply_;
@@ -172,7 +179,7 @@ private:
 
     // The whole picture goes to a decoding thread; its data is checked there too.
     void decode() {
-        if (arrival_.header().verdict == PictureHeader::Verdict::Refused) return fail(arrival_.header().problem);
+        if (arrival_.header().verdict == PictureHeader::Verdict::Refused) return refuse(arrival_.header().problem);
         done_ = true;
         job_ = std::make_shared<DecodeJob>(DecodeJob{arrival_.bytes(), requested_, limits_, budget_, {}});
         if (!startDecode(decoders_, job_, delivery_, decodeMs_)) {
@@ -216,6 +223,13 @@ private:
         if (delivery->response != nullptr) delivery->response->deliver(std::move(picture), outcome.problem);
     }
 
+    // A failure for what the address gave, remembered for a web address.
+    void refuse(const QString& problem) {
+        if (done_) return;
+        if (reply_ != nullptr) refused_->refuse(address_, problem);
+        fail(problem);
+    }
+
     void fail(const QString& problem) {
         if (done_) return;
         done_ = true;
@@ -230,6 +244,7 @@ private:
     const std::shared_ptr<PictureBudget> budget_;
     const int decodeMs_;
     const std::shared_ptr<PictureDecoders> decoders_;
+    const std::shared_ptr<RefusedPictures> refused_;
     PictureArrival arrival_;
     const std::shared_ptr<Delivery> delivery_;
     std::shared_ptr<DecodeJob> job_;
@@ -245,13 +260,14 @@ constexpr int kDecodingThreads = 2;
 
 }  // namespace
 
-PictureProvider::PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs)
-    : limits_(limits), budget_(std::move(budget)), decodeMs_(decodeMs),
+PictureProvider::PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs,
+                                 std::shared_ptr<RefusedPictures> refused)
+    : limits_(limits), budget_(std::move(budget)), decodeMs_(decodeMs), refused_(std::move(refused)),
       decoders_(std::make_shared<PictureDecoders>(kDecodingThreads)) {}
 
 PictureProvider::~PictureProvider() { decoders_->close(); }
 
 QQuickImageResponse* PictureProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     const QUrl address(QUrl::fromPercentEncoding(id.toUtf8()));
-    return new PictureResponse(address, requestedSize, limits_, budget_, decodeMs_, decoders_);
+    return new PictureResponse(address, requestedSize, limits_, budget_, decodeMs_, decoders_, refused_);
 }

@@ -10,6 +10,8 @@
 // none runs or starts once its destructor has returned. The decoded pictures held at once stay
 // within the budget: a picture that does not fit waits, and is decoded once pictures are let
 // go (see picture_budget.h); a refused one ends as an error and its item keeps its placeholder.
+// A web picture refused for what came (its size, format, redirect or encoding) is remembered, and
+// asked for again it fails at once (see refused_pictures.h).
 #ifndef LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 #define LUMETTO_LIBRARY_PICTURE_PROVIDER_H
 
@@ -20,6 +22,7 @@
 #include "library/picture_budget.h"
 #include "library/picture_decode.h"
 #include "library/picture_header.h"
+#include "library/refused_pictures.h"
 
 class PictureDecoders;
 
@@ -27,7 +30,8 @@ class PictureProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char* kName = "picture";
 
-    PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs = DecodeStop::kDefaultMs);
+    PictureProvider(PictureLimits limits, std::shared_ptr<PictureBudget> budget, int decodeMs = DecodeStop::kDefaultMs,
+                    std::shared_ptr<RefusedPictures> refused = std::make_shared<RefusedPictures>());
     // Stops the decodes under way and waits for them to end; none starts after.
     ~PictureProvider() override;
 
@@ -42,6 +46,7 @@ private:
     const PictureLimits limits_;
     const std::shared_ptr<PictureBudget> budget_;
     const int decodeMs_;
+    const std::shared_ptr<RefusedPictures> refused_;
     // Shared with the responses, which may outlive the provider.
     const std::shared_ptr<PictureDecoders> decoders_;
 };

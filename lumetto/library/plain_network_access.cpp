@@ -21,6 +21,9 @@ QNetworkReply* PlainNetworkAccess::createRequest(Operation op, const QNetworkReq
     // asked to be compressed itself.
     plain.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = QNetworkAccessManager::createRequest(op, plain, outgoingData);
+    // Qt has started the request already: the sooner the size follows, the less the network
+    // thread can read unbounded before it arrives.
+    if (readBufferBytes_ > 0) reply->setReadBufferSize(readBufferBytes_);
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
         if (encoding.isEmpty() || encoding == "identity" || !refusal(reply).isEmpty()) return;

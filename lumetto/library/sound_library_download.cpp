@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "library/redirect_rule.h"
 #include "library/service_xml.h"
 #include "base/file_utils.h"
 
@@ -315,6 +316,16 @@ void SoundLibraryDownload::checkArrivedFile() {
             break;
         case DownloadFile::Problem::NotWritten: failure.why = FailedFile::Why::NotWritten; break;
         case DownloadFile::Problem::Unreadable: failure.why = FailedFile::Why::Compressed; break;
+        case DownloadFile::Problem::Redirect:
+            switch (client_->transferRefusal()) {
+                case RedirectStep::Refusal::TooMany:
+                    failure.why = FailedFile::Why::TooManyRedirects;
+                    failure.status = kMaxRedirects;
+                    break;
+                case RedirectStep::Refusal::DownToHttp: failure.why = FailedFile::Why::RedirectToHttp; break;
+                default: failure.why = FailedFile::Why::RedirectOffTheWeb; break;
+            }
+            break;
         default:
             failure.why = FailedFile::Why::ServerAnswer;
             failure.status = client_->transferStatus();

@@ -266,6 +266,24 @@ private slots:
             QCOMPARE(QImage::fromData(made.encoded, "png").width(), kAlbumWidth);
         }
     }
+
+    // The maker holds each of its pictures to that ceiling: one whose clock runs on while its
+    // thread gets nothing comes back refused for it.
+    void theMakerHoldsItsPicturesToTheClockCeiling() {
+        QTemporaryDir dir;
+        const QString source = writtenFile(dir, "Camera.jpg", progressiveJpeg(2000, 1500));
+        auto looks = std::make_shared<std::atomic<qint64>>(0);
+        AlbumPictureMaker maker([looks] { return ++*looks * (kAlbumClockCeilingMs + 1); });
+        AlbumPicture made;
+        bool came = false;
+        QVERIFY(maker.make(source, kAlbumWidth, "png", [&](const AlbumPicture& picture) {
+            made = picture;
+            came = true;
+        }) != nullptr);
+        QVERIFY(QTest::qWaitFor([&came] { return came; }, 120000));
+        QVERIFY(made.encoded.isEmpty());
+        QVERIFY2(made.problem.contains("by the clock"), qPrintable(made.problem));
+    }
 };
 
 QTEST_MAIN(AlbumPhotosTest)

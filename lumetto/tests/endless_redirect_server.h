@@ -1,8 +1,10 @@
 // A server on 127.0.0.1 that answers its first requests with redirects, each to the next, on a
 // kept-alive connection (or on the next one where the client closes it), and then with a body without end, sent by a thread of its own
 // as fast as the connection takes it: chunked, up to the connection's end, with a Content-Length
-// of a terabyte, or with one of a kilobyte that it runs past. It counts the bytes the connection took and stops when
-// the client closes the connection, when `cap` bytes have gone or when it is stopped.
+// of a terabyte, or with one of a kilobyte that it runs past. Its redirects may come with such a
+// body too (bodiedRedirects), which it sends until the client closes that connection. It counts
+// the bytes the connections took and stops when the client closes the body's connection, when
+// `cap` bytes have gone or when it is stopped.
 #ifndef LUMETTO_TESTS_ENDLESS_REDIRECT_SERVER_H
 #define LUMETTO_TESTS_ENDLESS_REDIRECT_SERVER_H
 
@@ -36,8 +38,8 @@ class EndlessRedirectServer {
 public:
     enum class Framing { Chunked, UntilClose, LongLength, ShortLength };
 
-    EndlessRedirectServer(int redirects, Framing framing, QByteArray head, qint64 cap)
-        : redirects_(redirects), framing_(framing), head_(std::move(head)), cap_(cap) {
+    EndlessRedirectServer(int redirects, Framing framing, QByteArray head, qint64 cap, bool bodiedRedirects = false)
+        : redirects_(redirects), framing_(framing), head_(std::move(head)), cap_(cap), bodiedRedirects_(bodiedRedirects) {
         listen_ = listenOnLoopback(&port_);
         thread_ = std::thread([this] { serve(); });
     }
@@ -55,6 +57,9 @@ public:
     bool done() const { return done_; }
     // Requests answered, the body's included.
     int requests() const { return requests_; }
+    // How often the server has waited 50 ms for a connection, a request or room to send: it
+    // counts on while nothing moves.
+    int idleWaits() const { return idleWaits_; }
     void stop() {
         stopping_ = true;
         ::shutdown(listen_, SHUT_RDWR);
@@ -67,7 +72,9 @@ private:
         int hop = 0;
         while (!stopping_ && !done_) {
             pollfd waiting{listen_, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) <= 0) continue;
+            const int ready = ::poll(&waiting, 1, 50);
+            if (ready == 0) ++idleWaits_;
+            if (ready <= 0) continue;
             const int connection = ::accept(listen_, nullptr, nullptr);
             if (connection < 0) continue;
             while (!stopping_ && readRequest(connection)) {
@@ -75,11 +82,16 @@ private:
                 if (hop < redirects_) {
                     ++hop;
                     const std::string answer = "HTTP/1.1 302 Found\r\nLocation: /hop" + std::to_string(hop) +
-                                               "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n";
-                    if (!sendAll(connection, answer.data(), answer.size())) break;
+                                               "\r\nConnection: keep-alive\r\n";
+                    if (bodiedRedirects_) {
+                        sendEndless(connection, answer);
+                        break;
+                    }
+                    const std::string empty = answer + "Content-Length: 0\r\n\r\n";
+                    if (!sendAll(connection, empty.data(), empty.size())) break;
                     continue;
                 }
-                sendEndless(connection);
+                sendEndless(connection, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: keep-alive\r\n");
                 done_ = true;
                 break;
             }
@@ -98,8 +110,8 @@ private:
         return true;
     }
 
-    void sendEndless(int connection) {
-        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: keep-alive\r\n";
+    // The status line and headers in `head`, then the body by the framing.
+    void sendEndless(int connection, std::string head) {
         if (framing_ == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
         if (framing_ == Framing::LongLength) head += "Content-Length: 1000000000000\r\n";
         if (framing_ == Framing::ShortLength) head += "Content-Length: 1000\r\n";
@@ -136,7 +148,10 @@ private:
         while (!stopping_) {
             const int count = ::poll(&ready, 1, 50);
             if (count < 0) return false;
-            if (count == 0) continue;
+            if (count == 0) {
+                ++idleWaits_;
+                continue;
+            }
             if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
             if ((ready.revents & events) != 0) return true;
         }
@@ -147,10 +162,12 @@ private:
     const Framing framing_;
     const QByteArray head_;
     const qint64 cap_;
+    const bool bodiedRedirects_;
     int listen_ = -1;
     quint16 port_ = 0;
     std::atomic<qint64> sent_{0};
     std::atomic<int> requests_{0};
+    std::atomic<int> idleWaits_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> done_{false};
     std::thread thread_;

@@ -21,6 +21,7 @@
 #include "library/picture_budget.h"
 #include "library/picture_network.h"
 #include "library/picture_provider.h"
+#include "library/refused_pictures.h"
 #include "library/service_fetch.h"
 #include "library/redirect_rule.h"
 #include "shell/update_check.h"
@@ -127,6 +128,76 @@ private slots:
         const qint64 limit = road == "service" ? DownloadFile::kPageReplyLimit : kLimit;
         QVERIFY2(limit + margin() < kCap, "the sockets of this machine hold as much as the cap");
         QVERIFY2(server.sent() < limit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // A picture refused for its length is not fetched again in the run: shown again and again
+    // (the intro's carousel going round), it fails at once and the server is asked no more. The
+    // provider follows redirects itself and remembers the address it was given; the engine's
+    // network remembers the address that gave the body.
+    void aRefusedPictureIsNotFetchedAgain_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("redirects");
+        QTest::newRow("cover") << "cover" << 3;
+        QTest::newRow("engine") << "engine" << 0;
+    }
+    void aRefusedPictureIsNotFetchedAgain() {
+        QFETCH(QString, road);
+        QFETCH(int, redirects);
+        EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing::Chunked, endlessPngHead(), kCap);
+        auto refused = std::make_shared<RefusedPictures>();
+        PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>(), DecodeStop::kDefaultMs, refused);
+        PictureNetworkFactory factory(PictureLimits{kLimit}, refused);
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        for (int showing = 0; showing < 4; ++showing) {
+            if (road == "cover") {
+                std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+                    QString::fromUtf8(QUrl::toPercentEncoding(server.address())), QSize(150, 100)));
+                QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+                QVERIFY(finished.wait(60000));
+                QVERIFY2(response->errorString().contains(QString::number(kLimit)), qPrintable(response->errorString()));
+            } else {
+                QQmlComponent component(&engine);
+                component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
+                std::unique_ptr<QObject> image(component.create());
+                QVERIFY2(image != nullptr, qPrintable(component.errorString()));
+                image->setProperty("address", QUrl(server.address()));
+                QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 60000));
+                QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
+            }
+            QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
+            QCOMPARE(server.requests(), redirects + 1);
+        }
+        QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // A redirect that comes with an endless body of its own, on the roads that follow redirects
+    // as their header comes: the next hop is asked at once, and the redirect's body is not read.
+    void aRedirectsBodyIsNotReadBeforeTheNextHop_data() {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"cover", "transfer"}) QTest::newRow(road) << road;
+    }
+    void aRedirectsBodyIsNotReadBeforeTheNextHop() {
+        QFETCH(QString, road);
+        EndlessRedirectServer server(1, EndlessRedirectServer::Framing::Chunked, endlessPngHead(), kCap, true);
+        QTemporaryDir dir;
+        if (road == "cover") {
+            PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+            std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+                QString::fromUtf8(QUrl::toPercentEncoding(server.address())), QSize(150, 100)));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(60000));
+            QVERIFY2(response->errorString().contains(QString::number(kLimit)), qPrintable(response->errorString()));
+        } else {
+            DownloadFile client;
+            client.setTransferLimit(kLimit);
+            client.downloadFile(server.address(), dir.path());
+            QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
+            QCOMPARE(client.transferProblem(), DownloadFile::Problem::TooLarge);
+        }
+        QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
+        QCOMPARE(server.requests(), 2);
+        QVERIFY2(server.sent() < kLimit + 2 * margin(), qPrintable(QString::number(server.sent())));
     }
 
     // One redirect past the rule's twenty fails the fetch on every road that follows redirects,

@@ -357,6 +357,10 @@ private slots:
         QTest::newRow("404") << "status:404" << plain << 20 << int(Why::ServerAnswer) << 404;
         QTest::newRow("500") << "status:500" << plain << 20 << int(Why::ServerAnswer) << 500;
         QTest::newRow("shorter than listed") << "" << QByteArray("length=\"21\"") << 20 << int(Why::ShorterThanListed) << 0;
+        // A redirect the rule refuses is told by its own reason, not by the redirect's status.
+        QTest::newRow("21 redirects") << "redirect:/_snd_src/_files/Piano/b.bin" << plain << 20
+                                      << int(Why::TooManyRedirects) << 20;
+        QTest::newRow("off the web") << "redirect:file:///etc/hostname" << plain << 20 << int(Why::RedirectOffTheWeb) << 0;
         QTest::newRow("checksum differs") << "" << QByteArray("length=\"20\" sha256=\"00ff\"") << 20
                                           << int(Why::ChecksumDiffers) << 0;
     }
@@ -391,6 +395,8 @@ private slots:
         QVERIFY2(notice.contains("\\Piano\\b.bin") && !notice.contains("completed"), qPrintable(notice));
         // A file without a listed length is not said to be longer than listed.
         QCOMPARE(notice.contains("larger than listed"), why == int(SoundDownload::FailedFile::Why::LongerThanListed));
+        QCOMPARE(notice.contains("the server answered"), why == int(SoundDownload::FailedFile::Why::ServerAnswer));
+        QCOMPARE(notice.contains("redirected"), why >= int(SoundDownload::FailedFile::Why::TooManyRedirects));
         QCOMPARE(readFile(f.library + "/Piano/a.bin"), QByteArray("old a"));
         QCOMPARE(readFile(f.library + "/Piano/b.bin"), QByteArray("old b"));
         const QString staging = SoundLibraryDownload::stagingFolderOf(f.library);

@@ -24,6 +24,8 @@ public:
     // Null for a number outside 0..7.
     Effect* FindEffect(int number);
     Recorder& OutputRecorder() { return recorder_; }
+    // The peak limiter's lowest gain since the last call.
+    float TakeLimiterGain() { return limiter_.TakeLowestGain(); }
 
     // Audio thread: the mix in, the final output out, in place.
     void Process(float* left, float* right, int frames, float outputGain);

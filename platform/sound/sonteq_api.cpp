@@ -500,6 +500,11 @@ void SQT_WaitIdle(void) {
     if (auto engine = Engine()) engine->WaitIdle();
 }
 
+float SQT_TakeLimiterGain(void) {
+    auto engine = Engine();
+    return engine ? engine->TakeLimiterGain() : 1.0f;
+}
+
 void SQT_ClearLog(void) { TheCallLog().Clear(); }
 
 const char* SQT_Log(void) { return TheCallLog().Text(); }

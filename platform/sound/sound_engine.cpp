@@ -1,5 +1,7 @@
 #include "platform/sound/sound_engine.h"
 
+#include "platform/sound/song_level.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -263,16 +265,20 @@ int SoundEngine::OpenMidiFile(const char16_t* path) {
 }
 
 int SoundEngine::OpenSong(Song song) {
+    const auto level = static_cast<float>(SongLevelGain(song));
     std::lock_guard<std::mutex> lock(mutex_);
     if (!alive_) return -1;
     rack_.SetLogTime(0);
+    rack_.SetSongLevel(level);
     player_.Open(std::move(song));
     return 0;
 }
 
 void SoundEngine::CloseMidiFile() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (alive_) player_.Close();
+    if (!alive_) return;
+    player_.Close();
+    rack_.SetSongLevel(1.0f);
 }
 
 void SoundEngine::FillMidiInfo(MidiFileInfo* info) {

@@ -87,6 +87,7 @@ public:
     // Null back end: advances ms in steps of at most 10 ms; the RMS of the block.
     float AdvanceNull(int ms, const RenderSink& sink);
     void WaitIdle() { reporter_.WaitIdle(); }
+    float TakeLimiterGain() { return chain_.TakeLimiterGain(); }
     double SampleRate() const { return sampleRate_; }
 
 private:

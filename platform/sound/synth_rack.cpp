@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kDrumChannel = 9;
 constexpr int kMetronomeChannel = 15;
-constexpr double kSynthGain = 5.0;
+// Band songs at the program's master volume peak near full scale without the limiter's help.
+constexpr double kSynthGain = 1.9;
 
 fluid_settings_t* MakeSettings(double sampleRate, int channels) {
     fluid_settings_t* settings = new_fluid_settings();
@@ -338,14 +339,15 @@ void SynthRack::Send(int port, uint8_t status, uint8_t data1, uint8_t data2, int
 
 void SynthRack::Render(int frames, float* left, float* right) {
     const float keyGain = realtime_.load();
+    const float songGain = songLevel_.load();
     int done = 0;
     while (done < frames) {
         int chunk = std::min(kRenderChunk, frames - done);
         fluid_synth_write_float(song_, chunk, songLeft_.data(), 0, 1, songRight_.data(), 0, 1);
         fluid_synth_write_float(keyboard_, chunk, keyLeft_.data(), 0, 1, keyRight_.data(), 0, 1);
         for (int i = 0; i < chunk; ++i) {
-            left[done + i] = songLeft_[static_cast<size_t>(i)] + keyLeft_[static_cast<size_t>(i)] * keyGain;
-            right[done + i] = songRight_[static_cast<size_t>(i)] + keyRight_[static_cast<size_t>(i)] * keyGain;
+            left[done + i] = songLeft_[static_cast<size_t>(i)] * songGain + keyLeft_[static_cast<size_t>(i)] * keyGain;
+            right[done + i] = songRight_[static_cast<size_t>(i)] * songGain + keyRight_[static_cast<size_t>(i)] * keyGain;
         }
         done += chunk;
     }

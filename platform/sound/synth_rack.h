@@ -69,6 +69,8 @@ public:
     void SetMasterVolume(int volume) { master_ = volume / 127.0f; }
     void SetSpeakerVolume(int volume) { speaker_ = volume / 100.0f; }
     void SetRealtimeVolume(float volume) { realtime_ = volume; }
+    // The open song's own level (see song_level.h), on the song synth's output.
+    void SetSongLevel(float gain) { songLevel_ = gain; }
 
     // Audio thread: renders and mixes both synths (the keyboard with its live-note volume);
     // overwrites the buffers. Master and speaker gain come later, as OutputGain.
@@ -123,6 +125,7 @@ private:
     std::atomic<float> master_{1.0f};
     std::atomic<float> speaker_{1.0f};
     std::atomic<float> realtime_{1.0f};
+    std::atomic<float> songLevel_{1.0f};
     std::vector<float> songLeft_, songRight_, keyLeft_, keyRight_;
 };
 

@@ -215,15 +215,23 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "sqplay: cannot write %s\n", options.wav.c_str());
             double sum = 0;
             int steps = 0;
+            // The limiter's reduction in each 10 ms window: how often 1 dB or more, and the deepest.
+            int heldSteps = 0;
+            double deepestDb = 0;
+            SQT_TakeLimiterGain();
             for (int done = 0; done < options.nullMs; done += 10, ++steps) {
                 float rms = SQT_Advance(std::min(10, options.nullMs - done));
                 sum += double(rms) * rms;
+                const double reductionDb = -20 * std::log10(std::max(SQT_TakeLimiterGain(), 1e-6f));
+                if (reductionDb >= 1) ++heldSteps;
+                deepestDb = std::max(deepestDb, reductionDb);
             }
             SQT_SetWavFile(nullptr);
             SQT_WaitIdle();
             std::printf("%s\n", SQT_Log());
-            std::fprintf(stderr, "sqplay: rendered %d ms, RMS %.5f\n", options.nullMs,
-                         steps > 0 ? std::sqrt(sum / steps) : 0.0);
+            std::fprintf(stderr, "sqplay: rendered %d ms, RMS %.5f, limiter 1 dB or more in %.2f %% of 10 ms, deepest %.2f dB\n",
+                         options.nullMs, steps > 0 ? std::sqrt(sum / steps) : 0.0,
+                         steps > 0 ? 100.0 * heldSteps / steps : 0.0, deepestDb);
         } else {
             std::fprintf(stderr, "sqplay: playing %s (%d ms)\n", options.song.c_str(), end);
             while (g_position.load() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -24,6 +24,8 @@ SQ_API const char* SQT_Log(void);
 /* Null back end: what SQT_Advance renders from now on also goes to this 16-bit WAV file;
    null or empty closes it. 0, or -1 when the file cannot be written. */
 SQ_API int SQT_SetWavFile(const char* path);
+/* The output's peak limiter: its lowest gain since the last call, 1 when it held nothing down. */
+SQ_API float SQT_TakeLimiterGain(void);
 
 #ifdef __cplusplus
 }

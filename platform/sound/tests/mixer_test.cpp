@@ -19,10 +19,13 @@ void Send(uint8_t status, uint8_t key, uint8_t velocity, int port) {
 }
 
 // Peak in dBFS of what the null back end renders in ms, as 16-bit samples.
+// Without ms, of the file as it is.
 double RenderedPeakDb(const std::filesystem::path& wav, int ms) {
-    if (SQT_SetWavFile(wav.string().c_str()) != 0) return 1000;
-    SQT_Advance(ms);
-    SQT_SetWavFile(nullptr);
+    if (ms > 0) {
+        if (SQT_SetWavFile(wav.string().c_str()) != 0) return 1000;
+        SQT_Advance(ms);
+        SQT_SetWavFile(nullptr);
+    }
     std::ifstream in(wav, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int peak = 0;
@@ -42,8 +45,8 @@ TEST_F(MixerTest, RenderedLevelsSitBetweenQuietAndFullScale) {
         double minDb, maxDb;
     };
     const Case cases[] = {
-        {{60}, 90, -20, -6},
-        {{21, 28, 36, 43, 52, 60, 67, 76, 88, 108}, 127, -6, -0.3},
+        {{60}, 90, -28, -18},
+        {{21, 28, 36, 43, 52, 60, 67, 76, 88, 108}, 127, -10, -0.3},
     };
     for (const Case& c : cases) {
         SQ_SetMasterVolume(80);
@@ -55,6 +58,51 @@ TEST_F(MixerTest, RenderedLevelsSitBetweenQuietAndFullScale) {
         Send(0xB0, 64, 0, 0);
         for (int key : c.keys) Send(0x80, static_cast<uint8_t>(key), 0, 0);
         SQT_Advance(3000);
+    }
+}
+
+// A loud band song and a solo piano piece through the output chain as the program has it (the
+// master reverb on), 60 s of each. At the
+// program's master volume (80 of 127, shown as 63 %) the band song leans on the peak limiter by
+// 1 dB or more in at most 1 % of its 10 ms blocks and never by more than 3 dB, and the piano piece
+// peaks between -20 and -8 dBFS; at full master the limiter holds the band song down by 6 dB at
+// most. The band song is a gathered General MIDI file, where it is installed.
+TEST_F(MixerTest, BandSongsSeldomLeanOnTheLimiterAndPianoPiecesAreHeard) {
+    const std::string band = "/usr/share/games/openttd/baseset/openmsx/flying_scotsman.mid";
+    if (!std::filesystem::exists(band)) GTEST_SKIP() << "no gathered band song at " << band;
+    struct Case {
+        std::string song;
+        int master;
+        double heldShare, deepestDb, minPeakDb, maxPeakDb;
+    };
+    SQ_FxSetBypass(2, 0);
+    const Case cases[] = {
+        {DEMO_SONG_PATH, 80, 0, 0, -19, -8},
+        {band, 80, 0.01, 3, -3, 0},
+        {band, 127, 1, 6, -3, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SQ_OpenMidiFile(U16(c.song).c_str(), 0, 0), 0) << c.song;
+        SQ_SetMasterVolume(c.master);
+        SQ_Play();
+        SQT_TakeLimiterGain();
+        ASSERT_EQ(SQT_SetWavFile((root_.Path() / "song.wav").string().c_str()), 0);
+        int held = 0, blocks = 0;
+        double deepestDb = 0;
+        for (; blocks < 6000; ++blocks) {
+            SQT_Advance(10);
+            const double reductionDb = -20 * std::log10(SQT_TakeLimiterGain());
+            if (reductionDb >= 1) ++held;
+            deepestDb = std::max(deepestDb, reductionDb);
+        }
+        SQT_SetWavFile(nullptr);
+        const double peak = RenderedPeakDb(root_.Path() / "song.wav", 0);
+        EXPECT_LE(held, c.heldShare * blocks) << c.song << " at " << c.master;
+        EXPECT_LE(deepestDb, c.deepestDb) << c.song << " at " << c.master;
+        EXPECT_GE(peak, c.minPeakDb) << c.song << " at " << c.master;
+        EXPECT_LE(peak, c.maxPeakDb) << c.song << " at " << c.master;
+        SQ_Pause(0);
+        SQ_CloseMidiFile(0);
     }
 }
 

@@ -19,22 +19,27 @@ struct Waiter {
 
 DWORD WaitOnce(void* parameter) {
     auto* waiter = static_cast<Waiter*>(parameter);
-    if (WaitForSingleObject(waiter->event, 300) == WAIT_OBJECT_0) ++*waiter->woken;
+    if (WaitForSingleObject(waiter->event, INFINITE) == WAIT_OBJECT_0) ++*waiter->woken;
     return 0;
 }
 
+// Each set wakes one waiter, whether the waiters were already waiting or came after it: the
+// event is reset by the waiter it lets through, and the other waits on.
 TEST(Events, AnAutoResetEventWakesOneOfTwoWaiters) {
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::atomic<int> woken{0};
     Waiter waiter{event, &woken};
     HANDLE threads[2] = {CreateThread(nullptr, 0, WaitOnce, &waiter, 0, nullptr),
                          CreateThread(nullptr, 0, WaitOnce, &waiter, 0, nullptr)};
-    Sleep(100);  // both waiting
     ASSERT_TRUE(SetEvent(event));
-    EXPECT_LT(WaitForMultipleObjects(2, threads, FALSE, 5000), WAIT_OBJECT_0 + 2) << "one waiter ends at once";
+    const DWORD first = WaitForMultipleObjects(2, threads, FALSE, INFINITE);
+    ASSERT_LT(first, WAIT_OBJECT_0 + 2);
     EXPECT_EQ(woken.load(), 1);
-    EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, 5000), WAIT_OBJECT_0);  // the other times out
-    EXPECT_EQ(woken.load(), 1);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "reset by the waiter it woke";
+    EXPECT_EQ(WaitForSingleObject(threads[1 - (first - WAIT_OBJECT_0)], 0), WAIT_TIMEOUT) << "the other waits on";
+    ASSERT_TRUE(SetEvent(event));
+    EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(woken.load(), 2);
     for (HANDLE thread : threads) CloseHandle(thread);
     CloseHandle(event);
 }
