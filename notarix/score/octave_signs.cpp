@@ -357,10 +357,26 @@ void TieChain(const LineList& lines, int first, int end, int i, int* from, int* 
     while (*to + 1 < end && TieJoins(*lines[*to], *lines[*to + 1])) ++*to;
 }
 
+// How many staff steps a position stands outside the staff; 0 on it.
+int StepsOut(int position) { return std::max({0, kStaffBottom - position, position - kStaffTop}); }
+
+// A head this many steps out needs four ledger lines or more.
+constexpr int kFarSteps = kStaffBottom - kFarBelow;
+
+// The most steps out of a line's notes, moved by octaves.
+int LineStepsOut(const CKBaseTrack& track, const CKScoreNoteLine& line, int octaves) {
+    int most = 0;
+    for (int e = 0; e < line.GetNoteCount(); ++e)
+        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e)))
+            most = std::max(most, StepsOut(note->position + kOctave * octaves));
+    return most;
+}
+
 // Whether a line of another voice reads well under a line of the shift: none of its notes moves
-// four ledger lines out, and its ties stay within ticks [from, to].
+// four ledger lines out, or so far out as the run's own head at its tick would stand at pitch,
+// and its ties stay within ticks [from, to].
 bool TakesTheLine(const CKBaseTrack& track, const LineList& lines, int first, int end, int i, int shift, int from,
-                  int to) {
+                  int to, int ownStepsOut) {
     int a = 0;
     int b = 0;
     TieChain(lines, first, end, i, &a, &b);
@@ -368,19 +384,16 @@ bool TakesTheLine(const CKBaseTrack& track, const LineList& lines, int first, in
     const CKScoreNoteLine& line = *lines[i];
     for (int e = 0; e < line.GetNoteCount(); ++e) {
         const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
-        if (note == nullptr) continue;
-        if (note->fixedPosition != 0) return false;
-        const int moved = note->position + 7 * shift;
-        if (moved <= kFarBelow || moved >= kFarAbove) return false;
+        if (note != nullptr && note->fixedPosition != 0) return false;
     }
-    return true;
+    return LineStepsOut(track, line, shift) < std::max(kFarSteps, ownStepsOut);
 }
 
 }  // namespace
 
 // Every head within a run's ticks, of either voice, is written with the run's shift. A head of the
-// other voice that cannot be (it would stand four ledger lines out, its ties leave the run, or it
-// has a shift of its own) leaves the run's heads at its tick at pitch: the run ends before it and
+// other voice that cannot be (it would stand four ledger lines out and farther than the run's own
+// head would at pitch, its ties leave the run, or it has a shift of its own) leaves the run's heads at its tick at pitch: the run ends before it and
 // begins again after it, where what is left still reaches past the range.
 void CKBaseTrack::ShareOctaveLines() {
     constexpr int kPassesTaking = 8;
@@ -413,8 +426,13 @@ void CKBaseTrack::ShareOctaveLines() {
                     if (line.tick < from || line.IsRest() || line.GetNoteCount() == 0 ||
                         line.octaveShift == run.shift)
                         continue;
+                    int ownStepsOut = 0;
+                    for (int k = run.first; k <= run.last; ++k)
+                        if (own[k]->tick == line.tick && !own[k]->IsRest())
+                            ownStepsOut = std::max(ownStepsOut, LineStepsOut(*this, *own[k], 0));
                     const bool takes = pass < kPassesTaking && line.octaveShift == 0 &&
-                                       TakesTheLine(*this, other, first[o], end[o], i, run.shift, from, to);
+                                       TakesTheLine(*this, other, first[o], end[o], i, run.shift, from, to,
+                                                    ownStepsOut);
                     (takes ? taken : misfits).push_back(i);
                 }
                 if (misfits.empty()) {

@@ -288,8 +288,9 @@ TEST_F(NotePlacementTest, EveryFarNoteStandsUnderALineAndNoTieCrossesItsEdge) {
 }
 
 // A head of either voice under an octave line is written with the line's shift. Where the other
-// voice's head would then stand four ledger lines out (18 and above, -6 and below), or its tie
-// leaves the line, the heads at its tick stay at pitch: the line ends before it and begins again
+// voice's head would then stand four ledger lines out (18 and above, -6 and below) and no nearer
+// than the line's own head at its tick would at pitch, or its tie leaves the line, the heads at
+// its tick stay at pitch: the line ends before it and begins again
 // after it, where what is left still reaches past the range.
 TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
     struct Line {
@@ -317,6 +318,8 @@ TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
          {{1}, {1, 1, 1, 1}}},
         {"B3 held over F1s would stand four up: its beat at pitch", 4, with({{0, 0, 59, 240}}), {},
          {{0}, {0, 1, 1, 1}}},
+        {"B3 held over C1, which at pitch would stand farther out: both under the line", 4,
+         {{0, 0, 59, 240}, {1, 0, 24, 240}}, {}, {{1}, {1}}},
         {"B3 struck inside the run parts it", 4,
          {{0, 0, 0, 120}, {0, 120, 59, 120}, {1, 0, 29, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60},
           {1, 240, 28, 60}},
