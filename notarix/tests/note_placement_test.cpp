@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,7 +309,7 @@ TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
         more.insert(more.end(), lowRun.begin(), lowRun.end());
         return more;
     };
-    const std::vector<Line> highRun = {{0, 0, 96, 60}, {0, 60, 98, 60}, {0, 120, 96, 60}, {0, 180, 93, 60}};
+    const std::vector<Line> highRun = {{0, 0, 91, 60}, {0, 60, 93, 60}, {0, 120, 95, 60}, {0, 180, 93, 60}};
     const auto over = [&](std::vector<Line> more) {
         more.insert(more.end(), highRun.begin(), highRun.end());
         return more;
@@ -323,15 +324,15 @@ TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
         {"B3 struck inside the run parts it", 4,
          {{0, 0, 0, 120}, {0, 120, 59, 120}, {1, 0, 29, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60},
           {1, 240, 28, 60}},
-         {}, {{0, 0}, {1, 1, 0, 1, 1}}},
+         {}, {{0}, {1, 1, 0, 1, 1}}},
         {"A3 tied on past the run keeps its pitch", 4, with({{0, 0, 57, 240}, {0, 240, 57, 240}}), {{0, 1}},
          {{0, 0}, {0, 1, 1, 1}}},
         {"what is left after the parting needs no line", 4,
          {{0, 0, 0, 60}, {0, 60, 59, 180}, {1, 0, 29, 60}, {1, 60, 38, 60}, {1, 120, 36, 60}},
-         {}, {{0, 0}, {1, 0, 0}}},
-        {"E4 held under C7s: written E3, three ledger lines down", 1, over({{1, 0, 64, 240}}), {},
+         {}, {{0}, {1, 0, 0}}},
+        {"E4 held under G6s: written E3, three ledger lines down", 1, over({{1, 0, 64, 240}}), {},
          {{-1, -1, -1, -1}, {-1}}},
-        {"D4 held under C7s would stand four down: its beat at pitch", 1, over({{1, 0, 62, 240}}), {},
+        {"D4 held under G6s would stand four down: its beat at pitch", 1, over({{1, 0, 62, 240}}), {},
          {{0, -1, -1, -1}, {0}}},
     };
     for (const Case& c : cases) {
@@ -339,22 +340,30 @@ TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
         track.ClearNoteLines();
         track.ClearNotes();
         track.clef = c.clef;
-        std::vector<CKScoreNoteLine*> made;
+        // Notes are made in tick order, as they are kept; the lines of a chain share one note.
         std::vector<int> noteOf(c.lines.size(), -1);
-        for (size_t k = 0; k < c.lines.size(); ++k) {
+        std::vector<size_t> order(c.lines.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return c.lines[a].tick < c.lines[b].tick; });
+        for (size_t k : order) {
             const Line& l = c.lines[k];
-            if (l.key == 0) {
-                made.push_back(build.Rest(l.voice, l.tick, l.duration, 6));
-                continue;
-            }
+            bool continued = false;
             int length = l.duration;
             for (const auto& [from, to] : c.ties) {
-                if (static_cast<int>(k) > from && static_cast<int>(k) <= to) noteOf[k] = noteOf[from];
+                continued = continued || (static_cast<int>(k) > from && static_cast<int>(k) <= to);
                 if (static_cast<int>(k) == from)
                     for (int t = from + 1; t <= to; ++t) length += c.lines[t].duration;
             }
-            if (noteOf[k] < 0) noteOf[k] = build.Note(l.tick, l.key, length);
-            made.push_back(build.Line(l.voice, l.tick, l.duration, {noteOf[k]}, l.duration == 60 ? 3 : 9));
+            if (l.key != 0 && !continued) noteOf[k] = build.Note(l.tick, l.key, length);
+        }
+        for (const auto& [from, to] : c.ties)
+            for (int k = from + 1; k <= to; ++k) noteOf[k] = noteOf[from];
+        std::vector<CKScoreNoteLine*> made;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const Line& l = c.lines[k];
+            made.push_back(l.key == 0 ? build.Rest(l.voice, l.tick, l.duration, 6)
+                                      : build.Line(l.voice, l.tick, l.duration, {noteOf[k]}, l.duration == 60 ? 3 : 9));
         }
         for (const auto& [from, to] : c.ties)
             for (int k = from; k <= to; ++k) made[k]->flags |= k == from ? 0x3000 : k == to ? 0x9000 : 0x5000;

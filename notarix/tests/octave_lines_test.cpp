@@ -181,13 +181,14 @@ TEST_F(OctaveLinesTest, ALineUnderTheStaffPassesUnderASecondVoiceRest) {
 // A line carried over a bar line goes on from the bar line at the height of the farthest ink of
 // all its pieces, so it reads as one line.
 TEST_F(OctaveLinesTest, RunOverABarLineIsOneLineWithOneLabel) {
+    for (int v : {0, 1}) Measure(v)->yShift = 500 - track->GetStaffTopY(layout);
     for (int shift : {-1, 1}) {
         SCOPED_TRACE(shift);
         Run(2, 5, shift);
         // The second measure's head stands farther out than the first's.
         CKScoreNote* far = track->GetNote(lines[5]->GetNoteIndex(0));
         const int position = far->position;
-        far->position = static_cast<int16_t>(position + (shift < 0 ? 6 : -6));
+        far->position = static_cast<int16_t>(position + (shift < 0 ? 6 : -20));
         Draw(0);
         EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
         auto segments = Records(list, kNoteItemLine);

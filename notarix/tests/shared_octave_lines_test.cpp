@@ -36,17 +36,17 @@ struct Shape {
     int steady;             // the other hand's key, a whole note a bar
 };
 
-// The left hand: eighths round F1 held under by half notes of an upper voice; the right hand:
-// eighths round C7 over half notes of a lower voice. The held notes read within three ledger
-// lines an octave away (A3, E4) or would stand four out (B3, D4).
+// The left hand: eighths round F1 under half notes of an upper voice; the right hand: eighths
+// round C7 over half notes of a lower voice. The held notes read within three ledger lines an
+// octave away (A3, E4, F4), or the second of each bar would stand four out (B3, D4).
 const Shape kShapes[] = {
     {"FarLowUnderHeldA3", {{0, 4, 57}, {4, 4, 57}, {0, 1, 29}, {1, 1, 28}, {2, 1, 29}, {3, 1, 31},
                            {4, 1, 33}, {5, 1, 31}, {6, 1, 29}, {7, 1, 28}}, 72},
-    {"FarLowUnderHeldB3", {{0, 4, 59}, {4, 4, 57}, {0, 1, 29}, {1, 1, 28}, {2, 1, 29}, {3, 1, 31},
+    {"FarLowUnderHeldB3", {{0, 4, 57}, {4, 4, 59}, {0, 1, 29}, {1, 1, 28}, {2, 1, 29}, {3, 1, 31},
                            {4, 1, 33}, {5, 1, 31}, {6, 1, 29}, {7, 1, 28}}, 72},
     {"FarHighOverHeldE4", {{0, 4, 64}, {4, 4, 65}, {0, 1, 96}, {1, 1, 98}, {2, 1, 96}, {3, 1, 93},
                            {4, 1, 91}, {5, 1, 93}, {6, 1, 96}, {7, 1, 98}}, 48},
-    {"FarHighOverHeldD4", {{0, 4, 62}, {4, 4, 64}, {0, 1, 96}, {1, 1, 98}, {2, 1, 96}, {3, 1, 93},
+    {"FarHighOverHeldD4", {{0, 4, 64}, {4, 4, 62}, {0, 1, 96}, {1, 1, 98}, {2, 1, 96}, {3, 1, 93},
                            {4, 1, 91}, {5, 1, 93}, {6, 1, 96}, {7, 1, 98}}, 48},
 };
 
