@@ -317,6 +317,9 @@ TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
     const Case cases[] = {
         {"A3 held over F1s: written A4, three ledger lines up", 4, with({{0, 0, 57, 240}}), {},
          {{1}, {1, 1, 1, 1}}},
+        {"A3 held over G1, three ledger lines down: written A4", 4,
+         {{0, 0, 57, 240}, {1, 0, 31, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60}}, {},
+         {{1}, {1, 1, 1, 1}}},
         {"B3 held over F1s would stand four up: its beat at pitch", 4, with({{0, 0, 59, 240}}), {},
          {{0}, {0, 1, 1, 1}}},
         {"B3 held over C1, which at pitch would stand farther out: both under the line", 4,
