@@ -182,6 +182,9 @@ TEST_F(OctaveLinesTest, ALineUnderTheStaffPassesUnderASecondVoiceRest) {
 // all its pieces, so it reads as one line.
 TEST_F(OctaveLinesTest, RunOverABarLineIsOneLineWithOneLabel) {
     for (int v : {0, 1}) Measure(v)->yShift = 500 - track->GetStaffTopY(layout);
+    // The second measure opens with a rest: its first head stands right of the bar line.
+    lines[4]->kind = CKScoreNoteLine::kRest;
+    lines[4]->entries.clear();
     for (int shift : {-1, 1}) {
         SCOPED_TRACE(shift);
         Run(2, 5, shift);
