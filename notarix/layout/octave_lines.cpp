@@ -4,6 +4,7 @@
 
 #include "layout/glyph_index.h"
 #include "layout/midi_staff.h"
+#include "layout/note_drawing_common.h"
 #include "layout/note_item_list.h"
 #include "layout/octave_runs.h"
 #include "layout/track_drawing.h"
@@ -28,6 +29,16 @@ constexpr GlyphCell kAboveSuffix = {0, 1};
 constexpr GlyphCell kAboveSuffixTwo = {4, 1};
 
 char16_t Code(GlyphCell cell) { return SymbolGlyphTable[cell.row][cell.column]; }
+
+// Writes a parenthesis in the tuplet numbers' font, centred on line y from x; returns its width.
+int DrawParenthesis(NoteItemList* list, const StaffLayout* layout, int x, int y, const char* text) {
+    const FontHolder* label = list->font;
+    list->font = &layout->fonts[notedrawing::kFontSlotTuplet];
+    const TextExtentSize size = NoteItemList::MeasureTextUtf8(list, text);
+    list->AddTextUtf8(text, x, y - size.height / 2, -1, 0);
+    list->font = label;
+    return size.width;
+}
 }  // namespace
 
 void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout, const CKScorePart* measure,
@@ -51,9 +62,9 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
     list->font = &layout->fonts[kFontSlotNotation];
 
     for (const OctaveRunPiece& piece : OctaveRunPieces(*this, *layout, *measure)) {
-        const auto& lines = noteLines[piece.voice];
-        const CKScoreNoteLine* first = lines[piece.first].get();
-        const int x0 = GetTickX(measure, first->tick);
+        const int firstX = GetTickX(measure, piece.firstTick);
+        // A line carried over a bar line goes on from the bar line.
+        const int x0 = piece.starts || systemStart ? firstX : std::min(firstX, measure->x);
         const int x1 = piece.ends ? OctaveRunEndX(*this, list, *measure, piece) : measure->x + measure->width;
         const int magnitude = std::abs(piece.shift);
         const GlyphCell number = magnitude <= 4 ? kOctaveNumbers[magnitude - 1] : kOctaveNumbers[0];
@@ -63,10 +74,15 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
         const int labelHeight = std::min(list->TextExtent(numberText).height, kOctaveLabelSpaces * ls);
         const int lineY = OctaveLineY(*this, *layout, *measure, piece, y, labelHeight);
         int dashFrom = x0;
-        // A run carried over a system break gets its own label at the start of the system.
-        if (piece.starts || systemStart) {
+        if (piece.starts) {
             dashFrom += DrawGlyph(list, x0 - ox, lineY - oy, Code(number)).width;
             dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(suffix)).width;
+        } else if (systemStart) {
+            // A line carried into a system says so: its label in parentheses.
+            dashFrom += DrawParenthesis(list, layout, x0 - ox, lineY - oy, "(");
+            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(number)).width;
+            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(suffix)).width;
+            dashFrom += DrawParenthesis(list, layout, dashFrom - ox, lineY - oy, ")");
         }
         if (dashFrom < x1) list->AddDashedLine(dashFrom - ox, lineY - oy, x1 - ox, lineY - oy);
         if (piece.ends) {

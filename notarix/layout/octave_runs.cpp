@@ -28,60 +28,65 @@ bool HasAccidental(const CKScoreTrack& track, const CKScoreNoteLine& line) {
 
 }  // namespace
 
-// The hook stays a line space clear of the head (or its accidental) that follows the run in
-// either voice, or halfway between that head and the run's last head where they stand closer.
+// The hook stays a line space clear of the next head (or its accidental) of either voice after the
+// piece's last head, or halfway between the two where they stand closer.
 int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePart& measure,
                   const OctaveRunPiece& piece) {
-    const CKScoreNoteLine* last = track.noteLines[piece.voice][piece.last].get();
-    const int endTick = last->tick + last->duration;
-    const int endX = track.GetTickX(&measure, endTick) - kRunEndInset;
+    const int endX = track.GetTickX(&measure, piece.endTick) - kRunEndInset;
+    int nextTick = INT_MAX;
     int nextLeft = INT_MAX;
+    int lastRight = INT_MIN;
     for (int voice = 0; voice < 2; ++voice) {
         const auto& lines = track.noteLines[voice];
         const int to = std::min(measure.firstLine[voice] + measure.lineCount[voice], static_cast<int>(lines.size()));
         for (int i = std::max(measure.firstLine[voice], 0); i < to; ++i) {
             const CKScoreNoteLine* line = lines[i].get();
-            if (line->tick != endTick || line->GetNoteCount() == 0 || line->IsRest()) continue;
+            if (line->GetNoteCount() == 0 || line->IsRest()) continue;
+            if (line->tick == piece.lastTick)
+                lastRight = std::max(lastRight, track.GetTickX(&measure, line->tick) +
+                                                    track.GetNoteLineHeadWidth(list, line, nullptr));
+            if (line->tick <= piece.lastTick || line->tick > piece.endTick || line->tick > nextTick) continue;
             int left = track.GetTickX(&measure, line->tick);
             if (HasAccidental(track, *line)) left -= track.GetNoteLineHeadWidth(list, line, nullptr);
-            nextLeft = std::min(nextLeft, left);
+            nextLeft = line->tick < nextTick ? left : std::min(nextLeft, left);
+            nextTick = line->tick;
         }
     }
-    if (nextLeft == INT_MAX) return endX;
-    const int lastRight = track.GetTickX(&measure, last->tick) + track.GetNoteLineHeadWidth(list, last, nullptr);
+    if (nextLeft == INT_MAX || lastRight == INT_MIN) return endX;
     const int clear = std::max(nextLeft - track.GetLineSpace(), (lastRight + nextLeft) / 2);
     return std::min(endX, clear);
 }
 
-// The line sits past the staff by the octave-line offset, and past the run's farthest head or
+// The line sits past the staff by the octave-line offset, and past the piece's farthest head or
 // stem tip by twice the label's height.
-int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
-                const OctaveRunPiece& piece, int staffTop, int labelHeight) {
-    const auto& lines = track.noteLines[piece.voice];
+int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                 const OctaveRunPiece& piece, int staffTop, int labelHeight) {
     const bool above = piece.shift < 0;
     int extreme = above ? INT_MAX : INT_MIN;
-    for (int j = piece.first; j <= piece.last; ++j) {
-        const CKScoreNoteLine* l = lines[j].get();
-        if (l == nullptr || l->IsRest()) continue;
-        for (int e = 0; e < l->GetNoteCount(); ++e) {
-            const CKScoreNote* note = track.GetNote(l->GetNoteIndex(e));
-            if (note == nullptr) continue;
-            const int noteY = track.GetNoteY(note, &layout, &measure, false);
-            extreme = above ? std::min(extreme, noteY) : std::max(extreme, noteY);
+    for (const OctaveRunLines& run : piece.runs) {
+        const auto& lines = track.noteLines[run.voice];
+        for (int j = run.first; j <= run.last; ++j) {
+            const CKScoreNoteLine* l = lines[j].get();
+            if (l == nullptr || l->IsRest()) continue;
+            for (int e = 0; e < l->GetNoteCount(); ++e) {
+                const CKScoreNote* note = track.GetNote(l->GetNoteIndex(e));
+                if (note == nullptr) continue;
+                const int noteY = track.GetNoteY(note, &layout, &measure, false);
+                extreme = above ? std::min(extreme, noteY) : std::max(extreme, noteY);
+            }
+            const int stem = track.GetStemLength();
+            if (above && l->stemDir2 == 1)
+                extreme = std::min(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(1), false) - stem);
+            if (!above && l->stemDir2 == 2)
+                extreme = std::max(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(2), false) + stem);
         }
-        const int stem = track.GetStemLength();
-        if (above && l->stemDir2 == 1)
-            extreme = std::min(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(1), false) - stem);
-        if (!above && l->stemDir2 == 2)
-            extreme = std::max(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(2), false) + stem);
-    }
-    // A second-voice rest under a run's note stands three spaces below that note's lowest head,
-    // and reaches a space and a half further: the line passes under it.
-    if (!above && piece.voice == 0) {
+        // A second-voice rest under a run's note stands three spaces below that note's lowest
+        // head, and reaches a space and a half further: the line passes under it.
+        if (above || run.voice != 0) continue;
         const auto& others = track.noteLines[1];
         const int ls = track.GetLineSpace();
-        const int start = lines[piece.first]->tick;
-        const int end = lines[piece.last]->tick + lines[piece.last]->duration;
+        const int start = lines[run.first]->tick;
+        const int end = lines[run.last]->tick + lines[run.last]->duration;
         const int to = std::min(measure.firstLine[1] + measure.lineCount[1], static_cast<int>(others.size()));
         for (int i = std::max(measure.firstLine[1], 0); i < to; ++i) {
             const CKScoreNoteLine* rest = others[i].get();
@@ -104,6 +109,47 @@ int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKSc
     return extreme != INT_MIN ? std::max(y, extreme + 2 * labelHeight) : y;
 }
 
+namespace {
+
+// The visible index of the first measure of the system holding visible measure v.
+int SystemOf(const CKScoreTrack& track, int v) {
+    int start = 0;
+    for (int s : track.systemStarts)
+        if (s <= v) start = std::max(start, s);
+    return start;
+}
+
+}  // namespace
+
+// A line carried over bar lines keeps one height within a system: the farthest of its pieces'.
+int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                const OctaveRunPiece& piece, int staffTop, int labelHeight) {
+    int y = OctavePieceY(track, layout, measure, piece, staffTop, labelHeight);
+    const auto farther = [&](int other) { y = piece.shift < 0 ? std::min(y, other) : std::max(y, other); };
+    const int system = SystemOf(track, measure.visibleIndex);
+    const int count = static_cast<int>(track.visibleParts.size());
+    // Back over the measures the line comes from, then on over those it goes on into.
+    OctaveRunPiece carried = piece;
+    for (int v = measure.visibleIndex - 1; !carried.starts && v >= system; --v) {
+        const CKScorePart* before = track.GetVisiblePart(v);
+        if (before == nullptr) break;
+        const auto pieces = OctaveRunPieces(track, layout, *before);
+        if (pieces.empty() || pieces.back().ends || pieces.back().shift != piece.shift) break;
+        carried = pieces.back();
+        farther(OctavePieceY(track, layout, *before, carried, staffTop, labelHeight));
+    }
+    carried = piece;
+    for (int v = measure.visibleIndex + 1; !carried.ends && v < count && SystemOf(track, v) == system; ++v) {
+        const CKScorePart* after = track.GetVisiblePart(v);
+        if (after == nullptr) break;
+        const auto pieces = OctaveRunPieces(track, layout, *after);
+        if (pieces.empty() || pieces.front().starts || pieces.front().shift != piece.shift) break;
+        carried = pieces.front();
+        farther(OctavePieceY(track, layout, *after, carried, staffTop, labelHeight));
+    }
+    return y;
+}
+
 bool ShowsOctaveLines(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure) {
     if (track.IsTabTrack() || measure.noAccidentals != 0 || (track.IsDrumKit() && (measure.staffLayout & 8) != 0))
         return false;
@@ -112,50 +158,80 @@ bool ShowsOctaveLines(const CKScoreTrack& track, const StaffLayout& layout, cons
            ((track.flags & CKBaseTrack::kLowBass) == 0 && layout.show8vaCopy != 0);
 }
 
+namespace {
+
+// The next (step 1) or previous (step -1) line of a voice that is not a rest, or null.
+const CKScoreNoteLine* NextSounding(const std::vector<std::unique_ptr<CKScoreNoteLine>>& lines, int i, int step) {
+    for (int k = i + step; k >= 0 && k < static_cast<int>(lines.size()); k += step)
+        if (lines[k] != nullptr && !lines[k]->IsRest()) return lines[k].get();
+    return nullptr;
+}
+
+// Whether line b goes on with the run of line a.
+bool GoesOn(const CKScoreNoteLine* a, const CKScoreNoteLine* b) {
+    return a != nullptr && b != nullptr && a->octaveShift != 0 && b->octaveShift == a->octaveShift &&
+           (a->flags & kRunEnd) == 0 && (b->flags & kRunStart) == 0;
+}
+
+}  // namespace
+
 std::vector<OctaveRunPiece> OctaveRunPieces(const CKScoreTrack& track, const StaffLayout& layout,
                                             const CKScorePart& measure) {
     std::vector<OctaveRunPiece> pieces;
     if (!ShowsOctaveLines(track, layout, measure)) return pieces;
+    // Each voice's runs in the measure.
     for (int voice = 0; voice < 2; ++voice) {
         const auto& lines = track.noteLines[voice];
         const int count = static_cast<int>(lines.size());
         const int from = std::max(measure.firstLine[voice], 0);
         const int to = std::min(measure.firstLine[voice] + measure.lineCount[voice], count);
-        int i = from;
-        while (i < to) {
+        for (int i = from; i < to; ++i) {
             const CKScoreNoteLine* first = lines[i].get();
-            if (first == nullptr || first->IsRest() || first->octaveShift == 0) {
-                ++i;
-                continue;
-            }
+            if (first == nullptr || first->IsRest() || first->octaveShift == 0) continue;
             OctaveRunPiece piece;
-            piece.voice = voice;
-            piece.first = piece.last = i;
+            piece.runs.push_back({voice, i, i});
             piece.shift = first->octaveShift;
-            piece.starts = (first->flags & kRunStart) != 0;
-            // A run's lines after its start are drawn with it; one coming from the measure before
-            // picks up at the measure's first line.
-            if (!piece.starts && i != from) {
-                ++i;
-                continue;
-            }
-            piece.ends = (first->flags & kRunEnd) != 0;
-            for (int j = i + 1; j < to && !piece.ends; ++j) {
+            // Only the measure's first sounding line carries a run on from the measure before.
+            const CKScoreNoteLine* before = NextSounding(lines, i, -1);
+            piece.starts = !GoesOn(before, first) || before->tick >= measure.startTick;
+            int last = i;
+            for (int j = i + 1; j < to; ++j) {
                 const CKScoreNoteLine* next = lines[j].get();
                 if (next == nullptr || next->IsRest()) continue;
-                if (next->octaveShift != piece.shift || (next->flags & kRunStart) != 0) {
-                    // Lines of another run or without a shift are never under this one.
-                    piece.ends = true;
-                    break;
-                }
-                piece.last = j;
-                piece.ends = (next->flags & kRunEnd) != 0;
+                if (!GoesOn(lines[last].get(), next)) break;
+                last = j;
             }
+            piece.runs.back().last = last;
+            const CKScoreNoteLine* end = lines[last].get();
+            const CKScoreNoteLine* after = NextSounding(lines, last, 1);
+            piece.ends = !GoesOn(end, after) || after->tick < measure.startTick + measure.length;
+            piece.firstTick = first->tick;
+            piece.lastTick = end->tick;
+            piece.endTick = end->tick + end->duration;
             pieces.push_back(piece);
-            i = piece.last + 1;
+            i = last;
         }
     }
-    return pieces;
+    // Runs of one shift whose heads overlap in time are one line: it starts where all its runs
+    // start, and ends where all end.
+    std::sort(pieces.begin(), pieces.end(),
+              [](const OctaveRunPiece& a, const OctaveRunPiece& b) { return a.firstTick < b.firstTick; });
+    std::vector<OctaveRunPiece> merged;
+    for (const OctaveRunPiece& piece : pieces) {
+        OctaveRunPiece* into = nullptr;
+        for (OctaveRunPiece& m : merged)
+            if (m.shift == piece.shift && piece.firstTick <= m.lastTick && m.firstTick <= piece.lastTick) into = &m;
+        if (into == nullptr) {
+            merged.push_back(piece);
+            continue;
+        }
+        into->runs.push_back(piece.runs.front());
+        into->starts = into->starts && piece.starts;
+        into->ends = into->ends && piece.ends;
+        into->lastTick = std::max(into->lastTick, piece.lastTick);
+        into->endTick = std::max(into->endTick, piece.endTick);
+    }
+    return merged;
 }
 
 int LowestOctaveLineOverLyrics(const CKScoreTrack& track, const StaffLayout& layout) {

@@ -9,15 +9,23 @@ class NoteItemList;
 class CKScoreTrack;
 struct StaffLayout;
 
-// The part of an octave run inside one measure: note lines first..last of a voice, all of one
-// octave shift (positive for the below forms).
-struct OctaveRunPiece {
+// Note lines first..last of one voice, all of one octave shift, under an octave line.
+struct OctaveRunLines {
     int voice = 0;
     int first = 0;
     int last = 0;
+};
+
+// The part of a staff's octave line inside one measure: the runs of both voices of one octave
+// shift (positive for the below forms) whose heads' ticks overlap, drawn as one line.
+struct OctaveRunPiece {
+    std::vector<OctaveRunLines> runs;
     int shift = 0;
-    bool starts = false;  // the run begins at its first line
-    bool ends = false;    // the run ends at its last line
+    int firstTick = 0;  // of the piece's first head
+    int lastTick = 0;   // of its last head
+    int endTick = 0;    // where its last sounding note ends
+    bool starts = false;  // the line begins in this measure
+    bool ends = false;    // the line ends in this measure
 };
 
 // An octave label is taken as at most this many staff spaces tall: a measurer may answer the
@@ -32,12 +40,16 @@ std::vector<OctaveRunPiece> OctaveRunPieces(const CKScoreTrack& track, const Sta
                                             const CKScorePart& measure);
 
 // Page y of the piece's dashed line on a staff whose top line is at staffTop, with a label
-// labelHeight tall.
+// labelHeight tall: past the ink of the whole line it belongs to within the measure's system.
 int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
                 const OctaveRunPiece& piece, int staffTop, int labelHeight);
 
+// The same for the piece's own heads and stems alone.
+int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                const OctaveRunPiece& piece, int staffTop, int labelHeight);
+
 // Page x of the piece's end hook, for a piece that ends the run: at the end of its last note less
-// 5, but never on the head that follows.
+// 5, but never on the next head of either voice.
 int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePart& measure,
                   const OctaveRunPiece& piece);
 

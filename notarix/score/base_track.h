@@ -281,6 +281,12 @@ public:
     void PlaceAutomaticOctaveSigns(int voice);
     // An octave run never begins or ends inside a figure: a beamed group or an octave leap.
     void KeepFiguresWhole(int voice);
+    // Sets the run flags of a voice from its lines' shifts; a run also begins at a line marked in
+    // breaks (by line index).
+    void MarkOctaveRuns(int voice, const std::vector<char>& breaks);
+    // After both voices have their signs: every head under an octave line takes its shift, or
+    // the line gives way around it.
+    void ShareOctaveLines();
     void PlaceMarkedOctaveSigns(int voice);
     void RespellShiftedLines(int voice);
     // Placing again moves notes (an octave sign dropped, a respelling): their lines' stems follow them.

@@ -90,11 +90,16 @@ int CKBaseTrack::PlaceNotes() {
     const bool signsShown = staff != nullptr && staff->show8va != 0;
     // Tablature shows the sounding pitch and draws no octave lines: a respelled octave would
     // put its frets an octave off.
-    for (int v = 0; v < 2 && !IsTabTrack(); ++v) {
-        ClearOctaveSigns(v);
-        if (!explicitClef && !(flags & kLowBass) && signsShown) PlaceAutomaticOctaveSigns(v);
-        if (explicitClef) PlaceMarkedOctaveSigns(v);
-        if (!explicitClef && (signsShown || (flags & kLowBass))) RespellShiftedLines(v);
+    if (!IsTabTrack()) {
+        const bool automatic = !explicitClef && !(flags & kLowBass) && signsShown;
+        for (int v = 0; v < 2; ++v) {
+            ClearOctaveSigns(v);
+            if (automatic) PlaceAutomaticOctaveSigns(v);
+            if (explicitClef) PlaceMarkedOctaveSigns(v);
+        }
+        if (automatic) ShareOctaveLines();
+        for (int v = 0; v < 2; ++v)
+            if (!explicitClef && (signsShown || (flags & kLowBass))) RespellShiftedLines(v);
     }
     if (flags & kGuitarTab) AssignGuitarTabFrets();
     else if (flags & kUkuleleTab) AssignUkuleleTabFrets();

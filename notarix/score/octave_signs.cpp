@@ -294,7 +294,15 @@ void CKBaseTrack::KeepFiguresWhole(int v) {
         if (to > from) SettleFigure(*this, lines, from, to, joints);
         from = to + 1;
     }
-    // Runs again from the shifts: a rest inside a beamed group does not end one.
+    MarkOctaveRuns(v, {});
+}
+
+// Runs again from the shifts: a rest inside a beamed group does not end one.
+void CKBaseTrack::MarkOctaveRuns(int v, const std::vector<char>& breaks) {
+    int first = 0;
+    int end = 0;
+    VisibleLineRange(v, &first, &end);
+    auto& lines = noteLines[v];
     int prevShift = 0;
     CKScoreNoteLine* prev = nullptr;
     for (int i = first; i < end; ++i) {
@@ -304,7 +312,8 @@ void CKBaseTrack::KeepFiguresWhole(int v) {
                                  BeamJoins(*line, *lines[i + 1]);
         if (insideGroup) continue;
         const int shift = line->IsRest() ? 0 : line->octaveShift;
-        if (shift != 0 && shift == prevShift) {
+        const bool broken = static_cast<size_t>(i) < breaks.size() && breaks[static_cast<size_t>(i)] != 0;
+        if (shift != 0 && shift == prevShift && !broken) {
             line->flags |= kRunInner;
         } else {
             if (prev != nullptr && (prev->flags & kRunInner)) prev->flags = (prev->flags & ~kRunInner) | kRunLast;
@@ -312,6 +321,164 @@ void CKBaseTrack::KeepFiguresWhole(int v) {
         }
         prevShift = shift;
         prev = line;
+    }
+}
+
+namespace {
+
+using LineList = std::vector<std::unique_ptr<CKScoreNoteLine>>;
+
+// Lines [first, last] of a voice, all of one shift, under one octave line.
+struct ShiftRun {
+    int first = 0;
+    int last = 0;
+    int shift = 0;
+};
+
+// The runs of a voice by the run flags.
+std::vector<ShiftRun> RunsOf(const LineList& lines, int first, int end) {
+    std::vector<ShiftRun> runs;
+    for (int i = first; i < end; ++i) {
+        const CKScoreNoteLine& line = *lines[i];
+        if (line.IsRest() || line.octaveShift == 0) continue;
+        if ((line.flags & kRunFirst) != 0 || runs.empty() || runs.back().shift != line.octaveShift ||
+            (line.flags & (kRunInner | kRunLast)) == 0)
+            runs.push_back({i, i, line.octaveShift});
+        else
+            runs.back().last = i;
+    }
+    return runs;
+}
+
+// The lines tied to line i, itself among them: [*from, *to].
+void TieChain(const LineList& lines, int first, int end, int i, int* from, int* to) {
+    *from = *to = i;
+    while (*from > first && TieJoins(*lines[*from - 1], *lines[*from])) --*from;
+    while (*to + 1 < end && TieJoins(*lines[*to], *lines[*to + 1])) ++*to;
+}
+
+// How many staff steps a position stands outside the staff; 0 on it.
+int StepsOut(int position) { return std::max({0, kStaffBottom - position, position - kStaffTop}); }
+
+// A head this many steps out needs four ledger lines or more.
+constexpr int kFarSteps = kStaffBottom - kFarBelow;
+
+// The most steps out of a line's notes, moved by octaves.
+int LineStepsOut(const CKBaseTrack& track, const CKScoreNoteLine& line, int octaves) {
+    int most = 0;
+    for (int e = 0; e < line.GetNoteCount(); ++e)
+        if (const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e)))
+            most = std::max(most, StepsOut(note->position + kOctave * octaves));
+    return most;
+}
+
+// Whether a line of another voice reads well under a line of the shift: none of its notes moves
+// four ledger lines out, or so far out as the run's own head at its tick would stand at pitch,
+// and its ties stay within ticks [from, to].
+bool TakesTheLine(const CKBaseTrack& track, const LineList& lines, int first, int end, int i, int shift, int from,
+                  int to, int ownStepsOut) {
+    int a = 0;
+    int b = 0;
+    TieChain(lines, first, end, i, &a, &b);
+    if (lines[a]->tick < from || lines[b]->tick > to) return false;
+    const CKScoreNoteLine& line = *lines[i];
+    for (int e = 0; e < line.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(line.GetNoteIndex(e));
+        if (note != nullptr && note->fixedPosition != 0) return false;
+    }
+    return LineStepsOut(track, line, shift) < std::max(kFarSteps, ownStepsOut);
+}
+
+}  // namespace
+
+// Every head within a run's ticks, of either voice, is written with the run's shift. A head of the
+// other voice that cannot be (it would stand four ledger lines out and farther than the run's own
+// head would at pitch, its ties leave the run, or it has a shift of its own) leaves the run's heads at its tick at pitch: the run ends before it and
+// begins again after it, where what is left still reaches past the range.
+void CKBaseTrack::ShareOctaveLines() {
+    constexpr int kPassesTaking = 8;
+    int first[2] = {0, 0};
+    int end[2] = {0, 0};
+    for (int v = 0; v < 2; ++v) VisibleLineRange(v, &first[v], &end[v]);
+    const auto unshiftChain = [&](int v, int i) {
+        int a = 0;
+        int b = 0;
+        TieChain(noteLines[v], first[v], end[v], i, &a, &b);
+        for (int k = a; k <= b; ++k) noteLines[v][k]->octaveShift = 0;
+    };
+    std::vector<char> breaks[2];
+    for (int v = 0; v < 2; ++v) breaks[v].assign(noteLines[v].size(), 0);
+    for (int pass = 0;; ++pass) {
+        bool changed = false;
+        for (int v = 0; v < 2; ++v) {
+            const int o = 1 - v;
+            auto& own = noteLines[v];
+            auto& other = noteLines[o];
+            MarkOctaveRuns(v, breaks[v]);
+            for (const ShiftRun& run : RunsOf(own, first[v], end[v])) {
+                const int from = own[run.first]->tick;
+                const int to = own[run.last]->tick;
+                std::vector<int> misfits;
+                std::vector<int> taken;
+                for (int i = first[o]; i < end[o]; ++i) {
+                    const CKScoreNoteLine& line = *other[i];
+                    if (line.tick > to) break;
+                    if (line.tick < from || line.IsRest() || line.GetNoteCount() == 0 ||
+                        line.octaveShift == run.shift)
+                        continue;
+                    int ownStepsOut = 0;
+                    for (int k = run.first; k <= run.last; ++k)
+                        if (own[k]->tick == line.tick && !own[k]->IsRest())
+                            ownStepsOut = std::max(ownStepsOut, LineStepsOut(*this, *own[k], 0));
+                    const bool takes = pass < kPassesTaking && line.octaveShift == 0 &&
+                                       TakesTheLine(*this, other, first[o], end[o], i, run.shift, from, to,
+                                                    ownStepsOut);
+                    (takes ? taken : misfits).push_back(i);
+                }
+                if (misfits.empty()) {
+                    for (int i : taken) {
+                        int a = 0;
+                        int b = 0;
+                        TieChain(other, first[o], end[o], i, &a, &b);
+                        for (int k = a; k <= b; ++k) other[k]->octaveShift = static_cast<int8_t>(run.shift);
+                    }
+                    changed = changed || !taken.empty();
+                    continue;
+                }
+                changed = true;
+                for (int i : misfits) {
+                    const int tick = other[i]->tick;
+                    for (int k = run.first; k <= run.last; ++k) {
+                        if (own[k]->IsRest()) continue;
+                        if (own[k]->tick == tick) unshiftChain(v, k);
+                        if (own[k]->tick > tick) {
+                            breaks[v][static_cast<size_t>(k)] = 1;
+                            break;
+                        }
+                    }
+                }
+                // What is left of the run stays where one of its lines still needs the shift.
+                for (int k = run.first; k <= run.last;) {
+                    if (own[k]->IsRest() || own[k]->octaveShift != run.shift) {
+                        ++k;
+                        continue;
+                    }
+                    int e = k + 1;
+                    while (e <= run.last && breaks[v][static_cast<size_t>(e)] == 0 &&
+                           (own[e]->IsRest() || own[e]->octaveShift == run.shift))
+                        ++e;
+                    bool needed = false;
+                    for (int j = k; j < e; ++j)
+                        needed = needed || (!own[j]->IsRest() && NeedsShift(*this, *own[j], run.shift));
+                    if (!needed)
+                        for (int j = k; j < e; ++j)
+                            if (!own[j]->IsRest()) unshiftChain(v, j);
+                    k = e;
+                }
+            }
+            MarkOctaveRuns(v, breaks[v]);
+        }
+        if (!changed) break;
     }
 }
 

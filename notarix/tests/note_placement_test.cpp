@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,99 @@ TEST_F(NotePlacementTest, EveryFarNoteStandsUnderALineAndNoTieCrossesItsEdge) {
             const int position = track.GetNote(line->GetNoteIndex(0))->position;
             EXPECT_LT(position, 18) << "line at " << line->tick;
             EXPECT_GT(position, -6) << "line at " << line->tick;
+        }
+    }
+}
+
+// A head of either voice under an octave line is written with the line's shift. Where the other
+// voice's head would then stand four ledger lines out (18 and above, -6 and below) and no nearer
+// than the line's own head at its tick would at pitch, or its tie leaves the line, the heads at
+// its tick stay at pitch: the line ends before it and begins again
+// after it, where what is left still reaches past the range.
+TEST_F(NotePlacementTest, EveryHeadUnderALineTakesItsShiftOrTheLineGivesWay) {
+    struct Line {
+        int voice, tick, key, duration;  // key 0: a rest
+    };
+    struct Case {
+        const char* name;
+        int clef;  // 1 treble (C4 at 0), 4 bass (C4 at 12)
+        std::vector<Line> lines;
+        std::vector<std::pair<int, int>> ties;  // first and last line of each, one voice
+        std::vector<int> shifts[2];
+    };
+    const std::vector<Line> lowRun = {{1, 0, 29, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60}};
+    const auto with = [&](std::vector<Line> more) {
+        more.insert(more.end(), lowRun.begin(), lowRun.end());
+        return more;
+    };
+    const std::vector<Line> highRun = {{0, 0, 91, 60}, {0, 60, 93, 60}, {0, 120, 95, 60}, {0, 180, 93, 60}};
+    const auto over = [&](std::vector<Line> more) {
+        more.insert(more.end(), highRun.begin(), highRun.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"A3 held over F1s: written A4, three ledger lines up", 4, with({{0, 0, 57, 240}}), {},
+         {{1}, {1, 1, 1, 1}}},
+        {"A3 held over G1, three ledger lines down: written A4", 4,
+         {{0, 0, 57, 240}, {1, 0, 31, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60}}, {},
+         {{1}, {1, 1, 1, 1}}},
+        {"B3 held over F1s would stand four up: its beat at pitch", 4, with({{0, 0, 59, 240}}), {},
+         {{0}, {0, 1, 1, 1}}},
+        {"B3 held over C1, which at pitch would stand farther out: both under the line", 4,
+         {{0, 0, 59, 240}, {1, 0, 24, 240}}, {}, {{1}, {1}}},
+        {"B3 struck inside the run parts it", 4,
+         {{0, 0, 0, 120}, {0, 120, 59, 120}, {1, 0, 29, 60}, {1, 60, 28, 60}, {1, 120, 29, 60}, {1, 180, 31, 60},
+          {1, 240, 28, 60}},
+         {}, {{0}, {1, 1, 0, 1, 1}}},
+        {"A3 tied on past the run keeps its pitch", 4, with({{0, 0, 57, 240}, {0, 240, 57, 240}}), {{0, 1}},
+         {{0, 0}, {0, 1, 1, 1}}},
+        {"what is left after the parting needs no line", 4,
+         {{0, 0, 0, 60}, {0, 60, 59, 180}, {1, 0, 29, 60}, {1, 60, 38, 60}, {1, 120, 36, 60}},
+         {}, {{0}, {1, 0, 0}}},
+        {"E4 held under G6s: written E3, three ledger lines down", 1, over({{1, 0, 64, 240}}), {},
+         {{-1, -1, -1, -1}, {-1}}},
+        {"D4 held under G6s would stand four down: its beat at pitch", 1, over({{1, 0, 62, 240}}), {},
+         {{0, -1, -1, -1}, {0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.ClearNoteLines();
+        track.ClearNotes();
+        track.clef = c.clef;
+        // Notes are made in tick order, as they are kept; the lines of a chain share one note.
+        std::vector<int> noteOf(c.lines.size(), -1);
+        std::vector<size_t> order(c.lines.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return c.lines[a].tick < c.lines[b].tick; });
+        for (size_t k : order) {
+            const Line& l = c.lines[k];
+            bool continued = false;
+            int length = l.duration;
+            for (const auto& [from, to] : c.ties) {
+                continued = continued || (static_cast<int>(k) > from && static_cast<int>(k) <= to);
+                if (static_cast<int>(k) == from)
+                    for (int t = from + 1; t <= to; ++t) length += c.lines[t].duration;
+            }
+            if (l.key != 0 && !continued) noteOf[k] = build.Note(l.tick, l.key, length);
+        }
+        for (const auto& [from, to] : c.ties)
+            for (int k = from + 1; k <= to; ++k) noteOf[k] = noteOf[from];
+        std::vector<CKScoreNoteLine*> made;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const Line& l = c.lines[k];
+            made.push_back(l.key == 0 ? build.Rest(l.voice, l.tick, l.duration, 6)
+                                      : build.Line(l.voice, l.tick, l.duration, {noteOf[k]}, l.duration == 60 ? 3 : 9));
+        }
+        for (const auto& [from, to] : c.ties)
+            for (int k = from; k <= to; ++k) made[k]->flags |= k == from ? 0x3000 : k == to ? 0x9000 : 0x5000;
+        build.IndexByPart();
+        track.PlaceNotes();
+        for (int v = 0; v < 2; ++v) {
+            std::vector<int> shifts;
+            for (const auto& line : track.noteLines[v])
+                if (!line->IsRest()) shifts.push_back(line->octaveShift);
+            EXPECT_EQ(shifts, c.shifts[v]) << "voice " << v;
         }
     }
 }

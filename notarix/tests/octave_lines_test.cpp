@@ -178,20 +178,60 @@ TEST_F(OctaveLinesTest, ALineUnderTheStaffPassesUnderASecondVoiceRest) {
     }
 }
 
-TEST_F(OctaveLinesTest, RunOverABarLineInTwoPiecesWithOneLabel) {
-    Run(2, 5, -1);
+// A line carried over a bar line goes on from the bar line at the height of the farthest ink of
+// all its pieces, so it reads as one line.
+TEST_F(OctaveLinesTest, RunOverABarLineIsOneLineWithOneLabel) {
+    for (int v : {0, 1}) Measure(v)->yShift = 500 - track->GetStaffTopY(layout);
+    // The second measure opens with a rest: its first head stands right of the bar line.
+    lines[4]->kind = CKScoreNoteLine::kRest;
+    lines[4]->entries.clear();
+    for (int shift : {-1, 1}) {
+        SCOPED_TRACE(shift);
+        Run(2, 5, shift);
+        // The second measure's head stands farther out than the first's.
+        CKScoreNote* far = track->GetNote(lines[5]->GetNoteIndex(0));
+        const int position = far->position;
+        far->position = static_cast<int16_t>(position + (shift < 0 ? 6 : -20));
+        Draw(0);
+        EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
+        auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        EXPECT_LE(segments.back().x[1], Measure(0)->x + Measure(0)->width);
+        EXPECT_EQ(segments.back().y[0], segments.back().y[1]) << "no hook before the run ends";
+        const int firstY = segments.front().y[0];
+        Draw(1);
+        EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 0u);
+        EXPECT_EQ(Records(list, kNoteItemText).size(), 0u);
+        segments = Records(list, kNoteItemLine);
+        ASSERT_GE(segments.size(), 2u);
+        EXPECT_EQ(segments.front().x[0], Measure(1)->x) << "from the bar line";
+        EXPECT_EQ(segments.front().y[0], firstY) << "at one height";
+        EXPECT_NE(segments.back().y[1], segments.back().y[0]) << "the hook at the run end";
+        far->position = static_cast<int16_t>(position);
+        Draw(0);
+        EXPECT_NE(Records(list, kNoteItemLine).front().y[0], firstY) << "the far head set the height";
+    }
+}
+
+// The runs of both voices whose heads overlap in time are one line with one label; its hook
+// stands before the next head of either voice, even one struck while its last note sounds.
+TEST_F(OctaveLinesTest, BothVoicesRunsAreOneLineEndingBeforeTheNextHead) {
+    Run(0, 3, 1);
+    CKScoreNoteLine* under = builder.NoteLine(1, 120, 84, 240, 9);
+    under->octaveShift = 1;
+    under->flags = 0x10;
+    CKScoreNoteLine* after = builder.NoteLine(1, 420, 60, 60, 3);
+    builder.IndexByPart();
     Draw(0);
-    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
-    auto segments = Records(list, kNoteItemLine);
-    ASSERT_FALSE(segments.empty());
-    EXPECT_LE(segments.back().x[1], Measure(0)->x + Measure(0)->width);
-    EXPECT_EQ(segments.back().y[0], segments.back().y[1]) << "no hook before the run ends";
-    Draw(1);
-    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 0u);
-    segments = Records(list, kNoteItemLine);
+    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u) << "one label";
+    const auto segments = Records(list, kNoteItemLine);
     ASSERT_GE(segments.size(), 2u);
-    EXPECT_EQ(segments.front().x[0], LineX(1, lines[4]));
-    EXPECT_NE(segments.back().y[0], segments.back().y[1]) << "the hook at the run end";
+    const int hooks = static_cast<int>(std::count_if(segments.begin(), segments.end(), [](const Rec& r) {
+        return r.x[0] == r.x[1] && r.y[0] != r.y[1];
+    }));
+    EXPECT_EQ(hooks, 1);
+    EXPECT_LT(segments.back().x[0], LineX(0, after)) << "before the head struck inside the last note";
+    EXPECT_GT(segments.back().x[0], LineX(0, lines[3]));
 }
 
 TEST_F(OctaveLinesTest, EachShiftGetsItsOwnLabelAndLine) {
@@ -210,11 +250,34 @@ TEST_F(OctaveLinesTest, EachShiftGetsItsOwnLabelAndLine) {
     for (auto it = segments.begin(); it <= hook; ++it) EXPECT_LE(it->x[1], secondLabel);
 }
 
-TEST_F(OctaveLinesTest, ARunCarriedOverASystemBreakGetsItsOwnLabel) {
-    Run(2, 5, 1);
+// A line carried into a system starts there with its label in parentheses; one that begins
+// there has its plain label.
+TEST_F(OctaveLinesTest, ARunCarriedOverASystemBreakGetsItsLabelInParentheses) {
     track->systemStarts = {0, 1};
-    Draw(1);
-    EXPECT_EQ(Records(list, kNoteItemGlyph).size(), 2u);
+    for (int firstLine : {2, 4}) {
+        SCOPED_TRACE(firstLine);
+        for (CKScoreNoteLine* line : lines) {
+            line->octaveShift = 0;
+            line->flags = 0;
+        }
+        Run(firstLine, 5, 1);
+        Draw(1);
+        const auto glyphs = Records(list, kNoteItemGlyph);
+        const auto texts = Records(list, kNoteItemText);
+        ASSERT_EQ(glyphs.size(), 2u);
+        if (firstLine == 4) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, u"(");
+        EXPECT_EQ(texts[1].text, u")");
+        EXPECT_LT(texts[0].x[0], glyphs[0].x[0]);
+        EXPECT_GT(texts[1].x[0], glyphs[1].x[0]);
+        const auto segments = Records(list, kNoteItemLine);
+        ASSERT_FALSE(segments.empty());
+        EXPECT_GT(segments.front().x[0], texts[1].x[0]) << "the dashes after the label";
+    }
 }
 
 TEST_F(OctaveLinesTest, TracksThatDrawNone) {
