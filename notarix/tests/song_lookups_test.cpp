@@ -111,6 +111,10 @@ TEST_F(SongLookupsTest, ChordAtTime) {
     EXPECT_EQ(track->FindChordAtTime(500), 1);
     EXPECT_EQ(track->FindChordAtTime(100), 0) << "the song's first chord";
     EXPECT_EQ(track->FindChordAtTime(1000), -1);
+    // The rap chord of a play time: none without a RAP1 track, else the track's chord.
+    EXPECT_EQ(staff->RapTrackWipe(10), -1);
+    track->voice |= 0x08;
+    EXPECT_EQ(staff->RapTrackWipe(10), 0);
 }
 
 }  // namespace
