@@ -440,7 +440,7 @@ void CNotarix::AddLyricArea(const CKScoreTrack& track, int voice, int index, Are
 bool CNotarix::AddRapChordArea(int timeMs, AreaWriter& areas) {
     const ScoreData* song = staff_->scoreData.get();
     const int index = staff_->RapTrackWipe(timeMs);
-    if (index <= 0 || song == nullptr) return true;
+    if (index < 0 || song == nullptr) return true;
     const CodeEntry* chord = song->chords ? song->chords->GetAt(index) : nullptr;
     if (chord == nullptr) return false;
     const CKScoreTrack* first = staff_->VisibleTrack(0);

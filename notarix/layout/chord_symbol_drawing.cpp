@@ -11,11 +11,10 @@
 #include "layout/note_item_list.h"
 #include "layout/track_draw_state.h"
 #include "layout/track_drawing.h"
-#include "midi/key_tables.h"
-#include "midi/mng_balance.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "midi/text_encoding.h"
+#include "score/chord_text.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -25,18 +24,8 @@ namespace {
 
 constexpr uint32_t kCollisionColour = 0xFF0000;
 constexpr int kFontSlotChordAccidental = 1;
-// Longest root text taken from a chord entry, and the most UTF-16 units drawn.
-constexpr size_t kMaxRootChars = 63;
+// The most UTF-16 units drawn.
 constexpr size_t kMaxChordUnits = 49;
-
-// The root as shown: moved by the chord list's shift and spelled for the key.
-std::string ShownRoot(const char* root, int shift, int keySig) {
-    std::string text(root, strnlen(root, kMaxRootChars));
-    if (shift == 0 || text.empty()) return text;
-    char moved[kChordPartSize] = {};
-    if (TransposeChordRoot(text.c_str(), shift, keySig, moved)) return std::string(moved, strnlen(moved, kChordPartSize));
-    return text;
-}
 
 // Cuts a UTF-16 text to at most max units without splitting a surrogate pair.
 void CutUnits(std::u16string& text, size_t max) {
@@ -76,19 +65,7 @@ DrawnChord CKScoreTrack::DrawChordSymbol(NoteItemList* list, const StaffLayout* 
         }
     }
 
-    int keySig = measure->keySig;
-    const int shift = song->chords->transposeShift;
-    if (song->keyMap) {
-        const BalanceEntry* key = song->keyMap->EntryAtTick(measure->startTick);
-        if (key != nullptr && key->startTick == measure->startTick)
-            keySig = TransposeKeySig(key->keyCount, shift, key->minorFlag);
-    }
-    std::string text = ShownRoot(chord->root, shift, keySig);
-    text += std::string(chord->quality, strnlen(chord->quality, kChordPartSize));
-    if (chord->shownBassRoot[0] != '\0') {
-        text += ShownRoot(chord->bassRoot, shift, keySig);
-        text += std::string(chord->bassQuality, strnlen(chord->bassQuality, kChordPartSize));
-    }
+    const std::string text = PrintedChordText(*this, measure, entry);
     std::u16string units = Utf8ToUtf16String(text.c_str());
     CutUnits(units, kMaxChordUnits);
 

@@ -348,7 +348,7 @@ static void DrawChords(const CKScoreTrack& track, NoteItemList* list, const Staf
     int64_t lastEnd = std::numeric_limits<int64_t>::min();
     for (int c = measure->firstChord; c < measure->firstChord + measure->chordCount; ++c) {
         const CodeEntry* chord = song->chords->GetAt(c);
-        if (chord == nullptr || chord->endTick == 0 || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
+        if (chord == nullptr || chord->endTick == lastTick || chord->endTick < lastEnd) continue;
         const DrawnChord drawn = track.DrawChordSymbol(list, layout, measure, c);
         lastTick = chord->endTick;
         lastEnd = int64_t{chord->endTick} + drawn.span;

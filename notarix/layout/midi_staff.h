@@ -288,7 +288,7 @@ public:
     int32_t songKey = 0;  // sharps positive, flats negative
 
     // Highlight of the rap chord: the chord-list index that belongs to a time on the first
-    // RAP1 track (above 0 when there is one); 0 without a RAP1 track.
+    // RAP1 track; -1 when no chord holds the time or there is no RAP1 track.
     int RapTrackWipe(int timeMs) const;
 
 private:

@@ -15,7 +15,7 @@ struct CodeEntry {
     int32_t startTick = 0;  // tick read from the file
     int32_t endTick = 0;    // display tick; alignment moves it onto a note line
     int32_t length = 0;     // ticks shown; 0 = to the end of its measure
-    int32_t tickOffset = 0; // the entry counts while startTick + tickOffset > 0
+    int32_t tickOffset = 0; // the entry counts while startTick + tickOffset >= 0
     int32_t reserved = 0;
     char root[kChordPartSize] = {};
     char quality[kChordPartSize] = {};

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "score/staff_model.h"
+#include "midi/chord_entries.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr uint32_t kRapVoice1 = 0x08;
 constexpr uint32_t kRangeStartB = 0x8;
 constexpr uint32_t kRangeEndB = 0x10;
-
-bool Counts(const CodeEntry* e) { return int64_t{e->startTick} + e->tickOffset > 0; }
 
 // Measure number and its tick range at the tick; false without a meter entry.
 bool MeasureAt(const ScoreData* song, int tick, int32_t* number, int32_t* start, int32_t* length) {
@@ -34,9 +33,10 @@ int CKBaseTrack::AlignChordSymbols() {
     auto& entries = song->chords->entries;
     const int unit = song->TicksPerBaseUnit();
     const int n = static_cast<int>(entries.size());
-    for (int k = 1; k < n; ++k) {
+    const CKMngCode& chords = *song->chords;
+    for (int k = 0; k < n; ++k) {
         CodeEntry* e = entries[k].get();
-        if (!Counts(e)) continue;
+        if (!IsChordSymbol(chords, k)) continue;
         if (e->endTick != e->startTick) e->endTick = e->startTick;
         int32_t m = 0, start = 0, length = 0;
         if (e->length == 0 && MeasureAt(song, SaturatedPlusOne(e->endTick), &m, &start, &length))
@@ -46,9 +46,9 @@ int CKBaseTrack::AlignChordSymbols() {
     const auto& lines = noteLines[0];
     const size_t lineCount = lines.size();
     size_t from = 0;
-    for (int k = 1; k < n; ++k) {
+    for (int k = 0; k < n; ++k) {
         CodeEntry* e = entries[k].get();
-        if (!Counts(e)) continue;
+        if (!IsChordSymbol(chords, k)) continue;
         int32_t chordMeasure = -1, start = 0, length = 0;
         MeasureAt(song, SaturatedPlusOne(e->endTick), &chordMeasure, &start, &length);
         const bool nextSameTick = k + 1 < n && entries[k + 1]->startTick == e->startTick;
@@ -74,7 +74,8 @@ int CKBaseTrack::AlignChordSymbols() {
         if (i == lineCount) from = lineCount;
     }
 
-    for (int k = 1; k + 1 < n; ++k) {
+    for (int k = 0; k + 1 < n; ++k) {
+        if (!IsChordSymbol(chords, k)) continue;
         CodeEntry* a = entries[k].get();
         const CodeEntry* b = entries[k + 1].get();
         if (a->endTick == b->endTick && a->length == b->length) continue;
@@ -95,9 +96,9 @@ int CKBaseTrack::AttachChordSymbols() {
     const CKScorePart* lastPart = parts[last].get();
     const int64_t songPartsEnd = int64_t{lastPart->startTick} + lastPart->length;
     const auto& entries = song->chords->entries;
-    for (int k = View().pianoMode ? 0 : 1; k < static_cast<int>(entries.size()); ++k) {
+    for (int k = 0; k < static_cast<int>(entries.size()); ++k) {
         const CodeEntry* e = entries[k].get();
-        if (!Counts(e)) continue;
+        if (!IsChordSymbol(*song->chords, k)) continue;
         const int tick = SaturatedPlusOne(e->endTick);
         if (tick >= songPartsEnd) break;
         int p = -1;

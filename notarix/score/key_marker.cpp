@@ -3,6 +3,7 @@
 #include <string>
 
 #include "score/staff_model.h"
+#include "midi/chord_entries.h"
 #include "midi/key_tables.h"
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
@@ -18,12 +19,8 @@ int32_t KeyOf(const std::string& field, bool minor) {
 }  // namespace
 
 bool CKStaffModel::FindKeyMarker(std::string* out) const {
-    if (!scoreData || !scoreData->chords || scoreData->chords->entries.empty()) return false;
-    const std::string& text = scoreData->chords->entries.front()->text;
-    if (text.size() < 3) return false;
-    for (size_t k = 0; k < 3; ++k)
-        if (std::toupper(static_cast<unsigned char>(text[k])) != "KEY"[k]) return false;
-    if (out != nullptr) *out = text;
+    if (!scoreData || !scoreData->chords || !IsKeyMarker(*scoreData->chords, 0)) return false;
+    if (out != nullptr) *out = scoreData->chords->entries.front()->text;
     return true;
 }
 

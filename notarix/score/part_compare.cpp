@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "midi/mng_code.h"
 #include "midi/score_data.h"
 #include "score/base_track.h"
+#include "score/chord_text.h"
 
 namespace {
 
@@ -65,10 +67,9 @@ const CodeEntry* ChordAt(const ScoreData* song, int index) {
     return song->chords->GetAt(index);
 }
 
-// The chord sounding at a part's start: the last chord of the nearest earlier part with chords
-// whose shown root is set.
-const CodeEntry* ChordInForceAt(const CKBaseTrack& track, const CKScorePart* part) {
-    const ScoreData* song = track.GetScoreData();
+// The part and chord index of the chord sounding at a part's start: the last chord of the
+// nearest earlier part with chords that prints something; {nullptr, -1} when none.
+std::pair<const CKScorePart*, int> ChordInForceAt(const CKBaseTrack& track, const CKScorePart* part) {
     const auto& parts = track.parts;
     const int count = static_cast<int>(parts.size());
     int at = part->index;
@@ -79,10 +80,10 @@ const CodeEntry* ChordInForceAt(const CKBaseTrack& track, const CKScorePart* par
     for (int p = std::min(at, count) - 1; p >= 0; --p) {
         const CKScorePart* earlier = parts[p].get();
         if (earlier->chordCount <= 0) continue;
-        const CodeEntry* last = ChordAt(song, earlier->firstChord + earlier->chordCount - 1);
-        if (last != nullptr && last->shownRoot[0] != '\0') return last;
+        const int last = earlier->firstChord + earlier->chordCount - 1;
+        if (!PrintedChordText(track, earlier, last).empty()) return {earlier, last};
     }
-    return nullptr;
+    return {nullptr, -1};
 }
 
 }  // namespace
@@ -191,15 +192,16 @@ int CKBaseTrack::SameChords(const CKScorePart* a, const CKScorePart* b) const {
         ChordLetters out;
         const CodeEntry* first = part->chordCount > 0 ? ChordAt(song, part->firstChord) : nullptr;
         if (fewer && (first == nullptr || first->startTick != part->startTick)) {
-            if (const CodeEntry* inForce = ChordInForceAt(*this, part)) out.Add(inForce->shownRoot[0]);
+            const auto [earlier, inForce] = ChordInForceAt(*this, part);
+            if (earlier != nullptr) out.Add(PrintedChordText(*this, earlier, inForce)[0]);
         }
         for (int c = 0; c < part->chordCount; ++c) {
-            const CodeEntry* chord = ChordAt(song, part->firstChord + c);
-            if (chord == nullptr || chord->shownRoot[0] == '\0') {
+            const std::string printed = PrintedChordText(*this, part, part->firstChord + c);
+            if (printed.empty()) {
                 out.valid = false;
                 break;
             }
-            out.Add(chord->shownRoot[0]);
+            out.Add(printed[0]);
         }
         return out;
     };

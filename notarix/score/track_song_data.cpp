@@ -52,18 +52,19 @@ int CKBaseTrack::PartIndexOfPlayTick(int tick) const {
     return static_cast<int>(std::clamp<int64_t>(measure, 0, static_cast<int64_t>(parts.size()) - 1));
 }
 
+// Index in the song's chord list of the measure's chord that holds the tick, -1 when none.
 int CKBaseTrack::FindChordAtTime(int tick) const {
     const ScoreData* song = GetScoreData();
-    if (song == nullptr || !song->chords) return 0;
+    if (song == nullptr || !song->chords) return -1;
     tick = MapPlayTick(0, tick);
     const CKScorePart* part = GetPartAtTick(tick, nullptr, true);
-    if (part == nullptr) return 0;
+    if (part == nullptr) return -1;
     for (int i = part->firstChord; i < part->firstChord + part->chordCount; ++i) {
         const CodeEntry* chord = song->chords->GetAt(i);
         if (chord != nullptr && chord->endTick <= tick && int64_t{tick} < int64_t{chord->endTick} + chord->length)
             return i;
     }
-    return 0;
+    return -1;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/settings.h"
 #include "midi/score_data.h"
@@ -33,20 +34,46 @@ TEST_F(ChordSymbolsTest, NoChordsAttachNothing) {
     EXPECT_EQ(track->AttachChordSymbols(), 0);
 }
 
-TEST_F(ChordSymbolsTest, FirstEntryOnlyInPianoMode) {
-    Chord(100, "C");
-    Chord(500, "F");
-    Chord(700, "G7");
-    EXPECT_EQ(track->AttachChordSymbols(), 1);
-    EXPECT_EQ(track->parts[0]->chordCount, 0);
-    EXPECT_EQ(track->parts[1]->firstChord, 1);
-    EXPECT_EQ(track->parts[1]->chordCount, 2);
-    EXPECT_EQ(track->parts[2]->chordCount, 0);
+// The song's first chord shows in either mode, from tick 0 on; a first marker naming the keys does not.
+TEST_F(ChordSymbolsTest, TheFirstEntryIsAChordUnlessItNamesTheKeys) {
+    const struct {
+        int firstTick;
+        const char* first;
+        bool piano;
+        int partZeroChords;
+    } cases[] = {{0, "C", false, 1}, {100, "C", false, 1}, {0, "C", true, 1},
+                 {0, "KEY O:C M:D F:A", false, 0}, {100, "key C", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + std::string(" at ") + std::to_string(c.firstTick));
+        staff->scoreData->chords = std::make_unique<CKMngCode>(staff->scoreData.get());
+        view.pianoMode = c.piano;
+        Chord(c.firstTick, c.first);
+        Chord(500, "F");
+        Chord(700, "G7");
+        EXPECT_EQ(track->AttachChordSymbols(), 1);
+        EXPECT_EQ(track->parts[0]->chordCount, c.partZeroChords);
+        EXPECT_EQ(track->parts[0]->firstChord, 0);
+        EXPECT_EQ(track->parts[1]->firstChord, 1);
+        EXPECT_EQ(track->parts[1]->chordCount, 2);
+        EXPECT_EQ(track->parts[2]->chordCount, 0);
+    }
+}
 
-    view.pianoMode = true;
-    track->AttachChordSymbols();
-    EXPECT_EQ(track->parts[0]->firstChord, 0);
-    EXPECT_EQ(track->parts[0]->chordCount, 1);
+TEST_F(ChordSymbolsTest, AlignmentTakesTheFirstChordButNotTheKeyMarker) {
+    track->voice |= 0x08;
+    track->noteLines[0].emplace_back(new CKScoreNoteLine);
+    track->noteLines[0].back()->tick = 10;
+    track->noteLines[0].back()->duration = 230;
+    for (const char* first : {"C", "KEY O:C"}) {
+        staff->scoreData->chords = std::make_unique<CKMngCode>(staff->scoreData.get());
+        Chord(0, first);
+        Chord(120, "G");
+        track->AlignChordSymbols();
+        const CodeEntry& e = *staff->scoreData->chords->entries[0];
+        const bool chord = first[0] == 'C';
+        EXPECT_EQ(e.endTick, chord ? 10 : 0) << first;
+        EXPECT_EQ(e.length, chord ? 110 : 0) << first << ": ends where the next chord starts";
+    }
 }
 
 TEST_F(ChordSymbolsTest, AlignmentOnlyOnTheFirstRapVoice) {

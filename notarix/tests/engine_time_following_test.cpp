@@ -533,7 +533,7 @@ TEST_F(EngineTimeFollowingTest, TheRapChordUnderThePlayTimeGetsItsArea) {
     const struct {
         int time;
         bool chord;
-    } cases[] = {{100, false}, {2100, true}, {4100, true}, {7900, false}};
+    } cases[] = {{100, true}, {2100, true}, {4100, true}, {7900, false}};
     for (const auto& c : cases) {
         const int index = notarix::Engine()->Staff()->RapTrackWipe(c.time);
         int count = 0;
@@ -547,7 +547,7 @@ TEST_F(EngineTimeFollowingTest, TheRapChordUnderThePlayTimeGetsItsArea) {
             EXPECT_LT(t->top[i], t->bottom[i]);
         }
         EXPECT_EQ(chordAreas, c.chord ? 1 : 0) << c.time;
-        EXPECT_EQ(index > 0, c.chord) << c.time;
+        EXPECT_EQ(index >= 0, c.chord) << c.time;
     }
 }
 

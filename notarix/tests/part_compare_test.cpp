@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "score/chord_text.h"
 #include "score/font_holder.h"
 #include "score/staff_layout.h"
 #include "midi/mng_code.h"
@@ -249,6 +250,25 @@ TEST_F(PartCompareTest, ChordsCountByTheShownOrderNotByTheLastDraw) {
         ShowTrackAt(slot);
         track->trackSlot = 1 - slot;
         EXPECT_EQ(track->SameChords(Part(1), Part(3)), slot == 0 ? 0 : 1) << "shown at " << slot;
+    }
+}
+
+// A moved chord is compared as its measure spells it: C moved up three reads Eb in flats, D# in sharps.
+TEST_F(PartCompareTest, ChordsCompareAsTheirMeasuresPrintThem) {
+    ScoreData& song = *staff->scoreData;
+    song.chords = std::make_unique<CKMngCode>(&song);
+    song.chords->AddMarker(kMeasure, "C");
+    song.chords->AddMarker(3 * kMeasure, "C");
+    song.chords->Transpose(3, 1);
+    Part(1)->firstChord = 0;
+    Part(1)->chordCount = 1;
+    Part(3)->firstChord = 1;
+    Part(3)->chordCount = 1;
+    Part(1)->keySig = -3;
+    for (int key : {-3, 3}) {
+        Part(3)->keySig = key;
+        EXPECT_EQ(PrintedChordText(*track, Part(3), 1), key < 0 ? "Eb" : "D#");
+        EXPECT_EQ(track->SameChords(Part(1), Part(3)), key < 0 ? 1 : 0) << key;
     }
 }
 

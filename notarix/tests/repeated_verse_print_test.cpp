@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/notarix_engine.h"
 #include "engine_fixture.h"
 #include "layout/midi_staff.h"
+#include "page_records.h"
 #include "score/score_part.h"
 #include "score/score_track.h"
 #include "tests/support/smf_builder.h"
@@ -32,6 +34,7 @@ struct VerseSong {
     int changedBar;                  // of the second line, whose tune differs there (-1 none)
     bool bareFirstNote;              // each line's first note has no syllable
     bool joined;                     // with repeat bars: the second line prints as a repeat
+    std::vector<std::string> chords = {};  // markers, one a bar of each line from its first beat
     friend void PrintTo(const VerseSong& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -44,7 +47,16 @@ std::vector<uint8_t> BuildVerseSong(const VerseSong& song) {
     const int bars = song.introBars + lines * song.bars + (lines - 1) * song.gapBars;
     testsupport::SmfBuilder smf;
     smf.Format(1).Division(kQuarter);
-    smf.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0).EndOfTrack(bars * 4 * kQuarter);
+    testsupport::TrackBuilder& conductor = smf.Track().Name("Song").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0);
+    int last = 0;
+    for (int l = 0; l < lines && !song.chords.empty(); ++l) {
+        for (int b = 0; b < song.bars; ++b) {
+            const int tick = (song.introBars + l * (song.bars + song.gapBars) + b) * 4 * kQuarter;
+            conductor.Marker(tick - last, song.chords[b % song.chords.size()]);
+            last = tick;
+        }
+    }
+    conductor.EndOfTrack(bars * 4 * kQuarter - last);
     testsupport::TrackBuilder& melody = smf.Track();
     melody.Name("Melody").Program(0, 0, 0);
     for (int b = 0; b < 2 * song.introBars; ++b) melody.NoteOn(0, 0, 72 - b, 90).NoteOff(2 * kQuarter, 0, 72 - b);
@@ -76,6 +88,8 @@ struct PrintedSong {
     int passes = 0;         // the shown measures, a joined one counting its two passes
     int shown = 0;
     int blocks = 0;         // joined blocks between repeat signs
+    int firstBlockStart = -1;  // measure index
+    std::vector<std::string> chords;  // as printed, in order
     bool blocksFollow = true;  // each block's second pass is the block's own length after it
 };
 
@@ -105,16 +119,19 @@ protected:
             if (part->barFlags & kRepeatStart) blockStart = part->index;
             if (joined && (part->barFlags & kRepeatEnd)) {
                 ++printed.blocks;
+                if (printed.firstBlockStart < 0) printed.firstBlockStart = blockStart;
                 const int length = part->index - blockStart + 1;
                 for (int p = blockStart; p <= part->index; ++p)
                     printed.blocksFollow = printed.blocksFollow && track->GetPart(p)->repeatCount == p + length;
             }
         }
+        std::vector<NoteItem> items;
         for (int page = 1; page <= pages; ++page) {
             const int count = NX_UpdatePrintPage(page);
             for (int i = 0; i < count; ++i) {
                 NoteItem item;
                 NX_GetNoteItem(i, &item, 0);
+                items.push_back(item);
                 if (item.kind == kNoteItemEllipse) ++printed.dots;
                 if (item.kind != kNoteItemText) continue;
                 const PrintedText text{Narrow(item.text), item.x[0], item.y[0] + page * 10000};
@@ -122,6 +139,7 @@ protected:
             }
         }
         NX_EndPrinting();
+        printed.chords = pagerecords::ChordSymbols(items);
         return printed;
     }
 };
@@ -172,6 +190,25 @@ TEST_F(RepeatedVerseRowsTest, SecondRowSyllablesStandUnderTheirNotes) {
         EXPECT_EQ(first, second);
         EXPECT_GT(secondY, firstY);
     }
+}
+
+// Chord markers from the first beat, the same in both lines: the verse joins at its first bar,
+// its chords print once with the first one, and each lyric row holds one line's words.
+TEST_F(RepeatedVerseRowsTest, AVerseWithChordsFromItsFirstBeatJoinsAtItsStart) {
+    const std::vector<std::string> chords = {"C", "F", "G7", "C", "Am", "Dm", "G", "C"};
+    const VerseSong song{"", {"la", "lo"}, 8, 0, 0, -1, false, true, chords};
+    const PrintedSong printed = Print(song, 1);
+    EXPECT_EQ(printed.blocks, 1);
+    EXPECT_EQ(printed.firstBlockStart, 0);
+    EXPECT_EQ(printed.shown, 8);
+    EXPECT_EQ(printed.chords, chords);
+    std::map<int, std::set<std::string>> rows;
+    for (const PrintedText& lyric : printed.lyrics) rows[lyric.y].insert(lyric.text);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& [y, words] : rows) EXPECT_EQ(words.size(), 1u) << "row at " << y;
+    std::vector<std::string> twice = chords;
+    twice.insert(twice.end(), chords.begin(), chords.end());
+    EXPECT_EQ(Print(song, 0).chords, twice) << "without repeat bars";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -92,7 +92,7 @@ TEST_F(SongLookupsTest, PlayedTickFindsItsMeasureByTheMeterMap) {
 TEST_F(SongLookupsTest, ChordAtTime) {
     auto staff = MakeSmallSong();
     CKScoreTrack* track = FirstTrack(*staff);
-    EXPECT_EQ(track->FindChordAtTime(100), 0);  // no chords
+    EXPECT_EQ(track->FindChordAtTime(100), -1);  // no chords
     staff->scoreData->chords = std::make_unique<CKMngCode>(staff->scoreData.get());
     staff->scoreData->chords->AddMarker(0, "C");
     staff->scoreData->chords->AddMarker(480, "G7");
@@ -107,9 +107,14 @@ TEST_F(SongLookupsTest, ChordAtTime) {
     track->parts[1]->firstChord = 1;
     track->parts[1]->chordCount = 2;
     EXPECT_EQ(track->FindChordAtTime(800), 2);
-    EXPECT_EQ(track->FindChordAtTime(740), 0);
+    EXPECT_EQ(track->FindChordAtTime(740), -1);
     EXPECT_EQ(track->FindChordAtTime(500), 1);
-    EXPECT_EQ(track->FindChordAtTime(1000), 0);
+    EXPECT_EQ(track->FindChordAtTime(100), 0) << "the song's first chord";
+    EXPECT_EQ(track->FindChordAtTime(1000), -1);
+    // The rap chord of a play time: none without a RAP1 track, else the track's chord.
+    EXPECT_EQ(staff->RapTrackWipe(10), -1);
+    track->voice |= 0x08;
+    EXPECT_EQ(staff->RapTrackWipe(10), 0);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(NxdumpNotation, TracksRolesAndMeasures) {
     EXPECT_EQ(part["keySig"].asInt(), 2);
     EXPECT_EQ(part["chordCount"].asInt(), 1);
     EXPECT_EQ(part["firstChord"].asInt(), 1);
-    EXPECT_EQ(melody["parts"][0]["chordCount"].asInt(), 0);
+    EXPECT_EQ(melody["parts"][0]["chordCount"].asInt(), 1) << "the song's first chord";
+    EXPECT_EQ(melody["parts"][0]["firstChord"].asInt(), 0);
     EXPECT_EQ(r.json["song"]["songEndTick"].asInt(), 3840);
 }
 
