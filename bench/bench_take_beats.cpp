@@ -1,6 +1,6 @@
 // The beats fitted to a take played at one drifting tempo, over takes of growing length: a strike
 // every 16th, the tempo 2 % either way and back every eight bars, each strike a little off (a take
-// past the fit's most beats keeps the file's), and a piano's staves and copies fitted together.
+// of any length is fitted), and a piano's staves and copies fitted together.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,7 +42,7 @@ void BM_FitTakeBeats(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(4)->Range(64, 768)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitTakeBeats)->RangeMultiplier(2)->Range(256, 4096)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // A piano's two staves (both hands' strikes) and three copies of its right hand's (every other
 // strike), as a song is built: a take fitted before is only looked up, so this costs two fits.

@@ -12,7 +12,9 @@ class CKScoreNote;
 // On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
 // starts tell for both), in a song that keeps one tempo, the notes, the other hand's strikes and
 // the pedal are first moved onto the beats the player kept, fitted to the whole piano's strikes
-// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them). Each
+// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them); chords
+// rolled across both hands are heard at their first key, whichever hand holds it (see
+// RollsAcrossHands), else the left hand's lateness is taken out. Each
 // chord, rolled within a roll's reach (a key the left hand crosses over to the right hand's staff
 // with the left hand's chord) or struck early or late, starts on the nearest point of the 16th
 // grid, or of the triplet grids in a beat its hand plays in triplets (see HandGrids: each hand's
@@ -27,8 +29,8 @@ class CKScoreNote;
 // hand's staff end none of the right hand's notes. A note in a beat of 8th triplets is an 8th
 // triplet or longer, as one of 16ths is a 16th or longer; a key let go in a triplet beat, its own or
 // a later one, more than half the way to its hand's next strike there sounds on to it or the
-// beat's end. A chord's pedal marks are put on one of its
-// notes (a press wins over a release when drawn). A song that ends inside the track's last
+// beat's end. A chord's pedal marks are kept by one of its notes, each still drawn at its own
+// tick. A song that ends inside the track's last
 // bar ends, while the track's notation is built, at that bar's end, so that its last rests fill the
 // bar. A track written on a grid is left as it is.
 class PerformedNotesOnGrid {

@@ -119,25 +119,31 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
     spread = std::max(spread, static_cast<double>(std::max(ticksPerQuarter, 1)) / kLeastSpreadPerQuarter);
     // Per beat and grid: the least cost of the beats up to it ending on that grid, and the grid
     // of the beat before on that way.
-    std::vector<std::array<double, kCount>> cost(beats.size());
+    std::vector<std::array<double, kCount>> cost(beats.size()), own(beats.size());
     std::vector<std::array<size_t, kCount>> from(beats.size());
     for (size_t b = 0; b < beats.size(); ++b)
         for (size_t g = 0; g < kCount; ++g) {
-            double own = TripletBeatCost(kGrids[g]);
-            for (const int64_t place : beats[b].places) own += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
+            own[b][g] = TripletBeatCost(kGrids[g]);
+            for (const int64_t place : beats[b].places) own[b][g] += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
+        }
+    // Two beats each of whose strikes fit its own grid far better than the other's change freely.
+    const auto clearly = [&](size_t b, size_t g, size_t h) { return own[b][h] - own[b][g] >= kClearlyTriplets; };
+    for (size_t b = 0; b < beats.size(); ++b)
+        for (size_t g = 0; g < kCount; ++g) {
             from[b][g] = g;
             double before = 0;
             if (b > 0) {
                 before = INFINITY;
                 for (size_t h = 0; h < kCount; ++h) {
-                    const double way = cost[b - 1][h] + (h == g ? 0.0 : kGridChangeCost);
+                    const double change = h == g || (clearly(b, g, h) && clearly(b - 1, h, g)) ? 0.0 : kGridChangeCost;
+                    const double way = cost[b - 1][h] + change;
                     if (way < before) {
                         before = way;
                         from[b][g] = h;
                     }
                 }
             }
-            cost[b][g] = before + own;
+            cost[b][g] = before + own[b][g];
         }
     std::vector<BeatGrid> grids(beats.size(), BeatGrid::kSixteenths);
     if (beats.empty()) return grids;

@@ -57,6 +57,10 @@ struct HandBeat {
 // feel).
 constexpr double kTripletBeatCost = 0.5;
 constexpr double kGridChangeCost = 3.0;
+// A beat whose strikes cost this much less on its grid than on another is clearly on it: a change
+// between two beats each clearly on its own grid costs nothing, so a lone beat of triplets among
+// beats clearly straight stays in triplets.
+constexpr double kClearlyTriplets = 4.5;
 double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
 
 // The spread a hand's strikes are weighed in is a quarter of the nearest distance of two grids'

@@ -11,9 +11,10 @@ namespace {
 
 // Beats are placed to this share of a quarter.
 constexpr int64_t kStepsPerQuarter = 96;
-// Beyond this many beats (8.5 minutes at 120 a minute) a take is left at the file's tempo: the
-// fit's time and memory grow with them.
-constexpr size_t kMostBeats = 1024;
+// Strikes further apart than this many quarters (the take silent two bars of 4/4 or more) lie in
+// takes of their own, each fitted alone: the fit's work is so bounded by the strikes, not by the
+// ticks a take spans.
+constexpr int64_t kSilentQuarters = 8;
 
 // How far a place in a beat of this length lies from the nearest point of the beat's 16th and
 // 8th-triplet grids (the next beat's start among them).
@@ -183,34 +184,60 @@ int64_t TakeBeats::OnGrid(int64_t tick) const {
 
 namespace {
 
+// The beats from the last before from to the first after to: the track's beats, quarters added
+// before and after them and where they leave a gap.
+std::vector<int64_t> BeatsAround(const std::vector<int64_t>& beatStarts, int64_t from, int64_t to, int64_t quarter) {
+    auto next = std::upper_bound(beatStarts.begin(), beatStarts.end(), from);
+    std::vector<int64_t> beats{next == beatStarts.begin() ? (beatStarts.empty() ? from : beatStarts.front()) : *(next - 1)};
+    while (beats.back() > from) beats.back() -= quarter;
+    for (; next != beatStarts.end() && beats.back() < to; ++next) {
+        while (*next - beats.back() > quarter) beats.push_back(beats.back() + quarter);
+        beats.push_back(*next);
+    }
+    while (beats.back() < to) beats.push_back(beats.back() + quarter);
+    return beats;
+}
+
+// A run of strikes fitted alone, and its beats: [first, last) of each.
+struct Run {
+    size_t firstStrike, lastStrike, firstBeat, lastBeat;
+};
+
 // The beats played (see FitTakeBeats).
 TakeBeats FitTake(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter) {
     if (strikes.empty() || ticksPerQuarter < 4) return {};
     std::sort(beatStarts.begin(), beatStarts.end());
     beatStarts.erase(std::unique(beatStarts.begin(), beatStarts.end()), beatStarts.end());
-    // The beats from a quarter before the first strike to a quarter past the last, quarters added
-    // where the track's beats leave a gap.
+    // Each run of strikes with its beats from a quarter before its first strike to a quarter past
+    // its last.
     const int64_t quarter = ticksPerQuarter;
-    const int64_t from = strikes.front() - quarter, to = strikes.back() + quarter;
-    auto next = std::upper_bound(beatStarts.begin(), beatStarts.end(), from);
-    std::vector<int64_t> beats{next == beatStarts.begin() ? (beatStarts.empty() ? from : beatStarts.front()) : *(next - 1)};
-    while (beats.back() > from) beats.back() -= quarter;
-    const auto add = [&](int64_t beat) {
-        beats.push_back(beat);
-        return beats.size() <= kMostBeats;
-    };
-    for (; next != beatStarts.end() && beats.back() < to; ++next) {
-        while (*next - beats.back() > quarter)
-            if (!add(beats.back() + quarter)) return {};
-        if (!add(*next)) return {};
+    std::vector<int64_t> beats;
+    std::vector<Run> runs;
+    for (size_t first = 0; first < strikes.size();) {
+        size_t last = first + 1;
+        while (last < strikes.size() && strikes[last] - strikes[last - 1] <= kSilentQuarters * quarter) ++last;
+        const std::vector<int64_t> around = BeatsAround(beatStarts, strikes[first] - quarter, strikes[last - 1] + quarter, quarter);
+        runs.push_back({first, last, beats.size(), beats.size() + around.size()});
+        beats.insert(beats.end(), around.begin(), around.end());
+        first = last;
     }
-    while (beats.back() < to)
-        if (!add(beats.back() + quarter)) return {};
     // Fitted in the spread about the file's beats, then again in the spread about the beats found
     // while it narrows.
+    const auto fit = [&](double spread) {
+        std::vector<int64_t> played;
+        for (const Run& run : runs) {
+            const std::vector<int64_t> own(strikes.begin() + static_cast<std::ptrdiff_t>(run.firstStrike),
+                                           strikes.begin() + static_cast<std::ptrdiff_t>(run.lastStrike));
+            const std::vector<int64_t> written(beats.begin() + static_cast<std::ptrdiff_t>(run.firstBeat),
+                                               beats.begin() + static_cast<std::ptrdiff_t>(run.lastBeat));
+            const std::vector<int64_t> found = Fit(own, written, ticksPerQuarter, spread);
+            played.insert(played.end(), found.begin(), found.end());
+        }
+        return played;
+    };
     std::vector<int64_t> played = beats;
     for (double spread = Spread(strikes, beats, beats, ticksPerQuarter), narrower = spread;; spread = narrower) {
-        std::vector<int64_t> next = Fit(strikes, beats, ticksPerQuarter, spread);
+        std::vector<int64_t> next = fit(spread);
         narrower = Spread(strikes, beats, next, ticksPerQuarter);
         if (played != beats && narrower >= spread) break;
         played = std::move(next);

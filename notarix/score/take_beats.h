@@ -48,8 +48,9 @@ constexpr double kScatterExplains = 1.5;
 // than the file's is one), so a take's scatter is not read as tempo. The spread is the strikes'
 // root mean square distance from the nearest point where the beats are at the file's tempo, then,
 // while it narrows, where they were found with the spread before. A beat found within
-// kScatterExplains spreads of its written place stays there. A take of more beats than the fit
-// weighs (1,024) keeps the file's. The strikes are in order of their ticks. The last takes fitted
+// kScatterExplains spreads of its written place stays there. Strikes more than eight quarters
+// apart lie in takes fitted apart, each as above (its first beat where the file has it), so the
+// work grows with the take's strikes, not its length. The strikes are in order of their ticks. The last takes fitted
 // on a thread are kept with their beats: a take fitted again (the other staff of a piano, a copy
 // of a staff) is looked up.
 TakeBeats FitTakeBeats(const std::vector<int64_t>& strikes, std::vector<int64_t> beatStarts, int32_t ticksPerQuarter);

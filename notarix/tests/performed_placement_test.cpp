@@ -65,18 +65,6 @@ PianoPiece Triplets() {
     return p;
 }
 
-// The piece's bars again and again up to bars bars.
-PianoPiece Repeated(const PianoPiece& piece, int barTicks, int bars) {
-    PianoPiece longer{piece.name + " x" + std::to_string(bars), piece.numerator, bars, {}};
-    for (int from = 0; from < bars; from += piece.bars)
-        for (PianoNote n : piece.notes)
-            if (n.tick / barTicks + from < bars) {
-                n.tick += from * barTicks;
-                longer.notes.push_back(n);
-            }
-    return longer;
-}
-
 class PerformedPlacementTest : public MeasuredEngineTest {
 protected:
     // The page of the notes as a file at the tempo.
@@ -343,7 +331,7 @@ TEST_F(PerformedPlacementTest, ALongTakeIsPlacedAsAShortOne) {
     const PianoPiece waltz = testsupport::TwoHandPieces()[1];
     const testsupport::Performance how = {5, -20, 25, 90, 100, 0};
     for (const int bars : {16, 128}) {
-        const PianoPiece piece = Repeated(waltz, 3 * kDivision, bars);
+        const PianoPiece piece = testsupport::Repeated(waltz, bars);
         const Page grid = Written(piece.notes, {3, 2}, UsPerQuarter(115));
         const Page performed = Written(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(115)), {3, 2}, UsPerQuarter(115));
         SCOPED_TRACE(std::to_string(bars) + " bars: " + Text(performed) + "; on the grid " + Text(grid));
@@ -567,7 +555,7 @@ std::vector<PianoNote> HandOf(const std::vector<PianoNote>& notes, bool left) {
 // in 25 differs from the grid version's). The same take in a file whose tempo changes is placed
 // by its ticks, the drift and all.
 TEST_F(PerformedPlacementTest, ATakeWhoseTempoDriftsReadsAsOnTheGrid) {
-    const PianoPiece pieces[] = {testsupport::MoreShapes()[4], Repeated(testsupport::TwoHandPieces()[0], 4 * kDivision, 16),
+    const PianoPiece pieces[] = {testsupport::MoreShapes()[4], testsupport::Repeated(testsupport::TwoHandPieces()[0], 16),
                                  testsupport::TwoHandPieces()[1]};
     const std::vector<testsupport::TempoChange> tempoMap = {{7680, UsPerQuarter(99)}, {15360, UsPerQuarter(101)}};
     for (const PianoPiece& piece : pieces) {

@@ -316,3 +316,26 @@ TEST(PerformedTimingTest, ATakesSpreadIsHowFarItsStrikesLieFromTheirBeats) {
 }
 
 }  // namespace
+
+namespace {
+
+// Eight beats of a hand in straight 8ths, the fifth struck on the beat and at 8th triplets moved
+// by apart ticks each way from them, weighed in a spread of 10 ticks.
+std::vector<BeatGrid> GridsWithOneTripletBeat(int64_t apart) {
+    std::vector<HandBeat> beats;
+    for (int64_t b = 0; b < 8; ++b) beats.push_back({b * 480, b == 4 ? std::vector<int64_t>{0, 160 - apart, 320 + apart} : std::vector<int64_t>{0, 240}});
+    return HandGrids(beats, 480, 10);
+}
+
+}  // namespace
+
+// A lone beat of triplets among straight ones is kept when its strikes fit the triplets far
+// better than 16ths (8 ticks off them: 5.7 nats better), though changing grids to it and back
+// would cost more; a beat that fits them less clearly (12 ticks off: 4.1 nats) stays straight.
+TEST(HandGridsTest, ALoneBeatClearlyInTripletsIsKept) {
+    std::vector<BeatGrid> straight(8, BeatGrid::kSixteenths);
+    std::vector<BeatGrid> lone = straight;
+    lone[4] = BeatGrid::kEighthTriplets;
+    EXPECT_EQ(GridsWithOneTripletBeat(8), lone);
+    EXPECT_EQ(GridsWithOneTripletBeat(12), straight);
+}

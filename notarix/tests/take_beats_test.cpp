@@ -104,6 +104,31 @@ TEST(TakeBeatsTest, ADriftingTakeIsFollowed) {
         }
 }
 
+// A take of 1,200 beats (16th runs over quarters, 300 bars) whose tempo drifts 2 % either way and
+// back every eight bars, every note up to 10 ms off: the fit works at any length, each beat followed
+// to within a 32nd of where it was played.
+TEST(TakeBeatsTest, ALongDriftingTakeIsFollowedToItsEnd) {
+    const PianoPiece piece = testsupport::Repeated(testsupport::MoreShapes()[4], 300);
+    testsupport::Performance how{3, 0, 10, 90, 100, 0};
+    how.driftPercent = 2;
+    const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(120));
+    const std::vector<int64_t> quarters = QuartersOf(piece);
+    ASSERT_EQ(quarters.size(), 1200u);
+    std::vector<PianoNote> onBeats;
+    for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
+    how.jitterMs = 0;
+    const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(120));
+    const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
+    ASSERT_FALSE(beats.Played().empty());
+    size_t off = 0;
+    for (size_t k = 0; k < beats.Written().size(); ++k) {
+        const int64_t beat = beats.Written()[k] / kDivision;
+        if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
+        off += std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick) > kDivision / 8;
+    }
+    EXPECT_EQ(off, 0u);
+}
+
 // Loose takes whose beats wander a little, no further than their own scatter explains (a tempo 1 %
 // either way and back every two bars and a half, every note up to 25 ms off): the beats stay where
 // the file has them, so a take that reads either way is read on the file's beats.

@@ -223,6 +223,49 @@ PianoPiece SixteenthRuns() {
     return p;
 }
 
+// A march of dotted pairs: a dotted 8th and a 16th on each of the first three beats and a quarter
+// on the fourth, over root and fifth on every beat.
+PianoPiece March() {
+    PianoPiece p{"march", 4, 8, {}};
+    const int s = kQuarter / 4;
+    const int roots[] = {48, 43, 48, 41, 48, 43, 45, 48};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int beat = 0; beat < 4; ++beat) {
+            const int at = (bar * 4 + beat) * kQuarter;
+            if (beat < 3) {
+                p.notes.push_back({at, 3 * s, 72 + (bar + beat) % 5, false});
+                p.notes.push_back({at + 3 * s, s, 71 + (bar + 2 * beat) % 4, false});
+            } else {
+                p.notes.push_back({at, kQuarter, 76 - bar % 3, false});
+            }
+            p.notes.push_back({at, kQuarter, roots[bar], true});
+            p.notes.push_back({at, kQuarter, roots[bar] + 7, true});
+        }
+    return p;
+}
+
+// Gospel fills: a tune in straight eighths whose every other bar ends on a beat of eighth
+// triplets, over a bass in quarters.
+PianoPiece GospelFills() {
+    PianoPiece p{"gospel fills", 4, 8, {}};
+    const int t = kQuarter / 3;
+    const int roots[] = {43, 48, 43, 50, 43, 48, 50, 43};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int beat = 0; beat < 4; ++beat) {
+            const int at = (bar * 4 + beat) * kQuarter;
+            if (beat == 3 && bar % 2 == 0) {
+                for (int k = 0; k < 3; ++k) p.notes.push_back({at + k * t, t, 79 - 2 * k - bar % 3, false});
+            } else if (beat == 3) {
+                p.notes.push_back({at, kQuarter, 74, false});
+            } else {
+                p.notes.push_back({at, kQuarter / 2, 71 + (bar + beat) % 5, false});
+                p.notes.push_back({at + kQuarter / 2, kQuarter / 2, 74 + (bar + 2 * beat) % 3, false});
+            }
+            p.notes.push_back({at, kQuarter, roots[bar] + (beat % 2 ? 7 : 0), true});
+        }
+    return p;
+}
+
 }  // namespace
 
 PianoPiece Hymn() {
@@ -326,6 +369,20 @@ std::vector<PianoPiece> ThreesAndChords() { return {TripletArpeggio(), Shuffle()
 
 std::vector<PianoPiece> MoreShapes() { return {Boogie(), AlternatingBars(), SixEight(), TwelveEight(), SixteenthRuns()}; }
 
+std::vector<PianoPiece> MarchAndFills() { return {March(), GospelFills()}; }
+
+PianoPiece Repeated(const PianoPiece& piece, int bars) {
+    const int barTicks = piece.numerator * kQuarter * 4 >> piece.denominatorPower;
+    PianoPiece longer{piece.name + " x" + std::to_string(bars), piece.numerator, bars, {}, piece.denominatorPower};
+    for (int from = 0; from < bars; from += std::max(piece.bars, 1))
+        for (PianoNote n : piece.notes)
+            if (n.tick / barTicks + from < bars) {
+                n.tick += from * barTicks;
+                longer.notes.push_back(n);
+            }
+    return longer;
+}
+
 namespace {
 
 // A tick played at a tempo that swings percent either way and back every period ticks, the
@@ -346,13 +403,15 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     const bool leftOwn = how.leftHeldMinPercent > 0 && how.leftHeldMaxPercent > 0;
     std::uniform_int_distribution<int> leftHeld(leftOwn ? how.leftHeldMinPercent : 1, leftOwn ? how.leftHeldMaxPercent : 1);
     const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
-    // Each hand's chords: the notes of one tick from the lowest key up.
+    // Each hand's chords, or the keys of both hands at one tick when rolled across them: the notes
+    // of one tick from the lowest key up.
     std::map<std::tuple<bool, int>, std::vector<int>> chords;  // hand, tick: keys
-    for (const PianoNote& n : notes) chords[{n.left, n.tick}].push_back(n.key);
+    const auto chordOf = [&](const PianoNote& n) { return std::make_tuple(how.rollAcross ? false : n.left, n.tick); };
+    for (const PianoNote& n : notes) chords[chordOf(n)].push_back(n.key);
     for (auto& [at, keys] : chords) std::sort(keys.begin(), keys.end());
     std::vector<PianoNote> played;
     for (const PianoNote& n : notes) {
-        const std::vector<int>& chord = chords[{n.left, n.tick}];
+        const std::vector<int>& chord = chords[chordOf(n)];
         const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
         const int ms = (n.left ? how.leftMs : 0) + jitter(random) + place * how.rollMs;
         const int start = std::max(0, Drifted(n.tick, how.driftPercent, how.driftTicks) + ticks(ms));

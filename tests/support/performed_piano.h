@@ -40,17 +40,26 @@ std::vector<PianoPiece> ThreesAndChords();
 // 6/8 over broken chords, a 12/8 blues, and runs of 16ths over quarters.
 std::vector<PianoPiece> MoreShapes();
 
+// More pieces in 4/4 at 480 ticks a quarter: a march of dotted 8th and 16th pairs over root and
+// fifth on every beat, and a tune in straight eighths whose every other bar ends on a beat of
+// eighth triplets (gospel fills) over a bass in quarters.
+std::vector<PianoPiece> MarchAndFills();
+
+// The piece's bars again and again up to bars bars.
+PianoPiece Repeated(const PianoPiece& piece, int bars);
+
 struct Performance {
     unsigned seed = 1;
     int leftMs = 0;        // the left hand this much late (negative: early)
     int jitterMs = 0;      // each note up to this much early or late
     int heldMinPercent = 100;  // each note held this share of its length or more,
     int heldMaxPercent = 100;  // and this share or less
-    int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart
+    int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart (negative: from the top down)
     int leftHeldMinPercent = 0;  // the left hand's notes held this share or more, and this share or
     int leftHeldMaxPercent = 0;  // less, when not 0; else as the right hand's
     int driftPercent = 0;  // the tempo swung this much either way (a file of one tempo),
     int driftTicks = 15360;  // and back every this many ticks
+    bool rollAcross = false;  // the keys of both hands struck at one tick rolled as one chord
 };
 
 // The notes as played at the tempo (microseconds a quarter): none starts before the piece.
