@@ -446,6 +446,15 @@ private:
     bool recorderGoesOn_ = false;
     // A print held the count-in at its beat: the next start counts on from there.
     bool countInHeldByPrint_ = false;
+    // The last load read a damaged file: the tracks it kept, of those its header names.
+    struct LoadDamage {
+        bool damaged = false;
+        int tracksRead = 0;
+        int tracksNamed = 0;
+    };
+    LoadDamage loadDamage_;
+    // Loads the user asked for tell of a damaged file; a print's reloads do not.
+    bool noticeDamage_ = true;
 
     // practice run result: the last run's result (or the replayed history entry's) and its
     // recorded track, which becomes the history file once the result is kept
@@ -523,6 +532,8 @@ private:
     LoadEnd loadMidiFile(const QString& path, bool practiceFile, int practiceMode, int level);
     // Leaves no song open and tells why, after a failed load.
     void noticeSongNotOpened(const QString& path);
+    // Where the player's whole copy of a damaged song is written.
+    QString readCopyPath() const;
     // The library record's title and composer to the engine, for the downloaded list song.
     void giveEngineListCredits();
     // A kept practice track carries only its song file's own texts: the engine gets the title

@@ -126,7 +126,9 @@ void PstMgr::printSongUnderPractice() {
     const int level = RtSetting::instance()->level();
     const int tempoDelta = tempoChange_;
     const int screen = screenMode_;
-    // The song as the score loads it, whatever the screen.
+    // The song as the score loads it, whatever the screen; a damaged file was told of when it
+    // was opened.
+    noticeDamage_ = false;
     screenMode_ = 0;
     onMidiFileOpen(songPath_, false, 0, -1);
     screenMode_ = screen;
@@ -134,6 +136,7 @@ void PstMgr::printSongUnderPractice() {
     // Then what the screen showed: the run's track, or the song loaded for practice.
     if (result) onMidiFileOpen(track, true, mode, level);
     else onMidiFileOpen(songPath_, false, 0, -1);
+    noticeDamage_ = true;
     setBpmDelta(tempoDelta);
     runResultShown_ = result && songOpen_;
 }

@@ -1,5 +1,6 @@
 // Opening a song: by path or file URL, from the library's lists through a download, and
 // closing it; the open song's record.
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -90,6 +91,9 @@ void PstMgr::onMidiFileOpen(QString path, bool practiceFile, int practiceMode, i
     }
     staffView_->measureCount = measureCount;
     staffView_->songEndMs = totalTime_;
+    if (loadDamage_.damaged && noticeDamage_)
+        showNotice(songDamagedText(getCurSongLabel(), loadDamage_.tracksRead,
+                                   std::max(loadDamage_.tracksRead, loadDamage_.tracksNamed), measureCount, language_));
     SQ_SetScorePartInfo(measures, measureCount);
     if (staffImage_ != nullptr) staffImage_->UpdateStaffImage(0, true);
     else staffView_->draw(0, true);
@@ -114,6 +118,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
     runPausedByPrint_ = false;
     recorderGoesOn_ = false;
     countInHeldByPrint_ = false;
+    loadDamage_ = {};
     staffView_->songLoaded = 0;
     playing_ = false;
     // The file is read, parsed and built into a score off this thread, which goes on taking
@@ -133,6 +138,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
         QString title;
         bool noteTracks = false;
         int key = 0;
+        LoadDamage damage;
     };
     const auto built = std::make_shared<Built>();
     // Normal playback shows the song's staves, or every note track when the user chose so.
@@ -141,11 +147,19 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
     const int staffStyle = staffSetting_.mStaffStyle + 1;
     const int partCount = staffSetting_.mPartCount;
     const int keyShift = std::clamp(keyShift_, -kMaxKeyShift, kMaxKeyShift);
+    const QString readCopyFile = readCopyPath();
+    QDir().mkpath(QFileInfo(readCopyFile).path());
+    const std::u16string readCopy = readCopyFile.toStdU16String();
     // Each step there builds or lays out the whole song: the kept key shift lays the page out
     // as shown, and the first look at the song after it builds the copies left waiting.
     if (!engineWork_.run([=] {
             built->result = NX_SetMidiFile(file.c_str(), 3, withRecordTracks, -1);
             if (built->result != 1) return;
+            // A damaged file opens with what was read; the player, which refuses it, plays a
+            // whole copy of that.
+            LoadDamage& damage = built->damage;
+            damage.damaged = NX_GetLoadDamage(&damage.tracksRead, &damage.tracksNamed) == 1;
+            if (damage.damaged && NX_WriteReadSong(readCopy.c_str())) SQ_OpenMidiFile(readCopy.c_str(), practice, 0);
             if (noteTracks) built->noteTracks = NX_SetStaffViewMode(StaffSetting::kNoteTracksMode, true);
             StaffView::applyPartNoType(partNoType);
             StaffView::applyStaffStyle(staffStyle, partCount);
@@ -155,6 +169,7 @@ PstMgr::LoadEnd PstMgr::loadMidiFile(const QString& path, bool practiceFile, int
         return LoadEnd::Quit;
     staffView_->holdEngine(false);
     if (built->result != 1) return LoadEnd::Failed;
+    loadDamage_ = built->damage;
     loadedKey_ = built->key;
     songLoadedForPractice_ = !practiceFile && effectiveMode / 10 != 0;
     if (built->noteTracks) staffSetting_.mViewMode = StaffSetting::kNoteTracksMode;
@@ -202,6 +217,8 @@ void PstMgr::noticeSongNotOpened(const QString& path) {
     showNotice(songNotOpenedText(path, reason, language_));
     emit songChanged();
 }
+
+QString PstMgr::readCopyPath() const { return QFileInfo(songDownloadPath()).dir().filePath(QStringLiteral("read_copy.mid")); }
 
 // Nothing left to seek in: the bar empties and the transport buttons that follow it rest.
 void PstMgr::restSeekBar() {

@@ -142,6 +142,8 @@ void PstMgr::pausePlay(int reason) {
     const bool countingIn = countInTimer_.isActive();
     if (stopTransportTimers(true)) {
         countInHeldByPrint_ = countingIn && reason == kPauseToPrint;
+        // The count-in's badge goes with it.
+        if (countingIn && songOpen_ && reason != kPauseToClose) redrawStaffImage(shownTime());
         return;
     }
     const bool wasPlaying = playing_;

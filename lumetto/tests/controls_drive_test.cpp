@@ -355,21 +355,25 @@ private slots:
         QCOMPARE(program.state().value("songOpen").toBool(), false);
     }
 
-    // A song named at the start that is not there, or is a folder, is told in the window with
-    // what to do, not only on the terminal.
+    // A song named at the start that is not there, or is a folder, is told in the window as what
+    // it is, with what to do, not only on the terminal.
     void aSongPathThatNamesNoFileIsToldInTheWindow() {
         QTemporaryDir home;
         QTemporaryDir songs;
         const QString folder = songs.filePath("folder.mid");
         QVERIFY(QDir().mkdir(folder));
-        for (const QString& path : {songs.filePath("gone.mid"), folder}) {
+        const QString gone = songs.filePath("gone.mid");
+        for (const QString& path : {gone, folder}) {
             DriveSession program(home.path(), {path});
             QVERIFY2(program.waitFor([&] {
                 return program.send(QJsonObject{{"get", "main.mustNotice"}}).value("result").toInt() != 0;
             }),
                      qPrintable(path));
             const QString notice = program.send(QJsonObject{{"get", "main.noticeString"}}).value("result").toString();
-            QVERIFY2(notice.contains(path) && notice.contains("Choose another MIDI file"), qPrintable(notice));
+            const QString reason = path == gone ? "file not found" : "it is a folder, not a file";
+            QVERIFY2(notice.contains(path) && notice.contains(reason) &&
+                         notice.contains("Choose a song on the Songs page, or start the program with another MIDI file"),
+                     qPrintable(notice));
             QCOMPARE(program.state().value("songOpen").toBool(), false);
         }
     }

@@ -97,6 +97,34 @@ private slots:
         QVERIFY(!rig.mgr->isPlaying());
     }
 
+    // The count-in's badge stands on the score while it counts; a pause takes it away with the
+    // count-in: the score shows as a fresh drawing of the paused time does.
+    void aPauseDuringTheCountInTakesItsBadgeAway() {
+        TransportRig rig;
+        rig.open();
+        rig.mgr->staffView()->setStaffSize(800, 600);
+        rig.mgr->staffSetting().mCountInEnabled = true;
+        rig.mgr->playPause();
+        rig.mgr->updateCountIn();
+        rig.mgr->updateCountIn();
+        StaffView* view = rig.mgr->staffView();
+        const QImage* display = view->displayImage();
+        QVERIFY(display != nullptr);
+        const auto freshDrawing = [&] {
+            const QImage shown = display->copy();
+            view->draw(rig.mgr->currentTime(), true);
+            const QImage fresh = display->copy();
+            return std::make_pair(shown, fresh);
+        };
+        const auto counting = freshDrawing();
+        QVERIFY2(counting.first != counting.second, "the badge shows while counting in");
+        rig.mgr->updateCountIn();
+        rig.mgr->pausePlay();
+        QVERIFY(rig.mgr->runningTransportTimers().isEmpty());
+        const auto paused = freshDrawing();
+        QVERIFY(paused.first == paused.second);
+    }
+
     // A print during the count-in holds it at its beat: the next play counts on from there, the
     // beats left and their clicks, then plays. A seek in between counts in afresh.
     void aPrintHoldsTheCountInAtItsBeat_data() {

@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("file gone") << int(NX_LOAD_FILE_NOT_FOUND) << "file not found";
         QTest::newRow("unreadable") << int(NX_LOAD_UNREADABLE) << "cannot read the file";
         QTest::newRow("other kind") << int(NX_LOAD_NOT_MIDI) << "not a MIDI file";
+        QTest::newRow("a folder") << int(NX_LOAD_FOLDER) << "a folder, not a file";
         QTest::newRow("cut short") << int(NX_LOAD_DAMAGED_CHUNK) << "damaged chunk (track 2)";
         QTest::newRow("no notes") << int(NX_LOAD_NO_SONG) << "no song the engine can notate";
     }

@@ -39,6 +39,19 @@ NX_API const char* NX_GetLoadErrorText(void) {
     return e ? e->LastLoadProblemText().c_str() : kNoEngine.c_str();
 }
 
+NX_API int NX_GetLoadDamage(int* tracksRead, int* tracksNamed) {
+    const CNotarix* e = notarix::Engine();
+    const LoadDamage damage = e ? e->LastLoadDamage() : LoadDamage{};
+    if (tracksRead != nullptr) *tracksRead = damage.tracksRead;
+    if (tracksNamed != nullptr) *tracksNamed = damage.tracksNamed;
+    return damage.damaged ? 1 : 0;
+}
+
+NX_API bool NX_WriteReadSong(const char16_t* path) {
+    CNotarix* e = notarix::Engine();
+    return e != nullptr && e->WriteReadSong(path);
+}
+
 NX_API int NX_HasRap1Track(void) {
     CNotarix* e = notarix::Engine();
     return e ? e->HasRap1Track() : 0;

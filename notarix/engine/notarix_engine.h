@@ -130,6 +130,11 @@ public:
     // Why the last load failed, and its text; NX_LOAD_OK and "" after one that succeeded.
     const LoadProblem& LastLoadProblem() const { return loadProblem_; }
     const std::string& LastLoadProblemText() const { return loadProblemText_; }
+    // What the last file read kept of a damaged file; not damaged after any other load.
+    const LoadDamage& LastLoadDamage() const { return loadDamage_; }
+    // Writes the last file read as it was read, in whole chunks, its header naming the tracks
+    // read. False when no file was read or the write failed.
+    bool WriteReadSong(const char16_t* path);
     int HasRap1Track() const { return hasRap1_; }
     // The rap track: the first RAP1-role track for -1, else the first track on that channel
     // when the channel is below the track count. 1 when found.
@@ -282,6 +287,7 @@ private:
     int32_t songLoaded_ = 0;
     LoadProblem loadProblem_;
     std::string loadProblemText_;
+    LoadDamage loadDamage_;
     KeyInfo keys_;
     SongInfoRecord songInfo_;
     SongInfoRecord songInfoRef_;

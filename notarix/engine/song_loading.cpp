@@ -11,6 +11,8 @@
 #include "midi/midi_stream_ex.h"
 #include "midi/midi_track.h"
 #include "midi/text_encoding.h"
+#include "platform/core/file_path.h"
+#include "platform/core/file_replace.h"
 #include "score/score_track.h"
 
 namespace {
@@ -35,11 +37,13 @@ bool CNotarix::ReplaceStreamFromFile(const char16_t* path, int loadMode) {
     auto* file = new MidiFileStream();
     const bool opened = file->Open(path, MidiFileStream::kBinaryRead);
     FreeStream();
+    loadDamage_ = {};
     if (opened) {
         stream_ = std::make_unique<CMidiStreamEx>();
         MidiArchive archive(file, 1, false);
         stream_->Load(&archive, loadMode);
         SetLoadProblem(stream_->ReadProblem());
+        loadDamage_ = stream_->ReadDamage();
     } else {
         SetLoadProblem(OpenFileProblem(file->OpenError()));
     }
@@ -54,7 +58,7 @@ void CNotarix::SetLoadProblem(const LoadProblem& problem) {
 
 void CNotarix::SetFailedLoadProblem(const CMidiStream* stream) {
     SetLoadProblem(FailedBuildProblem(staff_ ? staff_->loadProblem : LoadProblem{},
-                                      stream != nullptr ? stream->Tracks().DamagedTrack() : 0));
+                                      stream != nullptr ? stream->ReadDamage().track : 0));
 }
 
 int CNotarix::SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, int rapTrack) {
@@ -79,6 +83,7 @@ bool CNotarix::HasRapTrack(const char16_t* path, int loadMode) {
 
 int CNotarix::SetMidiStream(CMidiStreamEx* stream, bool withRecordTracks, int rapTrack) {
     ScopedLock lock(&managerLock_);
+    loadDamage_ = {};
     return BuildScore(stream, withRecordTracks, rapTrack, std::string());
 }
 
@@ -135,6 +140,7 @@ int CNotarix::SetMidiEventList(const void* eventList, int count) {
     ScopedLock lock(&managerLock_);
     HostEventList events;
     if (!events.Read(static_cast<const MidiEventListInfo*>(eventList), count)) return 0;
+    loadDamage_ = {};
     ForgetSongTracks();
     if (staff_->LoadSong(events.Source()) == 0) {
         SetFailedLoadProblem(nullptr);
@@ -147,6 +153,24 @@ int CNotarix::SetMidiEventList(const void* eventList, int count) {
     staff_->SelectDefaultTracks();
     RelayoutAfterLoad();
     return 1;
+}
+
+bool CNotarix::WriteReadSong(const char16_t* path) {
+    ScopedLock lock(&managerLock_);
+    if (path == nullptr || !stream_ || stream_->Tracks().TrackCount() == 0) return false;
+    CMidiHeader& header = stream_->Header();
+    const uint16_t named = header.trackCount;
+    header.trackCount = static_cast<uint16_t>(stream_->Tracks().TrackCount());
+    MidiFileStream out;
+    out.OpenMemoryWrite();
+    {
+        MidiArchive archive(&out, 0);
+        stream_->Serialize(&archive, true);
+    }
+    header.trackCount = named;
+    const std::vector<uint8_t>& bytes = out.Buffer();
+    std::string error;
+    return platform::ReplaceFileContents(platform::PathFromUtf16(path), bytes.data(), bytes.size(), &error);
 }
 
 void CNotarix::BuildWaitingCopies() {

@@ -59,14 +59,16 @@ enum NX_LoadError {
     NX_LOAD_FILE_NOT_FOUND = 1,
     NX_LOAD_UNREADABLE = 2,          /* the file exists but cannot be read */
     NX_LOAD_NOT_MIDI = 3,            /* no "MThd" header chunk */
-    NX_LOAD_DAMAGED_CHUNK = 4,       /* a track chunk ends inside an event; nothing usable before */
+    NX_LOAD_DAMAGED_CHUNK = 4,       /* the file ends inside its header, or is damaged and no note
+                                        before the damage can be notated */
     NX_LOAD_BAD_DIVISION = 5,        /* SMPTE or zero time division */
     NX_LOAD_TRACK_NAME_TOO_LONG = 6, /* a track name of 1000 bytes or more */
     NX_LOAD_TOO_MANY_TRACKS = 7,     /* more than NX_MAX_TRACKS track chunks */
     NX_LOAD_TOO_MANY_NOTES = 8,      /* more than NX_MAX_NOTES note-on events */
     NX_LOAD_TOO_MANY_MEASURES = 9,   /* more than NX_MAX_MEASURES measures, or measures x tracks */
     NX_LOAD_NO_SONG = 10,            /* nothing the engine can notate (no tracks, a bad event list) */
-    NX_LOAD_NO_ENGINE = 11           /* NX_Init has not run */
+    NX_LOAD_NO_ENGINE = 11,          /* NX_Init has not run */
+    NX_LOAD_FOLDER = 12              /* the path names a folder */
 };
 
 /* Limits of a song file; larger files are refused with the reason above. */
@@ -261,6 +263,15 @@ NX_API int NX_SetMidiEventList(const void* eventList, int count);
    most 4096)"; the text is empty after a load that succeeded and stays valid until the next load. */
 NX_API int NX_GetLoadError(void);
 NX_API const char* NX_GetLoadErrorText(void);
+/* A damaged file loads with what was read before the damage: a track cut inside an event ends
+   there, a cut chunk header or a missing track ends the track list. After a file load this is 1
+   when the file was damaged so (cut, or holding fewer tracks than its header names), else 0; the
+   tracks read and the tracks the header names are given where the pointers are not null. */
+NX_API int NX_GetLoadDamage(int* tracksRead, int* tracksNamed);
+/* Writes the last file loaded as it was read, in whole chunks, its header naming the tracks read:
+   a player that refuses a damaged file can play this copy. false when no file was read or the
+   write failed. */
+NX_API bool NX_WriteReadSong(const char16_t* path);
 NX_API int NX_HasRap1Track(void);
 NX_API bool NX_IsEtudeMIDI(void);
 

@@ -14,6 +14,7 @@ std::string Limited(const char* what, const LoadProblem& problem) {
 
 LoadProblem OpenFileProblem(int openError) {
     if (openError == ENOENT) return LoadProblem::Of(NX_LOAD_FILE_NOT_FOUND);
+    if (openError == EISDIR) return LoadProblem::Of(NX_LOAD_FOLDER);
     return LoadProblem::Of(openError != 0 ? NX_LOAD_UNREADABLE : NX_LOAD_NOT_MIDI);
 }
 
@@ -29,7 +30,9 @@ std::string LoadProblemText(const LoadProblem& problem) {
         case NX_LOAD_FILE_NOT_FOUND: return "file not found";
         case NX_LOAD_UNREADABLE: return "cannot read the file";
         case NX_LOAD_NOT_MIDI: return "not a MIDI file";
-        case NX_LOAD_DAMAGED_CHUNK: return "damaged chunk (track " + std::to_string(problem.count) + ")";
+        case NX_LOAD_DAMAGED_CHUNK:
+            if (problem.count == 0) return "damaged header chunk";
+            return "damaged chunk (track " + std::to_string(problem.count) + ")";
         case NX_LOAD_BAD_DIVISION: return "time division not in ticks per quarter";
         case NX_LOAD_TRACK_NAME_TOO_LONG: return "track name of 1000 bytes or more";
         case NX_LOAD_TOO_MANY_TRACKS: return Limited("tracks", problem);
@@ -43,6 +46,7 @@ std::string LoadProblemText(const LoadProblem& problem) {
             return Limited("measures", problem);
         case NX_LOAD_NO_SONG: return "no song the engine can notate";
         case NX_LOAD_NO_ENGINE: return "the engine is not initialised";
+        case NX_LOAD_FOLDER: return "a folder, not a file";
         default: return "unknown reason " + std::to_string(problem.code);
     }
 }

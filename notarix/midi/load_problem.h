@@ -23,6 +23,15 @@ struct LoadProblem {
     }
 };
 
+// What a read of a damaged file kept: the file was cut inside a chunk header or an event, or
+// holds fewer tracks than its header names.
+struct LoadDamage {
+    bool damaged = false;
+    int32_t tracksRead = 0;
+    int32_t tracksNamed = 0;  // by the header
+    int32_t track = 0;        // the first track cut or missing; 0 when not damaged
+};
+
 // The reason of a file that did not open: its errno (MidiFileStream::OpenError), 0 for an empty one.
 LoadProblem OpenFileProblem(int openError);
 // The reason of a failed song build: the builder's own, or the stream's damaged chunk

@@ -25,11 +25,19 @@ bool CMidiChunk::ReadHeader(MidiArchive* archive) {
     consumed = 0;
     length = 0;
     kind = kUnknown;
-    if (archive->Read(tag, 4) != 4) return false;
+    cut = false;
+    const int32_t tagBytes = archive->Read(tag, 4);
+    if (tagBytes != 4) {
+        // Stray bytes that begin no chunk (padding) are not a cut chunk.
+        cut = tagBytes > 0 && (std::memcmp(tag, "MTrk", static_cast<size_t>(tagBytes)) == 0 ||
+                               std::memcmp(tag, "MThd", static_cast<size_t>(tagBytes)) == 0);
+        return false;
+    }
     if (std::memcmp(tag, "MThd", 4) == 0) kind = kHeader;
     else if (std::memcmp(tag, "MTrk", 4) == 0) kind = kTrack;
     else return false;
-    return ReadBigEndian(archive, 4, &length);
+    cut = !ReadBigEndian(archive, 4, &length);
+    return !cut;
 }
 
 bool CMidiChunk::WriteHeader(MidiArchive* archive) {
@@ -55,7 +63,10 @@ bool CMidiHeader::Read(MidiArchive* archive) {
     if (!ReadHeader(archive) || kind != kHeader) return false;
     uint32_t values[3];
     for (uint32_t& value : values)
-        if (!ReadBigEndian(archive, 2, &value)) return false;
+        if (!ReadBigEndian(archive, 2, &value)) {
+            cut = true;
+            return false;
+        }
     format = static_cast<uint16_t>(values[0]);
     trackCount = static_cast<uint16_t>(values[1]);
     division = static_cast<uint16_t>(values[2]);

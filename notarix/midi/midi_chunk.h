@@ -25,6 +25,7 @@ public:
     uint32_t length = 0;         // as read from the file
     uint32_t consumed = 0;       // bytes of the body read so far
     uint32_t lengthToWrite = 0;  // body length that a write gives
+    bool cut = false;            // the data ended inside the tag or the length
 };
 
 class CMidiHeader : public CMidiChunk {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/file_path.h"
 
@@ -17,6 +18,12 @@ MidiFileStream::~MidiFileStream() { Close(); }
 bool MidiFileStream::Open(const char16_t* path, int mode) {
     if (mode < 0 || mode >= 4) return false;
     if (IsOpen()) Close();
+    // A folder opens for reading on some systems; it is no file to read.
+    std::error_code error;
+    if (path != nullptr && std::filesystem::is_directory(std::filesystem::u8path(platform::PathFromUtf16(path)), error)) {
+        openError_ = EISDIR;
+        return false;
+    }
     errno = 0;
     file_ = platform::OpenFileUtf16(path, kModeTexts[mode]);
     openError_ = file_ == nullptr ? (errno != 0 ? errno : ENOENT) : 0;

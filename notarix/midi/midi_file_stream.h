@@ -16,7 +16,8 @@ public:
     MidiFileStream(const MidiFileStream&) = delete;
     MidiFileStream& operator=(const MidiFileStream&) = delete;
 
-    // Opens a file by its UTF-16 path. Mode 2 loads the whole file; an empty file fails.
+    // Opens a file by its UTF-16 path. Mode 2 loads the whole file; an empty file fails, and a
+    // folder fails with EISDIR.
     bool Open(const char16_t* path, int mode);
     // errno of the last Open that could not open the file; 0 after one that opened it, even
     // when it then failed on an empty or oversized file.

@@ -26,8 +26,19 @@ int CMidiStream::Serialize(MidiArchive* archive, bool includeRap) {
 }
 
 LoadProblem CMidiStream::ReadProblem() const {
-    if (!headerRead_) return LoadProblem::Of(NX_LOAD_NOT_MIDI);
+    // A file that begins as a MIDI file and ends inside its header chunk was cut short.
+    if (!headerRead_) return LoadProblem::Of(header_.kind == CMidiChunk::kHeader && header_.cut ? NX_LOAD_DAMAGED_CHUNK : NX_LOAD_NOT_MIDI);
     return trackList_.ReadProblem();
+}
+
+LoadDamage CMidiStream::ReadDamage() const {
+    LoadDamage damage;
+    damage.tracksRead = trackList_.TrackCount();
+    damage.tracksNamed = header_.trackCount;
+    damage.damaged = trackList_.DamagedTrack() != 0 || trackList_.ChunkHeaderCut() ||
+                     damage.tracksRead < damage.tracksNamed;
+    if (damage.damaged) damage.track = trackList_.DamagedTrack() != 0 ? trackList_.DamagedTrack() : damage.tracksRead + 1;
+    return damage;
 }
 
 int32_t SamplesToMs(uint32_t samples) {

@@ -36,6 +36,8 @@ public:
     // Why the last read gave no song: no header chunk, too many tracks or notes; NX_LOAD_OK
     // otherwise (a damaged chunk alone is not a failure: see Tracks().DamagedTrack()).
     LoadProblem ReadProblem() const;
+    // What the last read kept when the file was damaged.
+    LoadDamage ReadDamage() const;
     // Greatest event time in samples of the last time pass.
     uint32_t SongLength() const { return songLength_; }
     // Runs the time pass again (e.g. with another include-RAP choice).

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr uint32_t kDefaultTempo = 600000;
+// A tempo of 0 is no tempo: the standard 120 BPM stands in for it.
+constexpr uint32_t kStandardTempo = 500000;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     size_t i = 0;
@@ -96,9 +98,10 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
         bool complete = false;
         uint32_t deltaBytes = static_cast<uint32_t>(ReadVarLen(archive, &delta, &complete));
         consumed += deltaBytes;
+        // Cut inside the delta or before the status: the track ends with what it holds.
         if (!complete || !archive->ReadByte(&byte)) {
             damaged = true;
-            return false;
+            break;
         }
         uint8_t status = previousStatus;
         if (byte & 0x80) {
@@ -140,9 +143,11 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
                     port = meta->port;
                     break;
                 }
-                case kMetaTempo:
-                    AddTempo(tick, static_cast<uint32_t>(meta->Value()));
+                case kMetaTempo: {
+                    const uint32_t usPerQuarter = static_cast<uint32_t>(meta->Value());
+                    AddTempo(tick, usPerQuarter != 0 ? usPerQuarter : kStandardTempo);
                     break;
+                }
                 case kMetaTimeSignature: {
                     timeSigNumerator = meta->data[0];
                     const uint8_t power = meta->data[1];

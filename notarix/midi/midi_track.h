@@ -26,8 +26,9 @@ public:
     CMidiTrack(const CMidiTrack&) = delete;
     CMidiTrack& operator=(const CMidiTrack&) = delete;
 
-    // Reads the chunk header and its events; false for a chunk that is not a whole "MTrk".
-    // Stops after noteRoom note-ons with a velocity.
+    // Reads the chunk header and its events; false for a chunk that is not an "MTrk". A chunk
+    // that ends inside an event keeps the events before it and is marked damaged. A tempo of 0
+    // is taken as 120 BPM. Stops after noteRoom note-ons with a velocity.
     bool ReadEvents(MidiArchive* archive);
     void AddTempo(uint32_t tick, uint32_t usPerQuarter);
 
@@ -57,7 +58,7 @@ public:
     int32_t keySignature = -100;     // sharps positive, flats negative; -100 when none
     int64_t noteOns = 0;             // note-ons with a velocity read
     int64_t noteRoom = INT64_MAX;    // note-ons the read may take before it stops
-    bool damaged = false;            // the chunk ended inside an event
+    bool damaged = false;            // the chunk or the data ended inside an event
 
 private:
     // A new unlinked event of the class the status byte asks for, in the blocks below.

@@ -122,6 +122,7 @@ void CMidiTrackList::ReadTracks(MidiArchive* archive) {
         track->noteRoom = kMaxSongNotes - noteOns;
         const bool whole = track->ReadEvents(archive);
         if (track->damaged && damagedTrack_ == 0) damagedTrack_ = track->number;
+        if (track->cut) chunkHeaderCut_ = true;
         noteOns += track->noteOns;
         if (!whole) {
             delete track;
@@ -329,4 +330,5 @@ void CMidiTrackList::Clear() {
     ports_.clear();
     readProblem_ = {};
     damagedTrack_ = 0;
+    chunkHeaderCut_ = false;
 }

@@ -55,6 +55,8 @@ public:
     const LoadProblem& ReadProblem() const { return readProblem_; }
     // Number of the first track whose chunk ended inside an event; 0 when none did.
     int32_t DamagedTrack() const { return damagedTrack_; }
+    // The data ended inside the chunk header after the last track read.
+    bool ChunkHeaderCut() const { return chunkHeaderCut_; }
 
 private:
     CMidiTrack* LastTrack() const;
@@ -76,6 +78,7 @@ private:
     std::set<uint8_t> ports_;
     LoadProblem readProblem_;
     int32_t damagedTrack_ = 0;
+    bool chunkHeaderCut_ = false;
 };
 
 // True for the events the program list takes besides program changes: bank selects and

@@ -34,7 +34,10 @@ int CKMngTempo::AddEvent(int32_t tick, const uint8_t* data, int32_t length) {
     if (data == nullptr || length <= 0 || length > 4) return -1;
     uint32_t value = 0;
     for (int32_t i = 0; i < length; ++i) value = value << 8 | data[i];
-    if (value == 0 || value > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
+    if (value > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
+    // A tempo of 0 is no tempo: the standard 120 BPM stands in for it.
+    constexpr uint32_t kStandardTempo = 500000;
+    if (value == 0) value = kStandardTempo;
     // A restated opening tempo replaces only what sits at tick 0.
     if (tick == 0 && entries.size() >= 2)
         entries.erase(std::remove_if(entries.begin(), entries.end(),

@@ -24,7 +24,7 @@ public:
     explicit CKMngTempo(ScoreData* owner) : owner(owner) {}
 
     // Tempo from the big-endian data bytes; inserted after the last entry at or before the tick.
-    // Returns the new index, or -1 for a tempo of 0 or more than four data bytes.
+    // Returns the new index, or -1 for more than four data bytes. A tempo of 0 is taken as 120 BPM.
     int AddEvent(int32_t tick, const uint8_t* data, int32_t length);
     int InsertDefaultAtStart(int32_t usPerQuarter);
     void ComputeLengths();

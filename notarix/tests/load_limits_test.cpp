@@ -58,12 +58,12 @@ std::string SmpteSong() {
     return b.WriteTempFile("smpte");
 }
 
-// The file ends after the only track's first event.
+// The file ends inside the only track's first event: no note is left.
 std::string CutSong() {
     SmfBuilder b;
     b.Division(96);
     b.Track().NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60);
-    b.TruncateBy(8);
+    b.TruncateBy(10);
     return b.WriteTempFile("cut");
 }
 

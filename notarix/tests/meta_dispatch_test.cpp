@@ -61,8 +61,9 @@ TEST(MetaPass, DispatchFillsTheMaps) {
 
 TEST(MetaPass, HostileValuesAreRefused) {
     const std::string longMarker = "C" + std::string(99, 'S');
+    // A tempo of 0 is not among them: it is taken as 120 BPM.
     const MetaEvent events[] = {
-        {0, 0x51, {0, 0, 0}},
+        {0, 0x51, {0, 0}},
         {0, 0x51, {1, 2, 3, 4, 5}},
         {0, 0x58, {0, 2, 24, 8}},
         {0, 0x58, {4, 40, 24, 8}},
@@ -77,7 +78,8 @@ TEST(MetaPass, HostileValuesAreRefused) {
         loader.DispatchMetaEvent(e.tick, e.type, e.data.empty() ? nullptr : e.data.data(),
                                  static_cast<int32_t>(e.data.size()), 0, song.get());
     loader.DispatchMetaEvent(0, 0x51, nullptr, 3, 0, song.get());
-    loader.DispatchMetaEvent(0, 0x51, events[0].data.data(), 3, 0, nullptr);
+    const uint8_t tempo[3] = {0x07, 0xA1, 0x20};
+    loader.DispatchMetaEvent(0, 0x51, tempo, 3, 0, nullptr);
     EXPECT_TRUE(!song->tempoMap || song->tempoMap->entries.empty());
     EXPECT_TRUE(!song->meterMap || song->meterMap->entries.empty());
     EXPECT_TRUE(!song->keyMap || song->keyMap->entries.empty());

@@ -58,7 +58,9 @@ TEST(MidiRead, HugeHeaderLengthReturnsAtOnce) {
     EXPECT_EQ(s.Tracks().TrackCount(), 0);  // the track was swallowed by the header
 }
 
-// Each case: a good first track, then what the builder adds as the second piece.
+// Each case: a good first track, then what the builder adds as the second piece. A track cut
+// inside an event keeps the events before it; a cut, or fewer tracks than the header names,
+// makes the read damaged.
 TEST(MidiRead, WhereTheTrackListEnds) {
     auto firstTrack = [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60); };
     struct Case {
@@ -66,6 +68,7 @@ TEST(MidiRead, WhereTheTrackListEnds) {
         std::function<void(SmfBuilder&)> second;
         int tracks;
         size_t eventsInLast;
+        bool damaged;
     };
     std::vector<Case> cases = {
         {"foreign chunk before the second track",
@@ -73,23 +76,26 @@ TEST(MidiRead, WhereTheTrackListEnds) {
              b.ForeignChunk("XFIH", {1, 2});
              b.Track().NoteOn(0, 0, 62, 1);
          },
-         1, 3},
-        {"cut inside a delta", [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("81").NoEndOfTrack(); }, 1, 3},
-        {"cut inside a status", [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00").NoEndOfTrack(); }, 1, 3},
+         1, 3, true},
+        {"cut inside a delta", [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("81").NoEndOfTrack(); }, 2, 1, true},
+        {"cut inside a status", [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00").NoEndOfTrack(); }, 2, 1, true},
         {"last body cut short",
-         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00 90 3C").NoEndOfTrack(); }, 2, 1},
+         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00 90 3C").NoEndOfTrack(); }, 2, 1, true},
         {"meta length beyond the data",
-         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00 FF 01 8F 00 41").NoEndOfTrack(); }, 2, 1},
-        {"delta of 65535 ticks is ordinary", [](SmfBuilder& b) { b.Track().NoteOn(65535, 0, 62, 1); }, 2, 2},
-        {"five-byte delta", [](SmfBuilder& b) { b.Track().RawHex("81 80 80 80 00 90 3C 64"); }, 1, 3},
+         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).RawHex("00 FF 01 8F 00 41").NoEndOfTrack(); }, 2, 1, true},
+        {"delta of 65535 ticks is ordinary", [](SmfBuilder& b) { b.Track().NoteOn(65535, 0, 62, 1); }, 2, 2, false},
+        {"five-byte delta", [](SmfBuilder& b) { b.Track().RawHex("81 80 80 80 00 90 3C 64"); }, 2, 0, true},
         {"header chunk in a track position",
          [](SmfBuilder& b) {
              b.Track().Tag("MThd").NoteOn(0, 0, 62, 1);
              b.Track().NoteOn(0, 0, 64, 1);
          },
-         1, 3},
+         1, 3, true},
         {"declared length shorter than the events",
-         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).NoteOff(10, 0, 62).DeclaredLength(4); }, 2, 1},
+         [](SmfBuilder& b) { b.Track().NoteOn(0, 0, 62, 1).NoteOff(10, 0, 62).DeclaredLength(4); }, 2, 1, false},
+        {"cut inside a chunk tag", [](SmfBuilder& b) { b.Raw(HexToBytes("4D 54")); }, 1, 3, true},
+        {"cut inside a chunk length", [](SmfBuilder& b) { b.Raw(HexToBytes("4D 54 72 6B 00 00")); }, 1, 3, true},
+        {"stray padding after the tracks", [](SmfBuilder& b) { b.Raw(HexToBytes("00 00")); }, 1, 3, false},
     };
     for (const Case& c : cases) {
         SmfBuilder b;
@@ -99,7 +105,22 @@ TEST(MidiRead, WhereTheTrackListEnds) {
         ASSERT_EQ(LoadStream(b.Build(), &s), 0) << c.name;
         ASSERT_EQ(s.Tracks().TrackCount(), c.tracks) << c.name;
         EXPECT_EQ(TrackEvents(s.Tracks().TrackAt(c.tracks)).size(), c.eventsInLast) << c.name;
+        EXPECT_EQ(s.ReadDamage().damaged, c.damaged) << c.name;
+        EXPECT_EQ(s.ReadDamage().tracksRead, c.tracks) << c.name;
     }
+}
+
+// A tempo of 0 would stop the song's clock: the file model takes 120 BPM for it.
+TEST(MidiRead, ATempoOfZeroIsTakenAs120) {
+    SmfBuilder b;
+    b.Division(96);
+    b.Track().RawHex("00 FF 51 03 00 00 00").NoteOn(96, 0, 60, 100).NoteOff(96, 0, 60);
+    CMidiStream s;
+    ASSERT_EQ(LoadStream(b.Build(), &s), 0);
+    EXPECT_EQ(std::prev(s.Tracks().Tempos().end())->second, 500000u);
+    const std::vector<CMidiEvent*> events = TrackEvents(s.Tracks().FirstTrack());
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1]->time, 22050u);
 }
 
 TEST(MidiRead, DeltaOf65535TicksKeepsItsTrack) {

@@ -10,7 +10,7 @@ namespace nxdump {
 
 std::string LoadFailure(const DumpContext& ctx, const CKMidiStaff& staff) {
     return "cannot load " + ctx.file + ": " +
-           LoadProblemText(FailedBuildProblem(staff.loadProblem, ctx.stream->Tracks().DamagedTrack()));
+           LoadProblemText(FailedBuildProblem(staff.loadProblem, ctx.stream->ReadDamage().track));
 }
 
 CKMidiStaff* LoadedStaff(DumpContext& ctx, const std::function<void(CKMidiStaff&)>& prepare) {

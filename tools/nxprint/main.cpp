@@ -1,6 +1,7 @@
 // nxprint IN.mid OUT.pdf [--piano] [--page K] [--lyrics FILE] [--view-mode N | --all] [--key S]: prints a
 // MIDI file's piano staves (or a staff view mode's tracks, or every note track) as the main
 // program prints and reports {"pages": n, "measures": m, "totalMs": t, "tracks": [...]}.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +143,9 @@ int main(int argc, char** argv) {
         std::cerr << "nxprint: cannot load " << job.in << ": " << result.loadError << "\n";
         return 1;
     }
+    if (result.damagedTracksRead > 0)
+        std::cerr << "nxprint: " << job.in << " is damaged: printing what was read, " << result.damagedTracksRead
+                  << " of its " << std::max(result.damagedTracksRead, result.damagedTracksNamed) << " tracks\n";
     if (!result.refused.empty()) {
         std::cerr << "nxprint: will not print " << job.in << ": " << result.refused << "\n";
         return 1;

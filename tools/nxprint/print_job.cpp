@@ -93,6 +93,12 @@ PrintResult RunPrintJob(const PrintJob& job) {
         return result;
     }
     result.loaded = true;
+    int tracksRead = 0;
+    int tracksNamed = 0;
+    if (NX_GetLoadDamage(&tracksRead, &tracksNamed) == 1) {
+        result.damagedTracksRead = tracksRead;
+        result.damagedTracksNamed = tracksNamed;
+    }
     const std::optional<int> shown = ShowStaves(job);
     if (!shown) {
         result.refused = "--all prints every track that has notes on a staff of its own, at most " +

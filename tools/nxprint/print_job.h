@@ -38,6 +38,10 @@ struct PrintResult {
     bool loaded = false;
     int key = 0;  // with a key shift, the upper staff's first key signature, sharps positive
     std::string loadError;  // why the load failed (NX_GetLoadErrorText)
+    // A damaged file printed with what was read (NX_GetLoadDamage): its tracks read, of those
+    // its header names; 0 read for a whole file.
+    int damagedTracksRead = 0;
+    int damagedTracksNamed = 0;
     std::string refused;    // why the song was not printed as asked; empty when it was
     int pages = 0;  // 0 when no PDF was written
     std::string writeError;  // why the PDF was not written ("permission denied"); empty when it was

@@ -70,7 +70,7 @@ bool DrawSongPage(const PageRequest& request, DrawnPage* out, std::string* error
     }
     if (staff.LoadMidiStream(stream.get()) == 0) {
         *error = "cannot load " + request.midiPath + ": " +
-                 LoadProblemText(FailedBuildProblem(staff.loadProblem, stream->Tracks().DamagedTrack()));
+                 LoadProblemText(FailedBuildProblem(staff.loadProblem, stream->ReadDamage().track));
         return false;
     }
     const int shown = request.tracks.empty()

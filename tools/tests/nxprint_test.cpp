@@ -182,6 +182,21 @@ TEST_F(NxprintPagesTest, PrintsEveryPageAndReportsTheSong) {
     EXPECT_EQ(Shell("pdfimages -list " + out_).find("1536  1536"), std::string::npos);
 }
 
+// A damaged song prints what was read and says so; a whole one prints without a word.
+TEST_F(NxprintPagesTest, ADamagedSongPrintsWhatWasReadWithAWarning) {
+    std::vector<uint8_t> cut = testsupport::BuildDemoSong();
+    cut.resize(226);
+    const std::string song = dir_ + "/cut.mid";
+    ASSERT_TRUE(testsupport::WriteFile(song, cut));
+    PrintRun run = Run(song + " " + out_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("nxprint: " + song + " is damaged: printing what was read, 2 of its 3 tracks"),
+              std::string::npos)
+        << run.err;
+    EXPECT_GT(run.json["measures"].asInt(), 0);
+    EXPECT_EQ(Run(DemoSong() + " " + out_).err.find("damaged"), std::string::npos);
+}
+
 // The credit labels speak the language of the machine's message locale, English by default.
 TEST_F(NxprintPagesTest, CreditLabelsFollowTheLocale) {
     const std::string song = DemoSong();

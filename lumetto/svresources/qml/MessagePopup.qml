@@ -7,9 +7,13 @@ Popup {
     property alias title: titleLabel.text
     property alias text: textLabel.text
     modal: true
+    // The popup takes the keys while it shows: Return and Enter answer OK, Escape closes it.
+    focus: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(460, (parent ? parent.width : 460) - 40)
     padding: 20
+
+    onOpened: okButton.forceActiveFocus()
 
     background: Rectangle { color: "#2f3546"; radius: 8; border.color: "#4a5268" }
 
@@ -31,9 +35,13 @@ Popup {
             color: "#dde2ee"
         }
         Button {
+            id: okButton
+            objectName: "messageOk"
             anchors.right: parent.right
             text: wordset.pst_ok
             onClicked: popup.close()
+            Keys.onReturnPressed: popup.close()
+            Keys.onEnterPressed: popup.close()
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace fakenx {
@@ -94,7 +95,23 @@ int NX_SetMidiFile(const char16_t* path, int loadMode, bool withRecordTracks, in
     log("NX_SetMidiFile", narrow(path), loadMode, withRecordTracks, rapTrack);
     return fakenx::state().midiFileResult;
 }
-int NX_GetLoadError(void) { log("NX_GetLoadError"); return 0; }
+int NX_GetLoadError(void) { log("NX_GetLoadError"); return fakenx::state().loadError; }
+int NX_GetLoadDamage(int* tracksRead, int* tracksNamed) {
+    log("NX_GetLoadDamage");
+    const fakenx::State& s = fakenx::state();
+    if (tracksRead != nullptr) *tracksRead = s.tracksRead;
+    if (tracksNamed != nullptr) *tracksNamed = s.tracksNamed;
+    return s.damaged ? 1 : 0;
+}
+bool NX_WriteReadSong(const char16_t* path) {
+    log("NX_WriteReadSong", narrow(path));
+    const std::string& source = fakenx::state().readCopySource;
+    if (source.empty()) return false;
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(narrow(path), std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return static_cast<bool>(out);
+}
 const char* NX_GetLoadErrorText(void) { log("NX_GetLoadErrorText"); return ""; }
 int NX_HasRap1Track(void) { log("NX_HasRap1Track"); return fakenx::state().hasRap1 ? 1 : 0; }
 int NX_ResizeStaff(int width, int height) { log("NX_ResizeStaff", width, height); return 1; }

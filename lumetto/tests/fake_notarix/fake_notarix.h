@@ -33,6 +33,13 @@ struct State {
     bool hasRap1 = false;
     int rapStart = -1;
     int midiFileResult = 1;
+    // A damaged file: NX_GetLoadDamage's answers, and the whole file that NX_WriteReadSong
+    // copies to its path (empty: the write fails).
+    bool damaged = false;
+    int tracksRead = 0;
+    int tracksNamed = 0;
+    std::string readCopySource;
+    int loadError = 0;                    // NX_GetLoadError's answer
     TextMeasureCallback callback = nullptr;
     // keyboard and printing
     std::vector<NoteTimeInfo> melody[2];  // NX_GetNormalTrackNotes of tracks 0 and 1
