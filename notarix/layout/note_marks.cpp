@@ -231,8 +231,8 @@ int BelowOctaveLines(const CKScoreTrack& track, MarkWriter& out, const MarkFrame
         if (measure == nullptr) continue;
         for (const OctaveRunPiece& piece : OctaveRunPieces(track, layout, *measure)) {
             if (piece.shift <= 0) continue;
-            const CKScoreNoteLine* start = track.noteLines[piece.voice][piece.first].get();
-            const int x0 = track.GetTickX(measure, start->tick);
+            // A carried piece's dashes begin at the bar line.
+            const int x0 = std::min(track.GetTickX(measure, piece.firstTick), piece.starts ? INT_MAX : measure->x);
             const int x1 = piece.ends ? OctaveRunEndX(track, out.List(), *measure, piece) : measure->x + measure->width;
             if (right < x0 || left > x1) continue;
             // Labels are drawn as the octave lines draw them: at most two spaces tall, standing on the line.
