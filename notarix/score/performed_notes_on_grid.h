@@ -12,9 +12,8 @@ class CKScoreNote;
 // On a track performed by a person (see IsScatteredPerformedTiming; on a piano either hand's
 // starts tell for both), in a song that keeps one tempo, the notes, the other hand's strikes and
 // the pedal are first moved onto the beats the player kept, fitted to the whole piano's strikes
-// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them); chords
-// rolled across both hands are heard at their first key, whichever hand holds it (see
-// RollsAcrossHands), else the left hand's lateness is taken out. Each
+// (see FitTakeBeats; a song whose tempo changes has its beats where its ticks put them), and the
+// left hand's lateness is taken out. Each
 // chord, rolled within a roll's reach (a key the left hand crosses over to the right hand's staff
 // with the left hand's chord) or struck early or late, starts on the nearest point of the 16th
 // grid, or of the triplet grids in a beat its hand plays in triplets (see HandGrids: each hand's
