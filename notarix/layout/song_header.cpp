@@ -1,5 +1,6 @@
 // The head of the first print page: title lines, credits, key line and metronome mark.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "layout/song_header.h"
 #include "layout/track_drawing.h"
 #include "midi/key_tables.h"
+#include "midi/mng_code.h"
 #include "midi/mng_balance.h"
 #include "midi/mng_tempo.h"
 #include "midi/score_data.h"
@@ -69,6 +71,31 @@ std::string ShownCredit(const std::optional<std::string>& credit) {
 }  // namespace
 
 namespace {
+
+// The top of the chord row of the first system, its sharps and flats included, where a chord
+// symbol starts left of x; INT_MAX when none does.
+int FirstSystemChordTop(const CKScoreTrack& track, const StaffLayout& layout, int x) {
+    const ScoreData* song = track.GetScoreData();
+    const CKScorePart* first = track.GetVisiblePart(0);
+    if (song == nullptr || !song->chords || first == nullptr || layout.printFontReserved == 0) return INT_MAX;
+    const int entries = static_cast<int>(song->chords->entries.size());
+    // The visible measures' lookup holds at the last one: the loop stops at the count.
+    for (int m = 0; m < static_cast<int>(track.visibleParts.size()); ++m) {
+        const CKScorePart* measure = track.GetVisiblePart(m);
+        // The first system's measures share its height.
+        if (measure == nullptr || measure->yShift != first->yShift) break;
+        if (measure->noAccidentals != 0) continue;
+        for (int c = std::max(measure->firstChord, 0); c < measure->firstChord + measure->chordCount && c < entries; ++c) {
+            const CodeEntry* chord = song->chords->entries[c].get();
+            if (chord == nullptr || chord->shownRoot[0] == '\0') continue;
+            const int tick = chord->endTick < INT32_MAX ? chord->endTick + 1 : chord->endTick;
+            if (track.GetTickX(measure, tick) + layout.scaledBase1 < x)
+                // A sharp or flat stands up to half the letters' height above them.
+                return measure->yShift + track.GetScaledLineSpace() - layout.scaledBase2 - layout.chordTextSize / 2;
+        }
+    }
+    return INT_MAX;
+}
 
 bool HeaderShown(const CKScoreTrack& track, const StaffLayout& layout) {
     return track.staff != nullptr && layout.fonts[kFontSlotTitle].Font() != nullptr &&
@@ -152,55 +179,74 @@ void CKScoreTrack::DrawSongHeader(NoteItemList* list, const StaffLayout* layout)
         boxed(textColumn, labelLeft - kLabelGap - widest, creditTop, right, creditTop + C, kLeftMiddleAlign);
     }
 
-    const int rowTop = H * n + P + C;
-    int x = left;
-    bool minor = false;
-    int32_t key = 0;
-    // Without a KEY marker the file's own key signature; a song without one reads as C.
-    if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
-        const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
-        if (entry != nullptr) {
-            key = entry->keyCount;
-            minor = entry->minorFlag != 0;
+    // The key line and the metronome mark on one row; returns the row's right end.
+    const auto drawRow = [&](NoteItemList* target, int rowTop) {
+        const auto rowText = [&](const std::string& text, int boxLeft, int top, int boxRight, int bottom, int flags) {
+            ItemBox box{boxLeft - ox, top - oy, boxRight - ox, bottom - oy};
+            target->AddAlignedText(text.c_str(), &box, flags);
+        };
+        target->font = creditFont;
+        int x = left;
+        bool minor = false;
+        int32_t key = 0;
+        // Without a KEY marker the file's own key signature; a song without one reads as C.
+        if (!staff->ParseKeyMarker(&minor, &key, nullptr, nullptr) && song != nullptr && song->keyMap) {
+            const BalanceEntry* entry = song->keyMap->EntryAtTick(0);
+            if (entry != nullptr) {
+                key = entry->keyCount;
+                minor = entry->minorFlag != 0;
+            }
         }
-    }
-    const int32_t fileKey = key;
-    // Moved by the key control: the key the staves are written in, which a header without the
-    // key line names as well.
-    if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
-    if (settings.headerKeyLine || key != fileKey) {
-        const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
-        const std::string text = Utf16ToUtf8String(kKeyLabels[language]) + " = " + (name != nullptr ? name : "C");
-        const int width = list->TextExtentUtf8(text.c_str()).width;
-        boxed(text, left, rowTop, left + width, rowTop + K, kLeftMiddleAlign);
-        x = left + width;
-    }
-    x += ls;
+        const int32_t fileKey = key;
+        // Moved by the key control: the key the staves are written in, which a header without the
+        // key line names as well.
+        if (transpose != 0 && !parts.empty()) key = parts.front()->keySig;
+        if (settings.headerKeyLine || key != fileKey) {
+            const char* name = KeySigName(std::clamp<int32_t>(key, -7, 7), minor ? 1 : 0);
+            const std::string text = Utf16ToUtf8String(kKeyLabels[language]) + " = " + (name != nullptr ? name : "C");
+            const int width = target->TextExtentUtf8(text.c_str()).width;
+            rowText(text, left, rowTop, left + width, rowTop + K, kLeftMiddleAlign);
+            x = left + width;
+        }
+        x += ls;
 
-    const CKMngTempo::TempoEntry* tempo = nullptr;
-    if (song != nullptr && song->tempoMap) {
-        const auto& entries = song->tempoMap->entries;
-        const int selected = layout->rap1StartTempoIndex;
-        if (selected >= 0 && selected < static_cast<int>(entries.size())) tempo = entries[selected].get();
-    }
-    const bool tempoText = song != nullptr && song->tempoText && !song->tempoText->empty();
-    const int rowBottom = rowTop + K;
-    if (tempo != nullptr && settings.headerMetronome) {
-        list->font = &layout->fonts[kFontSlotNotation];
-        x += DrawGlyph(list, x - ox, (rowTop + rowBottom) / 2 - oy, GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter)).width;
-        list->font = &layout->fonts[kFontSlotText];
-        boxed("=", x + 5, rowTop, right, rowBottom, kTempoAlign);
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", tempo->bpm);
-        const int numberLeft = x + list->TextExtentUtf8("=").width + 8;
-        boxed(number, numberLeft, rowTop, right, rowBottom, kTempoAlign);
-        x = numberLeft + list->TextExtentUtf8(number).width + ls;
-    }
-    if (tempoText) {
-        list->font = creditFont;
-        boxed(FitHeaderText(*song->tempoText), x, rowTop, right, rowBottom, kLeftMiddleAlign);
-    }
+        const CKMngTempo::TempoEntry* tempo = nullptr;
+        if (song != nullptr && song->tempoMap) {
+            const auto& entries = song->tempoMap->entries;
+            const int selected = layout->rap1StartTempoIndex;
+            if (selected >= 0 && selected < static_cast<int>(entries.size())) tempo = entries[selected].get();
+        }
+        const bool tempoText = song != nullptr && song->tempoText && !song->tempoText->empty();
+        const int rowBottom = rowTop + K;
+        if (tempo != nullptr && settings.headerMetronome) {
+            target->font = &layout->fonts[kFontSlotNotation];
+            x += DrawGlyph(target, x - ox, (rowTop + rowBottom) / 2 - oy,
+                           GlyphAt(NoteGlyphTable, NoteGlyph::MetronomeQuarter)).width;
+            target->font = &layout->fonts[kFontSlotText];
+            rowText("=", x + 5, rowTop, right, rowBottom, kTempoAlign);
+            char number[16];
+            std::snprintf(number, sizeof number, "%d", tempo->bpm);
+            const int numberLeft = x + target->TextExtentUtf8("=").width + 8;
+            rowText(number, numberLeft, rowTop, right, rowBottom, kTempoAlign);
+            x = numberLeft + target->TextExtentUtf8(number).width + ls;
+        }
+        if (tempoText) {
+            target->font = creditFont;
+            const std::string text = FitHeaderText(*song->tempoText);
+            rowText(text, x, rowTop, right, rowBottom, kLeftMiddleAlign);
+            x += target->TextExtentUtf8(text.c_str()).width;
+        }
+        return x;
+    };
 
+    // The row is measured first: a chord symbol of the first system under it lifts it clear.
+    NoteItemList measured;
+    measured.viewSettings = list->viewSettings;
+    const int rowTop = H * n + P + C;
+    const int rowRight = drawRow(&measured, rowTop);
+    const int chordTop = FirstSystemChordTop(*this, *layout, rowRight);
+    const int lift = chordTop == INT_MAX ? 0 : std::max(0, rowTop + K + ls / 2 - chordTop);
+    drawRow(list, rowTop - lift);
 }
 
 int FirstPrintSystemY(const StaffLayout& layout, int titleLines) {
