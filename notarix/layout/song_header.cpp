@@ -79,7 +79,8 @@ int FirstSystemChordTop(const CKScoreTrack& track, const StaffLayout& layout, in
     const CKScorePart* first = track.GetVisiblePart(0);
     if (song == nullptr || !song->chords || first == nullptr || layout.printFontReserved == 0) return INT_MAX;
     const int entries = static_cast<int>(song->chords->entries.size());
-    for (int m = 0;; ++m) {
+    // The visible measures' lookup holds at the last one: the loop stops at the count.
+    for (int m = 0; m < static_cast<int>(track.visibleParts.size()); ++m) {
         const CKScorePart* measure = track.GetVisiblePart(m);
         // The first system's measures share its height.
         if (measure == nullptr || measure->yShift != first->yShift) break;

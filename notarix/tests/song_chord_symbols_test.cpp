@@ -2,6 +2,7 @@
 // the screen page and on the printed pages, in the written key and moved by the key control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,55 @@ TEST_F(SongChordSymbolsTest, TheFirstChordIsShownAndPrintedInEveryKey) {
         EXPECT_EQ(shown, std::vector<std::string>(key.chords.begin(), key.chords.begin() + shown.size()))
             << "on screen";
         EXPECT_EQ(pagerecords::ChordSymbols(PrintedItems()), key.chords) << "in print";
+    }
+}
+
+// A record's box on the page, from its position and font size: a text is about 0.6 of its size
+// wide a unit (a full size for wide scripts) and a size tall; a chord symbol reaches half its
+// letters' height above them, where its sharps and flats stand.
+struct Box {
+    int left, top, right, bottom;
+    bool Overlaps(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+Box TextBox(const NoteItem& item) {
+    int width = 0;
+    for (const char16_t* c = item.text; *c != 0; ++c) width += *c >= 0x2E80 ? item.size : item.size * 6 / 10;
+    return {item.x[0], item.y[0], item.x[0] + width, item.y[0] + item.size};
+}
+
+TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
+    const std::string path = testsupport::TempPath("song_chords_header") + ".mid";
+    ASSERT_TRUE(testsupport::WriteFile(path, BuildChordSong()));
+    for (int shift : {0, 3}) {
+        SCOPED_TRACE("key " + std::to_string(shift));
+        ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        if (shift != 0) NX_SetTransposeTone(shift);
+        NX_BeginPrinting(0, 0, 1, 1, 3, 0, 1);
+        const int count = NX_UpdatePrintPage(1);
+        std::vector<NoteItem> items(static_cast<size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) NX_GetNoteItem(i, &items[i], 0);
+        NX_EndPrinting();
+        // The first chord: its records up to the empty text that ends it.
+        Box chord{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const NoteItem& item : items) {
+            if (item.lineTag != 0 || item.listValue != 1 || item.kind != kNoteItemText) continue;
+            const Box box = TextBox(item);
+            chord = {std::min(chord.left, box.left), std::min(chord.top, box.top - item.size / 2),
+                     std::max(chord.right, box.left), std::max(chord.bottom, box.bottom)};
+            if (item.text[0] == 0) break;
+        }
+        ASSERT_LT(chord.left, chord.right);
+        // The header's texts: the key line, the tempo mark's "=" and number, the title and credits.
+        bool tempo = false;
+        for (const NoteItem& item : items) {
+            if (item.lineTag != 1 || item.listValue != 0 || item.kind != kNoteItemText || item.text[0] == 0) continue;
+            tempo = tempo || (item.text[0] == u'1' && item.text[1] == u'2' && item.text[2] == u'0');
+            EXPECT_FALSE(TextBox(item).Overlaps(chord)) << "header text at " << item.x[0] << "," << item.y[0];
+        }
+        EXPECT_TRUE(tempo) << "the tempo mark is printed";
     }
 }
 
