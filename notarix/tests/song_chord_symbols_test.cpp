@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "page_records.h"
+#include "tests/support/hand_songs.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
@@ -85,9 +86,14 @@ Box TextBox(const NoteItem& item) {
     return {item.x[0], item.y[0], item.x[0] + width, item.y[0] + item.size};
 }
 
+// The hand-made lyric song: a header of title, three credits and the key line, and "C" from its
+// first beat, whose row the tempo mark would otherwise reach.
 TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
     const std::string path = testsupport::TempPath("song_chords_header") + ".mid";
-    ASSERT_TRUE(testsupport::WriteFile(path, BuildChordSong()));
+    const std::vector<testsupport::HandSong> songs = testsupport::BuildHandSongs();
+    const auto lyricSong = std::find_if(songs.begin(), songs.end(), [](const auto& s) { return s.name == "lyric_song"; });
+    ASSERT_NE(lyricSong, songs.end());
+    ASSERT_TRUE(testsupport::WriteFile(path, lyricSong->bytes));
     for (int shift : {0, 3}) {
         SCOPED_TRACE("key " + std::to_string(shift));
         ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
@@ -103,7 +109,7 @@ TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
             if (item.lineTag != 0 || item.listValue != 1 || item.kind != kNoteItemText) continue;
             const Box box = TextBox(item);
             chord = {std::min(chord.left, box.left), std::min(chord.top, box.top - item.size / 2),
-                     std::max(chord.right, box.left), std::max(chord.bottom, box.bottom)};
+                     std::max(chord.right, box.right), std::max(chord.bottom, box.bottom)};
             if (item.text[0] == 0) break;
         }
         ASSERT_LT(chord.left, chord.right);

@@ -169,6 +169,15 @@ FarInk ShownFarInk() {
             for (const auto& line : lines) {
                 if (line->IsRest() || line->octaveShift == 0) continue;
                 ink.octaveSigns += (line->flags & 0x10) != 0;
+                // Another voice's line under the run takes its shift where it reads: only a line
+                // that needs the shift keeps every note on the staff.
+                bool needs = false;
+                for (int e = 0; e < line->GetNoteCount(); ++e)
+                    if (const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e))) {
+                        const int atPitch = note->position - 7 * line->octaveShift;
+                        needs = needs || atPitch < track.rangeBottom || atPitch > track.rangeTop;
+                    }
+                if (!needs) continue;
                 for (int e = 0; e < line->GetNoteCount(); ++e) {
                     const CKScoreNote* note = track.GetNote(line->GetNoteIndex(e));
                     if (note == nullptr) continue;
