@@ -174,3 +174,28 @@ TEST(TakeBeatsTest, TheSameStrikesOnOtherBeatsAreFittedAnew) {
 }
 
 }  // namespace
+
+// The played tempo is sought up to 8 % from the file's: takes of 16th runs and of a boogie whose
+// tempo swings 7 % either way and back every eight bars, every note up to 10 ms off, are followed to
+// within a 16th of each beat played.
+TEST(TakeBeatsTest, ATempoSwingingSevenPercentIsFollowed) {
+    for (const PianoPiece& piece : {testsupport::MoreShapes()[4], testsupport::MoreShapes()[0]})
+        for (const int drift : {7, -7}) {
+            testsupport::Performance how{3, 0, 10, 90, 100, 0};
+            how.driftPercent = drift;
+            const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100));
+            const std::vector<int64_t> quarters = QuartersOf(piece);
+            std::vector<PianoNote> onBeats;
+            for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
+            how.jitterMs = 0;
+            const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(100));
+            const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
+            SCOPED_TRACE(piece.name + ", drift " + std::to_string(drift) + " %");
+            ASSERT_FALSE(beats.Played().empty());
+            for (size_t k = 0; k < beats.Written().size(); ++k) {
+                const int64_t beat = beats.Written()[k] / kDivision;
+                if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
+                EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), kDivision / 16) << "beat " << beat;
+            }
+        }
+}
