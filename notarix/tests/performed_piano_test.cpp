@@ -357,6 +357,31 @@ TEST_F(PerformedPianoTest, AHymnPlayedUnderLegatoPedallingIsWrittenAsOnTheGrid) 
         }
 }
 
+// The hymn pedalled legato as played (let go 40 ms before each bass strike, pressed 60 ms after it)
+// while its tempo drifts 2 % and back over 96 quarters, so its last bars lie a quarter's third from
+// where the file has them: the pedal moves onto the beats found with the keys, and every line is
+// written as when played at one tempo.
+TEST_F(PerformedPianoTest, ThePedalOfADriftingTakeMovesWithItsBeats) {
+    const PianoPiece hymn = testsupport::Hymn();
+    constexpr int kUs = 500000;  // 120 beats a minute
+    const auto shown = [&](const std::vector<PianoNote>& notes, const std::vector<testsupport::PedalChange>& pedal) {
+        const std::string path = testsupport::TempPath("drifting_pedal") + ".mid";
+        EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", hymn.numerator, 0, kDivision, kUs, 2, pedal)));
+        EXPECT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+        return ShownLines();
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        testsupport::Performance how{seed, 0, 10, 90, 100, 0};
+        SCOPED_TRACE(TimingName(hymn, how, 0));
+        const std::vector<PianoNote> steady = testsupport::Perform(hymn.notes, how, kDivision, kUs);
+        const std::vector<std::string> atOneTempo = shown(steady, testsupport::LegatoPedal(LeftHand(steady), -40, 60, kDivision, kUs));
+        how.driftPercent = 2;
+        how.driftTicks = 96 * kDivision;
+        const std::vector<PianoNote> drifting = testsupport::Perform(hymn.notes, how, kDivision, kUs);
+        EXPECT_EQ(Differences(shown(drifting, testsupport::LegatoPedal(LeftHand(drifting), -40, 60, kDivision, kUs)), atOneTempo), "");
+    }
+}
+
 // The hymn under legato pedalling, fast and slow, its left hand 40 ms late or early, every note
 // up to 40 ms off, held 60-100 % and rolled: a chord of the treble staff keeps its lower voice
 // with its hand when the left hand's lateness is taken out, so each staff is written as on the
