@@ -46,7 +46,7 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
     list->font = &layout->fonts[kFontSlotNotation];
 
     for (const OctaveRunPiece& piece : OctaveRunPieces(*this, *layout, *measure)) {
-        // The hook stands past the label.
+        // The hook stands past the label, or is left out.
         const OctavePieceSpan span = OctavePieceX(*this, list, *layout, *measure, piece);
         const int x0 = span.left;
         const int x1 = span.right;
@@ -66,7 +66,7 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
             dashFrom += DrawParenthesis(list, layout, dashFrom - ox, lineY - oy, ")");
         }
         if (dashFrom < x1) list->AddDashedLine(dashFrom - ox, lineY - oy, x1 - ox, lineY - oy);
-        if (piece.ends) {
+        if (span.hook) {
             const int hook = 2 * layout->staffFontSize / 3;
             list->AddLine(x1 - kOctaveHookWidth - ox, lineY - oy, x1 - ox, lineY - oy);
             const int hookEnd = piece.shift < 0 ? lineY + hook : lineY - hook;

@@ -121,8 +121,9 @@ OctavePieceSpan OctavePieceX(const CKScoreTrack& track, NoteItemList* list, cons
         }
         list->font = font;
     }
-    span.right = piece.ends ? std::max(OctaveRunEndX(track, list, measure, piece), span.labelRight + kOctaveHookWidth)
-                            : std::max(measure.x + measure.width, span.labelRight);
+    const int end = piece.ends ? OctaveRunEndX(track, list, measure, piece) : measure.x + measure.width;
+    span.hook = piece.ends && end >= span.labelRight + kOctaveHookWidth;
+    span.right = span.hook || !piece.ends ? std::max(end, span.labelRight) : span.labelRight;
     return span;
 }
 

@@ -45,11 +45,13 @@ OctaveLabelGlyphs OctaveLabelFor(int shift);
 bool DrawsOctaveLabel(const CKScoreTrack& track, const CKScorePart& measure, const OctaveRunPiece& piece);
 
 // Page x of a piece's ink within its measure: the label's left, the label's right (its left where
-// none is drawn), and the end hook (or the measure's end where the line goes on).
+// none is drawn), and the end hook (or the measure's end where the line goes on). A line that ends
+// before its label does draws no hook: the label alone stands for it.
 struct OctavePieceSpan {
     int left = 0;
     int labelRight = 0;
     int right = 0;
+    bool hook = false;
 };
 
 OctavePieceSpan OctavePieceX(const CKScoreTrack& track, NoteItemList* list, const StaffLayout& layout,
