@@ -231,10 +231,8 @@ int BelowOctaveLines(const CKScoreTrack& track, MarkWriter& out, const MarkFrame
         if (measure == nullptr) continue;
         for (const OctaveRunPiece& piece : OctaveRunPieces(track, layout, *measure)) {
             if (piece.shift <= 0) continue;
-            // A carried piece's dashes begin at the bar line.
-            const int x0 = std::min(track.GetTickX(measure, piece.firstTick), piece.starts ? INT_MAX : measure->x);
-            const int x1 = piece.ends ? OctaveRunEndX(track, out.List(), *measure, piece) : measure->x + measure->width;
-            if (right < x0 || left > x1) continue;
+            const OctavePieceSpan span = OctavePieceX(track, out.List(), layout, *measure, piece);
+            if (right < span.left || left > span.right) continue;
             // Labels are drawn as the octave lines draw them: at most two spaces tall, standing on the line.
             int labelHeight = 0;
             out.InFont(kFontSlotNotation, [&] { labelHeight = std::min(out.Extent(SymbolGlyphTable[0][0]).height, kOctaveLabelSpaces * f.ls); });

@@ -14,22 +14,6 @@
 
 namespace {
 
-constexpr int kHookWidth = 5;
-
-struct GlyphCell {
-    int row;
-    int column;
-};
-
-// Number glyph by octave count 1..4, then the suffix glyph of the below and above forms.
-constexpr GlyphCell kOctaveNumbers[4] = {{0, 0}, {4, 0}, {4, 3}, {4, 4}};
-constexpr GlyphCell kBelowSuffix = {0, 2};
-constexpr GlyphCell kBelowSuffixTwo = {4, 2};
-constexpr GlyphCell kAboveSuffix = {0, 1};
-constexpr GlyphCell kAboveSuffixTwo = {4, 1};
-
-char16_t Code(GlyphCell cell) { return SymbolGlyphTable[cell.row][cell.column]; }
-
 // Writes a parenthesis in the tuplet numbers' font, centred on line y from x; returns its width.
 int DrawParenthesis(NoteItemList* list, const StaffLayout* layout, int x, int y, const char* text) {
     const FontHolder* label = list->font;
@@ -62,32 +46,29 @@ void CKScoreTrack::DrawOctaveLines(NoteItemList* list, const StaffLayout* layout
     list->font = &layout->fonts[kFontSlotNotation];
 
     for (const OctaveRunPiece& piece : OctaveRunPieces(*this, *layout, *measure)) {
-        const int firstX = GetTickX(measure, piece.firstTick);
-        // A line carried over a bar line goes on from the bar line.
-        const int x0 = piece.starts || systemStart ? firstX : std::min(firstX, measure->x);
-        const int x1 = piece.ends ? OctaveRunEndX(*this, list, *measure, piece) : measure->x + measure->width;
-        const int magnitude = std::abs(piece.shift);
-        const GlyphCell number = magnitude <= 4 ? kOctaveNumbers[magnitude - 1] : kOctaveNumbers[0];
-        const GlyphCell suffix = piece.shift > 0 ? (magnitude == 2 ? kBelowSuffixTwo : kBelowSuffix)
-                                                 : (magnitude == 2 ? kAboveSuffixTwo : kAboveSuffix);
-        const char16_t numberText[2] = {Code(number), 0};
+        // The hook stands past the label, or is left out.
+        const OctavePieceSpan span = OctavePieceX(*this, list, *layout, *measure, piece);
+        const int x0 = span.left;
+        const int x1 = span.right;
+        const OctaveLabelGlyphs label = OctaveLabelFor(piece.shift);
+        const char16_t numberText[2] = {label.number, 0};
         const int labelHeight = std::min(list->TextExtent(numberText).height, kOctaveLabelSpaces * ls);
         const int lineY = OctaveLineY(*this, *layout, *measure, piece, y, labelHeight);
         int dashFrom = x0;
         if (piece.starts) {
-            dashFrom += DrawGlyph(list, x0 - ox, lineY - oy, Code(number)).width;
-            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(suffix)).width;
+            dashFrom += DrawGlyph(list, x0 - ox, lineY - oy, label.number).width;
+            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, label.suffix).width;
         } else if (systemStart) {
             // A line carried into a system says so: its label in parentheses.
             dashFrom += DrawParenthesis(list, layout, x0 - ox, lineY - oy, "(");
-            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(number)).width;
-            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, Code(suffix)).width;
+            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, label.number).width;
+            dashFrom += DrawGlyph(list, dashFrom - ox, lineY - oy, label.suffix).width;
             dashFrom += DrawParenthesis(list, layout, dashFrom - ox, lineY - oy, ")");
         }
         if (dashFrom < x1) list->AddDashedLine(dashFrom - ox, lineY - oy, x1 - ox, lineY - oy);
-        if (piece.ends) {
+        if (span.hook) {
             const int hook = 2 * layout->staffFontSize / 3;
-            list->AddLine(x1 - kHookWidth - ox, lineY - oy, x1 - ox, lineY - oy);
+            list->AddLine(x1 - kOctaveHookWidth - ox, lineY - oy, x1 - ox, lineY - oy);
             const int hookEnd = piece.shift < 0 ? lineY + hook : lineY - hook;
             list->AddLine(x1 - ox, lineY - oy, x1 - ox, hookEnd - oy);
         }

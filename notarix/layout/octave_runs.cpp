@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
+#include "layout/glyph_index.h"
+#include "layout/note_drawing_common.h"
+#include "layout/note_item_list.h"
 #include "score/score_note.h"
 #include "score/score_note_line.h"
 #include "score/score_part.h"
@@ -17,6 +21,22 @@ constexpr uint32_t kRunEnd = 0x40;
 constexpr uint32_t kRhythmTrackFlags = CKBaseTrack::kFixedBass | CKBaseTrack::kFixedTreble;
 constexpr int kRunEndInset = 5;
 constexpr int kFirstHalfValue = 9;
+// Lines whose labels reach over each other stand one past the other: so many deep at most.
+constexpr int kMostStacked = 3;
+
+struct GlyphCell {
+    int row;
+    int column;
+};
+
+// Number glyph by octave count 1..4, then the suffix glyph of the below and above forms.
+constexpr GlyphCell kOctaveNumbers[4] = {{0, 0}, {4, 0}, {4, 3}, {4, 4}};
+constexpr GlyphCell kBelowSuffix = {0, 2};
+constexpr GlyphCell kBelowSuffixTwo = {4, 2};
+constexpr GlyphCell kAboveSuffix = {0, 1};
+constexpr GlyphCell kAboveSuffixTwo = {4, 1};
+
+char16_t Code(GlyphCell cell) { return SymbolGlyphTable[cell.row][cell.column]; }
 
 bool HasAccidental(const CKScoreTrack& track, const CKScoreNoteLine& line) {
     for (int e = 0; e < line.GetNoteCount(); ++e) {
@@ -57,10 +77,83 @@ int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePa
     return std::min(endX, clear);
 }
 
-// The line sits past the staff by the octave-line offset, and past the piece's farthest head or
-// stem tip by twice the label's height.
-int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
-                 const OctaveRunPiece& piece, int staffTop, int labelHeight) {
+OctaveLabelGlyphs OctaveLabelFor(int shift) {
+    const int magnitude = std::abs(shift);
+    const GlyphCell number = magnitude >= 1 && magnitude <= 4 ? kOctaveNumbers[magnitude - 1] : kOctaveNumbers[0];
+    const GlyphCell suffix = shift > 0 ? (magnitude == 2 ? kBelowSuffixTwo : kBelowSuffix)
+                                       : (magnitude == 2 ? kAboveSuffixTwo : kAboveSuffix);
+    return {Code(number), Code(suffix)};
+}
+
+namespace {
+
+bool StartsSystem(const CKScoreTrack& track, const CKScorePart& measure) {
+    return std::find(track.systemStarts.begin(), track.systemStarts.end(), measure.visibleIndex) !=
+           track.systemStarts.end();
+}
+
+}  // namespace
+
+bool DrawsOctaveLabel(const CKScoreTrack& track, const CKScorePart& measure, const OctaveRunPiece& piece) {
+    return piece.starts || StartsSystem(track, measure);
+}
+
+// The label is measured as the octave lines draw it: its glyphs in the notation font, a carried
+// line's parentheses in the tuplet numbers' font.
+OctavePieceSpan OctavePieceX(const CKScoreTrack& track, NoteItemList* list, const StaffLayout& layout,
+                             const CKScorePart& measure, const OctaveRunPiece& piece) {
+    OctavePieceSpan span;
+    const int firstX = track.GetTickX(&measure, piece.firstTick);
+    // A line carried over a bar line goes on from the bar line.
+    const bool labelled = DrawsOctaveLabel(track, measure, piece);
+    span.left = labelled ? firstX : std::min(firstX, measure.x);
+    span.labelRight = span.left;
+    if (labelled && list != nullptr) {
+        const FontHolder* font = list->font;
+        list->font = &layout.fonts[kFontSlotNotation];
+        const OctaveLabelGlyphs glyphs = OctaveLabelFor(piece.shift);
+        const char16_t number[2] = {glyphs.number, 0};
+        const char16_t suffix[2] = {glyphs.suffix, 0};
+        span.labelRight += list->TextExtent(number).width + list->TextExtent(suffix).width;
+        if (!piece.starts) {
+            list->font = &layout.fonts[notedrawing::kFontSlotTuplet];
+            span.labelRight += NoteItemList::MeasureTextUtf8(list, "(").width + NoteItemList::MeasureTextUtf8(list, ")").width;
+        }
+        list->font = font;
+    }
+    const int end = piece.ends ? OctaveRunEndX(track, list, measure, piece) : measure.x + measure.width;
+    span.hook = piece.ends && end >= span.labelRight + kOctaveHookWidth;
+    span.right = span.hook || !piece.ends ? std::max(end, span.labelRight) : span.labelRight;
+    return span;
+}
+
+namespace {
+
+// The farthest ink of a note line toward the line: a head, or the tip of a stem on that side.
+int LineInk(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+            const CKScoreNoteLine& l, bool above, int extreme) {
+    for (int e = 0; e < l.GetNoteCount(); ++e) {
+        const CKScoreNote* note = track.GetNote(l.GetNoteIndex(e));
+        if (note == nullptr) continue;
+        const int noteY = track.GetNoteY(note, &layout, &measure, false);
+        extreme = above ? std::min(extreme, noteY) : std::max(extreme, noteY);
+    }
+    const int stem = track.GetStemLength();
+    if (above && l.stemDir2 == 1)
+        extreme = std::min(extreme, track.GetPositionY(&layout, &measure, l.GetStemEnd(1), false) - stem);
+    if (!above && l.stemDir2 == 2)
+        extreme = std::max(extreme, track.GetPositionY(&layout, &measure, l.GetStemEnd(2), false) + stem);
+    return extreme;
+}
+
+int LineYWithin(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                const OctaveRunPiece& piece, int staffTop, int labelHeight, int depth);
+
+// The line sits past the staff by the octave-line offset, and past the farthest head or stem tip
+// under it by twice the label's height: its own run's, and any other's under its label, dashes or
+// hook. A line beginning later under them has its label passed by the same.
+int PieceYWithin(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                 const OctaveRunPiece& piece, int staffTop, int labelHeight, int depth) {
     const bool above = piece.shift < 0;
     int extreme = above ? INT_MAX : INT_MIN;
     for (const OctaveRunLines& run : piece.runs) {
@@ -68,17 +161,7 @@ int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKS
         for (int j = run.first; j <= run.last; ++j) {
             const CKScoreNoteLine* l = lines[j].get();
             if (l == nullptr || l->IsRest()) continue;
-            for (int e = 0; e < l->GetNoteCount(); ++e) {
-                const CKScoreNote* note = track.GetNote(l->GetNoteIndex(e));
-                if (note == nullptr) continue;
-                const int noteY = track.GetNoteY(note, &layout, &measure, false);
-                extreme = above ? std::min(extreme, noteY) : std::max(extreme, noteY);
-            }
-            const int stem = track.GetStemLength();
-            if (above && l->stemDir2 == 1)
-                extreme = std::min(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(1), false) - stem);
-            if (!above && l->stemDir2 == 2)
-                extreme = std::max(extreme, track.GetPositionY(&layout, &measure, l->GetStemEnd(2), false) + stem);
+            extreme = LineInk(track, layout, measure, *l, above, extreme);
         }
         // A second-voice rest under a run's note stands three spaces below that note's lowest
         // head, and reaches a space and a half further: the line passes under it.
@@ -101,6 +184,30 @@ int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKS
                     extreme = std::max(extreme, track.GetNoteY(note, &layout, &measure, false) + 3 * ls + 3 * ls / 2);
         }
     }
+    NoteItemList measured;
+    measured.viewSettings = &track.View();
+    const OctavePieceSpan span = OctavePieceX(track, &measured, layout, measure, piece);
+    for (int voice = 0; voice < 2; ++voice) {
+        const auto& lines = track.noteLines[voice];
+        const int to = std::min(measure.firstLine[voice] + measure.lineCount[voice], static_cast<int>(lines.size()));
+        for (int i = std::max(measure.firstLine[voice], 0); i < to; ++i) {
+            const CKScoreNoteLine* l = lines[i].get();
+            if (l == nullptr || l->IsRest() || l->GetNoteCount() == 0) continue;
+            const int left = track.GetTickX(&measure, l->tick);
+            if (left >= span.right || left + track.GetNoteLineHeadWidth(nullptr, l, nullptr) <= span.left) continue;
+            extreme = LineInk(track, layout, measure, *l, above, extreme);
+        }
+    }
+    if (depth < kMostStacked) {
+        for (const OctaveRunPiece& later : OctaveRunPieces(track, layout, measure)) {
+            if (later.firstTick <= piece.firstTick || (later.shift < 0) != above) continue;
+            const OctavePieceSpan other = OctavePieceX(track, &measured, layout, measure, later);
+            if (other.left >= span.right || other.right <= span.left) continue;
+            // Its label reaches half a label's height past its line.
+            const int y = LineYWithin(track, layout, measure, later, staffTop, labelHeight, depth + 1);
+            extreme = above ? std::min(extreme, y - labelHeight / 2) : std::max(extreme, y + labelHeight / 2);
+        }
+    }
     if (above) {
         const int y = staffTop - layout.scaledBase3;
         return extreme != INT_MAX ? std::min(y, extreme - labelHeight) : y;
@@ -108,8 +215,6 @@ int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKS
     const int y = staffTop + 5 * track.GetLineSpace() + layout.scaledBase3;
     return extreme != INT_MIN ? std::max(y, extreme + 2 * labelHeight) : y;
 }
-
-namespace {
 
 // The visible index of the first measure of the system holding visible measure v.
 int SystemOf(const CKScoreTrack& track, int v) {
@@ -119,12 +224,10 @@ int SystemOf(const CKScoreTrack& track, int v) {
     return start;
 }
 
-}  // namespace
-
 // A line carried over bar lines keeps one height within a system: the farthest of its pieces'.
-int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
-                const OctaveRunPiece& piece, int staffTop, int labelHeight) {
-    int y = OctavePieceY(track, layout, measure, piece, staffTop, labelHeight);
+int LineYWithin(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                const OctaveRunPiece& piece, int staffTop, int labelHeight, int depth) {
+    int y = PieceYWithin(track, layout, measure, piece, staffTop, labelHeight, depth);
     const auto farther = [&](int other) { y = piece.shift < 0 ? std::min(y, other) : std::max(y, other); };
     const int system = SystemOf(track, measure.visibleIndex);
     const int count = static_cast<int>(track.visibleParts.size());
@@ -136,7 +239,7 @@ int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKSc
         const auto pieces = OctaveRunPieces(track, layout, *before);
         if (pieces.empty() || pieces.back().ends || pieces.back().shift != piece.shift) break;
         carried = pieces.back();
-        farther(OctavePieceY(track, layout, *before, carried, staffTop, labelHeight));
+        farther(PieceYWithin(track, layout, *before, carried, staffTop, labelHeight, depth));
     }
     carried = piece;
     for (int v = measure.visibleIndex + 1; !carried.ends && v < count && SystemOf(track, v) == system; ++v) {
@@ -145,9 +248,21 @@ int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKSc
         const auto pieces = OctaveRunPieces(track, layout, *after);
         if (pieces.empty() || pieces.front().starts || pieces.front().shift != piece.shift) break;
         carried = pieces.front();
-        farther(OctavePieceY(track, layout, *after, carried, staffTop, labelHeight));
+        farther(PieceYWithin(track, layout, *after, carried, staffTop, labelHeight, depth));
     }
     return y;
+}
+
+}  // namespace
+
+int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                 const OctaveRunPiece& piece, int staffTop, int labelHeight) {
+    return PieceYWithin(track, layout, measure, piece, staffTop, labelHeight, 0);
+}
+
+int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
+                const OctaveRunPiece& piece, int staffTop, int labelHeight) {
+    return LineYWithin(track, layout, measure, piece, staffTop, labelHeight, 0);
 }
 
 bool ShowsOctaveLines(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure) {

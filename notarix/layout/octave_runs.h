@@ -32,6 +32,34 @@ struct OctaveRunPiece {
 // notation font's whole cell, many staff heights.
 constexpr int kOctaveLabelSpaces = 2;
 
+// The two glyphs of a line's label: its octave count, then the suffix of its form.
+struct OctaveLabelGlyphs {
+    char16_t number = 0;
+    char16_t suffix = 0;
+};
+
+OctaveLabelGlyphs OctaveLabelFor(int shift);
+
+// Whether the piece draws its label in the measure: where its line begins, or in parentheses
+// where a line is carried into a new system.
+bool DrawsOctaveLabel(const CKScoreTrack& track, const CKScorePart& measure, const OctaveRunPiece& piece);
+
+// Page x of a piece's ink within its measure: the label's left, the label's right (its left where
+// none is drawn), and the end hook (or the measure's end where the line goes on). A line that ends
+// before its label does draws no hook: the label alone stands for it.
+struct OctavePieceSpan {
+    int left = 0;
+    int labelRight = 0;
+    int right = 0;
+    bool hook = false;
+};
+
+OctavePieceSpan OctavePieceX(const CKScoreTrack& track, NoteItemList* list, const StaffLayout& layout,
+                             const CKScorePart& measure, const OctaveRunPiece& piece);
+
+// The flat part of a line's end hook.
+constexpr int kOctaveHookWidth = 5;
+
 // Whether the track shows octave lines in the measure.
 bool ShowsOctaveLines(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure);
 
@@ -44,12 +72,13 @@ std::vector<OctaveRunPiece> OctaveRunPieces(const CKScoreTrack& track, const Sta
 int OctaveLineY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
                 const OctaveRunPiece& piece, int staffTop, int labelHeight);
 
-// The same for the piece's own heads and stems alone.
+// The same for the piece alone: past its own heads and stems, every head and stem of either voice
+// under its label, dashes or hook, and the labels of lines beginning later under them.
 int OctavePieceY(const CKScoreTrack& track, const StaffLayout& layout, const CKScorePart& measure,
                 const OctaveRunPiece& piece, int staffTop, int labelHeight);
 
 // Page x of the piece's end hook, for a piece that ends the run: at the end of its last note less
-// 5, but never on the next head of either voice.
+// 5, but never on the next head of either voice (nor inside the label: OctavePieceX).
 int OctaveRunEndX(const CKScoreTrack& track, NoteItemList* list, const CKScorePart& measure,
                   const OctaveRunPiece& piece);
 

@@ -8,7 +8,6 @@
 
 #include "engine_fixture.h"
 #include "page_records.h"
-#include "tests/support/hand_songs.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/test_paths.h"
 
@@ -70,9 +69,9 @@ TEST_F(SongChordSymbolsTest, TheFirstChordIsShownAndPrintedInEveryKey) {
     }
 }
 
-// A record's box on the page, from its position and font size: a text is about 0.6 of its size
-// wide a unit (a full size for wide scripts) and a size tall; a chord symbol reaches half its
-// letters' height above them, where its sharps and flats stand.
+// A text record's box on the page, as the measurer answers for its text: the code lays texts
+// out by the same answers. A chord symbol reaches half its letters' height above them, where its
+// sharps and flats stand.
 struct Box {
     int left, top, right, bottom;
     bool Overlaps(const Box& other) const {
@@ -80,20 +79,33 @@ struct Box {
     }
 };
 
-Box TextBox(const NoteItem& item) {
-    int width = 0;
-    for (const char16_t* c = item.text; *c != 0; ++c) width += *c >= 0x2E80 ? item.size : item.size * 6 / 10;
-    return {item.x[0], item.y[0], item.x[0] + width, item.y[0] + item.size};
+Box TextBox(const NoteItem& item, const testsupport::FakeMeasurerSizes& sizes) {
+    int units = 0;
+    while (units < kNoteItemTextUnits && item.text[units] != 0) ++units;
+    const int x = item.x[0];
+    const int y = item.y[0];
+    return {x, y, x + units * sizes.unitWidth, y + sizes.textHeight};
 }
 
-// The hand-made lyric song: a header of title, three credits and the key line, and "C" from its
-// first beat, whose row the tempo mark would otherwise reach.
+// The chord song with a header of title, credits, key line and a tempo text that reaches past its
+// first chord, "C" on the first beat.
+std::vector<uint8_t> BuildHeaderSong() {
+    testsupport::SmfBuilder smf;
+    smf.Format(1).Division(kQuarter);
+    auto& conductor = smf.Track().Name("Evening Bells").Text(0, "Virellan/Hand Made/Choir");
+    conductor.Text(0, "[tempo signature]Moderato").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0);
+    for (size_t b = 0; b < kChords.size(); ++b) conductor.Marker(b == 0 ? 0 : kBar, kChords[b]);
+    conductor.EndOfTrack(kBar);
+    auto& melody = smf.Track().Name("Melody").Program(0, 0, 0);
+    const int tune[] = {60, 64, 67, 64};
+    for (size_t n = 0; n < 4 * kChords.size(); ++n) melody.NoteOn(0, 0, tune[n % 4], 90).NoteOff(kQuarter, 0, tune[n % 4]);
+    melody.EndOfTrack();
+    return smf.Build();
+}
+
 TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
     const std::string path = testsupport::TempPath("song_chords_header") + ".mid";
-    const std::vector<testsupport::HandSong> songs = testsupport::BuildHandSongs();
-    const auto lyricSong = std::find_if(songs.begin(), songs.end(), [](const auto& s) { return s.name == "lyric_song"; });
-    ASSERT_NE(lyricSong, songs.end());
-    ASSERT_TRUE(testsupport::WriteFile(path, lyricSong->bytes));
+    ASSERT_TRUE(testsupport::WriteFile(path, BuildHeaderSong()));
     for (int shift : {0, 3}) {
         SCOPED_TRACE("key " + std::to_string(shift));
         ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
@@ -107,7 +119,7 @@ TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
         Box chord{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const NoteItem& item : items) {
             if (item.lineTag != 0 || item.listValue != 1 || item.kind != kNoteItemText) continue;
-            const Box box = TextBox(item);
+            const Box box = TextBox(item, measurer_->Sizes());
             chord = {std::min(chord.left, box.left), std::min(chord.top, box.top - item.size / 2),
                      std::max(chord.right, box.right), std::max(chord.bottom, box.bottom)};
             if (item.text[0] == 0) break;
@@ -118,7 +130,8 @@ TEST_F(SongChordSymbolsTest, TheFirstChordStandsClearOfThePrintedTempoMark) {
         for (const NoteItem& item : items) {
             if (item.lineTag != 1 || item.listValue != 0 || item.kind != kNoteItemText || item.text[0] == 0) continue;
             tempo = tempo || (item.text[0] == u'1' && item.text[1] == u'2' && item.text[2] == u'0');
-            EXPECT_FALSE(TextBox(item).Overlaps(chord)) << "header text at " << item.x[0] << "," << item.y[0];
+            const Box box = TextBox(item, measurer_->Sizes());
+            EXPECT_FALSE(box.Overlaps(chord)) << "header text at " << box.left << "," << box.top;
         }
         EXPECT_TRUE(tempo) << "the tempo mark is printed";
     }

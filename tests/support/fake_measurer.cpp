@@ -26,7 +26,8 @@ int FakeMeasure(const char16_t* text, int size, int fontId, int style, int* widt
     const std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
     if (state.keepCalls) state.calls.push_back({std::u16string(view), size, fontId, style});
     if (fontId == 0) {
-        *width = state.sizes.glyphWidth;
+        const auto other = view.empty() ? state.sizes.glyphWidths.end() : state.sizes.glyphWidths.find(view[0]);
+        *width = other != state.sizes.glyphWidths.end() ? other->second : state.sizes.glyphWidth;
         *height = state.sizes.glyphHeight;
     } else {
         *width = state.sizes.unitWidth * static_cast<int>(view.size());

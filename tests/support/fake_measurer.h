@@ -2,6 +2,7 @@
 #ifndef TESTS_SUPPORT_FAKE_MEASURER_H
 #define TESTS_SUPPORT_FAKE_MEASURER_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace testsupport {
 struct FakeMeasurerSizes {
     int glyphWidth = 10;
     int glyphHeight = 20;
+    std::map<char16_t, int> glyphWidths;  // glyphs of other widths, by code
     int unitWidth = 10;
     int textHeight = 20;
 };
