@@ -168,7 +168,7 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const HandNotes& left, con
         fromFirst += FromGrids(tick - keys[chord->from].tick, quarter);
         fromRight += FromGrids(tick - (keys[s.from].left ? leftLate : 0) - chord->rightFirst, quarter);
     }
-    if (4 * fromFirst >= 3 * fromRight) return {};
+    if (3 * fromFirst >= 2 * fromRight) return {};
     RolledAcross rolled;
     rolled.rolled = true;
     rolled.right.assign(right.size(), -1);
