@@ -113,24 +113,29 @@ int64_t FromGrids(int64_t place, int64_t quarter) {
     return d;
 }
 
-// Keys of both hands struck as one chord: each within a roll's reach of the key before and at most
-// kAcrossMs after the first. Over kLeastPairs such chords or more, the chords are rolled across the
-// hands, not struck with one hand early or late, when the strikes of either hand alone lie nearer
-// the 16th and 8th-triplet grids of the beat begun by the last chord before them (within a quarter)
-// counted from the chord's first key than from its right hand's first key (the left hand's alone
-// moved by the median of how late its first key comes in those chords).
-RolledAcross RollsAcrossHands(const HandNotes& right, const HandNotes& left, const RollReach& reach, int64_t quarter,
-                              const std::vector<int64_t>& beats) {
+// Keys of both hands struck as one chord on a beat: each within a roll's reach of the key before
+// and at most kAcrossMs after the first (a key the left hand crossed over to play counts as its).
+// Over kLeastPairs such chords or more, the chords are rolled across the hands, not struck with one
+// hand early or late nor a little off by chance, when the left hand's first key comes first in 7 of
+// 8 of them, the keys of each hand within them rise in 3 of 4 of their pairs (with kLeastPairs pairs
+// or more), and the strikes of either hand alone lie a third nearer the 16th and 8th-triplet grids
+// of the beat begun by the last chord before them (within a quarter) counted from the chord's first
+// key than from its right hand's first key (the left hand's alone moved by the median of how late
+// its first key comes in those chords).
+RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left, const RollReach& reach,
+                              int64_t quarter, const std::vector<int64_t>& beats) {
     constexpr int64_t kAcrossMs = 100;
     constexpr size_t kLeastPairs = 8;
     struct Key {
         int64_t tick;
-        bool left;
+        bool left;  // on the left hand's staff
         size_t index;
+        int key;
+        bool byLeft;  // played by the left hand
     };
     std::vector<Key> keys;
-    for (size_t n = 0; n < right.size(); ++n) keys.push_back({right[n].first, false, n});
-    for (size_t n = 0; n < left.size(); ++n) keys.push_back({left[n].first, true, n});
+    for (size_t n = 0; n < right.size(); ++n) keys.push_back({right[n].first, false, n, right[n].second, n < crossed.size() && crossed[n]});
+    for (size_t n = 0; n < left.size(); ++n) keys.push_back({left[n].first, true, n, left[n].second, true});
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.tick < b.tick; });
     // The strikes as ranges of keys, and whether each holds keys of both hands.
     struct Struck {
@@ -140,19 +145,33 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const HandNotes& left, con
     };
     std::vector<Struck> struck;
     std::vector<int64_t> late;
+    size_t leftFirst = 0, handPairs = 0, handUpward = 0;
     for (size_t from = 0; from < keys.size();) {
         size_t to = from + 1;
         while (to < keys.size() && reach.Within(keys[to - 1].tick, keys[to].tick) && reach.WithinMs(keys[from].tick, keys[to].tick, kAcrossMs)) ++to;
         int64_t first[2] = {INT64_MAX, INT64_MAX};
-        for (size_t k = from; k < to; ++k) first[keys[k].left] = std::min(first[keys[k].left], keys[k].tick);
+        for (size_t k = from; k < to; ++k) first[keys[k].byLeft] = std::min(first[keys[k].byLeft], keys[k].tick);
         // On a beat: keys of the two hands apart off it may be two strikes of a figure.
         const auto beat = std::lower_bound(beats.begin(), beats.end(), keys[from].tick - quarter / 8);
         const bool both = first[0] != INT64_MAX && first[1] != INT64_MAX && beat != beats.end() && *beat <= keys[from].tick + quarter / 8;
-        if (both) late.push_back(first[1] - first[0]);
+        if (both) {
+            late.push_back(first[1] - first[0]);
+            leftFirst += first[1] < first[0];
+            // The pairs of at most a few hands' keys (a file may strike a key many times at once).
+            for (size_t a = from; a < to && to - from <= 32; ++a)
+                for (size_t b = a + 1; b < to; ++b)
+                    if (keys[a].byLeft == keys[b].byLeft && keys[a].tick < keys[b].tick && keys[a].key != keys[b].key) {
+                        ++handPairs;
+                        handUpward += keys[a].key < keys[b].key;
+                    }
+        }
         struck.push_back({from, to, both, first[0]});
         from = to;
     }
     if (late.size() < kLeastPairs) return {};
+    // A roll, not chance: the left hand first in nearly every chord, and each hand's keys upward.
+    if (8 * leftFirst < 7 * late.size()) return {};
+    if (handPairs >= kLeastPairs && 4 * handUpward < 3 * handPairs) return {};
     std::nth_element(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.size() / 2), late.end());
     const int64_t leftLate = late[late.size() / 2];
     if (leftLate == 0) return {};
@@ -166,7 +185,7 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const HandNotes& left, con
         const int64_t tick = keys[s.from].tick;
         if (chord == nullptr || tick - keys[chord->from].tick > quarter) continue;
         fromFirst += FromGrids(tick - keys[chord->from].tick, quarter);
-        fromRight += FromGrids(tick - (keys[s.from].left ? leftLate : 0) - chord->rightFirst, quarter);
+        fromRight += FromGrids(tick - (keys[s.from].byLeft ? leftLate : 0) - chord->rightFirst, quarter);
     }
     if (3 * fromFirst >= 2 * fromRight) return {};
     RolledAcross rolled;
@@ -339,13 +358,16 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollR
         HandNotes other = NotesOf(*track.otherHand);
         const HandNotes& right = track.leftHand ? other : own;
         const HandNotes& left = track.leftHand ? own : other;
+        // The beats chords are struck on: quarters, or the eighths of a meter counted in them.
         std::vector<int64_t> beats;
         for (const auto& part : track.parts)
-            for (int64_t at = 0; at < part->length; at += track.TicksPerQuarter()) beats.push_back(part->startTick + at);
+            for (int64_t at = 0, step = part->beatTicks > 0 ? std::min(part->beatTicks, track.TicksPerQuarter()) : track.TicksPerQuarter();
+                 at < part->length; at += step)
+                beats.push_back(part->startTick + at);
         std::sort(beats.begin(), beats.end());
-        const RolledAcross across = RollsAcrossHands(right, left, reach, track.TicksPerQuarter(), beats);
-        const int64_t late = across.rolled ? 0 : LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
         const std::vector<bool> crossed = CrossedOver(right, left, together);
+        const RolledAcross across = RollsAcrossHands(right, crossed, left, reach, track.TicksPerQuarter(), beats);
+        const int64_t late = across.rolled ? 0 : LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
         // A note of a chord rolled across the hands is heard at its first key.
         const std::vector<int64_t>& ownRolled = track.leftHand ? across.left : across.right;
@@ -360,12 +382,9 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollR
                 hands.rolledFrom.push_back(tick < 0 ? -1 : shifted(tick));
         }
         size_t k = 0;
+        // A key of a roll is heard at the roll's first key and held as long as it was.
         for (Played& note : notes) {
-            // A key of a roll still sounds to where it was let go.
-            const int64_t end = int64_t{note.tick} + note.duration;
-            const bool rolledKey = k < ownRolled.size() && ownRolled[k] >= 0;
             note.tick = static_cast<int32_t>(heard(ownRolled, k, note.tick, track.leftHand || crossed[k]));
-            if (rolledKey) note.duration = static_cast<int32_t>(std::clamp<int64_t>(end - note.tick, 1, INT32_MAX));
             ++k;
         }
         // The other staff's notes of each hand: its own, and those this staff's hand crossed over to play.
