@@ -165,12 +165,13 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
 
 // Chords rolled upward across both hands, the right hand's keys last, every note up to 10 ms off,
 // on one channel and on two, are written as on the grid: a march of dotted pairs (30 ms from key
-// to key at 120 BPM, 20 ms at 160, and 40 ms at 120, each key held as long as written), a boogie's
-// swung right hand over a straight left (40 ms at 100 BPM), a tune in 6/8 whose right hand strikes
-// with the left's eighths off the quarter beat (80 ms at 120 BPM). So are takes with no roll: a
-// tune in 6/8 whose left hand comes 40 ms late, up to 25 ms off, at 160 BPM; a bass in triplets
-// crossing to the treble staff, the left hand 30 ms early; a tune over fifths and held chords up to
-// 40 ms off at 160 BPM, the left hand first by chance on many strikes, or its chords' keys.
+// to key at 120 BPM, 20 ms at 160, 40 ms at 120 with each key held as long as written, and 10 ms at
+// 100 BPM up to 15 ms off, a key now and then before the one below it), a boogie's swung right hand
+// over a straight left (40 ms at 100 BPM), a tune in 6/8 whose right hand strikes with the left's
+// eighths off the quarter beat (80 ms at 120 BPM). So are takes with no roll: a tune in 6/8 whose
+// left hand comes 40 ms late, up to 25 ms off, at 160 BPM; a bass in triplets crossing to the
+// treble staff, the left hand 30 ms early; a tune over fifths and one over held chords up to 40 ms
+// off at 160 BPM, the left hand first by chance on many strikes, or a chord's keys rising.
 TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
     const struct {
         PianoPiece piece;
@@ -180,6 +181,7 @@ TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
     } cases[] = {{testsupport::MarchAndFills()[0], 120, 30, 11},
                  {testsupport::MarchAndFills()[0], 160, 20, 13},
                  {testsupport::MarchAndFills()[0], 120, 40, 31},
+                 {testsupport::MarchAndFills()[0], 100, 10, 48, 0, 15},
                  {testsupport::MoreShapes()[0], 100, 40, 12},
                  {testsupport::MoreShapes()[2], 120, 80, 34},
                  {testsupport::MoreShapes()[2], 160, 0, 21, 40, 25},
