@@ -61,10 +61,11 @@ struct Strike {
 class RollReach {
 public:
     RollReach(const CKBaseTrack& track, int64_t sixteenth) : song_(track.GetScoreData()), dotted32nd_(sixteenth * 3 / 4) {}
-    bool Within(int64_t from, int64_t to) const {
-        if (to - from <= dotted32nd_) return true;
+    bool Within(int64_t from, int64_t to) const { return to - from <= dotted32nd_ || WithinMs(from, to, kRollMs); }
+    // Whether to comes at most ms after from.
+    bool WithinMs(int64_t from, int64_t to, int64_t ms) const {
         return song_ != nullptr && to <= INT32_MAX && from >= 0 &&
-               int64_t{song_->TickToTimePastEnd(static_cast<int32_t>(to))} - song_->TickToTimePastEnd(static_cast<int32_t>(from)) <= kRollMs;
+               int64_t{song_->TickToTimePastEnd(static_cast<int32_t>(to))} - song_->TickToTimePastEnd(static_cast<int32_t>(from)) <= ms;
     }
     int64_t Ticks() const { return dotted32nd_; }
 
@@ -94,6 +95,108 @@ int64_t LeftHandLateness(const std::vector<int64_t>& left, const std::vector<int
 
 // A hand's notes: start and key, in order of their starts.
 using HandNotes = std::vector<std::pair<int64_t, int>>;
+
+// A take whose chords are rolled across both hands: each note of such a chord heard at its first
+// key, whichever hand holds it (-1 for the other notes).
+struct RolledAcross {
+    bool rolled = false;
+    std::vector<int64_t> right, left;
+};
+
+// How far a place lies from the nearest point of the 16th and 8th-triplet grids of a quarter.
+int64_t FromGrids(int64_t place, int64_t quarter) {
+    int64_t d = INT64_MAX;
+    for (const int64_t parts : {4, 3}) {
+        const int64_t k = (place * parts * 2 + quarter) / (quarter * 2);
+        d = std::min<int64_t>(d, std::llabs(place - k * quarter / parts));
+    }
+    return d;
+}
+
+// Keys of both hands struck as one chord on a beat: each within a roll's reach of the key before
+// and at most kAcrossMs after the first (a key the left hand crossed over to play counts as its).
+// Over kLeastPairs such chords or more, the chords are rolled across the hands, not struck with one
+// hand early or late nor a little off by chance, when the left hand's first key comes first in 7 of
+// 8 of them, the keys of each hand within them rise in 3 of 4 of their pairs (with kLeastPairs pairs
+// or more), and the strikes of either hand alone lie a third nearer the 16th and 8th-triplet grids
+// of the beat begun by the last chord before them (within a quarter) counted from the chord's first
+// key than from its right hand's first key (the left hand's alone moved by the median of how late
+// its first key comes in those chords).
+RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left, const RollReach& reach,
+                              int64_t quarter, const std::vector<int64_t>& beats) {
+    constexpr int64_t kAcrossMs = 100;
+    constexpr size_t kLeastPairs = 8;
+    struct Key {
+        int64_t tick;
+        bool left;  // on the left hand's staff
+        size_t index;
+        int key;
+        bool byLeft;  // played by the left hand
+    };
+    std::vector<Key> keys;
+    for (size_t n = 0; n < right.size(); ++n) keys.push_back({right[n].first, false, n, right[n].second, n < crossed.size() && crossed[n]});
+    for (size_t n = 0; n < left.size(); ++n) keys.push_back({left[n].first, true, n, left[n].second, true});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.tick < b.tick; });
+    // The strikes as ranges of keys, and whether each holds keys of both hands.
+    struct Struck {
+        size_t from, to;
+        bool both;
+        int64_t rightFirst;
+    };
+    std::vector<Struck> struck;
+    std::vector<int64_t> late;
+    size_t leftFirst = 0, handPairs = 0, handUpward = 0;
+    for (size_t from = 0; from < keys.size();) {
+        size_t to = from + 1;
+        while (to < keys.size() && reach.Within(keys[to - 1].tick, keys[to].tick) && reach.WithinMs(keys[from].tick, keys[to].tick, kAcrossMs)) ++to;
+        int64_t first[2] = {INT64_MAX, INT64_MAX};
+        for (size_t k = from; k < to; ++k) first[keys[k].byLeft] = std::min(first[keys[k].byLeft], keys[k].tick);
+        // On a beat: keys of the two hands apart off it may be two strikes of a figure.
+        const auto beat = std::lower_bound(beats.begin(), beats.end(), keys[from].tick - quarter / 8);
+        const bool both = first[0] != INT64_MAX && first[1] != INT64_MAX && beat != beats.end() && *beat <= keys[from].tick + quarter / 8;
+        if (both) {
+            late.push_back(first[1] - first[0]);
+            leftFirst += first[1] < first[0];
+            // The pairs of at most a few hands' keys (a file may strike a key many times at once).
+            for (size_t a = from; a < to && to - from <= 32; ++a)
+                for (size_t b = a + 1; b < to; ++b)
+                    if (keys[a].byLeft == keys[b].byLeft && keys[a].tick < keys[b].tick && keys[a].key != keys[b].key) {
+                        ++handPairs;
+                        handUpward += keys[a].key < keys[b].key;
+                    }
+        }
+        struck.push_back({from, to, both, first[0]});
+        from = to;
+    }
+    if (late.size() < kLeastPairs) return {};
+    // A roll, not chance: the left hand first in nearly every chord, and each hand's keys upward.
+    if (8 * leftFirst < 7 * late.size()) return {};
+    if (handPairs >= kLeastPairs && 4 * handUpward < 3 * handPairs) return {};
+    std::nth_element(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.size() / 2), late.end());
+    const int64_t leftLate = late[late.size() / 2];
+    if (leftLate == 0) return {};
+    int64_t fromFirst = 0, fromRight = 0;
+    const Struck* chord = nullptr;  // the last chord of both hands
+    for (const Struck& s : struck) {
+        if (s.both) {
+            chord = &s;
+            continue;
+        }
+        const int64_t tick = keys[s.from].tick;
+        if (chord == nullptr || tick - keys[chord->from].tick > quarter) continue;
+        fromFirst += FromGrids(tick - keys[chord->from].tick, quarter);
+        fromRight += FromGrids(tick - (keys[s.from].byLeft ? leftLate : 0) - chord->rightFirst, quarter);
+    }
+    if (3 * fromFirst >= 2 * fromRight) return {};
+    RolledAcross rolled;
+    rolled.rolled = true;
+    rolled.right.assign(right.size(), -1);
+    rolled.left.assign(left.size(), -1);
+    for (const Struck& s : struck)
+        if (s.both)
+            for (size_t k = s.from; k < s.to; ++k) (keys[k].left ? rolled.left : rolled.right)[keys[k].index] = keys[s.from].tick;
+    return rolled;
+}
 
 HandNotes NotesOf(const CKBaseTrack& hand) {
     HandNotes notes;
@@ -255,23 +358,41 @@ Hands HearHands(const CKBaseTrack& track, std::vector<Played> notes, const RollR
         HandNotes other = NotesOf(*track.otherHand);
         const HandNotes& right = track.leftHand ? other : own;
         const HandNotes& left = track.leftHand ? own : other;
-        const int64_t late = LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
+        // The beats chords are struck on: quarters, or the eighths of a meter counted in them.
+        std::vector<int64_t> beats;
+        for (const auto& part : track.parts)
+            for (int64_t at = 0, step = part->beatTicks > 0 ? std::min(part->beatTicks, track.TicksPerQuarter()) : track.TicksPerQuarter();
+                 at < part->length; at += step)
+                beats.push_back(part->startTick + at);
+        std::sort(beats.begin(), beats.end());
         const std::vector<bool> crossed = CrossedOver(right, left, together);
+        const RolledAcross across = RollsAcrossHands(right, crossed, left, reach, track.TicksPerQuarter(), beats);
+        const int64_t late = across.rolled ? 0 : LeftHandLateness(StartsOf(left, together), StartsOf(right, together), together);
         const auto shifted = [&](int64_t tick) { return std::max<int64_t>(0, tick - late); };
+        // A note of a chord rolled across the hands is heard at its first key.
+        const std::vector<int64_t>& ownRolled = track.leftHand ? across.left : across.right;
+        const std::vector<int64_t>& otherRolled = track.leftHand ? across.right : across.left;
+        const auto heard = [&](const std::vector<int64_t>& rolled, size_t n, int64_t tick, bool shift) {
+            if (n < rolled.size() && rolled[n] >= 0) return rolled[n];
+            return shift ? shifted(tick) : tick;
+        };
         if (!track.leftHand) {
             hands.crossed = crossed;
             for (const int64_t tick : RolledFrom(right, crossed, left, reach, sixteenth))
                 hands.rolledFrom.push_back(tick < 0 ? -1 : shifted(tick));
         }
         size_t k = 0;
-        for (Played& note : notes)
-            if (track.leftHand || crossed[k++]) note.tick = static_cast<int32_t>(shifted(note.tick));
+        // A key of a roll is heard at the roll's first key and held as long as it was.
+        for (Played& note : notes) {
+            note.tick = static_cast<int32_t>(heard(ownRolled, k, note.tick, track.leftHand || crossed[k]));
+            ++k;
+        }
         // The other staff's notes of each hand: its own, and those this staff's hand crossed over to play.
         HandNotes byHand[2];
         k = 0;
         for (auto& note : other) {
-            const bool crossedOver = track.leftHand && crossed[k++];
-            if (!track.leftHand || crossedOver) note.first = shifted(note.first);
+            const bool crossedOver = track.leftHand && crossed[k];
+            note.first = heard(otherRolled, k++, note.first, !track.leftHand || crossedOver);
             byHand[crossedOver].push_back(note);
             hands.otherStarts.push_back(note.first);
         }

@@ -163,6 +163,50 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
         }
 }
 
+// Chords rolled upward across both hands, the right hand's keys last, every note up to 10 ms off,
+// on one channel and on two, are written as on the grid: a march of dotted pairs (30 ms from key
+// to key at 120 BPM, 20 ms at 160, 40 ms at 120 with each key held as long as written, and 10 ms at
+// 100 BPM up to 15 ms off, a key now and then before the one below it), a boogie's swung right hand
+// over a straight left (40 ms at 100 BPM), a tune in 6/8 whose right hand strikes with the left's
+// eighths off the quarter beat (80 ms at 120 BPM). So are takes with no roll: a tune in 6/8 whose
+// left hand comes 40 ms late, up to 25 ms off, at 160 BPM; a bass in triplets crossing to the
+// treble staff, the left hand 30 ms early; a tune over fifths and one over held chords up to 40 ms
+// off at 160 BPM, the left hand first by chance on many strikes, or a chord's keys rising.
+TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
+    const struct {
+        PianoPiece piece;
+        int bpm, rollMs;
+        unsigned seed;
+        int leftMs = 0, jitterMs = 10;
+    } cases[] = {{testsupport::MarchAndFills()[0], 120, 30, 11},
+                 {testsupport::MarchAndFills()[0], 160, 20, 13},
+                 {testsupport::MarchAndFills()[0], 120, 40, 31},
+                 {testsupport::MarchAndFills()[0], 100, 10, 48, 0, 15},
+                 {testsupport::MoreShapes()[0], 100, 40, 12},
+                 {testsupport::MoreShapes()[2], 120, 80, 34},
+                 {testsupport::MoreShapes()[2], 160, 0, 21, 40, 25},
+                 {testsupport::ThreesAndChords()[0], 160, 0, 31, -30},
+                 {testsupport::TwoHandPieces()[0], 160, 0, 46, 0, 40},
+                 {testsupport::TwoHandPieces()[2], 160, 0, 36, 0, 40}};
+    for (const auto& c : cases)
+        for (const int leftChannel : {0, 1}) {
+            const int usPerQuarter = 60000000 / c.bpm;
+            const auto load = [&](const std::vector<PianoNote>& notes) {
+                const std::string path = testsupport::TempPath("performed_piano") + ".mid";
+                EXPECT_TRUE(testsupport::WriteFile(path, testsupport::BuildPianoTrack(notes, "Piano", c.piece.numerator, leftChannel,
+                                                                                    kDivision, usPerQuarter, c.piece.denominatorPower)));
+                return NX_SetMidiFile(U16(path).c_str(), 3, false, -1);
+            };
+            SCOPED_TRACE(c.piece.name + ", left channel " + std::to_string(leftChannel));
+            ASSERT_EQ(load(c.piece.notes), 1);
+            const std::vector<std::string> grid = ShownLines();
+            testsupport::Performance how{c.seed, c.leftMs, c.jitterMs, 90, 100, c.rollMs};
+            how.rollAcross = c.rollMs != 0;
+            ASSERT_EQ(load(testsupport::Perform(c.piece.notes, how, kDivision, usPerQuarter)), 1);
+            EXPECT_EQ(Differences(ShownLines(), grid), "");
+        }
+}
+
 // Three-key chords in each hand, rolled, a little off and the left hand late, or struck unrolled,
 // in files of low and high divisions (100 is read at 200 ticks a quarter), on one channel and on
 // two: each is written as the same piece on the grid at its division.
