@@ -66,7 +66,7 @@ namespace {
     // start at once, the files as they were, the windows' teardown left undone. The page
     // pictures' decodes stop as at every quit.
     const auto cutShort = [&] {
-        pictures.close();
+        pictures.stop();
         traceStartCutShort();
         std::fflush(nullptr);
         std::_Exit(0);
