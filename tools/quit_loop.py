@@ -251,20 +251,64 @@ def one_run(args, screen, display, home, way, song, root, service, at_decode, rn
     driven = way == "quit" or args.scene in ("open", "popup", "dialog")
     command = [args.lumetto] + (["--drive", "-"] if driven else []) + ([args.song] if song else [])
     errors = tempfile.TemporaryFile()
+    intro_before = intro_index(home)
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
     try:
         if phase in ("before", "during"):
-            return quit_at_start(args, screen, program, way, phase, started, trace, errors, rng)
-        if phase == "spread":
-            return close_anywhere(args, screen, program, started, errors, rng)
-        if phase == "scene":
-            return close_in_scene(args, screen, program, started, errors, rng)
-        return quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
+            run = quit_at_start(args, screen, program, way, phase, started, trace, errors, rng)
+        elif phase == "spread":
+            run = close_anywhere(args, screen, program, started, errors, rng)
+        elif phase == "scene":
+            run = close_in_scene(args, screen, program, started, errors, rng)
+        else:
+            run = quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng)
     finally:
         if program.poll() is None:
             program.kill()
             program.wait()
+    # The user's files are whole, and written at the quit.
+    reports = kept_files(home, intro_before, trace, run)
+    ok, code, took, wait, others, text, gone = run
+    return ok and not reports, code, took, wait, others + reports, text, gone
+
+
+def intro_index(home):
+    """The settings file's intro index, which every quit after the manager was made advances by
+    one; None without the file."""
+    try:
+        with open(os.path.join(home, "settings", "generalsetting.json")) as settings:
+            return json.load(settings).get("intro")
+    except (OSError, ValueError):
+        return None
+
+
+def damaged_files(home):
+    """The JSON files of the data folder that do not read whole."""
+    damaged = []
+    for folder, _, names in os.walk(home):
+        for name in names:
+            if name.endswith(".json"):
+                try:
+                    with open(os.path.join(folder, name)) as text:
+                        json.load(text)
+                except (OSError, ValueError):
+                    damaged.append(name)
+    return damaged
+
+
+def kept_files(home, intro_before, trace, run):
+    """What is wrong with the files a run left: a file not whole, or, when the start went as far
+    as the manager (the pictures closed at the quit, the start not cut short), the settings not
+    written at the quit."""
+    reports = ["damaged " + name for name in damaged_files(home)]
+    ok, code = run[0], run[1]
+    traced = open(trace.name, "rb").read()
+    if ok and code == 0 and PICTURES_CLOSED in traced and START_CUT_SHORT not in traced:
+        intro = intro_index(home)
+        if intro is None or (intro_before is not None and intro != intro_before + 1):
+            reports.append("the settings were not kept at the quit")
+    return reports
 
 
 def until(condition, program, pause=0.002):
@@ -320,6 +364,13 @@ def ending(args, program, errors, asked, start):
     return code, took, text, [mark.decode() for mark in SANITIZER_MARKS if mark in text]
 
 
+def gone_after(screen, program, windows, asked):
+    """Seconds from the close at `asked` until none of the windows closed shows (the program's
+    end at the latest): what the user sees of the quit."""
+    until(lambda: not set(windows) & set(screen.shown("Lumetto")), program, 0.02)
+    return time.monotonic() - asked
+
+
 def main_windows(screen):
     """The program's shown windows but the start-up picture."""
     pictures = screen.shown("Lumetto", START_PICTURE)
@@ -364,7 +415,7 @@ def quit_at_start(args, screen, program, way, phase, started, trace, errors, rng
     if while_built and START_CUT_SHORT not in open(trace.name, "rb").read():
         reports.append("the start went on after a close while the windows were made")
     ok = code == 0 and took <= allowed(args, asked - started) and all(report == "missed" for report in reports)
-    return ok, code, took, asked - started, reports, text
+    return ok, code, took, asked - started, reports, text, None
 
 
 def close_anywhere(args, screen, program, started, errors, rng):
@@ -378,11 +429,12 @@ def close_anywhere(args, screen, program, started, errors, rng):
     asked = time.monotonic()
     for window in windows:
         screen.close(window)
+    gone = gone_after(screen, program, windows, asked)
     code, took, text, reports = ending(args, program, errors, asked, start)
     if not windows:
         reports.append("no window")
     ok = code == 0 and took <= allowed(args, start) and not reports
-    return ok, code, took, asked - started, reports, text
+    return ok, code, took, asked - started, reports, text, gone
 
 
 # What a driven program is asked to do just before the close, and the title of the window it
@@ -423,10 +475,11 @@ def close_in_scene(args, screen, program, started, errors, rng):
     asked = time.monotonic()
     for window in windows:
         screen.close(window)
+    gone = gone_after(screen, program, windows, asked)
     code, took, text, marks = ending(args, program, errors, asked, start)
     reports += marks
     ok = code == 0 and took <= allowed(args, start) and not reports
-    return ok, code, took, asked - started, reports, text
+    return ok, code, took, asked - started, reports, text, gone
 
 
 def quit_once(args, screen, program, way, service, at_decode, started, trace, errors, rng):
@@ -463,7 +516,7 @@ def quit_once(args, screen, program, way, service, at_decode, started, trace, er
     if window_made and PICTURES_CLOSED not in open(trace.name, "rb").read():
         reports.append("the pictures were not closed")
     ok = code == 0 and took <= allowed(args, start) and not reports
-    return ok, code, took, wait, reports, text
+    return ok, code, took, wait, reports, text, None
 
 
 def main():
@@ -533,14 +586,16 @@ def main():
                 song = args.scene == "song"
             home = os.path.join(homes.name, "present" if present else "absent")
             os.makedirs(home, exist_ok=True)
-            ok, code, took, wait, reports, text = one_run(args, screen, display, home, way, song,
-                                                          service.root if present else absent, service, at_decode, rng,
-                                                          phase)
+            ok, code, took, wait, reports, text, gone = one_run(args, screen, display, home, way, song,
+                                                                service.root if present else absent, service,
+                                                                at_decode, rng, phase)
             figures.setdefault(way, []).append(took)
+            if gone is not None:
+                figures.setdefault("gone", []).append(took - gone)
             failures += 0 if ok else 1
-            print("run %3d %-5s song=%d service=%d%s quit at %.2f s: status %s after %.2f s%s" %
+            print("run %3d %-5s song=%d service=%d%s quit at %.2f s: status %s after %.2f s%s%s" %
                   (run + 1, way, song, present, " decoding" if at_decode else " " + phase if phase else "", wait,
-                   code, took,
+                   code, took, "" if gone is None else " (window gone after %.2f s)" % gone,
                    " " + ",".join(reports) if reports else ""), flush=True)
             if not ok:
                 sys.stdout.write(text.decode(errors="replace")[-12000:])
@@ -554,6 +609,7 @@ def main():
         for loop in busy:
             loop.kill()
             loop.wait()
+    # "gone": from the closed windows' going to the program's end.
     for way, times in figures.items():
         ordered = sorted(times)
         print("%-5s %3d runs: longest quit %.2f s, median %.2f s, mean %.2f s" %

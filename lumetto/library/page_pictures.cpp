@@ -21,9 +21,16 @@ void PagePictures::install(QQmlEngine& engine) {
 }
 
 void PagePictures::close() {
+    stop();
+    if (stopped_ == nullptr) return;
+    stopped_->close();
+    stopped_.reset();
+}
+
+void PagePictures::stop() {
     if (decoders_ == nullptr) return;
-    decoders_->close();
-    decoders_.reset();
+    decoders_->stop();
+    stopped_ = std::move(decoders_);
     if (platform::DebugSinkEnabled()) {
         static const char line[] = "PagePictures closed\n";
         platform::WriteDebugText(line, sizeof line - 1);

@@ -1,8 +1,9 @@
 // The pages' pictures of one QML engine: the network they come through and the provider that
 // decodes them (see picture_network.h, picture_provider.h). The engine keeps its provider for
 // as long as any picture response lives, and a response whose decode is under way when the
-// engine goes is never freed, so the provider's own end cannot be relied on at quit: close()
-// stops every decode and waits for its thread, and the program calls it when its loop ends.
+// engine goes is never freed, so the provider's own end cannot be relied on: close() stops
+// every decode and waits for its thread. The program, which ends its process once its loop is
+// over, only stops them then (stop()).
 #ifndef LUMETTO_LIBRARY_PAGE_PICTURES_H
 #define LUMETTO_LIBRARY_PAGE_PICTURES_H
 
@@ -25,7 +26,10 @@ public:
     void install(QQmlEngine& engine);
     // Stops the decodes under way and waits for them to end; none starts after.
     void close();
-    // Installed and not closed: decodes may run.
+    // Stops them without waiting: none starts after, and those under way end on their own (a
+    // decode only makes a picture in memory). close() still waits for them.
+    void stop();
+    // Installed and not stopped: decodes may start.
     bool open() const { return decoders_ != nullptr; }
 
 private:
@@ -33,6 +37,7 @@ private:
     std::shared_ptr<RefusedPictures> refused_;
     PictureNetworkFactory network_;
     std::shared_ptr<PictureDecoders> decoders_;
+    std::shared_ptr<PictureDecoders> stopped_;  // stopped, not yet waited for
 };
 
 #endif

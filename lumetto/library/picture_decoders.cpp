@@ -41,12 +41,16 @@ bool PictureDecoders::stepAside() {
     return true;
 }
 
-void PictureDecoders::close() {
+void PictureDecoders::stop() {
     {
         // Not held while waiting: a task under way may ask to start another, and is told no.
         std::lock_guard<std::mutex> lock(mutex_);
         closed_ = true;
     }
     pool_.clear();
+}
+
+void PictureDecoders::close() {
+    stop();
     pool_.waitForDone();
 }

@@ -28,7 +28,10 @@ public:
     // beside it, unless `mostAside` tasks are aside already. Its thread counts again once the
     // task has ended. Whether the task is aside.
     bool stepAside();
-    // Closes, drops the tasks not yet started and waits for those under way.
+    // Closes and drops the tasks not yet started; those under way read the closed flag and end
+    // on their own, not waited for.
+    void stop();
+    // Stops, and waits for the tasks under way.
     void close();
     // Set once closed.
     const std::atomic<bool>& closed() const { return closed_; }

@@ -130,7 +130,7 @@ void quitOnClose(const Pst_Viewer& view, QuitRequest& quit) {
 int runEventLoop(const QuitRequest& quit, PagePictures& pictures) {
     // QCoreApplication::exec forgets a quit asked before it: the request does not.
     const int code = quit.asked() ? 0 : QCoreApplication::exec();
-    pictures.close();
+    pictures.stop();
     return code;
 }
 

@@ -67,7 +67,7 @@ void quitOnClose(const Pst_Viewer& view, QuitRequest& quit);
 
 // The event loop's exit code; 0 without running it when the quit was asked first (a signal, a
 // close of either window while they and the manager were made). The pages' picture decodes stop
-// as soon as the loop is over, before the pages and the manager go.
+// as soon as the loop is over, those under way not waited for: the process ends next.
 int runEventLoop(const QuitRequest& quit, PagePictures& pictures);
 
 // Handles the window system's events that came so far: a round trip to the window system

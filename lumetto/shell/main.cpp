@@ -1,5 +1,5 @@
 // The program: the update check, the main window with its splash, the one manager, the event
-// loop, and the manager's teardown after it.
+// loop, and after it the user's files written and the process ended without a teardown.
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "notarix.h"
 #include "base/app_globals.h"
 #include "base/shell_launcher.h"
 #include "library/page_pictures.h"
@@ -40,8 +39,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// The window, the manager and the event loop; the manager goes first, then the window.
-int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals, QuitRequest& quit) {
+// The window, the manager and the event loop; it ends the process once the loop is over.
+[[noreturn]] void runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& quitSignals, QuitRequest& quit) {
     registerQmlTypes();
     appFolderPath = resolveAppFolder();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -67,7 +66,7 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
     // start at once, the files as they were, the windows' teardown left undone. The page
     // pictures' decodes stop as at every quit.
     const auto cutShort = [&] {
-        pictures.close();
+        pictures.stop();
         traceStartCutShort();
         std::fflush(nullptr);
         std::_Exit(0);
@@ -114,23 +113,18 @@ int runMainWindow(QApplication& app, const StartOptions& options, QuitSignals& q
         });
     }
 
-    // No decode runs while the pages and the manager go, nor after main() returns.
+    // No decode runs once the loop is over.
     quitSignals.received();
     const int code = runEventLoop(quit, pictures);
-    // A quit by signal has no one to answer the teardown's questions.
+    // A quit by signal has no one to answer questions about failed saves.
     pstMgr.setUnattendedQuit(quitSignals.received() != 0);
-    if (pstMgr.engineWorkRunning()) {
-        // A quit came while a song loaded or the sound engine restarted: the engines are that
-        // work's until it ends, so the program keeps its files as a quit does and ends without
-        // waiting for it.
-        pstMgr.keepFilesAtQuit();
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    script.reset();
-    view.setManager(nullptr);
-    unloadPages(view);
-    return code;
+    // The window goes at once; the process ends as soon as the user's files are written, without
+    // the teardown: work under way (a song's load, downloads, cast connections, the pages) is
+    // left, not waited for, and the system takes back what it held.
+    view.hide();
+    pstMgr.keepWorkAtQuit();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace
@@ -171,7 +165,5 @@ int main(int argc, char** argv) {
     // Before the data folder exists: the check leaves the disk alone.
     if (runUpdateCheck(readServiceRoots(appFolderLocation()).serviceRoot) || quitSignals.received() != 0) return 0;
 
-    const int code = runMainWindow(app, options, quitSignals, quit);
-    NX_Terminate();
-    return code;
+    runMainWindow(app, options, quitSignals, quit);
 }

@@ -173,6 +173,12 @@ void PstMgr::keepFilesAtQuit() {
     reportSaveProblems();
 }
 
+void PstMgr::keepWorkAtQuit() {
+    if (recording_ && !engineWork_.running()) recordStop();
+    closeMidiLog();
+    keepFilesAtQuit();
+}
+
 void PstMgr::installFonts() {
     const QString folder = appFolder_ + "/ttf";
     QDir().mkpath(folder);

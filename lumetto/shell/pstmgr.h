@@ -342,15 +342,15 @@ public:
     void reportSaveProblems();
     // A quit by signal: its teardown asks no one anything.
     void setUnattendedQuit(bool unattended) { unattendedQuit_ = unattended; }
-    // A song's load or the sound engine's start that a quit left running: the engines are its
-    // own until it ends.
-    bool engineWorkRunning() const { return engineWork_.running(); }
     // A quit came while the sound engine started in the construction, which went no further:
     // only what comes before the engine's start is made, and nothing of the user's is loaded.
     bool startCutShort() const { return startCutShort_; }
     // What the teardown keeps, without the engines: the files a quit writes, and the report
     // of those that failed.
     void keepFilesAtQuit();
+    // All a quit keeps before the process ends without its teardown: a recording's take made
+    // whole (unless a load left running holds the engines), the MIDI log, then the files.
+    void keepWorkAtQuit();
     // Looks at each turn of the event loop for changed settings, as they change in many places
     // (pages, keyboard, sound start): the user file is written at once, the settings file once
     // its burst of changes pauses (SettingsKeeper), so that a run killed before its exit keeps

@@ -238,6 +238,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lateRan, 5000);
     }
 
+    // A stop takes no more tasks and returns with a task still under way, which ends on its own;
+    // a close waits for it.
+    void aStopLeavesATaskUnderWayAndACloseWaitsForIt() {
+        std::atomic<bool> release{false};
+        std::atomic<bool> started{false};
+        std::atomic<bool> ended{false};
+        PictureDecoders decoders(1);
+        QVERIFY(decoders.start([&] {
+            started = true;
+            while (!release) QThread::msleep(1);
+            ended = true;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        // Lets the task go at the stop's return, or later if the stop waits for it.
+        std::atomic<bool> stopped{false};
+        std::thread releaser([&] {
+            for (int i = 0; i < 2000 && !stopped; ++i) QThread::msleep(1);
+            release = true;
+        });
+        decoders.stop();
+        const bool endedAtStop = ended;
+        stopped = true;
+        releaser.join();
+        QVERIFY(!endedAtStop);
+        QVERIFY(decoders.closed());
+        QVERIFY(!decoders.start([] {}));
+        decoders.close();
+        QVERIFY(ended);
+    }
+
     // With the real cap, four slow tasks step aside on one thread; the fifth keeps it, and a
     // task started after it waits until one ends.
     void atMostFourTasksStepAside() {
