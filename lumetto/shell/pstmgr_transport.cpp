@@ -211,7 +211,8 @@ bool PstMgr::skipOneMeasure(bool next) {
     }
     seek(t, true);
     if (playing_) return true;
-    redrawStaffImage(t + 20);
+    // Drawn at the position itself: a later redraw of the paused score shows the same beat.
+    redrawStaffImage(t);
     return setSeekBarValue(t);
 }
 
