@@ -27,6 +27,8 @@ public:
     void close();
     // Installed and not closed: decodes may run.
     bool open() const { return decoders_ != nullptr; }
+    // The addresses refused in this run, shared by the network and the provider.
+    const std::shared_ptr<RefusedPictures>& refusedPictures() const { return refused_; }
 
 private:
     // Shared by the network and the provider.

@@ -24,7 +24,9 @@
 #include "library/refused_pictures.h"
 #include "library/service_fetch.h"
 #include "library/redirect_rule.h"
+#include "shell/pstmgr.h"
 #include "shell/update_check.h"
+#include "test_home.h"
 #include "picture_makers.h"
 
 namespace {
@@ -169,6 +171,27 @@ private slots:
             QCOMPARE(server.requests(), redirects + 1);
         }
         QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // A list of pictures loaded anew lets its pictures be asked for again: the intro pictures'
+    // list and a category's book covers.
+    void aListLoadedAnewForgetsTheRefusedPictures_data() {
+        QTest::addColumn<bool>("intro");
+        QTest::newRow("the intro pictures") << true;
+        QTest::newRow("a category's books") << false;
+    }
+    void aListLoadedAnewForgetsTheRefusedPictures() {
+        QFETCH(bool, intro);
+        TestHome home;
+        auto refused = std::make_shared<RefusedPictures>();
+        PstMgr mgr;
+        mgr.setRefusedPictures(refused);
+        const QUrl address("http://127.0.0.1:9/picture.png");
+        refused->refuse(address, "too large");
+        QCOMPARE(refused->refused(address), QString("too large"));
+        if (intro) mgr.setIntroImageList();
+        else mgr.setCategoryViewModel("1", "00001");
+        QCOMPARE(refused->refused(address), QString());
     }
 
     // A redirect that comes with an endless body of its own, on the roads that follow redirects
