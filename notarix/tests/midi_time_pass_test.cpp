@@ -29,11 +29,11 @@ TEST(TimePass, FileTempoAndDefaultTempo) {
         bool tempo;
         uint32_t time;
     };
-    for (Case c : {Case{true, 22050}, Case{false, 26460}}) {
+    for (Case c : {Case{true, 26460}, Case{false, 22050}}) {
         SmfBuilder b;
         b.Division(96);
         auto& t = b.Track();
-        if (c.tempo) t.RawHex("00 FF 51 03 07 A1 20");
+        if (c.tempo) t.RawHex("00 FF 51 03 09 27 C0");  // 600000, 100 BPM
         t.NoteOn(96, 0, 60, 100).NoEndOfTrack();
         CMidiStream s;
         ASSERT_EQ(LoadStream(b.Build(), &s), 0);
@@ -41,7 +41,7 @@ TEST(TimePass, FileTempoAndDefaultTempo) {
         EXPECT_EQ(note->absTick, 96u);
         EXPECT_EQ(note->time, c.time);
         EXPECT_EQ(s.SongLength(), c.time);
-        EXPECT_EQ(SamplesToMs(note->time), c.tempo ? 500 : 600);
+        EXPECT_EQ(SamplesToMs(note->time), c.tempo ? 600 : 500);  // without a tempo, the standard 120 BPM
     }
 }
 
