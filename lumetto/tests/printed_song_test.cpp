@@ -361,20 +361,24 @@ private slots:
     void aPrintWhilePausedLeavesTheCursorWhereItWas_data() {
         QTest::addColumn<int>("pauseAt");  // ms; a bar is 2000 ms, a beat 500
         QTest::addColumn<int>("barStep");  // 1 a bar on, -1 a bar back, 0 none
-        QTest::newRow("on a beat") << 2500 << 0;
-        QTest::newRow("just before a beat") << 2480 << 0;
-        QTest::newRow("inside a beat") << 2740 << 0;
-        QTest::newRow("a bar on from just before a beat") << 2480 << 1;
-        QTest::newRow("a bar back from a beat") << 2500 << -1;
+        QTest::addColumn<bool>("held");    // whole-bar chords: no note starts on beats 2 to 4
+        QTest::newRow("on a beat") << 2500 << 0 << false;
+        QTest::newRow("just before a beat") << 2480 << 0 << false;
+        QTest::newRow("inside a beat") << 2740 << 0 << false;
+        QTest::newRow("inside a beat of a held chord") << 2740 << 0 << true;
+        QTest::newRow("a bar on from just before a beat") << 2480 << 1 << false;
+        QTest::newRow("a bar back from a beat") << 2500 << -1 << false;
     }
     void aPrintWhilePausedLeavesTheCursorWhereItWas() {
         QFETCH(int, pauseAt);
         QFETCH(int, barStep);
+        QFETCH(bool, held);
         StaffView::resetProcessState();
         StaffImage item;
         mgr_->setStaffCanvas(&item);
         mgr_->staffView()->setViewSize(1200, 500);
-        mgr_->onMidiFileOpen(writePianoSong(home_.path() + "/piano_piece.mid", true));
+        const QString path = home_.path() + "/piano_piece.mid";
+        mgr_->onMidiFileOpen(held ? writeSplitPianoSong(path) : writePianoSong(path, true));
         deliverEngineMessages();
         mgr_->playPause();
         while (mgr_->currentTime() < pauseAt) {
