@@ -132,6 +132,7 @@ void PstMgr::startPlay() {
 void PstMgr::resumePlayback() {
     recorderGoesOn_ = runPausedByPrint_;
     runPausedByPrint_ = false;
+    StaffView::forgetCursorBeat();
     SQ_Play();
     playing_ = true;
     showPlayState(true);

@@ -389,6 +389,8 @@ long long StaffView::cursorBeatKey() const {
     return cursorMeasure_ * kBeatsPerMeasureKey + static_cast<long long>(std::trunc(cursorBeat_));
 }
 
+void StaffView::forgetCursorBeat() { g_cursorBeat = -1; }
+
 bool StaffView::isNewCursorBeat(int timeMs, int) {
     if (!findCursorBeat(timeMs)) {
         g_cursorBeat = -1;

@@ -85,6 +85,8 @@ public:
     bool isNewBeat(int timeMs);
     // True when the cursor's beat at this time is not the one drawn last (a frame draws it).
     bool isNewCursorBeat(int timeMs, int bpm);
+    // The next frame draws its beat whatever was drawn before (over a count-in's badge).
+    static void forgetCursorBeat();
     int partNoAt(int timeMs) const;
     int rhythmNumerator() const;
     int beatTime(int measure, int beat) const;
