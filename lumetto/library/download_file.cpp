@@ -41,7 +41,7 @@ QNetworkReply* DownloadFile::get(const QUrl& url) {
 }
 
 DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes,
-                                         int stallMs, bool redirects) {
+                                         int stallMs) {
     // A loop of its own per wait: a wait inside another wait ends by its own reply only.
     QEventLoop loop;
     QTimer total, stall;
@@ -63,9 +63,13 @@ DownloadFile::WaitEnd DownloadFile::wait(QNetworkReply* reply, QByteArray* body,
     bool redirected = false;
     const auto take = [&] {
         if (tooLarge || redirected) return;
-        // A redirect's own body is not read: the next hop is asked at once.
-        if (redirects && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        // A redirect's own body is not read: the next hop is asked at once, or, where redirects
+        // are not followed, the redirect ends the reply.
+        if (reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
             redirected = true;
+            // Aborted while its headers are news: once the reply counts as finished an abort
+            // no longer reaches the connection, which would stay busy with the body.
+            reply->abort();
             loop.quit();
             return;
         }
@@ -112,7 +116,7 @@ DownloadFile::WaitEnd DownloadFile::waitFollowing(QNetworkReply*& reply, QByteAr
     clock.start();
     for (int followed = 0;; ++followed) {
         const int left = totalMs == -1 ? -1 : int(std::max<qint64>(0, totalMs - clock.elapsed()));
-        const WaitEnd end = wait(reply, body, left, maxBytes, -1, true);
+        const WaitEnd end = wait(reply, body, left, maxBytes);
         if (end != WaitEnd::Redirected) return end;
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const RedirectStep step = nextRedirect(reply->url(), location, followed);

@@ -144,11 +144,10 @@ private:
     enum class WaitEnd { Finished, TimedOut, TooLarge, Redirected };
     // One nested wait that gives the body in `body`: ends when the reply
     // finishes, totalMs pass, nothing arrives for stallMs (-1: no such limit) or the reply is
-    // known to be longer than maxBytes (the body is then empty); with `redirects`, also as soon as
-    // its header names a redirect (Redirected, the body empty). Sets lastProblem_ and lastStatus_
-    // from how it ended.
-    WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1,
-                 bool redirects = false);
+    // known to be longer than maxBytes (the body is then empty), or as soon as its header names a
+    // redirect (Redirected, the body empty, the reply aborted: where redirects are not followed
+    // the redirect is its own, empty, body). Sets lastProblem_ and lastStatus_ from how it ended.
+    WaitEnd wait(QNetworkReply* reply, QByteArray* body, int totalMs, qint64 maxBytes, int stallMs = -1);
     // wait() across the redirects the rule allows, each hop asked anew in `reply` and no
     // redirect's body read; totalMs counts over all hops. A refused redirect ends as TooLarge
     // does, with lastProblem_ Redirect, and is reported.

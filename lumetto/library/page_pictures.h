@@ -31,6 +31,8 @@ public:
     void stop();
     // Installed and not stopped: decodes may start.
     bool open() const { return decoders_ != nullptr; }
+    // The addresses refused in this run, shared by the network and the provider.
+    const std::shared_ptr<RefusedPictures>& refusedPictures() const { return refused_; }
 
 private:
     // Shared by the network and the provider.

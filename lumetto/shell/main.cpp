@@ -88,6 +88,7 @@ namespace {
     // A quit came while the sound engine started: the manager is only partly made and the
     // engine is its thread's until it ends.
     if (pstMgr.startCutShort()) cutShort();
+    pstMgr.setRefusedPictures(pictures.refusedPictures());
     setContextProperties(view.rootContext(), pstMgr);
     if (view.rootObject() != nullptr)
         QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection);

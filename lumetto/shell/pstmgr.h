@@ -65,6 +65,7 @@ class StaffView;
 class WebRequests;
 
 class QuitRequest;
+class RefusedPictures;
 
 class PstMgr : public QObject {
     Q_OBJECT
@@ -75,6 +76,8 @@ public:
     ~PstMgr() override;
 
     StaffSetting& staffSetting() { return staffSetting_; }
+    // The pictures refused in this run, forgotten whenever a list of pictures is loaded anew.
+    void setRefusedPictures(std::shared_ptr<RefusedPictures> refused) { refusedPictures_ = std::move(refused); }
     StaffView* staffView() const { return staffView_; }
     StaffImage* staffImage() const { return staffImage_.data(); }
 
@@ -177,6 +180,8 @@ private:
 
     QString appFolder_;
     StaffSetting staffSetting_;
+    std::shared_ptr<RefusedPictures> refusedPictures_;
+    void forgetRefusedPictures();
     StaffView* staffView_ = nullptr;
     // The QML engine may destroy the item first.
     QPointer<StaffImage> staffImage_;

@@ -1,6 +1,7 @@
 // The manager's account, About page and intro screen operations.
 #include "audio/sound_download.h"
 #include "library/account_front.h"
+#include "library/refused_pictures.h"
 #include "shell/pstmgr.h"
 #include "library/service_root.h"
 #include "base/text_utils.h"
@@ -67,7 +68,14 @@ QString PstMgr::getAdminWebsite() const { return accountFront_->appInfo().adminW
 
 QString PstMgr::getAppVersion() const { return accountFront_->appInfo().appVersion(); }
 
-void PstMgr::setIntroImageList() { introList().load(); }
+void PstMgr::setIntroImageList() {
+    introList().load();
+    forgetRefusedPictures();
+}
+
+void PstMgr::forgetRefusedPictures() {
+    if (refusedPictures_ != nullptr) refusedPictures_->forget();
+}
 
 QString PstMgr::getIntroLeftImageNum() const { return accountFront_->introList().leftImage(introIndex_); }
 

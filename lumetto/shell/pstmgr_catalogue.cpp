@@ -17,7 +17,11 @@ void PstMgr::createLibraryModels() {
 
 void PstMgr::loadCategoryList() { songLibrary_->loadCategoryList(); }
 
-void PstMgr::setCategoryViewModel(QString fgid, QString fthe) { songLibrary_->setCategoryViewModel(fgid, fthe); }
+void PstMgr::setCategoryViewModel(QString fgid, QString fthe) {
+    songLibrary_->setCategoryViewModel(fgid, fthe);
+    // The book covers are asked for again.
+    forgetRefusedPictures();
+}
 
 QString PstMgr::getDefaultCateImagePath(QString f_num1) const {
     return CatalogueRequests::getDefaultCateImagePath(f_num1);

@@ -132,6 +132,7 @@ void PstMgr::startPlay() {
 void PstMgr::resumePlayback() {
     recorderGoesOn_ = runPausedByPrint_;
     runPausedByPrint_ = false;
+    StaffView::forgetCursorBeat();
     SQ_Play();
     playing_ = true;
     showPlayState(true);
@@ -211,7 +212,8 @@ bool PstMgr::skipOneMeasure(bool next) {
     }
     seek(t, true);
     if (playing_) return true;
-    redrawStaffImage(t + 20);
+    // Drawn at the position itself: a later redraw of the paused score shows the same beat.
+    redrawStaffImage(t);
     return setSeekBarValue(t);
 }
 

@@ -63,14 +63,28 @@ private slots:
         expectPlaysAt120();
     }
 
-    // A tempo of 0 in a whole file: it plays at 120 and nothing is told.
-    void aTempoOfZeroPlaysAt120() {
+    // A whole file with a tempo of 0, or with no tempo event: the sound and the score both take
+    // the standard 120 BPM, and nothing is told.
+    void aSongWithoutATempoPlaysAt120_data() {
+        QTest::addColumn<int>("metaType");
+        QTest::addColumn<int>("tempoByte");
+        QTest::newRow("a tempo of 0") << 0x51 << 0;
+        QTest::newRow("no tempo event") << 0x7F << 0x07;
+    }
+    void aSongWithoutATempoPlaysAt120() {
+        QFETCH(int, metaType);
+        QFETCH(int, tempoByte);
         std::vector<uint8_t> bytes = testsupport::BuildDemoSong();
-        QCOMPARE(int(bytes[64]), 0x07);  // the tempo's data from byte 64: 07 A1 20
-        bytes[64] = bytes[65] = bytes[66] = 0;
-        open(write(bytes, "tempo_zero.mid"));
+        QCOMPARE(int(bytes[62]), 0x51);  // the tempo event from byte 61: FF 51 03 07 A1 20
+        QCOMPARE(int(bytes[64]), 0x07);
+        bytes[62] = static_cast<uint8_t>(metaType);
+        bytes[64] = static_cast<uint8_t>(tempoByte);
+        if (tempoByte == 0) bytes[65] = bytes[66] = 0;
+        open(write(bytes, "no_tempo.mid"));
         QVERIFY(mgr_->isMidiOpened());
         QCOMPARE(main_->property("mustNotice").toInt(), 0);
+        // The score's four bars of 4/4 last 8 s, as the player sounds them.
+        QCOMPARE(mgr_->driveState().value("totalTime").toInt(), 8000);
         expectPlaysAt120();
     }
 

@@ -24,7 +24,9 @@
 #include "library/refused_pictures.h"
 #include "library/service_fetch.h"
 #include "library/redirect_rule.h"
+#include "shell/pstmgr.h"
 #include "shell/update_check.h"
+#include "test_home.h"
 #include "picture_makers.h"
 
 namespace {
@@ -171,11 +173,33 @@ private slots:
         QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
     }
 
-    // A redirect that comes with an endless body of its own, on the roads that follow redirects
-    // as their header comes: the next hop is asked at once, and the redirect's body is not read.
+    // A list of pictures loaded anew lets its pictures be asked for again: the intro pictures'
+    // list and a category's book covers.
+    void aListLoadedAnewForgetsTheRefusedPictures_data() {
+        QTest::addColumn<bool>("intro");
+        QTest::newRow("the intro pictures") << true;
+        QTest::newRow("a category's books") << false;
+    }
+    void aListLoadedAnewForgetsTheRefusedPictures() {
+        QFETCH(bool, intro);
+        TestHome home;
+        auto refused = std::make_shared<RefusedPictures>();
+        PstMgr mgr;
+        mgr.setRefusedPictures(refused);
+        const QUrl address("http://127.0.0.1:9/picture.png");
+        refused->refuse(address, "too large");
+        QCOMPARE(refused->refused(address), QString("too large"));
+        if (intro) mgr.setIntroImageList();
+        else mgr.setCategoryViewModel("1", "00001");
+        QCOMPARE(refused->refused(address), QString());
+    }
+
+    // A redirect that comes with an endless body of its own: on the roads that follow redirects
+    // the next hop is asked at once as the header comes, on the service's pages, which follow
+    // none, the redirect ends the reply; its body is not read.
     void aRedirectsBodyIsNotReadBeforeTheNextHop_data() {
         QTest::addColumn<QString>("road");
-        for (const char* road : {"cover", "transfer"}) QTest::newRow(road) << road;
+        for (const char* road : {"cover", "transfer", "song", "update", "service"}) QTest::newRow(road) << road;
     }
     void aRedirectsBodyIsNotReadBeforeTheNextHop() {
         QFETCH(QString, road);
@@ -188,15 +212,32 @@ private slots:
             QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
             QVERIFY(finished.wait(60000));
             QVERIFY2(response->errorString().contains(QString::number(kLimit)), qPrintable(response->errorString()));
-        } else {
+        } else if (road == "transfer") {
             DownloadFile client;
             client.setTransferLimit(kLimit);
             client.downloadFile(server.address(), dir.path());
             QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
             QCOMPARE(client.transferProblem(), DownloadFile::Problem::TooLarge);
+        } else if (road == "song") {
+            DownloadFile client;
+            QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), 0);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        } else if (road == "update") {
+            QCOMPARE(httpGetSync(server.address(), 60000, kLimit), QByteArray());
+            // Refused for the next hop's body: that hop was asked for while the client waited.
+            QCOMPARE(server.requests(), 2);
+        } else {
+            // The service's pages follow no redirect: the redirect is their own, empty, reply.
+            DownloadFile client;
+            int result = -1;
+            QCOMPARE(fetchServiceReply(&client, server.address(), 60000, &result, nullptr).rowCount(), 0);
+            QCOMPARE(result, 0);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::None);
         }
+        // The service's client asks for no next hop: the server waits for one.
+        if (road == "service") server.stop();
         QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
-        QCOMPARE(server.requests(), 2);
+        QCOMPARE(server.requests(), road == "service" ? 1 : 2);
         QVERIFY2(server.sent() < kLimit + 2 * margin(), qPrintable(QString::number(server.sent())));
     }
 

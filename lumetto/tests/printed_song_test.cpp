@@ -15,6 +15,8 @@
 #include "tests/support/smf_builder.h"
 #include "views/print_run.h"
 #include "views/print_setting.h"
+#include "views/staff_image.h"
+#include "views/staff_view.h"
 
 namespace {
 
@@ -352,6 +354,46 @@ private slots:
         deliverEngineMessages();
         QVERIFY(mgr_->isPlayingNow());
         QCOMPARE(mgr_->driveState().value("currentTime").toInt(), at);
+    }
+
+    // A print while paused leaves the score as the pause left it: paused on a beat, just before
+    // one or inside one, by the pause or by a bar step, the cursor stays where it was drawn.
+    void aPrintWhilePausedLeavesTheCursorWhereItWas_data() {
+        QTest::addColumn<int>("pauseAt");  // ms; a bar is 2000 ms, a beat 500
+        QTest::addColumn<int>("barStep");  // 1 a bar on, -1 a bar back, 0 none
+        QTest::addColumn<bool>("held");    // whole-bar chords: no note starts on beats 2 to 4
+        QTest::newRow("on a beat") << 2500 << 0 << false;
+        QTest::newRow("just before a beat") << 2480 << 0 << false;
+        QTest::newRow("inside a beat") << 2740 << 0 << false;
+        QTest::newRow("inside a beat of a held chord") << 2740 << 0 << true;
+        QTest::newRow("a bar on from just before a beat") << 2480 << 1 << false;
+        QTest::newRow("a bar back from a beat") << 2500 << -1 << false;
+    }
+    void aPrintWhilePausedLeavesTheCursorWhereItWas() {
+        QFETCH(int, pauseAt);
+        QFETCH(int, barStep);
+        QFETCH(bool, held);
+        StaffView::resetProcessState();
+        StaffImage item;
+        mgr_->setStaffCanvas(&item);
+        mgr_->staffView()->setViewSize(1200, 500);
+        const QString path = home_.path() + "/piano_piece.mid";
+        mgr_->onMidiFileOpen(held ? writeSplitPianoSong(path) : writePianoSong(path, true));
+        deliverEngineMessages();
+        mgr_->playPause();
+        while (mgr_->currentTime() < pauseAt) {
+            SQT_Advance(20);
+            deliverEngineMessages();
+        }
+        QCOMPARE(mgr_->currentTime(), pauseAt);
+        mgr_->playPause();
+        if (barStep != 0) mgr_->skipOneMeasure(barStep > 0);
+        const int at = mgr_->currentTime();
+        QCOMPARE(at, pauseAt + barStep * 2000);
+        const QImage shown = mgr_->staffView()->displayImage()->copy();
+        mgr_->printStaff();
+        QCOMPARE(mgr_->currentTime(), at);
+        QVERIFY(*mgr_->staffView()->displayImage() == shown);
     }
 
     // With a library song open, a kept run of another song replayed from the history names its

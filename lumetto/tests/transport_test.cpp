@@ -265,7 +265,8 @@ private slots:
         QVERIFY(rig.mgr->skipOneMeasure(true));
         QCOMPARE(rig.mgr->currentTime(), 2000);
         QCOMPARE(rig.seekBarValue(), 250);
-        QCOMPARE(fakenx::last("NX_UpdateTime"), std::string("NX_UpdateTime(2020)"));
+        // Drawn at the position the song stands at, as every later redraw of the paused score is.
+        QCOMPARE(fakenx::last("NX_UpdateTime"), std::string("NX_UpdateTime(2000)"));
         QVERIFY(rig.mgr->skipOneMeasure(false));
         QCOMPARE(rig.mgr->currentTime(), 0);
         QVERIFY(!rig.mgr->skipOneMeasure(false));

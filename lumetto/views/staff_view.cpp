@@ -23,7 +23,9 @@ constexpr int kBeatBoxAlpha = 0x6C;  // the "Beat" box lets the notes show throu
 // Process-wide, as the shell's time updates and seeks share them.
 int g_lastDrawTime = -1;
 bool g_beatLatch = true;
-bool g_cursorBeatLatch = true;
+// The beat the play cursor was last drawn on (measure * kBeatsPerMeasureKey + beat), -1 for none.
+constexpr long long kBeatsPerMeasureKey = 1 << 20;
+long long g_cursorBeat = -1;
 
 // True once per beat: the first time inside the first 0.15 of a beat after one outside it.
 bool beatWindow(double beatPosition, bool* latch) {
@@ -44,7 +46,7 @@ StaffView::~StaffView() { releaseImages(); }
 void StaffView::resetProcessState() {
     g_lastDrawTime = -1;
     g_beatLatch = true;
-    g_cursorBeatLatch = true;
+    g_cursorBeat = -1;
 }
 
 void StaffView::init(const QString& backgroundPath) {
@@ -177,7 +179,12 @@ void StaffView::draw(int timeMs, bool force) {
     drawing_ = true;
     drawPage(timeMs, force);
     updatePlayNotes(timeMs);
-    drawPlayNotes(false);
+    // A beat cursor stands where the playing frames put it for this time, so a redraw of a
+    // paused score shows the beat its last frame showed.
+    const bool beatCursor = settings_ != nullptr && settings_->mTickEnabled && settings_->mTickType == 0 &&
+                            findCursorBeat(timeMs < 0 ? currentTime_ : timeMs);
+    if (beatCursor) g_cursorBeat = cursorBeatKey();
+    drawPlayNotes(beatCursor);
     drawing_ = false;
 }
 
@@ -365,21 +372,34 @@ bool StaffView::isNewBeat(int timeMs) {
     return beatWindow(position, &g_beatLatch);
 }
 
-bool StaffView::isNewCursorBeat(int timeMs, int) {
+bool StaffView::findCursorBeat(int timeMs) {
     int t = timeMs - (settings_ != nullptr ? settings_->mPlayCursorDelay : 0);
     t = std::min(t, songEndMs - 5);
     const int measure = NX_TimeToPartNo(t);
     const ScorePartInfo* record = measureRecord(measure);
     const double clocks = record != nullptr ? beatClocks(*record) : 0;
-    if (clocks <= 0) {
-        g_cursorBeatLatch = true;
-        return false;
-    }
+    if (clocks <= 0) return false;
     cursorMeasure_ = measure;
     cursorMeasureClock_ = NX_ConvertTimeToClock(record->startTime);
-    const double position = (NX_ConvertTimeToClock(t) - cursorMeasureClock_) / clocks;
-    cursorBeat_ = static_cast<float>(position);
-    return beatWindow(position, &g_cursorBeatLatch);
+    cursorBeat_ = static_cast<float>((NX_ConvertTimeToClock(t) - cursorMeasureClock_) / clocks);
+    return true;
+}
+
+long long StaffView::cursorBeatKey() const {
+    return cursorMeasure_ * kBeatsPerMeasureKey + static_cast<long long>(std::trunc(cursorBeat_));
+}
+
+void StaffView::forgetCursorBeat() { g_cursorBeat = -1; }
+
+bool StaffView::isNewCursorBeat(int timeMs, int) {
+    if (!findCursorBeat(timeMs)) {
+        g_cursorBeat = -1;
+        return false;
+    }
+    const long long beat = cursorBeatKey();
+    if (beat == g_cursorBeat) return false;
+    g_cursorBeat = beat;
+    return true;
 }
 
 int StaffView::partNoAt(int timeMs) const { return NX_TimeToPartNo(timeMs); }

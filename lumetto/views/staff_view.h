@@ -83,7 +83,10 @@ public:
     void updatePlayNotes(int timeMs);
     void drawPlayNotes(bool snapToBeat);
     bool isNewBeat(int timeMs);
+    // True when the cursor's beat at this time is not the one drawn last (a frame draws it).
     bool isNewCursorBeat(int timeMs, int bpm);
+    // The next frame draws its beat whatever was drawn before (over a count-in's badge).
+    static void forgetCursorBeat();
     int partNoAt(int timeMs) const;
     int rhythmNumerator() const;
     int beatTime(int measure, int beat) const;
@@ -141,6 +144,9 @@ private:
     const ScorePartInfo* measureRecord(int measure) const;
     // Clocks per beat of a measure record; 0 when the record has no length; 0 beats count as 1.
     double beatClocks(const ScorePartInfo& record) const;
+    // The cursor's measure and beat at a time (less the cursor delay); false without a measure length.
+    bool findCursorBeat(int timeMs);
+    long long cursorBeatKey() const;
     void relayout();
     void createImages();
     void releaseImages();

@@ -20,8 +20,8 @@ public:
     static constexpr int kMaxMode = 4;
     static constexpr int kListCount = 4;
     static constexpr int kLyricSetCount = 2;
-    // The file model's tempo when the song gives none.
-    static constexpr uint32_t kDefaultTempo = 600000;
+    // The file model's tempo when the song gives none: the standard 120 BPM.
+    static constexpr uint32_t kDefaultTempo = 500000;
 
     CMidiStreamEx() = default;
     ~CMidiStreamEx() override;

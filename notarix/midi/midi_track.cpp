@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kDefaultTempo = 600000;
-// A tempo of 0 is no tempo: the standard 120 BPM stands in for it.
+// A file without a tempo, or with a tempo of 0, plays at the standard 120 BPM.
 constexpr uint32_t kStandardTempo = 500000;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
@@ -27,7 +26,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 bool IsPlayedTrackName(const std::string& name) { return StartsWithNoCase(name, "ETUDE"); }
 
 CMidiTrack::CMidiTrack(int32_t trackNumber, TempoList* tempos) : number(trackNumber), tempoList(tempos) {
-    if (tempoList != nullptr && tempoList->Empty()) AddTempo(0, kDefaultTempo);
+    if (tempoList != nullptr && tempoList->Empty()) AddTempo(0, kStandardTempo);
 }
 
 CMidiTrack::~CMidiTrack() {

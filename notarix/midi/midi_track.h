@@ -20,7 +20,7 @@ constexpr const char kOtherLeftHandName[] = "PARTNER2";
 
 class CMidiTrack : public CMidiChunk {
 public:
-    // The first track over an empty tempo list puts the default {0, 600000} into it.
+    // The first track over an empty tempo list puts the standard {0, 500000} (120 BPM) into it.
     CMidiTrack(int32_t number, TempoList* tempoList);
     ~CMidiTrack() override;
     CMidiTrack(const CMidiTrack&) = delete;

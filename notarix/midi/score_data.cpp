@@ -50,7 +50,7 @@ void ScoreData::PrepareAfterLoad() {
 void ScoreData::EnsureTempoMap() {
     if (!tempoMap) tempoMap = std::make_unique<CKMngTempo>(this);
     if (tempoMap->entries.empty()) {
-        static const uint8_t kDefaultTempo[3] = {0x0A, 0x2C, 0x2A};  // 666666 us per quarter, 90 BPM
+        static const uint8_t kDefaultTempo[3] = {0x07, 0xA1, 0x20};  // 500000 us per quarter, 120 BPM
         tempoMap->AddEvent(0, kDefaultTempo, 3);
     } else if (tempoMap->entries.front()->startTick > 0) {
         tempoMap->InsertDefaultAtStart(tempoMap->entries.front()->usPerQuarter);

@@ -87,7 +87,7 @@ TEST(MetaPass, HostileValuesAreRefused) {
     EXPECT_EQ(std::string(song->chords->GetAt(0)->quality), std::string(63, 's'));
     song->songEndTick = 1000;
     song->PrepareAfterLoad();
-    EXPECT_EQ(song->tempoMap->entries[0]->usPerQuarter, 666666);
+    EXPECT_EQ(song->tempoMap->entries[0]->usPerQuarter, 500000);
     EXPECT_EQ(song->meterMap->entries[0]->numerator, 4);
 }
 
@@ -100,7 +100,7 @@ struct ShortMetaCase {
 // The song maps and the track reader take tempo, time and key signatures only whole: 3, 4 and 2 bytes.
 TEST(MetaPass, ShortTempoTimeAndKeySignaturesAreIgnored) {
     const ShortMetaCase cases[] = {
-        {0x51, {0x07}, false},       {0x51, {0x07, 0xA1}, false},       {0x51, {0x07, 0xA1, 0x20}, true},
+        {0x51, {0x09}, false},       {0x51, {0x09, 0x27}, false},       {0x51, {0x09, 0x27, 0xC0}, true},
         {0x58, {3}, false},          {0x58, {3, 3}, false},             {0x58, {3, 3, 24}, false},
         {0x58, {3, 3, 24, 8}, true}, {0x59, {0xFE}, false},             {0x59, {0xFE, 1}, true},
     };
@@ -126,7 +126,7 @@ TEST(MetaPass, ShortTempoTimeAndKeySignaturesAreIgnored) {
         if (c.type == 0x51) {
             // The first track's default tempo, then the file's when taken.
             EXPECT_EQ(stream.Tracks().Tempos().Size(), c.taken ? 2u : 1u) << label;
-            EXPECT_EQ(std::prev(stream.Tracks().Tempos().end())->second, c.taken ? 500000u : 600000u) << label;
+            EXPECT_EQ(std::prev(stream.Tracks().Tempos().end())->second, c.taken ? 600000u : 500000u) << label;
         }
         if (c.type == 0x58) {
             EXPECT_EQ(track->timeSigNumerator, c.taken ? 3 : 0) << label;

@@ -171,7 +171,7 @@ TEST(MidiRead, MetaEventsFillTheTrack) {
     EXPECT_EQ(t->nextTrack->timeSigDenominator, 0);
     std::vector<TempoEntry> tempos = s.Tracks().Tempos().Entries();
     ASSERT_EQ(tempos.size(), 3u);
-    EXPECT_EQ(tempos[0].usPerQuarter, 600000u);
+    EXPECT_EQ(tempos[0].usPerQuarter, 500000u);
     EXPECT_EQ(tempos[1].tick, 10u);
     EXPECT_EQ(tempos[1].usPerQuarter, 400000u);
     EXPECT_EQ(tempos[2].usPerQuarter, 300000u);
@@ -246,7 +246,7 @@ TEST(TempoListOrder, EqualTicksKeepArrivalOrder) {
     std::vector<TempoEntry> start = tempos.Entries();
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].tick, 0u);
-    EXPECT_EQ(start[0].usPerQuarter, 600000u);
+    EXPECT_EQ(start[0].usPerQuarter, 500000u);
 
     tempos.Clear();
     first.AddTempo(0, 1);

@@ -216,8 +216,8 @@ TEST(MidiStreamEx, TimeOffsetFallsBackToTheDefaultTempo) {
     b.Track().Lyric(480, "la");
     CMidiStreamEx stream;
     ASSERT_EQ(Load(b.Build(), stream, 2), 0);
-    // 480 ticks at 600000 us per quarter are 3000 ms; four beats at 100 per minute 2400 ms.
-    EXPECT_EQ(stream.TimeOffset(), 600);
+    // 480 ticks at 500000 us per quarter are 2500 ms; four beats at 120 per minute 2000 ms.
+    EXPECT_EQ(stream.TimeOffset(), 500);
 }
 
 

@@ -29,11 +29,11 @@ TEST(TimePass, FileTempoAndDefaultTempo) {
         bool tempo;
         uint32_t time;
     };
-    for (Case c : {Case{true, 22050}, Case{false, 26460}}) {
+    for (Case c : {Case{true, 26460}, Case{false, 22050}}) {
         SmfBuilder b;
         b.Division(96);
         auto& t = b.Track();
-        if (c.tempo) t.RawHex("00 FF 51 03 07 A1 20");
+        if (c.tempo) t.RawHex("00 FF 51 03 09 27 C0");  // 600000, 100 BPM
         t.NoteOn(96, 0, 60, 100).NoEndOfTrack();
         CMidiStream s;
         ASSERT_EQ(LoadStream(b.Build(), &s), 0);
@@ -41,22 +41,22 @@ TEST(TimePass, FileTempoAndDefaultTempo) {
         EXPECT_EQ(note->absTick, 96u);
         EXPECT_EQ(note->time, c.time);
         EXPECT_EQ(s.SongLength(), c.time);
-        EXPECT_EQ(SamplesToMs(note->time), c.tempo ? 500 : 600);
+        EXPECT_EQ(SamplesToMs(note->time), c.tempo ? 600 : 500);  // without a tempo, the standard 120 BPM
     }
 }
 
 TEST(TimePass, EachTrackWalksTheSharedTempoList) {
     SmfBuilder b;
     b.Division(96);
-    b.Track().Tempo(48, 500000);
+    b.Track().Tempo(48, 250000);
     b.Track().NoteOn(96, 0, 60, 100).NoteOff(1, 0, 60).NoEndOfTrack();
     CMidiStream s;
     ASSERT_EQ(LoadStream(b.Build(), &s), 0);
     std::vector<CMidiEvent*> notes = TrackEvents(s.Tracks().TrackAt(2));
-    // 48 ticks at 600000 (13230 samples) and 48 at 500000 (11025), each segment rounded.
-    EXPECT_EQ(notes[0]->time, 24255u);
-    EXPECT_EQ(notes[1]->time, 24255u + 230u);  // 229.6875 rounded
-    EXPECT_EQ(s.SongLength(), 24485u);
+    // 48 ticks at the standard 500000 (11025 samples) and 48 at 250000 (5512.5 to 5513), each segment rounded.
+    EXPECT_EQ(notes[0]->time, 16538u);
+    EXPECT_EQ(notes[1]->time, 16538u + 115u);  // 114.84375 rounded
+    EXPECT_EQ(s.SongLength(), 16653u);
 }
 
 TEST(TimePass, EverySegmentBetweenTempoChangesIsRoundedOnItsOwn) {

@@ -50,11 +50,11 @@ TEST(TempoMap, DefaultTempoWithoutEvents) {
     ASSERT_EQ(song.tempoMap->entries.size(), 1u);
     const CKMngTempo::TempoEntry& e = *song.tempoMap->entries[0];
     EXPECT_EQ(e.startTick, 0);
-    EXPECT_EQ(e.usPerQuarter, 666666);
-    EXPECT_EQ(e.bpm, 90);
+    EXPECT_EQ(e.usPerQuarter, 500000);
+    EXPECT_EQ(e.bpm, 120);
     EXPECT_EQ(e.inserted, 0);
     EXPECT_EQ(e.lengthTicks, 960);
-    EXPECT_EQ(song.TickToTime(480), 2666);
+    EXPECT_EQ(song.TickToTime(480), 2000);
 }
 
 TEST(TempoMap, TwoTempos) {
