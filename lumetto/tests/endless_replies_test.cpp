@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "endless_redirect_server.h"
 #include "library/download_file.h"
@@ -130,6 +132,46 @@ private slots:
         const qint64 limit = road == "service" ? DownloadFile::kPageReplyLimit : kLimit;
         QVERIFY2(limit + margin() < kCap, "the sockets of this machine hold as much as the cap");
         QVERIFY2(server.sent() < limit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // The reader lags behind: as the body's request comes this thread stops taking events until
+    // the server can send no more (its connection full) or has sent what the test allows. What
+    // the network thread reads meanwhile is bounded by the read buffer alone.
+    void anEndlessBodyStopsAtItsLimitUnderASlowReader_data() {
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<int>("framing");
+        for (const int redirects : {0, 1})
+            for (const auto framing : {EndlessRedirectServer::Framing::Chunked, EndlessRedirectServer::Framing::LongLength})
+                QTest::addRow("%d redirects, %s", redirects,
+                              framing == EndlessRedirectServer::Framing::Chunked ? "chunked" : "a terabyte announced")
+                    << redirects << int(framing);
+    }
+    void anEndlessBodyStopsAtItsLimitUnderASlowReader() {
+        QFETCH(int, redirects);
+        QFETCH(int, framing);
+        EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing(framing), endlessPngHead(), kCap);
+        QTemporaryDir dir;
+        bool stalled = false;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, [&] {
+            if (stalled || server.requests() <= redirects) return;
+            stalled = true;
+            reader.stop();
+            // The server waits for room only once the client has stopped reading.
+            const int idle = server.idleWaits();
+            while (server.idleWaits() == idle && !server.done() && server.sent() < kLimit + margin())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        reader.start(0);
+        {
+            DownloadFile client;
+            QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), 0);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        }
+        QVERIFY(stalled);
+        QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
+        qInfo("%s: %lld bytes sent", QTest::currentDataTag(), server.sent());
+        QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
     }
 
     // A picture refused for its length is not fetched again in the run: shown again and again
