@@ -9,7 +9,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "library/service_root.h"
 #include "shell/app_start.h"
 #include "shell/drive_script.h"
+#include "shell/main_page_watch.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "shell/quit_request.h"
@@ -90,19 +90,20 @@ namespace {
     if (pstMgr.startCutShort()) cutShort();
     pstMgr.setRefusedPictures(pictures.refusedPictures());
     setContextProperties(view.rootContext(), pstMgr);
+    MainPageWatch mainPage(view.rootObject());
     if (view.rootObject() != nullptr)
         QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection);
     applicationManager = &pstMgr;
     view.setManager(&pstMgr);
 
-    // Once the main page exists, which the queued "showMainWindow" makes.
+    // Once the main page exists, which the queued "showMainWindow" builds.
     if (!options.songFile.isEmpty())
-        QTimer::singleShot(0, &pstMgr, [&pstMgr, path = options.songFile] { pstMgr.onMidiFileOpen(path); });
+        QObject::connect(&mainPage, &MainPageWatch::done, &pstMgr, [&pstMgr, path = options.songFile] { pstMgr.onMidiFileOpen(path); });
 
     std::unique_ptr<DriveScript> script;
     if (!options.driveScript.isEmpty()) {
-        // Queued after "showMainWindow", so the script meets the main page.
-        QTimer::singleShot(0, &app, [&] {
+        // After the song's open, so the script meets the main page with it.
+        QObject::connect(&mainPage, &MainPageWatch::done, &app, [&] {
             script = std::make_unique<DriveScript>(
                 &pstMgr, [&](const QString& name) { return findQmlItem(pstMgr, view, name); }, &view);
             QObject::connect(script.get(), &DriveScript::finished, &app, [](int code) { QCoreApplication::exit(code); });

@@ -27,6 +27,7 @@
 #include "notarix.h"
 #include "base/app_globals.h"
 #include "shell/app_start.h"
+#include "shell/main_page_watch.h"
 #include "shell/pst_viewer.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
@@ -171,10 +172,12 @@ private slots:
         view_->show();
         mgr_ = std::make_unique<PstMgr>();
         setContextProperties(view_->rootContext(), *mgr_);
+        MainPageWatch page(view_->rootObject());
         QMetaObject::invokeMethod(view_->rootObject(), "showMainWindow", Qt::QueuedConnection);
         view_->setManager(mgr_.get());
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-        QTRY_VERIFY(mgr_->mainObject() != nullptr);
+        QTRY_VERIFY(page.isDone());
+        QVERIFY(mgr_->mainObject() != nullptr);
         QTRY_VERIFY(findItem("timeSeekBar") != nullptr && Piano::instance() != nullptr);
     }
 

@@ -28,6 +28,7 @@
 #include "shell/app_start.h"
 #include "shell/pst_viewer.h"
 #include "shell/engine_work_thread.h"
+#include "shell/main_page_watch.h"
 #include "shell/pstmgr.h"
 #include "shell/quit_request.h"
 #include "shell/start_picture.h"
@@ -398,6 +399,34 @@ private slots:
         QCOMPARE(taken.count(), 1);
     }
 
+    // The main page is built in steps: a close that comes while it builds is taken at once, not
+    // after the whole page, and the page's watch still tells when the page is there.
+    void aCloseWhileTheMainPageBuildsIsTakenAtOnce() {
+        TestHome home;
+        registerQmlTypes();
+        PagePictures pictures;
+        Pst_Viewer view;
+        pictures.install(*view.engine());
+        view.setSource(QUrl("qrc:/svresources/qml/main1.qml"));
+        view.resize(800, 600);
+        view.show();
+        PstMgr mgr;
+        setContextProperties(view.rootContext(), mgr);
+        MainPageWatch page(view.rootObject());
+        QSignalSpy done(&page, &MainPageWatch::done);
+        QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection));
+        view.setManager(&mgr);
+        bool pageBuiltAtClose = true;
+        QObject::connect(&view, &Pst_Viewer::closeTaken, [&] { pageBuiltAtClose = mgr.mainObject() != nullptr || page.isDone(); });
+        QCoreApplication::postEvent(&view, new QCloseEvent);
+        QTRY_VERIFY(view.closed());
+        QVERIFY(!pageBuiltAtClose);
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(mgr.mainObject() != nullptr);
+        view.setManager(nullptr);
+        unloadPages(view);
+    }
+
     // The root scene as main() builds it: the splash page, then the main page after the queued
     // "showMainWindow", and the popups that the manager's counters and calls open.
     void mainPageTakesOverAndOpensItsPopups() {
@@ -419,10 +448,12 @@ private slots:
             view.show();
             PstMgr mgr;
             setContextProperties(view.rootContext(), mgr);
+            MainPageWatch page(view.rootObject());
             QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "showMainWindow", Qt::QueuedConnection));
             view.setManager(&mgr);
             QVERIFY(mgr.mainObject() == nullptr);
-            QTRY_VERIFY(mgr.mainObject() != nullptr);
+            // The page's parts register themselves one by one while it builds.
+            QTRY_VERIFY(page.isDone());
             QObject* main = mgr.mainObject();
             QCOMPARE(main->objectName(), QStringLiteral("main"));
             QVERIFY(mgr.staffImage() != nullptr);

@@ -39,5 +39,8 @@ Item {
         id: mainLoader
         objectName: "mainLoader"
         anchors.fill: parent
+        // Built in steps: between them the window still takes its events (a close, an expose)
+        // while the splash page shows.
+        asynchronous: true
     }
 }
