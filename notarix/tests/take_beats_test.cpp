@@ -43,6 +43,25 @@ std::vector<PianoNote> HandOf(const PianoPiece& piece, int hand) {
     return notes;
 }
 
+// Plays the piece as `how` says (its tempo drifting) and expects each fitted beat within `within`
+// ticks of where the same drift, without jitter, puts that beat.
+void ExpectDriftFollowed(const PianoPiece& piece, testsupport::Performance how, int64_t within) {
+    const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100));
+    const std::vector<int64_t> quarters = QuartersOf(piece);
+    std::vector<PianoNote> onBeats;
+    for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
+    how.jitterMs = 0;
+    const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(100));
+    const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
+    SCOPED_TRACE(piece.name + ", drift " + std::to_string(how.driftPercent) + " %");
+    ASSERT_FALSE(beats.Played().empty());
+    for (size_t k = 0; k < beats.Written().size(); ++k) {
+        const int64_t beat = beats.Written()[k] / kDivision;
+        if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
+        EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), within) << "beat " << beat;
+    }
+}
+
 // Loose takes played at one tempo, of music in twos and in threes, both hands or one alone: the
 // beats stay exactly where the file has them.
 TEST(TakeBeatsTest, ASteadyTakeKeepsTheFilesBeats) {
@@ -87,20 +106,7 @@ TEST(TakeBeatsTest, ADriftingTakeIsFollowed) {
         for (const int drift : {2, -2, 5, -5}) {
             testsupport::Performance how{static_cast<unsigned>(10 + drift), 0, 10, 90, 100, 0};
             how.driftPercent = drift;
-            const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100));
-            const std::vector<int64_t> quarters = QuartersOf(piece);
-            std::vector<PianoNote> onBeats;
-            for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
-            how.jitterMs = 0;
-            const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(100));
-            const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
-            SCOPED_TRACE(piece.name + ", drift " + std::to_string(drift) + " %");
-            ASSERT_FALSE(beats.Played().empty());
-            for (size_t k = 0; k < beats.Written().size(); ++k) {
-                const int64_t beat = beats.Written()[k] / kDivision;
-                if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
-                EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), within) << "beat " << beat;
-            }
+            ExpectDriftFollowed(piece, how, within);
         }
 }
 
@@ -183,19 +189,6 @@ TEST(TakeBeatsTest, ATempoSwingingSevenPercentIsFollowed) {
         for (const int drift : {7, -7}) {
             testsupport::Performance how{3, 0, 10, 90, 100, 0};
             how.driftPercent = drift;
-            const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100));
-            const std::vector<int64_t> quarters = QuartersOf(piece);
-            std::vector<PianoNote> onBeats;
-            for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
-            how.jitterMs = 0;
-            const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(100));
-            const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
-            SCOPED_TRACE(piece.name + ", drift " + std::to_string(drift) + " %");
-            ASSERT_FALSE(beats.Played().empty());
-            for (size_t k = 0; k < beats.Written().size(); ++k) {
-                const int64_t beat = beats.Written()[k] / kDivision;
-                if (beats.Written()[k] < 0 || beat >= static_cast<int64_t>(quarters.size())) continue;
-                EXPECT_LE(std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick), kDivision / 16) << "beat " << beat;
-            }
+            ExpectDriftFollowed(piece, how, kDivision / 16);
         }
 }
