@@ -151,7 +151,9 @@ void DownloadFile::reportProblem(const QString& url, Problem problem, int status
 }
 
 void DownloadFile::release(QNetworkReply* reply) {
-    disconnect(reply, nullptr, nullptr, nullptr);
+    // The waits have let go of the reply already. Its other connections are Qt's own: one carries
+    // the abort to the network thread, without which the connection would stay open, a body
+    // waiting in its sockets, for as long as the network access lives.
     if (reply->isRunning()) reply->abort();
     reply->deleteLater();
 }

@@ -162,7 +162,7 @@ private:
     // The transfer's reply names a redirect: its body unread, the next hop is asked, or the
     // transfer fails by the redirect rule.
     void followTransferRedirect();
-    // Stops listening to the reply, aborts it if it still runs, and frees it.
+    // Aborts the reply if it still runs, and frees it; the waits have stopped listening to it.
     static void release(QNetworkReply* reply);
     void startRequest(const QUrl& url);
     QFile* openFileForWrite(const QString& path);

@@ -22,7 +22,10 @@ QNetworkReply* PlainNetworkAccess::createRequest(Operation op, const QNetworkReq
     plain.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = QNetworkAccessManager::createRequest(op, plain, outgoingData);
     // Qt has started the request already: the sooner the size follows, the less the network
-    // thread can read unbounded before it arrives.
+    // thread can read unbounded before it arrives. It cannot come first: Qt hands it to the
+    // network thread only by a signal connected as the request starts (a request whose start is
+    // put off never gets it). Should this thread stall right here, the network thread reads on
+    // unbounded until it resumes and the size arrives.
     if (readBufferBytes_ > 0) reply->setReadBufferSize(readBufferBytes_);
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();

@@ -4,9 +4,9 @@
 // kilobyte that it runs past. On every road of the program (a cover through the picture
 // provider, a picture through the QML engine's access, a service page, a sound library transfer,
 // a song's download and the update check) the reply stops at its byte limit and the connection
-// is closed: the server, counting what the connection took, sends no more than the limit and the
-// buffers of the road and the sockets. One redirect past the twenty fails every road that
-// follows them, before the body is asked for.
+// is closed, at once and not only when the client goes: the server, counting what the
+// connection took, sends no more than the limit and the buffers of the road and the sockets.
+// One redirect past the twenty fails every road that follows them, before the body is asked for.
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -171,6 +171,58 @@ private slots:
         QVERIFY(stalled);
         QVERIFY(QTest::qWaitFor([&server] { return server.done(); }, 60000));
         qInfo("%s: %lld bytes sent", QTest::currentDataTag(), server.sent());
+        QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
+    }
+
+    // A refused endless reply lets go of its connection at once, while the network access that
+    // made it lives on (the program keeps its clients for the whole run): the server sees the
+    // connection closed before the client goes.
+    void aRefusedReplyLetsGoOfItsConnection_data() {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"cover", "engine", "service", "transfer", "song"}) QTest::newRow(road) << road;
+    }
+    void aRefusedReplyLetsGoOfItsConnection() {
+        QFETCH(QString, road);
+        // The service's pages follow no redirects.
+        const int redirects = road == "service" ? 0 : 1;
+        EndlessRedirectServer server(redirects, EndlessRedirectServer::Framing::Chunked, endlessPngHead(), kCap);
+        QTemporaryDir dir;
+        DownloadFile client;
+        PictureProvider provider(PictureLimits{kLimit}, std::make_shared<PictureBudget>());
+        PictureNetworkFactory factory(PictureLimits{kLimit});
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        std::unique_ptr<QQuickImageResponse> response;
+        std::unique_ptr<QObject> image;
+        if (road == "cover") {
+            response.reset(provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(server.address())),
+                                                         QSize(150, 100)));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(60000));
+            QVERIFY2(response->errorString().contains(QString::number(kLimit)), qPrintable(response->errorString()));
+        } else if (road == "engine") {
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick 2.15\nImage { property url address; source: address }", QUrl());
+            image.reset(component.create());
+            QVERIFY2(image != nullptr, qPrintable(component.errorString()));
+            image->setProperty("address", QUrl(server.address()));
+            QVERIFY(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 60000));
+            QCOMPARE(image->property("status").toInt(), 3);  // Image.Error
+        } else if (road == "service") {
+            QByteArray body;
+            QCOMPARE(client.getSync(server.address(), body, 60000, kLimit), -1);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        } else if (road == "transfer") {
+            client.setTransferLimit(kLimit);
+            client.downloadFile(server.address(), dir.path());
+            QVERIFY(QTest::qWaitFor([&client] { return !client.isDownloading(); }, 60000));
+            QCOMPARE(client.transferProblem(), DownloadFile::Problem::TooLarge);
+        } else {
+            QCOMPARE(client.downloadFileAsync(server.address(), dir.path() + "/song.mid", 60000, kLimit), 0);
+            QCOMPARE(client.lastProblem(), DownloadFile::Problem::TooLarge);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server.done(), 30000);
+        QCOMPARE(server.requests(), redirects + 1);
         QVERIFY2(server.sent() < kLimit + margin(), qPrintable(QString::number(server.sent())));
     }
 

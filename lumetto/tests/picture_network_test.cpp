@@ -256,24 +256,43 @@ private slots:
         QVERIFY2(response->errorString().contains("not followed"), qPrintable(response->errorString()));
     }
 
+    // Where a redirect may lead, and why it is refused: a relative address from the reply's own,
+    // up to https but never down to http, on the web only, twenty in a row.
     void redirectTargets_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("followed");
         QTest::addColumn<QString>("target");
-        QTest::newRow("absolute") << "http://a.test/p/q.png" << "http://b.test/r.png" << "http://b.test/r.png";
-        QTest::newRow("relative") << "http://a.test/p/q.png" << "r.png" << "http://a.test/p/r.png";
-        QTest::newRow("from the root") << "https://a.test/p/q.png" << "/r.png" << "https://a.test/r.png";
-        QTest::newRow("up to https") << "http://a.test/q.png" << "https://a.test/q.png" << "https://a.test/q.png";
-        QTest::newRow("down to http") << "https://a.test/q.png" << "http://a.test/q.png" << "";
-        QTest::newRow("a file") << "http://a.test/q.png" << "file:///etc/passwd" << "";
-        QTest::newRow("resources") << "http://a.test/q.png" << "qrc:/q.png" << "";
-        QTest::newRow("other scheme") << "http://a.test/q.png" << "ftp://a.test/q.png" << "";
+        QTest::addColumn<int>("refusal");
+        const int none = int(RedirectStep::Refusal::None);
+        const int downToHttp = int(RedirectStep::Refusal::DownToHttp);
+        const int notWeb = int(RedirectStep::Refusal::NotWeb);
+        const int tooMany = int(RedirectStep::Refusal::TooMany);
+        QTest::newRow("absolute") << "http://a.test/p/q.png" << "http://b.test/r.png" << 0 << "http://b.test/r.png" << none;
+        QTest::newRow("relative") << "http://a.test/p/q.png" << "r.png" << 0 << "http://a.test/p/r.png" << none;
+        QTest::newRow("from the root") << "https://a.test/p/q.png" << "/r.png" << 0 << "https://a.test/r.png" << none;
+        QTest::newRow("http to http") << "http://a.test/q.png" << "http://b.test/q.png" << 0 << "http://b.test/q.png" << none;
+        QTest::newRow("https to https") << "https://a.test/q.png" << "https://b.test/q.png" << 0 << "https://b.test/q.png" << none;
+        QTest::newRow("up to https") << "http://a.test/q.png" << "https://a.test/q.png" << 0 << "https://a.test/q.png" << none;
+        QTest::newRow("down to http") << "https://a.test/q.png" << "http://a.test/q.png" << 0 << "" << downToHttp;
+        QTest::newRow("down, in capitals") << "HTTPS://a.test/q.png" << "HTTP://a.test/q.png" << 0 << "" << downToHttp;
+        QTest::newRow("a file") << "http://a.test/q.png" << "file:///etc/passwd" << 0 << "" << notWeb;
+        QTest::newRow("a file from https") << "https://a.test/q.png" << "file:///etc/passwd" << 0 << "" << notWeb;
+        QTest::newRow("resources") << "http://a.test/q.png" << "qrc:/q.png" << 0 << "" << notWeb;
+        QTest::newRow("other scheme") << "http://a.test/q.png" << "ftp://a.test/q.png" << 0 << "" << notWeb;
+        QTest::newRow("the twentieth") << "http://a.test/q.png" << "r.png" << kMaxRedirects - 1 << "http://a.test/r.png" << none;
+        QTest::newRow("the twenty-first") << "http://a.test/q.png" << "r.png" << kMaxRedirects << "" << tooMany;
     }
     void redirectTargets() {
         QFETCH(QString, from);
         QFETCH(QString, location);
+        QFETCH(int, followed);
         QFETCH(QString, target);
-        QCOMPARE(redirectTarget(QUrl(from), QUrl(location)).toString(), target);
+        QFETCH(int, refusal);
+        const RedirectStep step = nextRedirect(QUrl(from), QUrl(location), followed);
+        QCOMPARE(step.next.toString(), target);
+        QCOMPARE(int(step.refusal), refusal);
+        if (followed == 0) QCOMPARE(redirectTarget(QUrl(from), QUrl(location)).toString(), target);
     }
 
     // The engine's access leaves every redirect to the engine, even one a request asks it to follow.

@@ -18,6 +18,7 @@
 #include "audio/sound_download_view.h"
 #include "library/sound_library_download.h"
 #include "shell/drive_script.h"
+#include "tls_test_server.h"
 #include "web_test_service.h"
 
 namespace {
@@ -338,6 +339,37 @@ private slots:
         QCOMPARE(f.download.hasPendingFiles(), pending);
         QCOMPARE(readFile(f.library + "/Piano/a.bin") == QByteArray(500, 'a'), heard.last() == "completed");
         QVERIFY(!f.download.isDownloading());
+    }
+
+    // A file whose https address redirects down to http fails by that reason, not by the
+    // redirect's status, and the http address is not asked.
+    void aRedirectDownToHttpIsToldByItsReason() {
+        TlsTestServer tls(QStringLiteral(LUMETTO_TEST_DATA "/tls"));
+        QVERIFY(tls.usable());
+        tls.trust();
+        WebTestService web;
+        QVERIFY(web.start());
+        web.addFile("snd/Piano/b.bin", QByteArray(20, 'b'));
+        const QByteArray list = listXml({{"_snd_src/_files\\Piano\\b.bin", 20}});
+        tls.setAnswer("/_snd_src/_version.jsp", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1");
+        tls.setAnswer("/_snd_src/_list_xml.jsp",
+                      "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(list.size()) + "\r\n\r\n" + list);
+        tls.setAnswer("/_snd_src/_files/Piano/b.bin", "HTTP/1.1 302 Found\r\nLocation: " + web.root().toUtf8() +
+                                                          "_snd_src/_files/Piano/b.bin\r\nContent-Length: 0\r\n\r\n");
+        QTemporaryDir home;
+        SoundLibraryDownload download;
+        Recorder listener;
+        download.setListener(&listener);
+        download.setLocations(tls.root(), home.path() + "/Sound/Halvorn_Volume");
+        download.startDownload();
+        QVERIFY(QTest::qWaitFor([&download] { return !download.isDownloading(); }, 10000));
+        QCOMPARE(listener.heard.last(), QString("failed"));
+        QCOMPARE(listener.failed.size(), 1);
+        QCOMPARE(int(listener.failed.at(0).why), int(SoundDownload::FailedFile::Why::RedirectToHttp));
+        const QString notice = soundDownloadFailureText(listener.failed, QLocale::English);
+        QVERIFY2(notice.contains("from https down to http") && !notice.contains("answered"), qPrintable(notice));
+        QCOMPARE(tls.requests(), 3);
+        QVERIFY(fileRequests(web).isEmpty());
     }
 
     // A file that does not arrive whole fails the run: no file bigger than listed is kept, the

@@ -1,6 +1,6 @@
 // An HTTPS server on 127.0.0.1 with the tests' own certificate (data/tls: a self-signed one for
 // 127.0.0.1, which only the tests trust): it answers each request with the answer set for its
-// path (a 404 without one) and then closes.
+// path, its query left out (a 404 without one), and then closes.
 // It runs on the thread that made it, while that thread's event loop runs.
 #ifndef LUMETTO_TESTS_TLS_TEST_SERVER_H
 #define LUMETTO_TESTS_TLS_TEST_SERVER_H
@@ -46,7 +46,7 @@ protected:
             *request += socket->readAll();
             if (!request->contains("\r\n\r\n")) return;
             ++requests_;
-            const QByteArray path = request->split(' ').value(1);
+            const QByteArray path = request->split(' ').value(1).split('?').value(0);
             socket->write(answers_.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
             socket->disconnectFromHost();
         });
