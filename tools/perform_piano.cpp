@@ -2,7 +2,7 @@
 // channel and on two: perform_piano DIR [SEED LEFT_MS JITTER_MS HELD_MIN_PERCENT ROLL_MS [BPM [DRIFT_PERCENT
 // [HELD_MAX_PERCENT [ACROSS [BARS]]]]]] (one NAME.mid each; prints the paths). Without the timing it
 // writes them on the grid; the tempo is 120 BPM unless given. ROLL_MS below 0 rolls chords from the
-// top key down; ACROSS 1 rolls the keys of both hands struck together as one chord. DRIFT_PERCENT
+// top key down (the top key on its place); ACROSS 1 rolls the keys of both hands struck together as one chord. DRIFT_PERCENT
 // swings the tempo played that much either way every eight bars of four quarters (the file keeps
 // one tempo); HELD_MAX_PERCENT (100 unless given) lets keys be held past their length; BARS plays
 // each piece's bars again and again up to that many. The hymn is pedalled legato: the pedal let go

@@ -43,17 +43,23 @@ std::vector<PianoNote> HandOf(const PianoPiece& piece, int hand) {
     return notes;
 }
 
-// Plays the piece as `how` says (its tempo drifting) and expects each fitted beat within `within`
-// ticks of where the same drift, without jitter, puts that beat.
-void ExpectDriftFollowed(const PianoPiece& piece, testsupport::Performance how, int64_t within) {
-    const std::vector<PianoNote> played = testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(100));
+// Plays the piece as `how` says (its tempo drifting) at bpm, every tick stretched by stretch (the
+// take slower than its file), and expects each fitted beat within `within` ticks of where the same
+// playing, without jitter, puts that beat.
+void ExpectDriftFollowed(const PianoPiece& piece, testsupport::Performance how, int64_t within, int bpm = 100, double stretch = 1) {
+    const auto stretched = [&](std::vector<PianoNote> notes) {
+        for (PianoNote& n : notes) n.tick = static_cast<int>(std::lround(n.tick * stretch));
+        return notes;
+    };
+    const std::vector<PianoNote> played = stretched(testsupport::Perform(piece.notes, how, kDivision, UsPerQuarter(bpm)));
     const std::vector<int64_t> quarters = QuartersOf(piece);
     std::vector<PianoNote> onBeats;
     for (const int64_t q : quarters) onBeats.push_back({static_cast<int>(q), kDivision, 60, false});
     how.jitterMs = 0;
-    const std::vector<PianoNote> beatsPlayed = testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(100));
+    const std::vector<PianoNote> beatsPlayed = stretched(testsupport::Perform(onBeats, how, kDivision, UsPerQuarter(bpm)));
     const TakeBeats beats = FitTakeBeats(StartsOf(played), quarters, kDivision);
-    SCOPED_TRACE(piece.name + ", drift " + std::to_string(how.driftPercent) + " %");
+    SCOPED_TRACE(piece.name + ", drift " + std::to_string(how.driftPercent) + " %, " + std::to_string(bpm) + " BPM, stretched " +
+                 std::to_string(stretch));
     ASSERT_FALSE(beats.Played().empty());
     for (size_t k = 0; k < beats.Written().size(); ++k) {
         const int64_t beat = beats.Written()[k] / kDivision;
@@ -133,6 +139,27 @@ TEST(TakeBeatsTest, ALongDriftingTakeIsFollowedToItsEnd) {
         off += std::abs(beats.Played()[k] - beatsPlayed[static_cast<size_t>(beat)].tick) > kDivision / 8;
     }
     EXPECT_EQ(off, 0u);
+}
+
+// Takes off their file's tempo from the first beat on: played steadily 2 % slower or faster (8th
+// triplets at 160 BPM, bars of eighths and of triplets at 120 BPM up to 25 ms off), or swinging 5 %
+// from a slower start (those bars and 16th runs at 160 BPM up to 25 ms off). A first tempo other
+// than the file's costs as much as a change: so a steady take is not read as drifting from its
+// start, and one that starts off its tempo is still followed, to within a 32nd of each beat.
+TEST(TakeBeatsTest, ATakeOffItsFilesTempoFromTheStartIsFollowed) {
+    const struct {
+        PianoPiece piece;
+        int bpm, jitterMs, driftPercent;
+        double stretch;
+    } cases[] = {{testsupport::ThreesAndChords()[0], 160, 10, 0, 1.02},
+                 {testsupport::MoreShapes()[1], 120, 25, 0, 0.98},
+                 {testsupport::MoreShapes()[1], 160, 25, 5, 1},
+                 {testsupport::MoreShapes()[4], 160, 25, 5, 1}};
+    for (const auto& c : cases) {
+        testsupport::Performance how{1, 0, c.jitterMs, 90, 100, 0};
+        how.driftPercent = c.driftPercent;
+        ExpectDriftFollowed(c.piece, how, kDivision / 8, c.bpm, c.stretch);
+    }
 }
 
 // Loose takes whose beats wander a little, no further than their own scatter explains (a tempo 1 %

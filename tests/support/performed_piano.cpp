@@ -404,7 +404,7 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     std::uniform_int_distribution<int> leftHeld(leftOwn ? how.leftHeldMinPercent : 1, leftOwn ? how.leftHeldMaxPercent : 1);
     const auto ticks = [&](int ms) { return static_cast<int>(static_cast<long long>(ms) * 1000 * division / usPerQuarter); };
     // Each hand's chords, or the keys of both hands at one tick when rolled across them: the notes
-    // of one tick from the lowest key up.
+    // of one tick from the lowest key up, or from the top key down.
     std::map<std::tuple<bool, int>, std::vector<int>> chords;  // hand, tick: keys
     const auto chordOf = [&](const PianoNote& n) { return std::make_tuple(how.rollAcross ? false : n.left, n.tick); };
     for (const PianoNote& n : notes) chords[chordOf(n)].push_back(n.key);
@@ -413,7 +413,8 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     for (const PianoNote& n : notes) {
         const std::vector<int>& chord = chords[chordOf(n)];
         const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
-        const int ms = (n.left ? how.leftMs : 0) + jitter(random) + place * how.rollMs;
+        const int rolled = how.rollMs >= 0 ? place * how.rollMs : (static_cast<int>(chord.size()) - 1 - place) * -how.rollMs;
+        const int ms = (n.left ? how.leftMs : 0) + jitter(random) + rolled;
         const int start = std::max(0, Drifted(n.tick, how.driftPercent, how.driftTicks) + ticks(ms));
         const int length = std::max(1, n.length * (n.left && leftOwn ? leftHeld(random) : held(random)) / 100);
         played.push_back({start, length, n.key, n.left});

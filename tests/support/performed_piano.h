@@ -54,7 +54,7 @@ struct Performance {
     int jitterMs = 0;      // each note up to this much early or late
     int heldMinPercent = 100;  // each note held this share of its length or more,
     int heldMaxPercent = 100;  // and this share or less
-    int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart (negative: from the top down)
+    int rollMs = 0;        // a hand's chord struck from its lowest key up, this far apart (negative: from the top key down, the top key on its place)
     int leftHeldMinPercent = 0;  // the left hand's notes held this share or more, and this share or
     int leftHeldMaxPercent = 0;  // less, when not 0; else as the right hand's
     int driftPercent = 0;  // the tempo swung this much either way (a file of one tempo),
