@@ -138,6 +138,7 @@ void CMidiTrackList::ReadTracks(MidiArchive* archive) {
             break;
         }
     }
+    tempos_.OpenAtFirstTempo();
     if (!readProblem_.Failed()) return;
     const LoadProblem problem = readProblem_;
     Clear();
