@@ -95,22 +95,22 @@ private slots:
     // on the score's tempo map, which the cursor follows, and the shown tempo is the song's first,
     // also where the file gives it after the start.
     void theSoundAndTheScoreKeepOneClock_data() {
-        QTest::addColumn<int>("firstTempoTick");
-        QTest::addColumn<int>("firstTempo");
+        QTest::addColumn<QList<int>>("tempos");  // tick and microseconds a quarter of each
         QTest::addColumn<int>("bpm");
-        QTest::newRow("90 BPM from the start") << 0 << 666667 << 90;
-        QTest::newRow("a bar without a tempo, then 90 BPM") << 1920 << 666667 << 90;
-        QTest::newRow("no tempo event") << -1 << 0 << 120;
-        QTest::newRow("a first tempo of 0 in bar 2") << 1920 << 0 << 120;
+        QTest::newRow("90 BPM from the start") << QList<int>{0, 666667} << 90;
+        QTest::newRow("a bar without a tempo, then 90 BPM") << QList<int>{1920, 666667, 3840, 500000} << 90;
+        QTest::newRow("no tempo event") << QList<int>{} << 120;
+        QTest::newRow("a tempo of 0 in bar 2") << QList<int>{0, 1000000, 1920, 0} << 60;
+        QTest::newRow("a first tempo of 0 in bar 2") << QList<int>{1920, 0} << 120;
     }
     void theSoundAndTheScoreKeepOneClock() {
-        QFETCH(int, firstTempoTick);
-        QFETCH(int, firstTempo);
+        QFETCH(QList<int>, tempos);
         QFETCH(int, bpm);
         testsupport::SmfBuilder b;
         b.Division(480);
         auto& conductor = b.Track().TimeSignature(0, 4, 2);
-        if (firstTempoTick >= 0) conductor.Tempo(static_cast<uint32_t>(firstTempoTick), static_cast<uint32_t>(firstTempo));
+        for (int i = 0, at = 0; i + 1 < tempos.size(); at = tempos[i], i += 2)
+            conductor.Tempo(static_cast<uint32_t>(tempos[i] - at), static_cast<uint32_t>(tempos[i + 1]));
         auto& melody = b.Track().Name("Melody");
         for (int beat = 0; beat < 16; ++beat) melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60);
         open(write(b.Build(), "one_clock.mid"));

@@ -57,6 +57,10 @@ TEST(TempoAgreement, EveryNoteSoundsAtItsTimeOnTheTempoMap) {
         {"a tempo of 0 at the start", {{0, Us(0)}, {kBar, Us(1000000)}}, 500},
         {"a tempo of 0 in bar 2", {{0, Us(1000000)}, {kBar, Us(0)}}, 1000},
         {"a first tempo of 0 in bar 2", {{kBar, Us(0)}, {2 * kBar, Us(1000000)}}, 500},
+        // Set Tempo data of other lengths than three bytes: one number, unless past what three hold.
+        {"a tempo of four bytes", {{0, {0x00, 0x07, 0xA1, 0x20}}}, 500},
+        {"a tempo of five bytes", {{0, {0x00, 0x00, 0x0F, 0x42, 0x40}}}, 1000},
+        {"a tempo past three bytes", {{0, Us(1000000)}, {kBar, {0x07, 0xA1, 0x20, 0x00}}}, 1000},
     };
     for (const Case& c : cases) {
         CMidiStream played;
