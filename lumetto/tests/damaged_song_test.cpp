@@ -1,6 +1,7 @@
 // A damaged song on the real score engine and the sound player's null back end: it opens with
 // what was read at a tempo that plays, and the window says so in the language; a song that
-// cannot be opened, or a folder, is told with a road the program has.
+// cannot be opened, or a folder, is told with a road the program has. Whatever tempo events a
+// song holds, the sound and the score keep one clock.
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -8,11 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "notarix.h"
 #include "shell/pstmgr.h"
 #include "sonteq_test.h"
 #include "sound_test_support.h"
 #include "test_home.h"
 #include "tests/support/demo_song.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -86,6 +89,51 @@ private slots:
         // The score's four bars of 4/4 last 8 s, as the player sounds them.
         QCOMPARE(mgr_->driveState().value("totalTime").toInt(), 8000);
         expectPlaysAt120();
+    }
+
+    // The sound and the cursor keep one clock: each note the player sounds is at its tick's time
+    // on the score's tempo map, which the cursor follows, and the shown tempo is the song's first,
+    // also where the file gives it after the start.
+    void theSoundAndTheScoreKeepOneClock_data() {
+        QTest::addColumn<QList<int>>("tempos");  // tick and microseconds a quarter of each
+        QTest::addColumn<int>("bpm");
+        QTest::newRow("90 BPM from the start") << QList<int>{0, 666667} << 90;
+        QTest::newRow("a bar without a tempo, then 90 BPM") << QList<int>{1920, 666667, 3840, 500000} << 90;
+        QTest::newRow("no tempo event") << QList<int>{} << 120;
+        QTest::newRow("a tempo of 0 in bar 2") << QList<int>{0, 1000000, 1920, 0} << 60;
+        QTest::newRow("a first tempo of 0 in bar 2") << QList<int>{1920, 0} << 120;
+    }
+    void theSoundAndTheScoreKeepOneClock() {
+        QFETCH(QList<int>, tempos);
+        QFETCH(int, bpm);
+        testsupport::SmfBuilder b;
+        b.Division(480);
+        auto& conductor = b.Track().TimeSignature(0, 4, 2);
+        for (int i = 0, at = 0; i + 1 < tempos.size(); at = tempos[i], i += 2)
+            conductor.Tempo(static_cast<uint32_t>(tempos[i] - at), static_cast<uint32_t>(tempos[i + 1]));
+        auto& melody = b.Track().Name("Melody");
+        for (int beat = 0; beat < 16; ++beat) melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60);
+        open(write(b.Build(), "one_clock.mid"));
+        QVERIFY(mgr_->isMidiOpened());
+        QCOMPARE(mgr_->getCurBpm(), bpm);
+        SQT_ClearLog();
+        mgr_->playPause();
+        for (int i = 0; i < 1000 && mgr_->isPlaying(); ++i) {
+            SQT_Advance(20);
+            deliverEngineMessages();
+        }
+        const QJsonArray events = QJsonDocument::fromJson(SQT_Log()).object().value("events").toArray();
+        int beat = 0;
+        for (const QJsonValue& value : events) {
+            const QJsonArray e = value.toArray();
+            if ((e.at(2).toInt() & 0xF0) != 0x90 || e.at(4).toInt() == 0) continue;
+            const int ms = e.at(0).toInt();
+            QVERIFY2(qAbs(ms - NX_ConvertClockToTime(480 * beat)) <= 2,
+                     qPrintable(QString("beat %1 sounds at %2 ms, the score has it at %3 ms")
+                                    .arg(beat).arg(ms).arg(NX_ConvertClockToTime(480 * beat))));
+            ++beat;
+        }
+        QCOMPARE(beat, 16);
     }
 
     void aSongThatCannotOpenNamesTheRoadsToAnother_data() {

@@ -265,6 +265,17 @@ const CMidiTrack* FileTrackOf(const CMidiStream* song, const CKScoreTrack& sourc
     return nullptr;
 }
 
+// A song whose first tempo comes after its start plays from the start at that tempo; the
+// conductor's opening tempo says so, or the take would open at the standard one.
+void SetOpeningTempo(CMidiTrack* conductor, const ScoreData& song) {
+    if (conductor == nullptr || !song.tempoMap || song.tempoMap->entries.empty()) return;
+    const CKMngTempo::TempoEntry& opening = *song.tempoMap->entries.front();
+    CMidiMetaEvent* tempo = conductor->FirstEvent() != nullptr ? conductor->FirstEvent()->AsMeta() : nullptr;
+    if (opening.inserted == 0 || tempo == nullptr || tempo->metaType != kMetaSetTempo) return;
+    const uint32_t us = static_cast<uint32_t>(opening.usPerQuarter) & 0xFFFFFF;
+    tempo->data = {static_cast<uint8_t>(us >> 16), static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+}
+
 // A recording without a song file keeps its own tempo map, which would otherwise be lost to
 // the fixed tempo of the conductor track.
 void WriteTempoMap(const ScoreData& song, CMidiTrack* target) {
@@ -315,6 +326,7 @@ bool CNotarix::SaveNewTrackToMIDI(const char16_t* path, bool variant) {
     const int32_t endTick = staff_->scoreData->songEndTick;
     const CMidiStream* song = stream_.get();
 
+    SetOpeningTempo(NthTrack(&file, 1), *staff_->scoreData);
     if (song != nullptr) CopyTrackEvents(NthTrack(song, 1), NthTrack(&file, 1));
     else WriteTempoMap(*staff_->scoreData, NthTrack(&file, 1));
     if (!variant) {

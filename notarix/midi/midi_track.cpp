@@ -4,12 +4,10 @@
 #include <cctype>
 
 #include "midi/midi_archive.h"
+#include "midi/tempo_value.h"
 #include "midi/var_len.h"
 
 namespace {
-
-// A file without a tempo, or with a tempo of 0, plays at the standard 120 BPM.
-constexpr uint32_t kStandardTempo = 500000;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     size_t i = 0;
@@ -142,11 +140,10 @@ bool CMidiTrack::ReadEvents(MidiArchive* archive) {
                     port = meta->port;
                     break;
                 }
-                case kMetaTempo: {
-                    const uint32_t usPerQuarter = static_cast<uint32_t>(meta->Value());
-                    AddTempo(tick, usPerQuarter != 0 ? usPerQuarter : kStandardTempo);
+                case kMetaTempo:
+                    if (const auto usPerQuarter = SetTempoValue(meta->data.data(), meta->data.size()))
+                        AddTempo(tick, *usPerQuarter);
                     break;
-                }
                 case kMetaTimeSignature: {
                     timeSigNumerator = meta->data[0];
                     const uint8_t power = meta->data[1];

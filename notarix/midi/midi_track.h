@@ -27,8 +27,8 @@ public:
     CMidiTrack& operator=(const CMidiTrack&) = delete;
 
     // Reads the chunk header and its events; false for a chunk that is not an "MTrk". A chunk
-    // that ends inside an event keeps the events before it and is marked damaged. A tempo of 0
-    // is taken as 120 BPM. Stops after noteRoom note-ons with a velocity.
+    // that ends inside an event keeps the events before it and is marked damaged. Tempo events
+    // are read as SetTempoValue reads them. Stops after noteRoom note-ons with a velocity.
     bool ReadEvents(MidiArchive* archive);
     void AddTempo(uint32_t tick, uint32_t usPerQuarter);
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "midi/midi_archive.h"
+#include "midi/tempo_value.h"
 
 namespace {
 
-constexpr uint32_t kStartTempo = 500000;
 constexpr int32_t kLargestDivision = 0x7FFF;
 constexpr int32_t kThirtySecondsPerQuarter = 8;
 // A larger division is cut to the multiple of 8 below it instead of multiplied: it counts 32nds
@@ -138,6 +138,7 @@ void CMidiTrackList::ReadTracks(MidiArchive* archive) {
             break;
         }
     }
+    tempos_.OpenAtFirstTempo();
     if (!readProblem_.Failed()) return;
     const LoadProblem problem = readProblem_;
     Clear();
@@ -272,7 +273,7 @@ uint32_t CMidiTrackList::ComputeTimes(bool includeRap) {
 
     for (cursor_ = head_.nextTrack; cursor_ != nullptr && !overflow; cursor_ = cursor_->nextTrack) {
         size_t tempo = 0;
-        samplesPerTick_ = SamplesPerTick(sampleRate_, kStartTempo, division_);
+        samplesPerTick_ = SamplesPerTick(sampleRate_, kStandardTempo, division_);
         currentTime_ = 0;
         uint32_t tick = 0;
         ports_.insert(cursor_->port);

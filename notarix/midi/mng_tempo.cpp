@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "midi/score_data.h"
+#include "midi/tempo_value.h"
 
 int32_t TruncToInt32(double value) {
     if (std::isnan(value)) return 0;
@@ -31,13 +32,8 @@ std::unique_ptr<CKMngTempo::TempoEntry> CKMngTempo::MakeEntry(int32_t tick, int3
 }
 
 int CKMngTempo::AddEvent(int32_t tick, const uint8_t* data, int32_t length) {
-    if (data == nullptr || length <= 0 || length > 4) return -1;
-    uint32_t value = 0;
-    for (int32_t i = 0; i < length; ++i) value = value << 8 | data[i];
-    if (value > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
-    // A tempo of 0 is no tempo: the standard 120 BPM stands in for it.
-    constexpr uint32_t kStandardTempo = 500000;
-    if (value == 0) value = kStandardTempo;
+    const std::optional<uint32_t> value = SetTempoValue(data, length > 0 ? static_cast<size_t>(length) : 0);
+    if (!value) return -1;
     // A restated opening tempo replaces only what sits at tick 0.
     if (tick == 0 && entries.size() >= 2)
         entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -45,7 +41,7 @@ int CKMngTempo::AddEvent(int32_t tick, const uint8_t* data, int32_t length) {
                       entries.end());
     size_t at = entries.size();
     while (at > 0 && entries[at - 1]->startTick > tick) --at;
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), MakeEntry(tick, static_cast<int32_t>(value)));
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), MakeEntry(tick, static_cast<int32_t>(*value)));
     return static_cast<int>(at);
 }
 

@@ -23,8 +23,8 @@ public:
 
     explicit CKMngTempo(ScoreData* owner) : owner(owner) {}
 
-    // Tempo from the big-endian data bytes; inserted after the last entry at or before the tick.
-    // Returns the new index, or -1 for more than four data bytes. A tempo of 0 is taken as 120 BPM.
+    // Tempo from the data bytes as SetTempoValue reads them; inserted after the last entry at or
+    // before the tick. Returns the new index, or -1 for data that give no tempo.
     int AddEvent(int32_t tick, const uint8_t* data, int32_t length);
     int InsertDefaultAtStart(int32_t usPerQuarter);
     void ComputeLengths();

@@ -3,6 +3,7 @@
 #define NOTARIX_MIDI_TEMPO_LIST_H
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,11 @@ public:
 
     // Inserts after every entry whose tick is not greater: equal ticks keep arrival order.
     void Add(uint32_t tick, uint32_t usPerQuarter) { entries_.emplace_hint(entries_.upper_bound(tick), tick, usPerQuarter); }
+    // The ticks before the first tempo the file gives go at that tempo, as on the song's tempo
+    // map: the opening entry, which the first track read puts in, takes the value of the next.
+    void OpenAtFirstTempo() {
+        if (entries_.size() >= 2) entries_.begin()->second = std::next(entries_.begin())->second;
+    }
     void Clear() { entries_.clear(); }
     bool Empty() const { return entries_.empty(); }
     size_t Size() const { return entries_.size(); }

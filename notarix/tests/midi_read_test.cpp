@@ -171,7 +171,8 @@ TEST(MidiRead, MetaEventsFillTheTrack) {
     EXPECT_EQ(t->nextTrack->timeSigDenominator, 0);
     std::vector<TempoEntry> tempos = s.Tracks().Tempos().Entries();
     ASSERT_EQ(tempos.size(), 3u);
-    EXPECT_EQ(tempos[0].usPerQuarter, 500000u);
+    EXPECT_EQ(tempos[0].tick, 0u);  // the ticks before the first tempo go at it
+    EXPECT_EQ(tempos[0].usPerQuarter, 400000u);
     EXPECT_EQ(tempos[1].tick, 10u);
     EXPECT_EQ(tempos[1].usPerQuarter, 400000u);
     EXPECT_EQ(tempos[2].usPerQuarter, 300000u);

@@ -48,12 +48,12 @@ TEST(TimePass, FileTempoAndDefaultTempo) {
 TEST(TimePass, EachTrackWalksTheSharedTempoList) {
     SmfBuilder b;
     b.Division(96);
-    b.Track().Tempo(48, 250000);
+    b.Track().Tempo(0, 500000).Tempo(48, 250000);
     b.Track().NoteOn(96, 0, 60, 100).NoteOff(1, 0, 60).NoEndOfTrack();
     CMidiStream s;
     ASSERT_EQ(LoadStream(b.Build(), &s), 0);
     std::vector<CMidiEvent*> notes = TrackEvents(s.Tracks().TrackAt(2));
-    // 48 ticks at the standard 500000 (11025 samples) and 48 at 250000 (5512.5 to 5513), each segment rounded.
+    // 48 ticks at 500000 (11025 samples) and 48 at 250000 (5512.5 to 5513), each segment rounded.
     EXPECT_EQ(notes[0]->time, 16538u);
     EXPECT_EQ(notes[1]->time, 16538u + 115u);  // 114.84375 rounded
     EXPECT_EQ(s.SongLength(), 16653u);

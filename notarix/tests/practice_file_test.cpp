@@ -163,6 +163,28 @@ TEST_F(PracticeFileTest, TheSongsOwnRapTrackIsReusedWithoutASecondName) {
     EXPECT_TRUE(Holds(ReadAll(path), TrackChunks(expected)));
 }
 
+// A take of a song whose first tempo comes after its start keeps the song's clock: its notes come
+// back at the times they were played.
+TEST_F(PracticeFileTest, ATakeOfASongWithALateFirstTempoKeepsItsClock) {
+    SmfBuilder b;
+    b.Division(480);
+    b.Track().Name("Song").TimeSignature(0, 4, 2).Tempo(kMeasure, 480000);
+    b.Track().Name("Melody").NoteOn(0, 0, 60, 100).NoteOff(2 * kMeasure, 0, 60);
+    b.Track().Name("Bass").NoteOn(0, 1, 48, 100).NoteOff(2 * kMeasure, 1, 48);
+    NX_SetRtEditMode(1);
+    ASSERT_EQ(NX_SetMidiFile(U16(b.WriteTempFile("late_tempo")).c_str(), 3, true, -1), 1);
+    Begin();
+    PlayTwoNotes();
+    const std::string path = SavePath("late_tempo");
+    ASSERT_TRUE(NX_SaveNewTrackToMIDI(U16(path).c_str(), false));
+    ASSERT_EQ(NX_SetMidiFile(U16(path).c_str(), 3, false, -1), 1);
+    int count = 0;
+    const EtudeNoteInfo* ms = NX_GetEtudeNotes(1000, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ms[1].start, 100);
+    EXPECT_EQ(ms[1].length, 200);
+}
+
 TEST_F(PracticeFileTest, TwoRecordTracksWriteTwoReferenceAndTwoPlayedTracks) {
     const Bytes bytes = ReadAll(SaveTwoHands("two_tracks"));
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12), testsupport::HexToBytes("4D 54 68 64 00 00 00 06 00 01 00 05"));

@@ -130,13 +130,14 @@ TEST(TempoMap, TracksInterleaveInTickOrder) {
     }
 }
 
-// A tempo of 0 is taken as 120 BPM; five data bytes or a tempo past int32 are refused.
+// A tempo of 0 is taken as 120 BPM; a tempo past what three data bytes hold is refused.
 TEST(TempoMap, RefusesUnusableTempos) {
     auto holder = MakeSong(480, 960);
         ScoreData& song = *holder;
     const uint8_t zero[3] = {0, 0, 0};
     const uint8_t five[5] = {0, 7, 0xA1, 0x20, 0};
     const uint8_t huge[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t justPast[4] = {1, 0, 0, 0};
     EXPECT_TRUE(song.AddTempoEvent(0, zero, 3));
     ASSERT_EQ(song.tempoMap->entries.size(), 1u);
     EXPECT_EQ(song.tempoMap->entries[0]->usPerQuarter, 500000);
@@ -144,6 +145,7 @@ TEST(TempoMap, RefusesUnusableTempos) {
     song.tempoMap->ClearEntries();
     EXPECT_FALSE(song.AddTempoEvent(0, five, 5));
     EXPECT_FALSE(song.AddTempoEvent(0, huge, 4));
+    EXPECT_FALSE(song.AddTempoEvent(0, justPast, 4));
     EXPECT_TRUE(song.AddTempoEvent(0, huge + 1, 3));
     ASSERT_EQ(song.tempoMap->entries.size(), 1u);
     song.songEndTick = INT32_MAX;
