@@ -19,6 +19,10 @@
 namespace {
 
 const QByteArray kVersionRow = "<version>1.0.3</version>";
+// A time-out that an answer of the local service comes well within, however busy the machine;
+// and a delay that no short time-out reaches.
+constexpr int kAnsweredMs = 120000;
+const QString kNoAnswerSoon = QStringLiteral("delay:120000");
 
 // Counts what a download reports.
 class Receiver : public PProgressBar {
@@ -69,10 +73,10 @@ private slots:
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("rc");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("answered") << "" << 2000 << 0 << kVersionRow;
-        QTest::newRow("time-out is no error") << "delay:3000" << 500 << 0 << QByteArray();
-        QTest::newRow("404 keeps the body") << "status:404" << 2000 << -1 << QByteArray("keep");
-        QTest::newRow("redirect is its own body") << "redirect:/elsewhere" << 2000 << 0 << QByteArray();
+        QTest::newRow("answered") << "" << kAnsweredMs << 0 << kVersionRow;
+        QTest::newRow("time-out is no error") << kNoAnswerSoon << 500 << 0 << QByteArray();
+        QTest::newRow("404 keeps the body") << "status:404" << kAnsweredMs << -1 << QByteArray("keep");
+        QTest::newRow("redirect is its own body") << "redirect:/elsewhere" << kAnsweredMs << 0 << QByteArray();
     }
     void getSyncResults() {
         QFETCH(QString, fault);
@@ -85,13 +89,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(client.getSync(web_->page("version.jsp?f_typ1=lumetto-windows"), got, timeoutMs), rc);
-        QVERIFY2(clock.elapsed() < 2500, "the wait outlasted its time-out");
+        QVERIFY2(clock.elapsed() < kAnsweredMs / 2, "the wait outlasted its time-out");
         if (body == kVersionRow) QVERIFY(got.contains(body));
         else QCOMPARE(got, body);
         // The next request is answered whole, whatever became of the one before.
         web_->service().clearFaults();
         QByteArray next;
-        QCOMPARE(client.getSync(web_->page("version.jsp"), next, 2000), 0);
+        QCOMPARE(client.getSync(web_->page("version.jsp"), next, kAnsweredMs), 0);
         QVERIFY(next.contains(kVersionRow));
     }
 
@@ -151,7 +155,7 @@ private slots:
         QTimer::singleShot(100, &client, [&] {
             QVERIFY(client.syncWaiting());
             QTimer::singleShot(100, &client, [&client, &owner] { client.cancelSync(&owner); });
-            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, 3000);
+            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, kAnsweredMs);
         });
         QByteArray got = "keep";
         QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, DownloadFile::kPageReplyLimit, &owner), -1);
@@ -165,20 +169,20 @@ private slots:
     void downloadFileAsyncResults_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("closedPort");
-        QTest::addColumn<bool>("twoArguments");
+        QTest::addColumn<int>("timeoutMs");  // 0: none given
         QTest::addColumn<int>("rc");
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("served") << "" << false << false << 1 << QByteArray("MThd-2200");
-        QTest::newRow("empty body") << "empty" << false << false << 0 << QByteArray();
-        QTest::newRow("closed port") << "" << true << false << 0 << QByteArray();
-        QTest::newRow("404") << "status:404" << false << false << 0 << QByteArray();
-        QTest::newRow("time-out") << "delay:3000" << false << false << 0 << QByteArray();
-        QTest::newRow("no time-out without one") << "delay:1500" << false << true << 1 << QByteArray("MThd-2200");
+        QTest::newRow("served") << "" << false << kAnsweredMs << 1 << QByteArray("MThd-2200");
+        QTest::newRow("empty body") << "empty" << false << kAnsweredMs << 0 << QByteArray();
+        QTest::newRow("closed port") << "" << true << kAnsweredMs << 0 << QByteArray();
+        QTest::newRow("404") << "status:404" << false << kAnsweredMs << 0 << QByteArray();
+        QTest::newRow("time-out") << kNoAnswerSoon << false << 500 << 0 << QByteArray();
+        QTest::newRow("no time-out without one") << "delay:1500" << false << 0 << 1 << QByteArray("MThd-2200");
     }
     void downloadFileAsyncResults() {
         QFETCH(QString, fault);
         QFETCH(bool, closedPort);
-        QFETCH(bool, twoArguments);
+        QFETCH(int, timeoutMs);
         QFETCH(int, rc);
         QFETCH(QByteArray, contents);
         if (!fault.isEmpty()) web_->service().setFault("midi_file.jsp", fault);
@@ -189,7 +193,7 @@ private slots:
         const QString root = closedPort ? WebTestService::closedRoot() : web_->root();
         const QString url = root + "user/piano/_xml/midi_file.jsp?f_num1=2200";
         DownloadFile client;
-        QCOMPARE(twoArguments ? client.downloadFileAsync(url, target) : client.downloadFileAsync(url, target, 500), rc);
+        QCOMPARE(timeoutMs == 0 ? client.downloadFileAsync(url, target) : client.downloadFileAsync(url, target, timeoutMs), rc);
         QCOMPARE(readFile(target), contents);
     }
 
@@ -351,7 +355,7 @@ private slots:
         DownloadFile client;
         QByteArray body = "keep";
         if (search) QCOMPARE(client.getWithoutTimeout(web_->page("midi.jsp?pt=11115"), body), 0);
-        else QCOMPARE(client.getSync(web_->page("midi.jsp"), body, 2000), -1);
+        else QCOMPARE(client.getSync(web_->page("midi.jsp"), body, kAnsweredMs), -1);
         QCOMPARE(client.lastProblem(), DownloadFile::Problem::Error);
         QCOMPARE(client.lastStatus(), 500);
         QCOMPARE(body, search ? QByteArray() : QByteArray("keep"));

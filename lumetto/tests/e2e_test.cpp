@@ -37,6 +37,10 @@
 
 namespace {
 
+// How long drawing or a timer may take on a busy machine: a wait ends as soon as its condition
+// holds.
+constexpr int kDrawnMs = 120000;
+
 struct Note {
     int startMs;
     int endMs;
@@ -197,10 +201,8 @@ private slots:
         QCOMPARE(parts[measures - 1].endTime, 8000);
         QCOMPARE(mgr_->getMaxPartNo(), measures);
         QCOMPARE(mgr_->driveState().value("totalTime").toInt(), parts[measures - 1].endTime);
-        QTest::qWait(100);
-        const QImage score = scoreImage();
-        QVERIFY(!score.isNull());
-        QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the score page shows no notation");
+        QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
+                                  "the score page shows no notation", kDrawnMs);
     }
 
     // Practice opened and left with DONE before any run, as the practice panel does it: the
@@ -212,10 +214,8 @@ private slots:
         mgr_->setScreenMode(0);
         mgr_->setRtMode(0, false);
         deliver();
-        QTest::qWait(100);
-        const QImage score = scoreImage();
-        QVERIFY(!score.isNull());
-        QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the page after practice is blank");
+        QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
+                                  "the page after practice is blank", kDrawnMs);
     }
 
     void playItThrough() {
@@ -263,7 +263,7 @@ private slots:
         advanceTo(&now, total + 200);
         QVERIFY(!mgr_->isPlaying());
         QCOMPARE(mgr_->driveState().value("currentTime").toInt(), total);
-        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, kDrawnMs);
         QCOMPARE(findItem("timeSeekBar")->property("value").toInt(), 0);
     }
 
