@@ -37,9 +37,9 @@
 
 namespace {
 
-// How long drawing or a timer may take on a busy machine: a wait ends as soon as its condition
-// holds.
-constexpr int kDrawnMs = 120000;
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
 
 struct Note {
     int startMs;
@@ -180,9 +180,9 @@ private slots:
         QMetaObject::invokeMethod(view_->rootObject(), "showMainWindow", Qt::QueuedConnection);
         view_->setManager(mgr_.get());
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-        QTRY_VERIFY(page.isDone());
+        QTRY_VERIFY_WITH_TIMEOUT(page.isDone(), kCeilingMs);
         QVERIFY(mgr_->mainObject() != nullptr);
-        QTRY_VERIFY(findItem("timeSeekBar") != nullptr && Piano::instance() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("timeSeekBar") != nullptr && Piano::instance() != nullptr, kCeilingMs);
     }
 
     void cleanupTestCase() {
@@ -192,7 +192,7 @@ private slots:
     void openTheDemo() {
         mgr_->onMidiFileOpen(QStringLiteral(DEMO_SONG));
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         int measures = 0;
         const ScorePartInfo* parts = NX_GetScorePartInfos(&measures);
         QVERIFY(parts != nullptr);
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(mgr_->getMaxPartNo(), measures);
         QCOMPARE(mgr_->driveState().value("totalTime").toInt(), parts[measures - 1].endTime);
         QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
-                                  "the score page shows no notation", kDrawnMs);
+                                  "the score page shows no notation", kCeilingMs);
     }
 
     // Practice opened and left with DONE before any run, as the practice panel does it: the
@@ -215,7 +215,7 @@ private slots:
         mgr_->setRtMode(0, false);
         deliver();
         QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
-                                  "the page after practice is blank", kDrawnMs);
+                                  "the page after practice is blank", kCeilingMs);
     }
 
     void playItThrough() {
@@ -231,7 +231,7 @@ private slots:
         // "Show Keyboard", as the user clicks it.
         mgr_->setKeyboardVisible(true);
         findItem("toolBar")->setProperty("keyboardShown", true);
-        QTRY_VERIFY(qobject_cast<QQuickItem*>(findItem("piano"))->height() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QQuickItem*>(findItem("piano"))->height() > 0, kCeilingMs);
         mgr_->enableTick(true);
         mgr_->setTickType(0);
         const QString recording = home_->path() + "/e2e-output.wav";
@@ -263,7 +263,7 @@ private slots:
         advanceTo(&now, total + 200);
         QVERIFY(!mgr_->isPlaying());
         QCOMPARE(mgr_->driveState().value("currentTime").toInt(), total);
-        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, kDrawnMs);
+        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, kCeilingMs);
         QCOMPARE(findItem("timeSeekBar")->property("value").toInt(), 0);
     }
 
@@ -312,7 +312,7 @@ private slots:
                                                                                       kDivision, kUsPerQuarter)));
         mgr_->onMidiFileOpen(song);
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         QCOMPARE(shownClefs(), (QStringList{"treble", "bass"}));
         mgr_->setScreenMode(1);
         mgr_->setRtMode(21);
@@ -343,7 +343,7 @@ private slots:
         mgr_->setRtMode(0, false);
         mgr_->onMidiFileOpen(kept);
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         QCOMPARE(shownClefs(), (QStringList{"treble", "bass", "treble", "bass"}));
         // The history keeps the right hand's run alone, as the second run expects.
         QVERIFY(QFile::remove(kept));
