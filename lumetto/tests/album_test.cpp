@@ -1136,9 +1136,10 @@ private slots:
             QThread::msleep(300);
             // A close that waited for the picture would spend the seconds of work it has left.
             const qint64 before = processCpuMs();
-            QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
+            const QStringList problems = library.library.closeLists(QLocale::English);
             const qint64 spent = processCpuMs() - before;
             QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
+            QCOMPARE(problems, QStringList());
             QCOMPARE(library.notices, QStringList());
         }
         QCOMPARE(readFile(home.picture("A.jpg")), earlier);

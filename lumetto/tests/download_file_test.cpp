@@ -89,7 +89,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(client.getSync(web_->page("version.jsp?f_typ1=lumetto-windows"), got, timeoutMs), rc);
-        QVERIFY2(clock.elapsed() < kCeilingMs / 2, "the wait outlasted its time-out");
+        QVERIFY2(clock.elapsed() < kCeilingMs / 4, "the wait outlasted its time-out");
         if (body == kVersionRow) QVERIFY(got.contains(body));
         else QCOMPARE(got, body);
         // The next request is answered whole, whatever became of the one before.
