@@ -11,7 +11,9 @@ namespace dravik {
 namespace {
 
 uint32_t HeartbeatAfter(uint32_t before) {
-    for (int i = 0; i < 200 && WatchdogHeartbeat() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (WatchdogHeartbeat() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return WatchdogHeartbeat();
 }
 

@@ -26,6 +26,10 @@ struct HostLog {
 
 HostLog* current = nullptr;
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr std::chrono::minutes kCeiling{2};
+
 ASIOTime* OnSwitchTimeInfo(ASIOTime* time, int32_t index, ASIOBool) {
     std::lock_guard<std::mutex> hold(current->lock);
     current->positions.push_back(AsioValue(time->timeInfo.samplePosition));
@@ -68,7 +72,7 @@ protected:
     }
     bool WaitForSwitches(size_t count) {
         std::unique_lock<std::mutex> hold(log_.lock);
-        return log_.changed.wait_for(hold, std::chrono::seconds(10), [&] { return log_.positions.size() >= count; });
+        return log_.changed.wait_for(hold, kCeiling, [&] { return log_.positions.size() >= count; });
     }
 
     HostLog log_;
@@ -142,33 +146,52 @@ TEST_F(StreamingTest, SetSampleRateWritesAndAsksForAResetOnlyOnAChange) {
     driver->disposeBuffers();
 }
 
+// The unplug comes a time after the simulated back end is made; a start that a busy machine
+// made later than that is tried again with a new back end (its endpoints named anew, so that the
+// earlier back end's unplug is not taken for this one's).
 TEST_F(StreamingTest, AnUnplugStopsTheCallbacksAndAsksForOneReset) {
-    UseEndpoints(R"json({"endpoints": [
-      {"id": "spk", "name": "Speakers (Sim)", "flow": "render", "formats": {"exclusive": [[44100, 2, 16]]}},
-      {"id": "mic", "name": "Mic (Sim)", "flow": "capture", "formats": {"exclusive": [[44100, 2, 16]]}}],
-     "events": [{"atMs": 300, "endpoint": "spk", "state": "unplugged"}]})json");
-    Driver driver;
-    CreateBuffers(driver.get());
-    ASSERT_EQ(ASE_OK, driver->start());
-    {
-        std::unique_lock<std::mutex> hold(log_.lock);
-        ASSERT_TRUE(log_.changed.wait_for(hold, std::chrono::seconds(10), [&] { return log_.resets > 0; }));
-    }
-    // The engine's client and the configuration's are told in either order: wait for the stop too.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (driver->engine()->running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(driver->engine()->running());
-    size_t stopped;
-    {
+    constexpr int kUnplugMs = 1000;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::string speakers = "spk" + std::to_string(attempt);
+        UseEndpoints(R"json({"endpoints": [
+          {"id": ")json" + speakers + R"json(", "name": "Speakers (Sim)", "flow": "render", "formats": {"exclusive": [[44100, 2, 16]]}},
+          {"id": "mic", "name": "Mic (Sim)", "flow": "capture", "formats": {"exclusive": [[44100, 2, 16]]}}],
+         "events": [{"atMs": )json" + std::to_string(kUnplugMs) + R"json(, "endpoint": ")json" + speakers +
+                     R"json(", "state": "unplugged"}]})json");
+        const auto made = std::chrono::steady_clock::now();
+        Driver driver;
+        CreateBuffers(driver.get());
+        ASSERT_EQ(ASE_OK, driver->start());
+        if (std::chrono::steady_clock::now() - made >= std::chrono::milliseconds(kUnplugMs)) {
+            driver->stop();
+            driver->disposeBuffers();
+            std::lock_guard<std::mutex> hold(log_.lock);
+            log_.positions.clear();
+            log_.resets = 0;
+            continue;
+        }
+        {
+            std::unique_lock<std::mutex> hold(log_.lock);
+            ASSERT_TRUE(log_.changed.wait_for(hold, kCeiling, [&] { return log_.resets > 0; }));
+        }
+        // The engine's client and the configuration's are told in either order: wait for the stop too.
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        while (driver->engine()->running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(driver->engine()->running());
+        size_t stopped;
+        {
+            std::lock_guard<std::mutex> hold(log_.lock);
+            stopped = log_.positions.size();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::lock_guard<std::mutex> hold(log_.lock);
-        stopped = log_.positions.size();
+        EXPECT_EQ(stopped, log_.positions.size());
+        EXPECT_EQ(1, log_.resets);
+        return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::lock_guard<std::mutex> hold(log_.lock);
-    EXPECT_EQ(stopped, log_.positions.size());
-    EXPECT_EQ(1, log_.resets);
+    FAIL() << "no start came before the unplug";
 }
 
 TEST_F(StreamingTest, CreateBuffersRefusesBadRequests) {

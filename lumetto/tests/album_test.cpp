@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -37,6 +37,17 @@
 #include "web_test_service.h"
 
 namespace {
+
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
+// The processor time of all this process's threads: what a busy machine does not stretch.
+qint64 processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 SongItem songNo(const QString& number) {
     return SongItem(number, "", number + ".mid", "Song " + number, "Composer", "Easy", "");
@@ -959,7 +970,7 @@ private slots:
         library.library.selectAlbum("A", true);
         library.library.selectAlbum("B", true);
         library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
-        QTRY_COMPARE(library.notices.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(library.notices.size(), 1, kCeilingMs);
         const QString notice = library.notices.first();
         // Only the limit that was met is named.
         QCOMPARE(notice, "The picture " + source + " was not taken for the album: " + reason + ".");
@@ -980,7 +991,7 @@ private slots:
         Library library(home.path());
         library.library.selectAlbum("A", true);
         library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
-        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.library.albumViewModel().getAlbumExt("A"), QString("png"), kCeilingMs);
         QCOMPARE(QImage(home.picture("A.png")).width(), 225);
         QCOMPARE(library.notices, QStringList());
     }
@@ -1011,7 +1022,7 @@ private slots:
         });
         asked = true;
         QVERIFY(made.isEmpty());
-        QTRY_COMPARE(made.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(made.size(), 1, kCeilingMs);
         writer.join();
         QVERIFY(freeBeforeRead);
         QCOMPARE(cameOn, QThread::currentThread());
@@ -1030,7 +1041,7 @@ private slots:
         library.library.selectAlbum("A", true);
         library.library.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
         QCOMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("jpg"));
-        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.library.albumViewModel().getAlbumExt("A"), QString("png"), kCeilingMs);
         const QImage stored(home.picture("A.png"));
         QCOMPARE(stored.width(), 225);
         QCOMPARE(stored.pixelColor(100, 100), QColor(Qt::blue));
@@ -1050,7 +1061,7 @@ private slots:
         library.library.selectAlbum("A", true);
         library.library.changeAlbumPicture(first);
         library.library.changeAlbumPicture(last);
-        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.library.albumViewModel().getAlbumExt("A"), QString("jpg"), kCeilingMs);
         QVERIFY(!QFile::exists(home.picture("A.png")));
         QCOMPARE(library.notices, QStringList());
     }
@@ -1066,7 +1077,7 @@ private slots:
         AlbumPictureMaker::cancel(maker.make(big, 225, "png", keep));
         maker.make(big, 225, "png", keep);
         // However long a busy machine takes to decode it: its time is its own processor time.
-        QTRY_COMPARE_WITH_TIMEOUT(made.size(), 2, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(made.size(), 2, kCeilingMs);
         QVERIFY(made[0].stopped);
         QVERIFY(made[0].encoded.isEmpty());
         QVERIFY(!made[1].stopped);
@@ -1123,10 +1134,12 @@ private slots:
             library.library.selectAlbum("A", true);
             library.library.changeAlbumPicture(source);
             QThread::msleep(300);
-            QElapsedTimer closing;
-            closing.start();
-            QCOMPARE(library.library.closeLists(QLocale::English), QStringList());
-            QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+            // A close that waited for the picture would spend the seconds of work it has left.
+            const qint64 before = processCpuMs();
+            const QStringList problems = library.library.closeLists(QLocale::English);
+            const qint64 spent = processCpuMs() - before;
+            QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
+            QCOMPARE(problems, QStringList());
             QCOMPARE(library.notices, QStringList());
         }
         QCOMPARE(readFile(home.picture("A.jpg")), earlier);
@@ -1190,10 +1203,10 @@ private slots:
                 albums.addAlbum("A");
             }
             if (reason.isEmpty()) {
-                QTRY_COMPARE(albums.albumViewModel().getAlbumExt(holder), QString("png"));
+                QTRY_COMPARE_WITH_TIMEOUT(albums.albumViewModel().getAlbumExt(holder), QString("png"), kCeilingMs);
                 QCOMPARE(library.notices, QStringList());
             } else {
-                QTRY_COMPARE(library.notices.size(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(library.notices.size(), 1, kCeilingMs);
                 QCOMPARE(library.notices.first(), SongLibrary::albumPictureRefusedText(source, reason, QLocale::English));
                 QCOMPARE(albums.albumViewModel().getAlbumExt("A"), QString());
             }
@@ -1224,8 +1237,8 @@ private slots:
         library.library.selectAlbum("A", false);
         library.library.selectAlbum("B", true);
         library.library.changeAlbumPicture(green);
-        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("B"), QString("jpg"));
-        QTRY_COMPARE(library.library.albumViewModel().getAlbumExt("A"), QString("png"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.library.albumViewModel().getAlbumExt("B"), QString("jpg"), kCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(library.library.albumViewModel().getAlbumExt("A"), QString("png"), kCeilingMs);
         QCOMPARE(QImage(home.picture("A.png")).pixelColor(100, 100), QColor(Qt::blue));
         QCOMPARE(library.notices, QStringList());
     }
@@ -1328,7 +1341,7 @@ private slots:
                 QCOMPARE(mgr.getAlbumImagePath("Jazz"), QString("../image/defaultAlbum.png"));
             }
             mgr.changeAlbumPicture(QUrl::fromLocalFile(source).toString());
-            QTRY_COMPARE(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString());
+            QTRY_COMPARE_WITH_TIMEOUT(mgr.getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture("Jazz.jpg")).toString(), kCeilingMs);
             mgr.changeAlbumName("Blues");
             QCOMPARE(mgr.getAlbumImagePath("Blues"), QUrl::fromLocalFile(picture("Blues.jpg")).toString());
             QCOMPARE(mgr.getCurAlbumName(), QString("Jazz"));

@@ -118,6 +118,16 @@ CastManager* startCasting(int mode, int settleMs) {
     return cast;
 }
 
+// This device as client, once its receiver listens: the client announces itself to the hosts'
+// port only after it has bound its own.
+CastManager* startClient() {
+    QUdpSocket hosts;
+    if (!hosts.bind(QHostAddress::AnyIPv4, kHostUdpPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        return nullptr;
+    CastManager* cast = startCasting(2, 0);
+    return hosts.waitForReadyRead(kCeilingMs) ? cast : nullptr;
+}
+
 // A host's announcement, or its word that it is gone, from a loopback address of its own.
 void announceHost(const QString& from, const std::string& state = "-") {
     QUdpSocket socket;
@@ -238,9 +248,8 @@ private slots:
     }
 
     void clientAnnouncementsListHostsAndCannotCommand() {
-        startCasting(2, 0);
+        QVERIFY(startClient() != nullptr);
         QUdpSocket host;
-        QTest::qWait(200);
         host.writeDatagram(QByteArray::fromStdString(writeDeviceInfo({"9.9.9.9", true, "ee:ff", "-", 1})) + '\0',
                            QHostAddress("127.0.0.255"), kClientUdpPort);
         host.writeDatagram(QByteArray::fromStdString(writeHostMode(0)) + '\0', QHostAddress("127.0.0.255"),
@@ -257,7 +266,7 @@ private slots:
     void fakeHostsExpireAndTheRealHostIsListed() {
         int64_t now = 0;
         ProcessCommand::instance()->setClock([&now] { return now; });
-        startCasting(2, 200);
+        QVERIFY(startClient() != nullptr);
         const uint64_t dropped = droppedCastMessages();
         for (int i = 0; i < 40; ++i) announceHost(QString("127.0.4.%1").arg(i + 1));
         announceHost("127.0.0.2");
@@ -281,7 +290,7 @@ private slots:
     void aSpoofedDisconnectLeavesAnAnnouncingHost() {
         int64_t now = 0;
         ProcessCommand::instance()->setClock([&now] { return now; });
-        startCasting(2, 200);
+        QVERIFY(startClient() != nullptr);
         announceHost("127.0.0.2");
         QTRY_COMPARE_WITH_TIMEOUT(listedHosts(), std::vector<std::string>{"127.0.0.2"}, kCeilingMs);
         now = kAnnouncePeriodMs / 2;
@@ -303,21 +312,28 @@ private slots:
                 QMutexLocker lock(&mutex);
                 lines << text;
             });
-        const auto frameLines = [] {
-            QTest::qWait(200);  // the last frame's line follows its bytes
+        const auto written = [] {
             QMutexLocker lock(&mutex);
-            const int count = static_cast<int>(lines.filter("WRITE:").size());
+            return static_cast<int>(lines.filter("WRITE:").size());
+        };
+        // The last frame's line follows its bytes: waits for the lines looked for, then a while
+        // for any more.
+        const auto frameLines = [&written](int expected) {
+            static_cast<void>(QTest::qWaitFor([&] { return written() >= expected; }, kCeilingMs));
+            QTest::qWait(200);
+            const int count = written();
+            QMutexLocker lock(&mutex);
             lines.clear();
             return count;
         };
         startCasting(1, 200);
         QTcpSocket quiet;
         const size_t quietFrames = joinHost(quiet, 4, "127.0.0.90").size();
-        const int quietLines = frameLines();
+        const int quietLines = frameLines(0);
         QLoggingCategory::setFilterRules("lumetto.cast.frames.debug=true");
         QTcpSocket traced;
         const size_t tracedFrames = joinHost(traced, 4, "127.0.0.91").size();
-        const int tracedLines = frameLines();
+        const int tracedLines = frameLines(4);
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(quietFrames, size_t(4));
@@ -557,7 +573,7 @@ private slots:
 
     // A deep datagram to a client's port used to end the program; the client still lists hosts.
     void aDeepDatagramLeavesTheClientWorking() {
-        startCasting(2, 200);
+        QVERIFY(startClient() != nullptr);
         QUdpSocket peer;
         const QByteArray deep = QByteArray::fromStdString(castmsg::kDeviceInfo + "\t") + QByteArray(2000, '[') + '\0';
         peer.writeDatagram(deep, QHostAddress::LocalHost, kClientUdpPort);

@@ -17,6 +17,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // The main page's functions a client calls.
 class MainRecorder : public QObject {
     Q_OBJECT
@@ -160,7 +164,7 @@ private slots:
         QCOMPARE(downloads, QStringList{"2200"});
         QVERIFY(mgr_->isMidiOpened());
         QCOMPARE(mgr_->getCurSongTitle(), QString("Moon River"));
-        QTRY_COMPARE(main_->calls, (QStringList{"show", "hide 0", "songInfo"}));
+        QTRY_COMPARE_WITH_TIMEOUT(main_->calls, (QStringList{"show", "hide 0", "songInfo"}), kCeilingMs);
 
         // Once loaded: at the host's position, playing as the host does.
         QCoreApplication::postEvent(mgr_, new SQ_MsgEvent(SQ_MSG_SONG_LOADED, 0, 0));
@@ -182,7 +186,7 @@ private slots:
         main_->calls.clear();
         fromHost(writeOpenMidi({3300, "Other", ""}));
         QCOMPARE(mgr_->getCurSongTitle(), QString("Moon River"));
-        QTRY_COMPARE(main_->calls, (QStringList{"show", "hide 1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(main_->calls, (QStringList{"show", "hide 1"}), kCeilingMs);
         mgr_->setSongDownloadHook(nullptr);
         mgr_->closeMidi();
     }

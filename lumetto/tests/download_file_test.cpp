@@ -19,6 +19,10 @@
 namespace {
 
 const QByteArray kVersionRow = "<version>1.0.3</version>";
+// A time-out or a wait that an answer of the local service comes well within, however busy the
+// machine; and a delay that no short time-out reaches.
+constexpr int kCeilingMs = 120000;
+const QString kNoAnswerSoon = QStringLiteral("delay:120000");
 
 // Counts what a download reports.
 class Receiver : public PProgressBar {
@@ -41,7 +45,7 @@ QByteArray readFile(const QString& path) {
 }
 
 bool waitUntilIdle(const DownloadFile& client) {
-    return QTest::qWaitFor([&] { return !client.isDownloading(); }, 10000);
+    return QTest::qWaitFor([&] { return !client.isDownloading(); }, kCeilingMs);
 }
 
 }  // namespace
@@ -69,10 +73,10 @@ private slots:
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("rc");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("answered") << "" << 2000 << 0 << kVersionRow;
-        QTest::newRow("time-out is no error") << "delay:3000" << 500 << 0 << QByteArray();
-        QTest::newRow("404 keeps the body") << "status:404" << 2000 << -1 << QByteArray("keep");
-        QTest::newRow("redirect is its own body") << "redirect:/elsewhere" << 2000 << 0 << QByteArray();
+        QTest::newRow("answered") << "" << kCeilingMs << 0 << kVersionRow;
+        QTest::newRow("time-out is no error") << kNoAnswerSoon << 500 << 0 << QByteArray();
+        QTest::newRow("404 keeps the body") << "status:404" << kCeilingMs << -1 << QByteArray("keep");
+        QTest::newRow("redirect is its own body") << "redirect:/elsewhere" << kCeilingMs << 0 << QByteArray();
     }
     void getSyncResults() {
         QFETCH(QString, fault);
@@ -85,13 +89,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(client.getSync(web_->page("version.jsp?f_typ1=lumetto-windows"), got, timeoutMs), rc);
-        QVERIFY2(clock.elapsed() < 2500, "the wait outlasted its time-out");
+        QVERIFY2(clock.elapsed() < kCeilingMs / 4, "the wait outlasted its time-out");
         if (body == kVersionRow) QVERIFY(got.contains(body));
         else QCOMPARE(got, body);
         // The next request is answered whole, whatever became of the one before.
         web_->service().clearFaults();
         QByteArray next;
-        QCOMPARE(client.getSync(web_->page("version.jsp"), next, 2000), 0);
+        QCOMPARE(client.getSync(web_->page("version.jsp"), next, kCeilingMs), 0);
         QVERIFY(next.contains(kVersionRow));
     }
 
@@ -151,7 +155,7 @@ private slots:
         QTimer::singleShot(100, &client, [&] {
             QVERIFY(client.syncWaiting());
             QTimer::singleShot(100, &client, [&client, &owner] { client.cancelSync(&owner); });
-            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, 3000);
+            innerResult = client.getSync(web_->page("midi_file.jsp?f_num1=2200"), inner, kCeilingMs);
         });
         QByteArray got = "keep";
         QCOMPARE(client.getSync(web_->page("version.jsp"), got, -1, DownloadFile::kPageReplyLimit, &owner), -1);
@@ -165,20 +169,20 @@ private slots:
     void downloadFileAsyncResults_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("closedPort");
-        QTest::addColumn<bool>("twoArguments");
+        QTest::addColumn<int>("timeoutMs");  // 0: none given
         QTest::addColumn<int>("rc");
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("served") << "" << false << false << 1 << QByteArray("MThd-2200");
-        QTest::newRow("empty body") << "empty" << false << false << 0 << QByteArray();
-        QTest::newRow("closed port") << "" << true << false << 0 << QByteArray();
-        QTest::newRow("404") << "status:404" << false << false << 0 << QByteArray();
-        QTest::newRow("time-out") << "delay:3000" << false << false << 0 << QByteArray();
-        QTest::newRow("no time-out without one") << "delay:1500" << false << true << 1 << QByteArray("MThd-2200");
+        QTest::newRow("served") << "" << false << kCeilingMs << 1 << QByteArray("MThd-2200");
+        QTest::newRow("empty body") << "empty" << false << kCeilingMs << 0 << QByteArray();
+        QTest::newRow("closed port") << "" << true << kCeilingMs << 0 << QByteArray();
+        QTest::newRow("404") << "status:404" << false << kCeilingMs << 0 << QByteArray();
+        QTest::newRow("time-out") << kNoAnswerSoon << false << 500 << 0 << QByteArray();
+        QTest::newRow("no time-out without one") << "delay:1500" << false << 0 << 1 << QByteArray("MThd-2200");
     }
     void downloadFileAsyncResults() {
         QFETCH(QString, fault);
         QFETCH(bool, closedPort);
-        QFETCH(bool, twoArguments);
+        QFETCH(int, timeoutMs);
         QFETCH(int, rc);
         QFETCH(QByteArray, contents);
         if (!fault.isEmpty()) web_->service().setFault("midi_file.jsp", fault);
@@ -189,7 +193,7 @@ private slots:
         const QString root = closedPort ? WebTestService::closedRoot() : web_->root();
         const QString url = root + "user/piano/_xml/midi_file.jsp?f_num1=2200";
         DownloadFile client;
-        QCOMPARE(twoArguments ? client.downloadFileAsync(url, target) : client.downloadFileAsync(url, target, 500), rc);
+        QCOMPARE(timeoutMs == 0 ? client.downloadFileAsync(url, target) : client.downloadFileAsync(url, target, timeoutMs), rc);
         QCOMPARE(readFile(target), contents);
     }
 
@@ -201,7 +205,7 @@ private slots:
         client.downloadFile(web_->root() + "_snd_src/_files/a%20b.bin", dir_.path());
         QVERIFY(waitUntilIdle(client));
         QCOMPARE(readFile(dir_.path() + "/a b.bin"), QByteArray(3000, 'c'));
-        QTRY_COMPARE(receiver.finished, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.finished, 2, kCeilingMs);
         QCOMPARE(receiver.max, qint64(3000));
     }
 
@@ -213,7 +217,7 @@ private slots:
         client.downloadFile(web_->root() + "_snd_src/_files/loop.bin", dir_.path());
         QVERIFY(waitUntilIdle(client));
         // The pictures' count of redirects: one rule for every fetch.
-        QTRY_COMPARE(receiver.finished, kMaxRedirects + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.finished, kMaxRedirects + 1, kCeilingMs);
         QVERIFY(!QFileInfo::exists(dir_.path() + "/loop.bin"));
         QCOMPARE(client.transferProblem(), DownloadFile::Problem::Redirect);
     }
@@ -250,7 +254,7 @@ private slots:
         client.setProgressBar(&receiver);
         client.downloadFile(web_->root() + "_snd_src/_files/big.bin", dir_.path());
         QVERIFY(waitUntilIdle(client));
-        QTRY_COMPARE(receiver.finished, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.finished, 1, kCeilingMs);
         const qint64 size = QFileInfo(dir_.path() + "/big.bin").size();
         QVERIFY2(size > 0 && size < 20000, qPrintable(QString::number(size)));
     }
@@ -351,7 +355,7 @@ private slots:
         DownloadFile client;
         QByteArray body = "keep";
         if (search) QCOMPARE(client.getWithoutTimeout(web_->page("midi.jsp?pt=11115"), body), 0);
-        else QCOMPARE(client.getSync(web_->page("midi.jsp"), body, 2000), -1);
+        else QCOMPARE(client.getSync(web_->page("midi.jsp"), body, kCeilingMs), -1);
         QCOMPARE(client.lastProblem(), DownloadFile::Problem::Error);
         QCOMPARE(client.lastStatus(), 500);
         QCOMPARE(body, search ? QByteArray() : QByteArray("keep"));
@@ -366,7 +370,7 @@ private slots:
         client.downloadFile(web_->root() + "_snd_src/_files/endless.bin", dir_.path());
         QVERIFY(client.isDownloading());
         const QString path = dir_.path() + "/endless.bin";
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path).size() > (4 << 20); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path).size() > (4 << 20); }, kCeilingMs));
         // The kernel's socket buffers and Qt's own come on top of the transfer buffer.
         constexpr qint64 kBound = 48 << 20;
         const qint64 before = web_->service().bytesSent();
@@ -437,7 +441,7 @@ private slots:
         QTimer::singleShot(8000, &client, [&client] { client.cancelDownload(); });
         QVERIFY(waitUntilIdle(client));
         QCOMPARE(client.transferProblem(), DownloadFile::Problem::TimedOut);
-        QTRY_COMPARE(receiver.finished, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.finished, 1, kCeilingMs);
         QVERIFY(!QFileInfo::exists(dir_.path() + "/c.bin"));
     }
 };

@@ -18,6 +18,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 const char* const kWindowQml = R"(
 import QtQuick 2.15
 import QtQuick.Window 2.15
@@ -273,7 +277,7 @@ private:
         QSignalSpy finished(&script, &DriveScript::finished);
         CapturedOutput capture;
         script.start();
-        const bool ended = finished.wait(10000);
+        const bool ended = finished.wait(kCeilingMs);
         const QByteArray output = capture.finish();
         *exitCode = ended ? finished.first().first().toInt() : -1;
         return output;

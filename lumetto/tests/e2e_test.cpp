@@ -37,6 +37,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 struct Note {
     int startMs;
     int endMs;
@@ -176,9 +180,9 @@ private slots:
         QMetaObject::invokeMethod(view_->rootObject(), "showMainWindow", Qt::QueuedConnection);
         view_->setManager(mgr_.get());
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-        QTRY_VERIFY(page.isDone());
+        QTRY_VERIFY_WITH_TIMEOUT(page.isDone(), kCeilingMs);
         QVERIFY(mgr_->mainObject() != nullptr);
-        QTRY_VERIFY(findItem("timeSeekBar") != nullptr && Piano::instance() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("timeSeekBar") != nullptr && Piano::instance() != nullptr, kCeilingMs);
     }
 
     void cleanupTestCase() {
@@ -188,7 +192,7 @@ private slots:
     void openTheDemo() {
         mgr_->onMidiFileOpen(QStringLiteral(DEMO_SONG));
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         int measures = 0;
         const ScorePartInfo* parts = NX_GetScorePartInfos(&measures);
         QVERIFY(parts != nullptr);
@@ -197,10 +201,8 @@ private slots:
         QCOMPARE(parts[measures - 1].endTime, 8000);
         QCOMPARE(mgr_->getMaxPartNo(), measures);
         QCOMPARE(mgr_->driveState().value("totalTime").toInt(), parts[measures - 1].endTime);
-        QTest::qWait(100);
-        const QImage score = scoreImage();
-        QVERIFY(!score.isNull());
-        QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the score page shows no notation");
+        QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
+                                  "the score page shows no notation", kCeilingMs);
     }
 
     // Practice opened and left with DONE before any run, as the practice panel does it: the
@@ -212,10 +214,8 @@ private slots:
         mgr_->setScreenMode(0);
         mgr_->setRtMode(0, false);
         deliver();
-        QTest::qWait(100);
-        const QImage score = scoreImage();
-        QVERIFY(!score.isNull());
-        QVERIFY2(countPixels(score, score.rect(), Qt::black, 60) > 300, "the page after practice is blank");
+        QTRY_VERIFY2_WITH_TIMEOUT(countPixels(scoreImage(), scoreImage().rect(), Qt::black, 60) > 300,
+                                  "the page after practice is blank", kCeilingMs);
     }
 
     void playItThrough() {
@@ -231,7 +231,7 @@ private slots:
         // "Show Keyboard", as the user clicks it.
         mgr_->setKeyboardVisible(true);
         findItem("toolBar")->setProperty("keyboardShown", true);
-        QTRY_VERIFY(qobject_cast<QQuickItem*>(findItem("piano"))->height() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QQuickItem*>(findItem("piano"))->height() > 0, kCeilingMs);
         mgr_->enableTick(true);
         mgr_->setTickType(0);
         const QString recording = home_->path() + "/e2e-output.wav";
@@ -263,7 +263,7 @@ private slots:
         advanceTo(&now, total + 200);
         QVERIFY(!mgr_->isPlaying());
         QCOMPARE(mgr_->driveState().value("currentTime").toInt(), total);
-        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mgr_->driveState().value("currentTime").toInt(), 0, kCeilingMs);
         QCOMPARE(findItem("timeSeekBar")->property("value").toInt(), 0);
     }
 
@@ -312,7 +312,7 @@ private slots:
                                                                                       kDivision, kUsPerQuarter)));
         mgr_->onMidiFileOpen(song);
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         QCOMPARE(shownClefs(), (QStringList{"treble", "bass"}));
         mgr_->setScreenMode(1);
         mgr_->setRtMode(21);
@@ -343,7 +343,7 @@ private slots:
         mgr_->setRtMode(0, false);
         mgr_->onMidiFileOpen(kept);
         deliver();
-        QTRY_VERIFY(mgr_->isMidiOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(mgr_->isMidiOpened(), kCeilingMs);
         QCOMPARE(shownClefs(), (QStringList{"treble", "bass", "treble", "bass"}));
         // The history keeps the right hand's run alone, as the second run expects.
         QVERIFY(QFile::remove(kept));

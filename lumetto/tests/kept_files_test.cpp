@@ -29,6 +29,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 SongItem songNo(const QString& number) {
     return SongItem(number, "", number + ".mid", "Song " + number, "Composer", "Easy", "");
 }
@@ -45,7 +49,7 @@ void turnEventLoop() {
 // Turns the event loop until the settings' burst has paused and been written.
 bool settingsWritten(const PstMgr& mgr) {
     turnEventLoop();
-    return QTest::qWaitFor([&mgr] { return !mgr.settingsWritePending(); }, 10000);
+    return QTest::qWaitFor([&mgr] { return !mgr.settingsWritePending(); }, kCeilingMs);
 }
 
 // The times the file was put in place in the folder since the watch began.

@@ -14,6 +14,10 @@
 #include "views/midi_in_model.h"
 #include "views/piano.h"
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 class MidiInDevicesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -88,7 +92,7 @@ private slots:
         mgr_->changeMidiInState(row("Keys A"), true);
         const MidiInMme* port = mgr_->midiInPort("Keys A");
         midiInVirtualUnplug("Keys A");
-        QTRY_VERIFY(!port->isOpened());
+        QTRY_VERIFY_WITH_TIMEOUT(!port->isOpened(), kCeilingMs);
         mgr_->refreshMidiInList();  // gives the handle back
         QCOMPARE(row("Keys A"), -1);
         mgr_->changeMidiInState(row("Keys B"), true);

@@ -29,6 +29,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 QJsonArray call(std::initializer_list<QJsonValue> parts) { return QJsonArray(parts); }
 
 }  // namespace
@@ -389,7 +393,7 @@ private slots:
             QSignalSpy finished(&drive, &DriveScript::finished);
             QVERIFY(drive.open(script.fileName()));
             drive.start();
-            QVERIFY(finished.wait(5000));
+            QVERIFY(finished.wait(kCeilingMs));
         }
         std::fflush(stdout);
         dup2(saved, STDOUT_FILENO);

@@ -49,6 +49,10 @@ Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 QByteArray saved(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -623,7 +627,7 @@ private slots:
         const QString id = QString::fromUtf8(QUrl::toPercentEncoding(address));
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize(150, 198)));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kCeilingMs));
         std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
         QVERIFY2(picture != nullptr, qPrintable(response->errorString()));
         const QImage image = picture->image();
@@ -942,11 +946,11 @@ private slots:
         QCOMPARE(second->property("status").toInt(), 1);
         QCOMPARE(budget->held(), 2 * kOne);
         std::unique_ptr<QObject> third = showPicture(engine, address + "3", false);
-        QVERIFY(QTest::qWaitFor([&budget] { return budget->waiting() == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&budget] { return budget->waiting() == 1; }, kCeilingMs));
         QCOMPARE(third->property("status").toInt(), 2);  // Image.Loading
         first.reset();
         second.reset();
-        QVERIFY(QTest::qWaitFor([&third] { return third->property("status").toInt() == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&third] { return third->property("status").toInt() == 1; }, kCeilingMs));
         QCOMPARE(budget->held(), kOne);
     }
 
@@ -1003,7 +1007,7 @@ private:
                           QUrl());
         std::unique_ptr<QObject> image(component.createWithInitialProperties({{"address", address}}));
         if (image == nullptr || !loaded) return image;
-        if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000)) return nullptr;
+        if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, kCeilingMs)) return nullptr;
         return image;
     }
 };

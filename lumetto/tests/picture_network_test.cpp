@@ -28,6 +28,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 constexpr qint64 kLimit = 64 * 1024;
 // MB past the limit a refused reply may have taken when it stops: its read buffer and what the
 // sockets' buffers hold (up to 10 MB seen), where one read on unbounded takes 80 MB or more.
@@ -85,7 +89,7 @@ private slots:
         PictureNetworkFactory factory(PictureLimits{kLimit});
         std::unique_ptr<QNetworkAccessManager> access(factory.create(nullptr));
         QNetworkReply* reply = access->get(QNetworkRequest(QUrl(web_->page("version.jsp"))));
-        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, kCeilingMs));
         QCOMPARE(int(reply->error()), error);
         if (error == QNetworkReply::NoError) QVERIFY(reply->readAll().contains("1.0.3"));
         reply->deleteLater();
@@ -197,16 +201,16 @@ private slots:
             access.reset(factory.create(nullptr));
             get(QUrl(address));
         }
-        QVERIFY(QTest::qWaitFor([&gate] { return gate->arrived.available() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&gate] { return gate->arrived.available() > 0; }, kCeilingMs));
         gate->holding.release();
         QThread::msleep(1000);
         if (response != nullptr) {
-            QVERIFY(finished->count() > 0 || finished->wait(10000));
+            QVERIFY(finished->count() > 0 || finished->wait(kCeilingMs));
             std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
             QVERIFY(picture == nullptr);
             QVERIFY(!response->errorString().isEmpty());
         } else {
-            QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, kCeilingMs));
             QVERIFY(reply->error() != QNetworkReply::NoError);
         }
         QTest::qWait(300);
@@ -237,7 +241,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
             QString::fromUtf8(QUrl::toPercentEncoding(web_->page("hop.jsp?f_num1=1"))), QSize()));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(kCeilingMs));
         std::unique_ptr<QQuickTextureFactory> picture(response->textureFactory());
         QCOMPARE(picture != nullptr, shows);
         if (shows) QCOMPARE(picture->textureSize(), QSize(30, 20));
@@ -252,7 +256,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> response(
             provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(web_->page("hop.jsp"))), QSize()));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kCeilingMs));
         QVERIFY2(response->errorString().contains("not followed"), qPrintable(response->errorString()));
     }
 
@@ -304,7 +308,7 @@ private slots:
         QNetworkRequest request{QUrl(web_->page("hop.jsp"))};
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         std::unique_ptr<QNetworkReply> reply(access->get(request));
-        QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, kCeilingMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
         QCOMPARE(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl(), QUrl("end.jsp"));
         QVERIFY(!requested(web_->page("end.jsp")));
@@ -353,7 +357,7 @@ private:
             return {};
         }
         image->setProperty("address", QUrl(address));
-        if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 20000)) return {2, {}};  // Loading
+        if (!QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, kCeilingMs)) return {2, {}};  // Loading
         return {image->property("status").toInt(), image->property("sourceSize").toSize()};
     }
 

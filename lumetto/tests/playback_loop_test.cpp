@@ -4,6 +4,10 @@
 
 #include "transport_rig.h"
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 class PlaybackLoopTest : public QObject {
     Q_OBJECT
 private slots:
@@ -25,7 +29,7 @@ private slots:
         QCOMPARE(rig.mgr->endDelayInterval(), 2000);
 
         // The end delay on its own clock.
-        QTRY_COMPARE_WITH_TIMEOUT(rig.main->property("recordStops").toInt(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.main->property("recordStops").toInt(), 1, kCeilingMs);
         QCOMPARE(rig.main->property("inits").toInt(), 1);
         QCOMPARE(rig.mgr->currentTime(), 0);
         QCOMPARE(rig.seekBarValue(), 0);

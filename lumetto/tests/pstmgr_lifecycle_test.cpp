@@ -38,6 +38,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // What the teardown shows at the two engine calls it must make after the inputs are closed
 // and before any file is written.
 struct TeardownProbe {
@@ -419,9 +423,9 @@ private slots:
         bool pageBuiltAtClose = true;
         QObject::connect(&view, &Pst_Viewer::closeTaken, [&] { pageBuiltAtClose = mgr.mainObject() != nullptr || page.isDone(); });
         QCoreApplication::postEvent(&view, new QCloseEvent);
-        QTRY_VERIFY(view.closed());
+        QTRY_VERIFY_WITH_TIMEOUT(view.closed(), kCeilingMs);
         QVERIFY(!pageBuiltAtClose);
-        QTRY_COMPARE(done.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kCeilingMs);
         QVERIFY(mgr.mainObject() != nullptr);
         view.setManager(nullptr);
         unloadPages(view);
@@ -453,7 +457,7 @@ private slots:
             view.setManager(&mgr);
             QVERIFY(mgr.mainObject() == nullptr);
             // The page's parts register themselves one by one while it builds.
-            QTRY_VERIFY(page.isDone());
+            QTRY_VERIFY_WITH_TIMEOUT(page.isDone(), kCeilingMs);
             QObject* main = mgr.mainObject();
             QCOMPARE(main->objectName(), QStringLiteral("main"));
             QVERIFY(mgr.staffImage() != nullptr);
@@ -463,20 +467,20 @@ private slots:
             QObject* loading = main->findChild<QObject*>("loadingPopup");
             QVERIFY(warning && notice && loading);
             mgr.requestClose();
-            QTRY_VERIFY(warning->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(warning->property("visible").toBool(), kCeilingMs);
             QMetaObject::invokeMethod(warning, "close");
-            QTRY_VERIFY(!warning->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!warning->property("visible").toBool(), kCeilingMs);
             mgr.requestClose();
-            QTRY_VERIFY(warning->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(warning->property("visible").toBool(), kCeilingMs);
             mgr.showNotice("Download completed.");
-            QTRY_VERIFY(notice->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(notice->property("visible").toBool(), kCeilingMs);
             QCOMPARE(notice->property("text").toString(), QStringLiteral("Download completed."));
 
             QVERIFY(mgr.invokeMain("showLoadingPopup"));
             QVERIFY(!loading->property("visible").toBool());  // queued
-            QTRY_VERIFY(loading->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(loading->property("visible").toBool(), kCeilingMs);
             QVERIFY(mgr.invokeMain("hideLoadingPopup", Q_ARG(QVariant, 2)));
-            QTRY_VERIFY(!loading->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!loading->property("visible").toBool(), kCeilingMs);
             QCOMPARE(main->property("loadingFailure").toInt(), 2);
             QVERIFY(!mgr.invokeMain("noSuchFunction"));
             view.setManager(nullptr);

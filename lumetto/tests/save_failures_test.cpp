@@ -27,6 +27,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // A folder turned into a plain file: nothing can be written in it, also not by root.
 void blockFolder(const QString& folder) {
     QDir(folder).removeRecursively();
@@ -186,11 +190,11 @@ private slots:
         mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
         const QString picture = home.path() + "/settings/AlbumImage/Jazz.png";
         if (!blocked) {
-            QTRY_COMPARE(mgr->getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture).toString());
+            QTRY_COMPARE_WITH_TIMEOUT(mgr->getAlbumImagePath("Jazz"), QUrl::fromLocalFile(picture).toString(), kCeilingMs);
             QCOMPARE(QImage(picture).width(), 225);
             QCOMPARE(page->property("mustNotice").toInt(), 0);
         } else {
-            QTRY_COMPARE(page->property("mustNotice").toInt(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(page->property("mustNotice").toInt(), 1, kCeilingMs);
             const QString notice = page->property("noticeString").toString();
             QVERIFY2(notice.startsWith("Couldn't save the album picture to " + picture + " ("), qPrintable(notice));
         }
@@ -237,7 +241,7 @@ private slots:
             mgr->selectAlbum("Jazz", true);
             mgr->changeAlbumPicture(QUrl::fromLocalFile(source).toString());
             // The picture is written once it is made, off the window's thread.
-            QTRY_COMPARE(page->property("mustNotice").toInt(), notices);
+            QTRY_COMPARE_WITH_TIMEOUT(page->property("mustNotice").toInt(), notices, kCeilingMs);
         }
         const QString notice = page->property("noticeString").toString();
         QCOMPARE(notice, "Couldn't save " + what + " to " + path + " (" + QString::fromLocal8Bit(std::strerror(EFBIG)) +

@@ -12,6 +12,10 @@
 #include "test_home.h"
 #include "views/staff_view.h"
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 class SilentOutputTest : public QObject {
     Q_OBJECT
 private slots:
@@ -36,7 +40,7 @@ private slots:
         std::unique_ptr<QObject> main(component.create());
         mgr->setLanguage(3);
         mgr->setMainObject(main.get());
-        QTRY_COMPARE_WITH_TIMEOUT(main->property("mustNotice").toInt(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(main->property("mustNotice").toInt(), 1, kCeilingMs);
         QCOMPARE(main->property("noticeString").toString(),
                  QStringLiteral("Aucune sortie audio n'a pu être ouverte : la lecture se fait sans son."));
 
@@ -44,7 +48,7 @@ private slots:
         mgr->onMidiFileOpen(QStringLiteral(LUMETTO_TEST_DATA "/four.mid"));
         mgr->playPause();
         QVERIFY(mgr->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(mgr->currentTime() >= 300, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mgr->currentTime() >= 300, kCeilingMs);
         mgr->playPause();
         mgr.reset();
         setCriticalBoxHandler(nullptr);

@@ -30,6 +30,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // The slow JPEG: 4096 x 4096, 34 scans, about 5 KB; its whole decode takes over a second of
 // processor time.
 QByteArray slowPicture() { return slowJpeg(4096, 4096, 34); }
@@ -226,16 +230,16 @@ private slots:
         std::atomic<bool> quickRan{false};
         QVERIFY(decoders.start(slow));
         QVERIFY(decoders.start([&quickRan] { quickRan = true; }));
-        QTRY_VERIFY_WITH_TIMEOUT(quickRan, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(quickRan, kCeilingMs);
         // One aside already: the next slow task holds the one thread.
         QVERIFY(decoders.start(slow));
-        QTRY_COMPARE(started.load(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 2, kCeilingMs);
         std::atomic<bool> lateRan{false};
         QVERIFY(decoders.start([&lateRan] { lateRan = true; }));
         QTest::qWait(300);
         QVERIFY(!lateRan);
         release = true;
-        QTRY_VERIFY_WITH_TIMEOUT(lateRan, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lateRan, kCeilingMs);
     }
 
     // A stop takes no more tasks and returns with a task still under way, which ends on its own;
@@ -250,11 +254,13 @@ private slots:
             while (!release) QThread::msleep(1);
             ended = true;
         }));
-        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(started, kCeilingMs);
         // Lets the task go at the stop's return, or later if the stop waits for it.
         std::atomic<bool> stopped{false};
         std::thread releaser([&] {
-            for (int i = 0; i < 2000 && !stopped; ++i) QThread::msleep(1);
+            QElapsedTimer waited;
+            waited.start();
+            while (!stopped && waited.elapsed() < kCeilingMs) QThread::msleep(1);
             release = true;
         });
         decoders.stop();
@@ -291,7 +297,7 @@ private slots:
             std::lock_guard<std::mutex> lock(mutex);
             return int(aside.size());
         };
-        QTRY_COMPARE_WITH_TIMEOUT(count(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(count(), 5, kCeilingMs);
         {
             std::lock_guard<std::mutex> lock(mutex);
             QCOMPARE(aside, std::vector<bool>({true, true, true, true, false}));
@@ -300,7 +306,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!lateRan);
         release = true;
-        QTRY_VERIFY_WITH_TIMEOUT(lateRan, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lateRan, kCeilingMs);
     }
 
     // Four slow pictures among the covers: two decode (each keeps every coefficient, and the
@@ -317,17 +323,17 @@ private slots:
         QVERIFY(slowBytes > PictureBudget::kDefaultBytes / 3 && slowBytes <= PictureBudget::kDefaultBytes / 2);
         std::vector<std::unique_ptr<QObject>> slow;
         for (int i = 0; i < 4; ++i) slow.push_back(showPicture(engine, web_->page(QStringLiteral("category_file.jsp?f_num1=9&n=%1").arg(i))));
-        QVERIFY(QTest::qWaitFor([&] { return budget->held() == 2 * slowBytes; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return budget->held() == 2 * slowBytes; }, kCeilingMs));
         QElapsedTimer clock;
         clock.start();
         const std::unique_ptr<QObject> cover = showPicture(engine, web_->page("category_file.jsp?f_num1=1"));
-        QVERIFY(QTest::qWaitFor([&cover] { return cover->property("status").toInt() != 2; }, 20000));
+        QVERIFY(QTest::qWaitFor([&cover] { return cover->property("status").toInt() != 2; }, kCeilingMs));
         const qint64 shownAfter = clock.elapsed();
         QCOMPARE(cover->property("status").toInt(), 1);  // Image.Ready
         for (const auto& picture : slow) QCOMPARE(picture->property("status").toInt(), 2);  // Image.Loading
         qInfo() << "the cover showed after" << shownAfter << "ms";
         for (const auto& picture : slow)
-            QVERIFY(QTest::qWaitFor([&picture] { return picture->property("status").toInt() != 2; }, 20000));
+            QVERIFY(QTest::qWaitFor([&picture] { return picture->property("status").toInt() != 2; }, kCeilingMs));
         for (const auto& picture : slow) QCOMPARE(picture->property("status").toInt(), 3);  // Image.Error
         web_->service().clearFaults();
     }

@@ -23,6 +23,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // What the listener heard: progress texts (repeats of one file folded), "" for the closing
 // ("", 0, 0) and "completed".
 class Recorder : public SoundDownload::SoundDownloadListener {
@@ -124,7 +128,7 @@ struct Fixture {
     }
     bool runToTheEnd() {
         download.startDownload();
-        return QTest::qWaitFor([this] { return !download.isDownloading(); }, 10000);
+        return QTest::qWaitFor([this] { return !download.isDownloading(); }, kCeilingMs);
     }
 };
 
@@ -142,7 +146,7 @@ QList<QJsonObject> drive(const QByteArray& script) {
     const int saved = dup(STDOUT_FILENO);
     dup2(output.handle(), STDOUT_FILENO);
     driver.start();
-    const bool inTime = QTest::qWaitFor([&ended] { return ended; }, 10000);
+    const bool inTime = QTest::qWaitFor([&ended] { return ended; }, kCeilingMs);
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
@@ -226,7 +230,7 @@ private slots:
             if (text.startsWith("(2/2)")) f.download.stopDownload();
         };
         f.download.startDownload();
-        QTRY_VERIFY_WITH_TIMEOUT(f.listener.heard.contains("end"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listener.heard.contains("end"), kCeilingMs);
         QCoreApplication::processEvents();
         QCOMPARE(f.listener.heard, (QStringList{"(1/2): \\Piano\\a.bin", "(2/2): \\Piano\\c.bin", "end"}));
         QVERIFY(!f.download.isDownloading());

@@ -19,6 +19,10 @@
 
 namespace {
 
+// How long a wait for something that is to happen may take: it ends as soon as it has, so the
+// ceiling lies far past what a loaded machine needs.
+constexpr int kCeilingMs = 120000;
+
 // Starts the program on the script with its data folder at home and the service at root;
 // false when it did not start. `sanitizer`, when given, sets the address sanitizer's options.
 bool startScript(QProcess& process, const QString& home, const QString& root, const QByteArray& script,
@@ -293,7 +297,7 @@ private slots:
         while (!introAsked() && clock.elapsed() < 60000) QTest::qWait(20);
         QVERIFY(introAsked());
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(kCeilingMs)) {
             process.kill();
             process.waitForFinished();
             QFAIL("the program ran on after the signal");
@@ -525,7 +529,7 @@ private slots:
         service.start(FAKE_WEBSERVICE_BINARY, {"--catalog", QStringLiteral(DEMO_CATALOG), "--log", log, "--fault",
                                                "version.jsp=status:503"});
         QVERIFY(service.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return service.canReadLine(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return service.canReadLine(); }, kCeilingMs));
         const QString root = QJsonDocument::fromJson(service.readLine()).object().value("root").toString();
         QVERIFY2(root.startsWith("http://127.0.0.1:"), qPrintable(root));
 
@@ -543,7 +547,7 @@ private slots:
         QCOMPARE(client.getSync(root + "user/piano/_xml/midi.jsp?pt=11115&kfield1=a1.f_tit1&kkey1=%EC%95%84%20b",
                                 body, 5000), 0);
         service.terminate();
-        QVERIFY(service.waitForFinished(10000));
+        QVERIFY(service.waitForFinished(kCeilingMs));
 
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));

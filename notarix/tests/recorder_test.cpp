@@ -235,10 +235,12 @@ TEST_F(RecorderTest, ClosingHeldNotesEndsThemAtTheCurrentClock) {
     EXPECT_EQ(Notes(0), (std::vector<RecordedNote>{{100, 400, 50}}));
 }
 
-// Waits for a condition without asserting on time.
+// Waits for a condition without asserting on time: the ceiling lies far past what a loaded
+// machine needs.
 template <typename Pred>
 bool Eventually(Pred pred) {
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

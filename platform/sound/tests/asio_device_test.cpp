@@ -114,12 +114,19 @@ TEST_F(SoundEngineAsio, ADriverKeepingItsOwnRateGetsTheRightPitch) {
     ASSERT_EQ(SQ_SetAudioDevice(SQ_DEVICE_ASIO, 0, 2, -1, -1), 0);
     const uint8_t noteOn[3] = {0x90, 69, 110}, noteOff[3] = {0x80, 69, 0};
     SQ_MidiOutShortMsg(noteOn, SQ_KEYBOARD_PORT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The note sounds until the speakers' file (whole while it grows) holds a second and a half,
+    // however slowly a busy machine plays it.
+    const std::string speakers = registry_.path() + "/ks/talvern-speakers.wav";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    testsupport::WavAudio playing;
+    while (!(testsupport::ReadWav(speakers, playing) && playing.frames() >= playing.rate * 3 / 2) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     SQ_MidiOutShortMsg(noteOff, SQ_KEYBOARD_PORT);
     SQ_CloseAudioDevice();
 
     testsupport::WavAudio audio;
-    ASSERT_TRUE(testsupport::ReadWav(registry_.path() + "/ks/talvern-speakers.wav", audio));
+    ASSERT_TRUE(testsupport::ReadWav(speakers, audio));
     // 44100 when the driver is fresh; a driver already loaded in this process keeps its last rate.
     ASSERT_TRUE(audio.rate == 44100u || audio.rate == 48000u) << audio.rate;
     ASSERT_GE(audio.frames(), audio.rate);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -60,7 +61,8 @@ TEST(SoundEngineThreads, ACallbackMayCloseTheEngine) {
         ASSERT_EQ(InitWith(root.GeneralDatabase()), 0);
         SQ_SetCallback(ClosingCallback);
         for (int i = 0; i < 50; ++i) SQ_SetChannelVolume(i % 128, i % 16, 0);
-        for (int wait = 0; wait < 200 && g_closingCalls == 0; ++wait)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (g_closingCalls == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(g_closingCalls.load(), 1);
