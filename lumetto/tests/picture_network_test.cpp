@@ -213,11 +213,17 @@ private slots:
             QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, kCeilingMs));
             QVERIFY(reply->error() != QNetworkReply::NoError);
         }
-        QTest::qWait(300);
-        const qint64 ended = sent();
-        QTest::qWait(500);
+        // The sending stops: no byte more over half a second, however long the refusal takes to
+        // reach the connection.
+        qint64 ended = -1;
+        QVERIFY(QTest::qWaitFor([&] {
+            const qint64 now = sent();
+            if (now == ended) return true;
+            ended = now;
+            QTest::qWait(500);
+            return false;
+        }, kCeilingMs));
         qInfo("%s: %lld bytes sent", QTest::currentDataTag(), ended);
-        QCOMPARE(sent(), ended);
         QVERIFY2(ended < kLimit + (kMargin << 20), qPrintable(QString::number(ended)));
     }
 
