@@ -128,12 +128,13 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
         }
     // Two beats each of whose strikes fit its own grid far better than the other's change freely.
     // So does a lone triplet beat, between beats struck only at their start (no grid shows there),
-    // whose strikes fit its triplets better than 16ths by kClearlyLoneTriplets, each at a point of
-    // its own, into and out of them.
-    std::vector<bool> silent(beats.size());
+    // with two strikes or more off its start that fit its triplets better than 16ths by
+    // kClearlyLoneTriplets, each at a point of its own, into and out of them.
+    std::vector<size_t> offStart(beats.size());  // the strikes of each beat off its start
     for (size_t b = 0; b < beats.size(); ++b)
-        silent[b] = std::all_of(beats[b].places.begin(), beats[b].places.end(),
-                                [&](int64_t place) { return NearestPoint(place, BeatGrid::kSixteenths, ticksPerQuarter).second == 0; });
+        offStart[b] = static_cast<size_t>(std::count_if(beats[b].places.begin(), beats[b].places.end(), [&](int64_t place) {
+            return NearestPoint(place, BeatGrid::kSixteenths, ticksPerQuarter).second != 0;
+        }));
     const auto clearly = [&](size_t b, size_t g, size_t h) { return own[b][h] - own[b][g] >= kClearlyTriplets; };
     // Each strike of the beat at a point of its own on the grid (two strikes at one point are not
     // its values).
@@ -144,8 +145,8 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
         return std::adjacent_find(points.begin(), points.end()) == points.end();
     };
     const auto lone = [&](size_t b, size_t g) {
-        return own[b][0] - own[b][g] >= kClearlyLoneTriplets && (b == 0 || silent[b - 1]) &&
-               (b + 1 == beats.size() || silent[b + 1]) && ownPoints(b, g);
+        return offStart[b] >= 2 && own[b][0] - own[b][g] >= kClearlyLoneTriplets && (b == 0 || offStart[b - 1] == 0) &&
+               (b + 1 == beats.size() || offStart[b + 1] == 0) && ownPoints(b, g);
     };
     const auto freeChange = [&](size_t b, size_t g, size_t h) {
         return (clearly(b, g, h) && clearly(b - 1, h, g)) || lone(b, g) || lone(b - 1, h);

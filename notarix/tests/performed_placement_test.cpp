@@ -639,8 +639,9 @@ std::vector<PianoNote> ChordsAnd8ths(bool fills) {
 // note up to 25 ms off, lone beats of 8th triplets between held chords stay in triplets (a few
 // played nearer 16ths than triplets are lost); the same piece without them, its lone beats of 8ths,
 // and legato runs of 16ths (keys struck as close as 20 ms apart) up to 40 ms off stay straight.
-// Over the seeds at most one line in 50 differs from the grid version's, 9 of 10 tuplet members
-// are kept, and none is added.
+// Over the seeds at most one line in 50 differs from the grid version's (in 15 for runs at 140,
+// their keys struck in the wrong order at times), 9 of 10 tuplet members are kept, and none is
+// added.
 TEST_F(PerformedPlacementTest, ALoneTripletBeatOfALooseFastTakeStays) {
     const struct {
         const char* what;
@@ -648,11 +649,13 @@ TEST_F(PerformedPlacementTest, ALoneTripletBeatOfALooseFastTakeStays) {
         int bpm;
         int jitterMs;
         unsigned seeds;
+        size_t apartIn;  // at most one line in this many apart
     } cases[] = {
-        {"fills", ChordsAnd8ths(true), 160, 25, 6},
-        {"no fills", ChordsAnd8ths(false), 160, 40, 2},
-        {"no fills", ChordsAnd8ths(false), 120, 40, 2},
-        {"runs", testsupport::MoreShapes()[4].notes, 120, 40, 2},
+        {"fills", ChordsAnd8ths(true), 160, 25, 6, 50},
+        {"no fills", ChordsAnd8ths(false), 160, 40, 2, 50},
+        {"no fills", ChordsAnd8ths(false), 120, 40, 2, 50},
+        {"runs", testsupport::MoreShapes()[4].notes, 120, 40, 2, 50},
+        {"runs", testsupport::MoreShapes()[4].notes, 140, 40, 3, 15},
     };
     for (const auto& c : cases)
         for (const bool handTracks : {false, true}) {
@@ -673,7 +676,7 @@ TEST_F(PerformedPlacementTest, ALoneTripletBeatOfALooseFastTakeStays) {
             SCOPED_TRACE(std::string(c.what) + (handTracks ? " on hand tracks" : " on one track") + " at " + std::to_string(c.bpm) + ": " +
                          std::to_string(apart) + " lines apart, " + std::to_string(tupletLines) + " in tuplets over " +
                          std::to_string(c.seeds) + " takes; on the grid " + Text(grid));
-            EXPECT_LE(apart * 50, gridLines.size() * c.seeds);
+            EXPECT_LE(apart * c.apartIn, gridLines.size() * c.seeds);
             EXPECT_GE(tupletLines * 10, grid.tupletLines * static_cast<int>(c.seeds) * 9);
         }
 }
