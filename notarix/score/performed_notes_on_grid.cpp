@@ -54,6 +54,7 @@ struct Strike {
     BeatGrid grid = BeatGrid::kSixteenths;  // the grid of its beat
     int64_t step = 0;       // the step of that grid
     bool ownHand = false;   // whether it holds a key of the staff's own hand, not only keys crossed over to it
+    bool inRun = false;     // whether its first key follows the strike before in a run
 };
 
 // Whether a note comes within a roll's reach of another: a dotted 32nd after it, or 80 ms when
@@ -454,27 +455,37 @@ struct Strikes {
     std::vector<size_t> of;
 };
 
+// Whether a key follows another as the next note of a run, not of a chord: a step away (one or
+// two semitones), both let go within an 8th.
+bool FollowsInRun(const Played& before, const Played& key, int64_t sixteenth) {
+    const int step = std::abs(key.key - before.key);
+    return step >= 1 && step <= 2 && before.duration < 2 * sixteenth && key.duration < 2 * sixteenth;
+}
+
 // The strikes: a note that sounds with a strike's first note and comes within a roll's reach of
-// its last, less than a 16th after the first or within a roll's reach of it too, joins it.
+// its last, less than a 16th after the first or within a roll's reach of it too, joins it, unless
+// it follows that last note in a run.
 Strikes StrikesOfHand(const Hands& hands, const RollReach& reach, int64_t sixteenth) {
     Strikes strikes;
-    int64_t latest = 0;  // the start of the last strike's latest note
+    size_t latest = 0;  // the last strike's latest note
     for (size_t n = 0; n < hands.notes.size(); ++n) {
         const Played& note = hands.notes[n];
         const bool crossedOver = !hands.crossed.empty() && hands.crossed[n];
         const Played* first = strikes.list.empty() ? nullptr : &hands.notes[strikes.list.back().first];
-        const bool joins = first != nullptr && reach.Within(latest, note.tick) &&
-                           (note.tick - first->tick < sixteenth || reach.Within(first->tick, note.tick)) &&
-                           SoundTogether(first->tick, int64_t{first->tick} + first->duration, note.tick,
-                                         int64_t{note.tick} + note.duration);
-        if (!joins) {
+        const bool near = first != nullptr && reach.Within(hands.notes[latest].tick, note.tick) &&
+                          (note.tick - first->tick < sixteenth || reach.Within(first->tick, note.tick)) &&
+                          SoundTogether(first->tick, int64_t{first->tick} + first->duration, note.tick,
+                                        int64_t{note.tick} + note.duration);
+        const bool inRun = near && FollowsInRun(hands.notes[latest], note, sixteenth);
+        if (!near || inRun) {
             Strike s;
+            s.inRun = inRun;
             s.performed = crossedOver && hands.rolledFrom[n] >= 0 ? hands.rolledFrom[n] : note.tick;
             s.first = n;
             strikes.list.push_back(s);
         }
         strikes.list.back().ownHand = strikes.list.back().ownHand || !crossedOver;
-        latest = note.tick;
+        latest = n;
         strikes.of.push_back(strikes.list.size() - 1);
     }
     return strikes;
@@ -658,6 +669,8 @@ std::vector<int64_t> WrittenEnds(const CKBaseTrack& track, const std::vector<Pla
         // ends there. Else on its grid.
         int64_t written = -1;
         const int64_t nextPerformed = next != struck.end() ? (*next)->performed : INT64_MAX;
+        // Still held when the next key of its run starts: it ends there.
+        if (end > nextPerformed && (*next)->inRun && (*next)->first == n + 1) written = (*next)->start;
         if (end < nextPerformed && nextPerformed != INT64_MAX && HeldByPedal(pedal, end, nextPerformed))
             written = (*next)->start;
         const auto after = std::lower_bound(stops.begin(), stops.end(), std::max(end, start + 1));

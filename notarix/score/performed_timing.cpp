@@ -127,7 +127,30 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
             for (const int64_t place : beats[b].places) own[b][g] += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
         }
     // Two beats each of whose strikes fit its own grid far better than the other's change freely.
+    // So does a lone triplet beat, between beats struck only at their start (no grid shows there),
+    // with two strikes or more off its start that fit its triplets better than 16ths by
+    // kClearlyLoneTriplets, each at a point of its own, into and out of them.
+    std::vector<size_t> offStart(beats.size());  // the strikes of each beat off its start
+    for (size_t b = 0; b < beats.size(); ++b)
+        offStart[b] = static_cast<size_t>(std::count_if(beats[b].places.begin(), beats[b].places.end(), [&](int64_t place) {
+            return NearestPoint(place, BeatGrid::kSixteenths, ticksPerQuarter).second != 0;
+        }));
     const auto clearly = [&](size_t b, size_t g, size_t h) { return own[b][h] - own[b][g] >= kClearlyTriplets; };
+    // Each strike of the beat at a point of its own on the grid (two strikes at one point are not
+    // its values).
+    const auto ownPoints = [&](size_t b, size_t g) {
+        std::vector<int64_t> points;
+        for (const int64_t place : beats[b].places) points.push_back(NearestPoint(place, kGrids[g], ticksPerQuarter).first);
+        std::sort(points.begin(), points.end());
+        return std::adjacent_find(points.begin(), points.end()) == points.end();
+    };
+    const auto lone = [&](size_t b, size_t g) {
+        return offStart[b] >= 2 && own[b][0] - own[b][g] >= kClearlyLoneTriplets && (b == 0 || offStart[b - 1] == 0) &&
+               (b + 1 == beats.size() || offStart[b + 1] == 0) && ownPoints(b, g);
+    };
+    const auto freeChange = [&](size_t b, size_t g, size_t h) {
+        return (clearly(b, g, h) && clearly(b - 1, h, g)) || lone(b, g) || lone(b - 1, h);
+    };
     for (size_t b = 0; b < beats.size(); ++b)
         for (size_t g = 0; g < kCount; ++g) {
             from[b][g] = g;
@@ -135,7 +158,7 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
             if (b > 0) {
                 before = INFINITY;
                 for (size_t h = 0; h < kCount; ++h) {
-                    const double change = h == g || (clearly(b, g, h) && clearly(b - 1, h, g)) ? 0.0 : kGridChangeCost;
+                    const double change = h == g || freeChange(b, g, h) ? 0.0 : kGridChangeCost;
                     const double way = cost[b - 1][h] + change;
                     if (way < before) {
                         before = way;

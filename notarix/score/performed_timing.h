@@ -61,6 +61,10 @@ constexpr double kGridChangeCost = 3.0;
 // between two beats each clearly on its own grid costs nothing, so a lone beat of triplets among
 // beats clearly straight stays in triplets.
 constexpr double kClearlyTriplets = 4.5;
+// A beat of triplets between two beats struck only at their start, whose strikes (two or more off
+// its start) cost this much less on its grid than on 16ths, changes grid freely: a lone triplet
+// beat among held notes.
+constexpr double kClearlyLoneTriplets = 1.0;
 double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
 
 // The spread a hand's strikes are weighed in is a quarter of the nearest distance of two grids'

@@ -610,6 +610,77 @@ TEST_F(PerformedPlacementTest, ASteadyTakeKeepsItsBeats) {
     }
 }
 
+// A right hand of chords on the first and third beats and 8ths on the second and fourth, over
+// quarters, with fills: in every other bar a beat of 8th triplets on the fourth (a lone beat
+// between held chords).
+std::vector<PianoNote> ChordsAnd8ths(bool fills) {
+    std::vector<PianoNote> notes;
+    const int t = kDivision / 3;
+    for (int bar = 0; bar < 32; ++bar) {
+        const int at = bar * 4 * kDivision;
+        for (const int beat : {0, 2})
+            for (const int key : {72, 76 + beat})
+                notes.push_back({at + beat * kDivision, kDivision, key, false});
+        for (const int beat : {1, 3}) {
+            const int b = at + beat * kDivision;
+            if (fills && beat == 3 && bar % 2 == 0) {
+                for (int k = 0; k < 3; ++k) notes.push_back({b + k * t, t, 77 - 2 * k, false});
+                continue;
+            }
+            notes.push_back({b, kDivision / 2, 74, false});
+            notes.push_back({b + kDivision / 2, kDivision / 2, 76 - bar % 2 * 4, false});
+        }
+        for (int beat = 0; beat < 4; ++beat) notes.push_back({at + beat * kDivision, kDivision, 36 + bar % 3 * 5 + beat % 2 * 7, true});
+    }
+    return notes;
+}
+
+// Loose takes, on one track and on hand tracks, each over a few seeds: at 160 beats a minute, every
+// note up to 25 ms off, lone beats of 8th triplets between held chords stay in triplets (a few
+// played nearer 16ths than triplets are lost); the same piece without them, its lone beats of 8ths,
+// and legato runs of 16ths (keys struck as close as 20 ms apart) up to 40 ms off stay straight.
+// Over the seeds at most one line in 50 differs from the grid version's (in 15 for runs at 140,
+// their keys struck in the wrong order at times), 9 of 10 tuplet members are kept, and none is
+// added.
+TEST_F(PerformedPlacementTest, ALoneTripletBeatOfALooseFastTakeStays) {
+    const struct {
+        const char* what;
+        std::vector<PianoNote> notes;
+        int bpm;
+        int jitterMs;
+        unsigned seeds;
+        size_t apartIn;  // at most one line in this many apart
+    } cases[] = {
+        {"fills", ChordsAnd8ths(true), 160, 25, 6, 50},
+        {"no fills", ChordsAnd8ths(false), 160, 40, 2, 50},
+        {"no fills", ChordsAnd8ths(false), 120, 40, 2, 50},
+        {"runs", testsupport::MoreShapes()[4].notes, 120, 40, 2, 50},
+        {"runs", testsupport::MoreShapes()[4].notes, 140, 40, 3, 15},
+    };
+    for (const auto& c : cases)
+        for (const bool handTracks : {false, true}) {
+            const auto file = [&](const std::vector<PianoNote>& notes) {
+                return handTracks ? testsupport::BuildPianoHands(notes, 4, kDivision, UsPerQuarter(c.bpm))
+                                  : testsupport::BuildPianoTrack(notes, "Piano", 4, 0, kDivision, UsPerQuarter(c.bpm));
+            };
+            const Page grid = PageOf(file(c.notes));
+            const std::multiset<std::string> gridLines = ShownLines();
+            size_t apart = 0;
+            int tupletLines = 0;
+            for (unsigned seed = 1; seed <= c.seeds; ++seed) {
+                const Page performed = PageOf(file(testsupport::Perform(c.notes, {seed, 0, c.jitterMs, 100, 100, 0}, kDivision, UsPerQuarter(c.bpm))));
+                apart += LinesApart(ShownLines(), gridLines);
+                tupletLines += performed.tupletLines;
+                EXPECT_LE(performed.tupletLines, grid.tupletLines) << c.what << ", seed " << seed << ": " << Text(performed);
+            }
+            SCOPED_TRACE(std::string(c.what) + (handTracks ? " on hand tracks" : " on one track") + " at " + std::to_string(c.bpm) + ": " +
+                         std::to_string(apart) + " lines apart, " + std::to_string(tupletLines) + " in tuplets over " +
+                         std::to_string(c.seeds) + " takes; on the grid " + Text(grid));
+            EXPECT_LE(apart * c.apartIn, gridLines.size() * c.seeds);
+            EXPECT_GE(tupletLines * 10, grid.tupletLines * static_cast<int>(c.seeds) * 9);
+        }
+}
+
 }  // namespace
 
 // Half notes over a hand's 8th triplets, let go just after its strike two thirds into their
