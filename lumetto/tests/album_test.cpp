@@ -934,7 +934,7 @@ private slots:
         QTest::newRow("too many pixels") << greyPng(14000, 14000)
                                          << "14000 x 14000 pixels (196.0 megapixels) is more than the 50 megapixels a "
                                             "picture may have; choose a smaller picture";
-        QTest::newRow("data past its size") << inflatingPng(100, 100, 64 << 20) << "it cannot be read: IDAT: Too much image data";
+        QTest::newRow("data past its size") << inflatingPng(100, 100, 8 << 20) << "it cannot be read: IDAT: Too much image data";
         QTest::newRow("a jpeg behind a hop") << hoppedJpeg(flatJpeg(16000, 16000))
                                              << "16000 x 16000 pixels (256.0 megapixels) is more than the 50 megapixels "
                                                 "a picture may have; choose a smaller picture";
