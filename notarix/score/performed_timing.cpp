@@ -95,15 +95,29 @@ double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double 
     return static_cast<double>(std::llabs(place - nearest)) / spread + (ways > 0 ? std::log(ways) : 0.0);
 }
 
+bool IsEvenSixteenthRun(std::vector<int64_t> places, int32_t ticksPerQuarter) {
+    if (places.size() < 3) return false;
+    std::sort(places.begin(), places.end());
+    const int64_t sixteenth = ticksPerQuarter / 4;
+    const int64_t tolerance = ticksPerQuarter / kEvenRunToleranceDivisor;
+    if (std::llabs(places.front()) * 2 <= sixteenth) return false;  // struck at the beat's start
+    for (size_t k = 1; k < places.size(); ++k)
+        if (std::llabs(places[k] - places[k - 1] - sixteenth) > tolerance) return false;
+    return true;
+}
+
 double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
                      int32_t ticksPerQuarter) {
     int64_t distances = 0, strikes = 0;
     for (size_t h = 0; h < hands.size() && h < grids.size(); ++h)
-        for (size_t b = 0; b < hands[h].size() && b < grids[h].size(); ++b)
+        for (size_t b = 0; b < hands[h].size() && b < grids[h].size(); ++b) {
+            // An even run lies off its 16ths by where the hand lies, not by how loosely it plays.
+            if (IsEvenSixteenthRun(hands[h][b].places, ticksPerQuarter)) continue;
             for (const int64_t place : hands[h][b].places) {
                 distances += std::llabs(place - NearestPoint(place, grids[h][b], ticksPerQuarter).first);
                 ++strikes;
             }
+        }
     return strikes > 0 ? std::max(1.0, static_cast<double>(distances) / static_cast<double>(strikes)) : 1.0;
 }
 
@@ -125,6 +139,7 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
         for (size_t g = 0; g < kCount; ++g) {
             own[b][g] = TripletBeatCost(kGrids[g]);
             for (const int64_t place : beats[b].places) own[b][g] += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
+            if (g > 0 && IsEvenSixteenthRun(beats[b].places, ticksPerQuarter)) own[b][g] = INFINITY;
         }
     // Two beats each of whose strikes fit its own grid far better than the other's change freely.
     // So does a lone triplet beat, between beats struck only at their start (no grid shows there),

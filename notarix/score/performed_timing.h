@@ -65,6 +65,12 @@ constexpr double kClearlyTriplets = 4.5;
 // its start) cost this much less on its grid than on 16ths, changes grid freely: a lone triplet
 // beat among held notes.
 constexpr double kClearlyLoneTriplets = 1.0;
+// A beat of three strikes or more, none at its start, each a 16th after the one before within this
+// part of a quarter, is a run of 16ths however the hand lies against the beat: never triplets (a
+// run played a 32nd late lies nearer the triplet points than the 16ths; a beat of 8th triplets has
+// two points off its start).
+constexpr int kEvenRunToleranceDivisor = 32;
+bool IsEvenSixteenthRun(std::vector<int64_t> places, int32_t ticksPerQuarter);
 double StrikeCost(int64_t place, BeatGrid grid, int32_t ticksPerQuarter, double spread);
 
 // The spread a hand's strikes are weighed in is a quarter of the nearest distance of two grids'
@@ -81,7 +87,7 @@ double TripletBeatCost(BeatGrid grid);
 std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t ticksPerQuarter, double spread);
 
 // How far the hands' strikes lie from the points of the grids chosen for their beats, on average:
-// the spread of the take as read (a tick at least).
+// the spread of the take as read (a tick at least). Even runs (IsEvenSixteenthRun) are left out.
 double SpreadOnGrids(const std::vector<std::vector<HandBeat>>& hands, const std::vector<std::vector<BeatGrid>>& grids,
                      int32_t ticksPerQuarter);
 

@@ -315,6 +315,41 @@ TEST(PerformedTimingTest, ATakesSpreadIsHowFarItsStrikesLieFromTheirBeats) {
     EXPECT_DOUBLE_EQ(TimingSpread({}), 1.0);
 }
 
+// Strikes a 16th apart off the beat's start are a run of 16ths wherever the hand lies: a run a
+// 32nd late (180, 300, 420) fits 8th triplets far better than 16ths, and so does one spaced 12
+// ticks unevenly, yet both stay 16ths; spaced 20 ticks unevenly the strikes are no even run and the
+// triplets fit. A beat of triplets struck 40 ticks early (its first strike at its start) is no run,
+// nor are two strikes a 16th apart (a triplet beat's second and third, the first held).
+TEST(PerformedTimingTest, AnEvenRunOfSixteenthsIsNoTripletBeatHoweverLate) {
+    const struct {
+        std::vector<int64_t> beat;
+        BeatGrid grid;
+    } cases[] = {
+        {{180, 300, 420}, k16ths},
+        {{180, 288, 420}, k16ths},
+        {{175, 295, 435}, k8thTriplets},
+        {{40, 160, 280}, k8thTriplets},
+        {{185, 305}, k8thTriplets},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Grids(Times(c.beat, 8), 10)[3], c.grid) << c.beat[1];
+    EXPECT_TRUE(IsEvenSixteenthRun({420, 180, 300}, kQuarter));
+}
+
+// Runs a 32nd late lie 60 ticks off their 16ths by where the hand lies, not by how loosely it
+// plays: they leave the take's spread alone, so a beat of 8ths between beats of triplets stays
+// straight (in the spread of 39 ticks they would give it, it would be read in triplets).
+TEST(PerformedTimingTest, AnEvenRunLeavesTheTakesSpreadAlone) {
+    const std::vector<int64_t> triplets = {0, 160, 320};
+    const auto places = Then(Then(Then(Times(triplets, 4), {{0, 240}}), Times(triplets, 4)), Times({180, 300, 420}, 16));
+    std::vector<HandBeat> beats;
+    for (size_t b = 0; b < places.size(); ++b) beats.push_back({static_cast<int64_t>(b) * kQuarter, places[b]});
+    const std::vector<std::vector<BeatGrid>> grids = TakeGrids({beats}, kQuarter, 6);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0][4], k16ths);
+    EXPECT_EQ(grids[0][3], k8thTriplets);
+    EXPECT_EQ(HandGrids(beats, kQuarter, 39)[4], k8thTriplets);
+}
+
 }  // namespace
 
 namespace {
