@@ -288,15 +288,17 @@ TEST_F(PerformedPlacementTest, TheLeftHandsLatenessIsTakenOutFrom8StrikesWithThe
     }
 }
 
-// Chords of the given keys rolled from the lowest up, each key stepTicks after the one before, over
-// a bass, 32 beats at 480 ticks a quarter; played, every strike a few ticks off its beat.
-std::vector<PianoNote> RolledChords(const std::vector<int>& keys, int stepTicks, bool played) {
+// Chords of the given keys, length ticks long, rolled from the lowest up, each key stepTicks after
+// the one before, over a bass, 32 beats at 480 ticks a quarter; played, every strike a few ticks off
+// its beat and each key held heldTicks.
+std::vector<PianoNote> RolledChords(const std::vector<int>& keys, int stepTicks, int length, int heldTicks, bool played) {
     std::vector<PianoNote> notes;
     for (int beat = 0; beat < 32; ++beat) {
         const int at = beat * kDivision;
         const int off = played ? beat * 7 % 11 - 5 : 0;
         for (size_t k = 0; k < keys.size(); ++k)
-            notes.push_back({at + off + (played ? static_cast<int>(k) * stepTicks : 0), kDivision, keys[k] + beat % 3, false});
+            notes.push_back({at + off + (played ? static_cast<int>(k) * stepTicks : 0), played ? heldTicks : length, keys[k] + beat % 3,
+                             false});
         notes.push_back({at + (played ? beat * 5 % 13 - 6 : 0), kDivision, 48 + beat % 4, true});
     }
     for (PianoNote& n : notes) n.tick = std::max(n.tick, 0);
@@ -304,23 +306,30 @@ std::vector<PianoNote> RolledChords(const std::vector<int>& keys, int stepTicks,
 }
 
 // At 160 beats a minute (a 16th is 120 ticks, 94 ms; 80 ms is 102 ticks) a chord is one strike
-// when each of its keys comes within 80 ms of the one before and within a 16th of its first.
+// when each of its keys comes within 80 ms of the one before and within a 16th of its first. Keys a
+// step apart in it (a second, B and C) held near a quarter are no run, nor is a third rolled in a
+// chord of short 8ths.
 TEST_F(PerformedPlacementTest, AChordRolledWithinReachIsOneChord) {
     const struct {
         const char* what;
         std::vector<int> keys;
         int stepTicks;
+        int length, heldTicks;
         bool oneChord;
     } cases[] = {
-        {"two keys 76 ms apart", {64, 72}, 97, true},
-        {"two keys 86 ms apart", {64, 72}, 110, false},
-        {"three keys 43 ms apart, 86 ms over the chord", {64, 67, 72}, 55, true},
-        {"three keys 50 ms apart, 100 ms over the chord", {64, 67, 72}, 64, false},
+        {"two keys 76 ms apart", {64, 72}, 97, kDivision, kDivision, true},
+        {"two keys 86 ms apart", {64, 72}, 110, kDivision, kDivision, false},
+        {"three keys 43 ms apart, 86 ms over the chord", {64, 67, 72}, 55, kDivision, kDivision, true},
+        {"three keys 50 ms apart, 100 ms over the chord", {64, 67, 72}, 64, kDivision, kDivision, false},
+        {"a chord with a second, held 90 % of a quarter", {67, 71, 72}, 55, kDivision, 432, true},
+        {"a chord of 8ths rolled up a third, held 90 %", {64, 67}, 55, kDivision / 2, 216, true},
     };
     for (const auto& c : cases) {
-        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, false), "Piano", 4, 0, kDivision, UsPerQuarter(160)));
+        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, c.length, c.heldTicks, false), "Piano", 4, 0, kDivision,
+                                            UsPerQuarter(160)));
         const std::multiset<std::string> grid = ShownLines();
-        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, true), "Piano", 4, 0, kDivision, UsPerQuarter(160)));
+        PageOf(testsupport::BuildPianoTrack(RolledChords(c.keys, c.stepTicks, c.length, c.heldTicks, true), "Piano", 4, 0, kDivision,
+                                            UsPerQuarter(160)));
         EXPECT_EQ(LinesApart(ShownLines(), grid) == 0, c.oneChord) << c.what << ": " << LinesApart(ShownLines(), grid) << " lines apart";
     }
 }
@@ -635,10 +644,18 @@ std::vector<PianoNote> ChordsAnd8ths(bool fills) {
     return notes;
 }
 
+// The right hand's steps made whole tones: each key twice as far from C5.
+std::vector<PianoNote> InWholeTones(std::vector<PianoNote> notes) {
+    for (PianoNote& n : notes)
+        if (!n.left) n.key = 72 + 2 * (n.key - 72);
+    return notes;
+}
+
 // Loose takes, on one track and on hand tracks, each over a few seeds: at 160 beats a minute, every
 // note up to 25 ms off, lone beats of 8th triplets between held chords stay in triplets (a few
 // played nearer 16ths than triplets are lost); the same piece without them, its lone beats of 8ths,
-// and legato runs of 16ths (keys struck as close as 20 ms apart) up to 40 ms off stay straight.
+// and legato runs of 16ths by semitones or whole tones (keys struck as close as 20 ms apart, each
+// struck on its own) up to 40 ms off stay straight.
 // Over the seeds at most one line in 50 differs from the grid version's (in 15 for runs at 140,
 // their keys struck in the wrong order at times), 9 of 10 tuplet members are kept, and none is
 // added.
@@ -655,6 +672,7 @@ TEST_F(PerformedPlacementTest, ALoneTripletBeatOfALooseFastTakeStays) {
         {"no fills", ChordsAnd8ths(false), 160, 40, 2, 50},
         {"no fills", ChordsAnd8ths(false), 120, 40, 2, 50},
         {"runs", testsupport::MoreShapes()[4].notes, 120, 40, 2, 50},
+        {"runs in whole tones", InWholeTones(testsupport::MoreShapes()[4].notes), 120, 40, 2, 50},
         {"runs", testsupport::MoreShapes()[4].notes, 140, 40, 3, 15},
     };
     for (const auto& c : cases)

@@ -254,7 +254,14 @@ constexpr BeatGrid k16thTriplets = BeatGrid::kSixteenthTriplets;
 // - a loose beat of 8th triplets whose third strike lies nearer a 16th triplet (170 and 270 at 20
 //   ticks spread): 20 / 20 nearer the 16th triplets, less than their finer points and dearer beat;
 // - 16ths on time: 16ths, though the 8th triplets' points are likelier; 16th triplets on time at
-//   a crisp spread (its least, a 48th of a quarter, taken): 16th triplets.
+//   a crisp spread (its least, a 48th of a quarter, taken): 16th triplets;
+// - a lone beat between quarters (struck only at their start), 16th, 8th and 16th, its 16ths
+//   halfway to the 8th triplets (140 and 340): 2 ln 4 - 2 ln 2 - 0.5 = 0.89 nearer triplets at any
+//   spread, less than a lone triplet beat's 1 (kClearlyLoneTriplets); 5 ticks nearer them at 20
+//   ticks spread: 1.89, more; after or before 8ths (a strike off each beat's start) no lone beat:
+//   16ths;
+// - a lone 8th 50 ticks late (30 from the triplet) at 10 ticks spread: 20 / 10 - 0.5 = 1.5 nearer
+//   triplets, but a beat of one strike off its start is no lone triplet beat.
 TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
     const std::vector<int64_t> eighths = {0, 240}, triplets = {0, 160, 320}, pair = {0, 330}, quarter = {0};
     const struct {
@@ -277,6 +284,15 @@ TEST(PerformedTimingTest, AHandsBeatsTakeTheGridsOfLeastCostOverTheTake) {
         {"quarters alone", Times(quarter, 4), 10, 2, k16ths},
         {"a bar of 8ths, a bar of triplets", Then(Times(eighths, 4), Times(triplets, 4)), 20, 3, k16ths},
         {"a bar of 8ths, a bar of triplets", Then(Times(eighths, 4), Times(triplets, 4)), 20, 4, k8thTriplets},
+        {"a lone 16th, 8th and 16th halfway to triplets", Then(Then(Times(quarter, 4), {{0, 140, 340}}), Times(quarter, 4)), 20, 4,
+         k16ths},
+        {"a lone 16th, 8th and 16th nearer triplets", Then(Then(Times(quarter, 4), {{0, 145, 335}}), Times(quarter, 4)), 20, 4,
+         k8thTriplets},
+        {"a 16th, 8th and 16th nearer triplets after 8ths", Then(Then(Times(eighths, 4), {{0, 145, 335}}), Times(quarter, 4)), 20, 4,
+         k16ths},
+        {"a 16th, 8th and 16th nearer triplets before 8ths", Then(Then(Times(quarter, 4), {{0, 145, 335}}), Times(eighths, 4)), 20, 4,
+         k16ths},
+        {"a lone 8th late, nearer the triplet", Then(Then(Times(quarter, 4), {{0, 290}}), Times(quarter, 4)), 10, 4, k16ths},
     };
     for (const auto& c : cases) {
         const std::vector<BeatGrid> grids = Grids(c.beats, c.spread);
