@@ -119,10 +119,9 @@ int64_t FromGrids(int64_t place, int64_t quarter) {
 // Over kLeastPairs such chords or more, the chords are rolled across the hands, not struck with one
 // hand early or late nor a little off by chance, when the left hand's first key comes first in 7 of
 // 8 of them, the keys of each hand within them rise in 3 of 4 of their pairs (with kLeastPairs pairs
-// or more), and the strikes of either hand alone lie a third nearer the 16th and 8th-triplet grids
+// or more), and the right hand's strikes alone lie a third nearer the 16th and 8th-triplet grids
 // of the beat begun by the last chord before them (within a quarter) counted from the chord's first
-// key than from its right hand's first key (the left hand's alone moved by the median of how late
-// its first key comes in those chords).
+// key than from its right hand's first key.
 RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left, const RollReach& reach,
                               int64_t quarter, const std::vector<int64_t>& beats) {
     constexpr int64_t kAcrossMs = 100;
@@ -183,10 +182,13 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& c
             chord = &s;
             continue;
         }
-        const int64_t tick = keys[s.from].tick;
-        if (chord == nullptr || tick - keys[chord->from].tick > quarter) continue;
-        fromFirst += FromGrids(tick - keys[chord->from].tick, quarter);
-        fromRight += FromGrids(tick - (keys[s.from].byLeft ? leftLate : 0) - chord->rightFirst, quarter);
+        // The right hand's first key in it: the left hand's own strikes lie as far from the grids
+        // either way (its lateness moves them with its first key).
+        size_t k = s.from;
+        while (k < s.to && keys[k].byLeft) ++k;
+        if (chord == nullptr || k == s.to || keys[k].tick - keys[chord->from].tick > quarter) continue;
+        fromFirst += FromGrids(keys[k].tick - keys[chord->from].tick, quarter);
+        fromRight += FromGrids(keys[k].tick - chord->rightFirst, quarter);
     }
     if (3 * fromFirst >= 2 * fromRight) return {};
     RolledAcross rolled;

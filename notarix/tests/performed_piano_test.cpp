@@ -167,7 +167,8 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
 // on one channel and on two, are written as on the grid: a march of dotted pairs (30 ms from key
 // to key at 120 BPM, 20 ms at 160, 40 ms at 120 with each key held as long as written, and 10 ms at
 // 100 BPM up to 15 ms off, a key now and then before the one below it), a boogie's swung right hand
-// over a straight left (40 ms at 100 BPM), a tune in 6/8 whose right hand strikes with the left's
+// over a straight left (40 ms at 100 BPM, and 50 ms at 160, where each swung note comes within a
+// roll's reach of the left hand's 8th before it), a tune in 6/8 whose right hand strikes with the left's
 // eighths off the quarter beat (80 ms at 120 BPM). So are takes with no roll: a tune in 6/8 whose
 // left hand comes 40 ms late, up to 25 ms off, at 160 BPM; a bass in triplets crossing to the
 // treble staff, the left hand 30 ms early; a tune over fifths and one over held chords up to 40 ms
@@ -183,6 +184,7 @@ TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
                  {testsupport::MarchAndFills()[0], 120, 40, 31},
                  {testsupport::MarchAndFills()[0], 100, 10, 48, 0, 15},
                  {testsupport::MoreShapes()[0], 100, 40, 12},
+                 {testsupport::MoreShapes()[0], 160, 50, 17},
                  {testsupport::MoreShapes()[2], 120, 80, 34},
                  {testsupport::MoreShapes()[2], 160, 0, 21, 40, 25},
                  {testsupport::ThreesAndChords()[0], 160, 0, 31, -30},
