@@ -121,8 +121,7 @@ int64_t FromGrids(int64_t place, int64_t quarter) {
 // 8 of them, the keys of each hand within them rise in 3 of 4 of their pairs (with kLeastPairs pairs
 // or more), and the right hand's strikes alone lie a third nearer the 16th and 8th-triplet grids
 // of the beat begun by the last chord before them (within a quarter) counted from the chord's first
-// key than from its right hand's first key; when every pair rises (twice kLeastPairs of them or
-// more), no more than half as far again.
+// key than from its right hand's first key.
 RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& crossed, const HandNotes& left, const RollReach& reach,
                               int64_t quarter, const std::vector<int64_t>& beats) {
     constexpr int64_t kAcrossMs = 100;
@@ -191,10 +190,7 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& c
         fromFirst += FromGrids(keys[k].tick - keys[chord->from].tick, quarter);
         fromRight += FromGrids(keys[k].tick - chord->rightFirst, quarter);
     }
-    // Every pair of a hand's keys rising, over twice kLeastPairs of them, is a roll by itself: the
-    // right hand's strikes need only lie no more than half as far again from the grids for it.
-    const bool everyPairRises = handPairs >= 2 * kLeastPairs && handUpward == handPairs;
-    if (everyPairRises ? 2 * fromFirst > 3 * fromRight : 3 * fromFirst >= 2 * fromRight) return {};
+    if (3 * fromFirst >= 2 * fromRight) return {};
     RolledAcross rolled;
     rolled.rolled = true;
     rolled.right.assign(right.size(), -1);

@@ -169,9 +169,7 @@ TEST_F(PerformedPianoTest, APerformedPieceIsWrittenAsOnTheGrid) {
 // 100 BPM up to 15 ms off, a key now and then before the one below it), a boogie's swung right hand
 // over a straight left (40 ms at 100 BPM, and 50 ms at 160, where each swung note comes within a
 // roll's reach of the left hand's 8th before it), a tune in 6/8 whose right hand strikes with the left's
-// eighths off the quarter beat (80 ms at 120 BPM), a jazz waltz's swung right hand over a bass and
-// two-key chords (80 ms over each chord at 120 BPM: its swung notes as near the right hand's late
-// 8ths as the triplets, the chords' rising keys telling the roll). So are takes with no roll: a tune in 6/8 whose
+// eighths off the quarter beat (80 ms at 120 BPM). So are takes with no roll: a tune in 6/8 whose
 // left hand comes 40 ms late, up to 25 ms off, at 160 BPM; a bass in triplets crossing to the
 // treble staff, the left hand 30 ms early; a tune over fifths and one over held chords up to 40 ms
 // off at 160 BPM, the left hand first by chance on many strikes, or a chord's keys rising.
@@ -181,14 +179,12 @@ TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
         int bpm, rollMs;
         unsigned seed;
         int leftMs = 0, jitterMs = 10;
-        bool rollOverChord = false;
     } cases[] = {{testsupport::MarchAndFills()[0], 120, 30, 11},
                  {testsupport::MarchAndFills()[0], 160, 20, 13},
                  {testsupport::MarchAndFills()[0], 120, 40, 31},
                  {testsupport::MarchAndFills()[0], 100, 10, 48, 0, 15},
                  {testsupport::MoreShapes()[0], 100, 40, 12},
                  {testsupport::MoreShapes()[0], 160, 50, 17},
-                 {testsupport::JazzWaltz(), 120, 80, 23, 0, 10, true},
                  {testsupport::MoreShapes()[2], 120, 80, 34},
                  {testsupport::MoreShapes()[2], 160, 0, 21, 40, 25},
                  {testsupport::ThreesAndChords()[0], 160, 0, 31, -30},
@@ -208,7 +204,6 @@ TEST_F(PerformedPianoTest, ChordsRolledAcrossBothHandsAreWrittenAsOnTheGrid) {
             const std::vector<std::string> grid = ShownLines();
             testsupport::Performance how{c.seed, c.leftMs, c.jitterMs, 90, 100, c.rollMs};
             how.rollAcross = c.rollMs != 0;
-            how.rollOverChord = c.rollOverChord;
             ASSERT_EQ(load(testsupport::Perform(c.piece.notes, how, kDivision, usPerQuarter)), 1);
             EXPECT_EQ(Differences(ShownLines(), grid), "");
         }

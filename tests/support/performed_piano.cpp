@@ -268,25 +268,6 @@ PianoPiece GospelFills() {
 
 }  // namespace
 
-PianoPiece JazzWaltz() {
-    PianoPiece p{"jazz waltz", 3, 16, {}};
-    const int t = kQuarter / 3;
-    const int roots[] = {41, 43, 36, 45, 38, 43, 36, 36};
-    for (int bar = 0; bar < 16; ++bar) {
-        const int at = bar * 3 * kQuarter;
-        const int root = roots[bar % 8];
-        for (int beat = 0; beat < 2; ++beat) {
-            p.notes.push_back({at + beat * kQuarter, 2 * t, 72 + (bar + beat) % 5, false});
-            p.notes.push_back({at + beat * kQuarter + 2 * t, t, 69 + (bar + 2 * beat) % 4, false});
-        }
-        p.notes.push_back({at + 2 * kQuarter, kQuarter, 74 - bar % 3, false});
-        p.notes.push_back({at, kQuarter, root, true});
-        for (int beat = 1; beat <= 2; ++beat)
-            for (const int key : {root + 10, root + 16}) p.notes.push_back({at + beat * kQuarter, kQuarter, std::min(key, 59), true});
-    }
-    return p;
-}
-
 PianoPiece Hymn() {
     PianoPiece p{"hymn", 4, 8, {}};
     Add(p.notes, {{2, {64, 72}}, {2, {62, 71}}, {2, {64, 72}}, {2, {65, 74}}, {4, {64, 76}}, {4, {62, 74}},
@@ -432,9 +413,7 @@ std::vector<PianoNote> Perform(const std::vector<PianoNote>& notes, const Perfor
     for (const PianoNote& n : notes) {
         const std::vector<int>& chord = chords[chordOf(n)];
         const int place = static_cast<int>(std::find(chord.begin(), chord.end(), n.key) - chord.begin());
-        const int last = static_cast<int>(chord.size()) - 1;
-        const int step = how.rollOverChord ? (last > 0 ? how.rollMs / last : 0) : how.rollMs;
-        const int rolled = step >= 0 ? place * step : (last - place) * -step;
+        const int rolled = how.rollMs >= 0 ? place * how.rollMs : (static_cast<int>(chord.size()) - 1 - place) * -how.rollMs;
         const int ms = (n.left ? how.leftMs : 0) + jitter(random) + rolled;
         const int start = std::max(0, Drifted(n.tick, how.driftPercent, how.driftTicks) + ticks(ms));
         const int length = std::max(1, n.length * (n.left && leftOwn ? leftHeld(random) : held(random)) / 100);

@@ -45,10 +45,6 @@ std::vector<PianoPiece> MoreShapes();
 // eighth triplets (gospel fills) over a bass in quarters.
 std::vector<PianoPiece> MarchAndFills();
 
-// A jazz waltz in 3/4 at 480 ticks a quarter, 16 bars: a right hand of quarter and eighth triplet
-// pairs on beats 1 and 2 and a quarter on 3, over a bass on 1 and a two-key chord on 2 and 3.
-PianoPiece JazzWaltz();
-
 // The piece's bars again and again up to bars bars.
 PianoPiece Repeated(const PianoPiece& piece, int bars);
 
@@ -64,7 +60,6 @@ struct Performance {
     int driftPercent = 0;  // the tempo swung this much either way (a file of one tempo),
     int driftTicks = 15360;  // and back every this many ticks
     bool rollAcross = false;  // the keys of both hands struck at one tick rolled as one chord
-    bool rollOverChord = false;  // rollMs is a chord's whole roll, from its first key to its last
 };
 
 // The notes as played at the tempo (microseconds a quarter): none starts before the piece.
