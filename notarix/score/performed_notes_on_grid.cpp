@@ -617,6 +617,18 @@ std::vector<int64_t> PlaceStrikes(const BeatGrids& grids, std::vector<Strike>& s
                  : grid == BeatGrid::kSixteenthTriplets ? std::max(quarter / 6, 1)
                                                         : sixteenth;
     }
+    // An even run of 16ths in a beat (IsEvenSixteenthRun) keeps its spacing: its first strike on its
+    // place, each next a 16th after the one before (a run half a 16th off the beat would else meet
+    // on one point). The strikes are in order of their notes.
+    std::map<std::pair<bool, Beat>, std::vector<Strike*>> byBeat;
+    for (Strike& s : strikes) byBeat[{s.ownHand, grids.beats().Of(s.measure, s.sixteenth)}].push_back(&s);
+    for (const auto& [beat, run] : byBeat) {
+        const int64_t beatStart = beat.second.first + beat.second.second * quarter;
+        std::vector<int64_t> places;
+        for (const Strike* s : run) places.push_back(s->performed - beatStart);
+        if (!IsEvenSixteenthRun(places, quarter)) continue;
+        for (size_t k = 1; k < run.size(); ++k) run[k]->start = run[0]->start + static_cast<int64_t>(k) * sixteenth;
+    }
     std::vector<int64_t> heard;
     for (const OtherStrike& o : others) heard.push_back(o.measure.start + grids.Place(o.ownHand, o.measure, o.sixteenth, o.performed).first);
     std::sort(heard.begin(), heard.end());

@@ -396,6 +396,23 @@ TEST_F(PerformedPlacementTest, StrikesOffTheirPlaceKeepPlainValues) {
     }
 }
 
+// A run of single notes in 16ths played about a 32nd early, its first strike just nearer the 16th
+// after it and its second just nearer the 16th before it (the note before held into the run): the
+// run keeps its values, each note a 16th after the one before, and no two of its notes make a chord.
+TEST_F(PerformedPlacementTest, ARunAThirtySecondOffKeepsItsNotesApart) {
+    const std::vector<OffNote> bar = {{0, 720, 0}, {720, 120, -55}, {840, 120, -65}, {960, 240, -65}, {1200, 720, 0}};
+    Written(EightBars(bar, false), {4, 2}, UsPerQuarter(100));
+    const std::multiset<std::string> grid = ShownLines();
+    const Page performed = Written(EightBars(bar, true), {4, 2}, UsPerQuarter(100));
+    EXPECT_EQ(LinesApart(ShownLines(), grid), 0u) << Text(performed);
+    int chords = 0;
+    const CKMidiEditor& staff = *notarix::Engine()->Staff();
+    for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
+        for (const auto& voice : staff.VisibleTrack(i)->noteLines)
+            for (const auto& line : voice) chords += line->GetNoteCount() > 1;
+    EXPECT_EQ(chords, 0);
+}
+
 // Notes held legato, 110-130 % of their length, into the next strike of their hand end there: no
 // second voice of rests and ties. Under the sustain pedal a key let go early sounds, and is
 // written, to the hand's next strike; without the pedal, or with it pressed only after the key
