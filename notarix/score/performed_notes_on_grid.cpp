@@ -144,8 +144,7 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& c
         int64_t rightFirst;
     };
     std::vector<Struck> struck;
-    std::vector<int64_t> late;
-    size_t leftFirst = 0, handPairs = 0, handUpward = 0;
+    size_t chords = 0, leftFirst = 0, handPairs = 0, handUpward = 0;
     for (size_t from = 0; from < keys.size();) {
         size_t to = from + 1;
         while (to < keys.size() && reach.Within(keys[to - 1].tick, keys[to].tick) && reach.WithinMs(keys[from].tick, keys[to].tick, kAcrossMs)) ++to;
@@ -155,7 +154,7 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& c
         const auto beat = std::lower_bound(beats.begin(), beats.end(), keys[from].tick - quarter / 8);
         const bool both = first[0] != INT64_MAX && first[1] != INT64_MAX && beat != beats.end() && *beat <= keys[from].tick + quarter / 8;
         if (both) {
-            late.push_back(first[1] - first[0]);
+            ++chords;
             leftFirst += first[1] < first[0];
             // The pairs of at most a few hands' keys (a file may strike a key many times at once).
             for (size_t a = from; a < to && to - from <= 32; ++a)
@@ -168,13 +167,10 @@ RolledAcross RollsAcrossHands(const HandNotes& right, const std::vector<bool>& c
         struck.push_back({from, to, both, first[0]});
         from = to;
     }
-    if (late.size() < kLeastPairs) return {};
+    if (chords < kLeastPairs) return {};
     // A roll, not chance: the left hand first in nearly every chord, and each hand's keys upward.
-    if (8 * leftFirst < 7 * late.size()) return {};
+    if (8 * leftFirst < 7 * chords) return {};
     if (handPairs >= kLeastPairs && 4 * handUpward < 3 * handPairs) return {};
-    std::nth_element(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.size() / 2), late.end());
-    const int64_t leftLate = late[late.size() / 2];
-    if (leftLate == 0) return {};
     int64_t fromFirst = 0, fromRight = 0;
     const Struck* chord = nullptr;  // the last chord of both hands
     for (const Struck& s : struck) {

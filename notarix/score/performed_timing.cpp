@@ -135,12 +135,14 @@ std::vector<BeatGrid> HandGrids(const std::vector<HandBeat>& beats, int32_t tick
     // of the beat before on that way.
     std::vector<std::array<double, kCount>> cost(beats.size()), own(beats.size());
     std::vector<std::array<size_t, kCount>> from(beats.size());
-    for (size_t b = 0; b < beats.size(); ++b)
+    for (size_t b = 0; b < beats.size(); ++b) {
+        const bool evenRun = IsEvenSixteenthRun(beats[b].places, ticksPerQuarter);
         for (size_t g = 0; g < kCount; ++g) {
             own[b][g] = TripletBeatCost(kGrids[g]);
             for (const int64_t place : beats[b].places) own[b][g] += StrikeCost(place, kGrids[g], ticksPerQuarter, spread);
-            if (g > 0 && IsEvenSixteenthRun(beats[b].places, ticksPerQuarter)) own[b][g] = INFINITY;
+            if (g > 0 && evenRun) own[b][g] = INFINITY;
         }
+    }
     // Two beats each of whose strikes fit its own grid far better than the other's change freely.
     // So does a lone triplet beat, between beats struck only at their start (no grid shows there),
     // with two strikes or more off its start that fit its triplets better than 16ths by

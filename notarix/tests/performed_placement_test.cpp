@@ -35,6 +35,7 @@ struct Page {
     int ties = 0;
     int thirtySecondRests = 0;
     int tupletLines = 0;
+    int chordLines = 0;  // lines of two notes or more
 };
 
 std::string Text(const Page& p) {
@@ -89,6 +90,7 @@ protected:
                     page.doubleDots += code == 5 || code == 8;
                     page.ties += (line->flags & (CKScoreNoteLine::kTieStart | CKScoreNoteLine::kTieMiddle)) != 0;
                     page.tupletLines += (line->flags & kTupletMember) != 0;
+                    page.chordLines += line->GetNoteCount() > 1;
                 }
         return page;
     }
@@ -405,12 +407,7 @@ TEST_F(PerformedPlacementTest, ARunAThirtySecondOffKeepsItsNotesApart) {
     const std::multiset<std::string> grid = ShownLines();
     const Page performed = Written(EightBars(bar, true), {4, 2}, UsPerQuarter(100));
     EXPECT_EQ(LinesApart(ShownLines(), grid), 0u) << Text(performed);
-    int chords = 0;
-    const CKMidiEditor& staff = *notarix::Engine()->Staff();
-    for (int i = 0; i < staff.VisibleTrackCount(false); ++i)
-        for (const auto& voice : staff.VisibleTrack(i)->noteLines)
-            for (const auto& line : voice) chords += line->GetNoteCount() > 1;
-    EXPECT_EQ(chords, 0);
+    EXPECT_EQ(performed.chordLines, 0);
 }
 
 // Notes held legato, 110-130 % of their length, into the next strike of their hand end there: no
